@@ -1,0 +1,55 @@
+// qm-probe wire: the exact line it prints and its exit status.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Run {
+  std::string out;
+  int status;
+};
+
+Run probe(const std::string& args, const std::string& input) {
+  std::string in_path = ::testing::TempDir() + "probe_input.json";
+  FILE* f = std::fopen(in_path.c_str(), "wb");
+  std::fwrite(input.data(), 1, input.size(), f);
+  std::fclose(f);
+  std::string cmd = std::string(QM_PROBE) + " " + args + " < " + in_path + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  Run r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+TEST(ProbeWire, PrintsOneLinePerInput) {
+  const char* author = R"({"name":"n","is_bot":true,"x":1})";
+  const char* written = "OK {\"user_id\":null,\"webhook_id\":null,\"name\":\"n\",\"avatar_url\":null,\"is_bot\":true}\n";
+  for (const char* from : {"", " --from text", " --from bytes", " --from held"}) {
+    auto r = probe(std::string("wire MessageAuthor") + from, author);
+    EXPECT_EQ(r.out, written) << from;
+    EXPECT_EQ(r.status, 0);
+  }
+  auto bad = probe("wire MessageAuthor", R"({"name":"n"})");
+  EXPECT_EQ(bad.out, "ERR missing field `is_bot` at line 1 column 12\n");
+  EXPECT_EQ(bad.status, 0);
+  auto held = probe("wire MessageAuthor --from held", R"({"name":"n"})");
+  EXPECT_EQ(held.out, "ERR missing field `is_bot`\n");
+  auto enum_read = probe("wire TaskStatus", R"("done")");
+  EXPECT_EQ(enum_read.out, "OK \"done\"\n");
+}
+
+TEST(ProbeWire, UsageErrorsExitWithTwo) {
+  EXPECT_EQ(probe("wire NoSuchType", "{}").status, 2);
+  EXPECT_EQ(probe("wire User --from paper", "{}").status, 2);
+  EXPECT_EQ(probe("", "").status, 2);
+  EXPECT_EQ(probe("wire", "").status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#pragma once
+// Single-pass pull reader over JSON text or bytes. It knows the JSON grammar, the nesting
+// budget and where each fault lies; the record engine (codec.hpp) drives it.
+//
+// Positions follow one rule: a fault found in the byte the reader is looking at is reported
+// at that byte ("peek" errors), a fault found after a value was taken is reported at the last
+// byte taken.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "wire/error.hpp"
+
+namespace qm::wire {
+
+class Value;
+
+// A number as the reader found it.
+struct Number {
+  enum class Kind : std::uint8_t { Unsigned, Negative, Float } kind = Kind::Unsigned;
+  std::uint64_t u = 0;
+  std::int64_t i = 0;
+  double f = 0;
+  std::string describe() const;  // the "unexpected" text of messages
+};
+
+class Reader {
+ public:
+  static constexpr int kDepthBudget = 128;
+
+  explicit Reader(std::string_view text);
+  explicit Reader(std::span<const std::uint8_t> bytes);
+
+  // Skips space, tab, line feed and carriage return; returns the next byte or -1 at the end.
+  int peek_ws();
+  int peek() const { return pos_ < end_ ? *pos_ : -1; }
+  void eat() { ++pos_; }
+  std::size_t offset() const { return static_cast<std::size_t>(pos_ - begin_); }
+  std::string_view input() const {
+    return {reinterpret_cast<const char*>(begin_), static_cast<std::size_t>(end_ - begin_)};
+  }
+
+  // After the opening quote has been eaten: reads the rest of the string, escapes decoded and
+  // UTF-8 checked, into out (replacing its content).
+  bool read_string(std::string& out);
+  // After the opening quote: reads the string into the scratch buffer or as a view of the
+  // input; the view stays valid until the next string read.
+  bool read_string_view(std::string_view& out);
+  // At the first byte of a number ('-' or a digit).
+  bool read_number(Number& out);
+  // After the first letter of a literal has been eaten: the remaining letters.
+  bool read_ident(std::string_view rest);
+  // Skips one well-formed value of any kind and depth, without using the depth budget.
+  bool skip_value();
+  // Reads one value of any kind into a held value (uses the depth budget).
+  bool read_value(Value& out);
+
+  // Members and elements of an entered object or array. next_key and next_element return 1
+  // when one follows (for a key: its opening quote eaten), 0 at the closing bracket (not
+  // eaten), and -1 on a fault; `first` is true until the first one was taken.
+  int next_key(bool& first);
+  int next_element(bool& first);
+  bool object_colon();
+
+  // Enter/leave an object or array: at the bracket, which enter() eats.
+  bool enter();
+  void leave() { ++depth_; }
+  // Closing a sequence or map that was entered, after its last element or member.
+  bool end_seq();
+  bool end_map();
+  // Only whitespace may follow a whole document.
+  bool end();
+
+  // The value at the current byte is of the wrong kind: takes it (a literal, number or
+  // string; brackets are left in place) and fails with "invalid type: <found>, expected <x>".
+  bool invalid_type(std::string_view expected);
+
+  // Failures. Each returns false so that callers can `return r.fail_...`.
+  bool fail_peek(std::string message);  // at the byte being looked at
+  bool fail_here(std::string message);  // at the last byte taken
+  // An error found by a caller without a position yet; fix_position() places it.
+  bool fail_later(std::string message);
+  void fix_position();
+  // Adopts an error from a held-value read, to be placed by fix_position().
+  bool fail_with(Error e);
+  bool pending() const { return pending_position_; }
+  // What closing an object or array does to the position when the read inside it failed:
+  // whitespace is taken, and the closing bracket (or a comma before an array's next
+  // element) is eaten; the error that stands is the earlier one.
+  void settle_map();
+  void settle_seq();
+
+  const Error& error() const { return error_; }
+  Error take_error() { return std::move(error_); }
+
+ private:
+  Error at(std::size_t index, std::string message) const;
+  bool scan_string(std::string_view& out, bool keep);
+  bool parse_escape(bool keep);
+  bool hex4(std::uint16_t& out);
+  bool read_any(Value& out);
+
+  const std::uint8_t* begin_;
+  const std::uint8_t* pos_;
+  const std::uint8_t* end_;
+  int depth_ = kDepthBudget;
+  bool pending_position_ = false;
+  Error error_;
+  std::string scratch_;
+  std::string stack_;  // brackets of the value being skipped
+};
+
+// Syntax messages.
+namespace msg {
+inline constexpr std::string_view eof_list = "EOF while parsing a list";
+inline constexpr std::string_view eof_object = "EOF while parsing an object";
+inline constexpr std::string_view eof_string = "EOF while parsing a string";
+inline constexpr std::string_view eof_value = "EOF while parsing a value";
+inline constexpr std::string_view expected_colon = "expected `:`";
+inline constexpr std::string_view expected_list_comma = "expected `,` or `]`";
+inline constexpr std::string_view expected_object_comma = "expected `,` or `}`";
+inline constexpr std::string_view expected_ident = "expected ident";
+inline constexpr std::string_view expected_value = "expected value";
+inline constexpr std::string_view invalid_escape = "invalid escape";
+inline constexpr std::string_view invalid_number = "invalid number";
+inline constexpr std::string_view number_out_of_range = "number out of range";
+inline constexpr std::string_view invalid_unicode = "invalid unicode code point";
+inline constexpr std::string_view control_character = "control character (\\u0000-\\u001F) found while parsing a string";
+inline constexpr std::string_view key_must_be_string = "key must be a string";
+inline constexpr std::string_view lone_surrogate = "lone leading surrogate in hex escape";
+inline constexpr std::string_view end_of_hex_escape = "unexpected end of hex escape";
+inline constexpr std::string_view trailing_comma = "trailing comma";
+inline constexpr std::string_view trailing_characters = "trailing characters";
+inline constexpr std::string_view recursion_limit = "recursion limit exceeded";
+}  // namespace msg
+
+// True when s is well-formed UTF-8 (no surrogates, no overlong forms, at most U+10FFFF).
+bool valid_utf8(std::string_view s);
+
+}  // namespace qm::wire

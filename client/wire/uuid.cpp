@@ -1,0 +1,144 @@
+#include "wire/uuid.hpp"
+
+namespace qm::wire {
+
+namespace {
+
+int hex_value(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+constexpr std::string_view kUrn = "urn:uuid:";
+constexpr std::size_t kGroupStart[5] = {0, 9, 14, 19, 24};
+constexpr std::size_t kGroupLen[5] = {8, 4, 4, 4, 12};
+
+// Takes the prefix or braces off; `offset` is how many characters went before the body.
+std::string_view body_of(std::string_view text, std::size_t& offset, bool& plain) {
+  offset = 0;
+  plain = false;
+  if (text.size() >= 2 && text.front() == '{' && text.back() == '}') {
+    offset = 1;
+    return text.substr(1, text.size() - 2);
+  }
+  if (text.size() >= kUrn.size() && iequals(text.substr(0, kUrn.size()), kUrn)) {
+    offset = kUrn.size();
+    return text.substr(kUrn.size());
+  }
+  plain = true;
+  return text;
+}
+
+bool decode(std::string_view hex_with_hyphens, Uuid& out) {
+  std::size_t n = 0;
+  for (char c : hex_with_hyphens) {
+    if (c == '-') continue;
+    int v = hex_value(static_cast<unsigned char>(c));
+    if (v < 0 || n >= 32) return false;
+    if (n % 2 == 0)
+      out.bytes[n / 2] = static_cast<std::uint8_t>(v << 4);
+    else
+      out.bytes[n / 2] |= static_cast<std::uint8_t>(v);
+    ++n;
+  }
+  return n == 32;
+}
+
+bool hyphenated_ok(std::string_view s) {
+  if (s.size() != 36) return false;
+  for (std::size_t i = 0; i < 36; ++i) {
+    bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen_place != (s[i] == '-')) return false;
+    if (!hyphen_place && hex_value(static_cast<unsigned char>(s[i])) < 0) return false;
+  }
+  return true;
+}
+
+// The reason a text that is no UUID was refused.
+std::string explain(std::string_view text) {
+  std::size_t offset;
+  bool plain;
+  std::string_view body = body_of(text, offset, plain);
+  std::size_t hyphens = 0;
+  std::size_t bounds[4] = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < body.size();) {
+    unsigned char c = static_cast<unsigned char>(body[i]);
+    if (c >= 0x80) {
+      std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      return "invalid character: found `" + std::string(body.substr(i, len)) + "` at " +
+             std::to_string(i + offset + 1);
+    }
+    if (c == '-') {
+      if (hyphens < 4) bounds[hyphens] = i;
+      ++hyphens;
+    } else if (hex_value(c) < 0) {
+      return "invalid character: found `" + std::string(1, static_cast<char>(c)) + "` at " +
+             std::to_string(i + offset + 1);
+    }
+    ++i;
+  }
+  if (hyphens == 0 && plain) return "invalid length: found " + std::to_string(text.size());
+  if (hyphens != 4) return "invalid group count: expected 5, found " + std::to_string(hyphens + 1);
+  for (std::size_t g = 0; g < 4; ++g) {
+    if (bounds[g] != kGroupStart[g + 1] - 1)
+      return "invalid group length in group " + std::to_string(g) + ": expected " +
+             std::to_string(kGroupLen[g]) + ", found " + std::to_string(bounds[g] - kGroupStart[g]);
+  }
+  return "invalid group length in group 4: expected 12, found " + std::to_string(body.size() - kGroupStart[4]);
+}
+
+}  // namespace
+
+std::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
+  Uuid out;
+  bool ok = false;
+  if (text.size() == 32) {
+    ok = text.find('-') == std::string_view::npos && decode(text, out);
+  } else {
+    std::size_t offset;
+    bool plain;
+    std::string_view body = body_of(text, offset, plain);
+    bool shape = (text.size() == 36 && plain) || (text.size() == 38 && offset == 1) ||
+                 (text.size() == 45 && offset == kUrn.size());
+    ok = shape && hyphenated_ok(body) && decode(body, out);
+  }
+  if (ok) return out;
+  return std::unexpected(explain(text));
+}
+
+void Uuid::append_to(std::string& out) const {
+  static constexpr char hex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += hex[bytes[i] >> 4];
+    out += hex[bytes[i] & 0xF];
+  }
+}
+
+std::string Uuid::to_string() const {
+  std::string s;
+  s.reserve(36);
+  append_to(s);
+  return s;
+}
+
+bool Uuid::is_nil() const {
+  for (auto b : bytes)
+    if (b) return false;
+  return true;
+}
+
+}  // namespace qm::wire

@@ -1,0 +1,50 @@
+# Settings shared by every target of the project.
+
+# Warnings are errors for the project's own code.
+set(QM_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 reports moves of std::variant members as uninitialised reads (false positives).
+  list(APPEND QM_WARNINGS -Wno-maybe-uninitialized)
+endif()
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # libstdc++ 12 hides <expected> behind a concepts level that clang 16 implements but does not
+  # advertise; clang 16 compiles the header correctly once told.
+  add_compile_definitions(__cpp_concepts=202002L)
+  add_compile_options(-Wno-macro-redefined -Wno-builtin-macro-redefined)
+endif()
+
+if(QM_FUZZ)
+  # Every library under a fuzz target is built with coverage and the sanitizers.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+endif()
+
+if(QM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Beast and Asio translation units need 2-3 GB of compiler memory each: they go into a pool
+# of their own so that a full parallel build fits in the machine.
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS heavy=3)
+
+# qm_library(<name> SOURCES ... DEPS ...): a static library of the core with the project's
+# warnings; its headers are included as "<module>/<file>.hpp" from the client/ folder.
+function(qm_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/client ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QM_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# qm_test(<name> SOURCES ... DEPS ...): a GoogleTest program registered with CTest.
+function(qm_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QM_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build and the tests need. The lists live in
+# scripts/packages.d/*.txt, one package per line; each module keeps its own list.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+mapfile -t wanted < <(cat "$here"/packages.d/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+
+missing=()
+for pkg in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q '^install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "deps: all ${#wanted[@]} packages present"
+  exit 0
+fi
+echo "deps: installing ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+apt_install() { "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; }
+if ! apt_install; then
+  "${sudo_cmd[@]}" apt-get update
+  apt_install
+fi
