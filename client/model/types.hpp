@@ -47,5 +47,6 @@ const WireType* find_wire_type(std::string_view name);
 std::span<const WireType> enum_wire_types();
 std::span<const WireType> people_wire_types();
 std::span<const WireType> message_wire_types();
+std::span<const WireType> session_wire_types();
 
 }  // namespace qm::model
