@@ -24,7 +24,7 @@ export default defineConfig({
   },
   server: { port: 1420, strictPort: true },
   test: {
-    include: ["tests/unit/**/*.test.ts"],
+    include: ["tests/unit/**/*.test.ts", "tests/build/**/*.test.ts"],
     environment: "node",
   },
 });
