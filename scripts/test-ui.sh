@@ -3,9 +3,9 @@
 # browser tests (Debian's chromium, headless). Runs from any directory, without a terminal.
 set -euo pipefail
 
-UI="$(cd "$(dirname "${BASH_SOURCE[0]}")/../apps/desktop/ui" && pwd)"
-cd "$UI"
-source "$(dirname "${BASH_SOURCE[0]}")/ui-env.sh"
+SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$SCRIPTS/../apps/desktop/ui"
+source "$SCRIPTS/ui-env.sh"
 
 step() { printf '\n== %s\n' "$1"; }
 
