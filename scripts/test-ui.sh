@@ -19,7 +19,7 @@ step "build"
 timeout 300 npx --no-install vite build
 
 step "unit tests"
-timeout 300 npx --no-install vitest run --reporter=dot
+timeout 300 npx --no-install vitest run
 
 step "browser tests"
 # the runner bounds itself; this outer limit catches a browser that will not exit
