@@ -165,9 +165,9 @@ export const COMMAND_NAMES: readonly CommandName[] = [...(Object.keys(KEYS) as (
 export function wireArgs<C extends keyof CommandTypes>(cmd: C, args: Args<C>): Record<string, unknown> {
   const given = args as Record<string, unknown>;
   const out: Record<string, unknown> = {};
-  for (const spec of KEYS[cmd]) {
-    const optional = spec.endsWith("?");
-    const key = optional ? spec.slice(0, -1) : spec;
+  for (const entry of KEYS[cmd]) {
+    const optional = entry.endsWith("?");
+    const key = optional ? entry.slice(0, -1) : entry;
     const value = given[key];
     if (value === undefined || value === null) {
       if (!optional) out[key] = null;

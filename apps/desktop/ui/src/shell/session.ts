@@ -5,7 +5,7 @@ import { api, path } from "../contract/api";
 import type { SessionAnswer } from "../model/types";
 import { SERVER_UNREACHABLE, SESSION_EXPIRED } from "../signin/flow";
 import {
-  applyEvent, blockedStore, env, hiddenStore, setConn, setRetry, startSession, toLogin, workspace,
+  applyEvent, blockedStore, env, hiddenStore, setConn, setRetry, startSession, toLogin, trayTotal, workspace,
 } from "../store/workspace";
 import { onEnterApp, startupStep, updates } from "../store/updates";
 
@@ -35,6 +35,25 @@ export function wireSession(): void {
   });
   on("gateway://idle", (idle) => workspace.set({ localIdle: idle === true }));
   on("update-progress", (p) => updates.set({ progress: p }));
+
+  workspace.subscribe(() => syncTray(false));
+  hiddenStore.subscribe(() => syncTray(false));
+  window.addEventListener("focus", () => syncTray(true));
+  document.addEventListener("visibilitychange", () => document.visibilityState === "visible" && syncTray(true));
+}
+
+let traySent: number | null = null;
+
+/** Keeps the tray's unread count in step with the workspace; a failed send is retried once. */
+function syncTray(force: boolean): void {
+  const s = workspace.get();
+  const total = s.phase === "app" ? trayTotal(s, hiddenStore.get().upTo) : 0;
+  if (!force && total === traySent) return;
+  traySent = total;
+  const send = () => commands.set_tray_unread({ count: total });
+  send().catch(() => setTimeout(() => {
+    if (traySent === total) send().catch(() => {});
+  }, 1000));
 }
 
 async function reloadHiddenAndBlocked(): Promise<void> {

@@ -41,6 +41,7 @@ const DEFAULTS = {
   api_call: { ok: { min_app_version: "1.0.0", latest_app_version: "1.7.0" } },
   logout: { ok: null },
   list_messages: { ok: [] },
+  set_tray_unread: { ok: null },
 };
 
 function config(answers, extra = {}) {
@@ -96,6 +97,9 @@ const scenarios = [
     await page.getByText("연결됨").waitFor();
     assert.deepEqual((await requests(page, "login")).map(withoutChannel), [withoutChannel(cases("login", "password")[0].args)]);
     assert.deepEqual(await requests(page, "choose_login_visibility"), [{ id: "vis-1", invisible: false }]);
+    // the snapshot holds one unread direct message and an unread thread with 2 replies
+    const tray = await requests(page, "set_tray_unread");
+    assert.deepEqual(tray.at(-1), { count: 3 });
     await shot(page, "workspace");
   }],
 
