@@ -18,10 +18,7 @@ export const windowControls = {
 
 /** Hands an address to the shell's opener, which opens it in the default browser. */
 export async function openUrl(url: string): Promise<void> {
-  if (!insideShell()) {
-    if (!window.open(url, "_blank", "noopener")) throw new Error("opener unavailable");
-    return;
-  }
+  if (!insideShell()) throw new Error("opener unavailable");
   await op("opener|open_url", { url });
 }
 
