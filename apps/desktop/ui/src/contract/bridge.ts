@@ -1,0 +1,122 @@
+import { shellTransport, type Transport, type WireReply } from "./transport";
+import { type CommandError, toCommandError } from "./errors";
+
+let transport: Transport | null = null;
+const listeners = new Map<string, Set<(payload: unknown) => void>>();
+const channels = new Map<number, Channel<unknown>>();
+let nextChannelId = 1;
+
+export const CHANNEL_EVENT = "ipc://channel";
+
+function deliver(event: string, payload: unknown): void {
+  if (event === CHANNEL_EVENT) {
+    const p = payload as { id?: unknown; message?: unknown } | null;
+    if (p && typeof p.id === "number") channels.get(p.id)?.receive(p.message);
+    return;
+  }
+  for (const fn of listeners.get(event) ?? []) {
+    try {
+      fn(payload);
+    } catch (e) {
+      console.error(`listener of ${event} failed`, e);
+    }
+  }
+}
+
+/** Installs the transport; the application does this once, tests once per case. */
+export function useTransport(t: Transport): void {
+  transport = t;
+  t.connect(deliver);
+}
+
+function current(): Transport {
+  if (!transport) useTransport(shellTransport());
+  return transport!;
+}
+
+export function insideShell(): boolean {
+  return current().native;
+}
+
+/**
+ * A callback channel: passed as an argument value, it lets the native side send
+ * messages to the page while the command runs. On the wire it is {"__channel": id}.
+ */
+export class Channel<T> {
+  readonly id = nextChannelId++;
+  onmessage: (message: T) => void = () => {};
+  constructor() {
+    channels.set(this.id, this as Channel<unknown>);
+  }
+  receive(message: unknown): void {
+    this.onmessage(message as T);
+  }
+  close(): void {
+    channels.delete(this.id);
+  }
+  toJSON(): { __channel: number } {
+    return { __channel: this.id };
+  }
+}
+
+function encodeArgs(args: Record<string, unknown>): Record<string, unknown> {
+  // Channels become their wire form; everything else is sent as JSON already is.
+  return JSON.parse(JSON.stringify(args)) as Record<string, unknown>;
+}
+
+function settle(reply: WireReply): unknown {
+  if ("err" in reply) throw toCommandError(reply.err);
+  if ("bytes" in reply) return base64ToBytes(reply.bytes);
+  return reply.ok === undefined ? null : reply.ok;
+}
+
+export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  let reply: WireReply;
+  try {
+    reply = await current().send({ cmd, args: encodeArgs(args) });
+  } catch (e) {
+    throw toCommandError(e instanceof Error ? e.message : e);
+  }
+  return settle(reply) as T;
+}
+
+export async function invokeBytes<T = unknown>(
+  cmd: string,
+  bytes: Uint8Array,
+  headers: Record<string, string>,
+): Promise<T> {
+  let reply: WireReply;
+  try {
+    reply = await current().send({ cmd, bytes, headers });
+  } catch (e) {
+    throw toCommandError(e instanceof Error ? e.message : e);
+  }
+  return settle(reply) as T;
+}
+
+/** Listens to a named event; returns the function that stops listening. */
+export function listen<T>(event: string, fn: (payload: T) => void): () => void {
+  current();
+  let set = listeners.get(event);
+  if (!set) listeners.set(event, (set = new Set()));
+  const f = fn as (payload: unknown) => void;
+  set.add(f);
+  return () => set!.delete(f);
+}
+
+export function base64ToBytes(text: string): Uint8Array {
+  const bin = atob(text);
+  const out = new Uint8Array(bin.length);
+  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+  return out;
+}
+
+export function bytesToBase64(bytes: Uint8Array): string {
+  let bin = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(bin);
+}
+
+export type { CommandError };

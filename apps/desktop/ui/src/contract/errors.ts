@@ -1,0 +1,42 @@
+import { permissionInfo } from "../model/permissions";
+
+/** A rejected command: the native side answers a text or {"message", "code"}. */
+export interface CommandError {
+  message: string;
+  code?: string;
+}
+
+export const ErrorCode = {
+  PasswordChangeRequired: "password_change_required",
+  OtpRequired: "otp_required",
+  FileMissing: "file_missing",
+} as const;
+
+export function toCommandError(value: unknown): CommandError {
+  if (typeof value === "string") return { message: value };
+  if (value && typeof value === "object") {
+    const v = value as { message?: unknown; code?: unknown };
+    const message = typeof v.message === "string" ? v.message : JSON.stringify(value);
+    return typeof v.code === "string" ? { message, code: v.code } : { message };
+  }
+  return { message: String(value) };
+}
+
+export function isCommandError(value: unknown): value is CommandError {
+  return !!value && typeof value === "object" && typeof (value as CommandError).message === "string";
+}
+
+export function errorCode(e: unknown): string | undefined {
+  return isCommandError(e) ? e.code : undefined;
+}
+
+const MISSING_PERMISSION = /^missing permission: ([A-Z_]+)$/;
+
+/** The text shown to the user for any failure. */
+export function errorText(e: unknown): string {
+  const message = isCommandError(e) ? e.message : typeof e === "string" ? e : e instanceof Error ? e.message : String(e);
+  const m = MISSING_PERMISSION.exec(message);
+  if (!m) return message;
+  const p = permissionInfo(m[1]!);
+  return p ? `'${p.label}' 권한이 없습니다. 워크스페이스 관리자에게 요청하세요.` : "이 작업을 할 권한이 없습니다.";
+}

@@ -1,0 +1,58 @@
+// The one module that knows how the page reaches the native side. Everything else goes
+// through `invoke` and `listen` in bridge.ts; tests swap the transport for a fake.
+//
+// Wire form (shared with the native command handler and the contract fixtures):
+//   request  {"cmd": name, "args": {...}}                      JSON arguments
+//            {"cmd": name, "bytes": Uint8Array, "headers": {...}} raw-byte arguments
+//   reply    {"ok": value} | {"bytes": "<base64>"} | {"err": text or {"message", "code"}}
+//   events   the native side calls window.__qmDeliver(name, payload); messages on a
+//            callback channel arrive as the event "ipc://channel" with {"id", "message"}.
+
+export type WireRequest =
+  | { cmd: string; args: Record<string, unknown> }
+  | { cmd: string; bytes: Uint8Array; headers: Record<string, string> };
+
+export type WireReply = { ok: unknown } | { bytes: string } | { err: unknown };
+
+export type Deliver = (event: string, payload: unknown) => void;
+
+export interface Transport {
+  send(request: WireRequest): Promise<WireReply>;
+  /** Registers the single receiver of everything the native side pushes. */
+  connect(deliver: Deliver): void;
+  /** True when the page runs inside the desktop shell. */
+  readonly native: boolean;
+}
+
+export const HANDLER_NAME = "qm";
+export const DELIVER_FUNCTION = "__qmDeliver";
+
+interface ReplyHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+function nativeHandler(): ReplyHandler | undefined {
+  const w = globalThis as { webkit?: { messageHandlers?: Record<string, ReplyHandler> } };
+  return w.webkit?.messageHandlers?.[HANDLER_NAME];
+}
+
+/** The shell's script-message bridge: one reply handler, one page function for pushes. */
+export function shellTransport(): Transport {
+  const handler = nativeHandler();
+  return {
+    native: handler !== undefined,
+    async send(request) {
+      if (!handler) return { err: "internal: the native bridge is not available" };
+      const reply = await handler.postMessage(request);
+      if (reply && typeof reply === "object" && ("ok" in reply || "err" in reply || "bytes" in reply)) {
+        return reply as WireReply;
+      }
+      return { err: "internal: malformed reply from the native bridge" };
+    },
+    connect(deliver) {
+      (globalThis as Record<string, unknown>)[DELIVER_FUNCTION] = (event: unknown, payload: unknown) => {
+        if (typeof event === "string") deliver(event, payload);
+      };
+    },
+  };
+}

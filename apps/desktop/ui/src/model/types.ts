@@ -1,0 +1,208 @@
+// Records as the interface reads them from events and command answers. Only the fields
+// the interface uses are typed; the native side may send more.
+
+export type Uuid = string;
+
+export interface User {
+  id: Uuid;
+  username: string;
+  display_name: string;
+  avatar_url?: string | null;
+  is_bot: boolean;
+}
+
+export interface UserStatus {
+  emoji?: string | null;
+  text?: string | null;
+  expires_at?: string | null;
+}
+
+export interface Profile {
+  job_grade?: string | null;
+  title?: string | null;
+  department?: string | null;
+  org_unit_id?: Uuid | null;
+  phone?: string | null;
+  mobile?: string | null;
+  email?: string | null;
+  status?: UserStatus | null;
+  away: boolean;
+  dnd_until?: string | null;
+  [key: string]: unknown;
+}
+
+export interface Member {
+  user: User;
+  role_ids: Uuid[];
+  online: boolean;
+  auto_away?: boolean;
+  is_disabled: boolean;
+  profile: Profile;
+}
+
+export interface Me {
+  user: User;
+  /** A permission bit set; a JSON number on the wire. */
+  permissions: number | string;
+  invisible: boolean;
+  [key: string]: unknown;
+}
+
+export interface Membership {
+  starred?: boolean;
+  muted?: boolean;
+  notify_all?: boolean;
+  section_id?: Uuid | null;
+}
+
+export interface Channel {
+  id: Uuid;
+  kind: "text" | "voice" | "dm";
+  name: string;
+  topic?: string | null;
+  is_private: boolean;
+  position: number;
+  recipients?: User[];
+  my_permissions?: number | string;
+  org_unit_id?: Uuid | null;
+  category_id?: Uuid | null;
+  membership: Membership | null;
+}
+
+export interface Reaction {
+  emoji: string;
+  count: number;
+  user_ids: Uuid[];
+}
+
+export interface Attachment {
+  id: Uuid;
+  filename: string;
+  size: number;
+  content_type?: string | null;
+}
+
+export interface P2pFile {
+  offer_id: Uuid;
+  filename: string;
+  content_type?: string | null;
+  size: number;
+  withdrawn?: boolean;
+  cloud_attachment_id?: Uuid | null;
+}
+
+export interface ReplyPreview {
+  author_id: Uuid | null;
+  author_name: string;
+  excerpt: string;
+  thread_id: Uuid | null;
+}
+
+export interface Message {
+  id: Uuid;
+  channel_id: Uuid;
+  author: { user_id?: Uuid | null; webhook_id?: Uuid | null; name: string; avatar_url?: string | null; is_bot: boolean };
+  content: string;
+  embeds?: { title?: string | null; description?: string | null; [k: string]: unknown }[];
+  mentions?: Uuid[];
+  mention_everyone?: boolean;
+  mention_here?: boolean;
+  attachments?: Attachment[];
+  p2p_files?: P2pFile[];
+  created_at: string;
+  edited_at?: string | null;
+  also_in_channel?: boolean;
+  reactions?: Reaction[];
+  reply_to?: Uuid | null;
+  reply_preview?: ReplyPreview | null;
+  chat_tool?: { kind: string; version?: number; [k: string]: unknown } | null;
+  thread_id?: Uuid | null;
+  thread?: { reply_count: number; participant_ids: Uuid[]; last_reply_at?: string | null } | null;
+  deleted?: boolean;
+  [key: string]: unknown;
+}
+
+export interface ReadState {
+  channel_id: Uuid;
+  last_message_id: Uuid | null;
+  last_read_id: Uuid | null;
+  mention_count: number;
+  unread_count: number;
+}
+
+export interface Role {
+  id: Uuid;
+  name: string;
+  color: number | null;
+  position: number;
+  permissions: number | string;
+  is_default: boolean;
+  managed_by?: string | null;
+}
+
+export interface OrgUnit {
+  id: Uuid;
+  name: string;
+  position: number;
+  parent_id: Uuid | null;
+  leader_id: Uuid | null;
+}
+
+export interface UserGroup {
+  id: Uuid;
+  handle: string;
+  name: string;
+  description?: string | null;
+  member_ids: Uuid[];
+}
+
+export interface NamedItem {
+  id: Uuid;
+  name: string;
+  position: number;
+}
+
+export interface VoiceParticipant {
+  channel_id: Uuid;
+  user_id: Uuid;
+  joined_at: string;
+}
+
+export interface ChannelModeration {
+  channel_id: Uuid;
+  [key: string]: unknown;
+}
+
+export type ClientDevice = "desktop" | "web" | "mobile" | "unknown";
+
+export interface ReadyPayload {
+  me: Me;
+  channels: Channel[];
+  members: Member[];
+  online_devices?: Record<Uuid, ClientDevice[]>;
+  roles: Role[];
+  voice: VoiceParticipant[];
+  channel_moderation?: ChannelModeration[];
+  reads: ReadState[];
+  dm_receipts?: Record<Uuid, Uuid>;
+  sections: NamedItem[];
+  categories?: NamedItem[];
+  groups: UserGroup[];
+  org_units?: OrgUnit[];
+  commands: { [k: string]: unknown }[];
+  saved: { id: Uuid; [k: string]: unknown }[];
+  scheduled: { id: Uuid; [k: string]: unknown }[];
+  unread_threads: Uuid[];
+  activity_unseen?: number;
+  thread_badges?: Record<Uuid, [Uuid, number]>;
+}
+
+export interface ServerEvent {
+  t: string;
+  d?: unknown;
+}
+
+export interface SessionAnswer {
+  server_url: string;
+  me: Me;
+}

@@ -1,0 +1,50 @@
+import { useEffect } from "react";
+import { useStore } from "../store/store";
+import { workspace } from "../store/workspace";
+import { updates } from "../store/updates";
+import { boot, wireSession } from "./session";
+import { SignIn } from "../signin/SignIn";
+import { VisibilityDialog } from "../signin/VisibilityDialog";
+import { WindowControls } from "./WindowControls";
+import { UpdatePrompt } from "./UpdatePrompt";
+import { ConnectionBanner } from "./ConnectionBanner";
+import { NotificationBanner } from "./NotificationBanner";
+import { Workspace } from "./Workspace";
+
+export function Startup() {
+  return (
+    <div className="vq-startup" role="status" aria-label="Vantrel Vedov 시작 중">
+      <img src="/app-icon.svg" width={94} height={94} alt="" />
+      <span className="vq-dots"><i /><i /><i /></span>
+    </div>
+  );
+}
+
+export function App() {
+  const phase = useStore(workspace, (s) => s.phase);
+  const required = useStore(updates, (s) => s.required);
+
+  useEffect(() => {
+    wireSession();
+  }, []);
+  useEffect(() => {
+    if (phase === "boot") void boot();
+  }, [phase]);
+
+  return (
+    <div className={`vq-app phase-${phase}`}>
+      <WindowControls standalone={phase !== "app" || required !== null} />
+      <UpdatePrompt />
+      {phase === "boot" && <Startup />}
+      {phase === "login" && <SignIn />}
+      {phase === "app" && (
+        <>
+          <ConnectionBanner />
+          <NotificationBanner />
+          <Workspace />
+        </>
+      )}
+      <VisibilityDialog />
+    </div>
+  );
+}

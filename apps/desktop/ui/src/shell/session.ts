@@ -1,0 +1,106 @@
+import { commands } from "../contract/commands";
+import { errorText } from "../contract/errors";
+import { on } from "../contract/events";
+import { api, path } from "../contract/api";
+import type { SessionAnswer } from "../model/types";
+import { SERVER_UNREACHABLE, SESSION_EXPIRED } from "../signin/flow";
+import {
+  applyEvent, blockedStore, env, hiddenStore, setConn, setRetry, startSession, toLogin, trayTotal, workspace,
+} from "../store/workspace";
+import { onEnterApp, startupStep, updates } from "../store/updates";
+
+let wired = false;
+
+/** Registers the application-wide listeners once and connects the store to the native side. */
+export function wireSession(): void {
+  if (wired) return;
+  wired = true;
+  env.listMessages = (channelId, page) =>
+    commands.list_messages({ channelId, before: page.before, after: page.after, around: page.around });
+  env.loadThread = (channelId, rootId) =>
+    api<{ messages?: unknown[] } | unknown[]>("GET", path`/channels/${channelId}/messages/${rootId}/thread`).then(
+      (r) => (Array.isArray(r) ? r : (r.messages ?? [])) as never,
+    );
+  env.reloadHiddenAndBlocked = reloadHiddenAndBlocked;
+
+  on("gateway://event", (e) => {
+    if (e && typeof e === "object" && typeof e.t === "string") applyEvent(e);
+  });
+  on("gateway://status", (status) => {
+    if (status === "unauthorized") toLogin(SESSION_EXPIRED);
+    else if (status === "connecting" || status === "connected" || status === "disconnected") setConn(status);
+  });
+  on("gateway://retry", (r) => {
+    if (r && typeof r.attempt === "number" && typeof r.delay_ms === "number") setRetry(r);
+  });
+  on("gateway://idle", (idle) => workspace.set({ localIdle: idle === true }));
+  on("update-progress", (p) => updates.set({ progress: p }));
+
+  workspace.subscribe(() => syncTray(false));
+  hiddenStore.subscribe(() => syncTray(false));
+  window.addEventListener("focus", () => syncTray(true));
+  document.addEventListener("visibilitychange", () => document.visibilityState === "visible" && syncTray(true));
+}
+
+let traySent: number | null = null;
+
+/** Keeps the tray's unread count in step with the workspace; a failed send is retried once. */
+function syncTray(force: boolean): void {
+  const s = workspace.get();
+  const total = s.phase === "app" ? trayTotal(s, hiddenStore.get().upTo) : 0;
+  if (!force && total === traySent) return;
+  traySent = total;
+  const send = () => commands.set_tray_unread({ count: total });
+  send().catch(() => setTimeout(() => {
+    if (traySent === total) send().catch(() => {});
+  }, 1000));
+}
+
+async function reloadHiddenAndBlocked(): Promise<void> {
+  const [hidden, blocked] = await Promise.all([
+    api<unknown>("GET", "/dms/hidden").catch(() => null),
+    api<unknown>("GET", "/users/@me/blocks").catch(() => null),
+  ]);
+  if (hidden && typeof hidden === "object") {
+    const upTo: Record<string, string> = {};
+    const rows = Array.isArray(hidden) ? hidden : Object.entries(hidden).map(([channel_id, message_id]) => ({ channel_id, message_id }));
+    for (const r of rows as { channel_id?: unknown; message_id?: unknown }[]) {
+      if (typeof r.channel_id === "string" && typeof r.message_id === "string") upTo[r.channel_id] = r.message_id;
+    }
+    hiddenStore.replace({ upTo });
+  }
+  if (Array.isArray(blocked)) {
+    const users: Record<string, true> = {};
+    for (const b of blocked as unknown[]) {
+      const id = typeof b === "string" ? b : (b as { user_id?: unknown; id?: unknown })?.user_id ?? (b as { id?: unknown })?.id;
+      if (typeof id === "string") users[id] = true;
+    }
+    blockedStore.replace({ users });
+  }
+}
+
+export function enterApp(answer: SessionAnswer): void {
+  startSession(answer.server_url, answer.me);
+  void onEnterApp();
+}
+
+/** Once per entry into "boot": the start-up update step, then the stored session. */
+export async function boot(): Promise<void> {
+  await startupStep().catch(() => {});
+  try {
+    const answer = await commands.restore_session();
+    if (answer) enterApp(answer);
+    else toLogin(null);
+  } catch (e) {
+    toLogin(SERVER_UNREACHABLE + errorText(e));
+  }
+}
+
+export async function signOut(): Promise<void> {
+  try {
+    await commands.logout();
+    toLogin(null);
+  } catch (e) {
+    toLogin(errorText(e));
+  }
+}

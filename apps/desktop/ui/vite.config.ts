@@ -1,0 +1,30 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from "vite";
+
+// The executable embeds dist/ and sends a security policy that admits only the
+// application's own scripts and styles, so nothing may be inlined: every asset is a
+// file named <module>-<8-character content hash>.<ext>.
+export default defineConfig({
+  base: "/",
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    cssCodeSplit: false,
+    modulePreload: { polyfill: false },
+    sourcemap: false,
+    rollupOptions: {
+      output: {
+        entryFileNames: "assets/[name]-[hash:8].js",
+        chunkFileNames: "assets/[name]-[hash:8].js",
+        assetFileNames: (info) =>
+          info.names?.some((n) => n.endsWith(".css")) ? "assets/index-[hash:8][extname]" : "assets/[name]-[hash:8][extname]",
+      },
+    },
+  },
+  server: { port: 1420, strictPort: true },
+  test: {
+    include: ["tests/unit/**/*.test.ts", "tests/build/**/*.test.ts"],
+    environment: "node",
+  },
+});
