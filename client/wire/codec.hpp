@@ -510,7 +510,7 @@ struct Codec<R> {
       case Presence::Required: return false;
       case Presence::Optional:
         if (in_array) return false;
-        out.*(f.member) = {};
+        out.*(f.member) = typename std::tuple_element_t<I, Fields>::value_type{};
         return true;
       case Presence::Defaulted: out.*(f.member) = f.fallback; return true;
     }
