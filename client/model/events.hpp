@@ -2,16 +2,27 @@
 // The gateway event stream: every text frame is one ServerEvent, tagged by "t" with its
 // content in "d". Events without data are written as {"t":"<name>"}.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <tuple>
+#include <variant>
 #include <vector>
 
+#include "model/channels.hpp"
+#include "model/commands.hpp"
 #include "model/enums.hpp"
+#include "model/members.hpp"
+#include "model/message.hpp"
+#include "model/organisation.hpp"
 #include "model/pending.hpp"
 #include "model/people.hpp"
+#include "model/reaction.hpp"
+#include "model/read_state.hpp"
 #include "model/ready.hpp"
+#include "model/roles.hpp"
 #include "model/signal.hpp"
+#include "model/voice.hpp"
 #include "wire/adjacent.hpp"
 #include "wire/collections.hpp"
 
@@ -20,7 +31,8 @@ namespace qm::model {
 using wire::Timestamp;
 
 // The records of the events that carry fields of their own. Each exists only inside its
-// event and bears its variant's name; records of one shape share one declaration.
+// event and is named in messages as its struct variant; records of one shape share one
+// declaration.
 namespace events {
 
 template <wire::FixedName Name>
@@ -34,9 +46,9 @@ struct ChannelMessage {
   }
   bool operator==(const ChannelMessage&) const = default;
 };
-using MessageDelete = ChannelMessage<"MessageDelete">;
-using DmReceipt = ChannelMessage<"DmReceipt">;
-using DmHidden = ChannelMessage<"DmHidden">;
+using MessageDelete = ChannelMessage<"variant ServerEvent::MessageDelete">;
+using DmReceipt = ChannelMessage<"variant ServerEvent::DmReceipt">;
+using DmHidden = ChannelMessage<"variant ServerEvent::DmHidden">;
 
 template <wire::FixedName Name>
 struct ChannelUser {
@@ -48,10 +60,10 @@ struct ChannelUser {
   }
   bool operator==(const ChannelUser&) const = default;
 };
-using TypingStart = ChannelUser<"TypingStart">;
-using VoiceLeave = ChannelUser<"VoiceLeave">;
-using ChannelMemberAdd = ChannelUser<"ChannelMemberAdd">;
-using ChannelMemberRemove = ChannelUser<"ChannelMemberRemove">;
+using TypingStart = ChannelUser<"variant ServerEvent::TypingStart">;
+using VoiceLeave = ChannelUser<"variant ServerEvent::VoiceLeave">;
+using ChannelMemberAdd = ChannelUser<"variant ServerEvent::ChannelMemberAdd">;
+using ChannelMemberRemove = ChannelUser<"variant ServerEvent::ChannelMemberRemove">;
 
 // A removal named by one id under the key Key.
 template <wire::FixedName Name, wire::FixedName Key>
@@ -61,20 +73,20 @@ struct Removed {
   static auto wire_fields() { return std::tuple{wire::field(Key.view(), &Removed::id)}; }
   bool operator==(const Removed&) const = default;
 };
-using ChannelRemove = Removed<"ChannelRemove", "channel_id">;
-using RoleRemove = Removed<"RoleRemove", "role_id">;
-using GroupRemove = Removed<"GroupRemove", "group_id">;
-using SavedRemove = Removed<"SavedRemove", "id">;
-using ScheduledRemove = Removed<"ScheduledRemove", "id">;
-using TaskRemove = Removed<"TaskRemove", "id">;
-using ProjectRemove = Removed<"ProjectRemove", "id">;
-using AiSuggestionClosed = Removed<"AiSuggestionClosed", "id">;
+using ChannelRemove = Removed<"variant ServerEvent::ChannelRemove", "channel_id">;
+using RoleRemove = Removed<"variant ServerEvent::RoleRemove", "role_id">;
+using GroupRemove = Removed<"variant ServerEvent::GroupRemove", "group_id">;
+using SavedRemove = Removed<"variant ServerEvent::SavedRemove", "id">;
+using ScheduledRemove = Removed<"variant ServerEvent::ScheduledRemove", "id">;
+using TaskRemove = Removed<"variant ServerEvent::TaskRemove", "id">;
+using ProjectRemove = Removed<"variant ServerEvent::ProjectRemove", "id">;
+using AiSuggestionClosed = Removed<"variant ServerEvent::AiSuggestionClosed", "id">;
 
 struct PresenceUpdate {
   Uuid user_id;
   bool online = false;
   bool auto_away = false;
-  static constexpr std::string_view wire_name = "PresenceUpdate";
+  static constexpr std::string_view wire_name = "variant ServerEvent::PresenceUpdate";
   static auto wire_fields() {
     using R = PresenceUpdate;
     return std::tuple{wire::field("user_id", &R::user_id), wire::field("online", &R::online),
@@ -86,7 +98,7 @@ struct PresenceUpdate {
 struct PresenceDevices {
   wire::UuidMap<std::vector<ClientDevice>> devices;  // user -> the devices online
   std::vector<Uuid> auto_away;                       // users away automatically
-  static constexpr std::string_view wire_name = "PresenceDevices";
+  static constexpr std::string_view wire_name = "variant ServerEvent::PresenceDevices";
   static auto wire_fields() {
     using R = PresenceDevices;
     return std::tuple{wire::field("devices", &R::devices), wire::defaulted("auto_away", &R::auto_away)};
@@ -100,7 +112,7 @@ struct DmCall {
   Uuid caller_id;
   Uuid callee_id;
   CallStatus status{};
-  static constexpr std::string_view wire_name = "DmCall";
+  static constexpr std::string_view wire_name = "variant ServerEvent::DmCall";
   static auto wire_fields() {
     using R = DmCall;
     using wire::field;
@@ -114,7 +126,7 @@ struct Signal {
   Uuid from;
   Uuid transfer_id;
   RtcSignal signal;
-  static constexpr std::string_view wire_name = "Signal";
+  static constexpr std::string_view wire_name = "variant ServerEvent::Signal";
   static auto wire_fields() {
     using R = Signal;
     return std::tuple{wire::field("from", &R::from), wire::field("transfer_id", &R::transfer_id),
@@ -126,8 +138,8 @@ struct Signal {
 struct ReactionUpdate {
   Uuid channel_id;
   Uuid message_id;
-  std::vector<pending::Reaction> reactions;  // the message's whole list after the change
-  static constexpr std::string_view wire_name = "ReactionUpdate";
+  std::vector<Reaction> reactions;  // the message's whole list after the change
+  static constexpr std::string_view wire_name = "variant ServerEvent::ReactionUpdate";
   static auto wire_fields() {
     using R = ReactionUpdate;
     return std::tuple{wire::field("channel_id", &R::channel_id), wire::field("message_id", &R::message_id),
@@ -140,7 +152,7 @@ struct Notify {
   Uuid channel_id;
   Uuid message_id;
   NotificationKind reason{};
-  static constexpr std::string_view wire_name = "Notify";
+  static constexpr std::string_view wire_name = "variant ServerEvent::Notify";
   static auto wire_fields() {
     using R = Notify;
     return std::tuple{wire::field("channel_id", &R::channel_id), wire::field("message_id", &R::message_id),
@@ -151,7 +163,7 @@ struct Notify {
 
 struct ActivityUpdate {
   std::uint32_t unseen = 0;
-  static constexpr std::string_view wire_name = "ActivityUpdate";
+  static constexpr std::string_view wire_name = "variant ServerEvent::ActivityUpdate";
   static auto wire_fields() { return std::tuple{wire::field("unseen", &ActivityUpdate::unseen)}; }
   bool operator==(const ActivityUpdate&) const = default;
 };
@@ -162,7 +174,7 @@ struct ThreadUpdate {
   bool following = false;
   bool unread = false;
   std::optional<std::uint32_t> unread_count;
-  static constexpr std::string_view wire_name = "ThreadUpdate";
+  static constexpr std::string_view wire_name = "variant ServerEvent::ThreadUpdate";
   static auto wire_fields() {
     using R = ThreadUpdate;
     using wire::field;
@@ -177,7 +189,7 @@ struct VoiceMove {
   Uuid from_channel_id;
   Uuid channel_id;
   Uuid moved_by;
-  static constexpr std::string_view wire_name = "VoiceMove";
+  static constexpr std::string_view wire_name = "variant ServerEvent::VoiceMove";
   static auto wire_fields() {
     using R = VoiceMove;
     return std::tuple{wire::field("from_channel_id", &R::from_channel_id), wire::field("channel_id", &R::channel_id),
@@ -188,7 +200,7 @@ struct VoiceMove {
 
 struct GtdReviewed {
   Timestamp at;
-  static constexpr std::string_view wire_name = "GtdReviewed";
+  static constexpr std::string_view wire_name = "variant ServerEvent::GtdReviewed";
   static auto wire_fields() { return std::tuple{wire::field("at", &GtdReviewed::at)}; }
   bool operator==(const GtdReviewed&) const = default;
 };
@@ -200,92 +212,68 @@ struct ServerEvent {
   using Of = wire::Carrying<Name, T>;
 
   using Ready = Of<"Ready", ReadyPayload>;
-  using HeartbeatAck = wire::Unit<"HeartbeatAck">;
-  using MessageCreate = Of<"MessageCreate", pending::Message>;
-  using MessageUpdate = Of<"MessageUpdate", pending::Message>;
+  using HeartbeatAck = wire::Unit<"variant ServerEvent::HeartbeatAck">;
+  using MessageCreate = Of<"MessageCreate", model::Message>;
+  using MessageUpdate = Of<"MessageUpdate", model::Message>;
   using MessageDelete = events::MessageDelete;
-  using ChannelUpsert = Of<"ChannelUpsert", pending::Channel>;
+  using ChannelUpsert = Of<"ChannelUpsert", model::Channel>;
   using ChannelRemove = events::ChannelRemove;
-  using MemberUpsert = Of<"MemberUpsert", pending::Member>;
-  using RoleUpsert = Of<"RoleUpsert", pending::Role>;
+  using MemberUpsert = Of<"MemberUpsert", model::Member>;
+  using RoleUpsert = Of<"RoleUpsert", model::Role>;
   using RoleRemove = events::RoleRemove;
   using MeUpdate = Of<"MeUpdate", Me>;
   using PresenceUpdate = events::PresenceUpdate;
   using PresenceDevices = events::PresenceDevices;
   using TypingStart = events::TypingStart;
-  using VoiceJoin = Of<"VoiceJoin", pending::VoiceParticipant>;
+  using VoiceJoin = Of<"VoiceJoin", model::VoiceParticipant>;
   using DmCall = events::DmCall;
   using VoiceLeave = events::VoiceLeave;
-  using ChannelModeration = Of<"ChannelModeration", pending::ChannelModeration>;
+  using ChannelModeration = Of<"ChannelModeration", model::ChannelModeration>;
   using VoiceNoteUpdate = Of<"VoiceNoteUpdate", pending::VoiceNote>;
   using VoiceNoteLine = Of<"VoiceNoteLine", pending::VoiceNoteLine>;
   using Signal = events::Signal;
   using ReactionUpdate = events::ReactionUpdate;
   using ChannelMemberAdd = events::ChannelMemberAdd;
   using ChannelMemberRemove = events::ChannelMemberRemove;
-  using GroupUpsert = Of<"GroupUpsert", pending::UserGroup>;
+  using GroupUpsert = Of<"GroupUpsert", model::UserGroup>;
   using GroupRemove = events::GroupRemove;
-  using OrgUpdate = Of<"OrgUpdate", std::vector<pending::OrgUnit>>;
-  using CommandsUpdate = Of<"CommandsUpdate", std::vector<pending::SlashCommand>>;
+  using OrgUpdate = Of<"OrgUpdate", std::vector<model::OrgUnit>>;
+  using CommandsUpdate = Of<"CommandsUpdate", std::vector<model::SlashCommand>>;
   using Notify = events::Notify;
-  using ReadUpdate = Of<"ReadUpdate", pending::ReadState>;
+  using ReadUpdate = Of<"ReadUpdate", model::ReadState>;
   using DmReceipt = events::DmReceipt;
   using DmHidden = events::DmHidden;
   using ActivityUpdate = events::ActivityUpdate;
   using ThreadUpdate = events::ThreadUpdate;
-  using SectionsUpdate = Of<"SectionsUpdate", std::vector<pending::SidebarSection>>;
-  using CategoriesUpdate = Of<"CategoriesUpdate", std::vector<pending::ChannelCategory>>;
-  using SavedUpsert = Of<"SavedUpsert", pending::SavedItem>;
+  using SectionsUpdate = Of<"SectionsUpdate", std::vector<model::SidebarSection>>;
+  using CategoriesUpdate = Of<"CategoriesUpdate", std::vector<model::ChannelCategory>>;
+  using SavedUpsert = Of<"SavedUpsert", model::SavedItem>;
   using SavedRemove = events::SavedRemove;
-  using ScheduledUpsert = Of<"ScheduledUpsert", pending::ScheduledMessage>;
+  using ScheduledUpsert = Of<"ScheduledUpsert", model::ScheduledMessage>;
   using ScheduledRemove = events::ScheduledRemove;
-  using Ephemeral = Of<"Ephemeral", pending::Message>;
+  using Ephemeral = Of<"Ephemeral", model::Message>;
   using VoiceMove = events::VoiceMove;
-  using CalendarSync = wire::Unit<"CalendarSync">;
-  using NoticesSync = wire::Unit<"NoticesSync">;
-  using ApprovalsSync = wire::Unit<"ApprovalsSync">;
-  using LeaveCalendarSync = wire::Unit<"LeaveCalendarSync">;
+  using CalendarSync = wire::Unit<"variant ServerEvent::CalendarSync">;
+  using NoticesSync = wire::Unit<"variant ServerEvent::NoticesSync">;
+  using ApprovalsSync = wire::Unit<"variant ServerEvent::ApprovalsSync">;
+  using LeaveCalendarSync = wire::Unit<"variant ServerEvent::LeaveCalendarSync">;
   using TaskUpsert = Of<"TaskUpsert", pending::Task>;
   using TaskRemove = events::TaskRemove;
   using ProjectUpsert = Of<"ProjectUpsert", pending::GtdProject>;
   using ProjectRemove = events::ProjectRemove;
   using GtdReviewed = events::GtdReviewed;
-  using ClientConfigChanged = wire::Unit<"ClientConfigChanged">;
+  using ClientConfigChanged = wire::Unit<"variant ServerEvent::ClientConfigChanged">;
   using AiSuggestion = Of<"AiSuggestion", pending::AiSuggestion>;
   using AiSuggestionClosed = events::AiSuggestionClosed;
+
+  // In the variants' order, which the gateway client acts on.
+  std::variant<Ready, HeartbeatAck, MessageCreate, MessageUpdate, MessageDelete, ChannelUpsert, ChannelRemove, MemberUpsert, RoleUpsert, RoleRemove, MeUpdate, PresenceUpdate, PresenceDevices, TypingStart, VoiceJoin, DmCall, VoiceLeave, ChannelModeration, VoiceNoteUpdate, VoiceNoteLine, Signal, ReactionUpdate, ChannelMemberAdd, ChannelMemberRemove, GroupUpsert, GroupRemove, OrgUpdate, CommandsUpdate, Notify, ReadUpdate, DmReceipt, DmHidden, ActivityUpdate, ThreadUpdate, SectionsUpdate, CategoriesUpdate, SavedUpsert, SavedRemove, ScheduledUpsert, ScheduledRemove, Ephemeral, VoiceMove, CalendarSync, NoticesSync, ApprovalsSync, LeaveCalendarSync, TaskUpsert, TaskRemove, ProjectUpsert, ProjectRemove, GtdReviewed, ClientConfigChanged, AiSuggestion, AiSuggestionClosed>
+      value;
 
   static constexpr std::string_view wire_name = "ServerEvent";
   static constexpr std::string_view wire_tag = "t";
   static constexpr std::string_view wire_content = "d";
-  // The order is the variants' index, which the gateway client acts on.
-  using wire_cases = wire::Cases<
-      wire::Case<"ready", Ready>, wire::Case<"heartbeat_ack", HeartbeatAck>,
-      wire::Case<"message_create", MessageCreate>, wire::Case<"message_update", MessageUpdate>,
-      wire::Case<"message_delete", MessageDelete>, wire::Case<"channel_upsert", ChannelUpsert>,
-      wire::Case<"channel_remove", ChannelRemove>, wire::Case<"member_upsert", MemberUpsert>,
-      wire::Case<"role_upsert", RoleUpsert>, wire::Case<"role_remove", RoleRemove>,
-      wire::Case<"me_update", MeUpdate>, wire::Case<"presence_update", PresenceUpdate>,
-      wire::Case<"presence_devices", PresenceDevices>, wire::Case<"typing_start", TypingStart>,
-      wire::Case<"voice_join", VoiceJoin>, wire::Case<"dm_call", DmCall>, wire::Case<"voice_leave", VoiceLeave>,
-      wire::Case<"channel_moderation", ChannelModeration>, wire::Case<"voice_note_update", VoiceNoteUpdate>,
-      wire::Case<"voice_note_line", VoiceNoteLine>, wire::Case<"signal", Signal>,
-      wire::Case<"reaction_update", ReactionUpdate>, wire::Case<"channel_member_add", ChannelMemberAdd>,
-      wire::Case<"channel_member_remove", ChannelMemberRemove>, wire::Case<"group_upsert", GroupUpsert>,
-      wire::Case<"group_remove", GroupRemove>, wire::Case<"org_update", OrgUpdate>,
-      wire::Case<"commands_update", CommandsUpdate>, wire::Case<"notify", Notify>,
-      wire::Case<"read_update", ReadUpdate>, wire::Case<"dm_receipt", DmReceipt>, wire::Case<"dm_hidden", DmHidden>,
-      wire::Case<"activity_update", ActivityUpdate>, wire::Case<"thread_update", ThreadUpdate>,
-      wire::Case<"sections_update", SectionsUpdate>, wire::Case<"categories_update", CategoriesUpdate>,
-      wire::Case<"saved_upsert", SavedUpsert>, wire::Case<"saved_remove", SavedRemove>,
-      wire::Case<"scheduled_upsert", ScheduledUpsert>, wire::Case<"scheduled_remove", ScheduledRemove>,
-      wire::Case<"ephemeral", Ephemeral>, wire::Case<"voice_move", VoiceMove>,
-      wire::Case<"calendar_sync", CalendarSync>, wire::Case<"notices_sync", NoticesSync>,
-      wire::Case<"approvals_sync", ApprovalsSync>, wire::Case<"leave_calendar_sync", LeaveCalendarSync>,
-      wire::Case<"task_upsert", TaskUpsert>, wire::Case<"task_remove", TaskRemove>,
-      wire::Case<"project_upsert", ProjectUpsert>, wire::Case<"project_remove", ProjectRemove>,
-      wire::Case<"gtd_reviewed", GtdReviewed>, wire::Case<"client_config_changed", ClientConfigChanged>,
-      wire::Case<"ai_suggestion", AiSuggestion>, wire::Case<"ai_suggestion_closed", AiSuggestionClosed>>;
-  wire_cases::variant value;
+  static constexpr std::array<std::string_view, 54> wire_variants{"ready", "heartbeat_ack", "message_create", "message_update", "message_delete", "channel_upsert", "channel_remove", "member_upsert", "role_upsert", "role_remove", "me_update", "presence_update", "presence_devices", "typing_start", "voice_join", "dm_call", "voice_leave", "channel_moderation", "voice_note_update", "voice_note_line", "signal", "reaction_update", "channel_member_add", "channel_member_remove", "group_upsert", "group_remove", "org_update", "commands_update", "notify", "read_update", "dm_receipt", "dm_hidden", "activity_update", "thread_update", "sections_update", "categories_update", "saved_upsert", "saved_remove", "scheduled_upsert", "scheduled_remove", "ephemeral", "voice_move", "calendar_sync", "notices_sync", "approvals_sync", "leave_calendar_sync", "task_upsert", "task_remove", "project_upsert", "project_remove", "gtd_reviewed", "client_config_changed", "ai_suggestion", "ai_suggestion_closed"};
 
   bool operator==(const ServerEvent&) const = default;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// Records of the event stream whose own readers are being written in other model areas.
+// Records of the event stream whose own readers are being written in another model area.
 // Until each lands it is carried as a held value: any well-formed JSON, written back as it
 // came. Each alias goes when its record arrives.
 
@@ -7,22 +7,6 @@
 
 namespace qm::model::pending {
 
-using Message = wire::Value;
-using Reaction = wire::Value;
-using Attachment = wire::Value;
-using ReadState = wire::Value;
-using SavedItem = wire::Value;
-using ScheduledMessage = wire::Value;
-using Channel = wire::Value;
-using Member = wire::Value;
-using Role = wire::Value;
-using VoiceParticipant = wire::Value;
-using ChannelModeration = wire::Value;
-using UserGroup = wire::Value;
-using OrgUnit = wire::Value;
-using SlashCommand = wire::Value;
-using SidebarSection = wire::Value;
-using ChannelCategory = wire::Value;
 using Task = wire::Value;
 using GtdProject = wire::Value;
 using AiSuggestion = wire::Value;

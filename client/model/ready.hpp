@@ -8,29 +8,35 @@
 #include <vector>
 
 #include "model/enums.hpp"
-#include "model/pending.hpp"
+#include "model/channels.hpp"
+#include "model/commands.hpp"
+#include "model/members.hpp"
+#include "model/organisation.hpp"
 #include "model/people.hpp"
+#include "model/read_state.hpp"
+#include "model/roles.hpp"
+#include "model/voice.hpp"
 #include "wire/collections.hpp"
 
 namespace qm::model {
 
 struct ReadyPayload {
   Me me;
-  std::vector<pending::Channel> channels;
-  std::vector<pending::Member> members;
+  std::vector<Channel> channels;
+  std::vector<Member> members;
   wire::UuidMap<std::vector<ClientDevice>> online_devices;  // user -> the devices online
-  std::vector<pending::Role> roles;
-  std::vector<pending::VoiceParticipant> voice;
-  std::vector<pending::ChannelModeration> channel_moderation;
-  std::vector<pending::ReadState> reads;
+  std::vector<Role> roles;
+  std::vector<VoiceParticipant> voice;
+  std::vector<ChannelModeration> channel_moderation;
+  std::vector<ReadState> reads;
   wire::UuidMap<Uuid> dm_receipts;  // direct-message channel -> message
-  std::vector<pending::SidebarSection> sections;
-  std::vector<pending::ChannelCategory> categories;
-  std::vector<pending::UserGroup> groups;
-  std::vector<pending::OrgUnit> org_units;
-  std::vector<pending::SlashCommand> commands;
-  std::vector<pending::SavedItem> saved;
-  std::vector<pending::ScheduledMessage> scheduled;
+  std::vector<SidebarSection> sections;
+  std::vector<ChannelCategory> categories;
+  std::vector<UserGroup> groups;
+  std::vector<OrgUnit> org_units;
+  std::vector<SlashCommand> commands;
+  std::vector<SavedItem> saved;
+  std::vector<ScheduledMessage> scheduled;
   std::vector<Uuid> unread_threads;
   std::uint32_t activity_unseen = 0;
   wire::UuidMap<std::pair<Uuid, std::uint32_t>> thread_badges;  // thread -> (channel, count)

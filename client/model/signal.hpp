@@ -2,25 +2,28 @@
 // The peer-to-peer signalling messages that travel through the gateway while a shared file
 // is requested, connected and moved: one union tagged by "type".
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <variant>
 
 #include "model/enums.hpp"
-#include "model/pending.hpp"
-#include "wire/tagged.hpp"
+#include "model/attachment.hpp"
+#include "wire/union.hpp"
+#include "wire/variants.hpp"
 
 namespace qm::model {
 
 using wire::Uuid;
 
-// The variants with fields; their names are those of the variants.
+// The variants with fields, named as struct variants of the union in messages.
 namespace signal {
 
 struct Request {
   Uuid offer_id;
-  static constexpr std::string_view wire_name = "Request";
+  static constexpr std::string_view wire_name = "variant RtcSignal::Request";
   static auto wire_fields() { return std::tuple{wire::field("offer_id", &Request::offer_id)}; }
   bool operator==(const Request&) const = default;
 };
@@ -33,14 +36,14 @@ struct Description {
   static auto wire_fields() { return std::tuple{wire::field("sdp", &Description::sdp)}; }
   bool operator==(const Description&) const = default;
 };
-using Offer = Description<"Offer">;
-using Answer = Description<"Answer">;
+using Offer = Description<"variant RtcSignal::Offer">;
+using Answer = Description<"variant RtcSignal::Answer">;
 
 struct Candidate {
   std::string candidate;
   std::optional<std::string> sdp_mid;
   std::optional<std::uint16_t> sdp_mline_index;
-  static constexpr std::string_view wire_name = "Candidate";
+  static constexpr std::string_view wire_name = "variant RtcSignal::Candidate";
   static auto wire_fields() {
     using wire::field;
     return std::tuple{field("candidate", &Candidate::candidate), field("sdp_mid", &Candidate::sdp_mid),
@@ -51,35 +54,35 @@ struct Candidate {
 
 struct Reject {
   RejectReason reason{};
-  static constexpr std::string_view wire_name = "Reject";
+  static constexpr std::string_view wire_name = "variant RtcSignal::Reject";
   static auto wire_fields() { return std::tuple{wire::field("reason", &Reject::reason)}; }
   bool operator==(const Reject&) const = default;
 };
 
 struct CloudRequest {
   Uuid offer_id;
-  static constexpr std::string_view wire_name = "CloudRequest";
+  static constexpr std::string_view wire_name = "variant RtcSignal::CloudRequest";
   static auto wire_fields() { return std::tuple{wire::field("offer_id", &CloudRequest::offer_id)}; }
   bool operator==(const CloudRequest&) const = default;
 };
 
 struct CloudProgress {
   std::uint64_t bytes = 0;
-  static constexpr std::string_view wire_name = "CloudProgress";
+  static constexpr std::string_view wire_name = "variant RtcSignal::CloudProgress";
   static auto wire_fields() { return std::tuple{wire::field("bytes", &CloudProgress::bytes)}; }
   bool operator==(const CloudProgress&) const = default;
 };
 
 struct CloudReady {
-  pending::Attachment attachment;
-  static constexpr std::string_view wire_name = "CloudReady";
+  Attachment attachment;
+  static constexpr std::string_view wire_name = "variant RtcSignal::CloudReady";
   static auto wire_fields() { return std::tuple{wire::field("attachment", &CloudReady::attachment)}; }
   bool operator==(const CloudReady&) const = default;
 };
 
 struct CloudFailed {
   std::string message;
-  static constexpr std::string_view wire_name = "CloudFailed";
+  static constexpr std::string_view wire_name = "variant RtcSignal::CloudFailed";
   static auto wire_fields() { return std::tuple{wire::field("message", &CloudFailed::message)}; }
   bool operator==(const CloudFailed&) const = default;
 };
@@ -92,23 +95,22 @@ struct RtcSignal {
   using Answer = signal::Answer;
   using Candidate = signal::Candidate;
   using Reject = signal::Reject;
-  using Cancel = wire::Unit<"Cancel">;
-  using Relay = wire::Unit<"Relay">;
+  using Cancel = wire::Unit<"variant RtcSignal::Cancel">;
+  using Relay = wire::Unit<"variant RtcSignal::Relay">;
   using CloudRequest = signal::CloudRequest;
   using CloudProgress = signal::CloudProgress;
   using CloudReady = signal::CloudReady;
   using CloudFailed = signal::CloudFailed;
 
+  std::variant<Request, Offer, Answer, Candidate, Reject, Cancel, Relay, CloudRequest, CloudProgress, CloudReady,
+               CloudFailed>
+      value;
+
   static constexpr std::string_view wire_name = "RtcSignal";
   static constexpr std::string_view wire_tag = "type";
-  using wire_cases = wire::Cases<wire::Case<"request", Request>, wire::Case<"offer", Offer>,
-                                 wire::Case<"answer", Answer>, wire::Case<"candidate", Candidate>,
-                                 wire::Case<"reject", Reject>, wire::Case<"cancel", Cancel>,
-                                 wire::Case<"relay", Relay>, wire::Case<"cloud_request", CloudRequest>,
-                                 wire::Case<"cloud_progress", CloudProgress>,
-                                 wire::Case<"cloud_ready", CloudReady>, wire::Case<"cloud_failed", CloudFailed>>;
-  wire_cases::variant value;
-
+  static constexpr std::array<std::string_view, 11> wire_variants{
+      "request", "offer", "answer", "candidate", "reject", "cancel",
+      "relay", "cloud_request", "cloud_progress", "cloud_ready", "cloud_failed"};
   bool operator==(const RtcSignal&) const = default;
 };
 

@@ -1,44 +1,61 @@
 #pragma once
 // Unions tagged beside their content: an object of two members, the tag ("t") and the
-// content ("d"), in either order, or the array [tag, content]. When the tag comes first the
-// content is read straight into its variant; content that comes first is held and read once
-// the tag is known. Variants without data need no content member and are written without one.
+// content ("d"), in either order, or the array [tag, content]. A union declares them as
+// union.hpp's unions do, with the content key added:
+//
+//   struct Event {
+//     std::variant<Ready, Unit<"variant Event::Ack">, TypingStart> value;
+//     static constexpr std::string_view wire_name = "Event";
+//     static constexpr std::string_view wire_tag = "t";
+//     static constexpr std::string_view wire_content = "d";
+//     static constexpr std::array<std::string_view, 3> wire_variants{"ready", "ack", "typing"};
+//   };
+//
+// Alternatives are Units (no content: none is written, null is accepted), Carrying values (the
+// content is that value) and records (struct variants: the content is an object). Content
+// that follows the tag is read straight into its variant; content that comes first is held
+// and read once the tag is known.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include "wire/nested.hpp"
+#include "wire/union.hpp"
 #include "wire/variants.hpp"
 
 namespace qm::wire {
 
 template <class U>
-concept AdjacentlyTagged = WireUnion<U> && requires {
+concept AdjacentlyTagged = WireTaggedUnion<U> && requires {
   { U::wire_content } -> std::convertible_to<std::string_view>;
+};
+
+// The tags of a union as a unit enumeration: a tag reads with the enumeration rules (a name,
+// or an object whose one key is the name) and fails with the list of every tag.
+template <WireTaggedUnion U>
+struct TagsOf {
+  enum class Tag : int {};
+  friend constexpr auto wire_enum(Tag) { return EnumNames<U::wire_variants.size()>{U::wire_name, U::wire_variants}; }
 };
 
 template <AdjacentlyTagged U>
 struct Codec<U> {
-  using Table = typename U::wire_cases;
-  static constexpr std::size_t N = Table::size;
+  using Variant = decltype(U::value);
+  using Tag = typename TagsOf<U>::Tag;
+  static constexpr std::size_t count = std::variant_size_v<Variant>;
+  static_assert(U::wire_variants.size() == count, "one tag text per alternative");
 
   static const std::string& expected() {
     static const std::string s = "adjacently tagged enum " + std::string(U::wire_name);
     return s;
   }
-  template <class Alt>
-  static const std::string& unit_expected() {
-    return variant_expected<U, Alt>("unit variant ");
-  }
-  template <class Alt>
-  static const std::string& struct_expected() {
-    return variant_expected<U, Alt>("struct variant ");
-  }
 
   template <std::size_t I>
   static bool content_text(Reader& r, U& out) {
-    using Alt = Alternative<U, I>;
+    using Alt = std::variant_alternative_t<I, Variant>;
     auto& alt = out.value.template emplace<I>();
     if constexpr (is_unit<Alt>::value) {
       int c = r.peek_ws();
@@ -49,25 +66,25 @@ struct Codec<U> {
     } else if constexpr (is_carrying<Alt>::value) {
       return Codec<typename is_carrying<Alt>::carried>::read(r, alt.value);
     } else {
-      return read_struct_object(r, alt, struct_expected<Alt>());
+      return read_struct_object(r, alt);
     }
   }
   template <std::size_t I>
   static bool content_held(Value&& v, U& out, Error& err) {
-    using Alt = Alternative<U, I>;
+    using Alt = std::variant_alternative_t<I, Variant>;
     auto& alt = out.value.template emplace<I>();
     if constexpr (is_unit<Alt>::value) {
       return v.is_null() || held_invalid_type(v, unit_expected<Alt>(), err);
     } else if constexpr (is_carrying<Alt>::value) {
       return Codec<typename is_carrying<Alt>::carried>::read(std::move(v), alt.value, err);
     } else {
-      return read_struct_object(std::move(v), alt, struct_expected<Alt>(), err);
+      return read_struct_object(std::move(v), alt, err);
     }
   }
   // The variant when no content member came: only units do without one.
   template <std::size_t I>
   static bool without_content(U& out) {
-    if constexpr (is_unit<Alternative<U, I>>::value) {
+    if constexpr (is_unit<std::variant_alternative_t<I, Variant>>::value) {
       out.value.template emplace<I>();
       return true;
     } else {
@@ -80,16 +97,9 @@ struct Codec<U> {
     bool (*bare)(U&);
   };
   static constexpr auto ops = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<Ops, N>{Ops{&content_text<I>, &content_held<I>, &without_content<I>}...};
-  }(std::make_index_sequence<N>{});
-
-  // The tag in an object: a name, or an object whose one key is the name and whose value is null.
-  static bool read_tag(Reader& r, int& index) {
-    TagOf<U> tag{};
-    if (!Codec<TagOf<U>>::read(r, tag)) return false;
-    index = static_cast<int>(tag);
-    return true;
-  }
+    return std::array<Ops, count>{Ops{&content_text<I>, &content_held<I>, &without_content<I>}...};
+  }(std::make_index_sequence<count>{});
+  static const Ops& at(int index) { return ops[static_cast<std::size_t>(index)]; }
 
   static bool read_map(Reader& r, U& out) {
     int index = -1;
@@ -108,30 +118,25 @@ struct Codec<U> {
       if (is_content && have_content) return r.fail_later(duplicate_field(U::wire_content));
       if (!r.object_colon()) return false;
       if (is_tag) {
-        if (!read_tag(r, index)) return false;
-        if (!have_content) continue;
+        Tag tag{};
+        if (!Codec<Tag>::read(r, tag)) return false;
+        index = static_cast<int>(tag);
         Error err;
-        if (!ops[static_cast<std::size_t>(index)].held(std::move(held), out, err)) {
-          // A fault in held content is placed where its tag ended.
+        // Held content is read as soon as its tag is known; its faults stand where the tag ended.
+        if (have_content && !at(index).held(std::move(held), out, err)) {
           r.fail_with(std::move(err));
           r.fix_position();
           return false;
         }
       } else if (is_content) {
         have_content = true;
-        if (index >= 0) {
-          if (!ops[static_cast<std::size_t>(index)].text(r, out)) return false;
-        } else if (!r.read_value(held)) {
-          return false;
-        }
+        if (!(index >= 0 ? at(index).text(r, out) : r.read_value(held))) return false;
       } else if (!r.skip_value()) {
         return false;
       }
     }
     if (index < 0) return r.fail_later(missing_field(U::wire_tag));
-    if (!have_content && !ops[static_cast<std::size_t>(index)].bare(out))
-      return r.fail_later(missing_field(U::wire_content));
-    return true;
+    return have_content || at(index).bare(out) || r.fail_later(missing_field(U::wire_content));
   }
 
   // [tag, content]: the tag a string, the content always present.
@@ -145,12 +150,12 @@ struct Codec<U> {
     r.eat();
     std::string_view text;
     if (!r.read_string_view(text)) return false;
-    int index = find_tag<U>(text);
-    if (index < 0) return r.fail_here(Codec<TagOf<U>>::unknown(text));
+    int index = Codec<Tag>::find(text);
+    if (index < 0) return r.fail_here(Codec<Tag>::unknown(text));
     e = r.next_element(first);
     if (e < 0) return false;
     if (e == 0) return r.fail_later(invalid_length(1, expected()));
-    return ops[static_cast<std::size_t>(index)].text(r, out);
+    return at(index).text(r, out);
   }
 
   static bool read(Reader& r, U& out) {
@@ -158,7 +163,7 @@ struct Codec<U> {
     if (c < 0) return r.fail_peek(std::string(msg::eof_value));
     bool is_map = c == '{';
     if (!is_map && c != '[') return r.invalid_type(expected());
-    return read_enclosed(r, is_map, [&] { return is_map ? read_map(r, out) : read_seq(r, out); });
+    return read_nested(r, is_map, [&] { return is_map ? read_map(r, out) : read_seq(r, out); });
   }
 
   // From a held value, with the same rules as from text.
@@ -167,9 +172,9 @@ struct Codec<U> {
       if (arr->size() != 2) return held_fail(err, invalid_length(arr->size(), expected()));
       auto* text = (*arr)[0].get_if<std::string>();
       if (!text) return held_invalid_type((*arr)[0], "variant identifier", err);
-      int index = find_tag<U>(*text);
-      if (index < 0) return held_fail(err, Codec<TagOf<U>>::unknown(*text));
-      return ops[static_cast<std::size_t>(index)].held(std::move((*arr)[1]), out, err);
+      int index = Codec<Tag>::find(*text);
+      if (index < 0) return held_fail(err, Codec<Tag>::unknown(*text));
+      return at(index).held(std::move((*arr)[1]), out, err);
     }
     auto* obj = v.get_if<Value::Object>();
     if (!obj) return held_invalid_type(v, expected(), err);
@@ -178,25 +183,26 @@ struct Codec<U> {
     for (auto& [key, value] : *obj) {
       if (key == U::wire_tag) {
         if (index >= 0) return held_fail(err, duplicate_field(U::wire_tag));
-        TagOf<U> tag{};
-        if (!Codec<TagOf<U>>::read(std::move(value), tag, err)) return false;
+        Tag tag{};
+        if (!Codec<Tag>::read(std::move(value), tag, err)) return false;
         index = static_cast<int>(tag);
-        if (content && !ops[static_cast<std::size_t>(index)].held(std::move(*content), out, err)) return false;
+        if (content && !at(index).held(std::move(*content), out, err)) return false;
       } else if (key == U::wire_content) {
         if (content) return held_fail(err, duplicate_field(U::wire_content));
         content = &value;
-        if (index >= 0 && !ops[static_cast<std::size_t>(index)].held(std::move(value), out, err)) return false;
+        if (index >= 0 && !at(index).held(std::move(value), out, err)) return false;
       }
     }
     if (index < 0) return held_fail(err, missing_field(U::wire_tag));
-    if (!content && !ops[static_cast<std::size_t>(index)].bare(out))
-      return held_fail(err, missing_field(U::wire_content));
-    return true;
+    return content || at(index).bare(out) || held_fail(err, missing_field(U::wire_content));
   }
 
   // {"t":"<name>","d":<content>}, or {"t":"<name>"} for a variant without data.
   static void write(std::string& o, const U& u) {
-    write_tag_member<U>(o, u.value.index());
+    o += "{\"";
+    o += U::wire_tag;
+    o += "\":";
+    write_string(o, U::wire_variants[u.value.index()]);
     std::visit(
         [&](const auto& alt) {
           using Alt = std::remove_cvref_t<decltype(alt)>;

@@ -475,7 +475,7 @@ struct Codec<R> {
     return s;
   }
   static const std::string& with_elements() {
-    static const std::string s = expected() + " with " + std::to_string(N) + " elements";
+    static const std::string s = expected() + " with " + std::to_string(N) + (N == 1 ? " element" : " elements");
     return s;
   }
   static const std::array<std::string_view, N>& keys() {
@@ -510,7 +510,7 @@ struct Codec<R> {
       case Presence::Required: return false;
       case Presence::Optional:
         if (in_array) return false;
-        out.*(f.member) = {};
+        out.*(f.member) = typename std::tuple_element_t<I, Fields>::value_type{};
         return true;
       case Presence::Defaulted: out.*(f.member) = f.fallback; return true;
     }

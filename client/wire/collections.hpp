@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "wire/codec.hpp"
-#include "wire/enclosed.hpp"
+#include "wire/nested.hpp"
 
 namespace qm::wire {
 
@@ -53,7 +53,7 @@ struct Codec<UuidMap<V>> {
     if (c < 0) return r.fail_peek(std::string(msg::eof_value));
     if (c != '{') return r.invalid_type(expected);
     out.clear();
-    return read_enclosed(r, true, [&] { return read_members(r, out); });
+    return read_nested(r, true, [&] { return read_members(r, out); });
   }
   static bool read(Value&& v, UuidMap<V>& out, Error& err) {
     auto* obj = v.get_if<Value::Object>();
@@ -103,7 +103,7 @@ struct Codec<std::pair<A, B>> {
     int c = r.peek_ws();
     if (c < 0) return r.fail_peek(std::string(msg::eof_value));
     if (c != '[') return r.invalid_type(expected);
-    return read_enclosed(r, false, [&] { return read_elements(r, out); });
+    return read_nested(r, false, [&] { return read_elements(r, out); });
   }
   static bool read(Value&& v, std::pair<A, B>& out, Error& err) {
     auto* arr = v.get_if<Value::Array>();

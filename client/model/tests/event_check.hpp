@@ -14,6 +14,13 @@ inline constexpr std::string_view kA = "0190a1b2-0000-4000-8000-000000000001";
 inline constexpr std::string_view kB = "0190a1b2-0000-4000-8000-000000000002";
 inline constexpr std::string_view kC = "0190a1b2-1000-4000-8000-0000000000c1";
 
+// A message as the server sends it, in the order its writer gives back.
+inline constexpr std::string_view kMessage =
+    R"({"id":"A","channel_id":"C","author":{"user_id":"B","webhook_id":null,"name":"n","avatar_url":null,"is_bot":false},)"
+    R"("content":"x","embeds":[],"mentions":[],"mention_everyone":false,"reply_to":null,"attachments":[],"p2p_files":[],)"
+    R"("created_at":"2026-06-02T01:23:45Z","edited_at":null,"thread_id":null,"also_in_channel":false,"thread":null,)"
+    R"("reactions":[],"mention_here":false,"buttons":[],"command":null,"deleted":null,"reply_preview":null})";
+
 // Replaces every "A", "B" and "C" written in double quotes with the matching UUID text, so
 // that cases stay readable.
 inline std::string ids(std::string_view s) {

@@ -276,7 +276,7 @@ TEST(EventPayloads, RecordsOfOneShapeDifferOnlyByTheirTag) {
       previous = event->value.index();
     }
   }
-  const char* message = R"({"id":"A","content":"x"})";
+  std::string message = ids(testing::kMessage);
   auto create = wire::from_text<ServerEvent>(std::string(R"({"t":"message_create","d":)") + message + "}");
   auto ephemeral = wire::from_text<ServerEvent>(std::string(R"({"d":)") + message + R"(,"t":"ephemeral"})");
   ASSERT_TRUE(create && ephemeral);
