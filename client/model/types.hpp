@@ -48,5 +48,6 @@ std::span<const WireType> enum_wire_types();
 std::span<const WireType> people_wire_types();
 std::span<const WireType> message_wire_types();
 std::span<const WireType> session_wire_types();
+std::span<const WireType> work_wire_types();
 
 }  // namespace qm::model
