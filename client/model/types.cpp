@@ -8,7 +8,7 @@ std::span<const WireType> all_wire_types() {
   static const std::vector<WireType> all = [] {
     std::vector<WireType> v;
     for (auto area : {enum_wire_types(), people_wire_types(), message_wire_types(), session_wire_types(),
-                      work_wire_types()})
+                      work_wire_types(), requests_wire_types()})
       v.insert(v.end(), area.begin(), area.end());
     return v;
   }();

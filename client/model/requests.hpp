@@ -1,0 +1,245 @@
+#pragma once
+// The bodies of the server API's requests, and the query of a message page. Each body is the
+// record written as compact JSON, keys in declared order; every field is written (none as
+// null) except where a field says Omit::IfNone.
+//
+// The create and update requests also arrive from the interface as a command's "req"
+// argument, read from the parsed arguments (hence Surplus::FewerInArray). Records that carry
+// a password conceal their failures.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "wire/codec.hpp"
+#include "wire/patch.hpp"
+
+namespace qm::model {
+
+using wire::Date;
+using wire::Patch;
+using wire::Uuid;
+
+// The sign-in, sent unsealed to "/auth/login".
+struct LoginRequest {
+  std::string login;
+  std::string password;
+  std::optional<std::string> client;
+  std::optional<std::string> otp;
+  std::optional<std::string> email_code;
+  std::optional<std::string> new_password;
+
+  static constexpr std::string_view wire_name = "LoginRequest";
+  static constexpr bool wire_conceal = true;
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("login", &LoginRequest::login),           field("password", &LoginRequest::password),
+                      field("client", &LoginRequest::client),         field("otp", &LoginRequest::otp),
+                      field("email_code", &LoginRequest::email_code), field("new_password", &LoginRequest::new_password)};
+  }
+  bool operator==(const LoginRequest&) const = default;
+};
+
+struct OpenDmRequest {
+  Uuid user_id;
+
+  static constexpr std::string_view wire_name = "OpenDmRequest";
+  static auto wire_fields() { return std::tuple{wire::field("user_id", &OpenDmRequest::user_id)}; }
+  bool operator==(const OpenDmRequest&) const = default;
+};
+
+// The query of a page of messages: written with wire::append_query, absent cursors left out.
+struct MessageListQuery {
+  std::optional<Uuid> before;
+  std::optional<Uuid> after;
+  std::optional<Uuid> around;
+  std::optional<std::uint32_t> limit;
+
+  static constexpr std::string_view wire_name = "MessageListQuery";
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("before", &MessageListQuery::before), field("after", &MessageListQuery::after),
+                      field("around", &MessageListQuery::around), field("limit", &MessageListQuery::limit)};
+  }
+  bool operator==(const MessageListQuery&) const = default;
+};
+
+struct UpdateChannelRequest {
+  std::optional<std::string> name;
+  std::optional<std::string> topic;
+  std::optional<std::int32_t> position;
+  Patch<Uuid> category_id;  // not given: the channel stays in its category; cleared: it leaves it
+  bool sync_permissions = false;
+  std::optional<bool> is_private;
+
+  static constexpr std::string_view wire_name = "UpdateChannelRequest";
+  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
+  static auto wire_fields() {
+    using wire::defaulted;
+    using wire::field;
+    using wire::Omit;
+    return std::tuple{field("name", &UpdateChannelRequest::name),
+                      field("topic", &UpdateChannelRequest::topic),
+                      field("position", &UpdateChannelRequest::position),
+                      defaulted("category_id", &UpdateChannelRequest::category_id, Patch<Uuid>{}, Omit::IfNone),
+                      defaulted("sync_permissions", &UpdateChannelRequest::sync_permissions),
+                      defaulted("is_private", &UpdateChannelRequest::is_private, std::nullopt, Omit::IfNone)};
+  }
+  bool operator==(const UpdateChannelRequest&) const = default;
+};
+
+struct CreateRoleRequest {
+  std::string name;
+  std::optional<std::int32_t> color;
+  std::uint64_t permissions = 0;
+
+  static constexpr std::string_view wire_name = "CreateRoleRequest";
+  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("name", &CreateRoleRequest::name), field("color", &CreateRoleRequest::color),
+                      field("permissions", &CreateRoleRequest::permissions)};
+  }
+  bool operator==(const CreateRoleRequest&) const = default;
+};
+
+struct UpdateRoleRequest {
+  std::optional<std::string> name;
+  std::optional<std::int32_t> color;
+  std::optional<std::int32_t> position;
+  std::optional<std::uint64_t> permissions;
+
+  static constexpr std::string_view wire_name = "UpdateRoleRequest";
+  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("name", &UpdateRoleRequest::name), field("color", &UpdateRoleRequest::color),
+                      field("position", &UpdateRoleRequest::position),
+                      field("permissions", &UpdateRoleRequest::permissions)};
+  }
+  bool operator==(const UpdateRoleRequest&) const = default;
+};
+
+struct CreateUserRequest {
+  std::optional<std::string> job_grade;
+  std::optional<std::string> phone;
+  std::optional<std::string> mobile;
+  std::optional<Date> hire_date;
+  std::string email;
+  std::string username;
+  std::string display_name;
+  std::string password;
+  std::optional<bool> temporary_password;
+  std::optional<std::vector<Uuid>> role_ids;
+
+  static constexpr std::string_view wire_name = "CreateUserRequest";
+  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
+  static constexpr bool wire_conceal = true;
+  static auto wire_fields() {
+    using wire::defaulted;
+    using wire::field;
+    return std::tuple{field("job_grade", &CreateUserRequest::job_grade),
+                      field("phone", &CreateUserRequest::phone),
+                      field("mobile", &CreateUserRequest::mobile),
+                      defaulted("hire_date", &CreateUserRequest::hire_date, std::nullopt),
+                      field("email", &CreateUserRequest::email),
+                      field("username", &CreateUserRequest::username),
+                      field("display_name", &CreateUserRequest::display_name),
+                      field("password", &CreateUserRequest::password),
+                      field("temporary_password", &CreateUserRequest::temporary_password),
+                      defaulted("role_ids", &CreateUserRequest::role_ids, std::nullopt)};
+  }
+  bool operator==(const CreateUserRequest&) const = default;
+};
+
+struct UpdateUserRequest {
+  std::optional<std::string> job_grade;
+  std::optional<std::string> display_name;
+  std::optional<std::string> avatar_url;
+  std::optional<std::string> password;
+  std::optional<bool> is_disabled;
+  std::optional<std::string> title;
+  std::optional<std::string> phone;
+  std::optional<std::string> mobile;
+
+  static constexpr std::string_view wire_name = "UpdateUserRequest";
+  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
+  static constexpr bool wire_conceal = true;
+  static auto wire_fields() {
+    using wire::defaulted;
+    using wire::field;
+    return std::tuple{field("job_grade", &UpdateUserRequest::job_grade),
+                      field("display_name", &UpdateUserRequest::display_name),
+                      field("avatar_url", &UpdateUserRequest::avatar_url),
+                      field("password", &UpdateUserRequest::password),
+                      field("is_disabled", &UpdateUserRequest::is_disabled),
+                      defaulted("title", &UpdateUserRequest::title, std::nullopt),
+                      defaulted("phone", &UpdateUserRequest::phone, std::nullopt),
+                      field("mobile", &UpdateUserRequest::mobile)};
+  }
+  bool operator==(const UpdateUserRequest&) const = default;
+};
+
+struct CreateBotRequest {
+  std::string username;
+  std::string display_name;
+
+  static constexpr std::string_view wire_name = "CreateBotRequest";
+  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("username", &CreateBotRequest::username),
+                      field("display_name", &CreateBotRequest::display_name)};
+  }
+  bool operator==(const CreateBotRequest&) const = default;
+};
+
+struct SetUserRolesRequest {
+  std::vector<Uuid> role_ids;
+
+  static constexpr std::string_view wire_name = "SetUserRolesRequest";
+  static auto wire_fields() { return std::tuple{wire::field("role_ids", &SetUserRolesRequest::role_ids)}; }
+  bool operator==(const SetUserRolesRequest&) const = default;
+};
+
+struct CreateWebhookRequest {
+  std::string name;
+  std::optional<std::string> avatar_url;
+
+  static constexpr std::string_view wire_name = "CreateWebhookRequest";
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("name", &CreateWebhookRequest::name), field("avatar_url", &CreateWebhookRequest::avatar_url)};
+  }
+  bool operator==(const CreateWebhookRequest&) const = default;
+};
+
+// The permissions a role or user overwrite of a channel allows and denies, as bit masks.
+struct SetOverwriteRequest {
+  std::uint64_t allow = 0;
+  std::uint64_t deny = 0;
+
+  static constexpr std::string_view wire_name = "SetOverwriteRequest";
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("allow", &SetOverwriteRequest::allow), field("deny", &SetOverwriteRequest::deny)};
+  }
+  bool operator==(const SetOverwriteRequest&) const = default;
+};
+
+// The failure a REST command hands to the interface.
+struct CommandError {
+  std::string code;
+  std::string message;
+
+  static constexpr std::string_view wire_name = "CommandError";
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("code", &CommandError::code), field("message", &CommandError::message)};
+  }
+  bool operator==(const CommandError&) const = default;
+};
+
+}  // namespace qm::model
