@@ -11,6 +11,8 @@ std::span<const WireType> enum_wire_types() {
       wire_type<ClientDevice>("ClientDevice"), wire_type<CallStatus>("CallStatus"),
       wire_type<NotificationKind>("NotificationKind"), wire_type<TaskStatus>("TaskStatus"),
       wire_type<ProjectStatus>("ProjectStatus"), wire_type<RejectReason>("RejectReason"),
+      wire_type<ChannelKind>("ChannelKind"), wire_type<OverwriteKind>("OverwriteKind"),
+      wire_type<P2pRestartMode>("P2pRestartMode"),
   };
   return types;
 }

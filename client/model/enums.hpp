@@ -47,6 +47,15 @@ constexpr auto wire_enum(TaskStatus) {
 enum class ProjectStatus { Active, Someday, Done };
 constexpr auto wire_enum(ProjectStatus) { return EnumNames<3>{"ProjectStatus", {"active", "someday", "done"}}; }
 
+enum class ChannelKind { Text, Voice, Dm };
+constexpr auto wire_enum(ChannelKind) { return EnumNames<3>{"ChannelKind", {"text", "voice", "dm"}}; }
+
+enum class OverwriteKind { Role, User };
+constexpr auto wire_enum(OverwriteKind) { return EnumNames<2>{"OverwriteKind", {"role", "user"}}; }
+
+enum class P2pRestartMode { Auto, Always, Off };
+constexpr auto wire_enum(P2pRestartMode) { return EnumNames<3>{"P2pRestartMode", {"auto", "always", "off"}}; }
+
 enum class RejectReason { Offline, Unavailable, Forbidden, Busy, NoConnection };
 constexpr auto wire_enum(RejectReason) {
   return EnumNames<5>{"RejectReason", {"offline", "unavailable", "forbidden", "busy", "no_connection"}};

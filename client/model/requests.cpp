@@ -18,7 +18,6 @@ std::span<const WireType> requests_wire_types() {
       wire_type<SetUserRolesRequest>("SetUserRolesRequest"),
       wire_type<CreateWebhookRequest>("CreateWebhookRequest"),
       wire_type<SetOverwriteRequest>("SetOverwriteRequest"),
-      wire_type<CommandError>("CommandError"),
   };
   return types;
 }

@@ -229,17 +229,4 @@ struct SetOverwriteRequest {
   bool operator==(const SetOverwriteRequest&) const = default;
 };
 
-// The failure a REST command hands to the interface.
-struct CommandError {
-  std::string code;
-  std::string message;
-
-  static constexpr std::string_view wire_name = "CommandError";
-  static auto wire_fields() {
-    using wire::field;
-    return std::tuple{field("code", &CommandError::code), field("message", &CommandError::message)};
-  }
-  bool operator==(const CommandError&) const = default;
-};
-
 }  // namespace qm::model

@@ -46,6 +46,13 @@ const WireType* find_wire_type(std::string_view name);
 // The lists of the model areas.
 std::span<const WireType> enum_wire_types();
 std::span<const WireType> people_wire_types();
+std::span<const WireType> members_wire_types();
+std::span<const WireType> roles_wire_types();
+std::span<const WireType> channels_wire_types();
+std::span<const WireType> organisation_wire_types();
+std::span<const WireType> voice_wire_types();
+std::span<const WireType> commands_wire_types();
+std::span<const WireType> webhooks_wire_types();
 std::span<const WireType> message_wire_types();
 std::span<const WireType> session_wire_types();
 std::span<const WireType> work_wire_types();

@@ -30,6 +30,9 @@ TEST(UnitEnums, EveryNameReadsBackToItself) {
   round_trips<TaskStatus>();
   round_trips<ProjectStatus>();
   round_trips<RejectReason>();
+  round_trips<ChannelKind>();
+  round_trips<OverwriteKind>();
+  round_trips<P2pRestartMode>();
   EXPECT_EQ(static_cast<int>(*wire::from_text<TaskStatus>("\"done\"")), 4);
 }
 
@@ -38,6 +41,9 @@ TEST(UnitEnums, Refusals) {
       {"TaskStatus", "unknown variant `Done`, expected one of `inbox`, `next`, `waiting`, `someday`, `done`"},
       {"AiSuggestionKind", "unknown variant `Done`, expected `task` or `event`"},
       {"ClientDevice", "unknown variant `Done`, expected one of `desktop`, `web`, `mobile`, `unknown`"},
+      {"ChannelKind", "unknown variant `Done`, expected one of `text`, `voice`, `dm`"},
+      {"OverwriteKind", "unknown variant `Done`, expected `role` or `user`"},
+      {"P2pRestartMode", "unknown variant `Done`, expected one of `auto`, `always`, `off`"},
   };
   for (auto [type, message] : cases) {
     const auto* t = find_wire_type(type);
@@ -62,6 +68,38 @@ TEST(UnitEnums, Refusals) {
   EXPECT_EQ(held("null"), "invalid type: null, expected string or map");
   EXPECT_EQ(held("2"), "invalid type: integer `2`, expected string or map");
   EXPECT_EQ(wire::from_text<TaskStatus>("2").error().text(), "expected value at line 1 column 1");
+}
+
+TEST(UnitEnums, StringAndObjectForms) {
+  struct Case {
+    const char* input;
+    const char* text;  // from JSON text and bytes
+    const char* held;
+  };
+  const Case cases[] = {
+      {R"("voice")", "voice", "voice"},
+      {R"({"voice":null})", "voice", "voice"},
+      {" { \"voice\" :\tnull\n } ", "voice", "voice"},
+      {R"({"text":{}})", "invalid type: map, expected unit at line 1 column 8", "text"},
+      {R"({"voice":true})", "invalid type: boolean `true`, expected unit at line 1 column 13",
+       "invalid type: boolean `true`, expected unit"},
+      {"{}", "expected value at line 1 column 2", "invalid value: map, expected map with a single key"},
+      {R"({"voice":null,"dm":null})", "expected value at line 1 column 13",
+       "invalid value: map, expected map with a single key"},
+      {"1", "expected value at line 1 column 1", "invalid type: integer `1`, expected string or map"},
+      {R"("Voice")", "unknown variant `Voice`, expected one of `text`, `voice`, `dm` at line 1 column 7",
+       "unknown variant `Voice`, expected one of `text`, `voice`, `dm`"},
+  };
+  for (const auto& c : cases) {
+    auto outcome = [](const std::expected<ChannelKind, wire::Error>& r) {
+      return r ? std::string(wire::enum_name(*r)) : r.error().text();
+    };
+    EXPECT_EQ(outcome(wire::from_text<ChannelKind>(c.input)), c.text) << c.input;
+    EXPECT_EQ(outcome(wire::from_held<ChannelKind>(*wire::parse_value(c.input))), c.held) << c.input;
+  }
+  EXPECT_EQ(wire::to_json(ChannelKind::Dm), R"("dm")");
+  EXPECT_EQ(wire::from_text<OverwriteKind>(R"("admin")").error().message,
+            "unknown variant `admin`, expected `role` or `user`");
 }
 
 }  // namespace

@@ -3,39 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "model/people.hpp"
-#include "wire/tests/wire_check.hpp"
+#include "model/tests/model_check.hpp"
 
 namespace qm::model {
 namespace {
 
+using testing::at;
+using testing::Expect;
+using testing::expect_all;
 using wire::testing::read_three;
-using wire::testing::without_position;
 
 constexpr const char* kId = "123e4567-e89b-12d3-a456-426614174000";
 
 std::string user_json(std::string_view extra = "") {
   return std::string(R"({"id":"123E4567-E89B-12D3-A456-426614174000","username":"kim","display_name":"김민수")") +
          std::string(extra) + "}";
-}
-
-// " at line 1 column C" where C is the last byte of the first `marker` in `input`, or of the
-// input itself when no marker is given.
-std::string at(std::string_view input, std::string_view marker = {}) {
-  std::size_t end = marker.empty() ? input.size() : input.find(marker) + marker.size();
-  return " at line 1 column " + std::to_string(end);
-}
-
-struct Expect {
-  std::string input;
-  std::string outcome;  // text and bytes outcome with position, or without when held-only
-};
-
-template <class T>
-void expect_all(const Expect& e) {
-  auto o = read_three<T>(e.input);
-  EXPECT_EQ(o.text, e.outcome) << e.input;
-  EXPECT_EQ(o.bytes, o.text) << e.input;
-  EXPECT_EQ(o.held, without_position(e.outcome)) << e.input;
 }
 
 TEST(User, Fields) {

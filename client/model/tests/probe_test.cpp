@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "model/types.hpp"
+
 namespace {
 
 struct Run {
@@ -43,6 +45,24 @@ TEST(ProbeWire, PrintsOneLinePerInput) {
   EXPECT_EQ(held.out, "ERR missing field `is_bot`\n");
   auto enum_read = probe("wire TaskStatus", R"("done")");
   EXPECT_EQ(enum_read.out, "OK \"done\"\n");
+}
+
+TEST(ProbeWire, ReachesThePeopleAndChannelRecords) {
+  for (std::string_view name :
+       {"UserStatus", "DndSchedule", "Profile", "Member", "Role", "PermissionOverwrite", "ChannelMembership",
+        "SidebarSection", "ChannelCategory", "Channel", "OrgUnit", "UserGroup", "VoiceParticipant",
+        "ChannelModeration", "VoiceBlock", "SlashCommand", "CommandOption", "CommandChoice", "Webhook",
+        "CreateBotResponse"}) {
+    const auto* t = qm::model::find_wire_type(name);
+    ASSERT_NE(t, nullptr) << name;
+    EXPECT_EQ(t->from_text("null").error().message, "invalid type: null, expected struct " + std::string(name));
+  }
+  auto channel = probe("wire Channel --from held",
+                       R"(["77777777-7777-7777-7777-777777777777","dm","n",null,0,true,null,[],7,null])");
+  EXPECT_EQ(channel.out,
+            "OK {\"id\":\"77777777-7777-7777-7777-777777777777\",\"kind\":\"dm\",\"name\":\"n\",\"topic\":null,"
+            "\"position\":0,\"is_private\":true,\"org_unit_id\":null,\"recipients\":[],\"my_permissions\":7,"
+            "\"membership\":null}\n");
 }
 
 TEST(ProbeWire, UsageErrorsExitWithTwo) {

@@ -141,8 +141,6 @@ TEST(OtherBodies, KeyOrderAndNulls) {
   EXPECT_EQ(wire::to_json(SetUserRolesRequest{}), R"({"role_ids":[]})");
   EXPECT_EQ(wire::to_json(CreateWebhookRequest{"알림\u0001", std::nullopt}), R"({"name":"알림\u0001","avatar_url":null})");
   EXPECT_EQ(wire::to_json(SetOverwriteRequest{1ull << 63, 3}), R"({"allow":9223372036854775808,"deny":3})");
-  EXPECT_EQ(wire::to_json(CommandError{"unauthorized", "로그인이 필요합니다"}),
-            R"({"code":"unauthorized","message":"로그인이 필요합니다"})");
 }
 
 TEST(MessageListQuery, OnlyPresentPairs) {

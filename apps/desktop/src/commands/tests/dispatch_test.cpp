@@ -1,0 +1,143 @@
+// The command frame: exact names, argument texts, one answer per call.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <vector>
+
+#include "commands/args.hpp"
+#include "commands/dispatch.hpp"
+
+namespace qm::desktop::commands {
+
+struct Context {
+  int calls = 0;
+};
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Invocation call(std::string name, std::string_view args_json, std::promise<Outcome>& answer) {
+  Invocation inv;
+  inv.command = std::move(name);
+  inv.args = *wire::parse_value(args_json);
+  inv.responder = Responder([&answer](Outcome o) { answer.set_value(std::move(o)); });
+  return inv;
+}
+
+runtime::Task<Outcome> echo_channel(Context& ctx, Invocation& inv) {
+  ++ctx.calls;
+  Args a(inv);
+  auto id = a.required<wire::Uuid>("channelId");
+  if (!id) co_return rejected_text(id.error());
+  auto before = a.optional<wire::Uuid>("before");
+  if (!before) co_return rejected_text(before.error());
+  auto limit = a.required<std::uint32_t>("limit");
+  if (!limit) co_return rejected_text(limit.error());
+  co_return Outcome{true, "\"/channels/" + id->to_string() + "/messages" +
+                              (*before ? "?before=" + (*before)->to_string() : std::string()) + "\""};
+}
+
+Outcome count_now(Context&, Invocation& inv) {
+  auto n = Args(inv).required<std::uint32_t>("count");
+  if (!n) return rejected_text(n.error());
+  return resolved_null();
+}
+
+constexpr CommandSpec kTable[] = {
+    {"list_messages", &echo_channel, nullptr},
+    {"set_tray_unread", nullptr, &count_now},
+};
+
+Outcome run(std::string name, std::string_view args, Context& ctx, bool* handled = nullptr) {
+  runtime::Runtime rt(2, 1);
+  std::promise<Outcome> answer;
+  auto fut = answer.get_future();
+  bool h = dispatch(kTable, ctx, rt, call(std::move(name), args, answer));
+  if (handled) *handled = h;
+  if (!h) return Outcome{false, "<not handled>"};
+  EXPECT_EQ(fut.wait_for(5s), std::future_status::ready);
+  return fut.get();
+}
+
+TEST(Dispatch, NamesMatchExactly) {
+  Context ctx;
+  for (const char* name : {"List_messages", "list_messages ", "list_message", "", "set_tray"}) {
+    bool handled = true;
+    run(name, "{}", ctx, &handled);
+    EXPECT_FALSE(handled) << name;
+  }
+  EXPECT_EQ(ctx.calls, 0);
+  EXPECT_EQ(not_found_text("Login"), "Command Login not found");
+}
+
+TEST(Dispatch, ArgumentTexts) {
+  Context ctx;
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"channelId":"0190A1B2-1000-4000-8000-0000000000C2","limit":5})",
+       R"("/channels/0190a1b2-1000-4000-8000-0000000000c2/messages")"},
+      {R"({"channelId":"{0190a1b2-1000-4000-8000-0000000000c2}","before":null,"limit":5})",
+       R"("/channels/0190a1b2-1000-4000-8000-0000000000c2/messages")"},
+      {R"({"channelId":"0190a1b210004000800000000000000c2","limit":5})",
+       R"("invalid args `channelId` for command `list_messages`: UUID parsing failed: invalid length: found 33")"},
+      {R"({"limit":5})",
+       R"("invalid args `channelId` for command `list_messages`: command list_messages missing required key channelId")"},
+      {R"({"channelId":7})",
+       R"("invalid args `channelId` for command `list_messages`: invalid type: integer `7`, expected a formatted UUID string")"},
+      {R"({"channelId":"0190a1b2-1000-4000-8000-0000000000c2","before":"x","limit":5})",
+       R"("invalid args `before` for command `list_messages`: UUID parsing failed: invalid character: found `x` at 1")"},
+  };
+  for (auto [args, want] : cases) {
+    Outcome o = run("list_messages", args, ctx);
+    EXPECT_EQ(o.json, want) << args;
+    EXPECT_EQ(o.ok, std::string_view(want).find("invalid args") == std::string_view::npos) << args;
+  }
+}
+
+TEST(Dispatch, UnsignedCountsAreRangeChecked) {
+  Context ctx;
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"count":0})", "null"},
+      {R"({"count":4294967295})", "null"},
+      {R"({"count":-1})", R"("invalid args `count` for command `set_tray_unread`: invalid value: integer `-1`, expected u32")"},
+      {R"({"count":1.5})",
+       R"("invalid args `count` for command `set_tray_unread`: invalid type: floating point `1.5`, expected u32")"},
+      {R"({"count":"3"})",
+       R"("invalid args `count` for command `set_tray_unread`: invalid type: string \"3\", expected u32")"},
+      {R"({"count":4294967296})",
+       R"("invalid args `count` for command `set_tray_unread`: invalid value: integer `4294967296`, expected u32")"},
+      {"{}", R"("invalid args `count` for command `set_tray_unread`: command set_tray_unread missing required key count")"},
+  };
+  for (auto [args, want] : cases) EXPECT_EQ(run("set_tray_unread", args, ctx).json, want) << args;
+}
+
+TEST(Dispatch, RawBytesWhereAValueIsDue) {
+  Context ctx;
+  runtime::Runtime rt(1, 1);
+  std::promise<Outcome> answer;
+  Invocation inv = call("set_tray_unread", "null", answer);
+  inv.body = std::vector<std::uint8_t>{1, 2, 3};
+  ASSERT_TRUE(dispatch(kTable, ctx, rt, std::move(inv)));
+  EXPECT_EQ(answer.get_future().get().json,
+            R"("invalid args `count` for command `set_tray_unread`: command set_tray_unread expected a value for key count but the IPC call used a bytes payload")");
+}
+
+TEST(Responder, SettlesOnceAndNeverLeavesACallHanging) {
+  std::vector<Outcome> seen;
+  {
+    Responder r([&](Outcome o) { seen.push_back(std::move(o)); });
+    Responder copy = r;
+    EXPECT_TRUE(r.resolve("1"));
+    EXPECT_FALSE(copy.reject("2"));
+  }
+  {
+    Responder forgotten([&](Outcome o) { seen.push_back(std::move(o)); });
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], (Outcome{true, "1"}));
+  EXPECT_EQ(seen[1], (Outcome{false, "\"internal: the command ended without an answer\""}));
+}
+
+}  // namespace
+}  // namespace qm::desktop::commands

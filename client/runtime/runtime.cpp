@@ -1,0 +1,59 @@
+#include "runtime/runtime.hpp"
+
+#include <boost/asio/detached.hpp>
+
+namespace qm::runtime {
+
+TaskHandle& TaskHandle::operator=(TaskHandle&& other) noexcept {
+  if (this != &other) {
+    abort();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+void TaskHandle::abort() {
+  if (!state_) return;
+  auto s = std::move(state_);
+  if (s->done.load()) return;
+  // The signal belongs to the task's strand: emit it there.
+  asio::post(s->strand, [s] { s->signal.emit(asio::cancellation_type::terminal); });
+}
+
+Runtime::Runtime(unsigned workers, unsigned blocking_threads)
+    : work_(asio::make_work_guard(io_)), pool_(blocking_threads ? blocking_threads : 1) {
+  if (workers == 0) workers = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+  threads_.reserve(workers);
+  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { io_.run(); });
+}
+
+Runtime::~Runtime() { stop(); }
+
+void Runtime::stop() {
+  work_.reset();
+  io_.stop();
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
+  threads_.clear();
+  pool_.stop();
+  pool_.join();
+}
+
+void Runtime::spawn_detached(Task<> task) {
+  asio::co_spawn(asio::make_strand(io_), std::move(task), [](std::exception_ptr) {});
+}
+
+TaskHandle Runtime::spawn(Task<> task) {
+  auto state = std::make_shared<TaskHandle::State>(io_.get_executor());
+  asio::co_spawn(state->strand, std::move(task),
+                 asio::bind_cancellation_slot(state->signal.slot(),
+                                              [state](std::exception_ptr) { state->done.store(true); }));
+  return TaskHandle(state);
+}
+
+Task<> sleep_for(std::chrono::steady_clock::duration d) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, d);
+  co_await timer.async_wait(asio::use_awaitable);
+}
+
+}  // namespace qm::runtime

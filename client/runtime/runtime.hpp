@@ -1,0 +1,134 @@
+#pragma once
+// The asynchronous runtime: an Asio io_context run by a few worker threads, a blocking pool
+// for file and socket set-up work, and tasks that abort when their handle is dropped.
+//
+//   Runtime rt;
+//   TaskHandle h = rt.spawn([]() -> Task<> { co_await sleep_for(1s); });   // aborted with h
+//   rt.spawn_detached(body());                                                // runs to its end
+//   int n = co_await rt.blocking([] { return read_file(); });                 // inside a task
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+namespace qm::runtime {
+
+namespace asio = boost::asio;
+
+template <class T = void>
+using Task = asio::awaitable<T>;
+
+// Owns one running task: dropping the handle (or abort()) cancels the operation the task is
+// waiting on and every later one, so the task unwinds at its next suspension point.
+class TaskHandle {
+ public:
+  TaskHandle() = default;
+  TaskHandle(TaskHandle&&) noexcept = default;
+  TaskHandle& operator=(TaskHandle&& other) noexcept;
+  TaskHandle(const TaskHandle&) = delete;
+  TaskHandle& operator=(const TaskHandle&) = delete;
+  ~TaskHandle() { abort(); }
+
+  void abort();
+  bool finished() const { return state_ && state_->done.load(); }
+  bool empty() const { return !state_; }
+
+  struct State {
+    asio::strand<asio::any_io_executor> strand;
+    asio::cancellation_signal signal;
+    std::atomic<bool> done{false};
+    explicit State(asio::any_io_executor ex) : strand(asio::make_strand(std::move(ex))) {}
+  };
+  explicit TaskHandle(std::shared_ptr<State> s) : state_(std::move(s)) {}
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+class Runtime {
+ public:
+  explicit Runtime(unsigned workers = 0, unsigned blocking_threads = 4);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  asio::any_io_executor executor() { return io_.get_executor(); }
+  asio::io_context& io() { return io_; }
+
+  // A task that runs to its end; nobody waits for it. An escaping exception is swallowed.
+  void spawn_detached(Task<> task);
+  // A task owned by the returned handle. (Pass what a task needs as coroutine parameters:
+  // the captures of a temporary lambda die before the task runs.)
+  TaskHandle spawn(Task<> task);
+  // Runs fn on the runtime's threads.
+  void post(std::function<void()> fn) { asio::post(io_, std::move(fn)); }
+
+  // Runs fn on the blocking pool and resumes the calling task with its result (or its
+  // exception) on the task's own executor.
+  template <class F>
+  Task<std::invoke_result_t<F>> blocking(F fn);
+
+  // Stops the workers after the running handlers; pending tasks are dropped.
+  void stop();
+
+ private:
+  asio::io_context io_;
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  asio::thread_pool pool_;
+  std::vector<std::thread> threads_;
+};
+
+// Waits for a while inside a task (cancellable like any other operation).
+Task<> sleep_for(std::chrono::steady_clock::duration d);
+
+template <class F>
+Task<std::invoke_result_t<F>> Runtime::blocking(F fn) {
+  using R = std::invoke_result_t<F>;
+  using Slot = std::conditional_t<std::is_void_v<R>, std::monostate, std::optional<R>>;
+  auto initiate = [this, fn = std::move(fn)](auto handler) mutable {
+    asio::post(pool_, [fn = std::move(fn), handler = std::move(handler)]() mutable {
+      Slot result;
+      std::exception_ptr error;
+      try {
+        if constexpr (std::is_void_v<R>)
+          fn();
+        else
+          result.emplace(fn());
+      } catch (...) {
+        error = std::current_exception();
+      }
+      auto ex = asio::get_associated_executor(handler);
+      asio::dispatch(ex, [handler = std::move(handler), error, result = std::move(result)]() mutable {
+        std::move(handler)(error, std::move(result));
+      });
+    });
+  };
+  Slot out = co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, Slot)>(
+      std::move(initiate), asio::use_awaitable);
+  if constexpr (!std::is_void_v<R>) co_return std::move(*out);
+}
+
+}  // namespace qm::runtime

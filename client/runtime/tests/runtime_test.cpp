@@ -1,0 +1,102 @@
+// Tasks, abort on drop, and the blocking pool.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "runtime/runtime.hpp"
+
+namespace qm::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Runtime, DroppingTheHandleAbortsTheTask) {
+  Runtime rt;
+  std::promise<std::string> outcome;
+  auto task = [&]() -> Task<> {
+    try {
+      co_await sleep_for(60s);
+      outcome.set_value("slept");
+    } catch (const boost::system::system_error& e) {
+      outcome.set_value(e.code() == asio::error::operation_aborted ? "aborted" : e.what());
+    }
+  };
+  auto fut = outcome.get_future();
+  {
+    TaskHandle h = rt.spawn(task());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(h.finished());
+  }
+  ASSERT_EQ(fut.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(fut.get(), "aborted");
+}
+
+TEST(Runtime, HandleReportsAFinishedTask) {
+  Runtime rt;
+  std::promise<void> ran;
+  auto body = [](std::promise<void>& p) -> Task<> {
+    p.set_value();
+    co_return;
+  };
+  TaskHandle h = rt.spawn(body(ran));
+  ASSERT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
+  for (int i = 0; i < 500 && !h.finished(); ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(h.finished());
+}
+
+TEST(Runtime, BlockingWorkRunsOffTheWorkersAndReturnsItsResult) {
+  Runtime rt(2, 2);
+  std::promise<std::pair<int, bool>> result;
+  auto body = [](Runtime& rt, std::promise<std::pair<int, bool>>& result) -> Task<> {
+    auto caller = std::this_thread::get_id();
+    std::thread::id worker;
+    int v = co_await rt.blocking([&] {
+      worker = std::this_thread::get_id();
+      return 42;
+    });
+    result.set_value({v, worker != caller});
+  };
+  rt.spawn_detached(body(rt, result));
+  auto fut = result.get_future();
+  ASSERT_EQ(fut.wait_for(5s), std::future_status::ready);
+  auto [value, elsewhere] = fut.get();
+  EXPECT_EQ(value, 42);
+  EXPECT_TRUE(elsewhere);
+}
+
+TEST(Runtime, BlockingWorkPassesExceptionsBack) {
+  Runtime rt;
+  std::promise<std::string> result;
+  auto body = [](Runtime& rt, std::promise<std::string>& result) -> Task<> {
+    try {
+      co_await rt.blocking([]() -> int { throw std::runtime_error("disk gone"); });
+      result.set_value("no exception");
+    } catch (const std::runtime_error& e) {
+      result.set_value(e.what());
+    }
+  };
+  rt.spawn_detached(body(rt, result));
+  auto fut = result.get_future();
+  ASSERT_EQ(fut.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(fut.get(), "disk gone");
+}
+
+TEST(Runtime, ManyDetachedTasksAllFinish) {
+  Runtime rt;
+  std::atomic<int> done{0};
+  std::promise<void> all;
+  constexpr int kTasks = 200;
+  auto body = [](std::atomic<int>& done, std::promise<void>& all) -> Task<> {
+    co_await sleep_for(1ms);
+    if (++done == kTasks) all.set_value();
+  };
+  for (int i = 0; i < kTasks; ++i) rt.spawn_detached(body(done, all));
+  ASSERT_EQ(all.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(done.load(), kTasks);
+}
+
+}  // namespace
+}  // namespace qm::runtime
