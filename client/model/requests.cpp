@@ -9,6 +9,7 @@ std::span<const WireType> requests_wire_types() {
       wire_type<LoginRequest>("LoginRequest"),
       wire_type<OpenDmRequest>("OpenDmRequest"),
       wire_type<MessageListQuery>("MessageListQuery"),
+      wire_type<CreateChannelRequest>("CreateChannelRequest"),
       wire_type<UpdateChannelRequest>("UpdateChannelRequest"),
       wire_type<CreateRoleRequest>("CreateRoleRequest"),
       wire_type<UpdateRoleRequest>("UpdateRoleRequest"),

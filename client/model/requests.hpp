@@ -5,7 +5,7 @@
 //
 // The create and update requests also arrive from the interface as a command's "req"
 // argument, read from the parsed arguments (hence Surplus::FewerInArray). Records that carry
-// a password conceal their failures.
+// a password hold it as a Secret and conceal their failures.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "model/enums.hpp"
+#include "model/secret.hpp"
 #include "wire/codec.hpp"
 #include "wire/patch.hpp"
 
@@ -25,11 +27,11 @@ using wire::Uuid;
 // The sign-in, sent unsealed to "/auth/login".
 struct LoginRequest {
   std::string login;
-  std::string password;
+  Secret password;
   std::optional<std::string> client;
   std::optional<std::string> otp;
   std::optional<std::string> email_code;
-  std::optional<std::string> new_password;
+  std::optional<Secret> new_password;
 
   static constexpr std::string_view wire_name = "LoginRequest";
   static constexpr bool wire_conceal = true;
@@ -64,6 +66,41 @@ struct MessageListQuery {
                       field("around", &MessageListQuery::around), field("limit", &MessageListQuery::limit)};
   }
   bool operator==(const MessageListQuery&) const = default;
+};
+
+struct CreateChannelRequest {
+  std::string name;
+  ChannelKind kind = ChannelKind::Text;
+  std::optional<std::string> topic;
+  bool is_private = false;
+  std::vector<Uuid> member_ids;
+  std::optional<Uuid> org_unit_id;
+  bool auto_join = false;
+  bool voice_approval = false;
+  bool voice_mute_on_join = false;
+  bool voice_mic_approval = false;
+  std::vector<Uuid> voice_exempt;
+  std::optional<Uuid> category_id;
+
+  static constexpr std::string_view wire_name = "CreateChannelRequest";
+  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
+  static auto wire_fields() {
+    using wire::defaulted;
+    using wire::field;
+    return std::tuple{field("name", &CreateChannelRequest::name),
+                      field("kind", &CreateChannelRequest::kind),
+                      field("topic", &CreateChannelRequest::topic),
+                      defaulted("is_private", &CreateChannelRequest::is_private),
+                      defaulted("member_ids", &CreateChannelRequest::member_ids),
+                      defaulted("org_unit_id", &CreateChannelRequest::org_unit_id, std::nullopt),
+                      defaulted("auto_join", &CreateChannelRequest::auto_join),
+                      defaulted("voice_approval", &CreateChannelRequest::voice_approval),
+                      defaulted("voice_mute_on_join", &CreateChannelRequest::voice_mute_on_join),
+                      defaulted("voice_mic_approval", &CreateChannelRequest::voice_mic_approval),
+                      defaulted("voice_exempt", &CreateChannelRequest::voice_exempt),
+                      defaulted("category_id", &CreateChannelRequest::category_id, std::nullopt)};
+  }
+  bool operator==(const CreateChannelRequest&) const = default;
 };
 
 struct UpdateChannelRequest {
@@ -130,7 +167,7 @@ struct CreateUserRequest {
   std::string email;
   std::string username;
   std::string display_name;
-  std::string password;
+  Secret password;
   std::optional<bool> temporary_password;
   std::optional<std::vector<Uuid>> role_ids;
 
@@ -158,7 +195,7 @@ struct UpdateUserRequest {
   std::optional<std::string> job_grade;
   std::optional<std::string> display_name;
   std::optional<std::string> avatar_url;
-  std::optional<std::string> password;
+  std::optional<Secret> password;
   std::optional<bool> is_disabled;
   std::optional<std::string> title;
   std::optional<std::string> phone;

@@ -2,7 +2,8 @@
 // Session-level records: the sign-in answers, the stored session, the voice-join answer,
 // the server's error body, and the client configuration with its ICE servers.
 //
-// Records that hold a session token conceal their failures (codec.hpp, ConcealedRecord): a
+// Tokens and ICE credentials are held as Secret. Records that hold a session token also
+// conceal their failures (codec.hpp, ConcealedRecord): a
 // reply or a stored session that does not read is reported without quoting its content.
 
 #include <cstdint>
@@ -12,13 +13,14 @@
 #include <vector>
 
 #include "model/people.hpp"
+#include "model/secret.hpp"
 #include "wire/codec.hpp"
 
 namespace qm::model {
 
 // The answer to a password sign-in, or to a QR sign-in once it was confirmed.
 struct LoginResponse {
-  std::string token;
+  Secret token;
   Me me;
 
   static constexpr std::string_view wire_name = "LoginResponse";
@@ -48,7 +50,7 @@ struct QrLogin {
 // The server address and token kept in the credential store for automatic sign-in.
 struct StoredSession {
   std::string server_url;
-  std::string token;
+  Secret token;
 
   static constexpr std::string_view wire_name = "StoredSession";
   static constexpr bool wire_conceal = true;
@@ -62,7 +64,7 @@ struct StoredSession {
 // The answer to joining a voice room, handed to the interface unchanged.
 struct VoiceJoinResponse {
   std::string url;
-  std::string token;
+  Secret token;
   bool mute_on_join = false;
 
   static constexpr std::string_view wire_name = "VoiceJoinResponse";
@@ -97,7 +99,7 @@ constexpr auto wire_enum(P2pRelayMode) { return wire::EnumNames<3>{"P2pRelayMode
 struct IceServer {
   std::vector<std::string> urls;
   std::optional<std::string> username;
-  std::optional<std::string> credential;
+  std::optional<Secret> credential;
 
   static constexpr std::string_view wire_name = "IceServer";
   static auto wire_fields() {

@@ -33,6 +33,7 @@ constexpr Writable kWritable[] = {
     {"LoginRequest", &body<qm::model::LoginRequest>},
     {"OpenDmRequest", &body<qm::model::OpenDmRequest>},
     {"MessageListQuery", &body<qm::model::MessageListQuery, true>},
+    {"CreateChannelRequest", &body<qm::model::CreateChannelRequest>},
     {"UpdateChannelRequest", &body<qm::model::UpdateChannelRequest>},
     {"CreateRoleRequest", &body<qm::model::CreateRoleRequest>},
     {"UpdateRoleRequest", &body<qm::model::UpdateRoleRequest>},

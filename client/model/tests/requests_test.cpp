@@ -39,7 +39,7 @@ void check(const Case& c) {
   EXPECT_EQ(o.bytes, o.text) << c.req;
   auto again = wire::from_text<T>(c.sent);
   ASSERT_TRUE(again) << c.sent;
-  EXPECT_EQ(*again, *wire::from_text<T>(c.req));
+  EXPECT_TRUE(*again == *wire::from_text<T>(c.req));
 }
 
 TEST(UpdateChannelRequest, CategoryHasThreeStates) {
@@ -62,6 +62,35 @@ TEST(UpdateChannelRequest, CategoryHasThreeStates) {
       {R"({"category_id":"nope"})", "ERR UUID parsing failed: invalid character: found `n` at 1"},
   };
   for (const auto& c : cases) check<UpdateChannelRequest>(c);
+}
+
+TEST(CreateChannelRequest, DefaultsFilledIn) {
+  std::string defaults =
+      R"({"name":"공지","kind":"voice","topic":null,"is_private":false,"member_ids":[],"org_unit_id":null,"auto_join":false,"voice_approval":false,"voice_mute_on_join":false,"voice_mic_approval":false,"voice_exempt":[],"category_id":null})";
+  const Case cases[] = {
+      {R"({"name":"공지","kind":"voice"})", defaults},
+      {R"({"name":"공지","kind":{"voice":null}})", defaults},
+      {R"(["공지","voice",null])", defaults},
+      {std::string(R"({"name":"n","kind":"text","topic":"t","is_private":true,"member_ids":["123E4567E89B12D3A456426614174000"],"org_unit_id":")") +
+           kId + R"(","auto_join":true,"voice_approval":true,"voice_mute_on_join":true,"voice_mic_approval":true,"voice_exempt":[")" +
+           kId + R"("],"category_id":")" + kId + R"("})",
+       std::string(R"({"name":"n","kind":"text","topic":"t","is_private":true,"member_ids":[")") + kId +
+           R"("],"org_unit_id":")" + kId +
+           R"(","auto_join":true,"voice_approval":true,"voice_mute_on_join":true,"voice_mic_approval":true,"voice_exempt":[")" +
+           kId + R"("],"category_id":")" + kId + R"("})"},
+      {R"({"name":"n"})", "ERR missing field `kind`"},
+      {R"({"kind":"text"})", "ERR missing field `name`"},
+      {R"({"name":"n","kind":"Voice"})", "ERR unknown variant `Voice`, expected one of `text`, `voice`, `dm`"},
+      {R"({"name":"n","kind":1})", "ERR invalid type: integer `1`, expected string or map"},
+      {R"({"name":"n","kind":{}})", "ERR invalid value: map, expected map with a single key"},
+      {R"({"name":"n","kind":"text","member_ids":null})", "ERR invalid type: null, expected a sequence"},
+      {std::string(R"({"name":"n","kind":"text","member_ids":[")") + kId + R"(","123"]})",
+       "ERR UUID parsing failed: invalid length: found 3"},
+      {R"(["n"])", "ERR invalid length 1, expected struct CreateChannelRequest with 12 elements"},
+      {R"(["n","text",null,false,[],null,false,false,false,false,[],null,0])",
+       "ERR invalid length 13, expected fewer elements in array"},
+  };
+  for (const auto& c : cases) check<CreateChannelRequest>(c);
 }
 
 TEST(UserRequests, Bodies) {
@@ -129,7 +158,7 @@ TEST(RoleRequests, Bodies) {
 }
 
 TEST(OtherBodies, KeyOrderAndNulls) {
-  EXPECT_EQ(wire::to_json(LoginRequest{"kim", "pa\"ss\n", "desktop", std::nullopt, std::nullopt, std::nullopt}),
+  EXPECT_EQ(wire::to_json(LoginRequest{"kim", Secret("pa\"ss\n"), "desktop", std::nullopt, std::nullopt, std::nullopt}),
             R"({"login":"kim","password":"pa\"ss\n","client":"desktop","otp":null,"email_code":null,"new_password":null})");
   EXPECT_EQ(body<LoginRequest>(R"({"login":"kim","password":["hunter2"]})"),
             "ERR invalid type: sequence, expected a string");

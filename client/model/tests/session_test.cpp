@@ -6,31 +6,13 @@
 #include <span>
 
 #include "model/session.hpp"
-#include "wire/tests/wire_check.hpp"
+#include "model/tests/model_check.hpp"
 
 namespace qm::model {
 namespace {
 
 using wire::testing::read_three;
 using wire::testing::without_position;
-
-struct Case {
-  std::string input;
-  std::string outcome;  // without position
-};
-
-template <class T>
-void check(const Case& c) {
-  auto o = read_three<T>(c.input);
-  EXPECT_EQ(without_position(o.text), c.outcome) << c.input;
-  EXPECT_EQ(o.bytes, o.text) << c.input;
-  EXPECT_EQ(o.held, c.outcome) << c.input;
-  if (o.text.starts_with("OK ")) {
-    auto again = wire::from_text<T>(o.text.substr(3));
-    ASSERT_TRUE(again) << o.text;
-    EXPECT_EQ(*again, *wire::from_text<T>(c.input)) << "round trip of " << c.input;
-  }
-}
 
 constexpr const char* kMe =
     R"({"user":{"id":"123e4567-e89b-12d3-a456-426614174000","username":"kim","display_name":"김","is_bot":false},"role_ids":[],"permissions":8})";
@@ -40,7 +22,7 @@ constexpr const char* kMeOut =
 TEST(LoginResponse, KeyOrderDuplicatesAndArrays) {
   std::string me = kMe;
   std::string out = R"(OK {"token":"t0k","me":)" + std::string(kMeOut) + "}";
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {R"({"token":"t0k","me":)" + me + "}", out},
       {R"({"me":)" + me + R"(,"token":"t0k","x":1})", out},
       {R"(["t0k",)" + me + "]", out},
@@ -53,7 +35,7 @@ TEST(LoginResponse, KeyOrderDuplicatesAndArrays) {
       {"[" + me + R"(,"t0k"])", "ERR invalid type: map, expected a string"},
       {R"({"me":"t0k-secret"})", "ERR invalid type: string, expected struct Me"},
   };
-  for (const auto& c : cases) check<LoginResponse>(c);
+  for (const auto& c : cases) testing::expect_read<LoginResponse>(c);
   EXPECT_FALSE(wire::from_text<LoginResponse>(R"({"token":"t0k","me":)" + me + "} {}"));
   EXPECT_EQ(without_position("ERR " + wire::from_text<LoginResponse>(R"({"token":"t0k","me":)" + me + "} {}").error().text()),
             "ERR trailing characters");
@@ -79,25 +61,25 @@ TEST(LoginResponse, OptionalPollReply) {
 }
 
 TEST(QrLogin, NumberStaysText) {
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {R"({"image":"data:image/png;base64,AA==","poll_key":"pk","number":"042"})",
        R"(OK {"image":"data:image/png;base64,AA==","poll_key":"pk","number":"042"})"},
       {R"({"image":"i","poll_key":"p","number":42})", "ERR invalid type: integer `42`, expected a string"},
       {R"({"number":"1"})", "ERR missing field `image`"},
       {R"(["i","p"])", "ERR invalid length 2, expected struct QrLogin with 3 elements"},
   };
-  for (const auto& c : cases) check<QrLogin>(c);
+  for (const auto& c : cases) testing::expect_read<QrLogin>(c);
 }
 
 TEST(StoredSession, RoundTripsAwkwardTextAndConcealsBadSecrets) {
   for (auto [url, token] : {std::pair{"https://chat.example.kr/", "a\"b\\c"}, std::pair{"https://사내.kr", "토큰\u0001\n"}}) {
-    StoredSession s{url, token};
+    StoredSession s{url, Secret(token)};
     std::string json = wire::to_json(s);
     auto back = wire::from_text<StoredSession>(json);
     ASSERT_TRUE(back) << json;
-    EXPECT_EQ(*back, s);
+    EXPECT_TRUE(*back == s);
   }
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {R"({"server_url":"https://h","token":"t"})", R"(OK {"server_url":"https://h","token":"t"})"},
       {R"({"token":"t"})", "ERR missing field `server_url`"},
       {R"({"server_url":"https://h"})", "ERR missing field `token`"},
@@ -106,7 +88,7 @@ TEST(StoredSession, RoundTripsAwkwardTextAndConcealsBadSecrets) {
       {R"({"server_url":"https://h","token":123456789})", "ERR invalid type: integer, expected a string"},
       {R"(["https://h",["eyJ"]])", "ERR invalid type: sequence, expected a string"},
   };
-  for (const auto& c : cases) check<StoredSession>(c);
+  for (const auto& c : cases) testing::expect_read<StoredSession>(c);
   auto cut = wire::from_text<StoredSession>(R"({"server_url":"https://h","token":"eyJhbGciOi)");
   ASSERT_FALSE(cut);
   EXPECT_EQ(cut.error().message, "EOF while parsing a string");
@@ -114,7 +96,7 @@ TEST(StoredSession, RoundTripsAwkwardTextAndConcealsBadSecrets) {
 }
 
 TEST(VoiceJoinResponse, MuteDefaultsToFalse) {
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {R"({"url":"wss://v","token":"t"})", R"(OK {"url":"wss://v","token":"t","mute_on_join":false})"},
       {R"(["wss://v","t"])", R"(OK {"url":"wss://v","token":"t","mute_on_join":false})"},
       {R"({"url":"wss://v","token":"t","mute_on_join":true})", R"(OK {"url":"wss://v","token":"t","mute_on_join":true})"},
@@ -122,16 +104,16 @@ TEST(VoiceJoinResponse, MuteDefaultsToFalse) {
       {R"({"token":"t"})", "ERR missing field `url`"},
       {R"(["wss://v"])", "ERR invalid length 1, expected struct VoiceJoinResponse with 3 elements"},
   };
-  for (const auto& c : cases) check<VoiceJoinResponse>(c);
+  for (const auto& c : cases) testing::expect_read<VoiceJoinResponse>(c);
 }
 
 TEST(ErrorBody, Fields) {
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {R"({"message":"권한이 없습니다","code":"forbidden","x":{}})", R"(OK {"code":"forbidden","message":"권한이 없습니다"})"},
       {R"({"code":"c"})", "ERR missing field `message`"},
       {R"(["c"])", "ERR invalid length 1, expected struct ErrorBody with 2 elements"},
   };
-  for (const auto& c : cases) check<ErrorBody>(c);
+  for (const auto& c : cases) testing::expect_read<ErrorBody>(c);
 }
 
 TEST(ClientConfig, DefaultsAndRelayLimit) {
@@ -155,7 +137,7 @@ TEST(ClientConfig, Values) {
     return std::string(R"(OK {"max_upload_bytes":)") + std::string(max) + R"(,"ice_servers":[],"p2p_relay":")" +
            std::string(relay) + R"(","p2p_relay_max_mb":)" + std::string(mb) + R"(,"p2p_restart":false})";
   };
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {with(R"(,"p2p_relay":"always","p2p_relay_max_mb":4294967295)"), out("always", "4294967295")},
       {with(R"(,"p2p_relay":{"off":null})"), out("off")},
       {R"({"max_upload_bytes":18446744073709551615,"ice_servers":[]})", out("auto", "0", "18446744073709551615")},
@@ -176,7 +158,7 @@ TEST(ClientConfig, Values) {
       {R"({"max_upload_bytes":0,"ice_servers":[{"urls":"stun:s"}]})",
        "ERR invalid type: string \"stun:s\", expected a sequence"},
   };
-  for (const auto& c : cases) check<ClientConfig>(c);
+  for (const auto& c : cases) testing::expect_read<ClientConfig>(c);
   // A relay mode that is not a name or a one-name object reads differently by path.
   auto relay_null = read_three<ClientConfig>(with(R"(,"p2p_relay":null)"));
   EXPECT_EQ(without_position(relay_null.text), "ERR expected value");
@@ -184,7 +166,7 @@ TEST(ClientConfig, Values) {
 }
 
 TEST(IceServer, LoginIsAlwaysWritten) {
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {R"({"urls":[]})", R"(OK {"urls":[],"username":null,"credential":null})"},
       {R"({"urls":["turn:t:3478","stun:s"],"username":null})",
        R"(OK {"urls":["turn:t:3478","stun:s"],"username":null,"credential":null})"},
@@ -196,7 +178,7 @@ TEST(IceServer, LoginIsAlwaysWritten) {
       {R"({"username":"u"})", "ERR missing field `urls`"},
       {R"("turn:t")", "ERR invalid type: string \"turn:t\", expected struct IceServer"},
   };
-  for (const auto& c : cases) check<IceServer>(c);
+  for (const auto& c : cases) testing::expect_read<IceServer>(c);
 }
 
 }  // namespace

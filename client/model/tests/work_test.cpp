@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/work.hpp"
-#include "wire/tests/wire_check.hpp"
+#include "model/tests/model_check.hpp"
 
 namespace qm::model {
 namespace {
@@ -14,27 +14,6 @@ using wire::testing::without_position;
 
 constexpr const char* kId = "123e4567-e89b-12d3-a456-426614174000";
 constexpr const char* kOther = "00000000-0000-0000-0000-0000000000ff";
-
-// One input and what every path makes of it. `held` is only given where the held-value path
-// reports differently from the JSON path; otherwise it is the JSON outcome without position.
-struct Case {
-  std::string input;
-  std::string outcome;  // "OK <json>" or "ERR <message>" (position left out)
-  std::string held = {};
-};
-
-template <class T>
-void check(const Case& c) {
-  auto o = read_three<T>(c.input);
-  EXPECT_EQ(without_position(o.text), c.outcome) << c.input;
-  EXPECT_EQ(o.bytes, o.text) << c.input;
-  EXPECT_EQ(o.held, c.held.empty() ? c.outcome : c.held) << c.input;
-  if (o.text.starts_with("OK ")) {
-    auto again = wire::from_text<T>(o.text.substr(3));
-    ASSERT_TRUE(again) << o.text;
-    EXPECT_EQ(*again, *wire::from_text<T>(c.input)) << "round trip of " << c.input;
-  }
-}
 
 std::string task(std::string_view fields) {
   return std::string(R"({"id":"123E4567-E89B-12D3-A456-426614174000","title":"보고서","status":"next",)"
@@ -52,7 +31,7 @@ std::string task_out(std::string_view created = "2024-05-01T09:30:00Z", std::str
 }
 
 TEST(Task, RequiredFieldsOnlyWritesAllThirteenKeys) {
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {task(""), task_out()},
       {task(R"(,"notes":null,"x":{"nested":[1,{"y":null}]})"), task_out()},
       {task(R"(,"status":"done")"), "ERR duplicate field `status`"},
@@ -63,7 +42,7 @@ TEST(Task, RequiredFieldsOnlyWritesAllThirteenKeys) {
        "ERR missing field `contexts`"},
       {"5", "ERR invalid type: integer `5`, expected struct Task"},
   };
-  for (const auto& c : cases) check<Task>(c);
+  for (const auto& c : cases) testing::expect_read<Task>(c);
 }
 
 TEST(Task, ListsAndOptionalIds) {
@@ -71,7 +50,7 @@ TEST(Task, ListsAndOptionalIds) {
                      kOther + R"(","contexts":["@home","","@home"],"due_date":"2024-03-07","waiting_for":"박","message_id":")" +
                      kOther + R"(","channel_id":")" + kOther +
                      R"(","completed_at":"2024-05-02T00:00:00Z","created_at":"2024-05-01T09:30:00Z","updated_at":"2024-05-01T09:30:00Z"})";
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {full, "OK " + full},
       {task(R"(,"contexts":null)"), "ERR duplicate field `contexts`"},
       {R"({"contexts":null})", "ERR invalid type: null, expected a sequence"},
@@ -80,11 +59,11 @@ TEST(Task, ListsAndOptionalIds) {
       {R"({"title":null})", "ERR invalid type: null, expected a string"},
       {R"({"project_id":"nope"})", "ERR UUID parsing failed: invalid character: found `n` at 1"},
   };
-  for (const auto& c : cases) check<Task>(c);
+  for (const auto& c : cases) testing::expect_read<Task>(c);
 }
 
 TEST(Task, DatesAndDateTimes) {
-  const Case cases[] = {
+  const testing::Read cases[] = {
       // The offset is applied and dropped; the fraction keeps 3, 6 or 9 digits.
       {task("").replace(task("").find("2024-05-01T09:30:00Z"), 20, "2024-05-01T18:30:00+09:00"),
        task_out("2024-05-01T09:30:00Z")},
@@ -103,7 +82,7 @@ TEST(Task, DatesAndDateTimes) {
       {task(R"(,"due_date":null)"), task_out()},
       {R"({"due_date":5})", "ERR invalid type: integer `5`, expected a formatted date string"},
   };
-  for (const auto& c : cases) check<Task>(c);
+  for (const auto& c : cases) testing::expect_read<Task>(c);
   // Impossible days and a date followed by a time of day are refused.
   for (const char* due : {"2023-02-29", "2024-02-30", "2024-03-07T10:00:00Z", "", "2024-13-01"}) {
     auto r = wire::from_text<Task>(task(std::string(R"(,"due_date":")") + due + "\""));
@@ -117,7 +96,7 @@ TEST(Task, StatusFormsAndArrayForm) {
                         R"(","보고서",null,"next",null,[],null,null,null,null,null,"2024-05-01T09:30:00Z","2024-05-01T09:30:00Z"])";
   std::string array12 = array13.substr(0, array13.rfind(',')) + "]";
   std::string array14 = array13.substr(0, array13.size() - 1) + ",null]";
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {task("").replace(task("").find("\"next\""), 6, R"({"next":null})"), task_out()},
       {task("").replace(task("").find("\"next\""), 6, "\"Next\""),
        "ERR unknown variant `Next`, expected one of `inbox`, `next`, `waiting`, `someday`, `done`"},
@@ -126,7 +105,7 @@ TEST(Task, StatusFormsAndArrayForm) {
       {array12, "ERR invalid length 12, expected struct Task with 13 elements"},
       {array14, "ERR trailing characters", "ERR invalid length 14, expected 13 elements in sequence"},
   };
-  for (const auto& c : cases) check<Task>(c);
+  for (const auto& c : cases) testing::expect_read<Task>(c);
 }
 
 TEST(GtdProject, Fields) {
@@ -134,7 +113,7 @@ TEST(GtdProject, Fields) {
                      R"(","name":"분기 목표","status":"someday","created_at":"2024-05-01T09:30:00.250Z","updated_at":"2024-05-01T10:00:00+01:00")";
   std::string out = std::string(R"(OK {"id":")") + kId +
                     R"(","name":"분기 목표","notes":null,"status":"someday","created_at":"2024-05-01T09:30:00.250Z","updated_at":"2024-05-01T09:00:00Z"})";
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {base + "}", out},
       {base + R"(,"notes":null})", out},
       {std::string(R"({"id":")") + kId + R"(","status":"done"})", "ERR missing field `name`"},
@@ -143,7 +122,7 @@ TEST(GtdProject, Fields) {
       {std::string(R"([")") + kId + R"(","n",null,"active","2024-05-01T09:30:00Z"])",
        "ERR invalid length 5, expected struct GtdProject with 6 elements"},
   };
-  for (const auto& c : cases) check<GtdProject>(c);
+  for (const auto& c : cases) testing::expect_read<GtdProject>(c);
 }
 
 std::string suggestion(std::string_view fields) {
@@ -160,7 +139,7 @@ TEST(AiSuggestion, Fields) {
                           kOther + R"(","kind":"event","title":"t","due_date":"2024-05-02","starts_at":"2024-05-01T01:00:00Z","ends_at":"2024-05-01T00:00:00Z","all_day":true,"location":"3층","attendee_ids":[")" +
                           kOther + R"(",")" + kId + R"("]})";
   std::string head = std::string(R"({"id":")") + kId + R"(","message_id":")" + kOther + R"(","channel_id":")" + kOther + "\"";
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {suggestion(""), out},
       {event_in, event_out},
       {head + R"(,"kind":"task","title":"t","attendee_ids":[]})", "ERR missing field `all_day`"},
@@ -177,7 +156,7 @@ TEST(AiSuggestion, Fields) {
       {std::string(R"([")") + kId + R"(",")" + kOther + R"(",")" + kOther + R"(","task","회의",null,null,null,false,null,[]])",
        out},
   };
-  for (const auto& c : cases) check<AiSuggestion>(c);
+  for (const auto& c : cases) testing::expect_read<AiSuggestion>(c);
 }
 
 std::string note(std::string_view fields) {
@@ -193,7 +172,7 @@ TEST(VoiceNote, LiveNoteAndSpeakers) {
   std::string speakers = note("").replace(note("").find("[]"), 2,
                                           std::string(R"([{"user_id":")") + kOther +
                                               R"(","lines":4294967295,"speaking_ms":0},[")" + kId + R"(",1,2]])");
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {note(""), live},
       {note(R"(,"ended_at":null,"participants":{"a":[1,2]})"), live},
       {array12, live},
@@ -208,7 +187,7 @@ TEST(VoiceNote, LiveNoteAndSpeakers) {
       {R"({"channel_id":null,"id":null})", "ERR invalid type: null, expected a formatted UUID string"},
       {std::string(R"({"channel_id":")") + kOther + R"(","started_at":"2024-05-01T00:30:00Z"})", "ERR missing field `id`"},
   };
-  for (const auto& c : cases) check<VoiceNote>(c);
+  for (const auto& c : cases) testing::expect_read<VoiceNote>(c);
   auto read = wire::from_text<VoiceNote>(speakers);
   ASSERT_TRUE(read) << read.error().text();
   ASSERT_EQ(read->speakers.size(), 2u);
@@ -220,14 +199,14 @@ TEST(VoiceNote, CountsAndDateTimes) {
   auto speaker = [](std::string_view lines) {
     return std::string(R"({"user_id":")") + kId + R"(","lines":)" + std::string(lines) + R"(,"speaking_ms":0})";
   };
-  const Case counts[] = {
+  const testing::Read counts[] = {
       {speaker("4294967295"), "OK " + speaker("4294967295")},
       {speaker("4294967296"), "ERR invalid value: integer `4294967296`, expected u32"},
       {speaker("-1"), "ERR invalid value: integer `-1`, expected u32"},
       {speaker("3.0"), "ERR invalid type: floating point `3.0`, expected u32"},
       {speaker("2.0"), "ERR invalid type: floating point `2.0`, expected u32"},
   };
-  for (const auto& c : counts) check<VoiceNoteSpeaker>(c);
+  for (const auto& c : counts) testing::expect_read<VoiceNoteSpeaker>(c);
   const std::pair<const char*, const char*> times[] = {
       {"2024-05-01T09:30:00+09:00", "2024-05-01T00:30:00Z"},
       {"2024-05-01 00:30:00.120Z", "2024-05-01T00:30:00.120Z"},
@@ -247,7 +226,7 @@ TEST(VoiceNoteLine, Fields) {
                      R"(","spoken_at":"2024-05-01T00:30:00Z","duration_ms":1500,"text":"안녕하세요")";
   std::string out = std::string(R"(OK {"id":")") + kId + R"(","note_id":")" + kId + R"(","channel_id":")" + kOther +
                     R"(","user_id":null,"spoken_at":"2024-05-01T00:30:00Z","duration_ms":1500,"text":"안녕하세요"})";
-  const Case cases[] = {
+  const testing::Read cases[] = {
       {line + "}", out},
       {line + R"(,"user_id":null})", out},
       {std::string(R"({"text":null})"), "ERR invalid type: null, expected a string"},
@@ -256,7 +235,7 @@ TEST(VoiceNoteLine, Fields) {
        "ERR missing field `duration_ms`"},
       {"[]", "ERR invalid length 0, expected struct VoiceNoteLine with 7 elements"},
   };
-  for (const auto& c : cases) check<VoiceNoteLine>(c);
+  for (const auto& c : cases) testing::expect_read<VoiceNoteLine>(c);
 }
 
 }  // namespace
