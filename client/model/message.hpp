@@ -4,7 +4,14 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "model/attachment.hpp"
+#include "model/chat_tool.hpp"
+#include "model/embed.hpp"
+#include "model/offer.hpp"
+#include "model/reaction.hpp"
+#include "model/thread.hpp"
 #include "wire/codec.hpp"
 
 namespace qm::model {
@@ -56,6 +63,65 @@ struct MessageDeletion {
                       field("deleted_by", &MessageDeletion::deleted_by)};
   }
   bool operator==(const MessageDeletion&) const = default;
+};
+
+// One chat message and everything it carries. Lists and booleans have no default: a message
+// without "buttons" is refused rather than read with none.
+struct Message {
+  Uuid id;
+  Uuid channel_id;
+  MessageAuthor author;
+  std::string content;
+  std::vector<Embed> embeds;
+  std::vector<Uuid> mentions;
+  bool mention_everyone = false;
+  std::optional<Uuid> reply_to;
+  std::vector<Attachment> attachments;
+  std::vector<P2pFile> p2p_files;
+  Timestamp created_at;
+  std::optional<Timestamp> edited_at;
+  std::optional<Uuid> thread_id;
+  bool also_in_channel = false;
+  std::optional<ThreadSummary> thread;
+  std::vector<Reaction> reactions;
+  bool mention_here = false;
+  std::vector<Button> buttons;
+  std::optional<CommandInvocation> command;
+  std::optional<MessageDeletion> deleted;
+  std::optional<ReplyPreview> reply_preview;
+  std::optional<ForwardedFrom> forwarded_from;  // left out when none
+  std::optional<ChatTool> chat_tool;            // left out when none
+
+  static constexpr std::string_view wire_name = "Message";
+  static auto wire_fields() {
+    using wire::defaulted;
+    using wire::field;
+    using wire::Omit;
+    return std::tuple{field("id", &Message::id),
+                      field("channel_id", &Message::channel_id),
+                      field("author", &Message::author),
+                      field("content", &Message::content),
+                      field("embeds", &Message::embeds),
+                      field("mentions", &Message::mentions),
+                      field("mention_everyone", &Message::mention_everyone),
+                      field("reply_to", &Message::reply_to),
+                      field("attachments", &Message::attachments),
+                      field("p2p_files", &Message::p2p_files),
+                      field("created_at", &Message::created_at),
+                      field("edited_at", &Message::edited_at),
+                      field("thread_id", &Message::thread_id),
+                      field("also_in_channel", &Message::also_in_channel),
+                      field("thread", &Message::thread),
+                      field("reactions", &Message::reactions),
+                      field("mention_here", &Message::mention_here),
+                      field("buttons", &Message::buttons),
+                      field("command", &Message::command),
+                      defaulted("deleted", &Message::deleted),
+                      defaulted("reply_preview", &Message::reply_preview),
+                      defaulted("forwarded_from", &Message::forwarded_from, std::nullopt, Omit::IfNone),
+                      defaulted("chat_tool", &Message::chat_tool, std::nullopt, Omit::IfNone)};
+  }
+  bool operator==(const Message&) const = default;
 };
 
 }  // namespace qm::model

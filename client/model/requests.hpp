@@ -4,8 +4,8 @@
 // null) except where a field says Omit::IfNone.
 //
 // The create and update requests also arrive from the interface as a command's "req"
-// argument, read from the parsed arguments (hence Surplus::FewerInArray). Records that carry
-// a password hold it as a Secret and conceal their failures.
+// argument, read with wire::from_argument. Records that carry a password hold it as a
+// Secret and conceal their failures.
 
 #include <cstdint>
 #include <optional>
@@ -83,7 +83,6 @@ struct CreateChannelRequest {
   std::optional<Uuid> category_id;
 
   static constexpr std::string_view wire_name = "CreateChannelRequest";
-  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
   static auto wire_fields() {
     using wire::defaulted;
     using wire::field;
@@ -112,7 +111,6 @@ struct UpdateChannelRequest {
   std::optional<bool> is_private;
 
   static constexpr std::string_view wire_name = "UpdateChannelRequest";
-  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
   static auto wire_fields() {
     using wire::defaulted;
     using wire::field;
@@ -133,7 +131,6 @@ struct CreateRoleRequest {
   std::uint64_t permissions = 0;
 
   static constexpr std::string_view wire_name = "CreateRoleRequest";
-  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
   static auto wire_fields() {
     using wire::field;
     return std::tuple{field("name", &CreateRoleRequest::name), field("color", &CreateRoleRequest::color),
@@ -149,7 +146,6 @@ struct UpdateRoleRequest {
   std::optional<std::uint64_t> permissions;
 
   static constexpr std::string_view wire_name = "UpdateRoleRequest";
-  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
   static auto wire_fields() {
     using wire::field;
     return std::tuple{field("name", &UpdateRoleRequest::name), field("color", &UpdateRoleRequest::color),
@@ -172,7 +168,6 @@ struct CreateUserRequest {
   std::optional<std::vector<Uuid>> role_ids;
 
   static constexpr std::string_view wire_name = "CreateUserRequest";
-  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
   static constexpr bool wire_conceal = true;
   static auto wire_fields() {
     using wire::defaulted;
@@ -202,7 +197,6 @@ struct UpdateUserRequest {
   std::optional<std::string> mobile;
 
   static constexpr std::string_view wire_name = "UpdateUserRequest";
-  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
   static constexpr bool wire_conceal = true;
   static auto wire_fields() {
     using wire::defaulted;
@@ -224,7 +218,6 @@ struct CreateBotRequest {
   std::string display_name;
 
   static constexpr std::string_view wire_name = "CreateBotRequest";
-  static constexpr wire::Surplus wire_surplus = wire::Surplus::FewerInArray;
   static auto wire_fields() {
     using wire::field;
     return std::tuple{field("username", &CreateBotRequest::username),

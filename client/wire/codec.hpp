@@ -85,11 +85,6 @@ struct EnumNames {
   std::array<std::string_view, N> names;
 };
 
-// How a record read from a held value names surplus array elements: event payloads held
-// before their tag count the fields ("5 elements in sequence"); records that the interface
-// hands to commands as a parsed document say "fewer elements in array".
-enum class Surplus : std::uint8_t { CountFields, FewerInArray };
-
 template <class R>
 concept WireRecord = requires {
   { R::wire_name } -> std::convertible_to<std::string_view>;
@@ -522,7 +517,7 @@ struct Codec<R> {
       case Presence::Required: return false;
       case Presence::Optional:
         if (in_array) return false;
-        out.*(f.member) = {};
+        out.*(f.member) = typename std::tuple_element_t<I, Fields>::value_type{};
         return true;
       case Presence::Defaulted: out.*(f.member) = f.fallback; return true;
     }
@@ -646,9 +641,6 @@ struct Codec<R> {
       }
       if (taken < arr->size()) {
         std::string in_seq = std::to_string(taken) + (taken == 1 ? " element in sequence" : " elements in sequence");
-        if constexpr (requires { R::wire_surplus; }) {
-          if (R::wire_surplus == Surplus::FewerInArray) in_seq = "fewer elements in array";
-        }
         return held_fail(err, invalid_length(arr->size(), in_seq));
       }
       return true;

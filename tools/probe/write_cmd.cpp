@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/requests.hpp"
+#include "wire/argument.hpp"
 #include "wire/json.hpp"
 #include "wire/query.hpp"
 
@@ -18,7 +19,7 @@ using Written = std::expected<std::string, qm::wire::Error>;
 // The record read from the parsed input, written as its body or, for a query, as the query.
 template <class T, bool AsQuery = false>
 Written body(qm::wire::Value input) {
-  auto record = qm::wire::from_held<T>(std::move(input));
+  auto record = qm::wire::from_argument<T>(std::move(input));
   if (!record) return std::unexpected(std::move(record.error()));
   if constexpr (AsQuery) return qm::wire::query_string(*record);
   else return qm::wire::to_json(*record);

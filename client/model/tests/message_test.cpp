@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/message.hpp"
+#include "model/tests/record_check.hpp"
 #include "wire/tests/wire_check.hpp"
 
 namespace qm::model {
@@ -60,6 +61,80 @@ TEST(ForwardsAndDeletions, Fields) {
                               "ERR invalid length 1, expected struct MessageDeletion with 2 elements at line 1 column 24");
   expect_all<MessageDeletion>(R"("2024")",
                               R"(ERR invalid type: string "2024", expected struct MessageDeletion at line 1 column 6)");
+}
+
+}  // namespace
+}  // namespace qm::model
+
+namespace qm::model {
+namespace {
+
+using testing::at;
+using testing::expect_table;
+
+const std::string kRequired =
+    std::string(R"("id":")") + kId + R"(","channel_id":")" + kId +
+    R"(","author":{"name":"n","is_bot":false},"content":"c","embeds":[],"mentions":[],"mention_everyone":false,)"
+    R"("attachments":[],"p2p_files":[],"created_at":"2024-05-01T09:30:00Z","also_in_channel":false,"reactions":[],)"
+    R"("mention_here":false,"buttons":[])";
+const std::string kAuthor = R"({"user_id":null,"webhook_id":null,"name":"n","avatar_url":null,"is_bot":false})";
+// The 21 keys written for a message without forward and chat tool.
+const std::string kWritten =
+    std::string(R"(OK {"id":")") + kId + R"(","channel_id":")" + kId + R"(","author":)" + kAuthor +
+    R"(,"content":"c","embeds":[],"mentions":[],"mention_everyone":false,"reply_to":null,"attachments":[],)"
+    R"("p2p_files":[],"created_at":"2024-05-01T09:30:00Z","edited_at":null,"thread_id":null,"also_in_channel":false,)"
+    R"("thread":null,"reactions":[],"mention_here":false,"buttons":[],"command":null,"deleted":null,"reply_preview":null})";
+const std::string kFirst19 = std::string(R"([")") + kId + R"(",")" + kId +
+                             R"(",{"name":"n","is_bot":false},"c",[],[],false,null,[],[],"2024-05-01T09:30:00Z",null,null,false,null,[],false,[],null)";
+
+std::string message(std::string_view extra = "") { return "{" + kRequired + std::string(extra) + "}"; }
+std::string without(std::string_view key, std::string m = message()) {
+  auto from = m.find("\"" + std::string(key) + "\":");
+  auto to = m.find(",\"", from + 1);
+  if (to == std::string::npos) return m.erase(from - 1, m.size() - from);  // the last key, with its comma
+  return m.erase(from, to + 1 - from);
+}
+
+TEST(Message, OptionalKeysAndTheTwoLeftOut) {
+  std::string forward = R"({"author_name":"a","created_at":"2024-05-01T09:30:00Z"})";
+  std::string with_forward = kWritten;
+  with_forward.insert(with_forward.size() - 1, R"(,"forwarded_from":)" + forward);
+  expect_table<Message>({
+      {message(), kWritten},
+      {message(R"(,"reply_to":null,"chat_tool":null,"forwarded_from":null,"extra":[{"deep":[[[]]]}])"), kWritten},
+      {message(R"(,"forwarded_from":)" + forward), with_forward},
+      {kFirst19 + "]", kWritten},
+      {kFirst19 + ",null,null,null,null]", kWritten},
+      {kFirst19.substr(0, kFirst19.rfind(',')) + "]",
+       "ERR invalid length 18, expected struct Message with 23 elements" + at(kFirst19.substr(0, kFirst19.rfind(',')) + "]")},
+      {kFirst19 + ",null,null,null,null,null]", "ERR trailing characters" + at(kFirst19 + ",null,null,null,null,n"),
+       "ERR invalid length 24, expected 23 elements in sequence"},
+  });
+}
+
+TEST(Message, Refusals) {
+  std::string no_buttons = without("buttons");
+  std::string no_content = without("content", no_buttons);
+  std::string twice = message(std::string(R"(,"id":")") + kId + "\"");
+  expect_table<Message>({
+      {no_buttons, "ERR missing field `buttons`" + at(no_buttons)},
+      {no_content, "ERR missing field `content`" + at(no_content)},
+      {without("mention_here"), "ERR missing field `mention_here`" + at(without("mention_here"))},
+      {twice, "ERR duplicate field `id`" + at(twice, ",\"id\"")},
+      {message(R"(,"embeds":null)"), "ERR duplicate field `embeds`" + at(message(R"(,"embeds":null)"), "\"buttons\":[],\"embeds\"")},
+      {without("embeds", message(R"(,"embeds":null)")), "ERR invalid type: null, expected a sequence" +
+                                                            at(without("embeds", message(R"(,"embeds":null)")), "null")},
+      {without("embeds", message(R"(,"embeds":[null])")), "ERR invalid type: null, expected struct Embed" +
+                                                              at(without("embeds", message(R"(,"embeds":[null])")), "[null")},
+      {message(R"(,"command":{})"), "ERR missing field `user_id`" + at(message(R"(,"command":{})"), "{}")},
+      {message(R"(,"thread":"x")"), R"(ERR invalid type: string "x", expected struct ThreadSummary)" +
+                                        at(message(R"(,"thread":"x")"), "\"x\"")},
+      {message(R"(,"reply_preview":nul)"), "ERR expected ident" + at(message(R"(,"reply_preview":nul)"), "nul}"),
+       "ERR expected ident" + at(message(R"(,"reply_preview":nul)"), "nul}")},
+      {without("p2p_files", message(R"(,"p2p_files":[{"filename":"f","content_type":"","size":1}])")),
+       "ERR missing field `offer_id`" + at(without("p2p_files", message(R"(,"p2p_files":[{"filename":"f","content_type":"","size":1}])")), "\"size\":1}")},
+      {"null", "ERR invalid type: null, expected struct Message at line 1 column 4"},
+  });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/requests.hpp"
+#include "wire/argument.hpp"
 #include "wire/query.hpp"
 #include "wire/tests/wire_check.hpp"
 
@@ -15,12 +16,12 @@ using wire::testing::without_position;
 
 constexpr const char* kId = "123e4567-e89b-12d3-a456-426614174000";
 
-// "req" as the interface sends it: a parsed document, read as a held value.
+// "req" as the interface sends it: a parsed document, read as a command argument.
 template <class T>
 std::string body(std::string_view req) {
   auto parsed = wire::parse_value(req);
   if (!parsed) return "ERR " + parsed.error().text();
-  auto r = wire::from_held<T>(std::move(*parsed));
+  auto r = wire::from_argument<T>(std::move(*parsed));
   return r ? wire::to_json(*r) : "ERR " + r.error().text();
 }
 

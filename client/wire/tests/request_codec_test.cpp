@@ -1,5 +1,5 @@
-// The engine pieces of request records: three-state fields, concealed failures, the
-// surplus-element wording of command arguments, and query strings.
+// The engine pieces of request records: three-state fields, concealed failures and query
+// strings.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,6 @@ struct Move {
   std::optional<bool> is_private;
 
   static constexpr std::string_view wire_name = "Move";
-  static constexpr Surplus wire_surplus = Surplus::FewerInArray;
   static auto wire_fields() {
     return std::tuple{field("name", &Move::name), defaulted("category_id", &Move::category_id, Patch<Uuid>{}, Omit::IfNone),
                       defaulted("sync", &Move::sync), defaulted("is_private", &Move::is_private, std::nullopt, Omit::IfNone)};
@@ -53,12 +52,6 @@ TEST(Patch, KeepsAbsentNullAndSetApart) {
   ASSERT_TRUE(cleared);
   EXPECT_TRUE(cleared->category_id.is_cleared());
   EXPECT_NE(*cleared, *from_text<Move>("{}"));
-}
-
-TEST(Surplus, ArgumentRecordsSayFewerElementsInArray) {
-  auto o = read_three<Move>(R"([null,null,false,null,1])");
-  EXPECT_EQ(o.held, "ERR invalid length 5, expected fewer elements in array");
-  EXPECT_EQ(testing::without_position(o.text), "ERR trailing characters");
 }
 
 struct Login {
