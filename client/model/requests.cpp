@@ -7,6 +7,9 @@ namespace qm::model {
 std::span<const WireType> requests_wire_types() {
   static constexpr WireType types[] = {
       wire_type<LoginRequest>("LoginRequest"),
+      wire_type<SendMessageRequest>("SendMessageRequest"),
+      wire_type<EditMessageRequest>("EditMessageRequest"),
+      wire_type<RestartTarget>("RestartTarget"),
       wire_type<OpenDmRequest>("OpenDmRequest"),
       wire_type<MessageListQuery>("MessageListQuery"),
       wire_type<CreateChannelRequest>("CreateChannelRequest"),

@@ -13,7 +13,10 @@
 #include <tuple>
 #include <vector>
 
+#include "model/embed.hpp"
 #include "model/enums.hpp"
+#include "model/offer.hpp"
+#include "model/reaction.hpp"
 #include "model/secret.hpp"
 #include "wire/codec.hpp"
 #include "wire/patch.hpp"
@@ -42,6 +45,65 @@ struct LoginRequest {
                       field("email_code", &LoginRequest::email_code), field("new_password", &LoginRequest::new_password)};
   }
   bool operator==(const LoginRequest&) const = default;
+};
+
+struct SendMessageRequest {
+  std::string content;
+  std::vector<Embed> embeds;
+  std::optional<Uuid> reply_to;
+  std::vector<Uuid> attachment_ids;
+  std::vector<P2pFile> p2p_files;
+  std::optional<Uuid> thread_id;
+  bool also_in_channel = false;
+  std::vector<Button> buttons;
+
+  static constexpr std::string_view wire_name = "SendMessageRequest";
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("content", &SendMessageRequest::content),
+                      field("embeds", &SendMessageRequest::embeds),
+                      field("reply_to", &SendMessageRequest::reply_to),
+                      field("attachment_ids", &SendMessageRequest::attachment_ids),
+                      field("p2p_files", &SendMessageRequest::p2p_files),
+                      field("thread_id", &SendMessageRequest::thread_id),
+                      field("also_in_channel", &SendMessageRequest::also_in_channel),
+                      field("buttons", &SendMessageRequest::buttons)};
+  }
+  bool operator==(const SendMessageRequest&) const = default;
+};
+
+struct EditMessageRequest {
+  std::optional<std::string> content;
+  std::optional<std::vector<Embed>> embeds;
+  std::optional<std::vector<Button>> buttons;
+
+  static constexpr std::string_view wire_name = "EditMessageRequest";
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("content", &EditMessageRequest::content), field("embeds", &EditMessageRequest::embeds),
+                      field("buttons", &EditMessageRequest::buttons)};
+  }
+  bool operator==(const EditMessageRequest&) const = default;
+};
+
+// A file offer that its owner offers again: the message that carried it and the offer. Only
+// read, from the argument "target" of the restart command.
+struct RestartTarget {
+  Uuid channel_id;
+  Uuid message_id;
+  Uuid owner_id;
+  std::optional<Uuid> thread_id;
+  bool also_in_channel = false;
+  P2pFile file;
+
+  static constexpr std::string_view wire_name = "RestartTarget";
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("channel_id", &RestartTarget::channel_id), field("message_id", &RestartTarget::message_id),
+                      field("owner_id", &RestartTarget::owner_id),     field("thread_id", &RestartTarget::thread_id),
+                      field("also_in_channel", &RestartTarget::also_in_channel), field("file", &RestartTarget::file)};
+  }
+  bool operator==(const RestartTarget&) const = default;
 };
 
 struct OpenDmRequest {

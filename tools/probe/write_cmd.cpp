@@ -32,6 +32,8 @@ struct Writable {
 
 constexpr Writable kWritable[] = {
     {"LoginRequest", &body<qm::model::LoginRequest>},
+    {"SendMessageRequest", &body<qm::model::SendMessageRequest>},
+    {"EditMessageRequest", &body<qm::model::EditMessageRequest>},
     {"OpenDmRequest", &body<qm::model::OpenDmRequest>},
     {"MessageListQuery", &body<qm::model::MessageListQuery, true>},
     {"CreateChannelRequest", &body<qm::model::CreateChannelRequest>},

@@ -158,6 +158,59 @@ TEST(RoleRequests, Bodies) {
   for (const auto& c : update) check<UpdateRoleRequest>(c);
 }
 
+TEST(MessageBodies, ListsAlwaysWritten) {
+  std::string offer = R"({"offer_id":"123E4567-E89B-12D3-A456-426614174000","filename":"a.pdf","content_type":"application/pdf","size":10})";
+  const Case send[] = {
+      {R"({"content":"줄\n\"인용\" 안녕","embeds":[],"attachment_ids":[],"p2p_files":[],"also_in_channel":false,"buttons":[]})",
+       R"({"content":"줄\n\"인용\" 안녕","embeds":[],"reply_to":null,"attachment_ids":[],"p2p_files":[],"thread_id":null,"also_in_channel":false,"buttons":[]})"},
+      {std::string(R"({"content":"","embeds":[{"title":"t"}],"reply_to":")") + kId + R"(","attachment_ids":[")" + kId +
+           R"("],"p2p_files":[)" + offer + R"(],"thread_id":")" + kId + R"(","also_in_channel":true,"buttons":[]})",
+       std::string(R"({"content":"","embeds":[{"title":"t","description":null,"url":null,"color":null,"author_name":null,"fields":[],"footer":null,"image_url":null,"timestamp":null}],"reply_to":")") +
+           kId + R"(","attachment_ids":[")" + kId + R"("],"p2p_files":[{"offer_id":")" + kId +
+           R"(","filename":"a.pdf","content_type":"application/pdf","size":10,"withdrawn":false}],"thread_id":")" + kId +
+           R"(","also_in_channel":true,"buttons":[]})"},
+      {R"({"content":"c"})", "ERR missing field `embeds`"},
+  };
+  for (const auto& c : send) check<SendMessageRequest>(c);
+  const Case edit[] = {
+      {R"({"content":"고침"})", R"({"content":"고침","embeds":null,"buttons":null})"},
+      {R"({"embeds":[],"buttons":[]})", R"({"content":null,"embeds":[],"buttons":[]})"},
+  };
+  for (const auto& c : edit) check<EditMessageRequest>(c);
+}
+
+TEST(RestartTarget, ReadFromTheArgument) {
+  std::string ids = std::string(R"("channel_id":")") + kId + R"(","message_id":")" + kId + R"(","owner_id":")" + kId + "\"";
+  std::string file = std::string(R"({"offer_id":")") + kId + R"(","filename":"a.pdf","content_type":"application/pdf","size":10})";
+  auto target = [&](std::string_view rest) { return "{" + ids + std::string(rest) + "}"; };
+  auto read = [](std::string_view json) {
+    auto r = wire::from_argument<RestartTarget>(*wire::parse_value(json));
+    return r ? std::string("OK") : "ERR " + r.error().text();
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {target(R"(,"also_in_channel":false,"file":)" + file), "OK"},
+      {target(R"(,"thread_id":null,"also_in_channel":true,"file":)" + file), "OK"},
+      {target(R"(,"file":)" + file), "ERR missing field `also_in_channel`"},
+      {target(R"(,"also_in_channel":null,"file":)" + file), "ERR invalid type: null, expected a boolean"},
+      {std::string(R"({"channel_id":")") + kId + R"(","owner_id":")" + kId + R"(","also_in_channel":true})",
+       "ERR missing field `message_id`"},
+      {target(R"(,"also_in_channel":true,"file":{"filename":"a","content_type":"b","size":1})"),
+       "ERR missing field `offer_id`"},
+      {target(R"(,"also_in_channel":true,"file":null)"), "ERR invalid type: null, expected struct P2pFile"},
+      {std::string(R"([")") + kId + R"(",")" + kId + R"(",")" + kId + R"(",null,true])",
+       "ERR invalid length 5, expected struct RestartTarget with 6 elements"},
+      {std::string(R"([")") + kId + R"(",")" + kId + R"(",")" + kId + R"(",null,true,)" + file + ",0]",
+       "ERR invalid length 7, expected fewer elements in array"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(read(in), out) << in;
+  auto four = wire::from_argument<RestartTarget>(*wire::parse_value(
+      target(std::string(R"(,"also_in_channel":true,"file":[")") + kId + R"(","a","b",1])")));
+  ASSERT_TRUE(four);
+  EXPECT_FALSE(four->file.withdrawn);
+  EXPECT_FALSE(four->file.cloud_attachment_id);
+  EXPECT_FALSE(four->thread_id);
+}
+
 TEST(OtherBodies, KeyOrderAndNulls) {
   EXPECT_EQ(wire::to_json(LoginRequest{"kim", Secret("pa\"ss\n"), "desktop", std::nullopt, std::nullopt, std::nullopt}),
             R"({"login":"kim","password":"pa\"ss\n","client":"desktop","otp":null,"email_code":null,"new_password":null})");
