@@ -5,13 +5,13 @@
 
 #include "model/chat_tool.hpp"
 #include "model/message.hpp"
-#include "model/tests/record_check.hpp"
+#include "model/tests/model_check.hpp"
 
 namespace qm::model {
 namespace {
 
-using testing::at;
-using testing::expect_table;
+using testing::at_first;
+using testing::expect_all;
 using testing::Expect;
 
 const std::string kPollFields =
@@ -23,7 +23,7 @@ const std::string kLadderWritten = R"(OK {"kind":"ladder","title":"t","players":
 std::string poll(std::string_view extra) { return R"({"kind":"poll",)" + kPollFields + std::string(extra) + "}"; }
 
 TEST(ChatTool, TagAnywhereAndUnknownMembersDropped) {
-  expect_table<ChatTool>({
+  expect_all<ChatTool>({
       {R"({"title":"t","kind":"ladder","players":[],"rows":[]})", kLadderWritten},
       {R"({"title":"t","players":[],"rows":[],"kind":"ladder"})", kLadderWritten},
       {R"({"kind":"ladder","title":"t","players":[],"rows":[],"options":["x"],"votes":{"a":[1]}})", kLadderWritten},
@@ -39,11 +39,11 @@ TEST(ChatTool, TagAnywhereAndUnknownMembersDropped) {
 
 TEST(ChatTool, TagMessages) {
   std::string ladder_body = R"("title":"t","players":[],"rows":[])";
-  expect_table<ChatTool>({
+  expect_all<ChatTool>({
       {"null", "ERR invalid type: null, expected internally tagged enum ChatTool at line 1 column 4"},
       {"5", "ERR invalid type: integer `5`, expected internally tagged enum ChatTool at line 1 column 1"},
       {R"("poll")", R"(ERR invalid type: string "poll", expected internally tagged enum ChatTool at line 1 column 6)"},
-      {"{" + ladder_body + "}", "ERR missing field `kind`" + at("{" + ladder_body + "}")},
+      {"{" + ladder_body + "}", "ERR missing field `kind`" + at_first("{" + ladder_body + "}")},
       {"[]", "ERR missing field `kind` at line 1 column 2"},
       {R"({"kind":"ladder","kind":"ladder"})", "ERR duplicate field `kind` at line 1 column 23"},
       {R"({"kind":"Poll"})", "ERR unknown variant `Poll`, expected `poll` or `ladder` at line 1 column 14"},
@@ -63,9 +63,9 @@ TEST(ChatTool, TagMessages) {
 TEST(ChatTool, VariantFieldMessages) {
   auto fails = [](std::string json, std::string message) {
     // Found once the tool is closed, so placed after it.
-    return Expect{json, "ERR " + message + at(json)};
+    return Expect{json, "ERR " + message + at_first(json)};
   };
-  expect_table<ChatTool>({
+  expect_all<ChatTool>({
       fails(R"({"kind":"poll","title":"t"})", "missing field `options`"),
       fails(R"({"kind":"poll","title":"t","options":[],"multiple":false,"anonymous":false,"participants":0,"counts":[]})",
             "missing field `closed`"),
@@ -100,7 +100,7 @@ TEST(ChatTool, InAMessage) {
   EXPECT_TRUE(out.ends_with(R"("reply_preview":null,"chat_tool":{"kind":"ladder","title":"t","players":[],"rows":[]}})")) << out;
   // A failing tool fails the message, placed where the message closes.
   std::string bad = head + R"(,"chat_tool":{"kind":"poll"} })";
-  expect_table<Message>({{bad, "ERR missing field `title`" + at(bad)}});
+  expect_all<Message>({{bad, "ERR missing field `title`" + at_first(bad)}});
 }
 
 }  // namespace

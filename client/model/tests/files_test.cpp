@@ -5,13 +5,13 @@
 
 #include "model/attachment.hpp"
 #include "model/offer.hpp"
-#include "model/tests/record_check.hpp"
+#include "model/tests/model_check.hpp"
 
 namespace qm::model {
 namespace {
 
-using testing::at;
-using testing::expect_table;
+using testing::at_first;
+using testing::expect_all;
 using testing::kId;
 using testing::kId2;
 
@@ -22,7 +22,7 @@ const std::string kBare = "OK " + kHead + "}";
 const std::string kRetention = R"({"expires_at":"2024-05-01T09:30:00Z","extensions":0})";
 
 TEST(Attachment, RetentionIsLeftOutWhenNone) {
-  expect_table<Attachment>({
+  expect_all<Attachment>({
       {kHead + "}", kBare},
       {kHead + R"(,"retention":null})", kBare},
       {kHead + R"(,"Id":5})", kBare},
@@ -39,19 +39,19 @@ TEST(Attachment, RetentionIsLeftOutWhenNone) {
 TEST(Attachment, Refusals) {
   auto with_retention = [](std::string r) { return kHead + R"(,"retention":)" + r + "}"; };
   auto ret = [&](std::string r, std::string msg, std::string marker) {
-    return testing::Expect{with_retention(r), "ERR " + msg + at(with_retention(r), marker)};
+    return testing::Expect{with_retention(r), "ERR " + msg + at_first(with_retention(r), marker)};
   };
-  expect_table<Attachment>({
-      {"[" + q(kId) + R"(,"a",""])", "ERR invalid length 3, expected struct Attachment with 5 elements" + at("[" + q(kId) + R"(,"a",""])")},
-      {"[" + q(kId) + R"(,"a","",0,null,1])", "ERR trailing characters" + at("[" + q(kId) + R"(,"a","",0,null,1])", "null,1"),
+  expect_all<Attachment>({
+      {"[" + q(kId) + R"(,"a",""])", "ERR invalid length 3, expected struct Attachment with 5 elements" + at_first("[" + q(kId) + R"(,"a",""])")},
+      {"[" + q(kId) + R"(,"a","",0,null,1])", "ERR trailing characters" + at_first("[" + q(kId) + R"(,"a","",0,null,1])", "null,1"),
        "ERR invalid length 6, expected 5 elements in sequence"},
       {R"({"filename":"a","content_type":"","size":0})", "ERR missing field `id` at line 1 column 43"},
       {R"({"ID":")" + std::string(kId) + R"(","filename":"a","content_type":"","size":0})",
-       "ERR missing field `id`" + at(R"({"ID":")" + std::string(kId) + R"(","filename":"a","content_type":"","size":0})")},
+       "ERR missing field `id`" + at_first(R"({"ID":")" + std::string(kId) + R"(","filename":"a","content_type":"","size":0})")},
       {R"({"id":)" + q(kId) + R"(,"filename":"a","content_type":"","size":-1})",
-       "ERR invalid value: integer `-1`, expected u64" + at(R"({"id":)" + q(kId) + R"(,"filename":"a","content_type":"","size":-1})", ":-1")},
+       "ERR invalid value: integer `-1`, expected u64" + at_first(R"({"id":)" + q(kId) + R"(,"filename":"a","content_type":"","size":-1})", ":-1")},
       {R"({"id":)" + q(kId) + R"(,"filename":"a","content_type":"","size":"5"})",
-       R"(ERR invalid type: string "5", expected u64)" + at(R"({"id":)" + q(kId) + R"(,"filename":"a","content_type":"","size":"5"})", "\"5\"")},
+       R"(ERR invalid type: string "5", expected u64)" + at_first(R"({"id":)" + q(kId) + R"(,"filename":"a","content_type":"","size":"5"})", "\"5\"")},
       ret(R"({"expires_at":"2024-05-01T09:30:00Z","extensions":256})", "invalid value: integer `256`, expected u8", "256"),
       ret(R"({"expires_at":"2024-05-01T09:30:00Z","extensions":-1})", "invalid value: integer `-1`, expected u8", ":-1"),
       ret(R"({"expires_at":"2024-05-01T09:30:00Z","extensions":1.5})", "invalid type: floating point `1.5`, expected u8", "1.5"),
@@ -60,8 +60,8 @@ TEST(Attachment, Refusals) {
       ret(R"(["2024-05-01T09:30:00Z"])", "invalid length 1, expected struct AttachmentRetention with 2 elements", "00Z\"]"),
       ret(R"("2024-05-01T09:30:00Z")", R"(invalid type: string "2024-05-01T09:30:00Z", expected struct AttachmentRetention)", "00Z\""),
       ret("true", "invalid type: boolean `true`, expected struct AttachmentRetention", "true"),
-      {kHead + R"(,"retention":null,"retention":null})", "ERR duplicate field `retention`" + at(kHead + R"(,"retention":null,"retention")")},
-      {kHead + "} x", "ERR trailing characters" + at(kHead + "} x"), "ERR trailing characters" + at(kHead + "} x")},
+      {kHead + R"(,"retention":null,"retention":null})", "ERR duplicate field `retention`" + at_first(kHead + R"(,"retention":null,"retention")")},
+      {kHead + "} x", "ERR trailing characters" + at_first(kHead + "} x"), "ERR trailing characters" + at_first(kHead + "} x")},
       {kHead + "} \n\r\t", kBare},
   });
 }
@@ -70,18 +70,18 @@ const std::string kOfferHead = R"({"offer_id":)" + q(kId) + R"(,"filename":"f","
 
 TEST(P2pFile, DefaultsAndTheAttachmentIdLeftOutWhenNone) {
   std::string not_withdrawn = "OK " + kOfferHead + R"(,"withdrawn":false})";
-  expect_table<P2pFile>({
+  expect_all<P2pFile>({
       {kOfferHead + "}", not_withdrawn},
       {kOfferHead + R"(,"cloud_attachment_id":null})", not_withdrawn},
       {"[" + q(kId) + R"(,"f","text/plain",5])", not_withdrawn},
       {"[" + q(kId) + R"(,"f","text/plain",5,true])", "OK " + kOfferHead + R"(,"withdrawn":true})"},
       {kOfferHead + R"(,"cloud_attachment_id":")" + kId2 + R"(","withdrawn":true})",
        "OK " + kOfferHead + R"(,"withdrawn":true,"cloud_attachment_id":")" + kId2 + R"("})"},
-      {kOfferHead + R"(,"withdrawn":null})", "ERR invalid type: null, expected a boolean" + at(kOfferHead + R"(,"withdrawn":null)")},
-      {kOfferHead + R"(,"size":1})", "ERR duplicate field `size`" + at(kOfferHead + R"(,"size")")},
+      {kOfferHead + R"(,"withdrawn":null})", "ERR invalid type: null, expected a boolean" + at_first(kOfferHead + R"(,"withdrawn":null)")},
+      {kOfferHead + R"(,"size":1})", "ERR duplicate field `size`" + at_first(kOfferHead + R"(,"size")")},
       {"[" + q(kId) + R"(,"f","text/plain"])",
-       "ERR invalid length 3, expected struct P2pFile with 6 elements" + at("[" + q(kId) + R"(,"f","text/plain"])")},
-      {"[" + q(kId) + R"(,"f","",5,false,null,1])", "ERR trailing characters" + at("[" + q(kId) + R"(,"f","",5,false,null,1])", "null,1"),
+       "ERR invalid length 3, expected struct P2pFile with 6 elements" + at_first("[" + q(kId) + R"(,"f","text/plain"])")},
+      {"[" + q(kId) + R"(,"f","",5,false,null,1])", "ERR trailing characters" + at_first("[" + q(kId) + R"(,"f","",5,false,null,1])", "null,1"),
        "ERR invalid length 7, expected 6 elements in sequence"},
   });
 }

@@ -5,7 +5,7 @@
 #include "model/message.hpp"
 #include "model/read_state.hpp"
 #include "model/shares.hpp"
-#include "model/tests/record_check.hpp"
+#include "model/tests/model_check.hpp"
 #include "model/types.hpp"
 
 namespace qm::model {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/message.hpp"
-#include "model/tests/record_check.hpp"
+#include "model/tests/model_check.hpp"
 #include "wire/tests/wire_check.hpp"
 
 namespace qm::model {
@@ -69,8 +69,8 @@ TEST(ForwardsAndDeletions, Fields) {
 namespace qm::model {
 namespace {
 
-using testing::at;
-using testing::expect_table;
+using testing::at_first;
+using testing::expect_all;
 
 const std::string kRequired =
     std::string(R"("id":")") + kId + R"(","channel_id":")" + kId +
@@ -99,15 +99,15 @@ TEST(Message, OptionalKeysAndTheTwoLeftOut) {
   std::string forward = R"({"author_name":"a","created_at":"2024-05-01T09:30:00Z"})";
   std::string with_forward = kWritten;
   with_forward.insert(with_forward.size() - 1, R"(,"forwarded_from":)" + forward);
-  expect_table<Message>({
+  expect_all<Message>({
       {message(), kWritten},
       {message(R"(,"reply_to":null,"chat_tool":null,"forwarded_from":null,"extra":[{"deep":[[[]]]}])"), kWritten},
       {message(R"(,"forwarded_from":)" + forward), with_forward},
       {kFirst19 + "]", kWritten},
       {kFirst19 + ",null,null,null,null]", kWritten},
       {kFirst19.substr(0, kFirst19.rfind(',')) + "]",
-       "ERR invalid length 18, expected struct Message with 23 elements" + at(kFirst19.substr(0, kFirst19.rfind(',')) + "]")},
-      {kFirst19 + ",null,null,null,null,null]", "ERR trailing characters" + at(kFirst19 + ",null,null,null,null,n"),
+       "ERR invalid length 18, expected struct Message with 23 elements" + at_first(kFirst19.substr(0, kFirst19.rfind(',')) + "]")},
+      {kFirst19 + ",null,null,null,null,null]", "ERR trailing characters" + at_first(kFirst19 + ",null,null,null,null,n"),
        "ERR invalid length 24, expected 23 elements in sequence"},
   });
 }
@@ -116,23 +116,23 @@ TEST(Message, Refusals) {
   std::string no_buttons = without("buttons");
   std::string no_content = without("content", no_buttons);
   std::string twice = message(std::string(R"(,"id":")") + kId + "\"");
-  expect_table<Message>({
-      {no_buttons, "ERR missing field `buttons`" + at(no_buttons)},
-      {no_content, "ERR missing field `content`" + at(no_content)},
-      {without("mention_here"), "ERR missing field `mention_here`" + at(without("mention_here"))},
-      {twice, "ERR duplicate field `id`" + at(twice, ",\"id\"")},
-      {message(R"(,"embeds":null)"), "ERR duplicate field `embeds`" + at(message(R"(,"embeds":null)"), "\"buttons\":[],\"embeds\"")},
+  expect_all<Message>({
+      {no_buttons, "ERR missing field `buttons`" + at_first(no_buttons)},
+      {no_content, "ERR missing field `content`" + at_first(no_content)},
+      {without("mention_here"), "ERR missing field `mention_here`" + at_first(without("mention_here"))},
+      {twice, "ERR duplicate field `id`" + at_first(twice, ",\"id\"")},
+      {message(R"(,"embeds":null)"), "ERR duplicate field `embeds`" + at_first(message(R"(,"embeds":null)"), "\"buttons\":[],\"embeds\"")},
       {without("embeds", message(R"(,"embeds":null)")), "ERR invalid type: null, expected a sequence" +
-                                                            at(without("embeds", message(R"(,"embeds":null)")), "null")},
+                                                            at_first(without("embeds", message(R"(,"embeds":null)")), "null")},
       {without("embeds", message(R"(,"embeds":[null])")), "ERR invalid type: null, expected struct Embed" +
-                                                              at(without("embeds", message(R"(,"embeds":[null])")), "[null")},
-      {message(R"(,"command":{})"), "ERR missing field `user_id`" + at(message(R"(,"command":{})"), "{}")},
+                                                              at_first(without("embeds", message(R"(,"embeds":[null])")), "[null")},
+      {message(R"(,"command":{})"), "ERR missing field `user_id`" + at_first(message(R"(,"command":{})"), "{}")},
       {message(R"(,"thread":"x")"), R"(ERR invalid type: string "x", expected struct ThreadSummary)" +
-                                        at(message(R"(,"thread":"x")"), "\"x\"")},
-      {message(R"(,"reply_preview":nul)"), "ERR expected ident" + at(message(R"(,"reply_preview":nul)"), "nul}"),
-       "ERR expected ident" + at(message(R"(,"reply_preview":nul)"), "nul}")},
+                                        at_first(message(R"(,"thread":"x")"), "\"x\"")},
+      {message(R"(,"reply_preview":nul)"), "ERR expected ident" + at_first(message(R"(,"reply_preview":nul)"), "nul}"),
+       "ERR expected ident" + at_first(message(R"(,"reply_preview":nul)"), "nul}")},
       {without("p2p_files", message(R"(,"p2p_files":[{"filename":"f","content_type":"","size":1}])")),
-       "ERR missing field `offer_id`" + at(without("p2p_files", message(R"(,"p2p_files":[{"filename":"f","content_type":"","size":1}])")), "\"size\":1}")},
+       "ERR missing field `offer_id`" + at_first(without("p2p_files", message(R"(,"p2p_files":[{"filename":"f","content_type":"","size":1}])")), "\"size\":1}")},
       {"null", "ERR invalid type: null, expected struct Message at line 1 column 4"},
   });
 }

@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "wire/tests/wire_check.hpp"
 
 namespace qm::model::testing {
+
+inline constexpr const char* kId = "123e4567-e89b-12d3-a456-426614174000";
+inline constexpr const char* kId2 = "00000000-0000-4000-8000-0000000000ff";
 
 // " at line 1 column C", where C is the last byte of the last `marker` in `input`, or of the
 // whole input when no marker is given.
@@ -21,9 +26,16 @@ inline std::string at(std::string_view input, std::string_view marker = {}) {
   return " at line 1 column " + std::to_string(end);
 }
 
+// The same, counting to the end of the first `marker`.
+inline std::string at_first(std::string_view input, std::string_view marker = {}) {
+  std::size_t end = marker.empty() ? input.size() : input.find(marker) + marker.size();
+  return " at line 1 column " + std::to_string(end);
+}
+
 struct Expect {
   std::string input;
-  std::string outcome;  // "OK <json>" or "ERR <text>" from text and bytes; held is the same without position
+  std::string outcome;  // "OK <json>" or "ERR <text>" from text and bytes
+  std::optional<std::string> held{};  // the held outcome when it is not `outcome` without its position
 };
 
 template <class T>
@@ -31,7 +43,7 @@ void expect_all(const Expect& e) {
   auto o = wire::testing::read_three<T>(e.input);
   EXPECT_EQ(o.text, e.outcome) << e.input;
   EXPECT_EQ(o.bytes, o.text) << e.input;
-  EXPECT_EQ(o.held, wire::testing::without_position(e.outcome)) << e.input;
+  EXPECT_EQ(o.held, e.held.value_or(wire::testing::without_position(e.outcome))) << e.input;
 }
 
 template <class T>
@@ -88,6 +100,12 @@ void round_trips(std::string_view input, std::string_view written) {
   auto back = wire::from_text<T>(written);
   ASSERT_TRUE(back) << back.error().text();
   EXPECT_TRUE(*back == *text);
+}
+
+// A canonical JSON form reads from every input as one value that is written back unchanged.
+template <class T>
+void expect_round_trip(std::string_view json) {
+  round_trips<T>(json, json);
 }
 
 }  // namespace qm::model::testing

@@ -6,21 +6,21 @@
 #include "model/embed.hpp"
 #include "model/read_state.hpp"
 #include "model/reaction.hpp"
-#include "model/tests/record_check.hpp"
+#include "model/tests/model_check.hpp"
 #include "model/thread.hpp"
 
 namespace qm::model {
 namespace {
 
-using testing::at;
-using testing::expect_table;
+using testing::at_first;
+using testing::expect_all;
 using testing::kId;
 
 const std::string kBareEmbed =
     R"(OK {"title":null,"description":null,"url":null,"color":null,"author_name":null,"fields":[],"footer":null,"image_url":null,"timestamp":null})";
 
 TEST(Embed, EveryFieldDefaults) {
-  expect_table<Embed>({
+  expect_all<Embed>({
       {"{}", kBareEmbed},
       {"[]", kBareEmbed},
       {R"({"fields":[]})", kBareEmbed},
@@ -36,7 +36,7 @@ TEST(Embed, EveryFieldDefaults) {
 }
 
 TEST(Embed, Refusals) {
-  expect_table<Embed>({
+  expect_all<Embed>({
       {R"([null,null,null,null,null,[],null,null,null,null])", "ERR trailing characters at line 1 column 45",
        "ERR invalid length 10, expected 9 elements in sequence"},
       {R"({"fields":null})", "ERR invalid type: null, expected a sequence at line 1 column 14"},
@@ -58,7 +58,7 @@ TEST(Embed, Refusals) {
 
 TEST(Reaction, FieldsAndForms) {
   std::string written = std::string(R"(OK {"emoji":"👍","count":5,"user_ids":[")") + kId + R"("]})";
-  expect_table<Reaction>({
+  expect_all<Reaction>({
       {std::string(R"({"user_ids":["123E4567-E89B-12D3-A456-426614174000"],"count":5,"emoji":"👍"})"), written},
       {std::string(R"(["👍",5,[")") + kId + R"("]])", written},
       {R"({"emoji":"","count":5,"user_ids":[]})", R"(OK {"emoji":"","count":5,"user_ids":[]})"},
@@ -77,7 +77,7 @@ TEST(Reaction, FieldsAndForms) {
 const std::string kBareButton = R"(OK {"action_id":"","label":"Open","style":"default","value":null,"url":null,"confirm":null})";
 
 TEST(Button, DefaultsAndStyles) {
-  expect_table<Button>({
+  expect_all<Button>({
       {R"({"label":"Open"})", kBareButton},
       {R"({"label":"Open","value":null,"url":null,"confirm":null})", kBareButton},
       {R"(["", "Open"])", kBareButton},
@@ -105,7 +105,7 @@ TEST(Button, DefaultsAndStyles) {
 }
 
 TEST(CommandInvocation, Fields) {
-  expect_table<CommandInvocation>({
+  expect_all<CommandInvocation>({
       {R"({"user_id":"123E4567-E89B-12D3-A456-426614174000","text":"/x"})",
        std::string(R"(OK {"user_id":")") + kId + R"(","text":"/x"})"},
       {std::string(R"({"user_id":")") + kId + R"("})", "ERR missing field `text` at line 1 column 50"},
@@ -117,11 +117,11 @@ TEST(CommandInvocation, Fields) {
 
 TEST(ReplyPreview, Fields) {
   const char* bare = R"(OK {"author_id":null,"author_name":"김","excerpt":"","thread_id":null})";
-  expect_table<ReplyPreview>({
+  expect_all<ReplyPreview>({
       {R"({"author_name":"김","excerpt":""})", bare},
       {R"({"id":1,"author_id":null,"author_name":"김","excerpt":"","thread_id":null})", bare},
       {R"([null,"김","",null])", bare},
-      {R"([null,"김",""])", "ERR invalid length 3, expected struct ReplyPreview with 4 elements" + at(R"([null,"김",""])")},
+      {R"([null,"김",""])", "ERR invalid length 3, expected struct ReplyPreview with 4 elements" + at_first(R"([null,"김",""])")},
       {R"({"author_name":"n"})", "ERR missing field `excerpt` at line 1 column 19"},
       {"{}", "ERR missing field `author_name` at line 1 column 2"},
       {R"({"Author_name":"n","excerpt":""})", "ERR missing field `author_name` at line 1 column 32"},
@@ -133,7 +133,7 @@ TEST(ReplyPreview, Fields) {
 
 TEST(ThreadSummary, Fields) {
   std::string twice = std::string(R"([")") + kId + R"(",")" + kId + R"("])";
-  expect_table<ThreadSummary>({
+  expect_all<ThreadSummary>({
       {R"({"reply_count":0,"last_reply_at":"2024-05-01T09:30:00Z","participant_ids":[],"participants":1})",
        R"(OK {"reply_count":0,"last_reply_at":"2024-05-01T09:30:00Z","participant_ids":[]})"},
       {R"([4294967295,"2024-05-01T09:30:00Z",)" + twice + "]",
@@ -152,15 +152,15 @@ TEST(ThreadSummary, Fields) {
 
 TEST(ReadState, Fields) {
   std::string c = std::string(R"(")") + kId + R"(")";
-  expect_table<ReadState>({
+  expect_all<ReadState>({
       {R"({"channel_id":)" + c + R"(,"mention_count":3})",
        R"(OK {"channel_id":)" + c + R"(,"last_read_id":null,"last_message_id":null,"mention_count":3,"unread_count":null})"},
       {"[" + c + ",null,null,3]",
        R"(OK {"channel_id":)" + c + R"(,"last_read_id":null,"last_message_id":null,"mention_count":3,"unread_count":null})"},
-      {"[" + c + ",null,null]", "ERR invalid length 3, expected struct ReadState with 5 elements" + at("[" + c + ",null,null]")},
-      {R"({"channel_id":)" + c + "}", "ERR missing field `mention_count`" + at(R"({"channel_id":)" + c + "}")},
+      {"[" + c + ",null,null]", "ERR invalid length 3, expected struct ReadState with 5 elements" + at_first("[" + c + ",null,null]")},
+      {R"({"channel_id":)" + c + "}", "ERR missing field `mention_count`" + at_first(R"({"channel_id":)" + c + "}")},
       {R"({"Channel_id":)" + c + R"(,"mention_count":1})",
-       "ERR missing field `channel_id`" + at(R"({"Channel_id":)" + c + R"(,"mention_count":1})")},
+       "ERR missing field `channel_id`" + at_first(R"({"Channel_id":)" + c + R"(,"mention_count":1})")},
       {R"({"mention_count":null})", "ERR invalid type: null, expected u32 at line 1 column 21"},
       {R"({"mention_count":1.5})", "ERR invalid type: floating point `1.5`, expected u32 at line 1 column 20"},
       {"null", "ERR invalid type: null, expected struct ReadState at line 1 column 4"},
@@ -170,23 +170,23 @@ TEST(ReadState, Fields) {
 TEST(SavedItemAndScheduledMessage, Fields) {
   std::string c = std::string(R"(")") + kId + R"(")";
   const char* t = R"("2024-05-01T09:30:00Z")";
-  expect_table<SavedItem>({
+  expect_all<SavedItem>({
       {R"({"id":)" + c + R"(,"created_at":)" + t + "}",
        R"(OK {"id":)" + c + R"(,"message_id":null,"channel_id":null,"note":null,"remind_at":null,"reminded_at":null,"completed_at":null,"created_at":)" + t + "}"},
       {"[" + c + ",null,null,null,null,null,null," + t + "]",
        R"(OK {"id":)" + c + R"(,"message_id":null,"channel_id":null,"note":null,"remind_at":null,"reminded_at":null,"completed_at":null,"created_at":)" + t + "}"},
-      {"[" + c + ",null]", "ERR invalid length 2, expected struct SavedItem with 8 elements" + at("[" + c + ",null]")},
+      {"[" + c + ",null]", "ERR invalid length 2, expected struct SavedItem with 8 elements" + at_first("[" + c + ",null]")},
       {R"({"note":null,"note":"x"})", "ERR duplicate field `note` at line 1 column 19"},
-      {R"({"id":)" + c + "}", "ERR missing field `created_at`" + at(R"({"id":)" + c + "}")},
+      {R"({"id":)" + c + "}", "ERR missing field `created_at`" + at_first(R"({"id":)" + c + "}")},
   });
   std::string sched = R"({"id":)" + c + R"(,"channel_id":)" + c + R"(,"content":"x","send_at":)" + t + R"(,"created_at":)" + t;
-  expect_table<ScheduledMessage>({
+  expect_all<ScheduledMessage>({
       {sched + R"(,"also_in_channel":false})",
        R"(OK {"id":)" + c + R"(,"channel_id":)" + c + R"(,"thread_id":null,"also_in_channel":false,"content":"x","send_at":)" + t +
            R"(,"created_at":)" + t + "}"},
-      {sched + "}", "ERR missing field `also_in_channel`" + at(sched + "}")},
+      {sched + "}", "ERR missing field `also_in_channel`" + at_first(sched + "}")},
       {"[" + c + "," + c + ",null,true,\"x\"," + t + "]",
-       "ERR invalid length 6, expected struct ScheduledMessage with 7 elements" + at("[" + c + "," + c + ",null,true,\"x\"," + t + "]")},
+       "ERR invalid length 6, expected struct ScheduledMessage with 7 elements" + at_first("[" + c + "," + c + ",null,true,\"x\"," + t + "]")},
   });
 }
 

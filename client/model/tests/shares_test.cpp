@@ -6,13 +6,13 @@
 #include <chrono>
 
 #include "model/shares.hpp"
-#include "model/tests/record_check.hpp"
+#include "model/tests/model_check.hpp"
 
 namespace qm::model {
 namespace {
 
-using testing::at;
-using testing::expect_table;
+using testing::at_first;
+using testing::expect_all;
 using testing::kId;
 using testing::kId2;
 
@@ -32,9 +32,9 @@ TEST(UploadTarget, SystemTimeForm) {
   const std::string one_and_a_half = R"({"secs_since_epoch":1,"nanos_since_epoch":500000000})";
   auto fails = [](std::string modified, std::string message, std::string marker = {}) {
     std::string json = target(modified);
-    return testing::Expect{json, "ERR " + message + at(json, marker.empty() ? std::string_view{} : marker)};
+    return testing::Expect{json, "ERR " + message + at_first(json, marker.empty() ? std::string_view{} : marker)};
   };
-  expect_table<UploadTarget>({
+  expect_all<UploadTarget>({
       {target(R"({"secs_since_epoch":0,"nanos_since_epoch":1500000000})"), written_target(one_and_a_half)},
       {target("[0,1500000000]"), written_target(one_and_a_half)},
       {target(R"({"nanos_since_epoch":500000000,"secs_since_epoch":1})", R"(,"thread_id":null,"also_in_channel":false)"),
@@ -55,7 +55,7 @@ TEST(UploadTarget, SystemTimeForm) {
             "overflow deserializing SystemTime epoch offset", "1000000000}"),
       // Beyond what the clock holds: found after the time was closed, placed by the target.
       fails(R"({"secs_since_epoch":18446744073709551615,"nanos_since_epoch":0})", "overflow deserializing SystemTime"),
-      {target("[1,0,0]"), "ERR trailing characters" + at(target("[1,0,0]"), "[1,0,0"),
+      {target("[1,0,0]"), "ERR trailing characters" + at_first(target("[1,0,0]"), "[1,0,0"),
        "ERR invalid length 3, expected 2 elements in sequence"},
   });
 }
@@ -63,20 +63,20 @@ TEST(UploadTarget, SystemTimeForm) {
 TEST(UploadTarget, Fields) {
   const char* t0 = R"({"secs_since_epoch":0,"nanos_since_epoch":0})";
   std::string full = "[\"" + std::string(kId) + "\",null,false," + t0 + "]";
-  expect_table<UploadTarget>({
+  expect_all<UploadTarget>({
       {full, written_target(t0)},
       {target(t0, R"(,"thread_id":null,"also_in_channel":false)"), written_target(t0)},
-      {"{" + kChannel + R"(,"modified":)" + t0 + "}", "ERR missing field `also_in_channel`" + at("{" + kChannel + R"(,"modified":)" + t0 + "}")},
+      {"{" + kChannel + R"(,"modified":)" + t0 + "}", "ERR missing field `also_in_channel`" + at_first("{" + kChannel + R"(,"modified":)" + t0 + "}")},
       {R"({"also_in_channel":true})", "ERR missing field `channel_id` at line 1 column 24"},
       {"[\"" + std::string(kId) + "\",null,false]",
-       "ERR invalid length 3, expected struct UploadTarget with 4 elements" + at("[\"" + std::string(kId) + "\",null,false]")},
-      {target(t0, R"(,"thread_id":null,"thread_id":null)"), "ERR duplicate field `thread_id`" + at(target(t0, R"(,"thread_id":null,"thread_id":null)"), "null,\"thread_id\"")},
+       "ERR invalid length 3, expected struct UploadTarget with 4 elements" + at_first("[\"" + std::string(kId) + "\",null,false]")},
+      {target(t0, R"(,"thread_id":null,"thread_id":null)"), "ERR duplicate field `thread_id`" + at_first(target(t0, R"(,"thread_id":null,"thread_id":null)"), "null,\"thread_id\"")},
   });
 }
 
 TEST(SharedFile, Fields) {
   const char* bare = R"(OK {"path":"C:\\x\\a.txt","filename":"a.txt","size":3,"upload":null})";
-  expect_table<SharedFile>({
+  expect_all<SharedFile>({
       {R"({"path":"C:\\x\\a.txt","filename":"a.txt","size":3})", bare},
       {R"({"path":"C:\\x\\a.txt","filename":"a.txt","size":3,"upload":null})", bare},
       {R"(["C:\\x\\a.txt","a.txt",3])", bare},
@@ -115,12 +115,12 @@ TEST(Shares, ContentReadsWhole) {
       {"[]", "ERR invalid type: sequence, expected a map at line 1 column 0"},
       {"null", "ERR invalid type: null, expected a map at line 1 column 4"},
       {R"({"offer":)" + entry + "}", "ERR UUID parsing failed: invalid character: found `o` at 1 at line 1 column 8"},
-      {"{" + a + R"(:{"path":"/a"}})", "ERR missing field `filename`" + at("{" + a + R"(:{"path":"/a"})")},
-      {"{" + a + ":" + entry + "} x", "ERR trailing characters" + at("{" + a + ":" + entry + "} x")},
-      {"{" + a + ":" + entry + ",}", "ERR trailing comma" + at("{" + a + ":" + entry + ",}")},
-      {"{" + a + ":" + entry, "ERR EOF while parsing an object" + at("{" + a + ":" + entry)},
+      {"{" + a + R"(:{"path":"/a"}})", "ERR missing field `filename`" + at_first("{" + a + R"(:{"path":"/a"})")},
+      {"{" + a + ":" + entry + "} x", "ERR trailing characters" + at_first("{" + a + ":" + entry + "} x")},
+      {"{" + a + ":" + entry + ",}", "ERR trailing comma" + at_first("{" + a + ":" + entry + ",}")},
+      {"{" + a + ":" + entry, "ERR EOF while parsing an object" + at_first("{" + a + ":" + entry)},
       {"{" + a + ":{\"path\":\"/\xFF\",\"filename\":\"a\",\"size\":3}}",
-       "ERR invalid unicode code point" + at("{" + a + ":{\"path\":\"/\xFF\"")},
+       "ERR invalid unicode code point" + at_first("{" + a + ":{\"path\":\"/\xFF\"")},
   };
   for (const auto& c : cases) {
     auto r = Shares::read(bytes(c.content));
