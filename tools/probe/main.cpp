@@ -13,6 +13,7 @@
 
 #include "model/types.hpp"
 #include "wire/value.hpp"
+#include "write_cmd.hpp"
 
 namespace {
 
@@ -79,5 +80,6 @@ int main(int argc, char** argv) {
   std::string_view command = argv[1];
   std::span<char*> rest(argv + 2, static_cast<std::size_t>(argc - 2));
   if (command == "wire") return wire_command(rest);
+  if (command == "write") return write_command(rest);
   return usage();
 }

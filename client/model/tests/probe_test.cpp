@@ -73,3 +73,30 @@ TEST(ProbeWire, UsageErrorsExitWithTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProbeWrite, PrintsTheBodyAsSent) {
+  const struct {
+    const char* type;
+    const char* input;
+    const char* out;
+    int status;
+  } cases[] = {
+      {"UpdateChannelRequest", R"({"name":"a"})", "{\"name\":\"a\",\"topic\":null,\"position\":null,\"sync_permissions\":false}\n", 0},
+      {"UpdateChannelRequest", R"({"category_id":null})",
+       "{\"name\":null,\"topic\":null,\"position\":null,\"category_id\":null,\"sync_permissions\":false}\n", 0},
+      {"MessageListQuery", R"({"limit":50})", "limit=50\n", 0},
+      {"CreateBotRequest", R"({"username":"b"})", "ERR missing field `display_name`\n", 1},
+      {"CreateBotRequest", "{", "ERR EOF while parsing an object at line 1 column 1\n", 1},
+  };
+  for (const auto& c : cases) {
+    auto r = probe(std::string("write ") + c.type, c.input);
+    EXPECT_EQ(r.out, c.out) << c.type << " " << c.input;
+    EXPECT_EQ(r.status, c.status);
+  }
+  EXPECT_EQ(probe("write NoSuchRequest", "{}").status, 2);
+  EXPECT_EQ(probe("write", "{}").status, 2);
+}
+
+}  // namespace
