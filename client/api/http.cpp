@@ -204,9 +204,11 @@ std::expected<HttpResponse, ClientError> HttpClient::send(const HttpRequest& req
   }
   bool wants_length = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
   if (request.body || wants_length) {
-    const std::string& body = request.body ? *request.body : std::string();
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+    // curl reads the body from the request itself while the transfer runs.
+    static const char empty = '\0';
+    const char* data = request.body ? request.body->data() : &empty;
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body ? request.body->size() : 0));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, data);
   }
 
   std::unique_ptr<curl_slist, SlistFree> list;
