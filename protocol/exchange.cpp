@@ -30,22 +30,22 @@ std::string to_hex(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-bool from_hex(std::string_view text, std::vector<std::uint8_t>& out) {
+std::optional<std::vector<std::uint8_t>> from_hex(std::string_view text) {
   auto value = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
   };
-  if (text.size() % 2 != 0) return false;
-  out.clear();
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> out;
   out.reserve(text.size() / 2);
   for (std::size_t i = 0; i < text.size(); i += 2) {
     int hi = value(text[i]), lo = value(text[i + 1]);
-    if (hi < 0 || lo < 0) return false;
+    if (hi < 0 || lo < 0) return std::nullopt;
     out.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
   }
-  return true;
+  return out;
 }
 
 }  // namespace qm::protocol

@@ -31,6 +31,7 @@ Uuid new_uuid_v7() {
   fill_random(id.bytes.data() + 8, 8);
   auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
   std::uint64_t ms = static_cast<std::uint64_t>(now.count());
+  std::uint16_t count = 0;
   {
     std::lock_guard lock(mutex);
     if (ms > last_ms) {
@@ -43,10 +44,11 @@ Uuid new_uuid_v7() {
       counter = 0;
     }
     ms = last_ms;
+    count = counter;
   }
   for (int i = 0; i < 6; ++i) id.bytes[i] = static_cast<std::uint8_t>(ms >> (40 - 8 * i));
-  id.bytes[6] = static_cast<std::uint8_t>(0x70 | counter >> 8);
-  id.bytes[7] = static_cast<std::uint8_t>(counter);
+  id.bytes[6] = static_cast<std::uint8_t>(0x70 | count >> 8);
+  id.bytes[7] = static_cast<std::uint8_t>(count);
   id.bytes[8] = static_cast<std::uint8_t>(0x80 | (id.bytes[8] & 0x3F));
   return id;
 }

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <string>
 
 #include "protocol/exchange.hpp"
@@ -120,12 +121,13 @@ TEST(SealedExchange, ContextsNest) {
 }
 
 TEST(SealedExchange, HexRoundTripsAndRefusesJunk) {
-  Bytes out;
   Bytes sample = bytes_of(std::string_view("\x00\xff\x10", 3));
-  ASSERT_TRUE(from_hex(to_hex(sample), out));
-  EXPECT_EQ(out, sample);
+  auto back = from_hex(to_hex(sample));
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(std::ranges::equal(*back, sample));
   EXPECT_EQ(to_hex(bytes_of("\xab\x01")), "ab01");
-  for (std::string_view junk : {"a", "zz", "0g", "a b "}) EXPECT_FALSE(from_hex(junk, out)) << junk;
+  EXPECT_EQ(from_hex("AB01"), (std::vector<std::uint8_t>{0xab, 0x01}));
+  for (std::string_view junk : {"a", "zz", "0g", "a b "}) EXPECT_FALSE(from_hex(junk)) << junk;
 }
 
 }  // namespace

@@ -145,9 +145,10 @@ Outgoing Service::respond(Incoming in) {
       const std::string* type = request.header("Content-Type");
       const std::string* empty = request.header(protocol::kEmptyHeader);
       protocol::Bytes record;
-      if (type && *type == protocol::kSealedContentType)
+      if (type && *type == protocol::kSealedContentType) {
         record.assign(in.body.begin(), in.body.end());
-      else if (empty && in.body.empty() && !type && protocol::from_hex(*empty, record)) {
+      } else if (auto hex = empty && in.body.empty() && !type ? protocol::from_hex(*empty) : std::nullopt) {
+        record.assign(hex->begin(), hex->end());
       } else {
         return std::nullopt;
       }
