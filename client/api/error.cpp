@@ -10,6 +10,8 @@ template <class... F>
 struct Overload : F... {
   using F::operator()...;
 };
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 // A quoted text for the debug form, with quotes and backslashes escaped.
 std::string quoted(std::string_view s) {
