@@ -6,9 +6,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "protocol/sealed.hpp"
@@ -103,36 +103,56 @@ BENCHMARK(BM_Seal)->SIZES;
 BENCHMARK(BM_RawOpen)->SIZES;
 BENCHMARK(BM_Open)->SIZES;
 
-// Keeps each run's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (!r.error_occurred) seconds_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nthroughput against raw AES-256-GCM (1.00 = as fast; target >= 0.90 at 1 MiB)\n");
-    for (const char* size : {"1024", "65536", "1048576"}) {
-      for (auto [op, base] : {std::pair{"BM_Seal", "BM_RawSeal"}, std::pair{"BM_Open", "BM_RawOpen"}}) {
-        auto a = seconds_.find(std::string(op) + "/" + size), b = seconds_.find(std::string(base) + "/" + size);
-        if (a == seconds_.end() || b == seconds_.end()) continue;
-        std::printf("  %-8s %8s bytes: %.2f\n", op + 3, size, b->second / a->second);
-      }
-    }
-  }
+// The ratios: baseline and sealed operation alternate in short rounds, and the fastest round
+// of each counts, so that load from elsewhere on the machine touches both alike.
+template <class F>
+double best_seconds_per_op(F&& op, int ops) {
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < ops; ++i) op();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / ops;
+}
 
- private:
-  std::map<std::string, double> seconds_;
-};
+void print_ratios() {
+  std::printf("\nthroughput against raw AES-256-GCM, fastest of 200 alternating rounds (target >= 0.90 at 1 MiB)\n");
+  for (std::size_t n : {std::size_t{1} << 10, std::size_t{64} << 10, std::size_t{1} << 20}) {
+    auto plain = random_bytes(n), key = random_bytes(32), nonce = random_bytes(12);
+    std::vector<std::uint8_t> raw_out(n + 16), raw_work(n + 16);
+    auto record = *qm::protocol::seal_record(as_bytes(kKey), as_bytes(kContext), plain);
+    qm::protocol::Bytes work(record.size());
+    raw_gcm(true, key.data(), nonce.data(), plain.data(), raw_out.data(), n, raw_out.data() + n);
+    int ops = static_cast<int>(std::max<std::size_t>(1, (4u << 20) / n));
+    double raw_seal = 1e9, seal = 1e9, raw_open = 1e9, open = 1e9;
+    for (int round = 0; round < 200; ++round) {
+      raw_seal = std::min(raw_seal, best_seconds_per_op([&] {
+        raw_gcm(true, key.data(), nonce.data(), plain.data(), raw_work.data(), n, raw_work.data() + n);
+        benchmark::DoNotOptimize(raw_work.data());
+      }, ops));
+      seal = std::min(seal, best_seconds_per_op([&] {
+        auto r = qm::protocol::seal_record(as_bytes(kKey), as_bytes(kContext), plain);
+        benchmark::DoNotOptimize(r);
+      }, ops));
+      // Opening refuses a record it already opened in place, so each op opens a fresh copy
+      // and the baseline pays the same copy.
+      raw_open = std::min(raw_open, best_seconds_per_op([&] {
+        std::copy(raw_out.begin(), raw_out.end(), raw_work.begin());
+        raw_gcm(false, key.data(), nonce.data(), raw_work.data(), raw_work.data(), n, raw_work.data() + n);
+      }, ops));
+      open = std::min(open, best_seconds_per_op([&] {
+        std::copy(record.begin(), record.end(), work.begin());
+        benchmark::DoNotOptimize(qm::protocol::open_record(as_bytes(kKey), as_bytes(kContext), work));
+      }, ops));
+    }
+    std::printf("  %8zu bytes: seal %.2f (%.1f vs %.1f us), open %.2f (%.1f vs %.1f us)\n", n, raw_seal / seal,
+                seal * 1e6, raw_seal * 1e6, raw_open / open, open * 1e6, raw_open * 1e6);
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  print_ratios();
   return 0;
 }
