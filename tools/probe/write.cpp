@@ -1,16 +1,18 @@
-#include "write_cmd.hpp"
+// qm-probe write <Type>: reads one request record from standard input as the interface sends
+// it and prints the body (or, for a query, the query string) exactly as it goes to the server.
 
 #include <cstdio>
 #include <expected>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "command.hpp"
 #include "model/requests.hpp"
 #include "wire/argument.hpp"
 #include "wire/json.hpp"
 #include "wire/query.hpp"
+
+namespace qm::probe {
 
 namespace {
 
@@ -48,19 +50,10 @@ constexpr Writable kWritable[] = {
     {"SetOverwriteRequest", &body<qm::model::SetOverwriteRequest>},
 };
 
-int write_usage() {
-  std::fputs(
-      "usage: qm-probe write <Type>\n"
-      "  reads one request record from standard input and prints its body as sent to the server;\n"
-      "  a record that does not read prints ERR <message> and exits with 1\n",
-      stderr);
-  return 2;
-}
-
 }  // namespace
 
 int write_command(std::span<char*> args) {
-  if (args.size() != 1) return write_usage();
+  if (args.size() != 1) return usage_error("write");
   std::string_view name = args[0];
   const Writable* type = nullptr;
   for (const auto& w : kWritable)
@@ -69,7 +62,7 @@ int write_command(std::span<char*> args) {
     std::fprintf(stderr, "qm-probe: no request record named `%.*s`\n", static_cast<int>(name.size()), name.data());
     return 2;
   }
-  std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  std::string input = read_stdin();
   auto parsed = qm::wire::parse_value(input);
   Written out = parsed ? type->write(std::move(*parsed)) : Written(std::unexpected(parsed.error()));
   if (!out) {
@@ -79,3 +72,5 @@ int write_command(std::span<char*> args) {
   std::printf("%s\n", out->c_str());
   return 0;
 }
+
+}  // namespace qm::probe
