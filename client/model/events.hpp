@@ -15,7 +15,6 @@
 #include "model/members.hpp"
 #include "model/message.hpp"
 #include "model/organisation.hpp"
-#include "model/pending.hpp"
 #include "model/people.hpp"
 #include "model/reaction.hpp"
 #include "model/read_state.hpp"
@@ -23,6 +22,7 @@
 #include "model/roles.hpp"
 #include "model/signal.hpp"
 #include "model/voice.hpp"
+#include "model/work.hpp"
 #include "wire/adjacent.hpp"
 #include "wire/collections.hpp"
 
@@ -229,8 +229,8 @@ struct ServerEvent {
   using DmCall = events::DmCall;
   using VoiceLeave = events::VoiceLeave;
   using ChannelModeration = Of<"ChannelModeration", model::ChannelModeration>;
-  using VoiceNoteUpdate = Of<"VoiceNoteUpdate", pending::VoiceNote>;
-  using VoiceNoteLine = Of<"VoiceNoteLine", pending::VoiceNoteLine>;
+  using VoiceNoteUpdate = Of<"VoiceNoteUpdate", model::VoiceNote>;
+  using VoiceNoteLine = Of<"VoiceNoteLine", model::VoiceNoteLine>;
   using Signal = events::Signal;
   using ReactionUpdate = events::ReactionUpdate;
   using ChannelMemberAdd = events::ChannelMemberAdd;
@@ -257,13 +257,13 @@ struct ServerEvent {
   using NoticesSync = wire::Unit<"variant ServerEvent::NoticesSync">;
   using ApprovalsSync = wire::Unit<"variant ServerEvent::ApprovalsSync">;
   using LeaveCalendarSync = wire::Unit<"variant ServerEvent::LeaveCalendarSync">;
-  using TaskUpsert = Of<"TaskUpsert", pending::Task>;
+  using TaskUpsert = Of<"TaskUpsert", model::Task>;
   using TaskRemove = events::TaskRemove;
-  using ProjectUpsert = Of<"ProjectUpsert", pending::GtdProject>;
+  using ProjectUpsert = Of<"ProjectUpsert", model::GtdProject>;
   using ProjectRemove = events::ProjectRemove;
   using GtdReviewed = events::GtdReviewed;
   using ClientConfigChanged = wire::Unit<"variant ServerEvent::ClientConfigChanged">;
-  using AiSuggestion = Of<"AiSuggestion", pending::AiSuggestion>;
+  using AiSuggestion = Of<"AiSuggestion", model::AiSuggestion>;
   using AiSuggestionClosed = events::AiSuggestionClosed;
 
   // In the variants' order, which the gateway client acts on.

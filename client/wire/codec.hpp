@@ -30,7 +30,9 @@
 #include <utility>
 #include <vector>
 
+#include "wire/conceal.hpp"
 #include "wire/error.hpp"
+#include "wire/nested.hpp"
 #include "wire/reader.hpp"
 #include "wire/timestamp.hpp"
 #include "wire/uuid.hpp"
@@ -47,7 +49,7 @@ enum class Presence : std::uint8_t {
 
 enum class Omit : std::uint8_t {
   Never,    // the key is always written
-  IfNone,   // the key is left out when the optional value is none
+  IfNone,   // the key is left out when the value is none (an optional, or a Patch not given)
   IfEmpty,  // the key is left out when the list or text is empty
 };
 
@@ -89,6 +91,12 @@ concept WireRecord = requires {
   { R::wire_name } -> std::convertible_to<std::string_view>;
   R::wire_fields();
 };
+
+// A record that carries a secret (a token, a password) declares
+// `static constexpr bool wire_conceal = true;`: its failures then name what was found by its
+// kind alone, so that a misplaced secret never reaches an error text.
+template <class R>
+concept ConcealedRecord = requires { requires R::wire_conceal; };
 
 template <class E>
 concept WireEnum = std::is_enum_v<E> && requires(E e) { wire_enum(e); };
@@ -588,25 +596,34 @@ struct Codec<R> {
   }
 
   static bool read(Reader& r, R& out) {
+    bool ok = read_record(r, out);
+    if constexpr (ConcealedRecord<R>) {
+      if (!ok) {
+        Error e = r.take_error();
+        conceal_found_text(e.message);
+        r.fail_with(std::move(e));
+      }
+    }
+    return ok;
+  }
+
+  static bool read(Value&& v, R& out, Error& err) {
+    bool ok = read_held(std::move(v), out, err);
+    if constexpr (ConcealedRecord<R>) {
+      if (!ok) conceal_found_text(err.message);
+    }
+    return ok;
+  }
+
+  static bool read_record(Reader& r, R& out) {
     int c = r.peek_ws();
     if (c < 0) return r.fail_peek(std::string(msg::eof_value));
     bool is_map = c == '{';
     if (!is_map && c != '[') return r.invalid_type(expected());
-    if (!r.enter()) return false;
-    bool ok = is_map ? read_map(r, out) : read_seq(r, out);
-    r.leave();
-    if (!ok) {
-      if (r.pending()) {
-        if (is_map) r.settle_map();
-        else r.settle_seq();
-        r.fix_position();
-      }
-      return false;
-    }
-    return is_map ? r.end_map() : r.end_seq();
+    return read_nested(r, is_map, [&] { return is_map ? read_map(r, out) : read_seq(r, out); });
   }
 
-  static bool read(Value&& v, R& out, Error& err) {
+  static bool read_held(Value&& v, R& out, Error& err) {
     if (auto* obj = v.get_if<Value::Object>()) {
       std::uint64_t seen = 0;
       for (auto& [key, value] : *obj) {
@@ -662,7 +679,7 @@ struct Codec<R> {
   template <class F, class T>
   static bool omitted(const F& f, const T& value) {
     if (f.omit == Omit::IfNone) {
-      if constexpr (is_optional<T>::value) return !value.has_value();
+      if constexpr (requires { value.has_value(); }) return !value.has_value();
     } else if (f.omit == Omit::IfEmpty) {
       if constexpr (requires { value.empty(); }) return value.empty();
     }

@@ -9,6 +9,9 @@
 
 #include "model/message.hpp"
 #include "model/people.hpp"
+#include "model/requests.hpp"
+#include "model/session.hpp"
+#include "model/work.hpp"
 #include "wire/json.hpp"
 
 namespace {
@@ -30,8 +33,10 @@ void round_trip(std::string_view text, std::span<const std::uint8_t> bytes) {
   std::string json = qm::wire::to_json(*a);
   auto again = qm::wire::from_text<T>(json);
   require(again.has_value() && *again == *a);
+  // Skipped values are not checked for UTF-8 while a held value keeps every string, so bytes
+  // that read as a record may still not parse as a held value.
   auto held = qm::wire::parse_value(text);
-  require(held.has_value());
+  if (!held) return;
   auto from_held = qm::wire::from_held<T>(std::move(*held));
   require(from_held.has_value() && *from_held == *a);
 }
@@ -51,5 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   round_trip<qm::model::Me>(text, bytes);
   round_trip<qm::model::MessageAuthor>(text, bytes);
   round_trip<qm::model::MessageDeletion>(text, bytes);
+  round_trip<qm::model::Task>(text, bytes);
+  round_trip<qm::model::VoiceNote>(text, bytes);
+  round_trip<qm::model::ClientConfig>(text, bytes);
+  round_trip<qm::model::StoredSession>(text, bytes);
+  round_trip<qm::model::UpdateChannelRequest>(text, bytes);
   return 0;
 }

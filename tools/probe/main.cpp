@@ -1,83 +1,78 @@
 // qm-probe: a developer program that runs one piece of the client on standard input.
-//
-//   qm-probe wire <Type> [--from text|bytes|held]
-//       reads standard input as <Type> and prints "OK <json>" or "ERR <message>".
 
 #include <cstdio>
 #include <iostream>
 #include <iterator>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
 
-#include "model/types.hpp"
-#include "wire/value.hpp"
+#include "command.hpp"
+
+namespace qm::probe {
 
 namespace {
 
+constexpr Command kCommands[] = {
+    {"wire", "<Type> [--from text|bytes|held]: reads one <Type> and prints OK <json> or ERR <message>", wire_command},
+    {"seal", "--key TEXT --context TEXT: seals standard input and writes the record", seal_command},
+    {"open", "--key TEXT --context TEXT: opens the record on standard input and writes its plaintext", open_command},
+    {"url", "TEXT: prints the base, API root, gateway and relay addresses, or ERR <text>", url_command},
+    {"write", "<Type>: reads a request record as the interface sends it and prints its body as sent to the server;"
+              " ERR <message> and status 1 when it does not read",
+     write_command},
+};
+
 int usage() {
-  std::fputs(
-      "usage: qm-probe wire <Type> [--from text|bytes|held]\n"
-      "  reads one value of <Type> from standard input and prints OK <json> or ERR <message>\n",
-      stderr);
+  std::fputs("usage:\n", stderr);
+  for (const auto& c : kCommands)
+    std::fprintf(stderr, "  qm-probe %.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+                 static_cast<int>(c.usage.size()), c.usage.data());
   return 2;
-}
-
-std::string read_stdin() {
-  std::string data{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  return data;
-}
-
-void print_result(const qm::model::WireType::Result& r) {
-  if (r)
-    std::printf("OK %s\n", r->c_str());
-  else
-    std::printf("ERR %s\n", r.error().text().c_str());
-}
-
-int wire_command(std::span<char*> args) {
-  if (args.empty()) return usage();
-  std::string_view type_name = args[0];
-  std::string_view from = "text";
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    std::string_view a = args[i];
-    if (a == "--from" && i + 1 < args.size()) {
-      from = args[++i];
-    } else if (a.starts_with("--from=")) {
-      from = a.substr(7);
-    } else {
-      return usage();
-    }
-  }
-  const auto* type = qm::model::find_wire_type(type_name);
-  if (!type) {
-    std::fprintf(stderr, "qm-probe: unknown type name `%.*s`\n", static_cast<int>(type_name.size()), type_name.data());
-    return 2;
-  }
-  if (from != "text" && from != "bytes" && from != "held") return usage();
-  std::string input = read_stdin();
-  if (from == "text") {
-    print_result(type->from_text(input));
-  } else if (from == "bytes") {
-    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-    print_result(type->from_bytes(bytes));
-  } else {
-    auto held = qm::wire::parse_value(input);
-    if (!held)
-      std::printf("ERR %s\n", held.error().text().c_str());
-    else
-      print_result(type->from_held(std::move(*held)));
-  }
-  return 0;
 }
 
 }  // namespace
 
+int usage_error(std::string_view name) {
+  for (const auto& c : kCommands)
+    if (c.name == name)
+      std::fprintf(stderr, "usage: qm-probe %.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+                   static_cast<int>(c.usage.size()), c.usage.data());
+  return 2;
+}
+
+std::string read_stdin() {
+  return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+}
+
+void write_stdout(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool key_and_context(std::span<char*> args, std::string& key, std::string& context) {
+  bool has_key = false, has_context = false;
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    std::string_view flag = args[i];
+    if (i + 1 >= args.size()) return false;
+    if (flag == "--key") {
+      key = args[i + 1];
+      has_key = true;
+    } else if (flag == "--context") {
+      context = args[i + 1];
+      has_context = true;
+    } else {
+      return false;
+    }
+  }
+  return has_key && has_context;
+}
+
+}  // namespace qm::probe
+
 int main(int argc, char** argv) {
+  using namespace qm::probe;
   if (argc < 2) return usage();
-  std::string_view command = argv[1];
+  std::string_view name = argv[1];
   std::span<char*> rest(argv + 2, static_cast<std::size_t>(argc - 2));
-  if (command == "wire") return wire_command(rest);
+  for (const auto& c : kCommands)
+    if (c.name == name) return c.run(rest);
   return usage();
 }

@@ -61,6 +61,27 @@ void expect_split(std::string_view input, std::string_view text, std::string_vie
   EXPECT_EQ(o.held, held) << input;
 }
 
+// Like expect_all, with the position left out of the comparison; `held` is given only where
+// the held reader's message differs in more than the position. What reads also reads back
+// equal from what was written.
+struct Read {
+  std::string input;
+  std::string outcome;  // "OK <json>" or "ERR <message>" without position
+  std::string held = {};
+};
+
+template <class T>
+void expect_read(const Read& c) {
+  auto o = wire::testing::read_three<T>(c.input);
+  EXPECT_EQ(wire::testing::without_position(o.text), c.outcome) << c.input;
+  EXPECT_EQ(o.bytes, o.text) << c.input;
+  EXPECT_EQ(o.held, c.held.empty() ? c.outcome : c.held) << c.input;
+  if (!o.text.starts_with("OK ")) return;
+  auto again = wire::from_text<T>(o.text.substr(3));
+  ASSERT_TRUE(again) << o.text;
+  EXPECT_TRUE(*again == *wire::from_text<T>(c.input)) << "round trip of " << c.input;
+}
+
 // A complete record: text, bytes and held input give one record, written as `written`, and
 // the written text reads back to an equal record.
 template <class T>

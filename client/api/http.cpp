@@ -1,0 +1,240 @@
+#include "api/http.hpp"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <charconv>
+
+namespace qm::api {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
+           auto l = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+           return l(x) == l(y);
+         });
+}
+
+struct X509Free {
+  void operator()(X509* x) const { X509_free(x); }
+};
+using X509Ptr = std::unique_ptr<X509, X509Free>;
+
+X509Ptr parse_der(const std::vector<std::uint8_t>& der) {
+  const unsigned char* p = der.data();
+  X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+  if (cert && p != der.data() + der.size()) cert.reset();
+  return cert;
+}
+
+struct CurlFree {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistFree {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+void global_init() {
+  static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+  (void)done;
+}
+
+// What one transfer collects while curl runs it.
+struct Transfer {
+  const BodyPolicy* policy = nullptr;
+  HttpResponse response;
+  bool head_done = false;
+  std::optional<std::size_t> limit;  // none: body not wanted
+  bool stopped = false;              // we ended the transfer on purpose
+  bool too_large = false;
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  std::size_t n = line.size();
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    // A new status line: an interim reply's headers are dropped.
+    t.response.headers = Headers();
+    std::size_t sp = line.find(' ');
+    unsigned status = 0;
+    if (sp != std::string_view::npos) std::from_chars(line.data() + sp + 1, line.data() + line.size(), status);
+    t.response.status = static_cast<std::uint16_t>(status);
+    t.head_done = false;
+  } else if (line.empty()) {
+    if (t.response.status >= 200) {
+      t.head_done = true;
+      t.limit = (*t.policy)(t.response.status, t.response.headers);
+    }
+  } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    t.response.headers.add(std::string(line.substr(0, colon)), std::string(value));
+  }
+  return n;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  if (!t.limit) {
+    t.stopped = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  if (t.response.body.size() + n > *t.limit) {
+    t.too_large = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  t.response.body.append(data, n);
+  return n;
+}
+
+std::string describe(CURLcode code, const char* detail) {
+  std::string text = curl_easy_strerror(code);
+  if (detail && *detail) {
+    std::string_view d(detail);
+    while (!d.empty() && d.back() == '\n') d.remove_suffix(1);
+    text.append(": ").append(d);
+  }
+  return text;
+}
+
+}  // namespace
+
+const std::string* Headers::find(std::string_view name) const {
+  for (const auto& h : list_)
+    if (iequals(h.name, name)) return &h.value;
+  return nullptr;
+}
+
+void Headers::set(std::string name, std::string value) {
+  remove(name);
+  list_.push_back({std::move(name), std::move(value)});
+}
+
+void Headers::add(std::string name, std::string value) { list_.push_back({std::move(name), std::move(value)}); }
+
+void Headers::remove(std::string_view name) {
+  std::erase_if(list_, [&](const Header& h) { return iequals(h.name, name); });
+}
+
+bool valid_header_value(std::string_view value) {
+  return std::ranges::all_of(value, [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return (u >= 32 && u <= 126) || u == '\t';
+  });
+}
+
+struct HttpClient::Shared {
+  HttpSettings settings;
+  std::vector<X509Ptr> roots;
+};
+
+namespace {
+
+CURLcode add_roots(CURL*, void* ssl_ctx, void* user) {
+  const auto& roots = *static_cast<const std::vector<X509Ptr>*>(user);
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+  for (const auto& cert : roots) {
+    // Already present (a second transfer on a cached context) is not an error.
+    if (X509_STORE_add_cert(store, cert.get()) != 1) ERR_clear_error();
+  }
+  return CURLE_OK;
+}
+
+}  // namespace
+
+std::expected<HttpClient, ClientError> HttpClient::create(HttpSettings settings) {
+  global_init();
+  auto shared = std::make_shared<Shared>();
+  for (const auto& der : settings.extra_roots) {
+    auto cert = parse_der(der);
+    if (!cert) return std::unexpected(ClientError::network("builder error: invalid certificate"));
+    shared->roots.push_back(std::move(cert));
+  }
+  shared->settings = std::move(settings);
+  return HttpClient(std::move(shared));
+}
+
+std::expected<HttpResponse, ClientError> HttpClient::send(const HttpRequest& request, const BodyPolicy& policy) const {
+  if (request.build_error) return std::unexpected(ClientError::network(*request.build_error));
+  for (const auto& h : request.headers.all()) {
+    if (h.name.empty() || !valid_header_value(h.name) || h.name.find_first_of(": \t") != std::string::npos ||
+        !valid_header_value(h.value))
+      return std::unexpected(ClientError::network("builder error: invalid HTTP header"));
+  }
+  std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+  if (!curl) return std::unexpected(ClientError::network("builder error: cannot create a transfer"));
+  CURL* c = curl.get();
+  const HttpSettings& s = shared_->settings;
+  char detail[CURL_ERROR_SIZE] = {};
+  Transfer t;
+  t.policy = &policy;
+
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  // The target is part of what the exchange seals: curl must not tidy it.
+  curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(s.request_timeout.count()));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
+  if (s.no_proxy) curl_easy_setopt(c, CURLOPT_PROXY, "");
+  if (!shared_->roots.empty()) {
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, add_roots);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, const_cast<std::vector<X509Ptr>*>(&shared_->roots));
+  }
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+
+  if (request.method == "HEAD") {
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  bool wants_length = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+  if (request.body || wants_length) {
+    // curl reads the body from the request itself while the transfer runs.
+    static const char empty = '\0';
+    const char* data = request.body ? request.body->data() : &empty;
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body ? request.body->size() : 0));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, data);
+  }
+
+  std::unique_ptr<curl_slist, SlistFree> list;
+  auto append = [&](const std::string& line) {
+    if (curl_slist* next = curl_slist_append(list.get(), line.c_str())) {
+      (void)list.release();
+      list.reset(next);
+    }
+  };
+  for (const auto& h : request.headers.all()) append(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
+  // curl would add a form content type to a body and an Expect header to a large one.
+  if (!request.headers.find("Content-Type")) append("Content-Type:");
+  append("Expect:");
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+
+  CURLcode rc = curl_easy_perform(c);
+  if (rc != CURLE_OK) {
+    if (!t.head_done) return std::unexpected(ClientError::network(describe(rc, detail)));
+    if (t.too_large)
+      t.response.body_error = "reply body larger than " + std::to_string(*t.limit) + " bytes";
+    else if (!t.stopped)
+      t.response.body_error = describe(rc, detail);
+  } else if (!t.head_done) {
+    return std::unexpected(ClientError::network("no reply head"));
+  }
+  return std::move(t.response);
+}
+
+}  // namespace qm::api

@@ -1,0 +1,93 @@
+#pragma once
+// The HTTP transport: one configured client (time-outs, proxies, trusted roots) that sends
+// requests built elsewhere. Redirects are never followed, and the request target goes out
+// exactly as given. Sending blocks the calling thread; callers run it off the event loop.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/error.hpp"
+
+namespace qm::api {
+
+inline constexpr std::string_view kUserAgent = "qm-client/1.7.0";
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+// Header names compare without regard to letter case.
+class Headers {
+ public:
+  const std::string* find(std::string_view name) const;
+  void set(std::string name, std::string value);  // replaces every earlier value
+  void add(std::string name, std::string value);
+  void remove(std::string_view name);
+  const std::vector<Header>& all() const { return list_; }
+
+ private:
+  std::vector<Header> list_;
+};
+
+// A header value may hold visible ASCII and tabs only; anything else could end the header.
+bool valid_header_value(std::string_view value);
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  Headers headers;
+  std::optional<std::string> body;
+  // Set when the request could not be built; sending it fails with this description.
+  std::optional<std::string> build_error;
+};
+
+struct HttpResponse {
+  std::uint16_t status = 0;
+  Headers headers;
+  std::string body;
+  // Set when the body was wanted but could not be read whole (transport error, too large).
+  std::optional<std::string> body_error;
+};
+
+// Decides, once the status and headers are in, whether the body is read and up to how many
+// bytes; none leaves it unread.
+using BodyPolicy = std::function<std::optional<std::size_t>(std::uint16_t status, const Headers& headers)>;
+
+inline BodyPolicy read_whole_body() {
+  return [](std::uint16_t, const Headers&) { return std::optional<std::size_t>(SIZE_MAX); };
+}
+
+struct HttpSettings {
+  std::chrono::milliseconds request_timeout{30'000};
+  std::chrono::milliseconds connect_timeout{10'000};
+  // Switches off every proxy, the environment's included (for loopback servers).
+  bool no_proxy = false;
+  // DER certificates trusted in addition to the system's roots.
+  std::vector<std::vector<std::uint8_t>> extra_roots;
+};
+
+class HttpClient {
+ public:
+  // Checks the extra roots; a certificate that does not parse is a `Network` error.
+  static std::expected<HttpClient, ClientError> create(HttpSettings settings);
+
+  // A `Network` error when the request was marked failed, could not be sent, or no reply
+  // head arrived; a body that fails after the head is reported in `body_error`.
+  std::expected<HttpResponse, ClientError> send(const HttpRequest& request,
+                                                const BodyPolicy& policy = read_whole_body()) const;
+
+ private:
+  struct Shared;
+  explicit HttpClient(std::shared_ptr<const Shared> shared) : shared_(std::move(shared)) {}
+  std::shared_ptr<const Shared> shared_;
+};
+
+}  // namespace qm::api

@@ -1,0 +1,33 @@
+#pragma once
+// The subcommands of qm-probe: each is one entry of the table in main.cpp and lives in a
+// file of its own.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qm::probe {
+
+struct Command {
+  std::string_view name;
+  std::string_view usage;  // the arguments after the name, and what the command does
+  int (*run)(std::span<char*> args);
+};
+
+// Exit status 2 after the command's usage line on standard error.
+int usage_error(std::string_view name);
+
+std::string read_stdin();
+void write_stdout(std::string_view bytes);
+
+// "--key TEXT --context TEXT" in any order; false when either is missing or another
+// argument stands there.
+bool key_and_context(std::span<char*> args, std::string& key, std::string& context);
+
+int wire_command(std::span<char*> args);
+int seal_command(std::span<char*> args);
+int open_command(std::span<char*> args);
+int url_command(std::span<char*> args);
+int write_command(std::span<char*> args);
+
+}  // namespace qm::probe

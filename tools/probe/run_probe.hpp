@@ -1,0 +1,34 @@
+#pragma once
+// Runs the qm-probe program (path in QM_PROBE) with arguments and standard input, for tests.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace qm::probe::testing {
+
+struct Run {
+  std::string out;
+  int status;
+};
+
+inline Run run_probe(const std::string& args, const std::string& input) {
+  std::string in_path = ::testing::TempDir() + "qm_probe_input.bin";
+  FILE* f = std::fopen(in_path.c_str(), "wb");
+  std::fwrite(input.data(), 1, input.size(), f);
+  std::fclose(f);
+  std::string cmd = std::string(QM_PROBE) + " " + args + " < " + in_path + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  Run r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+}  // namespace qm::probe::testing

@@ -1,0 +1,180 @@
+#include "testserver/service.hpp"
+
+#include <algorithm>
+
+#include "protocol/exchange.hpp"
+#include "protocol/sealed.hpp"
+#include "wire/uuid_v7.hpp"
+#include "wire/writer.hpp"
+
+namespace qm::testserver {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
+           auto l = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+           return l(x) == l(y);
+         });
+}
+
+const std::string* find_header(const HeaderList& headers, std::string_view name) {
+  for (const auto& [k, v] : headers)
+    if (iequals(k, name)) return &v;
+  return nullptr;
+}
+
+std::vector<std::string> split_path(std::string_view path) {
+  std::vector<std::string> out;
+  for (std::size_t start = 0; start < path.size();) {
+    if (path[start] == '/') {
+      ++start;
+      continue;
+    }
+    std::size_t end = std::min(path.find('/', start), path.size());
+    out.emplace_back(path.substr(start, end - start));
+    start = end;
+  }
+  return out;
+}
+
+Outgoing plain(unsigned status, std::string content_type, std::string body) {
+  Outgoing out;
+  out.status = status;
+  if (!content_type.empty()) out.headers.emplace_back("Content-Type", std::move(content_type));
+  out.body = std::move(body);
+  return out;
+}
+
+constexpr std::string_view kErrorPage =
+    "<html><head><title>502 Bad Gateway</title></head><body><h1>502 Bad Gateway</h1></body></html>";
+
+}  // namespace
+
+const std::string* Request::header(std::string_view name) const { return find_header(headers, name); }
+const std::string* SeenRequest::header(std::string_view name) const { return find_header(headers, name); }
+
+Reply Reply::json(unsigned status, std::string body) { return Reply{status, std::move(body), "application/json"}; }
+
+Reply Reply::error(unsigned status, std::string_view code, std::string_view message) {
+  std::string body = "{\"code\":";
+  wire::write_string(body, code);
+  body += ",\"message\":";
+  wire::write_string(body, message);
+  body += '}';
+  return json(status, std::move(body));
+}
+
+void Service::route(std::string method, std::string path, Handler handler, bool sealed) {
+  std::lock_guard lock(mutex_);
+  routes_.push_back(Route{std::move(method), split_path(path), std::move(handler), sealed});
+}
+
+void Service::set_fault(FaultSwitch fault) {
+  std::lock_guard lock(mutex_);
+  fault_ = std::move(fault);
+}
+
+std::vector<SeenRequest> Service::seen() const {
+  std::lock_guard lock(mutex_);
+  return seen_;
+}
+
+const Service::Route* Service::find(std::string_view method, std::string_view path,
+                                    std::vector<std::string>& params) const {
+  auto segments = split_path(path);
+  for (const auto& r : routes_) {
+    if (r.method != method || r.segments.size() != segments.size()) continue;
+    params.clear();
+    bool match = true;
+    for (std::size_t i = 0; match && i < segments.size(); ++i) {
+      if (r.segments[i] == "*")
+        params.push_back(segments[i]);
+      else
+        match = r.segments[i] == segments[i];
+    }
+    if (match) return &r;
+  }
+  return nullptr;
+}
+
+Outgoing Service::seal(const Reply& reply, const std::string& context, const FaultSwitch& fault) const {
+  using protocol::as_bytes;
+  if (reply.status == 204) return plain(204, "", "");
+  std::string reply_context = protocol::reply_context(reply.status, context);
+  if (fault.fault == Fault::OtherStatus) reply_context = protocol::reply_context(fault.status, context);
+  if (fault.fault == Fault::OtherContext) {
+    std::string other = context;
+    other.replace(protocol::kRequestContextPrefix.size(), 36, wire::new_uuid_v7().to_string());
+    reply_context = protocol::reply_context(reply.status, other);
+  }
+  auto record = protocol::seal_record(as_bytes(token_), as_bytes(reply_context), as_bytes(reply.body));
+  if (!record) return plain(500, "text/plain", "sealing failed");
+  if (fault.fault == Fault::DamagedRecord) (*record)[record->size() / 2] ^= 0x20;
+  std::string content_type(fault.fault == Fault::WrongContentType ? fault.content_type
+                                                                  : std::string(protocol::kSealedContentType));
+  return plain(reply.status, std::move(content_type), std::string(record->begin(), record->end()));
+}
+
+Outgoing Service::respond(Incoming in) {
+  std::unique_lock lock(mutex_);
+  seen_.push_back(SeenRequest{in.method, in.target, in.headers, in.body});
+  FaultSwitch fault = fault_;
+  Request request{in.method, in.target, in.target.substr(0, in.target.find('?')), {}, std::move(in.headers), {}};
+  const Route* found = find(request.method, request.path, request.params);
+  Handler handler = found ? found->handler : Handler();
+  bool sealed = !found || found->sealed;
+  lock.unlock();
+
+  Outgoing out;
+  if (fault.fault == Fault::Dropped) {
+    out.drop = true;
+    return out;
+  }
+  if (fault.fault == Fault::PlainErrorPage) return plain(502, "text/html", std::string(kErrorPage));
+
+  if (!sealed) {
+    request.body = std::move(in.body);
+    Reply reply = handler(request);
+    out = plain(reply.status, reply.content_type, std::move(reply.body));
+  } else {
+    const std::string* id = request.header(protocol::kSealHeader);
+    if (!id) return plain(400, "application/json", R"({"code":"unsealed","message":"sealed request expected"})");
+    std::string context = protocol::request_context(*id, request.method, request.target);
+    auto opened = [&]() -> std::optional<std::string> {
+      const std::string* type = request.header("Content-Type");
+      const std::string* empty = request.header(protocol::kEmptyHeader);
+      protocol::Bytes record;
+      if (type && *type == protocol::kSealedContentType) {
+        record.assign(in.body.begin(), in.body.end());
+      } else if (auto hex = empty && in.body.empty() && !type ? protocol::from_hex(*empty) : std::nullopt) {
+        record.assign(hex->begin(), hex->end());
+      } else {
+        return std::nullopt;
+      }
+      auto plain = protocol::open_record(protocol::as_bytes(token_), protocol::as_bytes(context), record);
+      if (!plain || (empty && !plain->empty())) return std::nullopt;
+      return std::string(plain->begin(), plain->end());
+    }();
+    const std::string* authorization = request.header("Authorization");
+    Reply reply;
+    if (!authorization || *authorization != "Bearer " + token_)
+      reply = Reply::error(401, "unauthorized", "invalid token");
+    else if (!opened)
+      reply = Reply::error(400, "bad_seal", "the request record does not open");
+    else if (!handler)
+      reply = Reply::error(404, "not_found", "no such resource");
+    else {
+      request.body = std::move(*opened);
+      reply = handler(request);
+    }
+    if (fault.fault == Fault::Unsealed)
+      out = plain(reply.status, reply.content_type, std::move(reply.body));
+    else
+      out = seal(reply, context, fault);
+  }
+  if (fault.fault == Fault::Slow) out.delay = fault.delay;
+  return out;
+}
+
+}  // namespace qm::testserver

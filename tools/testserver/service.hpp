@@ -1,0 +1,56 @@
+#pragma once
+// What the test server answers, apart from the network: routes, the sealing of requests and
+// replies, and the fault switches.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "testserver/test_server.hpp"
+
+namespace qm::testserver {
+
+struct Incoming {
+  std::string method;
+  std::string target;
+  HeaderList headers;
+  std::string body;
+};
+
+struct Outgoing {
+  bool drop = false;  // close the connection without a reply
+  std::chrono::milliseconds delay{0};
+  unsigned status = 200;
+  HeaderList headers;
+  std::string body;
+};
+
+class Service {
+ public:
+  explicit Service(std::string token) : token_(std::move(token)) {}
+
+  const std::string& token() const { return token_; }
+  void route(std::string method, std::string path, Handler handler, bool sealed);
+  void set_fault(FaultSwitch fault);
+  std::vector<SeenRequest> seen() const;
+
+  Outgoing respond(Incoming in);
+
+ private:
+  struct Route {
+    std::string method;
+    std::vector<std::string> segments;
+    Handler handler;
+    bool sealed;
+  };
+  const Route* find(std::string_view method, std::string_view path, std::vector<std::string>& params) const;
+  Outgoing seal(const Reply& reply, const std::string& context, const FaultSwitch& fault) const;
+
+  const std::string token_;
+  mutable std::mutex mutex_;
+  std::vector<Route> routes_;
+  FaultSwitch fault_;
+  std::vector<SeenRequest> seen_;
+};
+
+}  // namespace qm::testserver

@@ -1,0 +1,166 @@
+// The network side of the test server: Beast over TLS on 127.0.0.1, one coroutine per
+// connection, all on one thread of its own.
+
+#include "testserver/test_server.hpp"
+
+#include <openssl/rand.h>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <fstream>
+#include <thread>
+
+#include "protocol/exchange.hpp"
+#include "testserver/certificate.hpp"
+#include "testserver/service.hpp"
+
+namespace qm::testserver {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+struct TestServer::Impl {
+  explicit Impl(std::string token) : service(std::move(token)) {}
+
+  asio::io_context io{1};
+  ssl::context tls{ssl::context::tls_server};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer lifetime{io};
+  Service service;
+  std::uint16_t port = 0;
+  std::filesystem::path certificate_path;
+  std::thread thread;
+
+  asio::awaitable<void> serve(beast::ssl_stream<beast::tcp_stream> stream);
+  asio::awaitable<void> accept_loop();
+};
+
+namespace {
+
+std::string random_token() {
+  unsigned char raw[24];
+  RAND_bytes(raw, sizeof raw);
+  return "qm-test-" + protocol::to_hex(std::span<const std::uint8_t>(raw, sizeof raw));
+}
+
+bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+asio::awaitable<void> TestServer::Impl::serve(beast::ssl_stream<beast::tcp_stream> stream) {
+  try {
+    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(30));
+    co_await stream.async_handshake(ssl::stream_base::server, asio::use_awaitable);
+    beast::flat_buffer buffer;
+    for (;;) {
+      http::request_parser<http::string_body> parser;
+      parser.body_limit(64 * 1024 * 1024);
+      beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(30));
+      co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
+      auto& req = parser.get();
+      Incoming in{std::string(req.method_string()), std::string(req.target()), {}, std::move(req.body())};
+      for (const auto& field : req) in.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+      bool keep_alive = req.keep_alive();
+
+      Outgoing out = service.respond(std::move(in));
+      if (out.drop) co_return;
+      if (out.delay.count() > 0) {
+        asio::steady_timer wait(co_await asio::this_coro::executor, out.delay);
+        co_await wait.async_wait(asio::use_awaitable);
+      }
+      http::response<http::string_body> res{static_cast<http::status>(out.status), 11};
+      for (auto& [name, value] : out.headers) res.set(name, value);
+      res.keep_alive(keep_alive);
+      if (out.status != 204) {
+        res.body() = std::move(out.body);
+        res.prepare_payload();
+      }
+      co_await http::async_write(stream, res, asio::use_awaitable);
+      if (!keep_alive) break;
+    }
+    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(2));
+    co_await stream.async_shutdown(asio::use_awaitable);
+  } catch (const std::exception&) {
+    // A client that went away, a time-out or a truncated close ends only this connection.
+  }
+}
+
+asio::awaitable<void> TestServer::Impl::accept_loop() {
+  for (;;) {
+    auto [ec, socket] = co_await acceptor.async_accept(asio::as_tuple(asio::use_awaitable));
+    if (ec) co_return;
+    asio::co_spawn(io, serve(beast::ssl_stream<beast::tcp_stream>(std::move(socket), tls)), asio::detached);
+  }
+}
+
+std::expected<std::unique_ptr<TestServer>, std::string> TestServer::start(Options options) {
+  auto credentials = make_throwaway_certificate();
+  if (!credentials) return std::unexpected(credentials.error());
+  auto impl = std::make_unique<Impl>(options.token.empty() ? random_token() : options.token);
+  boost::system::error_code ec;
+  impl->tls.use_certificate(asio::buffer(credentials->certificate), ssl::context::asn1, ec);
+  if (!ec) impl->tls.use_private_key(asio::buffer(credentials->private_key), ssl::context::asn1, ec);
+  if (ec) return std::unexpected("tls: " + ec.message());
+
+  tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), options.port);
+  impl->acceptor.open(endpoint.protocol(), ec);
+  if (!ec) impl->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) impl->acceptor.bind(endpoint, ec);
+  if (!ec) impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return std::unexpected("listen: " + ec.message());
+  impl->port = impl->acceptor.local_endpoint().port();
+
+  if (!options.base_folder.empty()) {
+    impl->certificate_path = options.base_folder / ".qm-dev" / "tls" / ("localhost-" + std::to_string(impl->port) + ".der");
+    if (!write_file(impl->certificate_path, credentials->certificate))
+      return std::unexpected("cannot write " + impl->certificate_path.string());
+  }
+
+  Impl* raw = impl.get();
+  asio::co_spawn(raw->io, raw->accept_loop(), asio::detached);
+  raw->lifetime.expires_after(options.lifetime);
+  raw->lifetime.async_wait([raw](const boost::system::error_code& e) {
+    if (!e) raw->io.stop();
+  });
+  raw->thread = std::thread([raw] { raw->io.run(); });
+  return std::unique_ptr<TestServer>(new TestServer(std::move(impl)));
+}
+
+TestServer::TestServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+TestServer::~TestServer() { stop(); }
+
+void TestServer::stop() {
+  if (!impl_ || !impl_->thread.joinable()) return;
+  impl_->io.stop();
+  impl_->thread.join();
+  boost::system::error_code closed;
+  impl_->acceptor.close(closed);
+  std::error_code ec;
+  if (!impl_->certificate_path.empty()) std::filesystem::remove(impl_->certificate_path, ec);
+}
+
+std::uint16_t TestServer::port() const { return impl_->port; }
+std::string TestServer::base_url() const { return "https://127.0.0.1:" + std::to_string(impl_->port); }
+const std::string& TestServer::token() const { return impl_->service.token(); }
+const std::filesystem::path& TestServer::certificate_path() const { return impl_->certificate_path; }
+
+void TestServer::route(std::string method, std::string path, Handler handler, bool sealed) {
+  impl_->service.route(std::move(method), std::move(path), std::move(handler), sealed);
+}
+void TestServer::set_fault(FaultSwitch fault) { impl_->service.set_fault(std::move(fault)); }
+std::vector<SeenRequest> TestServer::seen() const { return impl_->service.seen(); }
+
+}  // namespace qm::testserver

@@ -1,0 +1,115 @@
+#pragma once
+// A loopback HTTPS server that speaks the sealed exchange, for integration tests and local
+// runs. It listens on 127.0.0.1 only, writes a throw-away certificate where clients of its
+// port trust a local development certificate, opens sealed requests with the token it issued
+// and seals every reply, errors included. Fault switches make it misbehave on purpose. It
+// stops when destroyed, or by itself when its lifetime is over.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qm::testserver {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// A request as a route handler sees it: the body is the opened plaintext of a sealed route.
+struct Request {
+  std::string method;
+  std::string target;  // path and query as sent
+  std::string path;
+  std::vector<std::string> params;  // the path segments that matched "*" in the route
+  HeaderList headers;
+  std::string body;
+
+  const std::string* header(std::string_view name) const;
+};
+
+struct Reply {
+  unsigned status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+
+  static Reply json(unsigned status, std::string body);
+  // The server's error body {"code","message"}.
+  static Reply error(unsigned status, std::string_view code, std::string_view message);
+};
+
+using Handler = std::function<Reply(const Request&)>;
+
+// How the next replies go wrong, until switched back to None.
+enum class Fault {
+  None,
+  Unsealed,          // the reply body as plain JSON
+  WrongContentType,  // sealed, but with `FaultSwitch::content_type`
+  DamagedRecord,     // one byte of the record flipped
+  OtherContext,      // sealed for another request identifier
+  OtherStatus,       // sealed for `FaultSwitch::status` instead of the status sent
+  Slow,              // the reply waits `FaultSwitch::delay`
+  Dropped,           // the connection closes without a reply
+  PlainErrorPage,    // an unsealed 502 HTML page, as a proxy would send
+};
+
+struct FaultSwitch {
+  Fault fault = Fault::None;
+  std::string content_type = "application/vnd.vantrel.sealed-v1; charset=utf-8";
+  unsigned status = 201;
+  std::chrono::milliseconds delay{3000};
+};
+
+// One request as it arrived, before opening.
+struct SeenRequest {
+  std::string method;
+  std::string target;
+  HeaderList headers;
+  std::string body;
+
+  const std::string* header(std::string_view name) const;
+};
+
+struct Options {
+  // The development certificate goes to <base_folder>/.qm-dev/tls/localhost-<port>.der.
+  std::filesystem::path base_folder;
+  std::uint16_t port = 0;
+  // The server stops by itself after this long.
+  std::chrono::milliseconds lifetime{std::chrono::minutes(2)};
+  // The session token it accepts and seals with; a random one when empty.
+  std::string token;
+};
+
+class TestServer {
+ public:
+  static std::expected<std::unique_ptr<TestServer>, std::string> start(Options options);
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  std::uint16_t port() const;
+  // "https://127.0.0.1:<port>"
+  std::string base_url() const;
+  const std::string& token() const;
+  const std::filesystem::path& certificate_path() const;
+
+  // `path` is matched segment by segment; a "*" segment matches any one segment. A sealed
+  // route opens the request and seals the reply; a plain one passes both through.
+  void route(std::string method, std::string path, Handler handler, bool sealed = true);
+  void set_fault(FaultSwitch fault);
+  std::vector<SeenRequest> seen() const;
+  void stop();
+
+  struct Impl;
+
+ private:
+  explicit TestServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qm::testserver
