@@ -296,6 +296,19 @@ struct DateTraits {
 template <>
 struct Codec<Uuid> : TextFormCodec<Uuid, UuidTraits> {
   static constexpr std::string_view expected = UuidTraits::expected;
+  using TextFormCodec<Uuid, UuidTraits>::read;
+  // The hyphenated form holds no escape, so it is decoded in place when its closing quote
+  // follows at once; every other text takes the general way.
+  static bool read(Reader& r, Uuid& out) {
+    if (r.peek_ws() == '"') {
+      std::string_view ahead = r.rest();
+      if (ahead.size() > 37 && ahead[37] == '"' && Uuid::parse_hyphenated(ahead.substr(1, 36), out)) {
+        r.advance(38);
+        return true;
+      }
+    }
+    return TextFormCodec<Uuid, UuidTraits>::read(r, out);
+  }
 };
 template <>
 struct Codec<Timestamp> : TextFormCodec<Timestamp, TimestampTraits> {

@@ -41,6 +41,11 @@ class Reader {
   }
   int peek() const { return pos_ < end_ ? *pos_ : -1; }
   void eat() { ++pos_; }
+  // The input from the current byte on, and a step over n bytes of it.
+  std::string_view rest() const {
+    return {reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(end_ - pos_)};
+  }
+  void advance(std::size_t n) { pos_ += n; }
   std::size_t offset() const { return static_cast<std::size_t>(pos_ - begin_); }
   std::string_view input() const {
     return {reinterpret_cast<const char*>(begin_), static_cast<std::size_t>(end_ - begin_)};

@@ -130,7 +130,7 @@ std::string explain(std::string_view text) {
 
 std::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
   Uuid out;
-  if (text.size() == 36 && decode_hyphenated(text, out)) return out;
+  if (parse_hyphenated(text, out)) return out;
   bool ok = false;
   if (text.size() == 32) {
     ok = text.find('-') == std::string_view::npos && decode(text, out);
@@ -144,6 +144,10 @@ std::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
   }
   if (ok) return out;
   return std::unexpected(explain(text));
+}
+
+bool Uuid::parse_hyphenated(std::string_view text, Uuid& out) {
+  return text.size() == 36 && decode_hyphenated(text, out);
 }
 
 void Uuid::append_to(std::string& out) const {
