@@ -101,6 +101,12 @@ std::string_view as_text(std::span<const std::uint8_t> bytes) {
 
 std::uint64_t whole_ms(std::chrono::milliseconds d) { return static_cast<std::uint64_t>(d.count()); }
 
+// An aborted task may still see the attempt it raced come back with a result: it ends there.
+runtime::Task<bool> aborted() {
+  auto state = co_await asio::this_coro::cancellation_state;
+  co_return state.cancelled() != asio::cancellation_type::none;
+}
+
 }  // namespace
 
 runtime::Task<bool> send_client_frame(Connection& connection, FrameSealer& sealer, const ClientOp& op) {
@@ -211,6 +217,7 @@ runtime::Task<> run_connection_loop(LoopInputs in) {
     auto outcome = co_await (connect_websocket(in.address, in.authorization, in.settings.base_folder,
                                                timing.connect_timeout) ||
                              runtime::sleep_for(timing.connect_timeout) || in.reconnect->wait());
+    if (co_await aborted()) co_return;
     if (outcome.index() == 2) continue;  // start the attempt over; back-off and attempt stay
 
     if (outcome.index() == 1) {
@@ -242,6 +249,7 @@ runtime::Task<> run_connection_loop(LoopInputs in) {
     ++attempt;
     in.sink(GatewayEvent{RetryInfo{attempt, whole_ms(backoff)}});
     auto waited = co_await (runtime::sleep_for(backoff) || in.reconnect->wait());
+    if (co_await aborted()) co_return;
     backoff = waited.index() == 0 ? std::min(backoff * 2, timing.max_backoff) : timing.initial_backoff;
   }
 }
