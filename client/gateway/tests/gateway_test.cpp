@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "frame_fixtures.hpp"
+#include "probe/run_probe.hpp"
 #include "gateway/handle.hpp"
 #include "runtime/log.hpp"
 #include "testserver/gateway.hpp"
@@ -458,6 +459,23 @@ TEST_F(GatewayTest, DroppingTheHandleStopsTheTaskWithNoEventAfter) {
   ASSERT_TRUE(gw().wait_for([](const Conns& c) { return !c.empty() && c[0].ended; }));
   EXPECT_EQ(recorder_.events().size(), seen);
   EXPECT_EQ(gw().connections().size(), 1u);
+}
+
+TEST_F(GatewayTest, TheProbePrintsEachItemAsOneJsonLine) {
+  gw().plan(GatewayPlan{101,
+                        {GatewayAction::sealed(R"({"t":"activity_update","d":{"unseen":4}})"),
+                         GatewayAction::sealed(R"({"t":"calendar_sync"})"), GatewayAction::close(4001)}});
+  // The probe finds the development certificate under its home folder.
+  ::setenv("HOME", base_.c_str(), 1);
+  auto run = probe::testing::run_probe("gateway --server " + server_->base_url() + " --token gateway-test-token --seconds 20", "");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out,
+            "{\"event\":\"gateway://status\",\"payload\":\"connecting\"}\n"
+            "{\"event\":\"gateway://status\",\"payload\":\"connected\"}\n"
+            "{\"event\":\"gateway://event\",\"payload\":{\"t\":\"activity_update\",\"d\":{\"unseen\":4}}}\n"
+            "{\"event\":\"gateway://event\",\"payload\":{\"t\":\"calendar_sync\"}}\n"
+            "{\"event\":\"gateway://status\",\"payload\":\"unauthorized\"}\n");
+  EXPECT_EQ(run.out.find("gateway-test-token"), std::string::npos);
 }
 
 }  // namespace
