@@ -194,7 +194,7 @@ TEST_F(GatewayTest, GivesASilentConnectionUpAfterTheLimit) {
   t.heartbeat = 50ms;
   t.dead_after = 150ms;
   auto handle = start(t);
-  ASSERT_TRUE(recorder_.wait([](const auto& e) { return has_word(e, "disconnected"); }));
+  ASSERT_TRUE(recorder_.wait([](const auto& e) { return has_word(e, "retry 1 10"); }));
   auto words = recorder_.words();
   auto times = recorder_.times();
   ASSERT_GE(words.size(), 4u);
