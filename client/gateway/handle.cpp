@@ -33,8 +33,12 @@ GatewayTarget gateway_target(const api::Url& base, std::string_view token) {
 }
 
 GatewayHandle::~GatewayHandle() {
-  task_.abort();
-  if (gate_) gate_->close();
+  if (!gate_) return;  // moved from
+  // Nothing reaches the sink from here on, even while the task is still unwinding.
+  gate_->close();
+  // The abort takes effect on the task's strand; waiting for it closes the connection before
+  // the handle is gone and leaves no suspended task behind when the runtime stops next.
+  task_.abort_and_wait(std::chrono::seconds(5));
 }
 
 GatewayHandle spawn(runtime::Runtime& rt, GatewayTarget target, EventSink sink, Settings settings) {

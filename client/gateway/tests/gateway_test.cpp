@@ -246,6 +246,21 @@ TEST_F(GatewayTest, ALostConnectionStartsTheBackOffAgain) {
   EXPECT_EQ(words, expected);
 }
 
+// Fires the signal until `done` holds: a firing reaches only a task that waits at that moment.
+bool fire_until(GatewayHandle& handle, Recorder& recorder, const std::function<bool(const std::vector<GatewayEvent>&)>& done) {
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    handle.reconnect_now();
+    if (recorder.wait(done, 20ms)) return true;
+  }
+  return false;
+}
+
+std::size_t count_of(const std::vector<GatewayEvent>& events, std::string_view w) {
+  return static_cast<std::size_t>(
+      std::count_if(events.begin(), events.end(), [&](const GatewayEvent& e) { return Recorder::word(e) == w; }));
+}
+
 TEST_F(GatewayTest, TheReconnectSignalEndsTheWaitAtOnce) {
   gw().plan(GatewayPlan{500});
   gw().plan(GatewayPlan{500});
@@ -254,18 +269,24 @@ TEST_F(GatewayTest, TheReconnectSignalEndsTheWaitAtOnce) {
   t.max_backoff = 120000ms;
   auto handle = start(t);
   ASSERT_TRUE(recorder_.wait([](const auto& e) { return has_word(e, "retry 1 60000"); }));
-  handle.reconnect_now();
-  ASSERT_TRUE(recorder_.wait([](const auto& e) { return has_word(e, "retry 2 60000"); }, 10s));
-  handle.reconnect_now();
-  ASSERT_TRUE(recorder_.wait([](const auto& e) { return has_word(e, "connected"); }, 10s));
-  std::vector<std::string> expected{"connecting", "disconnected", "retry 1 60000", "connecting",
-                                    "disconnected", "retry 2 60000", "connecting", "connected"};
-  EXPECT_EQ(recorder_.words(), expected);
+  ASSERT_TRUE(fire_until(handle, recorder_, [](const auto& e) { return count_of(e, "connecting") >= 2; }));
+  // The next notice counts on and starts again from the first step.
+  ASSERT_TRUE(recorder_.wait([](const auto& e) { return has_word(e, "retry 2 60000"); }));
+  ASSERT_TRUE(fire_until(handle, recorder_, [](const auto& e) { return has_word(e, "connected"); }));
+  // A firing during an attempt starts it over with a new "connecting"; everything else keeps
+  // its order.
+  std::vector<std::string> others;
+  for (const auto& w : recorder_.words())
+    if (w != "connecting") others.push_back(w);
+  std::vector<std::string> expected{"disconnected", "retry 1 60000", "disconnected", "retry 2 60000", "connected"};
+  EXPECT_EQ(others, expected);
   // While connected the signal does nothing.
+  auto before = recorder_.events().size();
   handle.reconnect_now();
   gw().act({GatewayAction::sealed(R"({"t":"activity_update","d":{"unseen":7}})")});
-  ASSERT_TRUE(recorder_.wait_count(expected.size() + 1));
+  ASSERT_TRUE(recorder_.wait_count(before + 1));
   EXPECT_EQ(recorder_.words().back(), "event activity_update");
+  EXPECT_EQ(recorder_.events().size(), before + 1);
   EXPECT_EQ(gw().connections().size(), 3u);
 }
 
