@@ -71,11 +71,12 @@ runtime::Task<Outcome> api_call(Context& ctx, Invocation& inv) {
   if (query && !query->is<wire::Value::Object>()) co_return rejected(CommandError::file("query must be an object"));
   if (query) query = sorted(std::move(*query));
   if (body) body = sorted(std::move(*body));
-  co_return co_await rest_call(ctx, [method, path, query, body](const api::ApiClient& c) -> std::expected<wire::Value, api::ClientError> {
+  auto call = [method, path, query, body](const api::ApiClient& c) -> std::expected<wire::Value, api::ClientError> {
     auto reply = c.get_json(method, path, query, body);
     if (!reply) return reply;
     return sorted(std::move(*reply));
-  });
+  };
+  co_return co_await rest_call(ctx, std::move(call));
 }
 
 }  // namespace qm::desktop::commands

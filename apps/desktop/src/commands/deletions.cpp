@@ -17,7 +17,8 @@ runtime::Task<Outcome> delete_resource(Context& ctx, Invocation& inv, std::strin
   if (!args) co_return rejected_text(args.error());
   std::string path(prefix);
   std::get<0>(*args).append_to(path);
-  co_return co_await rest_call(ctx, [path](const ApiClient& c) { return c.call_sealed_raw(path); });
+  auto call = [path](const ApiClient& c) { return c.call_sealed_raw(path); };
+  co_return co_await rest_call(ctx, std::move(call));
 }
 
 // "/channels/<channel>/overwrites/<kind>/<target>"
@@ -48,17 +49,18 @@ runtime::Task<Outcome> set_overwrite(Context& ctx, Invocation& inv) {
   auto [channel, kind, target, allow, deny] = *args;
   std::string path = overwrite_path(channel, kind, target);
   model::SetOverwriteRequest body{allow, deny};
-  co_return co_await rest_call(ctx, [path, body](const ApiClient& c) {
+  auto call = [path, body](const ApiClient& c) {
     return c.send_sealed_bytes(ApiClient::with_json(c.request("PUT", path), body));
-  });
+  };
+  co_return co_await rest_call(ctx, std::move(call));
 }
 
 runtime::Task<Outcome> delete_overwrite(Context& ctx, Invocation& inv) {
   auto args = read_args<Uuid, model::OverwriteKind, Uuid>(inv, "channelId", "kind", "targetId");
   if (!args) co_return rejected_text(args.error());
   auto [channel, kind, target] = *args;
-  std::string path = overwrite_path(channel, kind, target);
-  co_return co_await rest_call(ctx, [path](const ApiClient& c) { return c.call_sealed_raw(path); });
+  auto call = [path = overwrite_path(channel, kind, target)](const ApiClient& c) { return c.call_sealed_raw(path); };
+  co_return co_await rest_call(ctx, std::move(call));
 }
 
 }  // namespace qm::desktop::commands

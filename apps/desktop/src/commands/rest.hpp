@@ -32,7 +32,9 @@ template <class Call>
 runtime::Task<Outcome> rest_call(Context& ctx, Call call) {
   auto client = co_await current_client(ctx.state);
   if (!client) co_return rejected(client.error());
-  auto result = co_await ctx.rt.blocking([client = std::move(*client), call = std::move(call)] { return call(client); });
+  // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+  auto work = [client = std::move(*client), call = std::move(call)] { return call(client); };
+  auto result = co_await ctx.rt.blocking(std::move(work));
   co_return answer(result);
 }
 
@@ -65,9 +67,10 @@ runtime::Task<Outcome> rest(Context& ctx, Invocation& inv) {
   static_assert(std::tuple_size_v<Tuple> == sizeof...(Keys), "one key for each parameter");
   auto args = read_call_args(inv, std::type_identity<Tuple>{}, std::string_view(Keys.text)...);
   if (!args) co_return rejected_text(args.error());
-  co_return co_await rest_call(ctx, [args = std::move(*args)](const api::ApiClient& c) {
+  auto call = [args = std::move(*args)](const api::ApiClient& c) {
     return std::apply([&c](const auto&... a) { return (c.*Call)(a...); }, args);
-  });
+  };
+  co_return co_await rest_call(ctx, std::move(call));
 }
 
 }  // namespace qm::desktop::commands
