@@ -32,6 +32,7 @@
 
 #include "wire/conceal.hpp"
 #include "wire/error.hpp"
+#include "wire/nested.hpp"
 #include "wire/reader.hpp"
 #include "wire/timestamp.hpp"
 #include "wire/uuid.hpp"
@@ -603,18 +604,7 @@ struct Codec<R> {
     if (c < 0) return r.fail_peek(std::string(msg::eof_value));
     bool is_map = c == '{';
     if (!is_map && c != '[') return r.invalid_type(expected());
-    if (!r.enter()) return false;
-    bool ok = is_map ? read_map(r, out) : read_seq(r, out);
-    r.leave();
-    if (!ok) {
-      if (r.pending()) {
-        if (is_map) r.settle_map();
-        else r.settle_seq();
-        r.fix_position();
-      }
-      return false;
-    }
-    return is_map ? r.end_map() : r.end_seq();
+    return read_nested(r, is_map, [&] { return is_map ? read_map(r, out) : read_seq(r, out); });
   }
 
   static bool read_held(Value&& v, R& out, Error& err) {

@@ -80,24 +80,10 @@ std::string unknown_variant_list(std::string_view text, const std::string_view* 
 std::string float_text(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  // Shortest round-trip digits in scientific form, then laid out positionally.
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-  std::string out;
-  if (sci.front() == '-') {
-    out += '-';
-    sci.remove_prefix(1);
-  }
-  auto e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e))
-    if (c != '.') digits += c;
-  int exp = 0;
-  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exp);
-  // digits = d0 d1 d2 ..., value = d0.d1d2... * 10^exp
-  int point = exp + 1;  // digits before the decimal point
-  if (digits == "0") point = 1;
+  Digits d = shortest_digits(v);
+  std::string out = d.negative ? "-" : "";
+  const std::string& digits = d.digits;
+  int point = d.point;
   if (point <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-point), '0');

@@ -54,26 +54,34 @@ void write_i64(std::string& out, std::int64_t v) {
   out.append(buf, r.ptr);
 }
 
+Digits shortest_digits(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
+  Digits d;
+  if (sci.front() == '-') {
+    d.negative = true;
+    sci.remove_prefix(1);
+  }
+  auto e = sci.find('e');
+  for (char c : sci.substr(0, e))
+    if (c != '.') d.digits += c;
+  int exp = 0;
+  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exp);
+  d.point = d.digits == "0" ? 1 : exp + 1;
+  return d;
+}
+
 void write_f64(std::string& out, double v) {
   if (!std::isfinite(v)) {
     write_null(out);
     return;
   }
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
-  if (sci.front() == '-') {
-    out += '-';
-    sci.remove_prefix(1);
-  }
-  auto e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e))
-    if (c != '.') digits += c;
-  int exp = 0;
-  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exp);
+  Digits d = shortest_digits(v);
+  if (d.negative) out += '-';
+  const std::string& digits = d.digits;
   int len = static_cast<int>(digits.size());
-  int kk = exp + 1;  // position of the decimal point relative to the digits
+  int kk = d.point;
   if (len <= kk && kk <= 21) {
     out += digits;
     out.append(static_cast<std::size_t>(kk - len), '0');

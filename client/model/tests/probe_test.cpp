@@ -2,48 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "model/types.hpp"
+#include "tools/probe/run_probe.hpp"
 
 namespace {
 
-struct Run {
-  std::string out;
-  int status;
-};
-
-Run probe(const std::string& args, const std::string& input) {
-  std::string in_path = ::testing::TempDir() + "probe_input.json";
-  FILE* f = std::fopen(in_path.c_str(), "wb");
-  std::fwrite(input.data(), 1, input.size(), f);
-  std::fclose(f);
-  std::string cmd = std::string(QM_PROBE) + " " + args + " < " + in_path + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  Run r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using qm::probe::testing::run_probe;
 
 TEST(ProbeWire, PrintsOneLinePerInput) {
   const char* author = R"({"name":"n","is_bot":true,"x":1})";
   const char* written = "OK {\"user_id\":null,\"webhook_id\":null,\"name\":\"n\",\"avatar_url\":null,\"is_bot\":true}\n";
   for (const char* from : {"", " --from text", " --from bytes", " --from held"}) {
-    auto r = probe(std::string("wire MessageAuthor") + from, author);
+    auto r = run_probe(std::string("wire MessageAuthor") + from, author);
     EXPECT_EQ(r.out, written) << from;
     EXPECT_EQ(r.status, 0);
   }
-  auto bad = probe("wire MessageAuthor", R"({"name":"n"})");
+  auto bad = run_probe("wire MessageAuthor", R"({"name":"n"})");
   EXPECT_EQ(bad.out, "ERR missing field `is_bot` at line 1 column 12\n");
   EXPECT_EQ(bad.status, 0);
-  auto held = probe("wire MessageAuthor --from held", R"({"name":"n"})");
+  auto held = run_probe("wire MessageAuthor --from held", R"({"name":"n"})");
   EXPECT_EQ(held.out, "ERR missing field `is_bot`\n");
-  auto enum_read = probe("wire TaskStatus", R"("done")");
+  auto enum_read = run_probe("wire TaskStatus", R"("done")");
   EXPECT_EQ(enum_read.out, "OK \"done\"\n");
 }
 
@@ -57,7 +38,7 @@ TEST(ProbeWire, ReachesThePeopleAndChannelRecords) {
     ASSERT_NE(t, nullptr) << name;
     EXPECT_EQ(t->from_text("null").error().message, "invalid type: null, expected struct " + std::string(name));
   }
-  auto channel = probe("wire Channel --from held",
+  auto channel = run_probe("wire Channel --from held",
                        R"(["77777777-7777-7777-7777-777777777777","dm","n",null,0,true,null,[],7,null])");
   EXPECT_EQ(channel.out,
             "OK {\"id\":\"77777777-7777-7777-7777-777777777777\",\"kind\":\"dm\",\"name\":\"n\",\"topic\":null,"
@@ -66,10 +47,10 @@ TEST(ProbeWire, ReachesThePeopleAndChannelRecords) {
 }
 
 TEST(ProbeWire, UsageErrorsExitWithTwo) {
-  EXPECT_EQ(probe("wire NoSuchType", "{}").status, 2);
-  EXPECT_EQ(probe("wire User --from paper", "{}").status, 2);
-  EXPECT_EQ(probe("", "").status, 2);
-  EXPECT_EQ(probe("wire", "").status, 2);
+  EXPECT_EQ(run_probe("wire NoSuchType", "{}").status, 2);
+  EXPECT_EQ(run_probe("wire User --from paper", "{}").status, 2);
+  EXPECT_EQ(run_probe("", "").status, 2);
+  EXPECT_EQ(run_probe("wire", "").status, 2);
 }
 
 }  // namespace
@@ -91,12 +72,12 @@ TEST(ProbeWrite, PrintsTheBodyAsSent) {
       {"CreateBotRequest", "{", "ERR EOF while parsing an object at line 1 column 1\n", 1},
   };
   for (const auto& c : cases) {
-    auto r = probe(std::string("write ") + c.type, c.input);
+    auto r = run_probe(std::string("write ") + c.type, c.input);
     EXPECT_EQ(r.out, c.out) << c.type << " " << c.input;
     EXPECT_EQ(r.status, c.status);
   }
-  EXPECT_EQ(probe("write NoSuchRequest", "{}").status, 2);
-  EXPECT_EQ(probe("write", "{}").status, 2);
+  EXPECT_EQ(run_probe("write NoSuchRequest", "{}").status, 2);
+  EXPECT_EQ(run_probe("write", "{}").status, 2);
 }
 
 }  // namespace
