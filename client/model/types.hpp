@@ -57,5 +57,6 @@ std::span<const WireType> message_wire_types();
 std::span<const WireType> session_wire_types();
 std::span<const WireType> work_wire_types();
 std::span<const WireType> requests_wire_types();
+std::span<const WireType> event_wire_types();
 
 }  // namespace qm::model

@@ -113,6 +113,14 @@ inline bool held_invalid_type(const Value& v, std::string_view expected, Error& 
 template <class T, class Enable = void>
 struct Codec;
 
+// Keys are short: compared in place rather than through a library call.
+inline bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // ---- plain kinds -------------------------------------------------------------------------
 
 template <>
@@ -288,6 +296,19 @@ struct DateTraits {
 template <>
 struct Codec<Uuid> : TextFormCodec<Uuid, UuidTraits> {
   static constexpr std::string_view expected = UuidTraits::expected;
+  using TextFormCodec<Uuid, UuidTraits>::read;
+  // The hyphenated form holds no escape, so it is decoded in place when its closing quote
+  // follows at once; every other text takes the general way.
+  static bool read(Reader& r, Uuid& out) {
+    if (r.peek_ws() == '"') {
+      std::string_view ahead = r.rest();
+      if (ahead.size() > 37 && ahead[37] == '"' && Uuid::parse_hyphenated(ahead.substr(1, 36), out)) {
+        r.advance(38);
+        return true;
+      }
+    }
+    return TextFormCodec<Uuid, UuidTraits>::read(r, out);
+  }
 };
 template <>
 struct Codec<Timestamp> : TextFormCodec<Timestamp, TimestampTraits> {
@@ -483,7 +504,7 @@ struct Codec<R> {
     return s;
   }
   static const std::string& with_elements() {
-    static const std::string s = expected() + " with " + std::to_string(N) + " elements";
+    static const std::string s = expected() + " with " + std::to_string(N) + (N == 1 ? " element" : " elements");
     return s;
   }
   static const std::array<std::string_view, N>& keys() {
@@ -494,8 +515,14 @@ struct Codec<R> {
   static int find(std::string_view key) {
     const auto& k = keys();
     for (std::size_t i = 0; i < N; ++i)
-      if (k[i].size() == key.size() && k[i] == key) return static_cast<int>(i);
+      if (same_key(k[i], key)) return static_cast<int>(i);
     return -1;
+  }
+  // Members mostly come in declared order: the field after the last one is tried first.
+  static int find(std::string_view key, std::size_t hint) {
+    const auto& k = keys();
+    if (hint < N && same_key(k[hint], key)) return static_cast<int>(hint);
+    return find(key);
   }
 
   // Per-field operations, indexed by declared position.
@@ -545,13 +572,15 @@ struct Codec<R> {
   static bool read_map(Reader& r, R& out) {
     std::uint64_t seen = 0;
     bool first = true;
+    std::size_t hint = 0;
     for (;;) {
       int k = r.next_key(first);
       if (k < 0) return false;
       if (k == 0) break;
       std::string_view key;
       if (!r.read_string_view(key)) return false;
-      int i = find(key);
+      int i = find(key, hint);
+      hint = static_cast<std::size_t>(i + 1);
       if (i >= 0 && (seen >> i & 1)) return r.fail_later(duplicate_field(key));
       if (!r.object_colon()) return false;
       if (i < 0) {

@@ -1,8 +1,13 @@
 #include "wire/reader.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "wire/value.hpp"
 
@@ -45,6 +50,56 @@ constexpr auto kStringStop = [] {
   t.stop[static_cast<unsigned char>('\\')] = true;
   return t;
 }();
+
+// Advances p to the first byte that ends the fast scan (or to end); true when every byte
+// passed over was ASCII. Eight bytes at a time: a byte is flagged when it is a quotation mark,
+// a backslash or below 0x20, and the lowest flag of a word is exact.
+bool scan_plain(const std::uint8_t*& p, const std::uint8_t* end) {
+  std::uint64_t seen = 0;
+#if defined(__SSE2__)
+  {
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+    int high = 0;
+    while (end - p >= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                   _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
+      int mask = _mm_movemask_epi8(stops);
+      int bits = _mm_movemask_epi8(v);
+      if (mask) {
+        int n = std::countr_zero(static_cast<unsigned>(mask));
+        high |= bits & ((1 << n) - 1);
+        p += n;
+        return high == 0;
+      }
+      high |= bits;
+      p += 16;
+    }
+    if (high) seen = 0x80;
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
+      std::uint64_t stop = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((w - ones * 0x20) & ~w);
+      stop &= highs;
+      if (stop) {
+        int n = std::countr_zero(stop) / 8;
+        if (n) seen |= w & (~std::uint64_t{0} >> (64 - 8 * n));
+        p += n;
+        return (seen & highs) == 0;
+      }
+      seen |= w;
+      p += 8;
+    }
+  }
+  std::uint8_t tail = 0;
+  while (p < end && !kStringStop.stop[*p]) tail |= *p++;
+  return (seen & 0x8080808080808080ULL) == 0 && tail < 0x80;
+}
 
 }  // namespace
 
@@ -105,7 +160,7 @@ Reader::Reader(std::string_view text)
 
 Reader::Reader(std::span<const std::uint8_t> bytes) : begin_(bytes.data()), pos_(begin_), end_(begin_ + bytes.size()) {}
 
-int Reader::peek_ws() {
+int Reader::skip_ws() {
   while (pos_ < end_) {
     std::uint8_t c = *pos_;
     if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return c;
@@ -222,11 +277,9 @@ bool Reader::scan_string(std::string_view& out, bool keep) {
   bool ascii = true;
   if (keep) scratch_.clear();
   for (;;) {
-    std::uint8_t orbits = 0;
     const std::uint8_t* p = pos_;
-    while (p < end_ && !kStringStop.stop[*p]) orbits |= *p++;
+    ascii = scan_plain(p, end_) && ascii;
     pos_ = p;
-    ascii = ascii && orbits < 0x80;
     if (pos_ == end_) return fail_here(std::string(msg::eof_string));
     std::uint8_t c = *pos_;
     if (c == '"') {
@@ -414,7 +467,7 @@ int Reader::next_key(bool& first) {
   return fail_peek(std::string(msg::key_must_be_string)), -1;
 }
 
-bool Reader::object_colon() {
+bool Reader::colon_after_ws() {
   int c = peek_ws();
   if (c == ':') {
     ++pos_;

@@ -35,9 +35,17 @@ class Reader {
   explicit Reader(std::span<const std::uint8_t> bytes);
 
   // Skips space, tab, line feed and carriage return; returns the next byte or -1 at the end.
-  int peek_ws();
+  int peek_ws() {
+    if (pos_ < end_ && *pos_ > ' ') return *pos_;
+    return skip_ws();
+  }
   int peek() const { return pos_ < end_ ? *pos_ : -1; }
   void eat() { ++pos_; }
+  // The input from the current byte on, and a step over n bytes of it.
+  std::string_view rest() const {
+    return {reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(end_ - pos_)};
+  }
+  void advance(std::size_t n) { pos_ += n; }
   std::size_t offset() const { return static_cast<std::size_t>(pos_ - begin_); }
   std::string_view input() const {
     return {reinterpret_cast<const char*>(begin_), static_cast<std::size_t>(end_ - begin_)};
@@ -63,7 +71,13 @@ class Reader {
   // eaten), and -1 on a fault; `first` is true until the first one was taken.
   int next_key(bool& first);
   int next_element(bool& first);
-  bool object_colon();
+  bool object_colon() {
+    if (pos_ < end_ && *pos_ == ':') {
+      ++pos_;
+      return true;
+    }
+    return colon_after_ws();
+  }
 
   // Enter/leave an object or array: at the bracket, which enter() eats.
   bool enter();
@@ -98,6 +112,8 @@ class Reader {
 
  private:
   Error at(std::size_t index, std::string message) const;
+  int skip_ws();
+  bool colon_after_ws();
   bool scan_string(std::string_view& out, bool keep);
   bool parse_escape(bool keep);
   bool hex4(std::uint16_t& out);

@@ -14,7 +14,9 @@
 // in the array form, every element after the leading tag) is kept as a held value; then the
 // chosen alternative is read from what was kept by its own held-value reader. From JSON text
 // or bytes the tag must be a string; a held value may also name the alternative by its index.
-// Each alternative is a record; its fields follow the tag when written.
+// Each alternative is a record, whose fields follow the tag when written, or a Unit
+// (variants.hpp), which has no fields: members beside its tag are ignored, elements after it
+// refused.
 
 #include <array>
 #include <cstddef>
@@ -25,6 +27,7 @@
 
 #include "wire/codec.hpp"
 #include "wire/nested.hpp"
+#include "wire/variants.hpp"
 
 namespace qm::wire {
 
@@ -86,10 +89,17 @@ struct Codec<U> {
 
   template <std::size_t I>
   static bool read_alternative(Value&& rest, U& out, Error& err) {
-    std::variant_alternative_t<I, Variant> alt{};
-    if (!Codec<decltype(alt)>::read(std::move(rest), alt, err)) return false;
-    out.value.template emplace<I>(std::move(alt));
-    return true;
+    if constexpr (is_unit<std::variant_alternative_t<I, Variant>>::value) {
+      if (auto* a = rest.get_if<Value::Array>(); a && !a->empty())
+        return held_fail(err, invalid_length(a->size(), "0 elements in sequence"));
+      out.value.template emplace<I>();
+      return true;
+    } else {
+      std::variant_alternative_t<I, Variant> alt{};
+      if (!Codec<decltype(alt)>::read(std::move(rest), alt, err)) return false;
+      out.value.template emplace<I>(std::move(alt));
+      return true;
+    }
   }
   template <std::size_t... I>
   static constexpr auto readers(std::index_sequence<I...>) {
@@ -177,8 +187,10 @@ struct Codec<U> {
   static void write(std::string& o, const U& v) {
     std::visit(
         [&](const auto& alt) {
+          using Alt = std::remove_cvref_t<decltype(alt)>;
           std::size_t at = o.size();
-          Codec<std::remove_cvref_t<decltype(alt)>>::write(o, alt);
+          if constexpr (is_unit<Alt>::value) o += "{}";
+          else Codec<Alt>::write(o, alt);
           std::string head = "\"" + std::string(U::wire_tag) + "\":";
           write_string(head, U::wire_variants[v.value.index()]);
           if (o[at + 1] != '}') head += ',';

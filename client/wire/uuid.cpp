@@ -1,5 +1,8 @@
 #include "wire/uuid.hpp"
 
+#include <array>
+#include <cstdint>
+
 namespace qm::wire {
 
 namespace {
@@ -20,6 +23,29 @@ bool iequals(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+constexpr auto kHexTable = [] {
+  std::array<std::int8_t, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<std::int8_t>(c);
+  for (int c = 0; c < 6; ++c) t['a' + c] = t['A' + c] = static_cast<std::int8_t>(10 + c);
+  return t;
+}();
+
+// The form the server writes, 8-4-4-4-12 with hyphens, decoded without a detour; any other
+// text goes the general way.
+bool decode_hyphenated(std::string_view s, Uuid& out) {
+  if (s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return false;
+  static constexpr std::uint8_t kDigits[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+  int bad = 0;
+  for (int i = 0; i < 16; ++i) {
+    int hi = kHexTable[static_cast<unsigned char>(s[kDigits[i]])];
+    int lo = kHexTable[static_cast<unsigned char>(s[kDigits[i] + 1])];
+    bad |= hi | lo;
+    out.bytes[i] = static_cast<std::uint8_t>((hi << 4) | (lo & 0xF));
+  }
+  return bad >= 0;
 }
 
 constexpr std::string_view kUrn = "urn:uuid:";
@@ -104,6 +130,7 @@ std::string explain(std::string_view text) {
 
 std::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
   Uuid out;
+  if (parse_hyphenated(text, out)) return out;
   bool ok = false;
   if (text.size() == 32) {
     ok = text.find('-') == std::string_view::npos && decode(text, out);
@@ -117,6 +144,10 @@ std::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
   }
   if (ok) return out;
   return std::unexpected(explain(text));
+}
+
+bool Uuid::parse_hyphenated(std::string_view text, Uuid& out) {
+  return text.size() == 36 && decode_hyphenated(text, out);
 }
 
 void Uuid::append_to(std::string& out) const {

@@ -1,0 +1,101 @@
+// A recorded run of gateway frames, and the interface's own examples of "gateway://event".
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/events.hpp"
+#include "wire/json.hpp"
+
+namespace qm::model {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream in(std::string(QM_SOURCE_DIR) + "/" + path);
+  EXPECT_TRUE(in) << path;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(RecordedSequence, EveryFrameIsWrittenBackAsTheInterfaceReceivesIt) {
+  auto frames = lines_of("tests/fixtures/gateway/recorded-frames.jsonl");
+  auto written = lines_of("tests/fixtures/gateway/recorded-written.jsonl");
+  ASSERT_EQ(frames.size(), written.size());
+  ASSERT_GE(frames.size(), 6u);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    auto event = wire::from_text<ServerEvent>(frames[i]);
+    ASSERT_TRUE(event) << "frame " << i + 1 << ": " << event.error().text();
+    EXPECT_EQ(wire::to_json(*event), written[i]) << "frame " << i + 1;
+    // What the interface receives reads back to the same event.
+    EXPECT_EQ(wire::from_text<ServerEvent>(written[i]), *event) << "frame " << i + 1;
+  }
+}
+
+// Compact JSON with every object's members sorted by key: the interface does not depend on
+// member order, and maps are written in hash order.
+void sort_members(wire::Value& v) {
+  if (auto* a = v.get_if<wire::Value::Array>())
+    for (auto& e : *a) sort_members(e);
+  if (auto* o = v.get_if<wire::Value::Object>()) {
+    for (auto& m : *o) sort_members(m.second);
+    std::sort(o->begin(), o->end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  }
+}
+std::string canonical(const wire::Value& v) {
+  wire::Value copy = v;
+  sort_members(copy);
+  std::string out;
+  wire::write_value(out, copy);
+  return out;
+}
+
+TEST(InterfaceExamples, ServerEventsWriteWhatTheInterfaceExpects) {
+  std::ifstream in(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/gateway-event.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  auto doc = wire::parse_value(text.str());
+  ASSERT_TRUE(doc) << doc.error().text();
+  // Examples whose payloads do not follow the records the server sends; they are left to the
+  // interface's owners (see the note of the issue).
+  const std::set<std::string> differ = {
+      "ready",             // "me" without "role_ids"
+      "me_update",         // the same
+      "message_create",    // "deleted": false in place of null or a deletion record
+      "message_update",    // the same
+      "ephemeral",         // the same
+      "channel_upsert",    // a membership without "notify_all"
+      "channel_moderation",  // "moderator_ids", "voice_admission", ... in place of the record's keys
+      "commands_update",   // commands without "command", "usage_hint" and "bot_id"
+      "saved_upsert",      // without "note", "remind_at", "reminded_at", "completed_at", "created_at"
+      "scheduled_upsert",  // without "thread_id", "also_in_channel", "created_at"
+      "voice_note_update",   // "status": "recording", and most of the note's keys missing
+      "voice_note_line",     // an "id" that is no UUID, and most of the line's keys missing
+      "task_upsert",         // only "id", "title" and "status"
+      "project_upsert",      // "title" in place of "name", the other keys missing
+      "ai_suggestion",       // "kind": "reply" and "text", neither of the record
+  };
+  std::size_t checked = 0;
+  for (auto& member : doc->as<wire::Value::Object>()) {
+    if (member.first != "payloads") continue;
+    for (const auto& payload : member.second.as<wire::Value::Array>()) {
+      std::string tag = payload.as<wire::Value::Object>()[0].second.as<std::string>();
+      if (differ.contains(tag)) continue;
+      std::string frame;
+      wire::write_value(frame, payload);
+      auto event = wire::from_text<ServerEvent>(frame);
+      ASSERT_TRUE(event) << tag << ": " << event.error().text();
+      EXPECT_EQ(canonical(*wire::parse_value(wire::to_json(*event))), canonical(payload)) << tag;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 30u);  // the examples were found and read
+}
+
+}  // namespace
+}  // namespace qm::model
