@@ -18,6 +18,9 @@ constexpr Command kCommands[] = {
     {"write", "<Type>: reads a request record as the interface sends it and prints its body as sent to the server;"
               " ERR <message> and status 1 when it does not read",
      write_command},
+    {"invoke", "<command> [--server URL --token TOKEN]: runs the command with the arguments object on standard input,"
+               " signed in to that server with that token when both are given; prints OK <result> or ERR <rejection>",
+     invoke_command},
 };
 
 int usage() {
