@@ -12,7 +12,7 @@ build: deps
 	cmake --build build
 
 test: build
-	ctest --test-dir build --output-on-failure
+	ctest --test-dir build --output-on-failure -j$$(nproc)
 	@if [ -x scripts/test-ui.sh ] || [ -f scripts/test-ui.sh ]; then bash scripts/test-ui.sh; fi
 
 # The core tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -20,7 +20,7 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir build-asan --output-on-failure
+	  ctest --test-dir build-asan --output-on-failure -j$$(nproc)
 
 # Every fuzz target for a fixed seed and a bounded number of runs, on a copy of its seeds.
 fuzz: deps

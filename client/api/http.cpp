@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 
 namespace qm::api {
 
@@ -131,6 +132,37 @@ bool valid_header_value(std::string_view value) {
   });
 }
 
+struct ConnectionPool::Impl {
+  CURLSH* share = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<Impl*>(user)->locks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Impl*>(user)->locks[data].unlock(); }
+};
+
+ConnectionPool::ConnectionPool() : impl_(std::make_unique<Impl>()) {}
+
+std::shared_ptr<ConnectionPool> ConnectionPool::create() {
+  global_init();
+  std::shared_ptr<ConnectionPool> pool(new ConnectionPool());
+  Impl& i = *pool->impl_;
+  i.share = curl_share_init();
+  if (!i.share) return pool;  // requests then open their own connections
+  curl_share_setopt(i.share, CURLSHOPT_LOCKFUNC, &Impl::lock);
+  curl_share_setopt(i.share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
+  curl_share_setopt(i.share, CURLSHOPT_USERDATA, &i);
+  curl_share_setopt(i.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  curl_share_setopt(i.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl_share_setopt(i.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  return pool;
+}
+
+ConnectionPool::~ConnectionPool() {
+  if (impl_ && impl_->share) curl_share_cleanup(impl_->share);
+}
+
 struct HttpClient::Shared {
   HttpSettings settings;
   std::vector<X509Ptr> roots;
@@ -188,6 +220,7 @@ std::expected<HttpResponse, ClientError> HttpClient::send(const HttpRequest& req
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(s.request_timeout.count()));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
   if (s.no_proxy) curl_easy_setopt(c, CURLOPT_PROXY, "");
+  if (s.connections && s.connections->impl().share) curl_easy_setopt(c, CURLOPT_SHARE, s.connections->impl().share);
   if (!shared_->roots.empty()) {
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, add_roots);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, const_cast<std::vector<X509Ptr>*>(&shared_->roots));

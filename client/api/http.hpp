@@ -65,6 +65,23 @@ inline BodyPolicy read_whole_body() {
   return [](std::uint16_t, const Headers&) { return std::optional<std::size_t>(SIZE_MAX); };
 }
 
+// Connections, resolved names and TLS sessions kept between requests. Clients built with the
+// same pool reuse each other's open connections; it is safe to use from several threads.
+class ConnectionPool {
+ public:
+  static std::shared_ptr<ConnectionPool> create();
+  ~ConnectionPool();
+  ConnectionPool(const ConnectionPool&) = delete;
+  ConnectionPool& operator=(const ConnectionPool&) = delete;
+
+  struct Impl;
+  Impl& impl() const { return *impl_; }
+
+ private:
+  ConnectionPool();
+  std::unique_ptr<Impl> impl_;
+};
+
 struct HttpSettings {
   std::chrono::milliseconds request_timeout{30'000};
   std::chrono::milliseconds connect_timeout{10'000};
@@ -72,6 +89,8 @@ struct HttpSettings {
   bool no_proxy = false;
   // DER certificates trusted in addition to the system's roots.
   std::vector<std::vector<std::uint8_t>> extra_roots;
+  // Shared with other clients; each request opens its own connection when none is given.
+  std::shared_ptr<ConnectionPool> connections;
 };
 
 class HttpClient {

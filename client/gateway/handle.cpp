@@ -32,6 +32,16 @@ GatewayTarget gateway_target(const api::Url& base, std::string_view token) {
                        std::vector<std::uint8_t>(token.begin(), token.end())};
 }
 
+GatewayTarget gateway_target(const api::ApiClient& client) {
+  // The authorisation value is "Bearer ", then the token: the token's bytes key the frames.
+  std::string authorization = client.authorization_text();
+  std::string_view token = authorization;
+  token.remove_prefix(std::min(token.size(), api::kAuthorizationScheme.size() + 1));
+  GatewayTarget target{gateway_address(client.base()), {}, std::vector<std::uint8_t>(token.begin(), token.end())};
+  target.authorization = std::move(authorization);
+  return target;
+}
+
 GatewayHandle::~GatewayHandle() {
   if (!gate_) return;  // moved from
   // Nothing reaches the sink from here on, even while the task is still unwinding.

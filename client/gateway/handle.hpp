@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/api_client.hpp"
 #include "api/url.hpp"
 #include "gateway/client_op.hpp"
 #include "gateway/events.hpp"
@@ -33,6 +34,8 @@ struct GatewayTarget {
   std::vector<std::uint8_t> key;
 };
 GatewayTarget gateway_target(const api::Url& base, std::string_view token);
+// The signed-in client's gateway address, authorisation value and token bytes.
+GatewayTarget gateway_target(const api::ApiClient& client);
 
 using OpSender = runtime::QueueSender<ClientOp>;
 
@@ -70,5 +73,9 @@ class GatewayHandle {
 
 // Starts the gateway task on the runtime; the first status reaches the sink from the task.
 GatewayHandle spawn(runtime::Runtime& rt, GatewayTarget target, EventSink sink, Settings settings = {});
+// The same for a signed-in API client.
+inline GatewayHandle spawn(runtime::Runtime& rt, const api::ApiClient& client, EventSink sink, Settings settings = {}) {
+  return spawn(rt, gateway_target(client), std::move(sink), std::move(settings));
+}
 
 }  // namespace qm::gateway

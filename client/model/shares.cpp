@@ -87,13 +87,9 @@ bool read_parts(Reader& r, bool is_map, std::uint64_t& secs, std::uint32_t& nano
 }  // namespace
 
 bool Codec<SystemTime>::read(Reader& r, SystemTime& out) {
-  int c = r.peek_ws();
-  if (c < 0) return r.fail_peek(std::string(msg::eof_value));
-  bool is_map = c == '{';
-  if (!is_map && c != '[') return r.invalid_type(expected);
   std::uint64_t secs = 0;
   std::uint32_t nanos = 0;
-  if (!read_nested(r, is_map, [&] { return read_parts(r, is_map, secs, nanos); })) return false;
+  if (!read_map_or_seq(r, expected, [&](bool is_map) { return read_parts(r, is_map, secs, nanos); })) return false;
   // Found once the value is closed: the caller places it.
   std::string message;
   return clock_time(secs, nanos, out, message) || r.fail_later(std::move(message));

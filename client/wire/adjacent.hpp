@@ -159,11 +159,7 @@ struct Codec<U> {
   }
 
   static bool read(Reader& r, U& out) {
-    int c = r.peek_ws();
-    if (c < 0) return r.fail_peek(std::string(msg::eof_value));
-    bool is_map = c == '{';
-    if (!is_map && c != '[') return r.invalid_type(expected());
-    return read_nested(r, is_map, [&] { return is_map ? read_map(r, out) : read_seq(r, out); });
+    return read_map_or_seq(r, expected(), [&](bool is_map) { return is_map ? read_map(r, out) : read_seq(r, out); });
   }
 
   // From a held value, with the same rules as from text.

@@ -629,11 +629,7 @@ struct Codec<R> {
   }
 
   static bool read_record(Reader& r, R& out) {
-    int c = r.peek_ws();
-    if (c < 0) return r.fail_peek(std::string(msg::eof_value));
-    bool is_map = c == '{';
-    if (!is_map && c != '[') return r.invalid_type(expected());
-    return read_nested(r, is_map, [&] { return is_map ? read_map(r, out) : read_seq(r, out); });
+    return read_map_or_seq(r, expected(), [&](bool is_map) { return is_map ? read_map(r, out) : read_seq(r, out); });
   }
 
   static bool read_held(Value&& v, R& out, Error& err) {

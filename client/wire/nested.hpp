@@ -3,6 +3,9 @@
 // handling every reader of a composite value shares: the nesting budget, and on a failure
 // whose position is still open, the closing of the bracket before the position is placed.
 
+#include <string>
+#include <string_view>
+
 #include "wire/reader.hpp"
 
 namespace qm::wire {
@@ -23,6 +26,17 @@ bool read_nested(Reader& r, bool is_map, Inside&& inside) {
     return false;
   }
   return is_map ? r.end_map() : r.end_seq();
+}
+
+// At a value that may be written as an object or as an array: `inside(is_map)` reads the
+// inside of whichever it is; anything else is the invalid type `expected`.
+template <class Inside>
+bool read_map_or_seq(Reader& r, std::string_view expected, Inside&& inside) {
+  int c = r.peek_ws();
+  if (c < 0) return r.fail_peek(std::string(msg::eof_value));
+  bool is_map = c == '{';
+  if (!is_map && c != '[') return r.invalid_type(expected);
+  return read_nested(r, is_map, [&] { return inside(is_map); });
 }
 
 }  // namespace qm::wire

@@ -143,13 +143,10 @@ struct Codec<U> {
   }
 
   static bool read(Reader& r, U& out) {
-    int c = r.peek_ws();
-    if (c < 0) return r.fail_peek(std::string(msg::eof_value));
-    bool is_map = c == '{';
-    if (!is_map && c != '[') return r.invalid_type(expected());
     int tag = -1;
-    Value rest = is_map ? Value(Value::Object{}) : Value(Value::Array{});
-    if (!read_nested(r, is_map, [&] {
+    Value rest;
+    if (!read_map_or_seq(r, expected(), [&](bool is_map) {
+          rest = is_map ? Value(Value::Object{}) : Value(Value::Array{});
           return is_map ? split_map(r, tag, rest.as<Value::Object>()) : split_seq(r, tag, rest.as<Value::Array>());
         }))
       return false;

@@ -18,6 +18,9 @@ constexpr Command kCommands[] = {
     {"write", "<Type>: reads a request record as the interface sends it and prints its body as sent to the server;"
               " ERR <message> and status 1 when it does not read",
      write_command},
+    {"invoke", "<command> [--server URL --token TOKEN]: runs the command with the arguments object on standard input,"
+               " signed in to that server with that token when both are given; prints OK <result> or ERR <rejection>",
+     invoke_command},
     {"gateway", "--server URL --token TOKEN [--seconds N]: runs the gateway task and prints each event, status and"
                 " retry notice it hands on as one JSON line {\"event\",\"payload\"}; ends after N seconds, or with"
                 " status 3 when the server refuses the token",

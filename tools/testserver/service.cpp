@@ -118,7 +118,8 @@ Outgoing Service::seal(const Reply& reply, const std::string& context, const Fau
 
 Outgoing Service::respond(Incoming in) {
   std::unique_lock lock(mutex_);
-  seen_.push_back(SeenRequest{in.method, in.target, in.headers, in.body});
+  std::size_t index = seen_.size();
+  seen_.push_back(SeenRequest{in.method, in.target, in.headers, in.body, std::nullopt});
   FaultSwitch fault = fault_;
   Request request{in.method, in.target, in.target.substr(0, in.target.find('?')), {}, std::move(in.headers), {}};
   const Route* found = find(request.method, request.path, request.params);
@@ -156,6 +157,10 @@ Outgoing Service::respond(Incoming in) {
       if (!plain || (empty && !plain->empty())) return std::nullopt;
       return std::string(plain->begin(), plain->end());
     }();
+    if (opened) {
+      std::lock_guard again(mutex_);
+      seen_[index].opened = *opened;
+    }
     const std::string* authorization = request.header("Authorization");
     Reply reply;
     if (!authorization || *authorization != "Bearer " + token_)

@@ -10,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -36,6 +37,7 @@ struct TestServer::Impl {
   Service service;
   Gateway gateway;
   std::uint16_t port = 0;
+  std::atomic<std::size_t> accepted{0};
   std::filesystem::path certificate_path;
   std::thread thread;
 
@@ -107,6 +109,7 @@ asio::awaitable<void> TestServer::Impl::accept_loop() {
   for (;;) {
     auto [ec, socket] = co_await acceptor.async_accept(asio::as_tuple(asio::use_awaitable));
     if (ec) co_return;
+    ++accepted;
     asio::co_spawn(io, serve(beast::ssl_stream<beast::tcp_stream>(std::move(socket), tls)), asio::detached);
   }
 }
@@ -169,5 +172,6 @@ void TestServer::route(std::string method, std::string path, Handler handler, bo
 }
 void TestServer::set_fault(FaultSwitch fault) { impl_->service.set_fault(std::move(fault)); }
 std::vector<SeenRequest> TestServer::seen() const { return impl_->service.seen(); }
+std::size_t TestServer::connections() const { return impl_->accepted.load(); }
 
 }  // namespace qm::testserver

@@ -67,12 +67,14 @@ struct FaultSwitch {
   std::chrono::milliseconds delay{3000};
 };
 
-// One request as it arrived, before opening.
+// One request as it arrived, before opening, and the plaintext of a sealed request that
+// opened (its body, or empty for the empty record).
 struct SeenRequest {
   std::string method;
   std::string target;
   HeaderList headers;
   std::string body;
+  std::optional<std::string> opened;
 
   const std::string* header(std::string_view name) const;
 };
@@ -107,6 +109,8 @@ class TestServer {
   void route(std::string method, std::string path, Handler handler, bool sealed = true);
   void set_fault(FaultSwitch fault);
   std::vector<SeenRequest> seen() const;
+  // How many connections were accepted so far.
+  std::size_t connections() const;
   void stop();
 
   struct Impl;

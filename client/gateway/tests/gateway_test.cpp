@@ -170,6 +170,19 @@ TEST_F(GatewayTest, UpgradesWithTheSealMarkAndTokenAndSealsOperationsUnderTheCon
   EXPECT_EQ(all[1].target, kQuery);
 }
 
+TEST_F(GatewayTest, StartsFromTheSignedInClient) {
+  auto client = api::ApiClient::create(server_->base_url(), "gateway-test-token", base_);
+  ASSERT_TRUE(client);
+  auto target = gateway_target(*client);
+  EXPECT_EQ(target.authorization, "Bearer gateway-test-token");
+  EXPECT_EQ(std::string(target.key.begin(), target.key.end()), "gateway-test-token");
+  gw().plan(GatewayPlan{101, {GatewayAction::sealed(R"({"t":"calendar_sync"})")}});
+  auto handle = spawn(rt_, *client, recorder_.sink(), Settings{fast_timing(), base_});
+  ASSERT_TRUE(recorder_.wait_count(3));
+  EXPECT_EQ(recorder_.words(), (std::vector<std::string>{"connecting", "connected", "event calendar_sync"}));
+  EXPECT_EQ(gw().connections()[0].target, kQuery);
+}
+
 TEST_F(GatewayTest, SendsHeartbeatsAtEveryTick) {
   Timing t = fast_timing();
   t.heartbeat = 100ms;

@@ -6,8 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "commands/invocation.hpp"
+#include "wire/argument.hpp"
 #include "wire/json.hpp"
 
 namespace qm::desktop::commands {
@@ -46,12 +50,41 @@ class Args {
 
   template <class T>
   std::expected<T, std::string> read(std::string_view key, const wire::Value& v) const {
-    auto r = wire::from_held<T>(v);
+    auto r = wire::from_argument<T>(v);
     if (!r) return std::unexpected(invalid_args(key, inv_.command, r.error().message));
     return std::move(*r);
   }
 
   const Invocation& inv_;
 };
+
+template <class T>
+struct is_optional_arg : std::false_type {};
+template <class T>
+struct is_optional_arg<std::optional<T>> : std::true_type {};
+
+// Reads a command's arguments in the order given and stops at the first that cannot be read;
+// a std::optional<T> is an optional argument:
+//   auto args = read_args<wire::Uuid, std::optional<wire::Uuid>>(inv, "channelId", "before");
+template <class... T, class... Key>
+  requires(sizeof...(T) == sizeof...(Key))
+std::expected<std::tuple<T...>, std::string> read_args(const Invocation& inv, Key... keys) {
+  Args args(inv);
+  std::tuple<T...> out;
+  std::string error;
+  auto one = [&]<class V>(V& slot, std::string_view key) {
+    if (!error.empty()) return;
+    if constexpr (is_optional_arg<V>::value) {
+      auto r = args.optional<typename V::value_type>(key);
+      if (r) slot = std::move(*r); else error = std::move(r.error());
+    } else {
+      auto r = args.required<V>(key);
+      if (r) slot = std::move(*r); else error = std::move(r.error());
+    }
+  };
+  std::apply([&](auto&... slots) { (one(slots, std::string_view(keys)), ...); }, out);
+  if (!error.empty()) return std::unexpected(std::move(error));
+  return out;
+}
 
 }  // namespace qm::desktop::commands

@@ -2,19 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <vector>
 
 #include "commands/args.hpp"
+#include "commands/context.hpp"
 #include "commands/dispatch.hpp"
 
 namespace qm::desktop::commands {
-
-struct Context {
-  int calls = 0;
-};
-
 namespace {
+
+// The commands of this table only count their calls.
+std::atomic<int> calls{0};
+
+// The runtime is declared last so that its workers stop before the state goes.
+struct Fixture {
+  shell::AppState state;
+  api::LoginChoice choice;
+  runtime::Runtime rt{2, 1};
+  Context ctx{rt, state, choice};
+};
 
 using namespace std::chrono_literals;
 
@@ -26,8 +34,8 @@ Invocation call(std::string name, std::string_view args_json, std::promise<Outco
   return inv;
 }
 
-runtime::Task<Outcome> echo_channel(Context& ctx, Invocation& inv) {
-  ++ctx.calls;
+runtime::Task<Outcome> echo_channel(Context&, Invocation& inv) {
+  ++calls;
   Args a(inv);
   auto id = a.required<wire::Uuid>("channelId");
   if (!id) co_return rejected_text(id.error());
@@ -50,11 +58,11 @@ constexpr CommandSpec kTable[] = {
     {"set_tray_unread", nullptr, &count_now},
 };
 
-Outcome run(std::string name, std::string_view args, Context& ctx, bool* handled = nullptr) {
-  runtime::Runtime rt(2, 1);
+Outcome run(std::string name, std::string_view args, bool* handled = nullptr) {
+  Fixture f;
   std::promise<Outcome> answer;
   auto fut = answer.get_future();
-  bool h = dispatch(kTable, ctx, rt, call(std::move(name), args, answer));
+  bool h = dispatch(kTable, f.ctx, f.rt, call(std::move(name), args, answer));
   if (handled) *handled = h;
   if (!h) return Outcome{false, "<not handled>"};
   EXPECT_EQ(fut.wait_for(5s), std::future_status::ready);
@@ -62,18 +70,17 @@ Outcome run(std::string name, std::string_view args, Context& ctx, bool* handled
 }
 
 TEST(Dispatch, NamesMatchExactly) {
-  Context ctx;
+  calls = 0;
   for (const char* name : {"List_messages", "list_messages ", "list_message", "", "set_tray"}) {
     bool handled = true;
-    run(name, "{}", ctx, &handled);
+    run(name, "{}", &handled);
     EXPECT_FALSE(handled) << name;
   }
-  EXPECT_EQ(ctx.calls, 0);
+  EXPECT_EQ(calls, 0);
   EXPECT_EQ(not_found_text("Login"), "Command Login not found");
 }
 
 TEST(Dispatch, ArgumentTexts) {
-  Context ctx;
   const std::pair<const char*, const char*> cases[] = {
       {R"({"channelId":"0190A1B2-1000-4000-8000-0000000000C2","limit":5})",
        R"("/channels/0190a1b2-1000-4000-8000-0000000000c2/messages")"},
@@ -89,14 +96,13 @@ TEST(Dispatch, ArgumentTexts) {
        R"("invalid args `before` for command `list_messages`: UUID parsing failed: invalid character: found `x` at 1")"},
   };
   for (auto [args, want] : cases) {
-    Outcome o = run("list_messages", args, ctx);
+    Outcome o = run("list_messages", args);
     EXPECT_EQ(o.json, want) << args;
     EXPECT_EQ(o.ok, std::string_view(want).find("invalid args") == std::string_view::npos) << args;
   }
 }
 
 TEST(Dispatch, UnsignedCountsAreRangeChecked) {
-  Context ctx;
   const std::pair<const char*, const char*> cases[] = {
       {R"({"count":0})", "null"},
       {R"({"count":4294967295})", "null"},
@@ -109,16 +115,15 @@ TEST(Dispatch, UnsignedCountsAreRangeChecked) {
        R"("invalid args `count` for command `set_tray_unread`: invalid value: integer `4294967296`, expected u32")"},
       {"{}", R"("invalid args `count` for command `set_tray_unread`: command set_tray_unread missing required key count")"},
   };
-  for (auto [args, want] : cases) EXPECT_EQ(run("set_tray_unread", args, ctx).json, want) << args;
+  for (auto [args, want] : cases) EXPECT_EQ(run("set_tray_unread", args).json, want) << args;
 }
 
 TEST(Dispatch, RawBytesWhereAValueIsDue) {
-  Context ctx;
-  runtime::Runtime rt(1, 1);
+  Fixture f;
   std::promise<Outcome> answer;
   Invocation inv = call("set_tray_unread", "null", answer);
   inv.body = std::vector<std::uint8_t>{1, 2, 3};
-  ASSERT_TRUE(dispatch(kTable, ctx, rt, std::move(inv)));
+  ASSERT_TRUE(dispatch(kTable, f.ctx, f.rt, std::move(inv)));
   EXPECT_EQ(answer.get_future().get().json,
             R"("invalid args `count` for command `set_tray_unread`: command set_tray_unread expected a value for key count but the IPC call used a bytes payload")");
 }

@@ -1,0 +1,82 @@
+// The generic API call: method, path, query and body as the interface gives them, checked so
+// that the request stays under the server's own API root.
+
+#include "commands/api_call.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "commands/args.hpp"
+#include "commands/rest.hpp"
+#include "commands/table.hpp"
+
+namespace qm::desktop::commands {
+
+namespace {
+
+bool ieq_escape(std::string_view at, std::string_view escape) {
+  return at.size() >= 3 && at[0] == '%' && at[1] == escape[1] && (at[2] | 0x20) == (escape[2] | 0x20);
+}
+
+// JSON objects as a name-ordered map holds them: members sorted by name, a repeated name
+// keeping its last value, at every depth.
+wire::Value sorted(wire::Value v) {
+  if (auto* array = v.get_if<wire::Value::Array>()) {
+    for (auto& e : *array) e = sorted(std::move(e));
+  } else if (auto* object = v.get_if<wire::Value::Object>()) {
+    wire::Value::Object out;
+    for (auto& [name, value] : *object) {
+      auto at = std::ranges::find(out, name, &wire::Value::Member::first);
+      if (at != out.end())
+        at->second = sorted(std::move(value));
+      else
+        out.emplace_back(std::move(name), sorted(std::move(value)));
+    }
+    std::ranges::sort(out, {}, &wire::Value::Member::first);
+    *object = std::move(out);
+  }
+  return v;
+}
+
+}  // namespace
+
+bool allowed_method(std::string_view method) {
+  static constexpr std::array<std::string_view, 5> kMethods = {"GET", "POST", "PUT", "PATCH", "DELETE"};
+  return std::ranges::find(kMethods, method) != kMethods.end();
+}
+
+bool allowed_path(std::string_view path) {
+  if (path.empty() || path[0] != '/') return false;
+  if (path.find("..") != std::string_view::npos || path.find("//") != std::string_view::npos) return false;
+  if (path.find_first_of("#?\\") != std::string_view::npos) return false;
+  if (path == "/gateway") return false;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    auto c = static_cast<unsigned char>(path[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+    std::string_view at = path.substr(i);
+    if (ieq_escape(at, "%2E") || ieq_escape(at, "%2F") || ieq_escape(at, "%5C")) return false;
+    // A "." segment: "/./" inside or "/." at the end.
+    if (c == '/' && at.size() >= 2 && at[1] == '.' && (at.size() == 2 || at[2] == '/')) return false;
+  }
+  return true;
+}
+
+runtime::Task<Outcome> api_call(Context& ctx, Invocation& inv) {
+  auto args = read_args<std::string, std::string, std::optional<wire::Value>, std::optional<wire::Value>>(
+      inv, "method", "path", "query", "body");
+  if (!args) co_return rejected_text(args.error());
+  auto [method, path, query, body] = std::move(*args);
+  if (!allowed_method(method)) co_return rejected(CommandError::file("unsupported method " + method));
+  if (!allowed_path(path)) co_return rejected(CommandError::file("invalid path " + path));
+  if (query && !query->is<wire::Value::Object>()) co_return rejected(CommandError::file("query must be an object"));
+  if (query) query = sorted(std::move(*query));
+  if (body) body = sorted(std::move(*body));
+  auto call = [method, path, query, body](const api::ApiClient& c) -> std::expected<wire::Value, api::ClientError> {
+    auto reply = c.get_json(method, path, query, body);
+    if (!reply) return reply;
+    return sorted(std::move(*reply));
+  };
+  co_return co_await rest_call(ctx, std::move(call));
+}
+
+}  // namespace qm::desktop::commands

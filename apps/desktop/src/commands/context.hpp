@@ -1,0 +1,24 @@
+#pragma once
+// What command bodies reach: the runtime they run on and the managed state of the shell.
+
+#include <expected>
+
+#include "api/api_client.hpp"
+#include "api/login_choice.hpp"
+#include "commands/command_error.hpp"
+#include "runtime/runtime.hpp"
+#include "shell/app_state.hpp"
+
+namespace qm::desktop::commands {
+
+struct Context {
+  runtime::Runtime& rt;
+  shell::AppState& state;
+  api::LoginChoice& choice;
+};
+
+// A copy of the signed-in client (sharing its HTTP clients), or the login-required error.
+// The session lock is held only while the copy is made, never during a server call.
+runtime::Task<std::expected<api::ApiClient, CommandError>> current_client(shell::AppState& state);
+
+}  // namespace qm::desktop::commands

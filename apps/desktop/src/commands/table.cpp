@@ -1,0 +1,50 @@
+#include "commands/table.hpp"
+
+#include "commands/args.hpp"
+#include "commands/rest.hpp"
+
+namespace qm::desktop::commands {
+
+// Answers the sign-in's visibility question; null whether or not a question matched.
+Outcome choose_login_visibility(Context& ctx, Invocation& inv) {
+  auto args = read_args<wire::Uuid, bool>(inv, "id", "invisible");
+  if (!args) return rejected_text(args.error());
+  auto [id, invisible] = *args;
+  ctx.choice.resolve(id, invisible ? api::LoginChoice::Invisible : api::LoginChoice::Online);
+  return resolved_null();
+}
+
+namespace {
+
+using api::ApiClient;
+
+constexpr CommandSpec kCommands[] = {
+    {"choose_login_visibility", nullptr, &choose_login_visibility},
+    {"edit_message", &rest<&ApiClient::edit_message, "channelId", "messageId", "content">},
+    {"list_messages", &rest<&ApiClient::list_messages, "channelId", "before", "after", "around">},
+    {"open_dm", &rest<&ApiClient::open_dm, "userId">},
+    {"delete_channel", &delete_channel},
+    {"delete_role", &delete_role},
+    {"delete_webhook", &delete_webhook},
+    {"create_channel", &rest<&ApiClient::create_channel, "req">},
+    {"update_channel", &rest<&ApiClient::update_channel, "channelId", "req">},
+    {"create_role", &rest<&ApiClient::create_role, "req">},
+    {"update_role", &rest<&ApiClient::update_role, "roleId", "req">},
+    {"set_user_roles", &rest<&ApiClient::set_user_roles, "userId", "roleIds">},
+    {"create_user", &rest<&ApiClient::create_user, "req">},
+    {"update_user", &rest<&ApiClient::update_user, "userId", "req">},
+    {"create_bot", &rest<&ApiClient::create_bot, "req">},
+    {"create_webhook", &rest<&ApiClient::create_webhook, "channelId", "name">},
+    {"list_webhooks", &rest<&ApiClient::list_webhooks, "channelId">},
+    {"voice_join", &rest<&ApiClient::voice_join, "channelId">},
+    {"list_overwrites", &rest<&ApiClient::list_overwrites, "channelId">},
+    {"set_overwrite", &set_overwrite},
+    {"delete_overwrite", &delete_overwrite},
+    {"api_call", &api_call},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> command_table() { return kCommands; }
+
+}  // namespace qm::desktop::commands

@@ -1,0 +1,26 @@
+#pragma once
+// The program's own commands, by name, and the bodies that the table names.
+
+#include <span>
+
+#include "commands/context.hpp"
+#include "commands/dispatch.hpp"
+
+namespace qm::desktop::commands {
+
+std::span<const CommandSpec> command_table();
+
+// Runs `inv` through the command table; false when no command has its name.
+inline bool dispatch(Context& ctx, Invocation inv) { return dispatch(command_table(), ctx, ctx.rt, std::move(inv)); }
+
+// Bodies run as tasks.
+runtime::Task<Outcome> delete_channel(Context&, Invocation&);
+runtime::Task<Outcome> delete_role(Context&, Invocation&);
+runtime::Task<Outcome> delete_webhook(Context&, Invocation&);
+runtime::Task<Outcome> set_overwrite(Context&, Invocation&);
+runtime::Task<Outcome> delete_overwrite(Context&, Invocation&);
+runtime::Task<Outcome> api_call(Context&, Invocation&);
+// Run on the calling thread.
+Outcome choose_login_visibility(Context&, Invocation&);
+
+}  // namespace qm::desktop::commands
