@@ -295,12 +295,13 @@ TEST_F(GatewayTest, TheReconnectSignalEndsTheWaitAtOnce) {
   EXPECT_EQ(others, expected);
   // While connected the signal does nothing.
   auto before = recorder_.events().size();
+  auto upgrades = gw().connections().size();
   handle.reconnect_now();
   gw().act({GatewayAction::sealed(R"({"t":"activity_update","d":{"unseen":7}})")});
   ASSERT_TRUE(recorder_.wait_count(before + 1));
   EXPECT_EQ(recorder_.words().back(), "event activity_update");
   EXPECT_EQ(recorder_.events().size(), before + 1);
-  EXPECT_EQ(gw().connections().size(), 3u);
+  EXPECT_EQ(gw().connections().size(), upgrades);
 }
 
 TEST_F(GatewayTest, StopsForGoodWhenTheServerRefusesTheCredentials) {
