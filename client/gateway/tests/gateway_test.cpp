@@ -285,7 +285,11 @@ TEST_F(GatewayTest, TheReconnectSignalEndsTheWaitAtOnce) {
   ASSERT_TRUE(fire_until(handle, recorder_, [](const auto& e) { return count_of(e, "connecting") >= 2; }));
   // The next notice counts on and starts again from the first step.
   ASSERT_TRUE(recorder_.wait([](const auto& e) { return has_word(e, "retry 2 60000"); }));
-  ASSERT_TRUE(fire_until(handle, recorder_, [](const auto& e) { return has_word(e, "connected"); }));
+  // Fire only until the third attempt has begun: a firing during it would start it over and
+  // leave the server an abandoned connection that may look newer than the one the task keeps.
+  auto attempts = count_of(recorder_.events(), "connecting");
+  ASSERT_TRUE(fire_until(handle, recorder_, [attempts](const auto& e) { return count_of(e, "connecting") > attempts; }));
+  ASSERT_TRUE(recorder_.wait([](const auto& e) { return has_word(e, "connected"); }));
   // A firing during an attempt starts it over with a new "connecting"; everything else keeps
   // its order.
   std::vector<std::string> others;
