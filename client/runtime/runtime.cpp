@@ -20,6 +20,15 @@ void TaskHandle::abort() {
   asio::post(s->strand, [s] { s->signal.emit(asio::cancellation_type::terminal); });
 }
 
+void TaskHandle::abort_and_wait(std::chrono::milliseconds limit) {
+  if (!state_) return;
+  auto s = state_;
+  abort();
+  if (s->strand.running_in_this_thread()) return;
+  std::unique_lock lock(s->mutex);
+  s->finished.wait_for(lock, limit, [&] { return s->done.load(); });
+}
+
 Runtime::Runtime(unsigned workers, unsigned blocking_threads)
     : work_(asio::make_work_guard(io_)), pool_(blocking_threads ? blocking_threads : 1) {
   if (workers == 0) workers = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
@@ -47,7 +56,7 @@ TaskHandle Runtime::spawn(Task<> task) {
   auto state = std::make_shared<TaskHandle::State>(io_.get_executor());
   asio::co_spawn(state->strand, std::move(task),
                  asio::bind_cancellation_slot(state->signal.slot(),
-                                              [state](std::exception_ptr) { state->done.store(true); }));
+                                              [state](std::exception_ptr) { state->mark_done(); }));
   return TaskHandle(state);
 }
 

@@ -9,9 +9,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -53,6 +55,9 @@ class TaskHandle {
   ~TaskHandle() { abort(); }
 
   void abort();
+  // Aborts, then waits up to `limit` for the task to unwind, so that what it holds (sockets,
+  // waits) is released when this returns. Called on the task's own strand it only aborts.
+  void abort_and_wait(std::chrono::milliseconds limit);
   bool finished() const { return state_ && state_->done.load(); }
   bool empty() const { return !state_; }
 
@@ -60,7 +65,16 @@ class TaskHandle {
     asio::strand<asio::any_io_executor> strand;
     asio::cancellation_signal signal;
     std::atomic<bool> done{false};
+    std::mutex mutex;
+    std::condition_variable finished;
     explicit State(asio::any_io_executor ex) : strand(asio::make_strand(std::move(ex))) {}
+    void mark_done() {
+      {
+        std::lock_guard lock(mutex);
+        done.store(true);
+      }
+      finished.notify_all();
+    }
   };
   explicit TaskHandle(std::shared_ptr<State> s) : state_(std::move(s)) {}
 

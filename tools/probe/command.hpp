@@ -30,5 +30,6 @@ int open_command(std::span<char*> args);
 int url_command(std::span<char*> args);
 int write_command(std::span<char*> args);
 int invoke_command(std::span<char*> args);
+int gateway_command(std::span<char*> args);
 
 }  // namespace qm::probe

@@ -21,6 +21,10 @@ constexpr Command kCommands[] = {
     {"invoke", "<command> [--server URL --token TOKEN]: runs the command with the arguments object on standard input,"
                " signed in to that server with that token when both are given; prints OK <result> or ERR <rejection>",
      invoke_command},
+    {"gateway", "--server URL --token TOKEN [--seconds N]: runs the gateway task and prints each event, status and"
+                " retry notice it hands on as one JSON line {\"event\",\"payload\"}; ends after N seconds, or with"
+                " status 3 when the server refuses the token",
+     gateway_command},
 };
 
 int usage() {

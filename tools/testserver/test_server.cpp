@@ -16,6 +16,7 @@
 
 #include "protocol/exchange.hpp"
 #include "testserver/certificate.hpp"
+#include "testserver/gateway_serve.hpp"
 #include "testserver/service.hpp"
 
 namespace qm::testserver {
@@ -34,6 +35,7 @@ struct TestServer::Impl {
   tcp::acceptor acceptor{io};
   asio::steady_timer lifetime{io};
   Service service;
+  Gateway gateway;
   std::uint16_t port = 0;
   std::atomic<std::size_t> accepted{0};
   std::filesystem::path certificate_path;
@@ -71,6 +73,10 @@ asio::awaitable<void> TestServer::Impl::serve(beast::ssl_stream<beast::tcp_strea
       parser.body_limit(64 * 1024 * 1024);
       beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(30));
       co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
+      if (is_gateway_upgrade(parser.get())) {
+        co_await serve_gateway(std::move(stream), parser.release(), gateway, service.token());
+        co_return;
+      }
       auto& req = parser.get();
       Incoming in{std::string(req.method_string()), std::string(req.target()), {}, std::move(req.body())};
       for (const auto& field : req) in.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
@@ -159,6 +165,7 @@ std::uint16_t TestServer::port() const { return impl_->port; }
 std::string TestServer::base_url() const { return "https://127.0.0.1:" + std::to_string(impl_->port); }
 const std::string& TestServer::token() const { return impl_->service.token(); }
 const std::filesystem::path& TestServer::certificate_path() const { return impl_->certificate_path; }
+Gateway& TestServer::gateway() { return impl_->gateway; }
 
 void TestServer::route(std::string method, std::string path, Handler handler, bool sealed) {
   impl_->service.route(std::move(method), std::move(path), std::move(handler), sealed);

@@ -19,6 +19,8 @@
 
 namespace qm::testserver {
 
+class Gateway;
+
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // A request as a route handler sees it: the body is the opened plaintext of a sealed route.
@@ -99,6 +101,8 @@ class TestServer {
   std::string base_url() const;
   const std::string& token() const;
   const std::filesystem::path& certificate_path() const;
+  // The WebSocket gateway at "/api/v1/gateway" (gateway.hpp).
+  Gateway& gateway();
 
   // `path` is matched segment by segment; a "*" segment matches any one segment. A sealed
   // route opens the request and seals the reply; a plain one passes both through.

@@ -1,0 +1,172 @@
+// The WebSocket side of the gateway client: Beast over OpenSSL. This is the only translation
+// unit of the client that includes Beast (it costs a lot of compile time and memory).
+
+#include "gateway/connection.hpp"
+
+// g++ 12 takes Asio's sized delete of a coroutine frame for a mismatch with its allocation.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gateway/secure_ws.hpp"
+
+namespace qm::gateway {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+
+[[noreturn]] void broken(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+bool trust_roots(ssl::context& tls, const std::vector<std::vector<std::uint8_t>>& roots) {
+  X509_STORE* store = SSL_CTX_get_cert_store(tls.native_handle());
+  for (const auto& der : roots) {
+    const unsigned char* p = der.data();
+    X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    if (!cert) return false;
+    int added = X509_STORE_add_cert(store, cert);
+    X509_free(cert);
+    if (added != 1) return false;
+  }
+  return true;
+}
+
+ConnectFailure failure(std::string_view stage, const boost::system::error_code& ec) {
+  ConnectFailure f;
+  f.timed_out = ec == beast::error::timeout;
+  f.text = std::string(stage) + ": " + ec.message();
+  return f;
+}
+
+}  // namespace
+
+bool valid_authorization(std::string_view value) {
+  for (unsigned char c : value)
+    if (c != '\t' && (c < 0x20 || c > 0x7e)) return false;
+  return true;
+}
+
+struct Connection::Impl {
+  explicit Impl(const asio::any_io_executor& ex) : ws(ex, tls) {}
+  ssl::context tls{ssl::context::tls_client};
+  websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws;
+  beast::flat_buffer buffer;
+};
+
+Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Connection::~Connection() = default;
+
+runtime::Task<Connection::Message> Connection::read() {
+  Message out;
+  impl_->buffer.clear();
+  auto [ec, n] = co_await impl_->ws.async_read(impl_->buffer, kTuple);
+  if (ec == websocket::error::closed) {
+    out.kind = Message::Kind::Closed;
+    auto code = impl_->ws.reason().code;
+    if (code != websocket::close_code::none) out.close_code = static_cast<std::uint16_t>(code);
+    co_return out;
+  }
+  if (ec) co_return out;  // Failed
+  out.kind = impl_->ws.got_text() ? Message::Kind::Text : Message::Kind::Binary;
+  auto data = impl_->buffer.data();
+  const auto* begin = static_cast<const std::uint8_t*>(data.data());
+  out.data.assign(begin, begin + data.size());
+  impl_->buffer.clear();
+  co_return out;
+}
+
+runtime::Task<bool> Connection::write_binary(std::span<const std::uint8_t> bytes) {
+  auto [ec, n] = co_await impl_->ws.async_write(asio::buffer(bytes.data(), bytes.size()), kTuple);
+  co_return !ec;
+}
+
+void Connection::close_now() {
+  beast::get_lowest_layer(impl_->ws).close();
+}
+
+runtime::Task<std::expected<Opened, ConnectFailure>> connect_websocket(std::string address, std::string authorization,
+                                                                       std::filesystem::path base_folder,
+                                                                       std::chrono::milliseconds limit) {
+  // Both checks come before any traffic.
+  if (!valid_authorization(authorization)) co_return std::unexpected(ConnectFailure{std::nullopt, "invalid token"});
+  auto settings = secure_ws_settings(address, base_folder);
+  if (!settings) co_return std::unexpected(ConnectFailure{std::nullopt, settings.error().display()});
+
+  auto ex = co_await asio::this_coro::executor;
+  auto impl = std::make_unique<Connection::Impl>(ex);
+  boost::system::error_code ec;
+  impl->tls.set_default_verify_paths(ec);
+  if (!trust_roots(impl->tls, settings->extra_roots))
+    co_return std::unexpected(ConnectFailure{std::nullopt, "tls: a trusted certificate does not load"});
+  impl->tls.set_verify_mode(ssl::verify_peer);
+  auto& tls_stream = impl->ws.next_layer();
+  tls_stream.set_verify_mode(ssl::verify_peer);
+  tls_stream.set_verify_callback(ssl::host_name_verification(settings->host));
+  if (!settings->host_is_address && !SSL_set_tlsext_host_name(tls_stream.native_handle(), settings->host.c_str()))
+    co_return std::unexpected(ConnectFailure{std::nullopt, "tls: cannot set the server name"});
+
+  auto& tcp_layer = beast::get_lowest_layer(impl->ws);
+  tcp_layer.expires_after(limit);
+  tcp::resolver resolver(ex);
+  auto [rec, endpoints] = co_await resolver.async_resolve(settings->host, std::to_string(settings->port), kTuple);
+  if (rec) co_return std::unexpected(failure("resolve", rec));
+  auto [cec, endpoint] = co_await tcp_layer.async_connect(endpoints, kTuple);
+  if (cec) co_return std::unexpected(failure("connect", cec));
+  auto [hec] = co_await tls_stream.async_handshake(ssl::stream_base::client, kTuple);
+  if (hec) co_return std::unexpected(failure("tls", hec));
+
+  std::string key;
+  bool key_ok = false;
+  impl->ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
+    req.set("x-vantrel-seal", "v1");
+    auto generated = req[http::field::sec_websocket_key];
+    if (generated.empty()) broken("generated websocket key missing");
+    for (unsigned char c : generated)
+      if (c != '\t' && (c < 0x20 || c > 0x7e)) broken("generated websocket key");
+    key.assign(generated.data(), generated.size());
+    key_ok = true;
+    req.set(http::field::authorization, authorization);
+  }));
+  websocket::response_type response;
+  auto [wec] = co_await impl->ws.async_handshake(response, settings->host_header, settings->target, kTuple);
+  // The decorator refers to this frame; the stream keeps no other use for it.
+  impl->ws.set_option(websocket::stream_base::decorator([](websocket::request_type&) {}));
+  if (wec == websocket::error::upgrade_declined) {
+    ConnectFailure f;
+    f.http_status = response.result_int();
+    f.text = "the server answered the upgrade with " + std::to_string(response.result_int());
+    co_return std::unexpected(std::move(f));
+  }
+  if (wec) co_return std::unexpected(failure("websocket", wec));
+  if (!key_ok) broken("generated websocket key missing");
+
+  tcp_layer.expires_never();
+  impl->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+  impl->ws.binary(true);
+  co_return Opened{std::make_shared<Connection>(std::move(impl)), std::move(key)};
+}
+
+}  // namespace qm::gateway

@@ -1,0 +1,73 @@
+#pragma once
+// One open gateway WebSocket connection over TLS, and the handshake that opens it. The
+// WebSocket library stays inside connection.cpp; this header shows what the loop needs.
+//
+// The handshake sends the standard upgrade request with "x-vantrel-seal: v1" and the
+// authorisation value, and returns the request's generated "sec-websocket-key" as the
+// connection key that names the frame sealers. The server's certificate is verified against
+// the trusted roots and the host name.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/runtime.hpp"
+
+namespace qm::gateway {
+
+struct ConnectFailure {
+  // The server's answer to the upgrade when it was not 101.
+  std::optional<unsigned> http_status;
+  // What went wrong, for logs; never holds the authorisation value.
+  std::string text;
+  // The attempt ran into its own time limit.
+  bool timed_out = false;
+};
+
+// Every byte a visible ASCII character or a horizontal tab.
+bool valid_authorization(std::string_view value);
+
+class Connection {
+ public:
+  struct Message {
+    enum class Kind { Text, Binary, Closed, Failed } kind = Kind::Failed;
+    std::vector<std::uint8_t> data;
+    // For Closed: the close code, none when the close frame carried none.
+    std::optional<std::uint16_t> close_code;
+  };
+
+  struct Impl;
+  explicit Connection(std::unique_ptr<Impl> impl);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // The next message; pings and pongs are answered and skipped inside. One read at a time.
+  runtime::Task<Message> read();
+  // One binary message, written whole. False when the connection failed. One write at a time
+  // (a read may be outstanding meanwhile).
+  runtime::Task<bool> write_binary(std::span<const std::uint8_t> bytes);
+  // Closes the socket at once; outstanding operations end with an error.
+  void close_now();
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+struct Opened {
+  std::shared_ptr<Connection> connection;
+  std::string connection_key;
+};
+
+// `limit` bounds the whole attempt (it is also enforced by the caller's own timer).
+runtime::Task<std::expected<Opened, ConnectFailure>> connect_websocket(std::string address, std::string authorization,
+                                                                       std::filesystem::path base_folder,
+                                                                       std::chrono::milliseconds limit);
+
+}  // namespace qm::gateway

@@ -1,0 +1,95 @@
+#pragma once
+// Wake-ups between tasks and threads.
+//
+// `Notify` wakes every task waiting on it at the moment it is fired; a firing with nobody
+// waiting is not remembered. `Waiters` is the building block: a list of suspended tasks that
+// a condition, checked under the owner's lock, either lets through at once or parks until it
+// is woken. Both may be fired from any thread; a woken task resumes on its own executor.
+// A wait that is cancelled (a task aborted, the losing side of `a || b`) leaves the list and
+// ends with `operation_aborted`; a wait carries no data, so a cancelled wait loses nothing.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/any_completion_handler.hpp>
+#include <boost/asio/associated_cancellation_slot.hpp>
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+
+#include "runtime/runtime.hpp"
+
+namespace qm::runtime {
+
+class Waiters {
+ public:
+  Waiters() : state_(std::make_shared<State>()) {}
+
+  // Suspends the calling task until woken, unless `ready()` (called with the lock held)
+  // says there is no need to wait. Throws `system_error(operation_aborted)` when cancelled.
+  // The Waiters must outlive the wait.
+  template <class Ready>
+  Task<> wait(Ready ready);
+
+  // Wakes every waiting task (they resume later, each on its own executor).
+  void wake_all();
+
+  // The lock that `ready()` runs under; hold it when changing what `ready()` looks at.
+  std::mutex& mutex() const { return state_->mutex; }
+
+ private:
+  using Handler = boost::asio::any_completion_handler<void(boost::system::error_code)>;
+  // The waiting task's executor, where its completion is posted.
+  using Executor = boost::asio::any_io_executor;
+  struct Entry {
+    std::uint64_t id;
+    Executor executor;
+    Handler handler;
+  };
+  struct State {
+    std::mutex mutex;
+    std::vector<Entry> entries;
+    std::uint64_t next_id = 0;
+  };
+  // Posts the completion to the handler's executor, where its cancellation slot is cleared.
+  static void complete(const Executor& ex, Handler handler, boost::system::error_code ec);
+  // With the lock held: adds the entry and hooks its cancellation.
+  static void park(const std::shared_ptr<State>& state, Executor ex, Handler handler);
+
+  std::shared_ptr<State> state_;
+};
+
+template <class Ready>
+Task<> Waiters::wait(Ready ready) {
+  // The check and the parking happen under one hold of the lock, so a change made (under
+  // the lock) and followed by wake_all() after the check always finds the parked entry.
+  // The frame holds no reference to the state: a parked entry owns the frame, and a cycle
+  // would keep both alive.
+  Executor ex = co_await boost::asio::this_coro::executor;
+  auto initiate = [this, &ready, &ex](Handler handler) {
+    std::unique_lock lock(state_->mutex);
+    if (!ready()) return park(state_, ex, std::move(handler));
+    lock.unlock();
+    complete(ex, std::move(handler), {});
+  };
+  co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void(boost::system::error_code)>(
+      std::move(initiate), boost::asio::use_awaitable);
+}
+
+// A wake-up object: `wait()` suspends until the next `fire()`.
+class Notify {
+ public:
+  Task<> wait() {
+    return waiters_.wait([] { return false; });
+  }
+  void fire() { waiters_.wake_all(); }
+
+ private:
+  Waiters waiters_;
+};
+
+}  // namespace qm::runtime

@@ -1,0 +1,81 @@
+// Wake-ups and the unbounded queue: what a waiting task sees, cancellation, closing.
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <future>
+#include <thread>
+
+#include "runtime/notify.hpp"
+#include "runtime/queue.hpp"
+
+namespace qm::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace boost::asio::experimental::awaitable_operators;
+
+TEST(Notify, WakesOnlyCurrentWaitersAndAFiringIsNotRemembered) {
+  Runtime rt(2, 1);
+  Notify notify;
+  notify.fire();  // nobody waits: forgotten
+  std::promise<int> woken;
+  auto waiter = [](Notify& n, std::promise<int>& p) -> Task<> {
+    // The timer wins unless the firing reaches this wait.
+    auto r = co_await (n.wait() || sleep_for(30s));
+    p.set_value(static_cast<int>(r.index()));
+  };
+  auto h = rt.spawn(waiter(notify, woken));
+  auto fut = woken.get_future();
+  // Fire until the waiter has parked and is woken; each firing before that is forgotten.
+  while (fut.wait_for(1ms) != std::future_status::ready) notify.fire();
+  EXPECT_EQ(fut.get(), 0);
+}
+
+TEST(Queue, KeepsOrderAcrossThreadsAndLosesNothingToACancelledWait) {
+  Runtime rt(2, 1);
+  auto [tx, rx] = make_queue<int>();
+  std::promise<std::vector<int>> got;
+  auto consumer = [](QueueReceiver<int> rx, std::promise<std::vector<int>>& p) -> Task<> {
+    std::vector<int> out;
+    for (;;) {
+      // A racing timer cancels the wait over and over; a value is taken only after the race.
+      asio::steady_timer t(co_await asio::this_coro::executor, 1ms);
+      co_await (rx.wait_ready() || t.async_wait(asio::use_awaitable));
+      bool closed = false;
+      while (auto v = rx.try_take(&closed)) out.push_back(*v);
+      if (closed) break;
+    }
+    p.set_value(std::move(out));
+  };
+  auto h = rt.spawn(consumer(std::move(rx), got));
+  std::thread a([tx] {
+    for (int i = 0; i < 500; ++i) tx.send(i);
+  });
+  std::thread b([tx] {
+    for (int i = 1000; i < 1500; ++i) tx.send(i);
+  });
+  a.join();
+  b.join();
+  { auto drop = std::move(tx); }
+  auto fut = got.get_future();
+  ASSERT_EQ(fut.wait_for(20s), std::future_status::ready);
+  auto values = fut.get();
+  ASSERT_EQ(values.size(), 1000u);
+  std::vector<int> first, second;
+  for (int v : values) (v < 1000 ? first : second).push_back(v);
+  EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+  EXPECT_TRUE(std::is_sorted(second.begin(), second.end()));
+  EXPECT_EQ(first.size(), 500u);
+}
+
+TEST(Queue, SendingAfterTheReceiverIsGoneDropsTheValue) {
+  auto [tx, rx] = make_queue<std::string>();
+  EXPECT_TRUE(tx.open());
+  { auto gone = std::move(rx); }
+  EXPECT_FALSE(tx.open());
+  tx.send("dropped");  // no error, no effect
+}
+
+}  // namespace
+}  // namespace qm::runtime

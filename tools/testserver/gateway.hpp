@@ -1,0 +1,90 @@
+#pragma once
+// The test server's gateway: WebSocket upgrades at "/api/v1/gateway", answered as planned
+// (101, or a refusal with 401, 403, 500, ...), frames sealed both ways under the numbered
+// contexts of the connection, and scripted frames, close codes, silence and dropped
+// connections. It records every upgrade request and the opened plaintext of every frame the
+// client sent.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "testserver/test_server.hpp"
+
+namespace qm::testserver {
+
+// One thing the gateway does on a connection.
+struct GatewayAction {
+  enum class Kind {
+    Sealed,        // `bytes` sealed under the next server-direction number
+    Unsealed,      // `bytes` as a plain text message
+    SkipNumber,    // `bytes` sealed under the number after the next one
+    OtherContext,  // `bytes` sealed under the client direction's context
+    Close,         // a close frame with `close_code`
+    CloseNoCode,   // a close frame without a code
+    Drop,          // the TCP connection closed without a close frame
+  };
+  Kind kind = Kind::Sealed;
+  std::string bytes;
+  std::uint16_t close_code = 1000;
+
+  static GatewayAction sealed(std::string plaintext) { return {Kind::Sealed, std::move(plaintext)}; }
+  static GatewayAction unsealed(std::string text) { return {Kind::Unsealed, std::move(text)}; }
+  static GatewayAction skip_number(std::string plaintext) { return {Kind::SkipNumber, std::move(plaintext)}; }
+  static GatewayAction other_context(std::string plaintext) { return {Kind::OtherContext, std::move(plaintext)}; }
+  static GatewayAction close(std::uint16_t code) { return {Kind::Close, {}, code}; }
+  static GatewayAction close_without_code() { return {Kind::CloseNoCode, {}}; }
+  static GatewayAction drop() { return {Kind::Drop, {}}; }
+};
+
+// How the gateway answers one upgrade.
+struct GatewayPlan {
+  unsigned status = 101;  // anything else refuses the upgrade with that status
+  std::vector<GatewayAction> on_open;
+  bool ack_heartbeats = false;  // answer each heartbeat with {"t":"heartbeat_ack"}
+};
+
+// One upgrade request and what followed it.
+struct GatewayConnection {
+  std::string target;
+  HeaderList headers;
+  std::string key;  // the request's sec-websocket-key
+  unsigned status = 0;
+  std::vector<std::string> received;  // opened client frames, in order
+  std::vector<std::chrono::steady_clock::time_point> received_at;
+  bool unopened_frame = false;  // a client frame that did not open
+  bool ended = false;
+
+  const std::string* header(std::string_view name) const;
+};
+
+class Gateway {
+ public:
+  Gateway();
+  ~Gateway();
+  Gateway(const Gateway&) = delete;
+  Gateway& operator=(const Gateway&) = delete;
+
+  // Plans for the next upgrades, one each, in order; with none left an upgrade with the
+  // right credentials is accepted and nothing is sent.
+  void plan(GatewayPlan plan);
+  // Done in order on the newest connection that is still open.
+  void act(std::vector<GatewayAction> actions);
+  std::vector<GatewayConnection> connections() const;
+  // Waits until `done` holds for the connections, at most `limit`; whether it held.
+  bool wait_for(const std::function<bool(const std::vector<GatewayConnection>&)>& done,
+                std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+
+  struct State;
+  State& state() { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace qm::testserver
