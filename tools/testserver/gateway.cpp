@@ -213,17 +213,20 @@ asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream,
   auto live = std::make_shared<Live>(Socket(std::move(stream)));
   live->key = seen.key;
   live->token = token;
+  // The connection takes actions from before its 101 goes out: the client may report itself
+  // connected, and a test act on that, before this task resumes after the accept. They are
+  // performed once it is open, after the plan's own.
+  for (auto& a : plan.on_open) live->actions.push_back(std::move(a));
+  {
+    std::lock_guard lock(state.mutex);
+    state.newest = live;
+  }
   beast::get_lowest_layer(live->ws).expires_never();
   auto [aec] = co_await live->ws.async_accept(request, kTuple);
   if (aec) {
     state.update(index, [](GatewayConnection& c) { c.ended = true; });
     co_return;
   }
-  {
-    std::lock_guard lock(state.mutex);
-    state.newest = live;
-  }
-  for (auto& a : plan.on_open) live->actions.push_back(std::move(a));
   asio::co_spawn(live->ws.get_executor(), perform(live), [](std::exception_ptr) {});
 
   beast::flat_buffer buffer;
