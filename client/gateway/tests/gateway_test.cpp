@@ -125,8 +125,12 @@ class GatewayTest : public ::testing::Test {
   }
 
   GatewayHandle start(Timing timing = fast_timing(), std::string token = "gateway-test-token") {
+    return start_into(recorder_, timing, std::move(token));
+  }
+  // The same, handing events to a recorder of the caller's (one per case of a table).
+  GatewayHandle start_into(Recorder& recorder, Timing timing = fast_timing(), std::string token = "gateway-test-token") {
     auto url = api::Url::parse(server_->base_url());
-    return spawn(rt_, gateway_target(*url, token), recorder_.sink(), Settings{timing, base_});
+    return spawn(rt_, gateway_target(*url, token), recorder.sink(), Settings{timing, base_});
   }
   testserver::Gateway& gw() { return server_->gateway(); }
   bool connections(std::size_t n) {
@@ -324,8 +328,7 @@ TEST_F(GatewayTest, StopsForGoodWhenTheServerRefusesTheCredentials) {
     Recorder recorder;
     auto before = gw().connections().size();
     gw().plan(c.plan);
-    auto url = api::Url::parse(server_->base_url());
-    auto handle = spawn(rt_, gateway_target(*url, "gateway-test-token"), recorder.sink(), Settings{fast_timing(), base_});
+    auto handle = start_into(recorder);
     ASSERT_TRUE(recorder.wait([](const auto& e) { return has_word(e, "unauthorized"); }));
     // The task ends after it: nothing more comes, and an operation goes nowhere.
     auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -366,8 +369,7 @@ TEST_F(GatewayTest, OtherRefusalsAndCloseCodesAreRetried) {
     Recorder recorder;
     auto before = gw().connections().size();
     gw().plan(c.plan);
-    auto url = api::Url::parse(server_->base_url());
-    auto handle = spawn(rt_, gateway_target(*url, "gateway-test-token"), recorder.sink(), Settings{fast_timing(), base_});
+    auto handle = start_into(recorder);
     ASSERT_TRUE(gw().wait_for([&](const Conns& all) { return all.size() >= before + 2; }));
     ASSERT_TRUE(recorder.wait([](const auto& e) { return has_word(e, "retry 1 10"); }));
     auto words = recorder.words();

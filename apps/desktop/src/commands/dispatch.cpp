@@ -1,5 +1,6 @@
 #include "commands/dispatch.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include "wire/writer.hpp"
@@ -8,10 +9,10 @@ namespace qm::desktop::commands {
 
 namespace {
 
-runtime::Task<> run_task(const CommandSpec* spec, Context* ctx, Invocation inv) {
+runtime::Task<> run_task(const CommandEntry* entry, Context* ctx, Invocation inv) {
   Outcome out;
   try {
-    out = co_await spec->task(*ctx, inv);
+    out = co_await entry->task(*ctx, inv);
   } catch (const std::exception& e) {
     out = rejected_text(std::string("internal: ") + e.what());
   }
@@ -32,21 +33,13 @@ std::string not_found_text(std::string_view name) {
   return out;
 }
 
-bool dispatch(std::span<const CommandSpec> table, Context& ctx, runtime::Runtime& rt, Invocation inv) {
-  const CommandSpec* spec = nullptr;
-  for (const auto& s : table) {
-    if (s.name.size() == inv.command.size() && s.name == inv.command) {
-      spec = &s;
-      break;
-    }
-  }
-  if (!spec) return false;
-  if (spec->now) {
-    Outcome out = spec->now(ctx, inv);
-    inv.responder.settle(std::move(out));
-  } else {
-    rt.spawn_detached(run_task(spec, &ctx, std::move(inv)));
-  }
+bool dispatch(std::span<const CommandEntry> table, Context& ctx, runtime::Runtime& rt, Invocation inv) {
+  auto entry = std::ranges::find(table, inv.command, &CommandEntry::name);
+  if (entry == table.end()) return false;
+  if (entry->now)
+    inv.responder.settle(entry->now(ctx, inv));
+  else
+    rt.spawn_detached(run_task(&*entry, &ctx, std::move(inv)));
   return true;
 }
 

@@ -25,7 +25,7 @@ inline Outcome rejected(const CommandError& e) { return Outcome{false, wire::to_
 // A rejection with a bare text, sent as a JSON string (argument errors, a few local failures).
 Outcome rejected_text(std::string_view text);
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   // Exactly one of the two is set: a task body, or a body run on the calling thread.
   runtime::Task<Outcome> (*task)(Context&, Invocation&) = nullptr;
@@ -34,7 +34,7 @@ struct CommandSpec {
 
 // Runs the command named by inv.command from `table`. False when no command has that name;
 // the caller then answers the call itself ("Command <name> not found").
-bool dispatch(std::span<const CommandSpec> table, Context& ctx, runtime::Runtime& rt, Invocation inv);
+bool dispatch(std::span<const CommandEntry> table, Context& ctx, runtime::Runtime& rt, Invocation inv);
 
 // The rejection the shell gives for a name that no command has.
 std::string not_found_text(std::string_view name);

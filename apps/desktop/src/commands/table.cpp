@@ -18,7 +18,7 @@ namespace {
 
 using api::ApiClient;
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {"choose_login_visibility", nullptr, &choose_login_visibility},
     {"edit_message", &rest<&ApiClient::edit_message, "channelId", "messageId", "content">},
     {"list_messages", &rest<&ApiClient::list_messages, "channelId", "before", "after", "around">},
@@ -45,6 +45,6 @@ constexpr CommandSpec kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() { return kCommands; }
+std::span<const CommandEntry> command_table() { return kCommands; }
 
 }  // namespace qm::desktop::commands

@@ -8,7 +8,7 @@
 
 namespace qm::desktop::commands {
 
-std::span<const CommandSpec> command_table();
+std::span<const CommandEntry> command_table();
 
 // Runs `inv` through the command table; false when no command has its name.
 inline bool dispatch(Context& ctx, Invocation inv) { return dispatch(command_table(), ctx, ctx.rt, std::move(inv)); }

@@ -53,7 +53,7 @@ Outcome count_now(Context&, Invocation& inv) {
   return resolved_null();
 }
 
-constexpr CommandSpec kTable[] = {
+constexpr CommandEntry kTable[] = {
     {"list_messages", &echo_channel, nullptr},
     {"set_tray_unread", nullptr, &count_now},
 };
