@@ -25,8 +25,10 @@ if(QM_SANITIZE)
 endif()
 
 # Beast and Asio translation units need 2-3 GB of compiler memory each: they go into a pool
-# of their own so that a full parallel build fits in the machine.
-set_property(GLOBAL APPEND PROPERTY JOB_POOLS heavy=3)
+# of their own so that a full parallel build fits in the machine. Lower it when several builds
+# share one machine.
+set(QM_HEAVY_JOBS 3 CACHE STRING "Beast and Asio translation units compiled at once")
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS heavy=${QM_HEAVY_JOBS})
 
 # qm_library(<name> SOURCES ... DEPS ...): a static library of the core with the project's
 # warnings; its headers are included as "<module>/<file>.hpp" from the client/ folder.

@@ -1,0 +1,24 @@
+#pragma once
+// Where the shell's background work sends what the page and the desktop should see. The
+// desktop application binds them to its emission into the webview and to desktop alerts;
+// tests and qm-probe pass recorders. Both may be called from any thread.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qm::desktop::shell {
+
+// An event for the page: its name ("gateway://event", "transfer://event", ...) and its
+// payload as JSON text.
+using EventSink = std::function<void(std::string_view name, std::string json)>;
+
+// A desktop alert: title, body, and whether the window should also ask for attention.
+using AlertSink = std::function<void(std::string title, std::string body, bool flash)>;
+
+struct Sinks {
+  EventSink emit = [](std::string_view, std::string) {};
+  AlertSink alert = [](std::string, std::string, bool) {};
+};
+
+}  // namespace qm::desktop::shell
