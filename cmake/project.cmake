@@ -1,7 +1,13 @@
 # Settings shared by every target of the project.
 
-# Warnings are errors for the project's own code.
-set(QM_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# Warnings are errors for the project's own code in the presets. A plain configure (a Release
+# build among them) leaves them warnings: g++ 12 reports a false -Wrestrict deep inside
+# libstdc++ at -O3.
+option(QM_WERROR "Treat warnings as errors" OFF)
+set(QM_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(QM_WERROR)
+  list(APPEND QM_WARNINGS -Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 reports moves of std::variant members as uninitialised reads (false positives).
   list(APPEND QM_WARNINGS -Wno-maybe-uninitialized)
