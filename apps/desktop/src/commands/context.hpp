@@ -8,6 +8,7 @@
 #include "commands/command_error.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/app_state.hpp"
+#include "shell/desktop.hpp"
 
 namespace qm::desktop::commands {
 
@@ -15,6 +16,8 @@ struct Context {
   runtime::Runtime& rt;
   shell::AppState& state;
   api::LoginChoice& choice;
+  // The window, tray and notifications; none where no desktop runs (tests, qm-probe).
+  shell::Desktop* desktop = nullptr;
 };
 
 // A copy of the signed-in client (sharing its HTTP clients), or the login-required error.

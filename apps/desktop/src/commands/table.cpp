@@ -41,6 +41,11 @@ constexpr CommandEntry kCommands[] = {
     {"set_overwrite", &set_overwrite},
     {"delete_overwrite", &delete_overwrite},
     {"api_call", &api_call},
+    {"set_tray_unread", &set_tray_unread},
+    {"notification_status", &notification_status},
+    {"test_notification", &test_notification},
+    {"open_notification_settings", &open_notification_settings},
+    {"build_info", nullptr, &build_info},
 };
 
 }  // namespace

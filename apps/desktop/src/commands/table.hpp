@@ -20,7 +20,12 @@ runtime::Task<Outcome> delete_webhook(Context&, Invocation&);
 runtime::Task<Outcome> set_overwrite(Context&, Invocation&);
 runtime::Task<Outcome> delete_overwrite(Context&, Invocation&);
 runtime::Task<Outcome> api_call(Context&, Invocation&);
+runtime::Task<Outcome> set_tray_unread(Context&, Invocation&);
+runtime::Task<Outcome> notification_status(Context&, Invocation&);
+runtime::Task<Outcome> test_notification(Context&, Invocation&);
+runtime::Task<Outcome> open_notification_settings(Context&, Invocation&);
 // Run on the calling thread.
 Outcome choose_login_visibility(Context&, Invocation&);
+Outcome build_info(Context&, Invocation&);
 
 }  // namespace qm::desktop::commands

@@ -4,6 +4,8 @@
 // Wire form (shared with the native command handler and the contract fixtures):
 //   request  {"cmd": name, "args": {...}}                      JSON arguments
 //            {"cmd": name, "bytes": Uint8Array, "headers": {...}} raw-byte arguments
+//            each also carries "key": the run's key, which the shell gives the top frame of
+//            its own page only; calls without it are refused.
 //   reply    {"ok": value} | {"bytes": "<base64>"} | {"err": text or {"message", "code"}}
 //   events   the native side calls window.__qmDeliver(name, payload); messages on a
 //            callback channel arrive as the event "ipc://channel" with {"id", "message"}.
@@ -26,6 +28,7 @@ export interface Transport {
 
 export const HANDLER_NAME = "qm";
 export const DELIVER_FUNCTION = "__qmDeliver";
+export const RUN_KEY = "__qmRunKey";
 
 interface ReplyHandler {
   postMessage(message: unknown): Promise<unknown>;
@@ -43,7 +46,8 @@ export function shellTransport(): Transport {
     native: handler !== undefined,
     async send(request) {
       if (!handler) return { err: "internal: the native bridge is not available" };
-      const reply = await handler.postMessage(request);
+      const key = (globalThis as Record<string, unknown>)[RUN_KEY];
+      const reply = await handler.postMessage({ ...request, key });
       if (reply && typeof reply === "object" && ("ok" in reply || "err" in reply || "bytes" in reply)) {
         return reply as WireReply;
       }

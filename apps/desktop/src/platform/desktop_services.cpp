@@ -1,0 +1,176 @@
+#include "platform/desktop_services.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <libnotify/notify.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "context/app_context.hpp"
+#include "platform/badge.hpp"
+#include "runtime/log.hpp"
+
+namespace qm::desktop::platform {
+
+namespace {
+
+template <class T>
+using GObjectPtr = std::unique_ptr<T, decltype([](T* p) { g_object_unref(p); })>;
+
+GObjectPtr<GdkPixbuf> to_pixbuf(const Rgba& image) {
+  auto* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
+  GObjectPtr<GdkPixbuf> pb(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
+                                                     image.width * 4));
+  g_bytes_unref(bytes);
+  return pb;
+}
+
+// $XDG_RUNTIME_DIR/<identifier>/ (the temporary folder when unset), made private.
+std::filesystem::path picture_folder() {
+  const char* runtime = g_get_user_runtime_dir();
+  std::filesystem::path dir = std::filesystem::path(runtime) / std::string(context::kIdentifier);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+  return dir;
+}
+
+void ensure_notify() {
+  static std::once_flag once;
+  std::call_once(once, [] { notify_init(std::string(context::kProductName).c_str()); });
+}
+
+}  // namespace
+
+std::optional<Rgba> decode_png(std::span<const unsigned char> png) {
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader || !gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr) ||
+      !gdk_pixbuf_loader_close(loader.get(), nullptr))
+    return std::nullopt;
+  GdkPixbuf* pb = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (!pb) return std::nullopt;
+  GObjectPtr<GdkPixbuf> rgba(gdk_pixbuf_get_has_alpha(pb) ? GDK_PIXBUF(g_object_ref(pb))
+                                                         : gdk_pixbuf_add_alpha(pb, FALSE, 0, 0, 0));
+  Rgba out{gdk_pixbuf_get_width(rgba.get()), gdk_pixbuf_get_height(rgba.get()), {}};
+  const int stride = gdk_pixbuf_get_rowstride(rgba.get());
+  const guchar* data = gdk_pixbuf_read_pixels(rgba.get());
+  for (int y = 0; y < out.height; ++y) out.pixels.insert(out.pixels.end(), data + y * stride, data + y * stride + out.width * 4);
+  return out;
+}
+
+struct Tray::Impl {
+  GObjectPtr<AppIndicator> indicator;
+  GtkWidget* menu = nullptr;  // owned by the indicator
+  std::optional<Rgba> icon;
+  std::filesystem::path colour_png, grey_png;
+  Actions actions;
+};
+
+Tray::Tray(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Tray::~Tray() {
+  std::error_code ec;
+  std::filesystem::remove(impl_->colour_png, ec);
+  std::filesystem::remove(impl_->grey_png, ec);
+}
+
+std::expected<std::unique_ptr<Tray>, std::string> Tray::create(std::optional<Rgba> icon, Actions actions) {
+  auto impl = std::make_unique<Impl>();
+  impl->actions = std::move(actions);
+  impl->icon = std::move(icon);
+  GtkWidget* menu = gtk_menu_new();
+  const std::string open_label = std::string(context::kProductName) + " 열기";
+  struct Item {
+    std::string label;
+    std::function<void()>* action;
+  } items[] = {{open_label, &impl->actions.open}, {"종료", &impl->actions.quit}};
+  for (auto& item : items) {
+    GtkWidget* w = gtk_menu_item_new_with_label(item.label.c_str());
+    if (!w) return std::unexpected("cannot create the tray menu item " + item.label);
+    g_signal_connect_swapped(w, "activate", G_CALLBACK(+[](std::function<void()>* f) { (*f)(); }), item.action);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
+  }
+  gtk_widget_show_all(menu);
+
+  const auto folder = picture_folder();
+  impl->colour_png = folder / "tray-unread.png";
+  impl->grey_png = folder / "tray.png";
+  if (impl->icon) {
+    Rgba grey{impl->icon->width, impl->icon->height, greyed(impl->icon->pixels)};
+    GError* err = nullptr;
+    if (!gdk_pixbuf_save(to_pixbuf(*impl->icon).get(), impl->colour_png.c_str(), "png", &err, nullptr) ||
+        !gdk_pixbuf_save(to_pixbuf(grey).get(), impl->grey_png.c_str(), "png", &err, nullptr)) {
+      std::string text = err ? err->message : "cannot write the tray picture";
+      g_clear_error(&err);
+      return std::unexpected(text);
+    }
+  }
+  impl->indicator.reset(app_indicator_new("main", impl->icon ? impl->grey_png.c_str() : "",
+                                          APP_INDICATOR_CATEGORY_COMMUNICATIONS));
+  if (!impl->indicator) return std::unexpected("cannot create the tray icon");
+  app_indicator_set_title(impl->indicator.get(), std::string(context::kProductName).c_str());
+  app_indicator_set_menu(impl->indicator.get(), GTK_MENU(menu));
+  app_indicator_set_status(impl->indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
+  impl->menu = menu;
+  return std::unique_ptr<Tray>(new Tray(std::move(impl)));
+}
+
+std::expected<void, std::string> Tray::set_unread(std::uint32_t count) {
+  if (!impl_->icon) return std::unexpected("missing app icon");
+  app_indicator_set_title(impl_->indicator.get(), unread_tooltip(count).c_str());
+  const auto& picture = count > 0 ? impl_->colour_png : impl_->grey_png;
+  app_indicator_set_icon_full(impl_->indicator.get(), picture.c_str(), unread_tooltip(count).c_str());
+  return {};
+}
+
+void set_launcher_count(std::uint32_t count) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return;
+  GVariantBuilder props;
+  g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&props, "{sv}", "count", g_variant_new_int64(count));
+  g_variant_builder_add(&props, "{sv}", "count-visible", g_variant_new_boolean(count > 0));
+  const std::string app_uri = "application://" + std::string(context::kIdentifier) + ".desktop";
+  g_dbus_connection_emit_signal(bus, nullptr, "/com/quillmere/vedov/launcher", "com.canonical.Unity.LauncherEntry",
+                                "Update", g_variant_new("(sa{sv})", app_uri.c_str(), &props), nullptr);
+  g_object_unref(bus);
+}
+
+bool show_notification(const std::string& title, const std::string& body, bool im_sound) {
+  ensure_notify();
+  gchar* escaped = g_markup_escape_text(body.c_str(), -1);
+  GObjectPtr<NotifyNotification> n(notify_notification_new(title.c_str(), escaped, nullptr));
+  g_free(escaped);
+  if (im_sound) notify_notification_set_hint_string(n.get(), "sound-name", "message-new-instant");
+  GError* err = nullptr;
+  bool ok = notify_notification_show(n.get(), &err);
+  if (err) {
+    runtime::log(runtime::LogLevel::Debug, "qm_desktop_lib::notification_settings", "notification refused",
+                 {{"error", err->message}});
+    g_error_free(err);
+  }
+  return ok;
+}
+
+bool notification_server_answers() {
+  ensure_notify();
+  char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
+  bool ok = notify_get_server_info(&name, &vendor, &version, &spec);
+  g_free(name), g_free(vendor), g_free(version), g_free(spec);
+  return ok;
+}
+
+bool open_notification_settings() {
+  gchar* program = g_find_program_in_path("gnome-control-center");
+  if (!program) return false;
+  gchar* argv[] = {program, const_cast<gchar*>("notifications"), nullptr};
+  bool ok = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+  g_free(program);
+  return ok;
+}
+
+bool open_uri(const std::string& uri) { return g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr); }
+
+}  // namespace qm::desktop::platform
