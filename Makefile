@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 FUZZ_RUNS ?= 200000
 
-.PHONY: deps build test test-cpp test-ui test-asan fuzz bench clean
+.PHONY: deps build test test-cpp test-ui test-asan fuzz bench clean run
 
 deps:
 	bash scripts/deps.sh
@@ -33,6 +33,19 @@ fuzz: deps
 	  timeout 900 $$target -runs=$(FUZZ_RUNS) -seed=1 -max_len=4096 -timeout=10 -print_final_stats=1 $$work 2>&1 | tail -n 3; \
 	  rm -rf $$work; \
 	done
+
+# The application against a local test server with the demo workspace; the server stops
+# when the application ends.
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are unset); run it from a desktop session"; exit 1; fi
+	@set -e; out=$$(mktemp); \
+	build/tools/testserver/qm-testserver --demo > $$out & server=$$!; \
+	trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null; rm -f $$out' EXIT; \
+	for i in $$(seq 50); do [ -s $$out ] && [ $$(wc -l < $$out) -ge 2 ] && break; sleep 0.1; done; \
+	address=$$(head -n 1 $$out); \
+	echo "test server: $$address"; sed -n 2p $$out; \
+	build/apps/desktop/src/app/qm-desktop --server "$$address"
 
 bench: build
 	@set -e; for b in build/bench/*_bench; do [ -x $$b ] && $$b; done; true
