@@ -28,6 +28,13 @@ TEST(ServerAddress, AcceptedAndRefused) {
       {"https://192.168.0.10", "https://192.168.0.10/"},
       {"https://[2001:DB8::1]", "https://[2001:db8::1]/"},
       {"https://채팅.example.com", "https://xn--ou6bo7j.example.com/"},
+      {"https://BÜCHER.example/", "https://xn--bcher-kva.example/"},
+      {"https://bücher.example", "https://xn--bcher-kva.example/"},
+      {"https://ＡＢＣ.example", "https://abc.example/"},
+      {"https://a。b．c｡example", "https://a.b.c.example/"},
+      {"https://XN--Bcher-KVA.example", "https://xn--bcher-kva.example/"},
+      {"https://ex--ample.com", "https://ex--ample.com/"},
+      {"https://Fa%C3%9F.de", "https://xn--fa-hia.de/"},
       {"https://a/b/../c/./d", "https://a/c/d"},
       {"https://a/a b", "https://a/a%20b"},
       {"", "ERR 잘못된 서버 주소: empty host"},
@@ -42,6 +49,10 @@ TEST(ServerAddress, AcceptedAndRefused) {
       {"https://a b.com", "ERR 잘못된 서버 주소: invalid domain character"},
       {"https://a%25b.com", "ERR 잘못된 서버 주소: invalid domain character"},
       {"https://a\xFF.com", "ERR 잘못된 서버 주소: invalid international domain name"},
+      {"https://xn--abc.example", "ERR 잘못된 서버 주소: invalid international domain name"},
+      {"https://a\xE2\x80\x8D" "b.example", "ERR 잘못된 서버 주소: invalid international domain name"},
+      {"https://a%00b.com", "ERR 잘못된 서버 주소: invalid domain character"},
+      {"https://a＜b.com", "ERR 잘못된 서버 주소: invalid domain character"},
       {"1http://x", "ERR 잘못된 서버 주소: relative URL without a base"},
       {"http://chat.example.com", "ERR 잘못된 서버 주소: 인증서가 있는 https:// 서버 주소를 입력하세요."},
       {"http://localhost.example.com", "ERR 잘못된 서버 주소: 인증서가 있는 https:// 서버 주소를 입력하세요."},
@@ -55,6 +66,37 @@ TEST(ServerAddress, AcceptedAndRefused) {
       {"https://chat.example.com/#top", "ERR 잘못된 서버 주소: 인증서가 있는 https:// 서버 주소를 입력하세요."},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(normalized(input), expected) << input;
+}
+
+// Hosts are held to the DNS limits after mapping: 63 octets a label, 253 a name (a final "."
+// not counted), whatever the label's script; a long host is refused, never cut or wrapped.
+TEST(ServerAddress, HostLengthLimits) {
+  auto repeat = [](std::string_view unit, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += unit;
+    return out;
+  };
+  const std::string label63 = repeat("a", 63);
+  const std::string name253 = repeat(label63 + ".", 3) + repeat("b", 61);
+  std::string distinct_cjk;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 16000; ++c) {
+    distinct_cjk += static_cast<char>(0xE0 | c >> 12);
+    distinct_cjk += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    distinct_cjk += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  const std::string refused = "ERR 잘못된 서버 주소: invalid international domain name";
+  const std::pair<std::string, std::string> cases[] = {
+      {label63 + ".example", "https://" + label63 + ".example/"},
+      {label63 + "a.example", refused},
+      {"ü" + repeat("a", 55) + ".example", "https://xn--" + repeat("a", 55) + "-oxf.example/"},
+      {"ü" + repeat("a", 56) + ".example", refused},
+      {name253, "https://" + name253 + "/"},
+      {name253 + ".", "https://" + name253 + "./"},
+      {name253 + "b", refused},
+      {repeat("\xC2\x80", 3855) + "\xF4\x8F\xBF\xBF.example", refused},
+      {distinct_cjk + ".example", refused},
+  };
+  for (const auto& [host, expected] : cases) EXPECT_EQ(normalized(host), expected) << host.substr(0, 80);
 }
 
 TEST(ServerAddress, RefusalIsInvalidUrl) {
