@@ -359,6 +359,11 @@ std::expected<void, std::string> parse_host(std::string_view input, bool special
 }
 
 std::expected<void, std::string> parse_authority(std::string_view authority, Url& url) {
+  if (url.scheme == "file") {
+    // A file address has a host and nothing else; its local host is written as no host.
+    if (authority.empty() || authority == "localhost") return {};
+    return parse_host(authority, true, url);
+  }
   std::size_t at = authority.rfind('@');
   if (at != std::string_view::npos) {
     std::string_view userinfo = authority.substr(0, at);
@@ -380,10 +385,8 @@ std::expected<void, std::string> parse_authority(std::string_view authority, Url
   std::string_view host = authority.substr(0, colon);
   bool special = url.special();
   if (host.empty()) {
-    if (special && url.scheme != "file") return std::unexpected(std::string(kEmptyHost));
+    if (special) return std::unexpected(std::string(kEmptyHost));
     if (at != std::string_view::npos || colon != std::string_view::npos) return std::unexpected(std::string(kEmptyHost));
-  } else if (url.scheme == "file" && host == "localhost") {
-    // The file scheme writes its local host as no host.
   } else if (auto ok = parse_host(host, special, url); !ok) {
     return ok;
   }
@@ -462,12 +465,16 @@ std::expected<Url, std::string> Url::parse(std::string_view text) {
   std::string_view rest = std::string_view(input).substr(colon + 1);
   bool special = url.special();
 
-  auto is_authority_end = [&](char c) { return c == '/' || c == '?' || c == '#' || (special && c == '\\'); };
+  auto is_slash = [&](char c) { return c == '/' || (special && c == '\\'); };
+  auto is_authority_end = [&](char c) { return is_slash(c) || c == '?' || c == '#'; };
+  bool file = url.scheme == "file";
   bool has_authority = false;
-  if (special) {
-    while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
+  if (special && !file) {
+    // Any number of slashes, even none, lead to the host.
+    while (!rest.empty() && is_slash(rest.front())) rest.remove_prefix(1);
     has_authority = true;
-  } else if (rest.starts_with("//")) {
+  } else if (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1])) {
+    // Exactly two: "file:///etc" has an empty host and the path "/etc".
     rest.remove_prefix(2);
     has_authority = true;
   }
@@ -520,6 +527,9 @@ std::string Url::text() const {
     }
     out += host;
     if (port) out.append(1, ':').append(std::to_string(*port));
+  } else if (path.starts_with("//")) {
+    // Without a host such a path would read back as one: "/." keeps it a path.
+    out += "/.";
   }
   out += target();
   if (fragment) out.append(1, '#').append(*fragment);

@@ -37,6 +37,9 @@ TEST(ServerAddress, AcceptedAndRefused) {
       {"https://Fa%C3%9F.de", "https://xn--fa-hia.de/"},
       {"https://a/b/../c/./d", "https://a/c/d"},
       {"https://a/a b", "https://a/a%20b"},
+      {"h//.", "https://h/"},
+      {"https://host/a/b/..", "https://host/a"},
+      {"https://host/a/b/./", "https://host/a/b"},
       {"", "ERR 잘못된 서버 주소: empty host"},
       {"   ", "ERR 잘못된 서버 주소: empty host"},
       {"https://:443", "ERR 잘못된 서버 주소: empty host"},
@@ -65,7 +68,13 @@ TEST(ServerAddress, AcceptedAndRefused) {
       {"https://chat.example.com/?team=1", "ERR 잘못된 서버 주소: 인증서가 있는 https:// 서버 주소를 입력하세요."},
       {"https://chat.example.com/#top", "ERR 잘못된 서버 주소: 인증서가 있는 https:// 서버 주소를 입력하세요."},
   };
-  for (const auto& [input, expected] : cases) EXPECT_EQ(normalized(input), expected) << input;
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(normalized(input), expected) << input;
+    // A normalised address is its own normal form.
+    if (!expected.starts_with("ERR")) {
+      EXPECT_EQ(normalized(expected), expected) << input;
+    }
+  }
 }
 
 // Hosts are held to the DNS limits after mapping: 63 octets a label, 253 a name (a final "."
@@ -179,12 +188,26 @@ TEST(Url, SerialisesLikeABrowser) {
       {"https://u:p@h/", "https://u:p@h/"},
       {"qm://Host/Path", "qm://Host/Path"},
       {"mailto:someone", "mailto:someone"},
+      {"a:/.//x", "a:/.//x"},
+      {"a:/..//x/", "a:/.//x/"},
+      {"file:///etc/passwd", "file:///etc/passwd"},
+      {"file:/etc", "file:///etc"},
+      {"file://localhost/etc", "file:///etc"},
+      {"file://Server/share", "file://server/share"},
+      {"file:////x", "file:////x"},
   };
   for (const auto& [in, out] : cases) {
     auto url = Url::parse(in);
     ASSERT_TRUE(url) << in << ": " << url.error();
     EXPECT_EQ(url->text(), out) << in;
+    // What an address writes reads back as the same address.
+    EXPECT_EQ(Url::parse(url->text()), url) << in;
   }
+  const std::pair<std::string_view, std::string_view> hosts[] = {
+      {"file:///etc/passwd", ""}, {"file://server/share", "server"}, {"a:/.//x", ""}, {"a://x/", "x"},
+  };
+  for (const auto& [in, host] : hosts) EXPECT_EQ(Url::parse(in)->host, host) << in;
+  EXPECT_EQ(Url::parse("file://h:80/").error(), "invalid domain character");
   auto url = Url::parse("http://h:443/p?q");
   ASSERT_TRUE(url);
   EXPECT_EQ(url->port, 443);
