@@ -22,17 +22,14 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan --output-on-failure -j$$(nproc)
 
-# Every fuzz target for a fixed seed and a bounded number of runs, on a copy of its seeds.
+# Every fuzz target for a fixed seed and a bounded number of runs, on a copy of its seeds;
+# a crash, leak, time-out or undefined behaviour fails (tools/fuzz/run.sh), which the loop's
+# own test checks first.
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build build-fuzz
-	@set -e; for target in build-fuzz/tools/fuzz/*_fuzz; do \
-	  name=$$(basename $$target _fuzz); work=$$(mktemp -d); \
-	  cp -r tools/fuzz/seeds/$$name/. $$work/; \
-	  echo "fuzz: $$name ($(FUZZ_RUNS) runs)"; \
-	  timeout 900 $$target -runs=$(FUZZ_RUNS) -seed=1 -max_len=4096 -timeout=10 -print_final_stats=1 $$work 2>&1 | tail -n 3; \
-	  rm -rf $$work; \
-	done
+	bash tools/fuzz/selftest/loop_test.sh build-fuzz/tools/fuzz/selftest
+	bash tools/fuzz/run.sh build-fuzz/tools/fuzz tools/fuzz/seeds $(FUZZ_RUNS)
 
 # The application against a local test server with the demo workspace; the server stops
 # when the application ends.

@@ -21,8 +21,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 if(QM_FUZZ)
-  # Every library under a fuzz target is built with coverage and the sanitizers.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Every library under a fuzz target is built with coverage and the sanitizers; undefined
+  # behaviour stops the run like a crash instead of only being printed.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
 endif()
 
 if(QM_SANITIZE)

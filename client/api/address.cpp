@@ -81,6 +81,9 @@ std::expected<Url, ClientError> normalize_server_url(std::string_view text) {
   if (input.find("://") == std::string::npos) input.insert(0, "https://");
   auto url = Url::parse(input);
   if (!url) return std::unexpected(ClientError::invalid_url(url.error()));
+  // Dot segments resolved by the parser can leave a "/" at the end again ("a/b/.."); it goes
+  // too, so that a normalised address normalises to itself.
+  while (url->path.size() > 1 && url->path.ends_with('/')) url->path.pop_back();
   if (url->scheme == "http" && is_loopback_host(*url) && !url->set_scheme("https"))
     return std::unexpected(ClientError::invalid_url(std::string(kNeedsHttps)));
   if (url->scheme != "https" || !url->has_host() || !url->username.empty() || !url->password.empty() ||

@@ -128,6 +128,9 @@ constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
 };
 
 // Another character set through the C library's converters; none when it has no such set.
+// glibc lets labels that name UTF-8 in its own spelling ("UTF-8//", "ISO-10646/UTF8/") copy
+// bytes through unchecked, five- and six-byte forms included, so the output is decoded once
+// more as UTF-8 and whatever does not decode becomes U+FFFD.
 std::optional<std::string> decode_iconv(std::span<const std::uint8_t> in, std::string_view label) {
   std::string name(label);
   for (const auto& [alias, target] : kAliases)
@@ -152,7 +155,7 @@ std::optional<std::string> decode_iconv(std::span<const std::uint8_t> in, std::s
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  return out;
+  return decode_utf8({reinterpret_cast<const std::uint8_t*>(out.data()), out.size()});
 }
 
 }  // namespace

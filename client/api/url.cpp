@@ -1,6 +1,9 @@
 #include "api/url.hpp"
 
+#include <idn2.h>
+
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace qm::api {
@@ -77,103 +80,6 @@ std::string percent_decode(std::string_view in) {
   return out;
 }
 
-// UTF-8 to code points; false on a malformed sequence.
-bool decode_utf8(std::string_view in, std::vector<char32_t>& out) {
-  for (std::size_t i = 0; i < in.size();) {
-    auto c = static_cast<unsigned char>(in[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > in.size()) return false;
-    char32_t cp = len == 1 ? c : c & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      auto d = static_cast<unsigned char>(in[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (d & 0x3F);
-    }
-    constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    out.push_back(cp);
-    i += len;
-  }
-  return true;
-}
-
-// RFC 3492 with the parameters of internationalised domain names.
-std::string punycode(const std::vector<char32_t>& label) {
-  constexpr std::uint32_t base = 36, tmin = 1, tmax = 26, skew = 38, damp = 700;
-  auto digit = [](std::uint32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + d - 26); };
-  auto adapt = [&](std::uint32_t delta, std::uint32_t points, bool first) {
-    delta = first ? delta / damp : delta / 2;
-    delta += delta / points;
-    std::uint32_t k = 0;
-    for (; delta > ((base - tmin) * tmax) / 2; k += base) delta /= base - tmin;
-    return k + (base - tmin + 1) * delta / (delta + skew);
-  };
-  std::string out;
-  for (char32_t c : label)
-    if (c < 0x80) out += static_cast<char>(c);
-  std::uint32_t handled = static_cast<std::uint32_t>(out.size()), basic = handled;
-  if (basic > 0) out += '-';
-  std::uint32_t n = 0x80, delta = 0, bias = 72;
-  while (handled < label.size()) {
-    std::uint32_t m = 0x10FFFF + 1;
-    for (char32_t c : label)
-      if (c >= n && c < m) m = c;
-    delta += (m - n) * (handled + 1);
-    n = m;
-    for (char32_t c : label) {
-      if (c < n) ++delta;
-      if (c != n) continue;
-      std::uint32_t q = delta;
-      for (std::uint32_t k = base;; k += base) {
-        std::uint32_t t = k <= bias ? tmin : k >= bias + tmax ? tmax : k - bias;
-        if (q < t) break;
-        out += digit(t + (q - t) % (base - t));
-        q = (q - t) / (base - t);
-      }
-      out += digit(q);
-      bias = adapt(delta, handled + 1, handled == basic);
-      delta = 0;
-      ++handled;
-    }
-    ++delta;
-    ++n;
-  }
-  return "xn--" + out;
-}
-
-// A domain in its ASCII form: ASCII letters lowered, labels with other letters in punycode.
-std::optional<std::string> domain_to_ascii(std::string_view domain) {
-  std::vector<char32_t> points;
-  if (!decode_utf8(domain, points)) return std::nullopt;
-  std::string out;
-  std::vector<char32_t> label;
-  auto flush = [&] {
-    if (std::ranges::any_of(label, [](char32_t c) { return c >= 0x80; })) {
-      out += punycode(label);
-    } else {
-      for (char32_t c : label) out += lower(static_cast<char>(c));
-    }
-    label.clear();
-  };
-  for (char32_t c : points) {
-    // The ideographic and full-width full stops separate labels like ".".
-    if (c == '.' || c == 0x3002 || c == 0xFF0E || c == 0xFF61) {
-      flush();
-      out += '.';
-    } else {
-      label.push_back(c >= 0x80 ? c : static_cast<char32_t>(lower(static_cast<char>(c))));
-    }
-  }
-  flush();
-  return out;
-}
-
-bool forbidden_host_char(char c) { return std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17).find(c) != std::string_view::npos; }
-bool forbidden_domain_char(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return forbidden_host_char(c) || u < 0x20 || c == '%' || u == 0x7F;
-}
-
 std::vector<std::string_view> split(std::string_view s, char sep) {
   std::vector<std::string_view> parts;
   for (std::size_t start = 0;;) {
@@ -182,6 +88,82 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
     if (at == std::string_view::npos) return parts;
     start = at + 1;
   }
+}
+
+// The DNS limits a mapped host must keep: octets in one label and in the whole name (a final
+// "." not counted).
+constexpr std::size_t kMaxLabel = 63;
+constexpr std::size_t kMaxName = 253;
+
+bool within_dns_limits(std::string_view domain) {
+  if (domain.ends_with('.')) domain.remove_suffix(1);
+  if (domain.size() > kMaxName) return false;
+  return std::ranges::all_of(split(domain, '.'), [](std::string_view label) { return label.size() <= kMaxLabel; });
+}
+
+bool is_ascii(std::string_view s) {
+  return std::ranges::all_of(s, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool starts_with_ace_prefix(std::string_view label) {
+  return label.size() >= 4 && lower(label[0]) == 'x' && lower(label[1]) == 'n' && label[2] == '-' && label[3] == '-';
+}
+
+// The full stops that UTS #46 maps to "." and so separate labels: U+002E, U+3002, U+FF0E and
+// U+FF61. Returns the length of the one that starts `s`, or 0.
+std::size_t label_separator_at(std::string_view s) {
+  static constexpr std::string_view kStops[] = {".", "\xE3\x80\x82", "\xEF\xBC\x8E", "\xEF\xBD\xA1"};
+  for (auto stop : kStops)
+    if (s.starts_with(stop)) return stop.size();
+  return 0;
+}
+
+// One label through UTS #46 non-transitional processing and punycode (libidn2); none when the
+// label is not a valid international name or its encoded form is longer than a label may be.
+std::optional<std::string> label_to_ascii(const std::string& label) {
+  char* mapped = nullptr;
+  int rc = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(label.c_str()), reinterpret_cast<std::uint8_t**>(&mapped),
+                          IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+  std::unique_ptr<char, decltype(&idn2_free)> owner(mapped, &idn2_free);
+  if (rc != IDN2_OK || mapped == nullptr) return std::nullopt;
+  return std::string(mapped);
+}
+
+// A domain in its ASCII form. Labels of plain ASCII that do not claim to be punycode are only
+// lowered: UTS #46 maps them to themselves and, without its hyphen checks (which the URL
+// rules leave off and libidn2 applies), refuses none of them. Every other label goes through
+// libidn2. None when a label is refused.
+std::optional<std::string> domain_to_ascii(std::string_view domain) {
+  std::string out;
+  std::string label;
+  auto flush = [&]() -> bool {
+    if (is_ascii(label) && !starts_with_ace_prefix(label)) {
+      for (char c : label) out += lower(c);
+    } else if (auto ascii = label_to_ascii(label)) {
+      out += *ascii;
+    } else {
+      return false;
+    }
+    label.clear();
+    return true;
+  };
+  for (std::size_t i = 0; i < domain.size();) {
+    if (std::size_t stop = label_separator_at(domain.substr(i))) {
+      if (!flush()) return std::nullopt;
+      out += '.';
+      i += stop;
+    } else {
+      label += domain[i++];
+    }
+  }
+  if (!flush()) return std::nullopt;
+  return out;
+}
+
+bool forbidden_host_char(char c) { return std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17).find(c) != std::string_view::npos; }
+bool forbidden_domain_char(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return forbidden_host_char(c) || u < 0x20 || c == '%' || u == 0x7F;
 }
 
 bool ends_in_number(std::string_view host) {
@@ -355,7 +337,10 @@ std::expected<void, std::string> parse_host(std::string_view input, bool special
     percent_encode(url.host, input, EncodeSet::C0);
     return {};
   }
-  auto ascii = domain_to_ascii(percent_decode(input));
+  std::string decoded = percent_decode(input);
+  // libidn2 reads a label up to its first NUL, so a NUL must not reach it.
+  if (decoded.find('\0') != std::string::npos) return std::unexpected(std::string(kInvalidDomainCharacter));
+  auto ascii = domain_to_ascii(decoded);
   if (!ascii) return std::unexpected(std::string(kInvalidDomain));
   if (ascii->empty()) return std::unexpected(std::string(kEmptyHost));
   if (std::ranges::any_of(*ascii, forbidden_domain_char)) return std::unexpected(std::string(kInvalidDomainCharacter));
@@ -367,12 +352,18 @@ std::expected<void, std::string> parse_host(std::string_view input, bool special
     url.host = ipv4_text(*v);
     return {};
   }
+  if (!within_dns_limits(*ascii)) return std::unexpected(std::string(kInvalidDomain));
   url.host_kind = HostKind::Domain;
   url.host = std::move(*ascii);
   return {};
 }
 
 std::expected<void, std::string> parse_authority(std::string_view authority, Url& url) {
+  if (url.scheme == "file") {
+    // A file address has a host and nothing else; its local host is written as no host.
+    if (authority.empty() || authority == "localhost") return {};
+    return parse_host(authority, true, url);
+  }
   std::size_t at = authority.rfind('@');
   if (at != std::string_view::npos) {
     std::string_view userinfo = authority.substr(0, at);
@@ -394,10 +385,8 @@ std::expected<void, std::string> parse_authority(std::string_view authority, Url
   std::string_view host = authority.substr(0, colon);
   bool special = url.special();
   if (host.empty()) {
-    if (special && url.scheme != "file") return std::unexpected(std::string(kEmptyHost));
+    if (special) return std::unexpected(std::string(kEmptyHost));
     if (at != std::string_view::npos || colon != std::string_view::npos) return std::unexpected(std::string(kEmptyHost));
-  } else if (url.scheme == "file" && host == "localhost") {
-    // The file scheme writes its local host as no host.
   } else if (auto ok = parse_host(host, special, url); !ok) {
     return ok;
   }
@@ -476,12 +465,16 @@ std::expected<Url, std::string> Url::parse(std::string_view text) {
   std::string_view rest = std::string_view(input).substr(colon + 1);
   bool special = url.special();
 
-  auto is_authority_end = [&](char c) { return c == '/' || c == '?' || c == '#' || (special && c == '\\'); };
+  auto is_slash = [&](char c) { return c == '/' || (special && c == '\\'); };
+  auto is_authority_end = [&](char c) { return is_slash(c) || c == '?' || c == '#'; };
+  bool file = url.scheme == "file";
   bool has_authority = false;
-  if (special) {
-    while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
+  if (special && !file) {
+    // Any number of slashes, even none, lead to the host.
+    while (!rest.empty() && is_slash(rest.front())) rest.remove_prefix(1);
     has_authority = true;
-  } else if (rest.starts_with("//")) {
+  } else if (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1])) {
+    // Exactly two: "file:///etc" has an empty host and the path "/etc".
     rest.remove_prefix(2);
     has_authority = true;
   }
@@ -534,6 +527,9 @@ std::string Url::text() const {
     }
     out += host;
     if (port) out.append(1, ':').append(std::to_string(*port));
+  } else if (path.starts_with("//")) {
+    // Without a host such a path would read back as one: "/." keeps it a path.
+    out += "/.";
   }
   out += target();
   if (fragment) out.append(1, '#').append(*fragment);

@@ -28,8 +28,18 @@ TEST(ServerAddress, AcceptedAndRefused) {
       {"https://192.168.0.10", "https://192.168.0.10/"},
       {"https://[2001:DB8::1]", "https://[2001:db8::1]/"},
       {"https://채팅.example.com", "https://xn--ou6bo7j.example.com/"},
+      {"https://BÜCHER.example/", "https://xn--bcher-kva.example/"},
+      {"https://bücher.example", "https://xn--bcher-kva.example/"},
+      {"https://ＡＢＣ.example", "https://abc.example/"},
+      {"https://a。b．c｡example", "https://a.b.c.example/"},
+      {"https://XN--Bcher-KVA.example", "https://xn--bcher-kva.example/"},
+      {"https://ex--ample.com", "https://ex--ample.com/"},
+      {"https://Fa%C3%9F.de", "https://xn--fa-hia.de/"},
       {"https://a/b/../c/./d", "https://a/c/d"},
       {"https://a/a b", "https://a/a%20b"},
+      {"h//.", "https://h/"},
+      {"https://host/a/b/..", "https://host/a"},
+      {"https://host/a/b/./", "https://host/a/b"},
       {"", "ERR 잘못된 서버 주소: empty host"},
       {"   ", "ERR 잘못된 서버 주소: empty host"},
       {"https://:443", "ERR 잘못된 서버 주소: empty host"},
@@ -42,6 +52,10 @@ TEST(ServerAddress, AcceptedAndRefused) {
       {"https://a b.com", "ERR 잘못된 서버 주소: invalid domain character"},
       {"https://a%25b.com", "ERR 잘못된 서버 주소: invalid domain character"},
       {"https://a\xFF.com", "ERR 잘못된 서버 주소: invalid international domain name"},
+      {"https://xn--abc.example", "ERR 잘못된 서버 주소: invalid international domain name"},
+      {"https://a\xE2\x80\x8D" "b.example", "ERR 잘못된 서버 주소: invalid international domain name"},
+      {"https://a%00b.com", "ERR 잘못된 서버 주소: invalid domain character"},
+      {"https://a＜b.com", "ERR 잘못된 서버 주소: invalid domain character"},
       {"1http://x", "ERR 잘못된 서버 주소: relative URL without a base"},
       {"http://chat.example.com", "ERR 잘못된 서버 주소: 인증서가 있는 https:// 서버 주소를 입력하세요."},
       {"http://localhost.example.com", "ERR 잘못된 서버 주소: 인증서가 있는 https:// 서버 주소를 입력하세요."},
@@ -54,7 +68,44 @@ TEST(ServerAddress, AcceptedAndRefused) {
       {"https://chat.example.com/?team=1", "ERR 잘못된 서버 주소: 인증서가 있는 https:// 서버 주소를 입력하세요."},
       {"https://chat.example.com/#top", "ERR 잘못된 서버 주소: 인증서가 있는 https:// 서버 주소를 입력하세요."},
   };
-  for (const auto& [input, expected] : cases) EXPECT_EQ(normalized(input), expected) << input;
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(normalized(input), expected) << input;
+    // A normalised address is its own normal form.
+    if (!expected.starts_with("ERR")) {
+      EXPECT_EQ(normalized(expected), expected) << input;
+    }
+  }
+}
+
+// Hosts are held to the DNS limits after mapping: 63 octets a label, 253 a name (a final "."
+// not counted), whatever the label's script; a long host is refused, never cut or wrapped.
+TEST(ServerAddress, HostLengthLimits) {
+  auto repeat = [](std::string_view unit, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += unit;
+    return out;
+  };
+  const std::string label63 = repeat("a", 63);
+  const std::string name253 = repeat(label63 + ".", 3) + repeat("b", 61);
+  std::string distinct_cjk;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 16000; ++c) {
+    distinct_cjk += static_cast<char>(0xE0 | c >> 12);
+    distinct_cjk += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    distinct_cjk += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  const std::string refused = "ERR 잘못된 서버 주소: invalid international domain name";
+  const std::pair<std::string, std::string> cases[] = {
+      {label63 + ".example", "https://" + label63 + ".example/"},
+      {label63 + "a.example", refused},
+      {"ü" + repeat("a", 55) + ".example", "https://xn--" + repeat("a", 55) + "-oxf.example/"},
+      {"ü" + repeat("a", 56) + ".example", refused},
+      {name253, "https://" + name253 + "/"},
+      {name253 + ".", "https://" + name253 + "./"},
+      {name253 + "b", refused},
+      {repeat("\xC2\x80", 3855) + "\xF4\x8F\xBF\xBF.example", refused},
+      {distinct_cjk + ".example", refused},
+  };
+  for (const auto& [host, expected] : cases) EXPECT_EQ(normalized(host), expected) << host.substr(0, 80);
 }
 
 TEST(ServerAddress, RefusalIsInvalidUrl) {
@@ -137,12 +188,26 @@ TEST(Url, SerialisesLikeABrowser) {
       {"https://u:p@h/", "https://u:p@h/"},
       {"qm://Host/Path", "qm://Host/Path"},
       {"mailto:someone", "mailto:someone"},
+      {"a:/.//x", "a:/.//x"},
+      {"a:/..//x/", "a:/.//x/"},
+      {"file:///etc/passwd", "file:///etc/passwd"},
+      {"file:/etc", "file:///etc"},
+      {"file://localhost/etc", "file:///etc"},
+      {"file://Server/share", "file://server/share"},
+      {"file:////x", "file:////x"},
   };
   for (const auto& [in, out] : cases) {
     auto url = Url::parse(in);
     ASSERT_TRUE(url) << in << ": " << url.error();
     EXPECT_EQ(url->text(), out) << in;
+    // What an address writes reads back as the same address.
+    EXPECT_EQ(Url::parse(url->text()), url) << in;
   }
+  const std::pair<std::string_view, std::string_view> hosts[] = {
+      {"file:///etc/passwd", ""}, {"file://server/share", "server"}, {"a:/.//x", ""}, {"a://x/", "x"},
+  };
+  for (const auto& [in, host] : hosts) EXPECT_EQ(Url::parse(in)->host, host) << in;
+  EXPECT_EQ(Url::parse("file://h:80/").error(), "invalid domain character");
   auto url = Url::parse("http://h:443/p?q");
   ASSERT_TRUE(url);
   EXPECT_EQ(url->port, 443);

@@ -38,6 +38,14 @@ TEST(ErrorReply, BecomesApi) {
   const std::string euc_kr = "\xBF\xC0\xB7\xF9";
   const std::string utf16le("\xFF\xFE\x24\xC6\x58\xB9", 6);
   const std::string utf16be("\xFE\xFF\xC6\x24\xB9\x58", 6);
+  // An emoji, a six-byte form and a code point above U+10FFFF.
+  const std::string passed_through = "\xF0\x9F\x98\x80 \xFD\xBD\xBD\xBD\xBD\xBD \xF4\x90\x80\x80";
+  auto replacements = [](int n) {
+    std::string out;
+    while (n-- > 0) out += "\xEF\xBF\xBD";
+    return out;
+  };
+  const std::string passed_through_text = "\xF0\x9F\x98\x80 " + replacements(6) + " " + replacements(4);
   struct Case {
     std::uint16_t status;
     std::optional<std::string_view> content_type;
@@ -60,6 +68,9 @@ TEST(ErrorReply, BecomesApi) {
       {500, "text/plain; charset=iso-8859-1", "caf\xE9", ClientError::api(500, "http", "caf\xC3\xA9")},
       {400, "application/json", R"({"code":"x"})", ClientError::api(400, "http", R"({"code":"x"})")},
       {400, "application/json; charset=utf-16le", std::string("{\0}\0", 4), ClientError::api(400, "http", "{}")},
+      // Labels that glibc reads as UTF-8 without checking it: what is not UTF-8 still is U+FFFD.
+      {502, "text/plain; charset=UTF-8//", passed_through, ClientError::api(502, "http", passed_through_text)},
+      {502, "text/plain; charset=iso-10646/utf8/", passed_through, ClientError::api(502, "http", passed_through_text)},
   };
   for (const auto& c : cases) {
     std::optional<std::span<const std::uint8_t>> body;
