@@ -8,6 +8,7 @@
 #include "commands/command_error.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/app_state.hpp"
+#include "shell/update.hpp"
 
 namespace qm::desktop::commands {
 
@@ -15,6 +16,7 @@ struct Context {
   runtime::Runtime& rt;
   shell::AppState& state;
   api::LoginChoice& choice;
+  shell::Pending& pending;
 };
 
 // A copy of the signed-in client (sharing its HTTP clients), or the login-required error.

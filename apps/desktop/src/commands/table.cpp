@@ -41,6 +41,8 @@ constexpr CommandEntry kCommands[] = {
     {"set_overwrite", &set_overwrite},
     {"delete_overwrite", &delete_overwrite},
     {"api_call", &api_call},
+    {"check_update", &check_update},
+    {"install_update", &install_update},
 };
 
 }  // namespace

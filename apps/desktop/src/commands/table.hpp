@@ -20,6 +20,8 @@ runtime::Task<Outcome> delete_webhook(Context&, Invocation&);
 runtime::Task<Outcome> set_overwrite(Context&, Invocation&);
 runtime::Task<Outcome> delete_overwrite(Context&, Invocation&);
 runtime::Task<Outcome> api_call(Context&, Invocation&);
+runtime::Task<Outcome> check_update(Context&, Invocation&);
+runtime::Task<Outcome> install_update(Context&, Invocation&);
 // Run on the calling thread.
 Outcome choose_login_visibility(Context&, Invocation&);
 
