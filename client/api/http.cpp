@@ -47,11 +47,13 @@ void global_init() {
 // What one transfer collects while curl runs it.
 struct Transfer {
   const BodyPolicy* policy = nullptr;
+  const BodySink* sink = nullptr;  // set instead of `policy` when the body is streamed
   HttpResponse response;
   bool head_done = false;
   std::optional<std::size_t> limit;  // none: body not wanted
   bool stopped = false;              // we ended the transfer on purpose
   bool too_large = false;
+  bool stopped_by_sink = false;
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -70,7 +72,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   } else if (line.empty()) {
     if (t.response.status >= 200) {
       t.head_done = true;
-      t.limit = (*t.policy)(t.response.status, t.response.headers);
+      if (t.sink)
+        t.limit = t.sink->start(t.response.status, t.response.headers) ? std::optional<std::size_t>(SIZE_MAX)
+                                                                        : std::nullopt;
+      else
+        t.limit = (*t.policy)(t.response.status, t.response.headers);
     }
   } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
     std::string_view value = line.substr(colon + 1);
@@ -86,6 +92,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   std::size_t n = size * count;
   if (!t.limit) {
     t.stopped = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  if (t.sink) {
+    if (t.sink->piece(std::string_view(data, n))) return n;
+    t.stopped_by_sink = true;
     return CURL_WRITEFUNC_ERROR;
   }
   if (t.response.body.size() + n > *t.limit) {
@@ -195,6 +206,15 @@ std::expected<HttpClient, ClientError> HttpClient::create(HttpSettings settings)
 }
 
 std::expected<HttpResponse, ClientError> HttpClient::send(const HttpRequest& request, const BodyPolicy& policy) const {
+  return perform(request, &policy, nullptr);
+}
+
+std::expected<HttpResponse, ClientError> HttpClient::send(const HttpRequest& request, const BodySink& sink) const {
+  return perform(request, nullptr, &sink);
+}
+
+std::expected<HttpResponse, ClientError> HttpClient::perform(const HttpRequest& request, const BodyPolicy* policy,
+                                                             const BodySink* sink) const {
   if (request.build_error) return std::unexpected(ClientError::network(*request.build_error));
   for (const auto& h : request.headers.all()) {
     if (h.name.empty() || !valid_header_value(h.name) || h.name.find_first_of(": \t") != std::string::npos ||
@@ -207,7 +227,8 @@ std::expected<HttpResponse, ClientError> HttpClient::send(const HttpRequest& req
   const HttpSettings& s = shared_->settings;
   char detail[CURL_ERROR_SIZE] = {};
   Transfer t;
-  t.policy = &policy;
+  t.policy = policy;
+  t.sink = sink;
 
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -219,6 +240,10 @@ std::expected<HttpResponse, ClientError> HttpClient::send(const HttpRequest& req
   curl_easy_setopt(c, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(s.request_timeout.count()));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
+  if (s.stall_timeout) {
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.stall_timeout->count()));
+  }
   if (s.no_proxy) curl_easy_setopt(c, CURLOPT_PROXY, "");
   if (s.connections && s.connections->impl().share) curl_easy_setopt(c, CURLOPT_SHARE, s.connections->impl().share);
   if (!shared_->roots.empty()) {
@@ -262,6 +287,8 @@ std::expected<HttpResponse, ClientError> HttpClient::send(const HttpRequest& req
     if (!t.head_done) return std::unexpected(ClientError::network(describe(rc, detail)));
     if (t.too_large)
       t.response.body_error = "reply body larger than " + std::to_string(*t.limit) + " bytes";
+    else if (t.stopped_by_sink)
+      t.response.body_error = "the body's receiver stopped the transfer";
     else if (!t.stopped)
       t.response.body_error = describe(rc, detail);
   } else if (!t.head_done) {

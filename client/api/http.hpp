@@ -65,6 +65,15 @@ inline BodyPolicy read_whole_body() {
   return [](std::uint16_t, const Headers&) { return std::optional<std::size_t>(SIZE_MAX); };
 }
 
+// Takes a body piece by piece, in the order and sizes the transport delivers it, instead of
+// collecting it in the reply (downloads of any size).
+struct BodySink {
+  // Called once the status and headers are in; false leaves the body unread.
+  std::function<bool(std::uint16_t status, const Headers& headers)> start;
+  // Called for every piece; false ends the transfer, reported in `body_error`.
+  std::function<bool(std::string_view piece)> piece;
+};
+
 // Connections, resolved names and TLS sessions kept between requests. Clients built with the
 // same pool reuse each other's open connections; it is safe to use from several threads.
 class ConnectionPool {
@@ -85,6 +94,9 @@ class ConnectionPool {
 struct HttpSettings {
   std::chrono::milliseconds request_timeout{30'000};
   std::chrono::milliseconds connect_timeout{10'000};
+  // With a stall bound, a request may take as long as it keeps moving: the transfer fails
+  // when no byte arrives for this long. Zero `request_timeout` then sets no overall bound.
+  std::optional<std::chrono::seconds> stall_timeout;
   // Switches off every proxy, the environment's included (for loopback servers).
   bool no_proxy = false;
   // DER certificates trusted in addition to the system's roots.
@@ -102,9 +114,14 @@ class HttpClient {
   // head arrived; a body that fails after the head is reported in `body_error`.
   std::expected<HttpResponse, ClientError> send(const HttpRequest& request,
                                                 const BodyPolicy& policy = read_whole_body()) const;
+  // The same, handing the body to `sink`; the reply's `body` stays empty.
+  std::expected<HttpResponse, ClientError> send(const HttpRequest& request, const BodySink& sink) const;
 
  private:
   struct Shared;
+  // One of the two is set.
+  std::expected<HttpResponse, ClientError> perform(const HttpRequest& request, const BodyPolicy* policy,
+                                                   const BodySink* sink) const;
   explicit HttpClient(std::shared_ptr<const Shared> shared) : shared_(std::move(shared)) {}
   std::shared_ptr<const Shared> shared_;
 };

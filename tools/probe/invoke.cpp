@@ -57,8 +57,11 @@ int invoke_command(std::span<char*> args) {
 
   shell::AppState state;
   api::LoginChoice choice;
+  shell::UpdaterSettings updater = shell::UpdaterSettings::from_build();
+  updater.restart = false;
+  shell::Pending pending(std::move(updater));
   runtime::Runtime rt(2, 2);
-  commands::Context ctx{rt, state, choice};
+  commands::Context ctx{rt, state, choice, pending};
   if (server) {
     auto client = api::ApiClient::create(*server, std::move(*token));
     if (!client) return print("ERR", wire::to_json(commands::CommandError::from_client_error(client.error())));

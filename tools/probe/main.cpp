@@ -25,6 +25,11 @@ constexpr Command kCommands[] = {
                 " retry notice it hands on as one JSON line {\"event\",\"payload\"}; ends after N seconds, or with"
                 " status 3 when the server refuses the token",
      gateway_command},
+    {"update", "check --server BASE --current-version V | install --server BASE --current-version V --target PATH"
+               " --pubkey KEY: checks for an update (OK <UpdateInfo>, OK null or ERR <text>); install then"
+               " downloads, verifies and puts it in place of PATH without restarting, printing each progress event"
+               " as one JSON line first",
+     update_command},
 };
 
 int usage() {

@@ -138,6 +138,8 @@ Outgoing Service::respond(Incoming in) {
     request.body = std::move(in.body);
     Reply reply = handler(request);
     out = plain(reply.status, reply.content_type, std::move(reply.body));
+    out.framing = reply.framing;
+    out.cut = reply.cut;
   } else {
     const std::string* id = request.header(protocol::kSealHeader);
     if (!id) return plain(400, "application/json", R"({"code":"unsealed","message":"sealed request expected"})");

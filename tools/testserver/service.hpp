@@ -23,6 +23,8 @@ struct Outgoing {
   unsigned status = 200;
   HeaderList headers;
   std::string body;
+  Framing framing = Framing::Length;
+  std::size_t cut = 0;
 };
 
 class Service {

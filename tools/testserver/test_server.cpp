@@ -12,6 +12,7 @@
 #include <boost/beast/ssl.hpp>
 #include <atomic>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "protocol/exchange.hpp"
@@ -61,6 +62,37 @@ bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_
   return static_cast<bool>(out);
 }
 
+// A reply a whole-message writer cannot give: no length, a cut-off body, a stall. The
+// connection ends with it.
+template <class Stream>
+asio::awaitable<void> write_framed(Stream& stream, const Outgoing& out) {
+  std::string head = "HTTP/1.1 " + std::to_string(out.status) + " \r\n";
+  for (const auto& [name, value] : out.headers) head += name + ": " + value + "\r\n";
+  head += out.framing == Framing::Chunked ? "Transfer-Encoding: chunked\r\n"
+                                          : "Content-Length: " + std::to_string(out.body.size()) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  co_await asio::async_write(stream, asio::buffer(head), asio::use_awaitable);
+  std::string_view body = out.body;
+  if (out.framing == Framing::Chunked) {
+    constexpr std::size_t kPiece = 16 * 1024;
+    for (std::size_t at = 0; at < body.size(); at += kPiece) {
+      std::string_view piece = body.substr(at, kPiece);
+      std::string size = (std::stringstream() << std::hex << piece.size()).str() + "\r\n";
+      std::array<asio::const_buffer, 3> chunk{asio::buffer(size), asio::buffer(piece), asio::buffer("\r\n", 2)};
+      co_await asio::async_write(stream, chunk, asio::use_awaitable);
+    }
+    co_await asio::async_write(stream, asio::buffer("0\r\n\r\n", 5), asio::use_awaitable);
+    co_return;
+  }
+  co_await asio::async_write(stream, asio::buffer(body.substr(0, std::min(out.cut, body.size()))), asio::use_awaitable);
+  if (out.framing == Framing::Stalled) {
+    // Held open until the client gives up (or the lowest layer's time-out ends it).
+    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(60));
+    char sink[64];
+    for (;;) co_await stream.async_read_some(asio::buffer(sink), asio::use_awaitable);
+  }
+}
+
 }  // namespace
 
 asio::awaitable<void> TestServer::Impl::serve(beast::ssl_stream<beast::tcp_stream> stream) {
@@ -87,6 +119,10 @@ asio::awaitable<void> TestServer::Impl::serve(beast::ssl_stream<beast::tcp_strea
       if (out.delay.count() > 0) {
         asio::steady_timer wait(co_await asio::this_coro::executor, out.delay);
         co_await wait.async_wait(asio::use_awaitable);
+      }
+      if (out.framing != Framing::Length) {
+        co_await write_framed(stream, out);
+        co_return;
       }
       http::response<http::string_body> res{static_cast<http::status>(out.status), 11};
       for (auto& [name, value] : out.headers) res.set(name, value);

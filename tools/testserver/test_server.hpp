@@ -35,10 +35,17 @@ struct Request {
   const std::string* header(std::string_view name) const;
 };
 
+// How a plain route's body goes out: whole with its length, or, for download tests, in
+// pieces without a length, cut off after `Reply::cut` bytes with the whole length announced,
+// or stalled after `cut` bytes with the connection held open.
+enum class Framing { Length, Chunked, Truncated, Stalled };
+
 struct Reply {
   unsigned status = 200;
   std::string body;
   std::string content_type = "application/json";
+  Framing framing = Framing::Length;
+  std::size_t cut = 0;
 
   static Reply json(unsigned status, std::string body);
   // The server's error body {"code","message"}.

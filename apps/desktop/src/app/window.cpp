@@ -105,7 +105,7 @@ class Shell final : public shell::Desktop {
                               show_alert(std::move(title), std::move(body), flash);
                             }},
                options.server ? context::trim_server_url(*options.server) : api::default_server_url()),
-        commands_{rt_, state_, choice_, this} {
+        commands_{rt_, state_, choice_, pending_, this} {
     if (!icon_)
       runtime::log(runtime::LogLevel::Warn, kTarget, "failed to load the default window icon from the application icon resource: not a PNG");
   }
@@ -505,6 +505,7 @@ class Shell final : public shell::Desktop {
   std::optional<platform::Rgba> icon_;
   shell::AppState state_;
   api::LoginChoice choice_;
+  shell::Pending pending_;
   runtime::Runtime rt_;
   commands::Context commands_;
   GPtr<GtkApplication> app_;

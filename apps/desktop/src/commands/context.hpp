@@ -9,6 +9,7 @@
 #include "runtime/runtime.hpp"
 #include "shell/app_state.hpp"
 #include "shell/desktop.hpp"
+#include "shell/update.hpp"
 
 namespace qm::desktop::commands {
 
@@ -16,6 +17,7 @@ struct Context {
   runtime::Runtime& rt;
   shell::AppState& state;
   api::LoginChoice& choice;
+  shell::Pending& pending;
   // The window, tray and notifications; none where no desktop runs (tests, qm-probe).
   shell::Desktop* desktop = nullptr;
 };

@@ -46,6 +46,8 @@ constexpr CommandEntry kCommands[] = {
     {"test_notification", &test_notification},
     {"open_notification_settings", &open_notification_settings},
     {"build_info", nullptr, &build_info},
+    {"check_update", &check_update},
+    {"install_update", &install_update},
 };
 
 }  // namespace

@@ -24,6 +24,8 @@ runtime::Task<Outcome> set_tray_unread(Context&, Invocation&);
 runtime::Task<Outcome> notification_status(Context&, Invocation&);
 runtime::Task<Outcome> test_notification(Context&, Invocation&);
 runtime::Task<Outcome> open_notification_settings(Context&, Invocation&);
+runtime::Task<Outcome> check_update(Context&, Invocation&);
+runtime::Task<Outcome> install_update(Context&, Invocation&);
 // Run on the calling thread.
 Outcome choose_login_visibility(Context&, Invocation&);
 Outcome build_info(Context&, Invocation&);

@@ -20,8 +20,9 @@ std::atomic<int> calls{0};
 struct Fixture {
   shell::AppState state;
   api::LoginChoice choice;
+  shell::Pending pending;
   runtime::Runtime rt{2, 1};
-  Context ctx{rt, state, choice};
+  Context ctx{rt, state, choice, pending};
 };
 
 using namespace std::chrono_literals;

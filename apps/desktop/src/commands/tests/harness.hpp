@@ -33,6 +33,16 @@ inline runtime::Task<> store_session(shell::AppState& state, std::optional<shell
   done.set_value();
 }
 
+// The build's update settings, but certificates looked up under `home`, a short time limit
+// and no restart.
+inline shell::UpdaterSettings updater_settings(const std::filesystem::path& home) {
+  shell::UpdaterSettings s = shell::UpdaterSettings::from_build();
+  s.base_folder = home;
+  s.time_limit = std::chrono::seconds(5);
+  s.restart = false;
+  return s;
+}
+
 // The runtime is declared after the state so that its workers stop first.
 class Harness {
  public:
@@ -74,8 +84,9 @@ class Harness {
   std::unique_ptr<testserver::TestServer> server;
   shell::AppState state;
   api::LoginChoice choice;
+  shell::Pending pending{updater_settings(home.path)};
   runtime::Runtime rt{2, 2};
-  Context ctx{rt, state, choice};
+  Context ctx{rt, state, choice, pending};
 
  private:
   void set_session(std::optional<shell::Session> next) {
