@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { gatewayEvent } from "./fixtures";
+import { commandCase, gatewayEvent } from "./fixtures";
+import { installFake } from "./fake";
 import {
   EVENT_TABLE,
   applyEvent,
@@ -29,6 +30,7 @@ import {
 import { mergeMessage, replyPreviewOf, updateInList, v7Time } from "../../src/store/messages";
 import type { Member, Message, ReadState } from "../../src/model/types";
 import type { EventKind, ServerEvent } from "../../src/model/events";
+import { invokeAndApply, STALE, type AppliedCommand } from "../../src/store/workspace";
 
 const ready = gatewayEvent("ready");
 const snapshot = ready.d;
@@ -670,5 +672,49 @@ describe("replies of an ended session", () => {
     reply.resolve(page.map((m) => ({ ...m, channel_id: DEV })));
     await loading;
     expect(workspace.get().messages[DEV]!.map((m) => m.id)).toEqual([M1, M2]);
+  });
+});
+
+describe("answers that are the changed record", () => {
+  /** Where each kind of answer shows in the workspace. */
+  const shown: Record<string, (s: WorkspaceState, answer: any) => unknown> = {
+    message: (s, m) => s.messages[m.channel_id]?.find((x) => x.id === m.id),
+    channel: (s, c) => s.channels[c.id],
+    role: (s, r) => s.roles[r.id],
+    member: (s, m) => s.members[m.user.id],
+  };
+  const applied: [AppliedCommand, string, keyof typeof shown][] = [
+    ["edit_message", "edit", "message"],
+    ["update_channel", "topic", "channel"],
+    ["create_channel", "public text channel", "channel"],
+    ["open_dm", "open", "channel"],
+    ["create_role", "create", "role"],
+    ["update_role", "default role", "role"],
+    ["create_user", "create", "member"],
+    ["update_user", "title", "member"],
+    ["set_user_roles", "roles", "member"],
+  ];
+
+  it.each(applied)("%s (%s): the native answer replaces what is shown", async (cmd, name, kind) => {
+    const c = commandCase(cmd, name);
+    installFake().fixture(cmd, c);
+    workspace.replace(loaded());
+    expect(shown[kind]!(workspace.get(), c.answer)).not.toEqual(c.answer);
+    expect(await invokeAndApply(cmd, c.args as never)).toEqual(c.answer);
+    expect(shown[kind]!(workspace.get(), c.answer)).toEqual(c.answer);
+  });
+
+  it("an edit answered after sign-out is not applied", async () => {
+    const c = commandCase("edit_message", "edit");
+    let answer!: () => void;
+    installFake().on("edit_message", () => new Promise((resolve) => (answer = () => resolve({ ok: c.answer }))));
+    workspace.replace(loaded());
+    const editing = invokeAndApply("edit_message", c.args as never);
+    await vi.waitFor(() => expect(answer).toBeDefined());
+    toLogin(null);
+    const after = workspace.get();
+    answer();
+    await expect(editing).rejects.toBe(STALE);
+    expect(workspace.get()).toBe(after);
   });
 });

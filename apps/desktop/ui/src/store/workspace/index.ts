@@ -6,3 +6,4 @@ export * from "./env";
 export * from "./features";
 export * from "./events";
 export * from "./actions";
+export * from "./answers";
