@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 FUZZ_RUNS ?= 200000
 
-.PHONY: deps build test test-cpp test-ui test-asan fuzz bench clean run
+.PHONY: deps build test test-cpp test-ui lint-ui test-asan fuzz bench clean run
 
 deps:
 	bash scripts/deps.sh
@@ -14,6 +14,10 @@ build: deps
 test: build
 	ctest --test-dir build --output-on-failure -j$$(nproc)
 	@if [ -x scripts/test-ui.sh ] || [ -f scripts/test-ui.sh ]; then bash scripts/test-ui.sh; fi
+
+# ESLint and Prettier over the web interface (CI runs it as part of scripts/test-ui.sh).
+lint-ui:
+	bash scripts/lint-ui.sh
 
 # The core tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the web interface: install from the lock file, type check, build, unit tests and
+# Checks the web interface: install from the lock file, lint, type check, build, unit tests and
 # browser tests (Debian's chromium, headless). Runs from any directory, without a terminal.
 set -euo pipefail
 
@@ -12,6 +12,9 @@ step() { printf '\n== %s\n' "$1"; }
 step "npm ci"
 ui_install
 
+step "lint"
+bash "$SCRIPTS/lint-ui.sh"
+
 step "type check"
 timeout 300 npx --no-install tsc --noEmit -p tsconfig.json
 
@@ -23,4 +26,4 @@ timeout 300 npx --no-install vitest run
 
 step "browser tests"
 # the runner bounds itself; this outer limit catches a browser that will not exit
-timeout -k 10 300 node tests/browser/run.mjs
+timeout -k 10 300 npx --no-install playwright test

@@ -13,12 +13,14 @@ export default defineConfig({
     cssCodeSplit: false,
     modulePreload: { polyfill: false },
     sourcemap: false,
-    rollupOptions: {
+    rolldownOptions: {
       output: {
         entryFileNames: "assets/[name]-[hash:8].js",
         chunkFileNames: "assets/[name]-[hash:8].js",
         assetFileNames: (info) =>
-          info.names?.some((n) => n.endsWith(".css")) ? "assets/index-[hash:8][extname]" : "assets/[name]-[hash:8][extname]",
+          info.names.some((n) => n.endsWith(".css"))
+            ? "assets/index-[hash:8][extname]"
+            : "assets/[name]-[hash:8][extname]",
       },
     },
   },

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/events.hpp"
+#include "tests/support/canonical_json.hpp"
 #include "wire/json.hpp"
 
 namespace qm::model {
@@ -37,23 +38,7 @@ TEST(RecordedSequence, EveryFrameIsWrittenBackAsTheInterfaceReceivesIt) {
   }
 }
 
-// Compact JSON with every object's members sorted by key: the interface does not depend on
-// member order, and maps are written in hash order.
-void sort_members(wire::Value& v) {
-  if (auto* a = v.get_if<wire::Value::Array>())
-    for (auto& e : *a) sort_members(e);
-  if (auto* o = v.get_if<wire::Value::Object>()) {
-    for (auto& m : *o) sort_members(m.second);
-    std::sort(o->begin(), o->end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  }
-}
-std::string canonical(const wire::Value& v) {
-  wire::Value copy = v;
-  sort_members(copy);
-  std::string out;
-  wire::write_value(out, copy);
-  return out;
-}
+using qm::testing::canonical;
 
 TEST(InterfaceExamples, ServerEventsWriteWhatTheInterfaceExpects) {
   std::ifstream in(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/gateway-event.json");
@@ -66,9 +51,6 @@ TEST(InterfaceExamples, ServerEventsWriteWhatTheInterfaceExpects) {
   const std::set<std::string> differ = {
       "ready",             // "me" without "role_ids"
       "me_update",         // the same
-      "message_create",    // "deleted": false in place of null or a deletion record
-      "message_update",    // the same
-      "ephemeral",         // the same
       "channel_upsert",    // a membership without "notify_all"
       "channel_moderation",  // "moderator_ids", "voice_admission", ... in place of the record's keys
       "commands_update",   // commands without "command", "usage_hint" and "bot_id"

@@ -1,14 +1,16 @@
-// The interface's example arguments for the REST commands, read by the real argument readers,
-// and its example answers read as the records the commands answer with. Where an example
-// disagrees with what the commands do, the case is listed with what the command answers.
+// The interface's example arguments and answers of the commands, checked against the native
+// side: every example's arguments go through the real argument readers, and every example
+// answer must be one the command can produce, that is, it reads as the record the command
+// answers with and writes back to the same JSON. A rejection is the CommandError object.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <sstream>
 
+#include "commands/command_error.hpp"
 #include "commands/tests/harness.hpp"
+#include "tests/support/canonical_json.hpp"
 #include "probe/run_probe.hpp"
 
 namespace qm::desktop::commands {
@@ -37,111 +39,95 @@ std::string json(const wire::Value& v) {
   return out;
 }
 
+using qm::testing::canonical;
+
+// The example as the native side writes it after reading it as T, or why it cannot be read.
 template <class T>
-std::string reads_as(const std::string& text) {
-  auto r = wire::from_text<T>(text);
-  return r ? "" : r.error().text();
+std::string produced_as(const wire::Value& example) {
+  auto r = wire::from_text<T>(json(example));
+  if (!r) return "does not read: " + r.error().text();
+  auto back = wire::parse_value(wire::to_json(*r));
+  return back ? canonical(*back) : "does not write back: " + back.error().text();
 }
 
-using Reader = std::string (*)(const std::string&);
+std::string answers_null(const wire::Value& example) {
+  return example.is_null() ? "null" : "the command answers null, not " + json(example);
+}
+
+std::string any_json(const wire::Value& example) { return canonical(example); }
+
+using Producer = std::string (*)(const wire::Value&);
+
+enum class Runs { Rest, Dispatch };
 
 struct Contract {
   const char* command;
-  Reader answer;  // how the command's answer reads; none: it answers null
+  Producer answer;  // what the command can answer
+  Runs runs = Runs::Rest;
 };
 
 const Contract kContracts[] = {
-    {"open_dm", &reads_as<model::Channel>},
-    {"update_channel", &reads_as<model::Channel>},
-    {"create_channel", &reads_as<model::Channel>},
-    {"edit_message", &reads_as<model::Message>},
-    {"list_messages", &reads_as<std::vector<model::Message>>},
-    {"voice_join", &reads_as<model::VoiceJoinResponse>},
-    {"list_overwrites", &reads_as<std::vector<model::PermissionOverwrite>>},
-    {"update_role", &reads_as<model::Role>},
-    {"create_role", &reads_as<model::Role>},
-    {"create_bot", &reads_as<model::CreateBotResponse>},
-    {"set_user_roles", &reads_as<model::Member>},
-    {"update_user", &reads_as<model::Member>},
-    {"create_user", &reads_as<model::Member>},
-    {"create_webhook", &reads_as<model::Webhook>},
-    {"list_webhooks", &reads_as<std::vector<model::Webhook>>},
-    {"delete_channel", nullptr},
-    {"delete_role", nullptr},
-    {"delete_webhook", nullptr},
-    {"set_overwrite", nullptr},
-    {"delete_overwrite", nullptr},
-    {"api_call", nullptr},
-    {"choose_login_visibility", nullptr},
+    {"open_dm", &produced_as<model::Channel>},
+    {"update_channel", &produced_as<model::Channel>},
+    {"create_channel", &produced_as<model::Channel>},
+    {"edit_message", &produced_as<model::Message>},
+    {"list_messages", &produced_as<std::vector<model::Message>>},
+    {"voice_join", &produced_as<model::VoiceJoinResponse>},
+    {"list_overwrites", &produced_as<std::vector<model::PermissionOverwrite>>},
+    {"update_role", &produced_as<model::Role>},
+    {"create_role", &produced_as<model::Role>},
+    {"set_user_roles", &produced_as<model::Member>},
+    {"update_user", &produced_as<model::Member>},
+    {"create_user", &produced_as<model::Member>},
+    {"create_webhook", &produced_as<model::Webhook>},
+    {"list_webhooks", &produced_as<std::vector<model::Webhook>>},
+    {"delete_channel", &answers_null},
+    {"delete_role", &answers_null},
+    {"delete_webhook", &answers_null},
+    {"set_overwrite", &answers_null},
+    {"delete_overwrite", &answers_null},
+    {"api_call", &any_json},
+    {"choose_login_visibility", &answers_null, Runs::Dispatch},
 };
 
-// "<command>/<case>": what differs from the example, and what the command does instead.
-const std::map<std::string, std::string> kDisagreements = {
-    // The prompt's id is a UUID, and "invisible" a flag.
-    {"choose_login_visibility/appear online",
-     R"("invalid args `id` for command `choose_login_visibility`: UUID parsing failed: invalid character: found `v` at 1")"},
-    {"choose_login_visibility/cancelled",
-     R"("invalid args `id` for command `choose_login_visibility`: UUID parsing failed: invalid character: found `v` at 1")"},
-    // These answer the changed record, not null.
-    {"edit_message/edit answer", "answers a Message"},
-    {"update_role/default role answer", "answers a Role"},
-    {"create_role/create answer", "answers a Role"},
-    {"set_user_roles/roles answer", "answers a Member"},
-    {"update_user/title answer", "answers a Member"},
-    // A message's "deleted" is a deletion record or null.
-    {"list_messages/newest page answer", "invalid type: boolean `false`, expected struct MessageDeletion at line 1 column 602"},
-    // A webhook has a creation time, and more.
-    {"create_webhook/create answer", "missing field `created_at` at line 1 column 216"},
-    {"list_webhooks/list answer", "missing field `created_at` at line 1 column 121"},
-    // Rejections are {"code","message"} objects.
-    {"delete_role/missing permission error", "a CommandError object"},
-};
+// Signed out, a REST command whose arguments read ends at the sign-in check; a command the
+// dispatch carries out itself answers as the example says.
+std::string expected_outcome(const Contract& c, const wire::Value& example_case) {
+  if (c.runs == Runs::Rest) return testing::unauthorized_json();
+  const wire::Value* error = member(example_case, "error");
+  return error ? json(*error) : json(*member(example_case, "answer"));
+}
 
-TEST(Contract, ExampleArgumentsReadAndExampleAnswersDecode) {
-  Harness h;  // signed out: arguments that read end at the sign-in check
-  std::vector<std::string> missing_files, seen_disagreements;
+TEST(Contract, ExampleArgumentsReadAndExampleAnswersAreWhatTheCommandsProduce) {
+  Harness h;  // signed out
   for (const auto& c : kContracts) {
     std::string path = std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/commands/" + c.command + ".json";
     std::string text = read_file(path);
-    if (text.empty()) {
-      missing_files.push_back(c.command);
-      continue;
-    }
+    ASSERT_FALSE(text.empty()) << "no examples for " << c.command << " at " << path;
     auto doc = wire::parse_value(text);
     ASSERT_TRUE(doc) << path << ": " << doc.error().text();
     const auto* cases = member(*doc, "cases");
-    ASSERT_TRUE(cases && cases->is<wire::Value::Array>()) << path;
+    ASSERT_TRUE(cases && cases->is<wire::Value::Array>() && !cases->as<wire::Value::Array>().empty()) << path;
     for (const auto& one : cases->as<wire::Value::Array>()) {
-      std::string name = c.command + std::string("/") + member(one, "name")->as<std::string>();
+      const auto* case_name = member(one, "name");
+      ASSERT_TRUE(case_name && case_name->is<std::string>()) << path;
+      std::string name = c.command + std::string("/") + case_name->as<std::string>();
       const wire::Value* args = member(one, "args");
-      ASSERT_TRUE(args) << name;
-      Outcome o = h.invoke(c.command, json(*args));
-      bool is_rest = std::string_view(c.command) != "choose_login_visibility";
-      std::string want = is_rest ? testing::unauthorized_json() : "null";
-      if (auto d = kDisagreements.find(name); d != kDisagreements.end()) {
-        want = d->second;
-        seen_disagreements.push_back(name);
-      }
-      EXPECT_EQ(o.json, want) << name;
-
-      std::string outcome_name = name + (member(one, "error") ? " error" : " answer");
       const wire::Value* answer = member(one, "answer");
-      auto d = kDisagreements.find(outcome_name);
-      if (d != kDisagreements.end()) seen_disagreements.push_back(outcome_name);
-      if (member(one, "error")) {
-        EXPECT_NE(d, kDisagreements.end()) << outcome_name;
-      } else if (c.answer && answer && answer->is_null()) {
-        EXPECT_TRUE(d != kDisagreements.end() && d->second.starts_with("answers a")) << outcome_name;
-      } else if (c.answer && answer) {
-        EXPECT_EQ(c.answer(json(*answer)), d == kDisagreements.end() ? "" : d->second) << outcome_name;
-      } else if (answer) {
-        EXPECT_TRUE(answer->is_null() || std::string_view(c.command) == "api_call") << outcome_name;
+      const wire::Value* error = member(one, "error");
+      ASSERT_TRUE(args) << name;
+      ASSERT_NE(answer == nullptr, error == nullptr) << name << ": exactly one of answer and error";
+
+      Outcome o = h.invoke(c.command, json(*args));
+      EXPECT_EQ(o.json, expected_outcome(c, one)) << name;
+
+      if (answer) {
+        EXPECT_EQ(c.answer(*answer), canonical(*answer)) << name;
+      } else if (c.runs == Runs::Rest) {
+        EXPECT_EQ(produced_as<CommandError>(*error), canonical(*error)) << name << ": a rejection is a CommandError";
       }
     }
   }
-  // The interface has no example for the bot creation yet.
-  EXPECT_EQ(missing_files, std::vector<std::string>{"create_bot"});
-  EXPECT_EQ(seen_disagreements.size(), kDisagreements.size()) << "a listed disagreement no longer occurs";
 }
 
 TEST(Probe, InvokesThroughTheRealDispatch) {

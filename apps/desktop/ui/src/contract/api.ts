@@ -44,7 +44,11 @@ export function cleanQuery(query: Query | null | undefined): Record<string, stri
   return out;
 }
 
-export function api<T = unknown>(method: HttpMethod, p: string, opts: { query?: Query | null; body?: unknown; rawQuery?: boolean } = {}): Promise<T> {
+export function api<T = unknown>(
+  method: HttpMethod,
+  p: string,
+  opts: { query?: Query | null; body?: unknown; rawQuery?: boolean } = {},
+): Promise<T> {
   if (!p.startsWith("/")) return Promise.reject({ message: "internal: api path must start with /" });
   const query = opts.rawQuery ? (opts.query ?? null) : cleanQuery(opts.query);
   return call("api_call", { method, path: p, query, body: opts.body ?? null }) as Promise<T>;
@@ -53,8 +57,16 @@ export function api<T = unknown>(method: HttpMethod, p: string, opts: { query?: 
 /** Profile photos: only /users/{uuid}/avatar/{uuid} is fetched. */
 export function checkAvatarPath(p: string): string {
   const parts = p.split("/");
-  if (parts.length === 5 && parts[0] === "" && parts[1] === "users" && parts[3] === "avatar" &&
-      isUuid(parts[2]) && parts[2]!.length === 36 && isUuid(parts[4]) && parts[4]!.length === 36) {
+  if (
+    parts.length === 5 &&
+    parts[0] === "" &&
+    parts[1] === "users" &&
+    parts[3] === "avatar" &&
+    isUuid(parts[2]) &&
+    parts[2].length === 36 &&
+    isUuid(parts[4]) &&
+    parts[4].length === 36
+  ) {
     return p;
   }
   throw new PathError("잘못된 프로필 사진 주소입니다.");

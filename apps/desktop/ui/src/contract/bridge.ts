@@ -95,13 +95,13 @@ export async function invokeBytes<T = unknown>(
 }
 
 /** Listens to a named event; returns the function that stops listening. */
-export function listen<T>(event: string, fn: (payload: T) => void): () => void {
+export function listen(event: string, fn: (payload: never) => void): () => void {
   current();
   let set = listeners.get(event);
   if (!set) listeners.set(event, (set = new Set()));
   const f = fn as (payload: unknown) => void;
   set.add(f);
-  return () => set!.delete(f);
+  return () => set.delete(f);
 }
 
 export function base64ToBytes(text: string): Uint8Array {

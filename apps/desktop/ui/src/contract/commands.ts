@@ -1,9 +1,23 @@
 import { Channel, invoke, invokeBytes } from "./bridge";
-import type { Attachment, Channel as ChannelRecord, Member, Message, P2pFile, SessionAnswer, Uuid } from "../model/types";
+import type {
+  Attachment,
+  Channel as ChannelRecord,
+  Member,
+  Message,
+  P2pFile,
+  PermissionOverwrite,
+  Role,
+  SessionAnswer,
+  Uuid,
+  Webhook,
+} from "../model/types";
 
 type Id = Uuid;
 type Opt<T> = T | null | undefined;
 type Json = unknown;
+/** The arguments of a command that takes none. */
+// eslint-disable-next-line @typescript-eslint/no-empty-object-type -- a command without arguments is sent {}
+type NoArgs = {};
 
 /** [prompt id, currently invisible]: what the native side sends on a login's visibility channel. */
 export type VisibilityPrompt = [string, boolean];
@@ -36,49 +50,90 @@ export type HttpMethod = "GET" | "POST" | "PUT" | "PATCH" | "DELETE";
 
 /** Arguments and answer of every command, as the interface sends and reads them. */
 export interface CommandTypes {
-  build_info: [{}, BuildInfo];
-  login: [{ serverUrl: string; login: string; password: string; autoLogin: boolean; otp?: Opt<string>; newPassword?: Opt<string>; visibility: Channel<VisibilityPrompt> }, SessionAnswer];
+  build_info: [NoArgs, BuildInfo];
+  login: [
+    {
+      serverUrl: string;
+      login: string;
+      password: string;
+      autoLogin: boolean;
+      otp?: Opt<string>;
+      newPassword?: Opt<string>;
+      visibility: Channel<VisibilityPrompt>;
+    },
+    SessionAnswer,
+  ];
   qr_start: [{ serverUrl: string }, { poll_key: string; image: string; number: string | number }];
   qr_poll: [{ serverUrl: string; pollKey: string; visibility: Channel<VisibilityPrompt> }, SessionAnswer | null];
-  choose_login_visibility: [{ id: string; invisible: boolean | null }, null];
-  restore_session: [{}, SessionAnswer | null];
-  logout: [{}, null];
-  reconnect_now: [{}, null];
+  choose_login_visibility: [{ id: Uuid; invisible: boolean | null }, null];
+  restore_session: [NoArgs, SessionAnswer | null];
+  logout: [NoArgs, null];
+  reconnect_now: [NoArgs, null];
   send_typing: [{ channelId: Id }, null];
   list_messages: [{ channelId: Id; before?: Opt<Id>; after?: Opt<Id>; around?: Opt<Id> }, Message[]];
-  send_message: [{ channelId: Id; content: string; replyTo?: Opt<Id>; threadId?: Opt<Id>; alsoInChannel: boolean }, null];
-  edit_message: [{ channelId: Id; messageId: Id; content: string }, null];
+  send_message: [
+    { channelId: Id; content: string; replyTo?: Opt<Id>; threadId?: Opt<Id>; alsoInChannel: boolean },
+    null,
+  ];
+  edit_message: [{ channelId: Id; messageId: Id; content: string }, Message];
   delete_message: [{ channelId: Id; messageId: Id }, null];
   create_channel: [{ req: Record<string, Json> }, ChannelRecord];
   update_channel: [{ channelId: Id; req: Record<string, Json> }, ChannelRecord];
   delete_channel: [{ channelId: Id }, null];
   open_dm: [{ userId: Id }, ChannelRecord];
-  list_overwrites: [{ channelId: Id }, Json[]];
+  list_overwrites: [{ channelId: Id }, PermissionOverwrite[]];
   set_overwrite: [{ channelId: Id; kind: "role" | "user"; targetId: Id; allow: number; deny: number }, null];
   delete_overwrite: [{ channelId: Id; kind: "role" | "user"; targetId: Id }, null];
-  list_webhooks: [{ channelId: Id }, Json[]];
-  create_webhook: [{ channelId: Id; name: string }, Json];
+  list_webhooks: [{ channelId: Id }, Webhook[]];
+  create_webhook: [{ channelId: Id; name: string }, Webhook];
   delete_webhook: [{ webhookId: Id }, null];
   voice_join: [{ channelId: Id }, { url: string; token: string }];
   create_user: [{ req: Record<string, Json> }, Member];
-  update_user: [{ userId: Id; req: Record<string, Json> }, null];
-  set_user_roles: [{ userId: Id; roleIds: Id[] }, null];
-  create_role: [{ req: Record<string, Json> }, null];
-  update_role: [{ roleId: Id; req: Record<string, Json> }, null];
+  update_user: [{ userId: Id; req: Record<string, Json> }, Member];
+  set_user_roles: [{ userId: Id; roleIds: Id[] }, Member];
+  create_role: [{ req: Record<string, Json> }, Role];
+  update_role: [{ roleId: Id; req: Record<string, Json> }, Role];
   delete_role: [{ roleId: Id }, null];
-  client_config: [{}, { max_upload_bytes?: number; [k: string]: Json }];
-  pick_files: [{}, PickedFile[]];
+  client_config: [NoArgs, { max_upload_bytes?: number; [k: string]: Json }];
+  pick_files: [NoArgs, PickedFile[]];
   forget_files: [{ tokens: string[] }, null];
-  send_files: [{ channelId: Id; tokens: string[]; imageTokens?: string[]; mode: "server" | "p2p"; content: string; replyTo?: Opt<Id>; threadId?: Opt<Id>; alsoInChannel: boolean }, null];
+  send_files: [
+    {
+      channelId: Id;
+      tokens: string[];
+      imageTokens?: string[];
+      mode: "server" | "p2p";
+      content: string;
+      replyTo?: Opt<Id>;
+      threadId?: Opt<Id>;
+      alsoInChannel: boolean;
+    },
+    null,
+  ];
   upload_picked: [{ channelId: Id; token: string }, Id];
   preview_picked: [{ token: string }, Uint8Array];
   begin_paste: [{ name: string; size: number; contentType: string }, string];
-  download_attachment: [{ attachment: Pick<Attachment, "id" | "filename" | "size" | "content_type">; library: boolean; noticeId?: Id }, null];
+  download_attachment: [
+    { attachment: Pick<Attachment, "id" | "filename" | "size" | "content_type">; library: boolean; noticeId?: Id },
+    null,
+  ];
   preview_document: [{ attachmentId: Id; library: boolean; noticeId?: Opt<Id> }, Uint8Array];
   p2p_receive: [{ ownerId: Id; file: P2pFile }, null];
-  p2p_shared: [{}, Id[]];
+  p2p_shared: [NoArgs, Id[]];
   p2p_unshare: [{ offerId: Id }, null];
-  p2p_restart: [{ target: { file: P2pFile; owner_id: Id; message_id: Id; channel_id: Id; thread_id: Id | null; also_in_channel: boolean } }, Id | null];
+  p2p_restart: [
+    {
+      target: {
+        file: P2pFile;
+        owner_id: Id;
+        message_id: Id;
+        channel_id: Id;
+        thread_id: Id | null;
+        also_in_channel: boolean;
+      };
+    },
+    Id | null,
+  ];
   p2p_upload: [{ offerId: Id }, null];
   p2p_cloud_receive: [{ ownerId: Id; file: P2pFile }, null];
   p2p_cloud_cancel: [{ offerId: Id }, null];
@@ -86,11 +141,11 @@ export interface CommandTypes {
   open_download: [{ transferId: string }, null];
   reveal_download: [{ transferId: string }, null];
   notification_status: [{ request: boolean }, NotificationStatus];
-  open_notification_settings: [{}, null];
-  test_notification: [{}, null];
+  open_notification_settings: [NoArgs, null];
+  test_notification: [NoArgs, null];
   set_tray_unread: [{ count: number }, null];
-  check_update: [{}, UpdateInfo | null];
-  install_update: [{}, null];
+  check_update: [NoArgs, UpdateInfo | null];
+  install_update: [NoArgs, null];
   api_call: [{ method: HttpMethod; path: string; query?: Opt<Record<string, Json>>; body?: Json }, Json];
 }
 
@@ -98,9 +153,17 @@ export type CommandName = keyof CommandTypes | "append_paste" | "save_org_export
 export type Args<C extends keyof CommandTypes> = CommandTypes[C][0];
 export type Answer<C extends keyof CommandTypes> = CommandTypes[C][1];
 
+type Command = keyof CommandTypes;
+type ArgKey<C extends Command> = keyof Args<C> & string;
+/** An argument key as listed below: the key itself, or the key and "?" when it is left out without a value. */
+type KeyEntry<C extends Command> = ArgKey<C> | `${ArgKey<C>}?`;
+type Listed<E extends string> = E extends `${infer K}?` ? K : E;
+
 // The argument keys of each command in the order the interface sends them. A key ending
-// in "?" is left out when it has no value; every other absent key is sent as null.
-const KEYS: { [C in keyof CommandTypes]: readonly string[] } = {
+// in "?" is left out when it has no value; every other absent key is sent as null. Each
+// entry must be a key of the command's arguments above, and every argument key must be
+// listed (checked below), so the two cannot drift apart.
+const KEYS = {
   build_info: [],
   login: ["serverUrl", "login", "password", "autoLogin", "otp", "newPassword", "visibility"],
   qr_start: ["serverUrl"],
@@ -157,15 +220,25 @@ const KEYS: { [C in keyof CommandTypes]: readonly string[] } = {
   check_update: [],
   install_update: [],
   api_call: ["method", "path", "query", "body"],
-};
+} as const satisfies { [C in Command]: readonly KeyEntry<C>[] };
 
-export const COMMAND_NAMES: readonly CommandName[] = [...(Object.keys(KEYS) as (keyof CommandTypes)[]), "append_paste", "save_org_export"];
+type Unlisted = { [C in Command]: Exclude<ArgKey<C>, Listed<(typeof KEYS)[C][number]>> }[Command];
+/** Fails to compile, naming the key, when a command's argument has no entry in KEYS. */
+type NoneUnlisted<T extends never> = T;
+export type EveryArgumentListed = NoneUnlisted<Unlisted>;
+
+export const COMMAND_NAMES: readonly CommandName[] = [
+  ...(Object.keys(KEYS) as (keyof CommandTypes)[]),
+  "append_paste",
+  "save_org_export",
+];
 
 /** The JSON arguments exactly as they go on the wire. */
 export function wireArgs<C extends keyof CommandTypes>(cmd: C, args: Args<C>): Record<string, unknown> {
   const given = args as Record<string, unknown>;
   const out: Record<string, unknown> = {};
-  for (const entry of KEYS[cmd]) {
+  const entries: readonly string[] = KEYS[cmd];
+  for (const entry of entries) {
     const optional = entry.endsWith("?");
     const key = optional ? entry.slice(0, -1) : entry;
     const value = given[key];
@@ -178,14 +251,21 @@ export function wireArgs<C extends keyof CommandTypes>(cmd: C, args: Args<C>): R
   return out;
 }
 
-export function call<C extends keyof CommandTypes>(cmd: C, ...args: {} extends Args<C> ? [Args<C>?] : [Args<C>]): Promise<Answer<C>> {
+export function call<C extends keyof CommandTypes>(
+  cmd: C,
+  ...args: NoArgs extends Args<C> ? [Args<C>?] : [Args<C>]
+): Promise<Answer<C>> {
   return invoke<Answer<C>>(cmd, wireArgs(cmd, (args[0] ?? {}) as Args<C>));
 }
 
 /** The typed command functions, one per command. */
 export const commands = Object.fromEntries(
   (Object.keys(KEYS) as (keyof CommandTypes)[]).map((c) => [c, (a?: unknown) => call(c, a as never)]),
-) as { [C in keyof CommandTypes]: {} extends Args<C> ? (args?: Args<C>) => Promise<Answer<C>> : (args: Args<C>) => Promise<Answer<C>> };
+) as {
+  [C in keyof CommandTypes]: NoArgs extends Args<C>
+    ? (args?: Args<C>) => Promise<Answer<C>>
+    : (args: Args<C>) => Promise<Answer<C>>;
+};
 
 export const PASTE_CHUNK = 1_048_576;
 
@@ -213,5 +293,5 @@ export interface OrgExport {
 export function saveOrgExport(exp: OrgExport): Promise<boolean> {
   const args: Record<string, unknown> = { format: exp.format, content: exp.content };
   if (exp.part !== undefined) args.part = exp.part;
-  return invoke<unknown>("save_org_export", args).then((r) => r === true);
+  return invoke("save_org_export", args).then((r) => r === true);
 }

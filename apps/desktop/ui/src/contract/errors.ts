@@ -34,7 +34,13 @@ const MISSING_PERMISSION = /^missing permission: ([A-Z_]+)$/;
 
 /** The text shown to the user for any failure. */
 export function errorText(e: unknown): string {
-  const message = isCommandError(e) ? e.message : typeof e === "string" ? e : e instanceof Error ? e.message : String(e);
+  const message = isCommandError(e)
+    ? e.message
+    : typeof e === "string"
+      ? e
+      : e instanceof Error
+        ? e.message
+        : String(e);
   const m = MISSING_PERMISSION.exec(message);
   if (!m) return message;
   const p = permissionInfo(m[1]!);

@@ -1,5 +1,5 @@
 import { listen } from "./bridge";
-import type { ServerEvent } from "../model/types";
+import type { ServerEvent } from "../model/events";
 import type { PickedFile } from "./commands";
 
 export type ConnectionStatus = "connecting" | "connected" | "disconnected" | "unauthorized";
@@ -54,10 +54,17 @@ export interface EventTypes {
 export type EventName = keyof EventTypes;
 
 export const EVENT_NAMES: readonly EventName[] = [
-  "gateway://event", "gateway://status", "gateway://retry", "gateway://idle", "transfer://event",
-  "cloud://event", "files://drag", "files://dropped", "update-progress",
+  "gateway://event",
+  "gateway://status",
+  "gateway://retry",
+  "gateway://idle",
+  "transfer://event",
+  "cloud://event",
+  "files://drag",
+  "files://dropped",
+  "update-progress",
 ];
 
 export function on<E extends EventName>(event: E, fn: (payload: EventTypes[E]) => void): () => void {
-  return listen<EventTypes[E]>(event, fn);
+  return listen(event, fn);
 }

@@ -36,7 +36,12 @@ export async function openMessageLink(href: string): Promise<void> {
 }
 
 /** Terms, privacy and support pages of the sign-in server. */
-export async function openServiceLink(url: string, alert: (text: string) => void = window.alert): Promise<void> {
+export async function openServiceLink(
+  url: string,
+  alert: (text: string) => void = (t) => {
+    window.alert(t);
+  },
+): Promise<void> {
   try {
     await openUrl(url);
   } catch {
@@ -45,7 +50,13 @@ export async function openServiceLink(url: string, alert: (text: string) => void
 }
 
 /** The mail and phone links of a profile. */
-export async function openContactLink(kind: "mail" | "phone", value: string, alert: (text: string) => void = window.alert): Promise<void> {
+export async function openContactLink(
+  kind: "mail" | "phone",
+  value: string,
+  alert: (text: string) => void = (t) => {
+    window.alert(t);
+  },
+): Promise<void> {
   const url = kind === "mail" ? `mailto:${value}` : `tel:${value}`;
   try {
     await openUrl(url);

@@ -11,8 +11,7 @@
 //            callback channel arrive as the event "ipc://channel" with {"id", "message"}.
 
 export type WireRequest =
-  | { cmd: string; args: Record<string, unknown> }
-  | { cmd: string; bytes: Uint8Array; headers: Record<string, string> };
+  { cmd: string; args: Record<string, unknown> } | { cmd: string; bytes: Uint8Array; headers: Record<string, string> };
 
 export type WireReply = { ok: unknown } | { bytes: string } | { err: unknown };
 

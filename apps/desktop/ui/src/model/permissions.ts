@@ -12,7 +12,12 @@ export interface PermissionInfo {
   group: PermissionGroup;
 }
 
-const W = "workspace", C = "channels", M = "messages", F = "files", V = "voice", A = "ai";
+const W = "workspace",
+  C = "channels",
+  M = "messages",
+  F = "files",
+  V = "voice",
+  A = "ai";
 
 // name, bit, label, description, channel-overridable, group
 const TABLE: [string, number, string, string | null, boolean, PermissionGroup][] = [
@@ -54,7 +59,12 @@ const TABLE: [string, number, string, string | null, boolean, PermissionGroup][]
 ];
 
 export const PERMISSIONS: readonly PermissionInfo[] = TABLE.map(([name, bit, label, description, channel, group]) => ({
-  name, bit, label, description, channel, group,
+  name,
+  bit,
+  label,
+  description,
+  channel,
+  group,
 }));
 
 const BY_NAME = new Map(PERMISSIONS.map((p) => [p.name, p]));
@@ -70,16 +80,51 @@ export const GROUP_HEADINGS: Record<PermissionGroup, string> = {
 
 /** The order in which the editors list the permissions inside each group. */
 export const EDITOR_ORDER = [
-  "ADMINISTRATOR", "APPEAR_OFFLINE", "USE_MCP", "MANAGE_USERS", "MANAGE_ROLES", "MANAGE_GROUPS", "MANAGE_ORG",
-  "MANAGE_APPS", "CREATE_APPS", "MANAGE_APPROVAL_FORMS", "MANAGE_LEAVE", "MANAGE_NOTICES", "MANAGE_SERVER",
-  "CREATE_CHANNELS", "CREATE_PRIVATE_CHANNELS", "CREATE_PRIVATE_VOICE", "MANAGE_CHANNELS", "MANAGE_WEBHOOKS",
-  "MANAGE_MESSAGES", "VIEW_CHANNEL", "SEND_MESSAGES", "SEND_IN_THREADS", "MENTION_EVERYONE", "ADD_REACTIONS",
-  "USE_APPS", "START_DMS", "ATTACH_FILES", "SHARE_P2P", "CONNECT", "SPEAK", "VIDEO", "SCREEN_SHARE", "USE_AI",
-  "MANAGE_KNOWLEDGE", "VIEW_AI_USAGE",
+  "ADMINISTRATOR",
+  "APPEAR_OFFLINE",
+  "USE_MCP",
+  "MANAGE_USERS",
+  "MANAGE_ROLES",
+  "MANAGE_GROUPS",
+  "MANAGE_ORG",
+  "MANAGE_APPS",
+  "CREATE_APPS",
+  "MANAGE_APPROVAL_FORMS",
+  "MANAGE_LEAVE",
+  "MANAGE_NOTICES",
+  "MANAGE_SERVER",
+  "CREATE_CHANNELS",
+  "CREATE_PRIVATE_CHANNELS",
+  "CREATE_PRIVATE_VOICE",
+  "MANAGE_CHANNELS",
+  "MANAGE_WEBHOOKS",
+  "MANAGE_MESSAGES",
+  "VIEW_CHANNEL",
+  "SEND_MESSAGES",
+  "SEND_IN_THREADS",
+  "MENTION_EVERYONE",
+  "ADD_REACTIONS",
+  "USE_APPS",
+  "START_DMS",
+  "ATTACH_FILES",
+  "SHARE_P2P",
+  "CONNECT",
+  "SPEAK",
+  "VIDEO",
+  "SCREEN_SHARE",
+  "USE_AI",
+  "MANAGE_KNOWLEDGE",
+  "VIEW_AI_USAGE",
 ] as const;
 
 export const ADMIN_MENU_PERMISSIONS = [
-  "MANAGE_USERS", "MANAGE_ROLES", "MANAGE_GROUPS", "MANAGE_ORG", "MANAGE_APPS", "CREATE_APPS", "MANAGE_SERVER",
+  "MANAGE_USERS",
+  "MANAGE_ROLES",
+  "MANAGE_GROUPS",
+  "MANAGE_ORG",
+  "MANAGE_APPS",
+  "CREATE_APPS",
+  "MANAGE_SERVER",
 ] as const;
 
 const ALL_BITS = (1n << 35n) - 1n;

@@ -101,7 +101,13 @@ export interface ReplyPreview {
 export interface Message {
   id: Uuid;
   channel_id: Uuid;
-  author: { user_id?: Uuid | null; webhook_id?: Uuid | null; name: string; avatar_url?: string | null; is_bot: boolean };
+  author: {
+    user_id?: Uuid | null;
+    webhook_id?: Uuid | null;
+    name: string;
+    avatar_url?: string | null;
+    is_bot: boolean;
+  };
   content: string;
   embeds?: { title?: string | null; description?: string | null; [k: string]: unknown }[];
   mentions?: Uuid[];
@@ -118,8 +124,33 @@ export interface Message {
   chat_tool?: { kind: string; version?: number; [k: string]: unknown } | null;
   thread_id?: Uuid | null;
   thread?: { reply_count: number; participant_ids: Uuid[]; last_reply_at?: string | null } | null;
-  deleted?: boolean;
+  /** Present once the message was deleted. */
+  deleted?: MessageDeletion | null;
   [key: string]: unknown;
+}
+
+export interface MessageDeletion {
+  deleted_at: string;
+  deleted_by?: Uuid | null;
+}
+
+export interface Webhook {
+  id: Uuid;
+  channel_id: Uuid;
+  name: string;
+  avatar_url?: string | null;
+  created_by?: Uuid | null;
+  created_at: string;
+  /** The posting address: present only in the answer that created the webhook. */
+  url?: string | null;
+  pending_url?: boolean;
+}
+
+export interface PermissionOverwrite {
+  kind: "role" | "user";
+  target_id: Uuid;
+  allow: number | string;
+  deny: number | string;
 }
 
 export interface ReadState {
@@ -127,7 +158,8 @@ export interface ReadState {
   last_message_id: Uuid | null;
   last_read_id: Uuid | null;
   mention_count: number;
-  unread_count: number;
+  /** Absent when the server does not know the count. */
+  unread_count?: number;
 }
 
 export interface Role {
@@ -189,7 +221,7 @@ export interface ReadyPayload {
   categories?: NamedItem[];
   groups: UserGroup[];
   org_units?: OrgUnit[];
-  commands: { [k: string]: unknown }[];
+  commands: SlashCommand[];
   saved: { id: Uuid; [k: string]: unknown }[];
   scheduled: { id: Uuid; [k: string]: unknown }[];
   unread_threads: Uuid[];
@@ -197,9 +229,9 @@ export interface ReadyPayload {
   thread_badges?: Record<Uuid, [Uuid, number]>;
 }
 
-export interface ServerEvent {
-  t: string;
-  d?: unknown;
+export interface SlashCommand {
+  name: string;
+  [k: string]: unknown;
 }
 
 export interface SessionAnswer {

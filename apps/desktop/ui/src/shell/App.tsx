@@ -15,7 +15,11 @@ export function Startup() {
   return (
     <div className="vq-startup" role="status" aria-label="Vantrel Vedov 시작 중">
       <img src="/app-icon.svg" width={94} height={94} alt="" />
-      <span className="vq-dots"><i /><i /><i /></span>
+      <span className="vq-dots">
+        <i />
+        <i />
+        <i />
+      </span>
     </div>
   );
 }

@@ -96,7 +96,12 @@ export function ConnectionBanner() {
     return () => window.removeEventListener("keydown", onKey);
   }, [dialog]);
 
-  if (!down) return back ? <div className="vq-conn ok" role="status">다시 연결되었습니다</div> : null;
+  if (!down)
+    return back ? (
+      <div className="vq-conn ok" role="status">
+        다시 연결되었습니다
+      </div>
+    ) : null;
 
   const title = connectionTitle(online, everConnected.current);
   const status = connectionStatus(conn, retry?.at ?? null, now);
@@ -105,22 +110,42 @@ export function ConnectionBanner() {
     <>
       <div className="vq-conn" role="status">
         {early ? "서버에 연결하는 중…" : `${title} · ${status}`}
-        {!early && conn !== "connecting" && <button type="button" className="link" onClick={reconnect}>지금 다시 연결</button>}
-        {dialog === "dismissed" && <button type="button" className="link" onClick={() => setDialog("open")}>자세히</button>}
+        {!early && conn !== "connecting" && (
+          <button type="button" className="link" onClick={reconnect}>
+            지금 다시 연결
+          </button>
+        )}
+        {dialog === "dismissed" && (
+          <button type="button" className="link" onClick={() => setDialog("open")}>
+            자세히
+          </button>
+        )}
       </div>
       {dialog === "open" && (
         <div className="vq-backdrop">
           <div className="vq-dialog" role="dialog" aria-modal="true" aria-labelledby="conn-title">
             <h2 id="conn-title">{title}</h2>
-            <p>{online ? "자동으로 다시 연결하고 있습니다. 연결되면 그동안 온 메시지를 다시 불러옵니다." : "네트워크가 돌아오면 바로 다시 연결합니다. Wi-Fi나 랜선을 확인해 주세요."}</p>
+            <p>
+              {online
+                ? "자동으로 다시 연결하고 있습니다. 연결되면 그동안 온 메시지를 다시 불러옵니다."
+                : "네트워크가 돌아오면 바로 다시 연결합니다. Wi-Fi나 랜선을 확인해 주세요."}
+            </p>
             <p className="vq-hint">{status}</p>
             <dl className="vq-facts">
-              <dt>끊긴 시간</dt><dd>{formatDuration(downFor)}</dd>
-              <dt>시도</dt><dd>{failures.current > 0 ? `${failures.current}번 실패` : failures.current}</dd>
+              <dt>끊긴 시간</dt>
+              <dd>{formatDuration(downFor)}</dd>
+              <dt>시도</dt>
+              <dd>{failures.current > 0 ? `${failures.current}번 실패` : failures.current}</dd>
             </dl>
             <div className="vq-dialog-actions">
-              <button type="button" className="ghost" onClick={() => setDialog("dismissed")}>닫기</button>
-              {conn !== "connecting" && <button type="button" className="primary" onClick={reconnect}>지금 다시 연결</button>}
+              <button type="button" className="ghost" onClick={() => setDialog("dismissed")}>
+                닫기
+              </button>
+              {conn !== "connecting" && (
+                <button type="button" className="primary" onClick={reconnect}>
+                  지금 다시 연결
+                </button>
+              )}
             </div>
           </div>
         </div>

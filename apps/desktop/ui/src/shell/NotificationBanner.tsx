@@ -19,8 +19,10 @@ function hint(s: NotificationStatus): string {
   if (s.permission === "policy") return "알림을 받으려면 조직 관리자에게 문의해 주세요.";
   if (s.permission === "manifest") return "앱 설치 상태를 확인하거나 관리자에게 문의해 주세요.";
   if (s.permission === "undecided") return "알림 허용을 누른 뒤 macOS 창에서 허용을 선택하세요.";
-  if (s.platform === "windows") return "설정 → 시스템 → 알림에서 전체 알림과 Vantrel Zuduv의 배너 및 소리를 확인하세요. 방해 금지가 켜져 있으면 배너가 표시되지 않을 수 있습니다.";
-  if (s.platform === "macos") return "시스템 설정 → 알림 → Vantrel Zuduv에서 알림 허용, 배너, 사운드를 확인하세요. 집중 모드에서는 배너가 표시되지 않을 수 있습니다.";
+  if (s.platform === "windows")
+    return "설정 → 시스템 → 알림에서 전체 알림과 Vantrel Zuduv의 배너 및 소리를 확인하세요. 방해 금지가 켜져 있으면 배너가 표시되지 않을 수 있습니다.";
+  if (s.platform === "macos")
+    return "시스템 설정 → 알림 → Vantrel Zuduv에서 알림 허용, 배너, 사운드를 확인하세요. 집중 모드에서는 배너가 표시되지 않을 수 있습니다.";
   return "시스템 알림 설정에서 Vantrel Zuduv를 확인해 주세요.";
 }
 
@@ -63,11 +65,20 @@ export function NotificationBanner() {
   const banner = status && p !== "enabled" && p !== dismissed && (
     <div className="vq-notify" role="status">
       <span>{PERMISSION_TEXT[p!]}</span>
-      <button type="button" className="link" onClick={action(status).run}>{action(status).label}</button>
-      <button type="button" className="icon" aria-label="닫기" onClick={() => {
-        localStorage.setItem(DISMISSED_KEY, p!);
-        setDismissed(p!);
-      }}>×</button>
+      <button type="button" className="link" onClick={action(status).run}>
+        {action(status).label}
+      </button>
+      <button
+        type="button"
+        className="icon"
+        aria-label="닫기"
+        onClick={() => {
+          localStorage.setItem(DISMISSED_KEY, p!);
+          setDismissed(p!);
+        }}
+      >
+        ×
+      </button>
     </div>
   );
 
@@ -84,16 +95,28 @@ export function NotificationBanner() {
             {status && <p className="vq-hint">{hint(status)}</p>}
             {note && <p className="vq-hint">{note}</p>}
             <div className="vq-dialog-actions">
-              <button type="button" className="ghost" aria-label="알림 설정 닫기" onClick={() => setDetails(false)}>닫기</button>
+              <button type="button" className="ghost" aria-label="알림 설정 닫기" onClick={() => setDetails(false)}>
+                닫기
+              </button>
               {desktop && p !== "policy" && p !== "manifest" && (
-                <button type="button" className="secondary" onClick={status && action(status).run}>
+                <button type="button" className="secondary" onClick={action(status).run}>
                   {p === "undecided" ? "알림 허용" : "시스템 설정 열기"}
                 </button>
               )}
-              <button type="button" className="secondary" onClick={() => void refresh()}>다시 확인</button>
+              <button type="button" className="secondary" onClick={() => void refresh()}>
+                다시 확인
+              </button>
               {testable && (
-                <button type="button" className="primary" onClick={() => void commands.test_notification().then(
-                  () => setNote("테스트 알림을 요청했습니다. 배너와 알림 센터를 확인하세요."), () => {})}>
+                <button
+                  type="button"
+                  className="primary"
+                  onClick={() =>
+                    void commands.test_notification().then(
+                      () => setNote("테스트 알림을 요청했습니다. 배너와 알림 센터를 확인하세요."),
+                      () => {},
+                    )
+                  }
+                >
                   테스트 알림
                 </button>
               )}

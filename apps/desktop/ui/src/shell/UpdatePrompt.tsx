@@ -27,7 +27,10 @@ export function UpdatePrompt() {
   const build = u.build;
   const error = u.error && (
     <p className="vq-error" role="alert">
-      {u.error} <button type="button" className="link" onClick={() => updates.set({ error: null })}>닫기</button>
+      {u.error}{" "}
+      <button type="button" className="link" onClick={() => updates.set({ error: null })}>
+        닫기
+      </button>
     </p>
   );
 
@@ -46,7 +49,9 @@ export function UpdatePrompt() {
       <div className="vq-backdrop">
         <aside className="vq-dialog vq-update-required" role="alertdialog" aria-labelledby="upd-title">
           <h2 id="upd-title">업데이트가 필요합니다</h2>
-          <p>지금 버전({build.version})은 이 서버에서 더 이상 쓸 수 없습니다. {u.required} 이상으로 업데이트해 주세요.</p>
+          <p>
+            지금 버전({build.version})은 이 서버에서 더 이상 쓸 수 없습니다. {u.required} 이상으로 업데이트해 주세요.
+          </p>
           {u.available?.notes && <pre className="vq-notes">{u.available.notes}</pre>}
           {error}
           <div className="vq-dialog-actions">
@@ -56,8 +61,21 @@ export function UpdatePrompt() {
               </button>
             ) : (
               <>
-                <button type="button" className="secondary" disabled={u.checking} onClick={() => void checkUpdate(true)}>다시 확인</button>
-                <button type="button" className="primary" onClick={() => void openServiceLink(`${(server || build.default_server || "").replace(/\/+$/, "")}/download`)}>
+                <button
+                  type="button"
+                  className="secondary"
+                  disabled={u.checking}
+                  onClick={() => void checkUpdate(true)}
+                >
+                  다시 확인
+                </button>
+                <button
+                  type="button"
+                  className="primary"
+                  onClick={() =>
+                    void openServiceLink(`${(server || build.default_server || "").replace(/\/+$/, "")}/download`)
+                  }
+                >
                   내려받기 페이지 열기
                 </button>
               </>
@@ -76,11 +94,19 @@ export function UpdatePrompt() {
         {u.available.notes && <pre className="vq-notes">{u.available.notes}</pre>}
         {error}
         <div className="vq-dialog-actions">
-          <button type="button" className="ghost" onClick={() => postpone(u.available!.version)}>나중에</button>
-          <button type="button" className="primary" onClick={() => void installUpdate().catch(() => {})}>지금 업데이트</button>
+          <button type="button" className="ghost" onClick={() => postpone(u.available!.version)}>
+            나중에
+          </button>
+          <button type="button" className="primary" onClick={() => void installUpdate().catch(() => {})}>
+            지금 업데이트
+          </button>
         </div>
       </aside>
     );
   }
-  return u.error ? <aside className="vq-update" role="status">{error}</aside> : null;
+  return u.error ? (
+    <aside className="vq-update" role="status">
+      {error}
+    </aside>
+  ) : null;
 }

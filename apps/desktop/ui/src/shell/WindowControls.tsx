@@ -11,10 +11,14 @@ export function WindowControls({ standalone }: { standalone: boolean }) {
     if (!native) return;
     document.documentElement.classList.add("desktop-window");
     let timer: ReturnType<typeof setTimeout> | null = null;
-    const query = () => windowControls.isMaximized().then(setMaximized).catch(() => {});
+    const query = () =>
+      windowControls
+        .isMaximized()
+        .then(setMaximized)
+        .catch(() => {});
     const onResize = () => {
       if (timer) clearTimeout(timer);
-      timer = setTimeout(query, 60);
+      timer = setTimeout(() => void query(), 60);
     };
     void query();
     window.addEventListener("resize", onResize);
@@ -35,7 +39,12 @@ export function WindowControls({ standalone }: { standalone: boolean }) {
       }}
     >
       <div className="vq-window-buttons">
-        <button type="button" title="최소화" aria-label="최소화" onClick={() => void windowControls.minimize().catch(() => {})}>
+        <button
+          type="button"
+          title="최소화"
+          aria-label="최소화"
+          onClick={() => void windowControls.minimize().catch(() => {})}
+        >
           <span className="wc-min" />
         </button>
         <button
@@ -46,7 +55,13 @@ export function WindowControls({ standalone }: { standalone: boolean }) {
         >
           <span className={maximized ? "wc-restore" : "wc-max"} />
         </button>
-        <button type="button" className="wc-close-btn" title="닫기 · 트레이로 최소화" aria-label="닫기" onClick={() => void windowControls.close().catch(() => {})}>
+        <button
+          type="button"
+          className="wc-close-btn"
+          title="닫기 · 트레이로 최소화"
+          aria-label="닫기"
+          onClick={() => void windowControls.close().catch(() => {})}
+        >
           <span className="wc-close" />
         </button>
       </div>

@@ -5,7 +5,19 @@ import { api, path } from "../contract/api";
 import type { SessionAnswer } from "../model/types";
 import { SERVER_UNREACHABLE, SESSION_EXPIRED } from "../signin/flow";
 import {
-  applyEvent, blockedStore, env, hiddenStore, setConn, setRetry, startSession, toLogin, trayTotal, workspace,
+  applyEvent,
+  blockedStore,
+  env,
+  forSession,
+  STALE,
+  toServerEvent,
+  hiddenStore,
+  setConn,
+  setRetry,
+  startSession,
+  toLogin,
+  trayTotal,
+  workspace,
 } from "../store/workspace";
 import { onEnterApp, startupStep, updates } from "../store/updates";
 
@@ -23,17 +35,16 @@ export function wireSession(): void {
     );
   env.reloadHiddenAndBlocked = reloadHiddenAndBlocked;
 
-  on("gateway://event", (e) => {
-    if (e && typeof e === "object" && typeof e.t === "string") applyEvent(e);
+  on("gateway://event", (raw) => {
+    const e = toServerEvent(raw);
+    if (e) applyEvent(e);
   });
   on("gateway://status", (status) => {
     if (status === "unauthorized") toLogin(SESSION_EXPIRED);
-    else if (status === "connecting" || status === "connected" || status === "disconnected") setConn(status);
+    else setConn(status);
   });
-  on("gateway://retry", (r) => {
-    if (r && typeof r.attempt === "number" && typeof r.delay_ms === "number") setRetry(r);
-  });
-  on("gateway://idle", (idle) => workspace.set({ localIdle: idle === true }));
+  on("gateway://retry", setRetry);
+  on("gateway://idle", (idle) => workspace.set({ localIdle: idle }));
   on("update-progress", (p) => updates.set({ progress: p }));
 
   workspace.subscribe(() => syncTray(false));
@@ -51,19 +62,31 @@ function syncTray(force: boolean): void {
   if (!force && total === traySent) return;
   traySent = total;
   const send = () => commands.set_tray_unread({ count: total });
-  send().catch(() => setTimeout(() => {
-    if (traySent === total) send().catch(() => {});
-  }, 1000));
+  send().catch(() =>
+    setTimeout(() => {
+      if (traySent === total) send().catch(() => {});
+    }, 1000),
+  );
 }
 
 async function reloadHiddenAndBlocked(): Promise<void> {
-  const [hidden, blocked] = await Promise.all([
-    api<unknown>("GET", "/dms/hidden").catch(() => null),
-    api<unknown>("GET", "/users/@me/blocks").catch(() => null),
-  ]);
+  let hidden: unknown, blocked: unknown;
+  try {
+    [hidden, blocked] = await forSession(
+      Promise.all([api("GET", "/dms/hidden").catch(() => null), api("GET", "/users/@me/blocks").catch(() => null)]),
+    );
+  } catch (e) {
+    if (e === STALE) return;
+    throw e;
+  }
   if (hidden && typeof hidden === "object") {
     const upTo: Record<string, string> = {};
-    const rows = Array.isArray(hidden) ? hidden : Object.entries(hidden).map(([channel_id, message_id]) => ({ channel_id, message_id }));
+    const rows = Array.isArray(hidden)
+      ? hidden
+      : Object.entries(hidden as Record<string, unknown>).map(([channel_id, message_id]) => ({
+          channel_id,
+          message_id,
+        }));
     for (const r of rows as { channel_id?: unknown; message_id?: unknown }[]) {
       if (typeof r.channel_id === "string" && typeof r.message_id === "string") upTo[r.channel_id] = r.message_id;
     }
@@ -72,7 +95,8 @@ async function reloadHiddenAndBlocked(): Promise<void> {
   if (Array.isArray(blocked)) {
     const users: Record<string, true> = {};
     for (const b of blocked as unknown[]) {
-      const id = typeof b === "string" ? b : (b as { user_id?: unknown; id?: unknown })?.user_id ?? (b as { id?: unknown })?.id;
+      const o = b as { user_id?: unknown; id?: unknown } | null;
+      const id = typeof b === "string" ? b : (o?.user_id ?? o?.id);
       if (typeof id === "string") users[id] = true;
     }
     blockedStore.replace({ users });

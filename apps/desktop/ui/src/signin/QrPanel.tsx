@@ -24,8 +24,12 @@ export function QrPanel({ serverUrl, onSignedIn }: { serverUrl: string; onSigned
   if (view.phase === "failed") {
     return (
       <div className="vq-qr">
-        <p className="vq-error" role="alert">{view.error}</p>
-        <button type="button" className="primary wide" onClick={() => setAttempt((n) => n + 1)}>새 QR 코드 요청</button>
+        <p className="vq-error" role="alert">
+          {view.error}
+        </p>
+        <button type="button" className="primary wide" onClick={() => setAttempt((n) => n + 1)}>
+          새 QR 코드 요청
+        </button>
       </div>
     );
   }
@@ -33,7 +37,8 @@ export function QrPanel({ serverUrl, onSignedIn }: { serverUrl: string; onSigned
     <div className="vq-qr" aria-busy={view.busy}>
       {view.image && <img className="vq-qr-code" src={view.image} width={192} height={192} alt="로그인용 QR 코드" />}
       <p className="vq-qr-number">
-        확인 번호 <strong>{view.number}</strong> <span className="vq-qr-left">{session.current?.secondsLeft() ?? 0}초</span>
+        확인 번호 <strong>{view.number}</strong>{" "}
+        <span className="vq-qr-left">{session.current?.secondsLeft() ?? 0}초</span>
       </p>
       <p className="vq-hint">휴대폰 앱의 내 정보에서 QR 로그인을 선택하세요.</p>
       <p className="vq-hint">번호가 일치할 때만 승인하세요.</p>

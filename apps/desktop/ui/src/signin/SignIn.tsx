@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState, type SubmitEvent } from "react";
 import { commands, type BuildInfo } from "../contract/commands";
 import { serviceLinks, openServiceLink } from "../contract/shell";
 import { useStore } from "../store/store";
@@ -6,8 +6,18 @@ import { workspace } from "../store/workspace";
 import { updates } from "../store/updates";
 import { enterApp } from "../shell/session";
 import {
-  AUTO_LOGIN_TAIL, AUTO_LOGIN_WARNING_OFF, AUTO_LOGIN_WARNING_ON, BUILD_INFO_FAILED, afterFailure, canSubmit,
-  editLogin, initialForm, loginRequest, switchMode, validateNewPassword, type SignInForm,
+  AUTO_LOGIN_TAIL,
+  AUTO_LOGIN_WARNING_OFF,
+  AUTO_LOGIN_WARNING_ON,
+  BUILD_INFO_FAILED,
+  afterFailure,
+  canSubmit,
+  editLogin,
+  initialForm,
+  loginRequest,
+  switchMode,
+  validateNewPassword,
+  type SignInForm,
 } from "./flow";
 import { visibilityChannel } from "./visibility";
 import { QrPanel } from "./QrPanel";
@@ -50,12 +60,15 @@ export function SignIn() {
 
   const set = (patch: Partial<SignInForm>) => setForm((f) => ({ ...f, ...patch }));
 
-  async function submit(e: FormEvent) {
+  async function submit(e: SubmitEvent<HTMLFormElement>) {
     e.preventDefault();
     if (!server || !canSubmit(form, true)) return;
     if (form.mode === "change") {
       const problem = validateNewPassword(form);
-      if (problem) return set({ error: problem });
+      if (problem) {
+        set({ error: problem });
+        return;
+      }
     }
     const req = loginRequest(form);
     set({ busy: true, error: null });
@@ -72,7 +85,11 @@ export function SignIn() {
 
   const changing = form.mode === "change";
   const submitLabel = form.busy ? "처리 중…" : changing ? "변경하고 로그인" : "로그인";
-  const toggleLabel = changing ? "로그인으로 돌아가기" : form.mode === "qr" ? "비밀번호로 로그인" : "휴대폰 앱으로 QR 로그인";
+  const toggleLabel = changing
+    ? "로그인으로 돌아가기"
+    : form.mode === "qr"
+      ? "비밀번호로 로그인"
+      : "휴대폰 앱으로 QR 로그인";
   const error = (buildFailed ? BUILD_INFO_FAILED : null) ?? form.error;
 
   return (
@@ -80,7 +97,9 @@ export function SignIn() {
       <section className="vq-signin-art" aria-hidden="true">
         <div className="brand">
           <img src="/app-icon.svg" width={34} height={34} alt="" />
-          <span>VANTREL <b>Vedov</b></span>
+          <span>
+            VANTREL <b>Vedov</b>
+          </span>
         </div>
         <Illustration />
         <p className="subtitle">퀼미어 사내 메신저</p>
@@ -88,63 +107,112 @@ export function SignIn() {
       <section className="vq-signin-panel">
         <div className="vq-card">
           <h1>{changing ? "새 비밀번호 설정" : "로그인"}</h1>
-          {notice && <p className="vq-notice" role="status">{notice}</p>}
+          {notice && (
+            <p className="vq-notice" role="status">
+              {notice}
+            </p>
+          )}
           {form.mode === "qr" && server ? (
             <QrPanel serverUrl={server} onSignedIn={enterApp} />
           ) : (
-            <form onSubmit={submit} noValidate>
+            <form onSubmit={(e) => void submit(e)} noValidate>
               {changing ? (
                 <>
                   <p className="vq-hint">임시 비밀번호를 확인했습니다. 계속하려면 새 비밀번호를 설정하세요.</p>
                   <label className="vq-field">
                     <span>새 비밀번호</span>
-                    <input ref={newPwRef} type="password" autoComplete="new-password" placeholder="8자 이상 입력"
-                      value={form.newPassword} onChange={(e) => set({ newPassword: e.target.value })} />
+                    <input
+                      ref={newPwRef}
+                      type="password"
+                      autoComplete="new-password"
+                      placeholder="8자 이상 입력"
+                      value={form.newPassword}
+                      onChange={(e) => set({ newPassword: e.target.value })}
+                    />
                   </label>
                   <label className="vq-field">
                     <span>새 비밀번호 확인</span>
-                    <input type="password" autoComplete="new-password" placeholder="한 번 더 입력"
-                      value={form.confirm} onChange={(e) => set({ confirm: e.target.value })} />
+                    <input
+                      type="password"
+                      autoComplete="new-password"
+                      placeholder="한 번 더 입력"
+                      value={form.confirm}
+                      onChange={(e) => set({ confirm: e.target.value })}
+                    />
                   </label>
                 </>
               ) : (
                 <>
                   <label className="vq-field">
                     <span>이메일 또는 아이디</span>
-                    <input ref={loginRef} name="login" autoComplete="username" autoFocus value={form.login}
-                      onChange={(e) => setForm((f) => editLogin(f, e.target.value))} />
+                    <input
+                      ref={loginRef}
+                      name="login"
+                      autoComplete="username"
+                      autoFocus
+                      value={form.login}
+                      onChange={(e) => setForm((f) => editLogin(f, e.target.value))}
+                    />
                   </label>
                   <label className="vq-field">
                     <span>비밀번호</span>
-                    <input name="password" type="password" autoComplete="current-password" value={form.password}
-                      onChange={(e) => set({ password: e.target.value })} />
+                    <input
+                      name="password"
+                      type="password"
+                      autoComplete="current-password"
+                      value={form.password}
+                      onChange={(e) => set({ password: e.target.value })}
+                    />
                   </label>
                   {otpShown && (
                     <label className="vq-field">
                       <span>휴대폰 인증 앱의 6자리 코드</span>
-                      <input ref={otpRef} name="otp" inputMode="numeric" pattern="[0-9]{6}" maxLength={6}
-                        autoComplete="one-time-code" value={form.otp ?? ""}
-                        onChange={(e) => set({ otp: e.target.value.replace(/\D/g, "").slice(0, 6) })} />
+                      <input
+                        ref={otpRef}
+                        name="otp"
+                        inputMode="numeric"
+                        pattern="[0-9]{6}"
+                        maxLength={6}
+                        autoComplete="one-time-code"
+                        value={form.otp ?? ""}
+                        onChange={(e) => set({ otp: e.target.value.replace(/\D/g, "").slice(0, 6) })}
+                      />
                     </label>
                   )}
                 </>
               )}
               <label className="vq-check">
-                <input type="checkbox" checked={form.autoLogin} onChange={(e) => set({ autoLogin: e.target.checked })} />
+                <input
+                  type="checkbox"
+                  checked={form.autoLogin}
+                  onChange={(e) => set({ autoLogin: e.target.checked })}
+                />
                 <span>이 PC에서 자동 로그인</span>
               </label>
               <p className={`vq-warning${form.autoLogin ? " on" : ""}`}>
                 {form.autoLogin ? AUTO_LOGIN_WARNING_ON : AUTO_LOGIN_WARNING_OFF} {AUTO_LOGIN_TAIL}
               </p>
-              {error && <p className="vq-error" role="alert">{error}</p>}
+              {error && (
+                <p className="vq-error" role="alert">
+                  {error}
+                </p>
+              )}
               <button type="submit" className="primary wide" disabled={!server || !canSubmit(form, true)}>
                 {submitLabel}
               </button>
             </form>
           )}
-          {form.mode === "qr" && !server && error && <p className="vq-error" role="alert">{error}</p>}
-          <button type="button" className="secondary wide" disabled={form.busy}
-            onClick={() => setForm((f) => switchMode(f, f.mode === "password" ? "qr" : "password"))}>
+          {form.mode === "qr" && !server && error && (
+            <p className="vq-error" role="alert">
+              {error}
+            </p>
+          )}
+          <button
+            type="button"
+            className="secondary wide"
+            disabled={form.busy}
+            onClick={() => setForm((f) => switchMode(f, f.mode === "password" ? "qr" : "password"))}
+          >
             {toggleLabel}
           </button>
           <footer className="vq-signin-footer">
@@ -152,7 +220,14 @@ export function SignIn() {
             {server && (
               <nav>
                 {serviceLinks(server).map((l) => (
-                  <a key={l.label} href={l.url} onClick={(e) => { e.preventDefault(); void openServiceLink(l.url); }}>
+                  <a
+                    key={l.label}
+                    href={l.url}
+                    onClick={(e) => {
+                      e.preventDefault();
+                      void openServiceLink(l.url);
+                    }}
+                  >
                     {l.label}
                   </a>
                 ))}

@@ -26,7 +26,9 @@ export function VisibilityDialog() {
         <h2 id="vis-title">접속 상태 선택</h2>
         <p>{text}</p>
         <div className="vq-dialog-actions">
-          <button type="button" className="ghost" onClick={() => answerVisibility(null)}>취소</button>
+          <button type="button" className="ghost" onClick={() => answerVisibility(null)}>
+            취소
+          </button>
           <button
             type="button"
             ref={prompt.invisible ? preferred : undefined}

@@ -19,8 +19,15 @@ export interface SignInForm {
 }
 
 export const initialForm = (): SignInForm => ({
-  mode: "password", login: "", password: "", otp: null, newPassword: "", confirm: "",
-  autoLogin: false, busy: false, error: null,
+  mode: "password",
+  login: "",
+  password: "",
+  otp: null,
+  newPassword: "",
+  confirm: "",
+  autoLogin: false,
+  busy: false,
+  error: null,
 });
 
 export const OTP_PATTERN = /^\d{6}$/;
@@ -80,7 +87,8 @@ export function afterFailure(f: SignInForm, e: unknown): SignInForm {
 }
 
 export const AUTO_LOGIN_WARNING_OFF = "공용 PC에서는 선택하지 마세요.";
-export const AUTO_LOGIN_WARNING_ON = "공용 PC에서는 자동 로그인을 사용하지 마세요. 다른 사람이 앱을 열어 내 대화와 파일을 볼 수 있습니다.";
+export const AUTO_LOGIN_WARNING_ON =
+  "공용 PC에서는 자동 로그인을 사용하지 마세요. 다른 사람이 앱을 열어 내 대화와 파일을 볼 수 있습니다.";
 export const AUTO_LOGIN_TAIL = "창을 닫아도 로그인 상태가 유지되니 사용 후 꼭 로그아웃하세요.";
 export const BUILD_INFO_FAILED = "앱 연결 설정을 불러오지 못했습니다. 앱을 다시 시작해 주세요.";
 export const SERVER_UNREACHABLE = "서버에 연결할 수 없습니다: ";

@@ -43,7 +43,12 @@ export class QrSignIn {
     try {
       const r = await commands.qr_start({ serverUrl: this.serverUrl });
       if (this.stopped) return;
-      this.update({ phase: "showing", image: r.image, number: String(r.number), expiresAt: this.now() + QR_LIFETIME_MS });
+      this.update({
+        phase: "showing",
+        image: r.image,
+        number: String(r.number),
+        expiresAt: this.now() + QR_LIFETIME_MS,
+      });
       this.schedule(r.poll_key);
     } catch (e) {
       this.fail(errorText(e));
@@ -61,11 +66,16 @@ export class QrSignIn {
 
   private async poll(pollKey: string): Promise<void> {
     if (this.stopped) return;
-    if (this.now() >= this.view.expiresAt) return this.fail(QR_EXPIRED);
+    if (this.now() >= this.view.expiresAt) {
+      this.fail(QR_EXPIRED);
+      return;
+    }
     this.update({ busy: true });
     const channel = this.visibility();
     try {
       const answer = await commands.qr_poll({ serverUrl: this.serverUrl, pollKey, visibility: channel });
+      // stop() may have run while the poll was out
+      // eslint-disable-next-line @typescript-eslint/no-unnecessary-condition
       if (this.stopped) return;
       this.update({ busy: false });
       if (answer) {
@@ -77,6 +87,7 @@ export class QrSignIn {
         this.schedule(pollKey);
       }
     } catch (e) {
+      // eslint-disable-next-line @typescript-eslint/no-unnecessary-condition -- as above
       if (!this.stopped) this.fail(errorText(e));
     } finally {
       channel.close();

@@ -14,7 +14,7 @@ export function visibilityChannel(): Channel<VisibilityPrompt> {
   const ch = new Channel<VisibilityPrompt>();
   ch.onmessage = (msg) => {
     if (!Array.isArray(msg) || typeof msg[0] !== "string") return;
-    visibilityPrompt.set({ prompt: { id: msg[0], invisible: msg[1] === true } });
+    visibilityPrompt.set({ prompt: { id: msg[0], invisible: msg[1] } });
     if (timeout) clearTimeout(timeout);
     timeout = setTimeout(() => answerVisibility(null), VISIBILITY_TIMEOUT_MS);
   };

@@ -56,13 +56,14 @@ export function updateInList(list: readonly Message[], m: Message): readonly Mes
   const at = list.findIndex((x) => x.id === m.id);
   const replies = list.some((x) => x.reply_to === m.id);
   if (at < 0 && !replies) return list;
-  const keepRoot = m.deleted === true && (m.thread?.reply_count ?? 0) > 0;
+  const keepRoot = !!m.deleted && (m.thread?.reply_count ?? 0) > 0;
   const preview = m.deleted ? null : replyPreviewOf(m);
   const out: Message[] = [];
   for (const x of list) {
     if (x.id === m.id) {
       if (m.deleted && !keepRoot) continue;
-      const shown = pollVersion(x), incoming = pollVersion(m);
+      const shown = pollVersion(x),
+        incoming = pollVersion(m);
       out.push(shown !== null && incoming !== null && incoming < shown ? { ...m, chat_tool: x.chat_tool } : m);
     } else if (x.reply_to === m.id) {
       out.push({ ...x, reply_preview: preview });

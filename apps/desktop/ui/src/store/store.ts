@@ -32,5 +32,8 @@ export function createStore<S extends object>(initial: S): Store<S> {
 }
 
 export function useStore<S extends object, T>(store: Store<S>, select: (s: S) => T): T {
-  return useSyncExternalStore(store.subscribe, () => select(store.get()));
+  return useSyncExternalStore(
+    (fn) => store.subscribe(fn),
+    () => select(store.get()),
+  );
 }

@@ -3,7 +3,34 @@ import { commands, type BuildInfo, type UpdateInfo } from "../contract/commands"
 import { errorText } from "../contract/errors";
 import { api } from "../contract/api";
 
-/** Compares release versions: "v1.4.0" > "1.4.0-beta" > "1.3.9"; missing parts count as 0. */
+const NUMERIC = /^\d+$/;
+
+/**
+ * Orders two pre-release texts by their dot-separated identifiers: numbers by value and
+ * below words, words by their characters, and a text that is a prefix of the other first
+ * ("beta.2" < "beta.10" < "rc" < "rc.1").
+ */
+function comparePrerelease(a: string, b: string): number {
+  const x = a.split("."),
+    y = b.split(".");
+  for (let i = 0; i < Math.min(x.length, y.length); i++) {
+    const p = x[i]!,
+      q = y[i]!;
+    if (p === q) continue;
+    const pn = NUMERIC.test(p),
+      qn = NUMERIC.test(q);
+    if (pn && qn) return BigInt(p) < BigInt(q) ? -1 : 1;
+    if (pn !== qn) return pn ? -1 : 1;
+    return p < q ? -1 : 1;
+  }
+  return Math.sign(x.length - y.length);
+}
+
+/**
+ * Compares release versions: "v1.4.0" > "1.4.0-beta.10" > "1.4.0-beta.2" > "1.3.9". The
+ * first three numbers decide (missing or non-numeric ones count as 0); a release ranks above
+ * its pre-releases; the pre-release is the text after the first "-" (up to a second one).
+ */
 export function compareVersions(a: string, b: string): number {
   const parse = (v: string) => {
     const t = v.startsWith("v") ? v.slice(1) : v;
@@ -11,16 +38,17 @@ export function compareVersions(a: string, b: string): number {
     const nums = (parts[0] ?? "").split(".");
     const n = [0, 1, 2].map((i) => {
       const x = nums[i];
-      return x !== undefined && /^\d+$/.test(x) ? Number(x) : 0;
+      return x !== undefined && NUMERIC.test(x) ? Number(x) : 0;
     });
     return { n, pre: parts.length > 1 ? parts[1]! : null };
   };
-  const x = parse(a), y = parse(b);
+  const x = parse(a),
+    y = parse(b);
   for (let i = 0; i < 3; i++) if (x.n[i] !== y.n[i]) return x.n[i]! < y.n[i]! ? -1 : 1;
   if (x.pre === y.pre) return 0;
   if (x.pre === null) return 1;
   if (y.pre === null) return -1;
-  return x.pre < y.pre ? -1 : 1;
+  return comparePrerelease(x.pre, y.pre);
 }
 
 export interface UpdateState {
@@ -40,7 +68,8 @@ export const ATTEMPTED_KEY = "vq.updates.attempted";
 
 function storage(): Storage | null {
   try {
-    return globalThis.localStorage ?? null;
+    // absent outside a browser (unit tests in node)
+    return (globalThis as { localStorage?: Storage }).localStorage ?? null;
   } catch {
     return null;
   }
@@ -48,8 +77,14 @@ function storage(): Storage | null {
 
 export const updates = createStore<UpdateState>({
   automatic: storage()?.getItem(AUTO_KEY) !== "off",
-  build: null, available: null, required: null, dismissed: null,
-  checking: false, installing: false, progress: null, error: null,
+  build: null,
+  available: null,
+  required: null,
+  dismissed: null,
+  checking: false,
+  installing: false,
+  progress: null,
+  error: null,
 });
 
 let running: Promise<UpdateInfo | null> | null = null;
@@ -73,12 +108,13 @@ export function checkUpdate(byUser = false): Promise<UpdateInfo | null> {
   if (s.installing) return Promise.resolve(s.available);
   if (byUser) updates.set({ error: null, dismissed: null });
   updates.set({ checking: true });
-  running = commands.check_update()
+  running = commands
+    .check_update()
     .then((available) => {
       updates.set({ available });
       return available;
     })
-    .catch((e) => {
+    .catch((e: unknown) => {
       if (byUser) updates.set({ error: errorText(e) });
       else console.warn("update check failed", e);
       return updates.get().available;
@@ -132,9 +168,11 @@ export async function onEnterApp(): Promise<void> {
   if (!build.update_server) void checkUpdate();
   try {
     const v = await api<{ min_app_version?: string; latest_app_version?: string }>("GET", "/version");
-    const required = v.min_app_version && compareVersions(build.version, v.min_app_version) < 0 ? v.min_app_version : null;
+    const required =
+      v.min_app_version && compareVersions(build.version, v.min_app_version) < 0 ? v.min_app_version : null;
     updates.set({ required });
-    if (build.update_server && v.latest_app_version && compareVersions(v.latest_app_version, build.version) > 0) void checkUpdate();
+    if (build.update_server && v.latest_app_version && compareVersions(v.latest_app_version, build.version) > 0)
+      void checkUpdate();
   } catch {
     // the server's version resource is advisory
   }

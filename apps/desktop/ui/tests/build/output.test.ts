@@ -10,8 +10,9 @@ import { fileURLToPath } from "node:url";
 const DIST = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../dist");
 
 function files(dir: string): string[] {
-  return fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
-    e.isDirectory() ? files(path.join(dir, e.name)) : [path.join(dir, e.name)]);
+  return fs
+    .readdirSync(dir, { withFileTypes: true })
+    .flatMap((e) => (e.isDirectory() ? files(path.join(dir, e.name)) : [path.join(dir, e.name)]));
 }
 
 describe("build output", () => {
@@ -63,8 +64,15 @@ describe("build output", () => {
   });
 
   it("gives each script a digest for the security policy", () => {
-    const digests = all.filter((f) => /\.m?js$/.test(f)).map((f) =>
-      `'sha256-${crypto.createHash("sha256").update(fs.readFileSync(path.join(DIST, f))).digest("base64")}'`);
+    const digests = all
+      .filter((f) => /\.m?js$/.test(f))
+      .map(
+        (f) =>
+          `'sha256-${crypto
+            .createHash("sha256")
+            .update(fs.readFileSync(path.join(DIST, f)))
+            .digest("base64")}'`,
+      );
     expect(digests.length).toBeGreaterThan(0);
     for (const d of digests) expect(d).toHaveLength(53);
   });

@@ -26,9 +26,19 @@ const withoutChannelIds = (args: Record<string, unknown>) =>
 
 describe("contract fixtures", () => {
   it("cover every command and every event, and nothing else", () => {
-    expect(commandFixtures().map((f) => f.command).sort()).toEqual([...COMMAND_NAMES].sort());
-    expect(eventFixtures().map((e) => e.event).sort()).toEqual([...EVENT_NAMES].sort());
-    const kinds = (eventFixtures().find((e) => e.event === "gateway://event")!.payloads as { t: string }[]).map((p) => p.t);
+    expect(
+      commandFixtures()
+        .map((f) => f.command)
+        .sort(),
+    ).toEqual([...COMMAND_NAMES].sort());
+    expect(
+      eventFixtures()
+        .map((e) => e.event)
+        .sort(),
+    ).toEqual([...EVENT_NAMES].sort());
+    const kinds = (eventFixtures().find((e) => e.event === "gateway://event")!.payloads as { t: string }[]).map(
+      (p) => p.t,
+    );
     expect(new Set(kinds)).toEqual(new Set(Object.keys(EVENT_TABLE)));
     for (const f of commandFixtures()) {
       expect(f.cases.length, f.command).toBeGreaterThan(0);
@@ -76,19 +86,24 @@ describe("contract fixtures", () => {
   });
 
   it("pastes a 2.5 MiB image as three chunks at 0, 1048576 and 2097152", async () => {
-    const fake = installFake().on("begin_paste", () => ({ ok: "tok-1" })).on("append_paste", () => ({ ok: null }));
+    const fake = installFake()
+      .on("begin_paste", () => ({ ok: "tok-1" }))
+      .on("append_paste", () => ({ ok: null }));
     const data = new Uint8Array(2.5 * 1_048_576).map((_, i) => i % 251);
     expect(await pasteFile("붙여넣기.png", "image/png", data)).toBe("tok-1");
     expect(fake.args("begin_paste")).toEqual({ name: "붙여넣기.png", size: data.length, contentType: "image/png" });
     const chunks = fake.requests("append_paste") as { bytes: Uint8Array; headers: Record<string, string> }[];
-    expect(chunks.map((c) => c.headers)).toEqual(["0", "1048576", "2097152"].map((o) => ({ "x-token": "tok-1", "x-offset": o })));
+    expect(chunks.map((c) => c.headers)).toEqual(
+      ["0", "1048576", "2097152"].map((o) => ({ "x-token": "tok-1", "x-offset": o })),
+    );
     expect(chunks.map((c) => c.bytes.length)).toEqual([1_048_576, 1_048_576, 524_288]);
     expect(chunks[2]!.bytes[0]).toBe(data[2_097_152]);
   });
 
   it("routes callback-channel messages to their channel only, in order", async () => {
     const fake = installFake();
-    const a = new Channel<unknown>(), b = new Channel<unknown>();
+    const a = new Channel<unknown>(),
+      b = new Channel<unknown>();
     const got: unknown[] = [];
     a.onmessage = (m) => got.push(["a", m]);
     b.onmessage = (m) => got.push(["b", m]);
@@ -96,25 +111,33 @@ describe("contract fixtures", () => {
     fake.emit("ipc://channel", { id: a.id, message: ["p2", true] });
     a.close();
     fake.emit("ipc://channel", { id: a.id, message: ["late", true] });
-    expect(got).toEqual([["b", ["p1", false]], ["a", ["p2", true]]]);
+    expect(got).toEqual([
+      ["b", ["p1", false]],
+      ["a", ["p2", true]],
+    ]);
   });
 
   it("delivers events to every listener of that name; a failing listener does not stop the others", () => {
     const fake = installFake();
     const seen: unknown[] = [];
     const spy = vi.spyOn(console, "error").mockImplementation(() => {});
-    const stop1 = on("gateway://status", () => { throw new Error("boom"); });
+    const stop1 = on("gateway://status", () => {
+      throw new Error("boom");
+    });
     const stop2 = on("gateway://status", (s) => seen.push(s));
     fake.emit("gateway://status", "connected");
     fake.emit("gateway://idle", true);
-    stop1(); stop2();
+    stop1();
+    stop2();
     fake.emit("gateway://status", "disconnected");
     expect(seen).toEqual(["connected"]);
     spy.mockRestore();
   });
 
   it("turns a transport failure into a command error", async () => {
-    const fake = installFake().on("logout", () => { throw new Error("bridge gone"); });
+    const fake = installFake().on("logout", () => {
+      throw new Error("bridge gone");
+    });
     await expect(commands.logout()).rejects.toEqual({ message: "bridge gone" });
     expect(fake.requests("logout")).toHaveLength(1);
   });
@@ -133,7 +156,10 @@ describe("error text", () => {
   });
 
   it("keeps the code of an error object", () => {
-    expect(toCommandError({ message: "파일을 찾을 수 없습니다.", code: "file_missing" })).toEqual({ message: "파일을 찾을 수 없습니다.", code: "file_missing" });
+    expect(toCommandError({ message: "파일을 찾을 수 없습니다.", code: "file_missing" })).toEqual({
+      message: "파일을 찾을 수 없습니다.",
+      code: "file_missing",
+    });
     expect(toCommandError(42)).toEqual({ message: "42" });
   });
 });
@@ -141,10 +167,16 @@ describe("error text", () => {
 describe("server paths", () => {
   const ch = "0190A1B2-1000-4000-8000-0000000000C1";
   it("checks ids as UUIDs and encodes every inserted segment", () => {
-    expect(path`/channels/${ch}/messages/${"01973c5e-8a00-7000-8000-000000000001"}/reactions/${text("👍")}`)
-      .toBe("/channels/0190a1b2-1000-4000-8000-0000000000c1/messages/01973c5e-8a00-7000-8000-000000000001/reactions/%F0%9F%91%8D");
+    expect(path`/channels/${ch}/messages/${"01973c5e-8a00-7000-8000-000000000001"}/reactions/${text("👍")}`).toBe(
+      "/channels/0190a1b2-1000-4000-8000-0000000000c1/messages/01973c5e-8a00-7000-8000-000000000001/reactions/%F0%9F%91%8D",
+    );
     expect(path`/x/${text("a/../b?c")}`).toBe("/x/a%2F..%2Fb%3Fc");
-    for (const bad of ["../../admin", "0190a1b2-1000-4000-8000-0000000000c1/x", "", "{0190a1b2-1000-4000-8000-0000000000c1}"]) {
+    for (const bad of [
+      "../../admin",
+      "0190a1b2-1000-4000-8000-0000000000c1/x",
+      "",
+      "{0190a1b2-1000-4000-8000-0000000000c1}",
+    ]) {
       expect(() => path`/channels/${bad}/messages`).toThrow();
     }
   });
@@ -152,7 +184,12 @@ describe("server paths", () => {
   it("accepts only users/UUID/avatar/UUID as a profile photo path", () => {
     const ok = "/users/0190a1b2-0000-4000-8000-000000000001/avatar/0190a1b2-0000-4000-8000-000000000002";
     expect(checkAvatarPath(ok)).toBe(ok);
-    for (const bad of ["/users/x/avatar/y", ok + "/extra", "/users/0190a1b2-0000-4000-8000-000000000001/avatar", ok.replace("avatar", "banner")]) {
+    for (const bad of [
+      "/users/x/avatar/y",
+      ok + "/extra",
+      "/users/0190a1b2-0000-4000-8000-000000000001/avatar",
+      ok.replace("avatar", "banner"),
+    ]) {
       expect(() => checkAvatarPath(bad)).toThrow("잘못된 프로필 사진 주소입니다.");
     }
   });
@@ -161,15 +198,30 @@ describe("server paths", () => {
     const fake = installFake().on("api_call", () => ({ ok: {} }));
     await api("GET", "/search", { query: { q: "배포", limit: 30, offset: 0, channel_id: null, author_id: undefined } });
     await api("POST", "/channels/x/messages/y/read");
-    expect(fake.args("api_call", 0)).toEqual({ method: "GET", path: "/search", query: { q: "배포", limit: 30, offset: 0 }, body: null });
-    expect(fake.args("api_call", 1)).toEqual({ method: "POST", path: "/channels/x/messages/y/read", query: null, body: null });
+    expect(fake.args("api_call", 0)).toEqual({
+      method: "GET",
+      path: "/search",
+      query: { q: "배포", limit: 30, offset: 0 },
+      body: null,
+    });
+    expect(fake.args("api_call", 1)).toEqual({
+      method: "POST",
+      path: "/channels/x/messages/y/read",
+      query: null,
+      body: null,
+    });
   });
 });
 
 describe("links", () => {
   it.each([
-    ["https://example.com/a", true], ["HTTP://example.com", true], ["mailto:a@b.c", true],
-    ["javascript:alert(1)", false], ["file:///etc/passwd", false], ["tel:010", false], ["qmfile://x", false],
+    ["https://example.com/a", true],
+    ["HTTP://example.com", true],
+    ["mailto:a@b.c", true],
+    ["javascript:alert(1)", false],
+    ["file:///etc/passwd", false],
+    ["tel:010", false],
+    ["qmfile://x", false],
   ])("message link %s opens: %s", (href, ok) => {
     expect(isOpenableMessageLink(href)).toBe(ok);
   });
@@ -179,7 +231,10 @@ describe("links", () => {
     const alerts: string[] = [];
     await openServiceLink("https://chat.quillmere.test/terms", (t) => alerts.push(t));
     await openContactLink("phone", "010-1234-5678", (t) => alerts.push(t));
-    expect(alerts).toEqual(["브라우저에서 다음 주소를 열어 주세요.\nhttps://chat.quillmere.test/terms", "전화 앱을 열 수 없습니다."]);
+    expect(alerts).toEqual([
+      "브라우저에서 다음 주소를 열어 주세요.\nhttps://chat.quillmere.test/terms",
+      "전화 앱을 열 수 없습니다.",
+    ]);
     expect(fake.args("opener|open_url", 1)).toEqual({ url: "tel:010-1234-5678" });
   });
 });

@@ -31,15 +31,19 @@ export class FakeTransport implements Transport {
 
   /** Answers like a fixture case, sending its channel messages first. */
   fixture(cmd: string, ...cases: CommandCase[]): this {
-    return this.on(cmd, ...cases.map((c) => (req: WireRequest) => {
-      if (c.channel && "args" in req) {
-        const ch = Object.values(req.args).find((v) => v && typeof v === "object" && "__channel" in (v as object)) as { __channel: number } | undefined;
-        for (const m of c.channel) if (ch) this.emit("ipc://channel", { id: ch.__channel, message: m });
-      }
-      if (c.error !== undefined) return { err: c.error };
-      if (c.answerBytes !== undefined) return { bytes: c.answerBytes };
-      return { ok: c.answer ?? null };
-    }));
+    return this.on(
+      cmd,
+      ...cases.map((c) => (req: WireRequest) => {
+        if (c.channel && "args" in req) {
+          const ch = Object.values(req.args).find((v) => v && typeof v === "object" && "__channel" in v) as
+            { __channel: number } | undefined;
+          for (const m of c.channel) if (ch) this.emit("ipc://channel", { id: ch.__channel, message: m });
+        }
+        if (c.error !== undefined) return { err: c.error };
+        if (c.answerBytes !== undefined) return { bytes: c.answerBytes };
+        return { ok: c.answer ?? null };
+      }),
+    );
   }
 
   emit(event: string, payload: unknown): void {

@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { EDITOR_ORDER, PERMISSIONS, combine, flag, has, hasAny, permissionsToWire, toPermissions, ADMIN_MENU_PERMISSIONS } from "../../src/model/permissions";
+import {
+  EDITOR_ORDER,
+  PERMISSIONS,
+  combine,
+  flag,
+  has,
+  hasAny,
+  permissionsToWire,
+  toPermissions,
+  ADMIN_MENU_PERMISSIONS,
+} from "../../src/model/permissions";
 import { myPermissions } from "../../src/store/workspace";
 import { gatewayEvent } from "./fixtures";
 
@@ -15,7 +25,7 @@ describe("permissions", () => {
     expect(has(set, "APPEAR_OFFLINE")).toBe(true);
     expect(has(set, "USE_AI")).toBe(true);
     expect(has(set, "ADMINISTRATOR")).toBe(false);
-    expect((me.permissions | 0) & 2 ** 32).toBe(0); // what the bit operators would have said
+    expect((me.permissions | 0) & (2 ** 32)).toBe(0); // what the bit operators would have said
     expect(has(toPermissions(2 ** 34), "CREATE_APPS")).toBe(true);
     expect(has(toPermissions(2 ** 34), "ADMINISTRATOR")).toBe(false);
   });
@@ -29,7 +39,12 @@ describe("permissions", () => {
   });
 
   it.each([
-    [4295228416, 4295228416n], ["17179869184", 17179869184n], [-1, 0n], [1.5, 0n], [null, 0n], ["0x10", 0n],
+    [4295228416, 4295228416n],
+    ["17179869184", 17179869184n],
+    [-1, 0n],
+    [1.5, 0n],
+    [null, 0n],
+    ["0x10", 0n],
   ])("reads %j", (wire, set) => {
     expect(toPermissions(wire)).toBe(set);
   });

@@ -2,13 +2,25 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFake } from "./fake";
 import { commandCase } from "./fixtures";
 import {
-  afterFailure, canSubmit, editLogin, initialForm, loginRequest, switchMode, validateNewPassword, type SignInForm,
+  afterFailure,
+  canSubmit,
+  editLogin,
+  initialForm,
+  loginRequest,
+  switchMode,
+  validateNewPassword,
+  type SignInForm,
 } from "../../src/signin/flow";
 import { QR_EXPIRED, QrSignIn, type QrView } from "../../src/signin/qr";
 import { answerVisibility, visibilityChannel, visibilityPrompt } from "../../src/signin/visibility";
 import { toCommandError } from "../../src/contract/errors";
 
-const form = (o: Partial<SignInForm> = {}): SignInForm => ({ ...initialForm(), login: "minji.kim", password: "Temp-1234", ...o });
+const form = (o: Partial<SignInForm> = {}): SignInForm => ({
+  ...initialForm(),
+  login: "minji.kim",
+  password: "Temp-1234",
+  ...o,
+});
 const err = (name: string) => toCommandError(commandCase("login", name).error);
 
 describe("sign-in form", () => {
@@ -18,7 +30,13 @@ describe("sign-in form", () => {
     expect(canSubmit(f, true)).toBe(false);
     expect(canSubmit({ ...f, otp: "12345" }, true)).toBe(false);
     expect(canSubmit({ ...f, otp: "123456" }, true)).toBe(true);
-    expect(loginRequest({ ...f, otp: "123456" })).toEqual({ login: "minji.kim", password: "Temp-1234", autoLogin: false, otp: "123456", newPassword: null });
+    expect(loginRequest({ ...f, otp: "123456" })).toEqual({
+      login: "minji.kim",
+      password: "Temp-1234",
+      autoLogin: false,
+      otp: "123456",
+      newPassword: null,
+    });
   });
 
   it("editing the user name removes the code field again", () => {
@@ -71,7 +89,13 @@ describe("QR sign-in", () => {
       .on("qr_poll", ...polls.map((p) => () => (p instanceof Error ? { err: p.message } : { ok: p })));
     const views: QrView[] = [];
     const signedIn = vi.fn();
-    const qr = new QrSignIn("https://chat.quillmere.test", visibilityChannel, (v) => views.push(v), signedIn, () => Date.now());
+    const qr = new QrSignIn(
+      "https://chat.quillmere.test",
+      visibilityChannel,
+      (v) => views.push(v),
+      signedIn,
+      () => Date.now(),
+    );
     return { fake, views, signedIn, qr };
   }
 

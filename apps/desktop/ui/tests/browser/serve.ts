@@ -1,4 +1,4 @@
-import http from "node:http";
+import http, { type Server } from "node:http";
 import fs from "node:fs";
 import path from "node:path";
 
@@ -16,17 +16,23 @@ export const POLICY = [
   "worker-src 'self' blob:",
 ].join("; ");
 
-const TYPES = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
-  ".svg": "image/svg+xml", ".woff2": "font/woff2", ".wasm": "application/wasm", ".gz": "application/gzip",
+const TYPES: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".mjs": "text/javascript",
+  ".css": "text/css",
+  ".svg": "image/svg+xml",
+  ".woff2": "font/woff2",
+  ".wasm": "application/wasm",
+  ".gz": "application/gzip",
 };
 
-export function serve(dist) {
+export function serve(dist: string): Promise<Server> {
   const root = path.resolve(dist);
   const server = http.createServer((req, res) => {
-    let p;
+    let p: string;
     try {
-      p = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/\/+$/, "") || "/index.html";
+      p = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname).replace(/\/+$/, "") || "/index.html";
     } catch {
       p = "/index.html";
     }
@@ -35,7 +41,10 @@ export function serve(dist) {
       file = path.join(root, "index.html");
     }
     const ext = path.extname(file);
-    const headers = { "Content-Type": TYPES[ext] ?? "application/octet-stream", "X-Content-Type-Options": "nosniff" };
+    const headers: Record<string, string> = {
+      "Content-Type": TYPES[ext] ?? "application/octet-stream",
+      "X-Content-Type-Options": "nosniff",
+    };
     if (ext === ".html") headers["Content-Security-Policy"] = POLICY;
     res.writeHead(200, headers);
     res.end(fs.readFileSync(file));

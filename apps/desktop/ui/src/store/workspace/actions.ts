@@ -1,0 +1,131 @@
+// The workspace's actions: sign-in and sign-out, the connection, navigation, and the loads
+// that fill the message lists.
+import { createStore } from "../store";
+import { mergeMessages } from "../messages";
+import type { ServerEvent } from "../../model/events";
+import type { Me, Uuid } from "../../model/types";
+import { env } from "./env";
+import { reduceEvent } from "./events";
+import { resetFeatureStores } from "./features";
+import { initialWorkspace, without, type Conn, type WorkspaceState } from "./state";
+
+export const workspace = createStore<WorkspaceState>(initialWorkspace());
+
+// Every sign-in and sign-out starts a new session generation. A request remembers the
+// generation it was asked in, and its answer (or failure) is dropped once that has passed,
+// so a slow reply never writes into the state of the next session.
+let generation = 0;
+
+/** Thrown in place of the outcome of a request whose session has ended. */
+export const STALE = Symbol("reply of an ended session");
+
+export function forSession<T>(request: Promise<T>): Promise<T> {
+  const asked = generation;
+  return request.then(
+    (value) => {
+      if (asked !== generation) throw STALE;
+      return value;
+    },
+    (error: unknown) => {
+      throw asked !== generation ? STALE : error;
+    },
+  );
+}
+
+function newSession(): void {
+  generation++;
+  resetFeatureStores();
+}
+
+export function applyEvent(e: ServerEvent): void {
+  const before = workspace.get();
+  const after = reduceEvent(before, e);
+  if (after !== before) workspace.replace(after);
+  if (e.t === "ready") afterReady();
+}
+
+function afterReady(): void {
+  const s = workspace.get();
+  if (s.phase === "app") env.reloadHiddenAndBlocked().catch(() => {});
+  if (s.activeId) void loadHistory(s.activeId, false);
+  if (s.panel?.kind === "thread") void openThread(s.panel.channelId, s.panel.rootId);
+}
+
+export function startSession(serverUrl: string, me: Me): void {
+  newSession();
+  const s = workspace.get();
+  if (s.me?.user.id === me.user.id) env.reloadHiddenAndBlocked().catch(() => {});
+  workspace.set({ phase: "app", serverUrl, me, loginNotice: null });
+}
+
+export function toLogin(notice: string | null = null): void {
+  newSession();
+  workspace.replace({ ...initialWorkspace(), phase: "login", loginNotice: notice });
+}
+
+export function setConn(conn: Conn): void {
+  workspace.set(conn === "connected" ? { conn, connRetry: null } : { conn, onlineDevices: null });
+}
+
+export function setRetry(r: { attempt: number; delay_ms: number }): void {
+  workspace.set({ connRetry: { attempt: r.attempt, at: env.now() + r.delay_ms } });
+}
+
+export const PAGE_SIZE = 50;
+
+export function select(channelId: Uuid): void {
+  const s = workspace.get();
+  const panel =
+    s.panel && s.panel.kind !== "thread" && s.panel.channelId && s.panel.channelId !== channelId ? null : s.panel;
+  workspace.set({
+    activeId: channelId,
+    view: { kind: "channel" },
+    readMarker: { ...s.readMarker, [channelId]: s.reads[channelId]?.last_read_id ?? null },
+    voiceUnseen: without(s.voiceUnseen, channelId),
+    panel,
+  });
+  if (!s.messages[channelId] || s.detached[channelId]) void loadHistory(channelId, false);
+}
+
+/** Loads the newest page, or with `older` the page before the oldest loaded message. */
+export async function loadHistory(channelId: Uuid, older: boolean): Promise<void> {
+  const s = workspace.get();
+  if (s.history[channelId] === "loading" || (older && s.history[channelId] === "complete")) return;
+  const oldest = older ? s.messages[channelId]?.[0]?.id : undefined;
+  workspace.set({ history: { ...s.history, [channelId]: "loading" } });
+  try {
+    const page = await forSession(env.listMessages(channelId, oldest ? { before: oldest } : {}));
+    const cur = workspace.get();
+    const base = older ? (cur.messages[channelId] ?? []) : [];
+    workspace.set({
+      messages: { ...cur.messages, [channelId]: mergeMessages(base, page) },
+      history: { ...cur.history, [channelId]: page.length < PAGE_SIZE ? "complete" : "partial" },
+      detached: older ? cur.detached : without(cur.detached, channelId),
+    });
+  } catch (e) {
+    if (e === STALE) return;
+    workspace.set({ history: without(workspace.get().history, channelId) });
+  }
+}
+
+export async function openThread(channelId: Uuid, rootId: Uuid): Promise<void> {
+  const s = workspace.get();
+  workspace.set({
+    panel: { kind: "thread", channelId, rootId },
+    threads: { ...s.threads, [rootId]: { messages: s.threads[rootId]?.messages ?? [], loading: true } },
+  });
+  try {
+    const page = await forSession(env.loadThread(channelId, rootId));
+    const cur = workspace.get();
+    workspace.set({
+      threads: {
+        ...cur.threads,
+        [rootId]: { messages: mergeMessages(cur.threads[rootId]?.messages ?? [], page), loading: false },
+      },
+    });
+  } catch (e) {
+    if (e === STALE) return;
+    const cur = workspace.get();
+    workspace.set({ threads: without(cur.threads, rootId), panel: cur.panel?.kind === "thread" ? null : cur.panel });
+  }
+}

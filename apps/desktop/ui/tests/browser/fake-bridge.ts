@@ -1,0 +1,101 @@
+// Injected before the page's scripts: plays the native side of the bridge from contract
+// fixture cases, and records every request and every security-policy violation. The function
+// is serialised into the page, so it uses nothing from outside its own body.
+
+export interface FakeCase {
+  name?: string;
+  args?: Record<string, unknown>;
+  channel?: unknown[];
+  answer?: unknown;
+  answerBytes?: string;
+  error?: unknown;
+  delayMs?: number;
+}
+
+export interface FakeConfig {
+  answers: Record<string, FakeCase[]>;
+  defaults: Record<string, unknown>;
+  afterSignIn: [string, unknown][];
+}
+
+export interface FakeRequest {
+  cmd: string;
+  args?: Record<string, unknown>;
+}
+
+export function fakeBridge(config: FakeConfig): void {
+  const log: FakeRequest[] = [];
+  const problems: string[] = [];
+  const w = window as unknown as {
+    __fake: { log: FakeRequest[]; problems: string[] };
+    __qmDeliver?: (event: string, payload: unknown) => void;
+    webkit?: unknown;
+  };
+  w.__fake = { log, problems };
+  const queues: Record<string, FakeCase[]> = {};
+  for (const [cmd, cases] of Object.entries(config.answers)) queues[cmd] = [...cases];
+  const defaults = config.defaults;
+  let pendingVisibility: (() => void) | null = null;
+  const deliver = (event: string, payload: unknown) =>
+    setTimeout(() => {
+      if (w.__qmDeliver) w.__qmDeliver(event, payload);
+    }, 0);
+
+  function replyOf(c: FakeCase) {
+    if (c.error !== undefined) return { err: c.error };
+    if (c.answerBytes !== undefined) return { bytes: c.answerBytes };
+    return { ok: c.answer === undefined ? null : c.answer };
+  }
+
+  function signedIn(reply: { ok?: unknown }) {
+    if (reply.ok && typeof reply.ok === "object" && "server_url" in reply.ok) {
+      setTimeout(() => {
+        for (const [event, payload] of config.afterSignIn) deliver(event, payload);
+      }, 30);
+    }
+    return reply;
+  }
+
+  w.webkit = {
+    messageHandlers: {
+      qm: {
+        postMessage(msg: FakeRequest) {
+          log.push(JSON.parse(JSON.stringify(msg)));
+          if (msg.cmd === "choose_login_visibility") {
+            const resume = pendingVisibility;
+            pendingVisibility = null;
+            if (resume) setTimeout(resume, 10);
+            return Promise.resolve({ ok: null });
+          }
+          const q = queues[msg.cmd];
+          const c = q && (q.length > 1 ? q.shift() : q[0]);
+          if (!c) {
+            if (msg.cmd in defaults) return Promise.resolve(defaults[msg.cmd]);
+            problems.push(`unexpected command ${msg.cmd}`);
+            return Promise.resolve({ err: `no fake answer for ${msg.cmd}` });
+          }
+          const channel = msg.args
+            ? (Object.values(msg.args).find((v) => v && typeof v === "object" && "__channel" in v) as
+                { __channel: number } | undefined)
+            : undefined;
+          if (c.channel && channel) {
+            // like the native side: ask on the channel, answer once the user chose
+            const messages = c.channel;
+            return new Promise((resolve) => {
+              pendingVisibility = () => resolve(signedIn(replyOf(c)));
+              for (const m of messages) deliver("ipc://channel", { id: channel.__channel, message: m });
+            });
+          }
+          return new Promise((resolve) => setTimeout(() => resolve(signedIn(replyOf(c))), c.delayMs ?? 5));
+        },
+      },
+    },
+  };
+  document.addEventListener("securitypolicyviolation", (e) =>
+    problems.push(`policy violation: ${e.violatedDirective} ${e.blockedURI}`),
+  );
+  window.addEventListener("error", (e) => problems.push(`page error: ${e.message}`));
+  window.addEventListener("unhandledrejection", (e) =>
+    problems.push(`unhandled rejection: ${String(e.reason?.message ?? e.reason)}`),
+  );
+}

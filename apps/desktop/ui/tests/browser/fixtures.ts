@@ -1,0 +1,107 @@
+// What every browser test stands on: the real build served the way the executable serves it,
+// a page with the fake native side fed from the contract fixtures, and a check at the end
+// that the page saw no policy violation, script error or unexpected command.
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { test as base, expect, type Page } from "@playwright/test";
+import { serve } from "./serve";
+import { fakeBridge, type FakeCase, type FakeConfig, type FakeRequest } from "./fake-bridge";
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const UI = path.resolve(HERE, "../..");
+const FIXTURES = path.resolve(UI, "../../../tests/fixtures/contract");
+const DIST = path.join(UI, "dist");
+
+const readJson = (p: string): any => JSON.parse(fs.readFileSync(p, "utf8"));
+
+/** Named cases of one command's fixture, in the order given. */
+export function cases(command: string, ...names: string[]): FakeCase[] {
+  const fx = readJson(path.join(FIXTURES, "commands", `${command}.json`)) as { cases: FakeCase[] };
+  return names.map((n) => {
+    const c = fx.cases.find((x) => x.name === n);
+    if (!c) throw new Error(`no fixture case ${command} / ${n}`);
+    return c;
+  });
+}
+
+const gateway = (readJson(path.join(FIXTURES, "events", "gateway-event.json")) as { payloads: { t: string }[] })
+  .payloads;
+export const ready = gateway.find((e) => e.t === "ready")!;
+
+const DEFAULTS: Record<string, unknown> = {
+  "window|is_maximized": { ok: false },
+  "window|minimize": { ok: null },
+  notification_status: { ok: { platform: "linux", permission: "enabled" } },
+  check_update: { ok: null },
+  api_call: { ok: { min_app_version: "1.0.0", latest_app_version: "1.7.0" } },
+  logout: { ok: null },
+  list_messages: { ok: [] },
+  set_tray_unread: { ok: null },
+};
+
+export interface Native {
+  answers?: Record<string, FakeCase[]>;
+  defaults?: Record<string, unknown>;
+  afterSignIn?: [string, unknown][];
+}
+
+function config(native: Native): FakeConfig {
+  return {
+    answers: {
+      build_info: cases("build_info", "without update source"),
+      restore_session: cases("restore_session", "no stored session"),
+      ...native.answers,
+    },
+    defaults: { ...DEFAULTS, ...native.defaults },
+    afterSignIn: native.afterSignIn ?? [
+      ["gateway://status", "connected"],
+      ["gateway://event", ready],
+    ],
+  };
+}
+
+/** The arguments of every request of one command, in order. */
+export async function requests(page: Page, cmd: string): Promise<Record<string, unknown>[]> {
+  const log = await page.evaluate(() => (window as any).__fake.log as FakeRequest[]);
+  return log.filter((r) => r.cmd === cmd).map((r) => r.args ?? {});
+}
+
+/** Arguments with any callback channel written as "channel", since its id is the page's choice. */
+export const withoutChannel = (args: Record<string, unknown> | undefined) =>
+  Object.fromEntries(
+    Object.entries(args ?? {}).map(([k, v]) => [k, v && typeof v === "object" && "__channel" in v ? "channel" : v]),
+  );
+
+export const test = base.extend<{ open: (native: Native, clock?: boolean) => Promise<Page> }, { site: string }>({
+  site: [
+    // eslint-disable-next-line no-empty-pattern
+    async ({}, use) => {
+      if (!fs.existsSync(path.join(DIST, "index.html")))
+        throw new Error(`no build in ${DIST}: run "npm run build" first`);
+      const server = await serve(DIST);
+      const address = server.address();
+      if (!address || typeof address === "string") throw new Error("the test server has no port");
+      await use(`http://127.0.0.1:${address.port}`);
+      server.close();
+    },
+    { scope: "worker" },
+  ],
+  open: async ({ page, site }, use) => {
+    const consoleErrors: string[] = [];
+    page.on("console", (m) => {
+      if (m.type() === "error") consoleErrors.push(m.text());
+    });
+    await use(async (native, clock = false) => {
+      // with the page clock, the test moves time on itself: no scenario waits on real timers
+      if (clock) await page.clock.install();
+      await page.addInitScript(fakeBridge, config(native));
+      await page.goto(site + "/", { timeout: 10_000 });
+      return page;
+    });
+    const problems = await page.evaluate(() => (window as any).__fake.problems as string[]);
+    expect([...problems, ...consoleErrors], "page problems").toEqual([]);
+  },
+});
+
+export { expect };
