@@ -49,13 +49,6 @@ TEST(InterfaceExamples, ServerEventsWriteWhatTheInterfaceExpects) {
   // Examples whose payloads do not follow the records the server sends; they are left to the
   // interface's owners (see the note of the issue).
   const std::set<std::string> differ = {
-      "ready",             // "me" without "role_ids"
-      "me_update",         // the same
-      "channel_upsert",    // a membership without "notify_all"
-      "channel_moderation",  // "moderator_ids", "voice_admission", ... in place of the record's keys
-      "commands_update",   // commands without "command", "usage_hint" and "bot_id"
-      "saved_upsert",      // without "note", "remind_at", "reminded_at", "completed_at", "created_at"
-      "scheduled_upsert",  // without "thread_id", "also_in_channel", "created_at"
       "voice_note_update",   // "status": "recording", and most of the note's keys missing
       "voice_note_line",     // an "id" that is no UUID, and most of the line's keys missing
       "task_upsert",         // only "id", "title" and "status"

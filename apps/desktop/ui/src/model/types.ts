@@ -230,7 +230,10 @@ export interface ReadyPayload {
 }
 
 export interface SlashCommand {
-  name: string;
+  command: string;
+  description: string;
+  usage_hint?: string | null;
+  bot_id?: Uuid | null;
   [k: string]: unknown;
 }
 

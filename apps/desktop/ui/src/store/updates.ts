@@ -2,6 +2,7 @@ import { createStore } from "./store";
 import { commands, type BuildInfo, type UpdateInfo } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import { api } from "../contract/api";
+import { forSession } from "./workspace";
 
 const NUMERIC = /^\d+$/;
 
@@ -167,14 +168,15 @@ export async function onEnterApp(): Promise<void> {
   if (!build) return;
   if (!build.update_server) void checkUpdate();
   try {
-    const v = await api<{ min_app_version?: string; latest_app_version?: string }>("GET", "/version");
+    // the demands of the server signed in to; dropped once that session has ended
+    const v = await forSession(api<{ min_app_version?: string; latest_app_version?: string }>("GET", "/version"));
     const required =
       v.min_app_version && compareVersions(build.version, v.min_app_version) < 0 ? v.min_app_version : null;
     updates.set({ required });
     if (build.update_server && v.latest_app_version && compareVersions(v.latest_app_version, build.version) > 0)
       void checkUpdate();
   } catch {
-    // the server's version resource is advisory
+    // the server's version resource is advisory, and a late answer belongs to another session
   }
 }
 

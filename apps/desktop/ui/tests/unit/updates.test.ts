@@ -21,6 +21,7 @@ const { compareVersions, startupStep, updates, ATTEMPTED_KEY, onEnterApp, checkU
   await import("../../src/store/updates");
 const { installFake } = await import("./fake");
 const { commandCase } = await import("./fixtures");
+const { toLogin } = await import("../../src/store/workspace");
 
 describe("version comparison", () => {
   it.each([
@@ -140,5 +141,26 @@ describe("entering the workspace", () => {
       .on("check_update", () => ({ ok: null }));
     await onEnterApp();
     expect(updates.get().required).toBe(required);
+  });
+
+  it("drops the server's demands when they arrive after sign-out", async () => {
+    updates.set({
+      build: { version: "1.3.9", default_server: "https://s", update_server: "https://u" },
+      required: null,
+    });
+    let answer: () => void = () => {};
+    const fake = installFake()
+      .on(
+        "api_call",
+        () => new Promise((r) => (answer = () => r({ ok: { min_app_version: "1.4", latest_app_version: "1.8.0" } }))),
+      )
+      .on("check_update", () => ({ ok: null }));
+    const entering = onEnterApp();
+    await vi.waitFor(() => expect(fake.requests("api_call")).toHaveLength(1));
+    toLogin(null);
+    answer();
+    await entering;
+    expect(updates.get().required).toBeNull();
+    expect(fake.requests("check_update")).toHaveLength(0);
   });
 });

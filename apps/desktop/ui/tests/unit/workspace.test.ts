@@ -219,7 +219,7 @@ const TABLE: [EventKind, Check, ((d: any) => any)?][] = [
   ["typing_start", (a) => expect(a.typing[GEN]).toEqual({ [U2]: 1_008_000 })],
   ["voice_join", (a) => expect(Object.keys(a.voice[VOICE]!).sort()).toEqual([ME, U2].sort())],
   ["voice_leave", (a) => expect(a.voice[VOICE]).toEqual({})],
-  ["channel_moderation", (a) => expect(a.channelMod[VOICE]!.voice_admission).toBe(true)],
+  ["channel_moderation", (a) => expect(a.channelMod[VOICE]!.voice_approval).toBe(true)],
   [
     "reaction_update",
     (a) => expect(a.messages[GEN]![0]!.reactions).toEqual([{ emoji: "👍", count: 2, user_ids: [ME, U2] }]),
