@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 FUZZ_RUNS ?= 200000
 
-.PHONY: deps build test test-cpp test-ui lint-ui test-asan fuzz bench clean run
+.PHONY: deps build test test-cpp test-ui lint-ui test-asan fuzz bench soak clean run
 
 deps:
 	bash scripts/deps.sh
@@ -12,7 +12,7 @@ build: deps
 	cmake --build build
 
 test: build
-	ctest --test-dir build --output-on-failure -j$$(nproc)
+	ctest --test-dir build --output-on-failure -j$$(nproc) -LE soak
 	@if [ -x scripts/test-ui.sh ] || [ -f scripts/test-ui.sh ]; then bash scripts/test-ui.sh; fi
 
 # ESLint and Prettier over the web interface (CI runs it as part of scripts/test-ui.sh).
@@ -24,7 +24,7 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir build-asan --output-on-failure -j$$(nproc)
+	  ctest --test-dir build-asan --output-on-failure -j$$(nproc) -LE soak
 
 # Every fuzz target for a fixed seed and a bounded number of runs, on a copy of its seeds;
 # a crash, leak, time-out or undefined behaviour fails (tools/fuzz/run.sh), which the loop's
@@ -50,6 +50,10 @@ run: build
 
 bench: build
 	@set -e; for b in build/bench/*_bench; do [ -x $$b ] && $$b; done; true
+
+# The gateway's long run under seeded faults (a few minutes; QM_SOAK_SECONDS, QM_SOAK_SEED).
+soak: build
+	ctest --test-dir build --output-on-failure --verbose -L soak
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -11,13 +11,14 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+// Before any other Beast header.
+#include "gateway/beast_websocket.hpp"
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 #include <cstdio>
 #include <cstdlib>
 
@@ -70,10 +71,17 @@ bool valid_authorization(std::string_view value) {
 }
 
 struct Connection::Impl {
-  explicit Impl(const asio::any_io_executor& ex) : ws(ex, tls) {}
+  explicit Impl(const asio::any_io_executor& ex) : ws(ex, tls) {
+    // The library answers a close frame and then ends the TLS session; the server may drop
+    // the connection during either step. The close frame that arrived decides all the same.
+    ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind == websocket::frame_type::close) close_received = true;
+    });
+  }
   ssl::context tls{ssl::context::tls_client};
   websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws;
   beast::flat_buffer buffer;
+  bool close_received = false;
 };
 
 Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -82,14 +90,27 @@ Connection::~Connection() = default;
 runtime::Task<Connection::Message> Connection::read() {
   Message out;
   impl_->buffer.clear();
-  auto [ec, n] = co_await impl_->ws.async_read(impl_->buffer, kTuple);
-  if (ec == websocket::error::closed) {
+  // The size is checked here rather than by the library, whose own refusal ends in a closing
+  // handshake that can fail and hide why: reading stops one byte past the largest size.
+  boost::system::error_code ec;
+  do {
+    std::size_t room = kMaxMessageSize + 1 - impl_->buffer.size();
+    std::tie(ec, std::ignore) = co_await impl_->ws.async_read_some(impl_->buffer, room, kTuple);
+    if (!ec && impl_->buffer.size() > kMaxMessageSize) {
+      out.kind = Message::Kind::TooLarge;
+      co_return out;
+    }
+  } while (!ec && !impl_->ws.is_message_done());
+  if (ec && impl_->close_received) {
     out.kind = Message::Kind::Closed;
     auto code = impl_->ws.reason().code;
     if (code != websocket::close_code::none) out.close_code = static_cast<std::uint16_t>(code);
     co_return out;
   }
-  if (ec) co_return out;  // Failed
+  if (ec) {
+    out.error = ec.message();
+    co_return out;  // Failed
+  }
   out.kind = impl_->ws.got_text() ? Message::Kind::Text : Message::Kind::Binary;
   auto data = impl_->buffer.data();
   const auto* begin = static_cast<const std::uint8_t*>(data.data());
@@ -98,9 +119,10 @@ runtime::Task<Connection::Message> Connection::read() {
   co_return out;
 }
 
-runtime::Task<bool> Connection::write_binary(std::span<const std::uint8_t> bytes) {
+runtime::Task<std::expected<void, std::string>> Connection::write_binary(std::span<const std::uint8_t> bytes) {
   auto [ec, n] = co_await impl_->ws.async_write(asio::buffer(bytes.data(), bytes.size()), kTuple);
-  co_return !ec;
+  if (ec) co_return std::unexpected(ec.message());
+  co_return std::expected<void, std::string>{};
 }
 
 void Connection::close_now() {
@@ -166,6 +188,7 @@ runtime::Task<std::expected<Opened, ConnectFailure>> connect_websocket(std::stri
   tcp_layer.expires_never();
   impl->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
   impl->ws.binary(true);
+  impl->ws.read_message_max(0);  // read() enforces kMaxMessageSize
   co_return Opened{std::make_shared<Connection>(std::move(impl)), std::move(key)};
 }
 

@@ -30,16 +30,23 @@ struct ConnectFailure {
   bool timed_out = false;
 };
 
+// The largest message the gateway accepts, sealing included; a longer one ends the session.
+inline constexpr std::size_t kMaxMessageSize = 16u * 1024 * 1024;
+
 // Every byte a visible ASCII character or a horizontal tab.
 bool valid_authorization(std::string_view value);
 
 class Connection {
  public:
   struct Message {
-    enum class Kind { Text, Binary, Closed, Failed } kind = Kind::Failed;
+    // Closed: a close frame arrived (whatever happened to the transport after it); TooLarge:
+    // a message longer than kMaxMessageSize; Failed: a read error or the stream's end.
+    enum class Kind { Text, Binary, Closed, TooLarge, Failed } kind = Kind::Failed;
     std::vector<std::uint8_t> data;
     // For Closed: the close code, none when the close frame carried none.
     std::optional<std::uint16_t> close_code;
+    // For Failed: what went wrong, for logs.
+    std::string error;
   };
 
   struct Impl;
@@ -50,9 +57,9 @@ class Connection {
 
   // The next message; pings and pongs are answered and skipped inside. One read at a time.
   runtime::Task<Message> read();
-  // One binary message, written whole. False when the connection failed. One write at a time
-  // (a read may be outstanding meanwhile).
-  runtime::Task<bool> write_binary(std::span<const std::uint8_t> bytes);
+  // One binary message, written whole; the error's text when the connection failed. One
+  // write at a time (a read may be outstanding meanwhile).
+  runtime::Task<std::expected<void, std::string>> write_binary(std::span<const std::uint8_t> bytes);
   // Closes the socket at once; outstanding operations end with an error.
   void close_now();
 

@@ -46,7 +46,9 @@ class GatewayHandle {
   GatewayHandle(const GatewayHandle&) = delete;
   GatewayHandle& operator=(const GatewayHandle&) = delete;
   // Aborts the task, waits for an event being delivered at that moment, then releases the
-  // members; the queue closes when the last sender is gone.
+  // members; the queue closes when the last sender is gone. Off the runtime (the main
+  // thread, a test) it also waits, for a few seconds at most, until the task has unwound and
+  // closed its connection; on one of the runtime's own threads it never waits for the task.
   ~GatewayHandle();
 
   // Queues the operation and returns at once; it is dropped when the task has ended.
@@ -61,14 +63,21 @@ class GatewayHandle {
 
  private:
   friend GatewayHandle spawn(runtime::Runtime&, GatewayTarget, EventSink, Settings);
+  using Workers = boost::asio::io_context::executor_type;
   GatewayHandle(OpSender ops, std::shared_ptr<runtime::Notify> reconnect, std::shared_ptr<Gate> gate,
-                runtime::TaskHandle task)
-      : ops_(std::move(ops)), reconnect_(std::move(reconnect)), gate_(std::move(gate)), task_(std::move(task)) {}
+                runtime::TaskHandle task, Workers workers)
+      : ops_(std::move(ops)),
+        reconnect_(std::move(reconnect)),
+        gate_(std::move(gate)),
+        task_(std::move(task)),
+        workers_(workers) {}
 
   OpSender ops_;
   std::shared_ptr<runtime::Notify> reconnect_;
   std::shared_ptr<Gate> gate_;
   runtime::TaskHandle task_;
+  // The runtime's threads, where a drop must not wait: the task may need the very thread.
+  Workers workers_;
 };
 
 // Starts the gateway task on the runtime; the first status reaches the sink from the task.

@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <array>
 #include <optional>
 #include <random>
 
@@ -68,7 +69,7 @@ struct Inbox {
 runtime::Task<> read_into(std::shared_ptr<Inbox> inbox) {
   for (;;) {
     Connection::Message m = co_await inbox->connection->read();
-    bool last = m.kind == Connection::Message::Kind::Closed || m.kind == Connection::Message::Kind::Failed;
+    bool last = m.kind != Connection::Message::Kind::Text && m.kind != Connection::Message::Kind::Binary;
     {
       std::lock_guard lock(inbox->waiters.mutex());
       if (inbox->stopped) co_return;
@@ -95,6 +96,36 @@ struct StopOnExit {
 
 bool refused_code(std::optional<std::uint16_t> code) { return code && (*code == 4001 || *code == 4003); }
 
+// Why a session ended: one log record each, naming the reason (and a detail that holds no
+// frame content and no secret).
+enum class EndReason { Silence, Unopened, BadFrame, Closed, TooLarge, ReadError, WriteError, OperationsClosed };
+
+constexpr std::array<std::string_view, 8> kEndReasonNames{
+    "silence",           // nothing arrived within the dead-connection limit
+    "frame not opened",  // a sealed frame did not open under its number
+    "bad frame",         // a message or an opened frame the client cannot read
+    "close",             // the server's close frame
+    "message too large", // longer than kMaxMessageSize
+    "read error",
+    "write error",
+    "operations closed",  // every sender of operations is gone
+};
+
+struct SessionEnd {
+  EndReason reason;
+  std::string detail;
+  bool refused = false;
+};
+
+void log_end(const SessionEnd& end) {
+  std::string reason(kEndReasonNames[static_cast<std::size_t>(end.reason)]);
+  if (end.detail.empty())
+    runtime::log(runtime::LogLevel::Info, kLogTarget, "gateway session ended", {{"reason", std::move(reason)}});
+  else
+    runtime::log(runtime::LogLevel::Info, kLogTarget, "gateway session ended",
+                 {{"reason", std::move(reason)}, {"detail", end.detail}});
+}
+
 std::string_view as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -109,16 +140,19 @@ runtime::Task<bool> aborted() {
 
 }  // namespace
 
-runtime::Task<bool> send_client_frame(Connection& connection, FrameSealer& sealer, const ClientOp& op) {
+runtime::Task<std::expected<void, std::string>> send_client_frame(Connection& connection, FrameSealer& sealer,
+                                                                   const ClientOp& op) {
   std::vector<std::uint8_t> json = ClientOp::serialize(op);
   auto sealed = seal_client_frame(sealer, json);
-  if (!sealed) co_return false;  // like a closed connection
+  if (!sealed) co_return std::unexpected("the frame could not be sealed");  // like a closed connection
   co_return co_await connection.write_binary(*sealed);
 }
 
-runtime::Task<bool> run_session(std::shared_ptr<Connection> connection, std::string connection_key,
-                                runtime::QueueReceiver<ClientOp>& ops, const EventSink& sink,
-                                std::span<const std::uint8_t> key, const Timing& timing) {
+namespace {
+
+runtime::Task<SessionEnd> session_until_end(std::shared_ptr<Connection> connection, std::string connection_key,
+                                            runtime::QueueReceiver<ClientOp>& ops, const EventSink& sink,
+                                            std::span<const std::uint8_t> key, const Timing& timing) {
   auto ex = co_await asio::this_coro::executor;
   FrameSealer from_server(key, connection_key, Direction::Server);
   FrameSealer to_server(key, connection_key, Direction::Client);
@@ -131,6 +165,7 @@ runtime::Task<bool> run_session(std::shared_ptr<Connection> connection, std::str
   Clock::time_point last_receive = Clock::now();
   std::optional<std::vector<model::Member>> held_roster;
   bool ready_seen = false;
+  auto bad_frame = [](std::string what) { return SessionEnd{EndReason::BadFrame, std::move(what)}; };
 
   for (;;) {
     bool message_ready = inbox->has_message();
@@ -147,23 +182,26 @@ runtime::Task<bool> run_session(std::shared_ptr<Connection> connection, std::str
       case 0: {
         Connection::Message m = inbox->take();
         using Kind = Connection::Message::Kind;
-        if (m.kind == Kind::Failed) co_return false;
+        if (m.kind == Kind::Failed) co_return SessionEnd{EndReason::ReadError, std::move(m.error)};
+        if (m.kind == Kind::TooLarge) co_return SessionEnd{EndReason::TooLarge, {}};
         last_receive = Clock::now();
-        if (m.kind == Kind::Closed) co_return refused_code(m.close_code);
-        if (m.kind == Kind::Text) co_return false;  // every frame comes sealed, as binary
+        if (m.kind == Kind::Closed)
+          co_return SessionEnd{EndReason::Closed, m.close_code ? "code " + std::to_string(*m.close_code) : "no code",
+                               refused_code(m.close_code)};
+        if (m.kind == Kind::Text) co_return bad_frame("unsealed text message");  // every frame comes sealed
         auto plaintext = open_server_frame(from_server, m.data);
-        if (!plaintext) co_return false;
+        if (!plaintext) co_return SessionEnd{EndReason::Unopened, "frame " + std::to_string(from_server.counter())};
         switch (classify_frame(*plaintext)) {
-          case FrameKind::Invalid: co_return false;
+          case FrameKind::Invalid: co_return bad_frame("neither a binary frame nor UTF-8");
           case FrameKind::Roster:
           case FrameKind::Presence:
             if (!ready_seen) {
               if (held_roster) break;  // the first roster of a connection wins
               held_roster = decode_roster_frame(*plaintext);
-              if (!held_roster) co_return false;
+              if (!held_roster) co_return bad_frame("roster before ready does not decode");
             } else if (classify_frame(*plaintext) == FrameKind::Presence) {
               auto batch = decode_presence_batch(plaintext->subspan(kPresenceMagic.size()));
-              if (!batch) co_return false;
+              if (!batch) co_return bad_frame("presence batch does not decode");
               for (const auto& entry : *batch) sink(GatewayEvent{presence_event(entry)});
             }
             break;
@@ -192,18 +230,31 @@ runtime::Task<bool> run_session(std::shared_ptr<Connection> connection, std::str
       case 1: {
         bool closed = false;
         auto op = ops.try_take(&closed);
-        if (closed) co_return false;
-        if (op && !co_await send_client_frame(*connection, to_server, *op)) co_return false;
+        if (closed) co_return SessionEnd{EndReason::OperationsClosed, {}};
+        if (!op) break;
+        if (auto sent = co_await send_client_frame(*connection, to_server, *op); !sent)
+          co_return SessionEnd{EndReason::WriteError, std::move(sent.error())};
         break;
       }
       default: {
         next_tick += timing.heartbeat;  // ticks that fell due meanwhile follow one by one
-        if (Clock::now() - last_receive > timing.dead_after) co_return false;
-        if (!co_await send_client_frame(*connection, to_server, ClientOp{ClientOp::Heartbeat{}})) co_return false;
+        if (Clock::now() - last_receive > timing.dead_after) co_return SessionEnd{EndReason::Silence, {}};
+        if (auto sent = co_await send_client_frame(*connection, to_server, ClientOp{ClientOp::Heartbeat{}}); !sent)
+          co_return SessionEnd{EndReason::WriteError, std::move(sent.error())};
         break;
       }
     }
   }
+}
+
+}  // namespace
+
+runtime::Task<bool> run_session(std::shared_ptr<Connection> connection, std::string connection_key,
+                                runtime::QueueReceiver<ClientOp>& ops, const EventSink& sink,
+                                std::span<const std::uint8_t> key, const Timing& timing) {
+  SessionEnd end = co_await session_until_end(std::move(connection), std::move(connection_key), ops, sink, key, timing);
+  log_end(end);
+  co_return end.refused;
 }
 
 runtime::Task<> run_connection_loop(LoopInputs in) {

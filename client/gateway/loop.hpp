@@ -8,6 +8,7 @@
 // dead-connection limit at a tick. Receiving, sending and ticking never overlap.
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,11 +41,14 @@ struct LoopInputs {
 runtime::Task<> run_connection_loop(LoopInputs in);
 
 // Runs one open connection until it ends; true when the server closed it with 4001 or 4003.
+// The end is logged once ("gateway session ended") with its reason.
 runtime::Task<bool> run_session(std::shared_ptr<Connection> connection, std::string connection_key,
                                 runtime::QueueReceiver<ClientOp>& ops, const EventSink& sink,
                                 std::span<const std::uint8_t> key, const Timing& timing);
 
-// Seals and sends one operation; false when the connection failed or no number is left.
-runtime::Task<bool> send_client_frame(Connection& connection, FrameSealer& sealer, const ClientOp& op);
+// Seals and sends one operation; the failure's text when the connection failed or the frame
+// could not be sealed (no number left).
+runtime::Task<std::expected<void, std::string>> send_client_frame(Connection& connection, FrameSealer& sealer,
+                                                                   const ClientOp& op);
 
 }  // namespace qm::gateway

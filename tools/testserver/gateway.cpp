@@ -2,12 +2,14 @@
 
 #include "testserver/gateway.hpp"
 
+// Before any other Beast header.
+#include "gateway/beast_websocket.hpp"
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <boost/asio/write.hpp>
 #include <deque>
 
 #include "protocol/sealed.hpp"
@@ -50,6 +52,7 @@ struct Live {
   std::uint64_t sent = 0;
   std::uint64_t received = 0;
   bool ended = false;
+  bool drop_on_close_reply = false;
 
   void push(GatewayAction a) {
     actions.push_back(std::move(a));
@@ -111,6 +114,11 @@ std::vector<GatewayConnection> Gateway::connections() const {
   return state_->seen;
 }
 
+std::size_t Gateway::upgrades() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->seen.size();
+}
+
 bool Gateway::wait_for(const std::function<bool(const std::vector<GatewayConnection>&)>& done,
                        std::chrono::milliseconds limit) const {
   std::unique_lock lock(state_->mutex);
@@ -152,6 +160,24 @@ asio::awaitable<void> perform(std::shared_ptr<Live> live) {
         if (!record) co_return;
         live->ws.binary(true);
         std::tie(ec, std::ignore) = co_await live->ws.async_write(asio::buffer(*record), kTuple);
+        break;
+      }
+      case Kind::Raw:
+        live->ws.binary(true);
+        std::tie(ec, std::ignore) = co_await live->ws.async_write(asio::buffer(a.bytes), kTuple);
+        break;
+      case Kind::CloseThenDrop:
+      case Kind::CloseThenDropOnReply: {
+        // Written below the WebSocket layer, which would otherwise wait for the reply and end
+        // the TLS session properly.
+        const std::uint8_t frame[] = {0x88, 0x02, static_cast<std::uint8_t>(a.close_code >> 8),
+                                      static_cast<std::uint8_t>(a.close_code & 0xff)};
+        live->drop_on_close_reply = a.kind == Kind::CloseThenDropOnReply;
+        std::tie(ec, std::ignore) = co_await asio::async_write(live->ws.next_layer(), asio::buffer(frame), kTuple);
+        if (a.kind == Kind::CloseThenDrop) {
+          beast::get_lowest_layer(live->ws).close();
+          co_return;
+        }
         break;
       }
       case Kind::Unsealed:
@@ -227,6 +253,9 @@ asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream,
     state.update(index, [](GatewayConnection& c) { c.ended = true; });
     co_return;
   }
+  live->ws.control_callback([raw = live.get()](websocket::frame_type kind, beast::string_view) {
+    if (kind == websocket::frame_type::close && raw->drop_on_close_reply) beast::get_lowest_layer(raw->ws).close();
+  });
   asio::co_spawn(live->ws.get_executor(), perform(live), [](std::exception_ptr) {});
 
   beast::flat_buffer buffer;

@@ -28,6 +28,10 @@ struct GatewayAction {
     Close,         // a close frame with `close_code`
     CloseNoCode,   // a close frame without a code
     Drop,          // the TCP connection closed without a close frame
+    Raw,           // `bytes` as one binary message, unchanged (a record sealed elsewhere)
+    CloseThenDrop,        // a close frame with `close_code`, then the TCP connection closed at once
+    CloseThenDropOnReply, // the same, but closed when the client's close reply arrives, without
+                          // a TLS close_notify
   };
   Kind kind = Kind::Sealed;
   std::string bytes;
@@ -40,6 +44,9 @@ struct GatewayAction {
   static GatewayAction close(std::uint16_t code) { return {Kind::Close, {}, code}; }
   static GatewayAction close_without_code() { return {Kind::CloseNoCode, {}}; }
   static GatewayAction drop() { return {Kind::Drop, {}}; }
+  static GatewayAction raw(std::string bytes) { return {Kind::Raw, std::move(bytes)}; }
+  static GatewayAction close_then_drop(std::uint16_t code) { return {Kind::CloseThenDrop, {}, code}; }
+  static GatewayAction close_then_drop_on_reply(std::uint16_t code) { return {Kind::CloseThenDropOnReply, {}, code}; }
 };
 
 // How the gateway answers one upgrade.
@@ -76,6 +83,8 @@ class Gateway {
   // Done in order on the newest connection that is still open.
   void act(std::vector<GatewayAction> actions);
   std::vector<GatewayConnection> connections() const;
+  // How many upgrade requests arrived so far.
+  std::size_t upgrades() const;
   // Waits until `done` holds for the connections, at most `limit`; whether it held.
   bool wait_for(const std::function<bool(const std::vector<GatewayConnection>&)>& done,
                 std::chrono::milliseconds limit = std::chrono::seconds(20)) const;

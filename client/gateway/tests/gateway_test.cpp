@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "frame_fixtures.hpp"
 #include "probe/run_probe.hpp"
+#include "gateway/connection.hpp"
 #include "gateway/handle.hpp"
+#include "protocol/sealed.hpp"
 #include "runtime/log.hpp"
 #include "testserver/gateway.hpp"
 #include "testserver/test_server.hpp"
@@ -105,6 +109,30 @@ class LogCapture {
   runtime::LogSink previous_;
 };
 
+std::string activity(std::uint32_t unseen) {
+  return R"({"t":"activity_update","d":{"unseen":)" + std::to_string(unseen) + "}}";
+}
+
+// The `unseen` counts of the activity updates among the events, in order.
+std::vector<std::uint32_t> unseen_counts(const std::vector<GatewayEvent>& events) {
+  std::vector<std::uint32_t> out;
+  for (const auto& e : events)
+    if (auto* ev = std::get_if<model::ServerEvent>(&e.value))
+      if (auto* a = std::get_if<model::ServerEvent::ActivityUpdate>(&ev->value)) out.push_back(a->unseen);
+  return out;
+}
+
+// Runs `task` on the runtime and waits for its result.
+template <class T>
+T run_on(runtime::Runtime& rt, runtime::Task<T> task) {
+  std::promise<T> done;
+  auto result = done.get_future();
+  rt.spawn_detached([](runtime::Task<T> t, std::promise<T> p) -> runtime::Task<> {
+    p.set_value(co_await std::move(t));
+  }(std::move(task), std::move(done)));
+  return result.get();
+}
+
 Timing fast_timing() {
   Timing t;
   t.connect_timeout = 5000ms;
@@ -172,6 +200,55 @@ TEST_F(GatewayTest, UpgradesWithTheSealMarkAndTokenAndSealsOperationsUnderTheCon
   auto all = gw().connections();
   EXPECT_NE(all[0].key, all[1].key);
   EXPECT_EQ(all[1].target, kQuery);
+}
+
+TEST_F(GatewayTest, EveryAttemptSendsAKeyNoEarlierAttemptSent) {
+  constexpr std::size_t kAttempts = 200;
+  auto attempts = [](std::string address, std::filesystem::path base) -> runtime::Task<std::vector<std::string>> {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < kAttempts; ++i) {
+      auto opened = co_await connect_websocket(address, "Bearer gateway-test-token", base, 5000ms);
+      if (!opened) break;  // the count below shows it
+      keys.push_back(opened->connection_key);
+    }
+    co_return keys;
+  };
+  auto keys = run_on(rt_, attempts(gateway_address(*api::Url::parse(server_->base_url())), base_));
+  ASSERT_EQ(keys.size(), kAttempts);
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), kAttempts);
+  // Each key is the one its request carried: 16 bytes in base64.
+  ASSERT_TRUE(connections(kAttempts));
+  auto seen = gw().connections();
+  for (std::size_t i = 0; i < kAttempts; ++i) {
+    EXPECT_EQ(seen[i].key, keys[i]);
+    EXPECT_EQ(keys[i].size(), 24u);
+    EXPECT_TRUE(keys[i].ends_with("==")) << keys[i];
+  }
+}
+
+TEST_F(GatewayTest, AFrameSealedForAnEarlierConnectionDoesNotOpenOnALaterOne) {
+  // One worker, so that every key of the task is drawn on the same thread.
+  runtime::Runtime one{1, 1};
+  gw().plan(GatewayPlan{101, {GatewayAction::sealed(activity(1))}});
+  auto handle = spawn(one, gateway_target(*api::Url::parse(server_->base_url()), "gateway-test-token"),
+                      recorder_.sink(), Settings{fast_timing(), base_});
+  ASSERT_TRUE(recorder_.wait([](const auto& e) { return unseen_counts(e).size() == 1; }));
+  // The first connection's first server frame, offered first on each later connection.
+  std::string first_key = gw().connections()[0].key;
+  auto replayed = protocol::seal_record(bytes_of("gateway-test-token"), bytes_of("ws/" + first_key + "/server/1"),
+                                        bytes_of(activity(99)));
+  ASSERT_TRUE(replayed);
+  constexpr std::size_t kLater = 12;
+  for (std::size_t i = 0; i < kLater; ++i)
+    gw().plan(GatewayPlan{101, {GatewayAction::raw(std::string(replayed->begin(), replayed->end()))}});
+  gw().plan(GatewayPlan{101, {GatewayAction::sealed(activity(2))}});
+  gw().act({GatewayAction::drop()});
+  ASSERT_TRUE(recorder_.wait([](const auto& e) { return unseen_counts(e).size() >= 2; }));
+  EXPECT_EQ(unseen_counts(recorder_.events()), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(count_word(recorder_.words(), "disconnected"), kLater + 1);
+  auto seen = gw().connections();
+  ASSERT_EQ(seen.size(), kLater + 2);
+  for (const auto& c : seen) EXPECT_FALSE(c.unopened_frame);
 }
 
 TEST_F(GatewayTest, StartsFromTheSignedInClient) {
@@ -322,6 +399,15 @@ TEST_F(GatewayTest, StopsForGoodWhenTheServerRefusesTheCredentials) {
       {"401 to the upgrade", GatewayPlan{401}, {"connecting", "unauthorized"}},
       {"close 4001", GatewayPlan{101, {GatewayAction::close(4001)}}, {"connecting", "connected", "unauthorized"}},
       {"close 4003", GatewayPlan{101, {GatewayAction::close(4003)}}, {"connecting", "connected", "unauthorized"}},
+      // A close frame that arrived decides, however the transport then ends.
+      {"close 4001, then dropped at once", GatewayPlan{101, {GatewayAction::close_then_drop(4001)}},
+       {"connecting", "connected", "unauthorized"}},
+      {"close 4003, then dropped at once", GatewayPlan{101, {GatewayAction::close_then_drop(4003)}},
+       {"connecting", "connected", "unauthorized"}},
+      {"close 4001, dropped after the reply", GatewayPlan{101, {GatewayAction::close_then_drop_on_reply(4001)}},
+       {"connecting", "connected", "unauthorized"}},
+      {"close 4003, dropped after the reply", GatewayPlan{101, {GatewayAction::close_then_drop_on_reply(4003)}},
+       {"connecting", "connected", "unauthorized"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -329,7 +415,7 @@ TEST_F(GatewayTest, StopsForGoodWhenTheServerRefusesTheCredentials) {
     auto before = gw().connections().size();
     gw().plan(c.plan);
     auto handle = start_into(recorder);
-    ASSERT_TRUE(recorder.wait([](const auto& e) { return has_word(e, "unauthorized"); }));
+    ASSERT_TRUE(recorder.wait([](const auto& e) { return has_word(e, "unauthorized") || has_word(e, "disconnected"); }));
     // The task ends after it: nothing more comes, and an operation goes nowhere.
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!handle.finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
@@ -341,31 +427,56 @@ TEST_F(GatewayTest, StopsForGoodWhenTheServerRefusesTheCredentials) {
   }
 }
 
-TEST_F(GatewayTest, OtherRefusalsAndCloseCodesAreRetried) {
+// A sealed event frame whose message is `size` bytes long, padded with whitespace.
+std::string event_of_message_size(std::size_t size) {
+  std::string frame = R"({"t":"calendar_sync"})";
+  frame.resize(size - protocol::kRecordOverhead, ' ');
+  return frame;
+}
+
+TEST_F(GatewayTest, OtherRefusalsAndCloseCodesAreRetriedAndTheEndIsLoggedWithItsReason) {
   struct Case {
     const char* name;
     GatewayPlan plan;
     bool connected;
+    // The one "gateway session ended" record: its reason and detail ("" for none).
+    const char* reason;
+    const char* detail;
   };
   const std::vector<Case> cases = {
-      {"403 to the upgrade", GatewayPlan{403}, false},
-      {"500 to the upgrade", GatewayPlan{500}, false},
-      {"close 1000", GatewayPlan{101, {GatewayAction::close(1000)}}, true},
-      {"close 4000", GatewayPlan{101, {GatewayAction::close(4000)}}, true},
-      {"close 4002", GatewayPlan{101, {GatewayAction::close(4002)}}, true},
-      {"close without a code", GatewayPlan{101, {GatewayAction::close_without_code()}}, true},
-      {"dropped", GatewayPlan{101, {GatewayAction::drop()}}, true},
-      {"unsealed text", GatewayPlan{101, {GatewayAction::unsealed(R"({"t":"calendar_sync"})")}}, true},
-      {"frame number skipped", GatewayPlan{101, {GatewayAction::skip_number(ready())}}, true},
-      {"frame of the other direction", GatewayPlan{101, {GatewayAction::other_context(ready())}}, true},
-      {"not UTF-8", GatewayPlan{101, {GatewayAction::sealed("\xff\xfe\xfd")}}, true},
-      {"presence batch before ready", GatewayPlan{101, {GatewayAction::sealed("QMP1[]")}}, true},
-      {"faulty roster", GatewayPlan{101, {GatewayAction::sealed(roster_frame(1, "\x01", "[]"))}}, true},
+      {"403 to the upgrade", GatewayPlan{403}, false, nullptr, nullptr},
+      {"500 to the upgrade", GatewayPlan{500}, false, nullptr, nullptr},
+      {"close 1000", GatewayPlan{101, {GatewayAction::close(1000)}}, true, "close", "code 1000"},
+      {"close 4000", GatewayPlan{101, {GatewayAction::close(4000)}}, true, "close", "code 4000"},
+      {"close 4002", GatewayPlan{101, {GatewayAction::close(4002)}}, true, "close", "code 4002"},
+      {"close without a code", GatewayPlan{101, {GatewayAction::close_without_code()}}, true, "close", "no code"},
+      {"close 1011, then dropped at once", GatewayPlan{101, {GatewayAction::close_then_drop(1011)}}, true, "close",
+       "code 1011"},
+      {"close 4000, dropped after the reply", GatewayPlan{101, {GatewayAction::close_then_drop_on_reply(4000)}}, true,
+       "close", "code 4000"},
+      {"dropped", GatewayPlan{101, {GatewayAction::drop()}}, true, "read error", nullptr},
+      {"unsealed text", GatewayPlan{101, {GatewayAction::unsealed(R"({"t":"calendar_sync"})")}}, true, "bad frame",
+       "unsealed text message"},
+      {"frame number skipped", GatewayPlan{101, {GatewayAction::skip_number(ready())}}, true, "frame not opened",
+       "frame 1"},
+      {"frame of the other direction", GatewayPlan{101, {GatewayAction::other_context(ready())}}, true,
+       "frame not opened", "frame 1"},
+      {"not UTF-8", GatewayPlan{101, {GatewayAction::sealed("\xff\xfe\xfd")}}, true, "bad frame",
+       "neither a binary frame nor UTF-8"},
+      {"presence batch before ready", GatewayPlan{101, {GatewayAction::sealed("QMP1[]")}}, true, "bad frame",
+       "roster before ready does not decode"},
+      {"faulty roster", GatewayPlan{101, {GatewayAction::sealed(roster_frame(1, "\x01", "[]"))}}, true, "bad frame",
+       "roster before ready does not decode"},
       {"faulty presence batch",
-       GatewayPlan{101, {GatewayAction::sealed(ready()), GatewayAction::sealed("QMP1[[\"x\",true]]")}}, true},
+       GatewayPlan{101, {GatewayAction::sealed(ready()), GatewayAction::sealed("QMP1[[\"x\",true]]")}}, true,
+       "bad frame", "presence batch does not decode"},
+      {"a message one byte over the limit",
+       GatewayPlan{101, {GatewayAction::sealed(event_of_message_size(kMaxMessageSize + 1))}}, true,
+       "message too large", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    LogCapture logs;
     Recorder recorder;
     auto before = gw().connections().size();
     gw().plan(c.plan);
@@ -376,7 +487,74 @@ TEST_F(GatewayTest, OtherRefusalsAndCloseCodesAreRetried) {
     EXPECT_EQ(count_word(words, "unauthorized"), 0u);
     EXPECT_EQ(words[1], c.connected ? "connected" : "disconnected");
     for (const auto& w : words) EXPECT_FALSE(w.starts_with("event presence_update")) << w;
+
+    std::vector<runtime::LogRecord> ended;
+    for (const auto& r : logs.records())
+      if (r.message == "gateway session ended") ended.push_back(r);
+    if (!c.reason) {
+      EXPECT_TRUE(ended.empty());
+      continue;
+    }
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].target, "qm_client::gateway");
+    ASSERT_GE(ended[0].fields.size(), 1u);
+    EXPECT_EQ(ended[0].fields[0].name, "reason");
+    EXPECT_EQ(ended[0].fields[0].value, c.reason);
+    if (c.detail) {
+      std::string detail = ended[0].fields.size() > 1 ? ended[0].fields[1].value : "";
+      EXPECT_EQ(detail, c.detail);
+    }
+    for (const auto& f : ended[0].fields) EXPECT_EQ(f.value.find("gateway-test-token"), std::string::npos);
   }
+}
+
+TEST_F(GatewayTest, AcceptsAMessageOfTheLargestSize) {
+  gw().plan(GatewayPlan{101, {GatewayAction::sealed(event_of_message_size(kMaxMessageSize)),
+                              GatewayAction::sealed(activity(1))}});
+  auto handle = start();
+  ASSERT_TRUE(recorder_.wait_count(4));
+  auto words = recorder_.words();
+  EXPECT_EQ(words, (std::vector<std::string>{"connecting", "connected", "event calendar_sync", "event activity_update"}));
+}
+
+TEST_F(GatewayTest, ADropOnAWorkerLeavesTheTaskToEndOnItsOwn) {
+  // One worker, so that a drop there that waited for the task would hold the only thread the
+  // task can unwind on.
+  runtime::Runtime one{1, 1};
+  auto sink_life = std::make_shared<int>(0);
+  std::weak_ptr<int> sink_alive = sink_life;
+  auto handle = std::make_optional(spawn(one, gateway_target(*api::Url::parse(server_->base_url()), "gateway-test-token"),
+                                         [this, life = std::move(sink_life)](GatewayEvent e) { recorder_.sink()(std::move(e)); },
+                                         Settings{fast_timing(), base_}));
+  ASSERT_TRUE(recorder_.wait([](const auto& e) { return has_word(e, "connected"); }));
+
+  // Another task keeps running on the runtime meanwhile.
+  std::atomic<int> beats{0};
+  auto other = one.spawn([](std::atomic<int>& count) -> runtime::Task<> {
+    for (;;) {
+      ++count;
+      co_await runtime::sleep_for(1ms);
+    }
+  }(beats));
+  std::promise<int> dropped;
+  auto beats_at_drop = dropped.get_future();
+  one.spawn_detached([](std::optional<GatewayHandle> h, std::atomic<int>& count, std::promise<int> done) -> runtime::Task<> {
+    h.reset();
+    done.set_value(count.load());
+    co_return;
+  }(std::move(handle), beats, std::move(dropped)));
+
+  ASSERT_EQ(beats_at_drop.wait_for(20s), std::future_status::ready);
+  int at_drop = beats_at_drop.get();
+  // The task unwound on the worker after the drop: the connection closed, the sink released.
+  ASSERT_TRUE(gw().wait_for([](const Conns& c) { return !c.empty() && c[0].ended; }));
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!sink_alive.expired() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(sink_alive.expired());
+  while (beats.load() < at_drop + 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_GE(beats.load(), at_drop + 5);
+  EXPECT_EQ(recorder_.words(), (std::vector<std::string>{"connecting", "connected"}));
+  other.abort_and_wait(5s);
 }
 
 TEST_F(GatewayTest, ARosterReplacesTheSnapshotMembers) {
