@@ -48,6 +48,8 @@ using Reader = std::string (*)(const std::string&);
 struct Contract {
   const char* command;
   Reader answer;  // how the command's answer reads; none: it answers null
+  // What the command answers signed out; the login-required error when none.
+  const char* signed_out = nullptr;
 };
 
 const Contract kContracts[] = {
@@ -72,7 +74,10 @@ const Contract kContracts[] = {
     {"set_overwrite", nullptr},
     {"delete_overwrite", nullptr},
     {"api_call", nullptr},
-    {"choose_login_visibility", nullptr},
+    {"choose_login_visibility", nullptr, "null"},
+    // Without an update server in the build nobody is asked; nothing was found to install.
+    {"check_update", &reads_as<std::optional<shell::UpdateInfo>>, "null"},
+    {"install_update", nullptr, "\"설치할 업데이트가 없습니다. 다시 확인해 주세요.\""},
 };
 
 // "<command>/<case>": what differs from the example, and what the command does instead.
@@ -116,8 +121,7 @@ TEST(Contract, ExampleArgumentsReadAndExampleAnswersDecode) {
       const wire::Value* args = member(one, "args");
       ASSERT_TRUE(args) << name;
       Outcome o = h.invoke(c.command, json(*args));
-      bool is_rest = std::string_view(c.command) != "choose_login_visibility";
-      std::string want = is_rest ? testing::unauthorized_json() : "null";
+      std::string want = c.signed_out ? c.signed_out : testing::unauthorized_json();
       if (auto d = kDisagreements.find(name); d != kDisagreements.end()) {
         want = d->second;
         seen_disagreements.push_back(name);
@@ -130,7 +134,7 @@ TEST(Contract, ExampleArgumentsReadAndExampleAnswersDecode) {
       if (d != kDisagreements.end()) seen_disagreements.push_back(outcome_name);
       if (member(one, "error")) {
         EXPECT_NE(d, kDisagreements.end()) << outcome_name;
-      } else if (c.answer && answer && answer->is_null()) {
+      } else if (c.answer && answer && answer->is_null() && !c.answer("null").empty()) {
         EXPECT_TRUE(d != kDisagreements.end() && d->second.starts_with("answers a")) << outcome_name;
       } else if (c.answer && answer) {
         EXPECT_EQ(c.answer(json(*answer)), d == kDisagreements.end() ? "" : d->second) << outcome_name;
@@ -142,6 +146,19 @@ TEST(Contract, ExampleArgumentsReadAndExampleAnswersDecode) {
   // The interface has no example for the bot creation yet.
   EXPECT_EQ(missing_files, std::vector<std::string>{"create_bot"});
   EXPECT_EQ(seen_disagreements.size(), kDisagreements.size()) << "a listed disagreement no longer occurs";
+}
+
+// The shell writes every key of the progress event, "total" as null without a length.
+TEST(Contract, UpdateProgressExamplesAreWhatTheShellEmits) {
+  auto doc = wire::parse_value(read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/update-progress.json"));
+  ASSERT_TRUE(doc);
+  const auto* payloads = member(*doc, "payloads");
+  ASSERT_TRUE(payloads && payloads->is<wire::Value::Array>());
+  for (const auto& p : payloads->as<wire::Value::Array>()) {
+    auto read = wire::from_held<shell::UpdateProgress>(p);
+    ASSERT_TRUE(read) << json(p);
+    EXPECT_EQ(wire::to_json(*read), json(p));
+  }
 }
 
 TEST(Probe, InvokesThroughTheRealDispatch) {
