@@ -271,6 +271,12 @@ TEST_F(UpdateTest, FailedChecksSayWhyAndKeepWhatWasPending) {
     r = run(rt, check_update(rt, state, pending()));
     EXPECT_FALSE(r) << c.what;
   }
+  // A development certificate that is no certificate is reported, not skipped.
+  std::ofstream(server->certificate_path(), std::ios::binary | std::ios::trunc) << "not DER";
+  auto refused = check();
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with(kCertificateError)) << refused.error();
+
   routes->set_file(std::string(kFileName), Reply::error(404, "not_found", "gone"));
   auto installed = install();
   ASSERT_FALSE(installed);
