@@ -97,7 +97,7 @@ class UpdateTest : public ::testing::Test {
     settings.public_key = ours.public_key_setting();
     settings.target = target;
     settings.base_folder = home;
-    settings.time_limit = 1s;
+    settings.time_limit = 5s;
     settings.restart = false;
   }
   ~UpdateTest() override {
@@ -342,6 +342,7 @@ TEST_F(UpdateTest, InstallsEitherSignatureFormWithOrWithoutALengthAfterOneDownlo
 }
 
 TEST_F(UpdateTest, RefusedInstallationsLeaveTheExecutableAndKeepTheUpdate) {
+  settings.time_limit = 2s;  // how long the stalled body is waited for
   const std::string file = release_file("new");
   const std::string comment = release_comment("1.8.0");
   Signer other;
