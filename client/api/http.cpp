@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <mutex>
 
 namespace qm::api {
@@ -54,7 +55,26 @@ struct Transfer {
   bool stopped = false;              // we ended the transfer on purpose
   bool too_large = false;
   bool stopped_by_sink = false;
+  // With a stall bound: when bytes last arrived, and whether the bound ended the transfer.
+  std::optional<std::chrono::milliseconds> stall_limit;
+  std::chrono::steady_clock::time_point last_arrival;
+  curl_off_t arrived = 0;
+  bool stalled = false;
 };
+
+// Called by curl about once a second and whenever bytes move.
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t) {
+  auto& t = *static_cast<Transfer*>(user);
+  auto now = std::chrono::steady_clock::now();
+  if (down != t.arrived) {
+    t.arrived = down;
+    t.last_arrival = now;
+  } else if (now - t.last_arrival >= *t.stall_limit) {
+    t.stalled = true;
+    return 1;
+  }
+  return 0;
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
@@ -241,8 +261,11 @@ std::expected<HttpResponse, ClientError> HttpClient::perform(const HttpRequest& 
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(s.request_timeout.count()));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
   if (s.stall_timeout) {
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.stall_timeout->count()));
+    t.stall_limit = *s.stall_timeout;
+    t.last_arrival = std::chrono::steady_clock::now();
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
   }
   if (s.no_proxy) curl_easy_setopt(c, CURLOPT_PROXY, "");
   if (s.connections && s.connections->impl().share) curl_easy_setopt(c, CURLOPT_SHARE, s.connections->impl().share);
@@ -283,6 +306,7 @@ std::expected<HttpResponse, ClientError> HttpClient::perform(const HttpRequest& 
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
 
   CURLcode rc = curl_easy_perform(c);
+  if (t.stalled) std::snprintf(detail, sizeof detail, "no data for %lld ms", static_cast<long long>(t.stall_limit->count()));
   if (rc != CURLE_OK) {
     if (!t.head_done) return std::unexpected(ClientError::network(describe(rc, detail)));
     if (t.too_large)

@@ -96,7 +96,7 @@ struct HttpSettings {
   std::chrono::milliseconds connect_timeout{10'000};
   // With a stall bound, a request may take as long as it keeps moving: the transfer fails
   // when no byte arrives for this long. Zero `request_timeout` then sets no overall bound.
-  std::optional<std::chrono::seconds> stall_timeout;
+  std::optional<std::chrono::milliseconds> stall_timeout;
   // Switches off every proxy, the environment's included (for loopback servers).
   bool no_proxy = false;
   // DER certificates trusted in addition to the system's roots.

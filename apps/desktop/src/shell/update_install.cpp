@@ -51,7 +51,11 @@ fs::path staging_folder(const fs::path& target) {
   return target.parent_path() / ("." + target.filename().string() + ".update");
 }
 
-std::expected<Staging, std::string> Staging::open(const fs::path& target) {
+std::expected<Staging, std::string> Staging::open(const fs::path& given) {
+  // A link is followed: the file it names is the one replaced.
+  std::error_code ec;
+  fs::path target = fs::canonical(given, ec);
+  if (ec) return std::unexpected("cannot find " + given.string() + ": " + ec.message());
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) return std::unexpected(failed("cannot read", target));
   if (!S_ISREG(st.st_mode)) return std::unexpected(target.string() + " is not a regular file");
@@ -60,7 +64,6 @@ std::expected<Staging, std::string> Staging::open(const fs::path& target) {
     return std::unexpected(target.string() +
                            " cannot be replaced by this user; update it with the package manager that installed it");
 
-  std::error_code ec;
   fs::remove_all(folder, ec);  // what an interrupted attempt left
   if (ec) return std::unexpected("cannot remove " + folder.string() + ": " + ec.message());
   if (::mkdir(folder.c_str(), 0700) != 0) return std::unexpected(failed("cannot create", folder));

@@ -24,9 +24,9 @@ std::filesystem::path staging_folder(const std::filesystem::path& target);
 // its folder; the target is untouched.
 class Staging {
  public:
-  // Refuses a target this user cannot replace (one installed by a package manager, say),
-  // removes what an earlier attempt left, and creates the folder (0700) and file (0600, only
-  // if it did not exist).
+  // Follows links to the file `target` names, refuses one this user cannot replace (one
+  // installed by a package manager, say), removes what an earlier attempt left, and creates
+  // the folder (0700) and file (0600, only if it did not exist).
   static std::expected<Staging, std::string> open(const std::filesystem::path& target);
   ~Staging();
   Staging(Staging&& other) noexcept;

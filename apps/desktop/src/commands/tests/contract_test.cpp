@@ -12,6 +12,7 @@
 #include "commands/tests/harness.hpp"
 #include "tests/support/canonical_json.hpp"
 #include "probe/run_probe.hpp"
+#include "shell/update.hpp"
 
 namespace qm::desktop::commands {
 namespace {
@@ -64,6 +65,8 @@ struct Contract {
   const char* command;
   Producer answer;  // what the command can answer
   Runs runs = Runs::Rest;
+  // What the command answers in this test's setting when that is not the example's outcome.
+  const char* fixed_outcome = nullptr;
 };
 
 const Contract kContracts[] = {
@@ -88,11 +91,15 @@ const Contract kContracts[] = {
     {"delete_overwrite", &answers_null},
     {"api_call", &any_json},
     {"choose_login_visibility", &answers_null, Runs::Dispatch},
+    // Without an update server in the build nobody is asked, and nothing was found to install.
+    {"check_update", &produced_as<std::optional<shell::UpdateInfo>>, Runs::Dispatch, "null"},
+    {"install_update", &answers_null, Runs::Dispatch, "\"설치할 업데이트가 없습니다. 다시 확인해 주세요.\""},
 };
 
 // Signed out, a REST command whose arguments read ends at the sign-in check; a command the
 // dispatch carries out itself answers as the example says.
 std::string expected_outcome(const Contract& c, const wire::Value& example_case) {
+  if (c.fixed_outcome) return c.fixed_outcome;
   if (c.runs == Runs::Rest) return testing::unauthorized_json();
   const wire::Value* error = member(example_case, "error");
   return error ? json(*error) : json(*member(example_case, "answer"));
@@ -127,6 +134,19 @@ TEST(Contract, ExampleArgumentsReadAndExampleAnswersAreWhatTheCommandsProduce) {
         EXPECT_EQ(produced_as<CommandError>(*error), canonical(*error)) << name << ": a rejection is a CommandError";
       }
     }
+  }
+}
+
+// The shell writes every key of the progress event, "total" as null without a length.
+TEST(Contract, UpdateProgressExamplesAreWhatTheShellEmits) {
+  auto doc = wire::parse_value(read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/update-progress.json"));
+  ASSERT_TRUE(doc);
+  const auto* payloads = member(*doc, "payloads");
+  ASSERT_TRUE(payloads && payloads->is<wire::Value::Array>());
+  for (const auto& p : payloads->as<wire::Value::Array>()) {
+    auto read = wire::from_held<shell::UpdateProgress>(p);
+    ASSERT_TRUE(read) << json(p);
+    EXPECT_EQ(wire::to_json(*read), json(p));
   }
 }
 
