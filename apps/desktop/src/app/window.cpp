@@ -94,8 +94,9 @@ std::string json_string(std::string_view text) {
 
 class Shell final : public shell::Desktop {
  public:
-  Shell(context::AppContext ctx, const Options& options)
+  Shell(context::AppContext ctx, const Options& options, TestHooks hooks)
       : ctx_(std::move(ctx)),
+        hooks_(std::move(hooks)),
         run_key_(random_key()),
         icon_(platform::decode_png(ctx_.icon_png)),
         // The three managed states, created before the first window so that every command works
@@ -194,6 +195,7 @@ class Shell final : public shell::Desktop {
     create_webview();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show_all(window_);
+    if (hooks_.created) hooks_.created(view());
     webkit_web_view_load_uri(view_, (std::string(kOrigin) + "index.html").c_str());
   }
 
@@ -262,6 +264,7 @@ class Shell final : public shell::Desktop {
                            g_str_has_prefix(webkit_web_view_get_uri(v), kOrigin.data())) {
                          s->loaded_ = true;
                          runtime::log(runtime::LogLevel::Info, kTarget, "interface loaded");
+                         if (s->hooks_.loaded) s->hooks_.loaded(s->view());
                        }
                      }), this);
     g_signal_connect(view_, "drag-motion", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, int, int, guint, Shell* s) -> gboolean {
@@ -271,6 +274,8 @@ class Shell final : public shell::Desktop {
     for (const char* sig : {"drag-leave", "drag-drop"})
       g_signal_connect(view_, sig, G_CALLBACK(+[](GtkWidget*, GdkDragContext*, Shell* s) { s->set_dragging(false); }), this);
   }
+
+  ShellView view() { return {view_, window_, state_.sinks()}; }
 
   void set_dragging(bool over) {
     if (over == dragging_) return;
@@ -501,6 +506,7 @@ class Shell final : public shell::Desktop {
   }
 
   context::AppContext ctx_;
+  TestHooks hooks_;
   std::string run_key_;
   std::optional<platform::Rgba> icon_;
   shell::AppState state_;
@@ -520,8 +526,8 @@ class Shell final : public shell::Desktop {
   int exit_code_ = 0;
 };
 
-int run_window(context::AppContext context, const Options& options, int argc, char** argv) {
-  auto shell = std::make_unique<Shell>(std::move(context), options);
+int run_window(context::AppContext context, const Options& options, int argc, char** argv, TestHooks hooks) {
+  auto shell = std::make_unique<Shell>(std::move(context), options, std::move(hooks));
   int rc = shell->run(argc, argv);
   return rc != 0 ? rc : shell->exit_code_;
 }

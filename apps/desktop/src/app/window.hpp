@@ -4,12 +4,26 @@
 // desktop services the commands reach. Everything here runs on the GTK main thread unless
 // said.
 
+#include <functional>
+
 #include "app/headless.hpp"
 #include "context/app_context.hpp"
+#include "shell/sinks.hpp"
 
 namespace qm::desktop::app {
 
+// What the GUI tests reach of a running shell (the webview and window as their GTK objects).
+struct ShellView {
+  void* webview;  // WebKitWebView*
+  void* window;   // GtkWidget*
+  shell::Sinks sinks;
+};
+struct TestHooks {
+  std::function<void(const ShellView&)> created;  // before the page loads
+  std::function<void(const ShellView&)> loaded;   // once the interface has loaded
+};
+
 // Runs until the tray's "quit", SIGINT or SIGTERM; answers the exit code.
-int run_window(context::AppContext context, const Options& options, int argc, char** argv);
+int run_window(context::AppContext context, const Options& options, int argc, char** argv, TestHooks hooks = {});
 
 }  // namespace qm::desktop::app

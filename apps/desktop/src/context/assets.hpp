@@ -69,7 +69,7 @@ class AssetProvider {
   const std::string& page_policy() const { return page_policy_; }
 
  private:
-  const AssetTable& table_;
+  AssetTable table_;  // two views of static data: held by value
   std::string page_policy_;
 };
 

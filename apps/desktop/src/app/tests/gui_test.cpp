@@ -1,0 +1,273 @@
+// The whole application in a private X display and session bus (see CMakeLists.txt), with the
+// test's own tray watcher and notification server: the page, the bridge, events, links, the
+// tray, the badge and alerts. GTK runs once per process, so the checks run as one sequence
+// once the interface has loaded, and the run ends with SIGTERM.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "app/tests/fake_bus.hpp"
+#include "app/window.hpp"
+
+namespace qm::desktop::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeBus;
+
+std::string js(WebKitWebView* view, const std::string& body) {
+  struct Result {
+    bool done = false;
+    std::string text;
+  } r;
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* v, GAsyncResult* res, gpointer p) {
+        auto* out = static_cast<Result*>(p);
+        GError* err = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(v), res, &err);
+        if (err) {
+          out->text = std::string("script error: ") + err->message;
+          g_error_free(err);
+        } else {
+          gchar* s = jsc_value_to_string(value);
+          out->text = s;
+          g_free(s);
+          g_object_unref(value);
+        }
+        out->done = true;
+      },
+      &r);
+  if (!FakeBus::spin_until([&] { return r.done; })) return "<no answer>";
+  return r.text;
+}
+
+// The page's own invocation, as transport.ts sends it.
+std::string invoke(WebKitWebView* view, const std::string& cmd, const std::string& args = "{}") {
+  return js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage({cmd: " + std::string("\"") +
+                      cmd + "\", args: " + args + ", key: window.__qmRunKey}));");
+}
+
+// The reply crosses WebKit's process boundary, which does not keep the order of its keys.
+std::string notification_status(WebKitWebView* view) {
+  return js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'notification_status', "
+                  "args: {request: false}, key: window.__qmRunKey}); return r.ok.platform + ' ' + r.ok.permission;");
+}
+
+std::string item_property(FakeBus& bus, const char* name) {
+  const auto& [sender, path] = bus.items.at(0);
+  GVariant* r = bus.call(sender, path, "org.freedesktop.DBus.Properties", "Get",
+                         g_variant_new("(ss)", "org.kde.StatusNotifierItem", name), G_VARIANT_TYPE("(v)"));
+  if (!r) return "<none>";
+  GVariant* v = nullptr;
+  g_variant_get(r, "(v)", &v);
+  std::string out = g_variant_is_of_type(v, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH)
+                        ? g_variant_get_string(v, nullptr)
+                        : "<not text>";
+  g_variant_unref(v);
+  g_variant_unref(r);
+  return out;
+}
+
+struct MenuItem {
+  int id;
+  std::string label;
+};
+
+std::vector<MenuItem> tray_menu(FakeBus& bus) {
+  const auto& sender = bus.items.at(0).first;
+  GVariant* r = bus.call(sender, item_property(bus, "Menu"), "com.canonical.dbusmenu", "GetLayout",
+                         g_variant_new("(iias)", 0, -1, nullptr), nullptr);
+  std::vector<MenuItem> out;
+  if (!r) return out;
+  GVariant* layout = g_variant_get_child_value(r, 1);
+  GVariant* children = g_variant_get_child_value(layout, 2);
+  for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+    GVariant* boxed = g_variant_get_child_value(children, i);
+    GVariant* child = g_variant_get_variant(boxed);
+    gint32 id = 0;
+    GVariant* props = nullptr;
+    g_variant_get_child(child, 0, "i", &id);
+    props = g_variant_get_child_value(child, 1);
+    const gchar* label = "";
+    g_variant_lookup(props, "label", "&s", &label);
+    out.push_back({id, label});
+    g_variant_unref(props);
+    g_variant_unref(child);
+    g_variant_unref(boxed);
+  }
+  g_variant_unref(children);
+  g_variant_unref(layout);
+  g_variant_unref(r);
+  return out;
+}
+
+void click_tray_item(FakeBus& bus, int id) {
+  const auto& sender = bus.items.at(0).first;
+  GVariant* r = bus.call(sender, item_property(bus, "Menu"), "com.canonical.dbusmenu", "Event",
+                         g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u), nullptr);
+  if (r) g_variant_unref(r);
+}
+
+struct Folders {
+  fs::path root;
+  fs::path opened;  // where the test's https handler writes the address it got
+  Folders() {
+    std::string pattern = (fs::temp_directory_path() / "qm-gui-XXXXXX").string();
+    root = mkdtemp(pattern.data());
+    opened = root / "opened-url";
+    fs::create_directories(root / "data/applications");
+    fs::create_directories(root / "config");
+    fs::create_directories(root / "runtime");
+    fs::permissions(root / "runtime", fs::perms::owner_all);
+    const fs::path handler = root / "https-handler";
+    std::ofstream(handler) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    fs::permissions(handler, fs::perms::owner_all);
+    std::ofstream(root / "data/applications/qm-test-https.desktop")
+        << "[Desktop Entry]\nType=Application\nName=qm test https\nExec=" << handler.string()
+        << " %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n";
+    std::ofstream(root / "config/mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/https=qm-test-https.desktop\n";
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", ((root / "data").string() + ":/usr/local/share:/usr/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+  }
+  ~Folders() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+int window_icon_width(GtkWidget* window) {
+  GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(window));
+  return icon ? gdk_pixbuf_get_width(icon) : 0;
+}
+
+TEST(DesktopGui, PageBridgeTrayAndAlerts) {
+  Folders folders;
+  FakeBus bus;
+  ASSERT_TRUE(bus.watcher_owned && bus.notifications_owned) << "the test's desktop hosts did not start";
+
+  auto context = context::build_app_context(context::embedded_assets());
+  ASSERT_TRUE(context) << context.error();
+  bool checked = false;
+  TestHooks hooks;
+  hooks.created = [](const ShellView& v) {
+    auto* ucm = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(v.webview));
+    WebKitUserScript* s = webkit_user_script_new(
+        "window.__violations = []; document.addEventListener('securitypolicyviolation', e => "
+        "window.__violations.push(e.violatedDirective + ' ' + e.blockedURI));",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, s);
+    webkit_user_script_unref(s);
+  };
+  hooks.loaded = [&](const ShellView& v) {
+    auto* view = WEBKIT_WEB_VIEW(v.webview);
+    auto* window = static_cast<GtkWidget*>(v.window);
+    checked = true;
+    {
+      SCOPED_TRACE("the interface renders under the policy");
+      EXPECT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(!document.querySelector('.vq-startup'))") == "true"; }));
+      EXPECT_EQ(js(view, "return JSON.stringify(window.__violations)"), "[]");
+    }
+    {
+      SCOPED_TRACE("invocations from the page");
+      EXPECT_NE(invoke(view, "build_info").find(R"("ok":{"version":"1.7.0")"), std::string::npos);
+      EXPECT_EQ(invoke(view, "no_such_command"), R"({"err":"Command no_such_command not found"})");
+      EXPECT_EQ(invoke(view, "window|set_size"), R"({"err":"window|set_size not allowed"})");
+      EXPECT_EQ(invoke(view, "opener|open_url", R"({"url":"file:///etc/passwd"})"), R"({"err":"opener: address not allowed"})");
+      EXPECT_EQ(invoke(view, "window|is_maximized"), R"({"ok":false})");
+      // Without the run's key (what any other frame would send) nothing is served.
+      auto keyless = js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage({cmd: 'build_info', args: {}}))");
+      EXPECT_NE(keyless.find("\"err\""), std::string::npos) << keyless;
+      EXPECT_NE(js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage(42))").find("\"err\""),
+                std::string::npos);
+      EXPECT_NE(invoke(view, "set_tray_unread", R"({"count":"many"})").find("\"err\""), std::string::npos);
+    }
+    {
+      SCOPED_TRACE("native events arrive equal and in order");
+      js(view, "window.__got = []; window.__qmDeliver = (n, p) => window.__got.push([n, p]); return '';");
+      std::string text = "\"quoted\" </script> \xE2\x80\xA8 ";
+      std::string big(1 << 20, 'x');
+      v.sinks.emit("test://first", "{\"text\":\"\\\"quoted\\\" </script> \\u2028 " + big + "\"}");
+      v.sinks.emit("test://second", "[1,2]");
+      EXPECT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.__got.length)") == "2"; }));
+      EXPECT_EQ(js(view, "return String(window.__got[0][0] === 'test://first' && window.__got[0][1].text === "
+                         "'\"quoted\" </script> \\u2028 ' + 'x'.repeat(1048576))"),
+                "true");
+      EXPECT_EQ(js(view, "return JSON.stringify(window.__got[1])"), R"(["test://second",[1,2]])");
+    }
+    {
+      SCOPED_TRACE("a link to another origin goes to the desktop's handler; the page stays");
+      js(view, "const a = document.createElement('a'); a.href = 'https://example.test/terms?x=1'; "
+               "document.body.appendChild(a); a.click(); return '';");
+      EXPECT_TRUE(FakeBus::spin_until([&] { return fs::exists(folders.opened) && fs::file_size(folders.opened) > 0; }));
+      std::ifstream in(folders.opened);
+      std::string opened((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(opened, "https://example.test/terms?x=1");
+      EXPECT_EQ(js(view, "return location.href"), "app://localhost/index.html");
+    }
+    {
+      SCOPED_TRACE("the tray: registered, grey, both items; close hides and open shows");
+      ASSERT_TRUE(FakeBus::spin_until([&] { return !bus.items.empty(); }));
+      EXPECT_EQ(item_property(bus, "Title"), "Vantrel Vedov");
+      EXPECT_TRUE(item_property(bus, "IconName").ends_with("/com.quillmere.vedov/tray.png")) << item_property(bus, "IconName");
+      auto menu = tray_menu(bus);
+      ASSERT_EQ(menu.size(), 2u);
+      EXPECT_EQ(menu[0].label, "Vantrel Vedov 열기");
+      EXPECT_EQ(menu[1].label, "종료");
+      gtk_window_close(GTK_WINDOW(window));
+      EXPECT_TRUE(FakeBus::spin_until([&] { return !gtk_widget_get_visible(window); }));
+      click_tray_item(bus, menu[0].id);
+      EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window); }));
+    }
+    {
+      SCOPED_TRACE("the unread count changes the tooltip, the picture and the window icon");
+      EXPECT_EQ(invoke(view, "set_tray_unread", R"({"count":7})"), R"({"ok":null})");
+      EXPECT_EQ(item_property(bus, "Title"), "Vantrel Vedov · 안 읽은 멘션·DM·주제 답글 7개");
+      EXPECT_TRUE(item_property(bus, "IconName").ends_with("/tray-unread.png"));
+      EXPECT_EQ(window_icon_width(window), 64);
+      EXPECT_EQ(invoke(view, "set_tray_unread", R"({"count":0})"), R"({"ok":null})");
+      EXPECT_EQ(item_property(bus, "Title"), "Vantrel Vedov");
+      EXPECT_TRUE(item_property(bus, "IconName").ends_with("/tray.png"));
+      EXPECT_EQ(window_icon_width(window), 32);
+    }
+    {
+      SCOPED_TRACE("an alert with the window hidden is a notification");
+      gtk_widget_hide(window);
+      v.sinks.alert("김민지", "<b>회의</b> & 점심", true);
+      ASSERT_TRUE(FakeBus::spin_until([&] { return !bus.notifications.empty(); }));
+      EXPECT_EQ(bus.notifications[0].summary, "김민지");
+      EXPECT_EQ(bus.notifications[0].body, "&lt;b&gt;회의&lt;/b&gt; &amp; 점심");
+      EXPECT_EQ(bus.notifications[0].sound, "message-new-instant");
+      EXPECT_EQ(notification_status(view), "linux enabled");
+    }
+    {
+      SCOPED_TRACE("without a notification server");
+      bus.stop_notifications();
+      EXPECT_TRUE(FakeBus::spin_until([&] {
+        GVariant* r = bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                               g_variant_new("(s)", "org.freedesktop.Notifications"), G_VARIANT_TYPE("(b)"));
+        gboolean owned = TRUE;
+        if (r) g_variant_get(r, "(b)", &owned), g_variant_unref(r);
+        return !owned;
+      }));
+      EXPECT_EQ(invoke(view, "test_notification"), R"({"err":"알림을 요청하지 못했습니다."})");
+      EXPECT_EQ(notification_status(view), "linux unknown");
+    }
+    std::raise(SIGTERM);
+  };
+  char name[] = "qm-desktop";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(run_window(std::move(*context), Options{}, 1, argv, std::move(hooks)), 0);
+  EXPECT_TRUE(checked) << "the interface never loaded";
+}
+
+}  // namespace
+}  // namespace qm::desktop::app
