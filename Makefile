@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 FUZZ_RUNS ?= 200000
 
-.PHONY: deps build test test-cpp test-ui test-asan fuzz bench clean
+.PHONY: deps build test test-cpp test-ui test-asan test-tsan lint lint-cpp lint-ui fuzz bench clean
 
 deps:
 	bash scripts/deps.sh
@@ -13,7 +13,7 @@ build: deps
 
 test: build
 	ctest --test-dir build --output-on-failure -j$$(nproc)
-	@if [ -x scripts/test-ui.sh ] || [ -f scripts/test-ui.sh ]; then bash scripts/test-ui.sh; fi
+	bash scripts/test-ui.sh
 
 # The core tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
@@ -21,6 +21,24 @@ test-asan: deps
 	cmake --build build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan --output-on-failure -j$$(nproc)
+
+# The runtime, gateway and command tests under ThreadSanitizer (the tsan preset builds only
+# those). The suppressions name only frames inside Asio that the sanitizer cannot follow,
+# each commented in the file.
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build build-tsan
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan-suppressions.txt" \
+	  ctest --test-dir build-tsan --output-on-failure -j$$(nproc)
+
+# clang-tidy over the core (scripts/lint-cpp.sh) and the interface's linters.
+lint: lint-cpp lint-ui
+
+lint-cpp: build
+	bash scripts/lint-cpp.sh build
+
+lint-ui:
+	@echo "lint-ui: scripts/lint-ui.sh is not in this tree yet (the interface's linters come with it)"
 
 # Every fuzz target for a fixed seed and a bounded number of runs, on a copy of its seeds.
 fuzz: deps
@@ -38,4 +56,4 @@ bench: build
 	@set -e; for b in build/bench/*_bench; do [ -x $$b ] && $$b; done; true
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz
