@@ -5,7 +5,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <pthread.h>
+
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -80,6 +83,34 @@ ThreadContexts& contexts() {
   return c;
 }
 
+// Salts and nonces come from the secure random source in blocks: one draw per record costs
+// as much as sealing a small one. A block belongs to one thread of one process: a fork moves
+// the generation on, so a child never uses bytes its parent also holds.
+std::atomic<unsigned> fork_generation{0};
+
+bool random_bytes(std::uint8_t* out, std::size_t n) {
+  struct Block {
+    std::array<std::uint8_t, 4096> bytes;
+    std::size_t used = 4096;
+    unsigned generation = 0;
+  };
+  static const bool watching = [] {
+    return pthread_atfork(nullptr, nullptr, [] { fork_generation.fetch_add(1); }) == 0;
+  }();
+  thread_local Block block;
+  if (!watching || n > block.bytes.size()) return RAND_bytes(out, static_cast<int>(n)) == 1;
+  unsigned generation = fork_generation.load(std::memory_order_relaxed);
+  if (block.generation != generation || block.bytes.size() - block.used < n) {
+    if (RAND_bytes(block.bytes.data(), static_cast<int>(block.bytes.size())) != 1) return false;
+    block.used = 0;
+    block.generation = generation;
+  }
+  std::memcpy(out, block.bytes.data() + block.used, n);
+  OPENSSL_cleanse(block.bytes.data() + block.used, n);
+  block.used += n;
+  return true;
+}
+
 // HMAC-SHA256 of the parts under `key`.
 bool hmac_sha256(EVP_MAC_CTX* mac, std::span<const std::uint8_t> key,
                  std::initializer_list<std::span<const std::uint8_t>> parts, std::uint8_t* out) {
@@ -116,7 +147,7 @@ std::optional<Bytes> seal_record(std::span<const std::uint8_t> key, std::span<co
   record.reserve(plaintext.size() + kRecordOverhead);
   record.resize(kRecordHeader);
   std::memcpy(record.data(), kRecordMagic.data(), kRecordMagic.size());
-  if (RAND_bytes(record.data() + 4, kSaltSize + kNonceSize) != 1) return std::nullopt;
+  if (!random_bytes(record.data() + 4, kSaltSize + kNonceSize)) return std::nullopt;
   if (key.empty()) return std::nullopt;
 
   std::span<const std::uint8_t> salt(record.data() + 4, kSaltSize);
