@@ -67,7 +67,7 @@ class TaskHandle {
     std::atomic<bool> done{false};
     std::mutex mutex;
     std::condition_variable finished;
-    explicit State(asio::any_io_executor ex) : strand(asio::make_strand(std::move(ex))) {}
+    explicit State(asio::any_io_executor ex) : strand(asio::make_strand(ex)) {}
     void mark_done() {
       {
         std::lock_guard lock(mutex);
