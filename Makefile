@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 FUZZ_RUNS ?= 200000
 
-.PHONY: deps build test test-cpp test-ui lint-ui test-asan fuzz bench soak clean run
+.PHONY: deps build test test-cpp test-ui test-asan test-tsan lint lint-cpp lint-ui fuzz bench soak clean run
 
 deps:
 	bash scripts/deps.sh
@@ -13,7 +13,7 @@ build: deps
 
 test: build
 	ctest --test-dir build --output-on-failure -j$$(nproc) -LE soak
-	@if [ -x scripts/test-ui.sh ] || [ -f scripts/test-ui.sh ]; then bash scripts/test-ui.sh; fi
+	bash scripts/test-ui.sh
 
 # ESLint and Prettier over the web interface (CI runs it as part of scripts/test-ui.sh).
 lint-ui:
@@ -25,6 +25,21 @@ test-asan: deps
 	cmake --build build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan --output-on-failure -j$$(nproc) -LE soak
+
+# The runtime, gateway and command tests under ThreadSanitizer (the tsan preset builds only
+# those). The suppressions name only frames inside Asio that the sanitizer cannot follow,
+# each commented in the file.
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build build-tsan
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan-suppressions.txt" \
+	  ctest --test-dir build-tsan --output-on-failure -j$$(nproc) -LE soak
+
+# clang-tidy over the core (scripts/lint-cpp.sh) and the interface's linters.
+lint: lint-cpp lint-ui
+
+lint-cpp: build
+	bash scripts/lint-cpp.sh build
 
 # Every fuzz target for a fixed seed and a bounded number of runs, on a copy of its seeds;
 # a crash, leak, time-out or undefined behaviour fails (tools/fuzz/run.sh), which the loop's
@@ -56,4 +71,4 @@ soak: build
 	ctest --test-dir build --output-on-failure --verbose -L soak
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

@@ -32,6 +32,11 @@ if(QM_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QM_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Beast and Asio translation units need 2-3 GB of compiler memory each: they go into a pool
 # of their own so that a full parallel build fits in the machine. Lower it when several builds
 # share one machine.

@@ -3,11 +3,14 @@
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/kdf.h>
 #include <openssl/rand.h>
 
+#include <pthread.h>
+
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 
@@ -26,11 +29,11 @@ static_assert(kRecordHeader + kTagSize == kRecordOverhead);
 struct CipherContextFree {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
-struct KdfContextFree {
-  void operator()(EVP_KDF_CTX* c) const { EVP_KDF_CTX_free(c); }
+struct MacContextFree {
+  void operator()(EVP_MAC_CTX* c) const { EVP_MAC_CTX_free(c); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
-using KdfContext = std::unique_ptr<EVP_KDF_CTX, KdfContextFree>;
+using MacContext = std::unique_ptr<EVP_MAC_CTX, MacContextFree>;
 
 // Fetched once: an implicit fetch on every record costs more than sealing a small one.
 const EVP_CIPHER* aes_256_gcm() {
@@ -38,30 +41,97 @@ const EVP_CIPHER* aes_256_gcm() {
   return cipher;
 }
 
-EVP_KDF* hkdf() {
-  static EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
-  return kdf;
+EVP_MAC* hmac() {
+  static EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  return mac;
 }
 
-// The key of one record. The info is the label directly followed by the context.
-bool derive_key(std::span<const std::uint8_t> key, std::span<const std::uint8_t> salt,
-                std::span<const std::uint8_t> context, std::array<std::uint8_t, kKeySize>& out) {
-  if (!hkdf()) return false;
-  KdfContext kctx(EVP_KDF_CTX_new(hkdf()));
-  if (!kctx) return false;
-  std::vector<std::uint8_t> info;
-  info.reserve(kRecordLabel.size() + context.size());
-  info.insert(info.end(), kRecordLabel.begin(), kRecordLabel.end());
-  info.insert(info.end(), context.begin(), context.end());
-  char digest[] = "SHA256";
-  OSSL_PARAM params[] = {
-      OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
-      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<std::uint8_t*>(key.data()), key.size()),
-      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<std::uint8_t*>(salt.data()), salt.size()),
-      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, info.data(), info.size()),
-      OSSL_PARAM_construct_end(),
+// The contexts of one thread, set up on its first record and re-keyed for each later one:
+// building them costs more than sealing a small record.
+struct ThreadContexts {
+  MacContext mac;
+  CipherContext seal;
+  CipherContext open;
+  bool seal_ready = false;
+  bool open_ready = false;
+
+  ThreadContexts() {
+    if (!hmac()) return;
+    mac.reset(EVP_MAC_CTX_new(hmac()));
+    char digest[] = "SHA256";
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                           OSSL_PARAM_construct_end()};
+    if (mac && EVP_MAC_CTX_set_params(mac.get(), params) != 1) mac.reset();
+    seal.reset(EVP_CIPHER_CTX_new());
+    open.reset(EVP_CIPHER_CTX_new());
+  }
+  bool usable() const { return mac && seal && open && aes_256_gcm(); }
+
+  // Starts an encryption or decryption under a fresh key and nonce; the cipher is given only
+  // the first time, later starts keep it and change the key alone.
+  bool start(bool encrypt, const std::uint8_t* key, const std::uint8_t* nonce) {
+    EVP_CIPHER_CTX* ctx = encrypt ? seal.get() : open.get();
+    bool& ready = encrypt ? seal_ready : open_ready;
+    const EVP_CIPHER* cipher = ready ? nullptr : aes_256_gcm();
+    ready = EVP_CipherInit_ex2(ctx, cipher, key, nonce, encrypt ? 1 : 0, nullptr) == 1;
+    return ready;
+  }
+};
+
+ThreadContexts& contexts() {
+  thread_local ThreadContexts c;
+  return c;
+}
+
+// Salts and nonces come from the secure random source in blocks: one draw per record costs
+// as much as sealing a small one. A block belongs to one thread of one process: a fork moves
+// the generation on, so a child never uses bytes its parent also holds.
+std::atomic<unsigned> fork_generation{0};
+
+bool random_bytes(std::uint8_t* out, std::size_t n) {
+  struct Block {
+    std::array<std::uint8_t, 4096> bytes;
+    std::size_t used = 4096;
+    unsigned generation = 0;
   };
-  return EVP_KDF_derive(kctx.get(), out.data(), out.size(), params) == 1;
+  static const bool watching = [] {
+    return pthread_atfork(nullptr, nullptr, [] { fork_generation.fetch_add(1); }) == 0;
+  }();
+  thread_local Block block;
+  if (!watching || n > block.bytes.size()) return RAND_bytes(out, static_cast<int>(n)) == 1;
+  unsigned generation = fork_generation.load(std::memory_order_relaxed);
+  if (block.generation != generation || block.bytes.size() - block.used < n) {
+    if (RAND_bytes(block.bytes.data(), static_cast<int>(block.bytes.size())) != 1) return false;
+    block.used = 0;
+    block.generation = generation;
+  }
+  std::memcpy(out, block.bytes.data() + block.used, n);
+  OPENSSL_cleanse(block.bytes.data() + block.used, n);
+  block.used += n;
+  return true;
+}
+
+// HMAC-SHA256 of the parts under `key`.
+bool hmac_sha256(EVP_MAC_CTX* mac, std::span<const std::uint8_t> key,
+                 std::initializer_list<std::span<const std::uint8_t>> parts, std::uint8_t* out) {
+  if (EVP_MAC_init(mac, key.data(), key.size(), nullptr) != 1) return false;
+  for (auto part : parts)
+    if (!part.empty() && EVP_MAC_update(mac, part.data(), part.size()) != 1) return false;
+  std::size_t len = 0;
+  return EVP_MAC_final(mac, out, &len, 32) == 1 && len == 32;
+}
+
+// The key of one record: HKDF-SHA256 with one output block, extract then expand. The info is
+// the label directly followed by the context.
+bool derive_key(ThreadContexts& c, std::span<const std::uint8_t> key, std::span<const std::uint8_t> salt,
+                std::span<const std::uint8_t> context, std::array<std::uint8_t, kKeySize>& out) {
+  static_assert(kKeySize == 32, "one HMAC-SHA256 block");
+  std::array<std::uint8_t, 32> prk{};
+  constexpr std::uint8_t kFirstBlock[] = {1};
+  bool ok = hmac_sha256(c.mac.get(), salt, {key}, prk.data()) &&
+            hmac_sha256(c.mac.get(), prk, {as_bytes(kRecordLabel), context, kFirstBlock}, out.data());
+  OPENSSL_cleanse(prk.data(), prk.size());
+  return ok;
 }
 
 // EVP lengths are int; a record larger than that cannot be processed in one update.
@@ -71,33 +141,31 @@ bool fits_int(std::size_t n) { return n <= static_cast<std::size_t>(std::numeric
 
 std::optional<Bytes> seal_record(std::span<const std::uint8_t> key, std::span<const std::uint8_t> context,
                                  std::span<const std::uint8_t> plaintext) {
-  if (!fits_int(plaintext.size() + kRecordOverhead) || !fits_int(context.size()) || !aes_256_gcm()) return std::nullopt;
+  ThreadContexts& c = contexts();
+  if (!fits_int(plaintext.size() + kRecordOverhead) || !fits_int(context.size()) || !c.usable()) return std::nullopt;
   Bytes record;
   record.reserve(plaintext.size() + kRecordOverhead);
   record.resize(kRecordHeader);
   std::memcpy(record.data(), kRecordMagic.data(), kRecordMagic.size());
-  if (RAND_bytes(record.data() + 4, kSaltSize + kNonceSize) != 1) return std::nullopt;
+  if (!random_bytes(record.data() + 4, kSaltSize + kNonceSize)) return std::nullopt;
   if (key.empty()) return std::nullopt;
 
   std::span<const std::uint8_t> salt(record.data() + 4, kSaltSize);
   std::array<std::uint8_t, kKeySize> record_key{};
-  if (!derive_key(key, salt, context, record_key)) return std::nullopt;
-
-  CipherContext ctx(EVP_CIPHER_CTX_new());
+  bool ok = derive_key(c, key, salt, context, record_key) && c.start(true, record_key.data(), record.data() + 36);
+  EVP_CIPHER_CTX* ctx = c.seal.get();
   int len = 0;
-  bool ok = ctx && EVP_EncryptInit_ex2(ctx.get(), aes_256_gcm(), record_key.data(), record.data() + 36, nullptr) == 1 &&
-            (context.empty() ||
-             EVP_EncryptUpdate(ctx.get(), nullptr, &len, context.data(), static_cast<int>(context.size())) == 1);
+  ok = ok && (context.empty() || EVP_EncryptUpdate(ctx, nullptr, &len, context.data(), static_cast<int>(context.size())) == 1);
   OPENSSL_cleanse(record_key.data(), record_key.size());
   if (!ok) return std::nullopt;
 
   record.resize(kRecordHeader + plaintext.size() + kTagSize);
   std::uint8_t* out = record.data() + kRecordHeader;
   if (!plaintext.empty() &&
-      EVP_EncryptUpdate(ctx.get(), out, &len, plaintext.data(), static_cast<int>(plaintext.size())) != 1)
+      EVP_EncryptUpdate(ctx, out, &len, plaintext.data(), static_cast<int>(plaintext.size())) != 1)
     return std::nullopt;
-  if (EVP_EncryptFinal_ex(ctx.get(), out + plaintext.size(), &len) != 1) return std::nullopt;
-  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, out + plaintext.size()) != 1)
+  if (EVP_EncryptFinal_ex(ctx, out + plaintext.size(), &len) != 1) return std::nullopt;
+  if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out + plaintext.size()) != 1)
     return std::nullopt;
   return record;
 }
@@ -107,25 +175,24 @@ std::optional<std::span<std::uint8_t>> open_record(std::span<const std::uint8_t>
                                                    std::span<std::uint8_t> record) {
   if (record.size() < kRecordOverhead) return std::nullopt;
   if (std::memcmp(record.data(), kRecordMagic.data(), kRecordMagic.size()) != 0) return std::nullopt;
-  if (key.empty() || !fits_int(record.size()) || !fits_int(context.size()) || !aes_256_gcm()) return std::nullopt;
+  ThreadContexts& c = contexts();
+  if (key.empty() || !fits_int(record.size()) || !fits_int(context.size()) || !c.usable()) return std::nullopt;
 
   std::array<std::uint8_t, kKeySize> record_key{};
-  if (!derive_key(key, record.subspan(4, kSaltSize), context, record_key)) return std::nullopt;
 
   std::span<std::uint8_t> body = record.subspan(kRecordHeader, record.size() - kRecordOverhead);
   std::uint8_t* tag = record.data() + record.size() - kTagSize;
-  CipherContext ctx(EVP_CIPHER_CTX_new());
+  bool ok = derive_key(c, key, record.subspan(4, kSaltSize), context, record_key) &&
+            c.start(false, record_key.data(), record.data() + 36);
+  EVP_CIPHER_CTX* ctx = c.open.get();
   int len = 0;
-  bool ok = ctx &&
-            EVP_DecryptInit_ex2(ctx.get(), aes_256_gcm(), record_key.data(), record.data() + 36, nullptr) == 1 &&
-            (context.empty() ||
-             EVP_DecryptUpdate(ctx.get(), nullptr, &len, context.data(), static_cast<int>(context.size())) == 1);
+  ok = ok && (context.empty() || EVP_DecryptUpdate(ctx, nullptr, &len, context.data(), static_cast<int>(context.size())) == 1);
   OPENSSL_cleanse(record_key.data(), record_key.size());
   ok = ok && (body.empty() ||
-              EVP_DecryptUpdate(ctx.get(), body.data(), &len, body.data(), static_cast<int>(body.size())) == 1);
+              EVP_DecryptUpdate(ctx, body.data(), &len, body.data(), static_cast<int>(body.size())) == 1);
   // The tag check inside Final is constant time.
-  ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-       EVP_DecryptFinal_ex(ctx.get(), body.data() + body.size(), &len) == 1;
+  ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
+       EVP_DecryptFinal_ex(ctx, body.data() + body.size(), &len) == 1;
   if (!ok) {
     OPENSSL_cleanse(body.data(), body.size());
     return std::nullopt;

@@ -13,14 +13,26 @@ for pkg in "${wanted[@]}"; do
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "deps: all ${#wanted[@]} packages present"
-  exit 0
+else
+  echo "deps: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  apt_install() { "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; }
+  if ! apt_install; then
+    "${sudo_cmd[@]}" apt-get update
+    apt_install
+  fi
 fi
-echo "deps: installing ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-apt_install() { "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; }
-if ! apt_install; then
-  "${sudo_cmd[@]}" apt-get update
-  apt_install
+
+# The interface's lock file needs Node.js 20.19 or newer (Debian's own nodejs is older).
+if ! command -v node >/dev/null 2>&1; then
+  echo "deps: Node.js 20.19 or newer is needed to build the interface; 'node' is not on PATH" >&2
+  exit 1
+fi
+node_version=$(node --version | sed 's/^v//')
+IFS=. read -r node_major node_minor _ <<<"$node_version"
+if (( node_major < 20 || (node_major == 20 && node_minor < 19) )); then
+  echo "deps: Node.js $node_version found; the interface build needs 20.19 or newer (install it from nodejs.org or NodeSource)" >&2
+  exit 1
 fi

@@ -141,7 +141,7 @@ std::expected<model::Attachment, ClientError> ApiClient::upload_attachment(const
   r.headers.set("Content-Length", std::to_string(length));
   r.body = std::move(body);
   auto response = long_.send(r, [](std::uint16_t status, const Headers&) {
-    return std::optional<std::size_t>(status >= 200 && status <= 299 ? SIZE_MAX : kErrorReplyLimit);
+    return std::optional<std::size_t>(status >= 200 && status <= 299 ? kReplyBodyLimit : kErrorReplyLimit);
   });
   if (!response) return std::unexpected(std::move(response.error()));
   if (response->status < 200 || response->status > 299) {

@@ -10,16 +10,11 @@
 #include <cstdio>
 #include <mutex>
 
+#include "wire/text.hpp"
+
 namespace qm::api {
 
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
-           auto l = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return l(x) == l(y);
-         });
-}
 
 struct X509Free {
   void operator()(X509* x) const { X509_free(x); }
@@ -141,7 +136,7 @@ std::string describe(CURLcode code, const char* detail) {
 
 const std::string* Headers::find(std::string_view name) const {
   for (const auto& h : list_)
-    if (iequals(h.name, name)) return &h.value;
+    if (wire::iequals(h.name, name)) return &h.value;
   return nullptr;
 }
 
@@ -153,7 +148,7 @@ void Headers::set(std::string name, std::string value) {
 void Headers::add(std::string name, std::string value) { list_.push_back({std::move(name), std::move(value)}); }
 
 void Headers::remove(std::string_view name) {
-  std::erase_if(list_, [&](const Header& h) { return iequals(h.name, name); });
+  std::erase_if(list_, [&](const Header& h) { return wire::iequals(h.name, name); });
 }
 
 bool valid_header_value(std::string_view value) {

@@ -57,12 +57,16 @@ struct HttpResponse {
   std::optional<std::string> body_error;
 };
 
+// The most of a reply body the client holds: a body that would grow past it is refused (the
+// body error names the limit) and the reading stops there.
+inline constexpr std::size_t kReplyBodyLimit = std::size_t{64} << 20;
+
 // Decides, once the status and headers are in, whether the body is read and up to how many
 // bytes; none leaves it unread.
 using BodyPolicy = std::function<std::optional<std::size_t>(std::uint16_t status, const Headers& headers)>;
 
 inline BodyPolicy read_whole_body() {
-  return [](std::uint16_t, const Headers&) { return std::optional<std::size_t>(SIZE_MAX); };
+  return [](std::uint16_t, const Headers&) { return std::optional<std::size_t>(kReplyBodyLimit); };
 }
 
 // Takes a body piece by piece, in the order and sizes the transport delivers it, instead of

@@ -41,7 +41,7 @@ std::expected<std::vector<std::uint8_t>, ClientError> send_sealed(HttpRequest re
   auto policy = [](std::uint16_t status, const Headers& headers) -> std::optional<std::size_t> {
     const std::string* type = headers.find("Content-Type");
     if (status == 204 || !type || *type != protocol::kSealedContentType) return std::nullopt;
-    return SIZE_MAX;
+    return kReplyBodyLimit;
   };
   auto response = client.send(request, policy);
   if (!response) return std::unexpected(std::move(response.error()));

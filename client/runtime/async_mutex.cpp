@@ -1,6 +1,6 @@
 #include "runtime/async_mutex.hpp"
 
-#include <memory>
+#include <utility>
 
 namespace qm::runtime {
 
@@ -17,37 +17,14 @@ void AsyncMutex::Lock::release() {
 }
 
 Task<AsyncMutex::Lock> AsyncMutex::lock() {
-  auto initiate = [this](auto handler) {
-    std::unique_lock guard(m_);
-    // The waiter is resumed on its own executor, never inside unlock()'s caller.
-    auto held = std::make_shared<decltype(handler)>(std::move(handler));
-    auto resume = [held] {
-      auto ex = asio::get_associated_executor(*held);
-      asio::post(ex, [held] { std::move (*held)(); });
-    };
-    if (!locked_) {
-      locked_ = true;
-      guard.unlock();
-      resume();
-      return;
-    }
-    waiters_.push_back(std::move(resume));
-  };
-  co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(std::move(initiate), asio::use_awaitable);
+  co_await waiters_.wait([this] { return !std::exchange(locked_, true); });
   co_return Lock(this);
 }
 
+// Ownership passes straight to the first waiter, so the mutex stays locked; only with nobody
+// waiting does it become free.
 void AsyncMutex::unlock() {
-  std::unique_lock guard(m_);
-  if (waiters_.empty()) {
-    locked_ = false;
-    return;
-  }
-  // Ownership passes straight to the first waiter: the mutex stays locked.
-  auto next = std::move(waiters_.front());
-  waiters_.pop_front();
-  guard.unlock();
-  next();
+  waiters_.wake_one_or([this] { locked_ = false; });
 }
 
 }  // namespace qm::runtime

@@ -1,14 +1,13 @@
 #pragma once
 // A mutex for tasks: a task that finds it held waits without blocking its thread, and
-// waiters get it in the order they arrived. Hold it only for short sections.
+// waiters get it in the order they arrived. Hold it only for short sections. A task aborted
+// while it waits stops waiting at once and never takes the mutex.
 //
 //   auto lock = co_await mutex.lock();   // released when `lock` goes out of scope
 
-#include <deque>
-#include <functional>
-#include <mutex>
+#include <utility>
 
-#include "runtime/runtime.hpp"
+#include "runtime/notify.hpp"
 
 namespace qm::runtime {
 
@@ -40,9 +39,8 @@ class AsyncMutex {
   // Hands the mutex to the next waiter, or frees it.
   void unlock();
 
-  std::mutex m_;
-  bool locked_ = false;
-  std::deque<std::function<void()>> waiters_;
+  Waiters waiters_;
+  bool locked_ = false;  // guarded by waiters_.mutex()
 };
 
 }  // namespace qm::runtime

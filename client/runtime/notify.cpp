@@ -38,7 +38,7 @@ void Waiters::park(const std::shared_ptr<State>& state, Executor ex, Handler han
 }
 
 void Waiters::wake_all() {
-  std::vector<Entry> woken;
+  std::list<Entry> woken;
   {
     std::lock_guard lock(state_->mutex);
     woken.swap(state_->entries);

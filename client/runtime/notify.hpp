@@ -9,10 +9,10 @@
 // ends with `operation_aborted`; a wait carries no data, so a cancelled wait loses nothing.
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/associated_cancellation_slot.hpp>
@@ -38,6 +38,11 @@ class Waiters {
   // Wakes every waiting task (they resume later, each on its own executor).
   void wake_all();
 
+  // Wakes the task that waited longest; with nobody waiting, runs `none()` instead. Both the
+  // choice and `none()` happen under the lock, so a hand-over cannot race a new wait.
+  template <class None>
+  void wake_one_or(None none);
+
   // The lock that `ready()` runs under; hold it when changing what `ready()` looks at.
   std::mutex& mutex() const { return state_->mutex; }
 
@@ -50,9 +55,11 @@ class Waiters {
     Executor executor;
     Handler handler;
   };
+  // A list, so that taking out one entry moves no other: Asio 1.81's any_completion_handler
+  // cannot be move-assigned (its assignment recurses until the stack runs out).
   struct State {
     std::mutex mutex;
-    std::vector<Entry> entries;
+    std::list<Entry> entries;
     std::uint64_t next_id = 0;
   };
   // Posts the completion to the handler's executor, where its cancellation slot is cleared.
@@ -78,6 +85,16 @@ Task<> Waiters::wait(Ready ready) {
   };
   co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void(boost::system::error_code)>(
       std::move(initiate), boost::asio::use_awaitable);
+}
+
+template <class None>
+void Waiters::wake_one_or(None none) {
+  std::unique_lock lock(state_->mutex);
+  if (state_->entries.empty()) return none();
+  Entry first = std::move(state_->entries.front());
+  state_->entries.pop_front();
+  lock.unlock();
+  complete(first.executor, std::move(first.handler), {});
 }
 
 // A wake-up object: `wait()` suspends until the next `fire()`.

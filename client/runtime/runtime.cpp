@@ -1,8 +1,30 @@
 #include "runtime/runtime.hpp"
 
-#include <boost/asio/detached.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "runtime/log.hpp"
 
 namespace qm::runtime {
+
+namespace {
+
+// A task that ends by an exception says so; an abort (the handle dropped) is a normal end.
+void log_task_end(const std::exception_ptr& error) {
+  if (!error) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const boost::system::system_error& e) {
+    if (e.code() == asio::error::operation_aborted) return;
+    log(LogLevel::Error, "qm_client::runtime", "task ended by an exception", {{"error", e.what()}});
+  } catch (const std::exception& e) {
+    log(LogLevel::Error, "qm_client::runtime", "task ended by an exception", {{"error", e.what()}});
+  } catch (...) {
+    log(LogLevel::Error, "qm_client::runtime", "task ended by an exception", {{"error", "not a std::exception"}});
+  }
+}
+
+}  // namespace
 
 TaskHandle& TaskHandle::operator=(TaskHandle&& other) noexcept {
   if (this != &other) {
@@ -49,14 +71,17 @@ void Runtime::stop() {
 }
 
 void Runtime::spawn_detached(Task<> task) {
-  asio::co_spawn(asio::make_strand(io_), std::move(task), [](std::exception_ptr) {});
+  asio::co_spawn(asio::make_strand(io_), std::move(task), log_task_end);
 }
 
 TaskHandle Runtime::spawn(Task<> task) {
   auto state = std::make_shared<TaskHandle::State>(io_.get_executor());
   asio::co_spawn(state->strand, std::move(task),
                  asio::bind_cancellation_slot(state->signal.slot(),
-                                              [state](std::exception_ptr) { state->mark_done(); }));
+                                              [state](std::exception_ptr error) {
+                                                log_task_end(error);
+                                                state->mark_done();
+                                              }));
   return TaskHandle(state);
 }
 

@@ -67,7 +67,7 @@ class TaskHandle {
     std::atomic<bool> done{false};
     std::mutex mutex;
     std::condition_variable finished;
-    explicit State(asio::any_io_executor ex) : strand(asio::make_strand(std::move(ex))) {}
+    explicit State(asio::any_io_executor ex) : strand(asio::make_strand(ex)) {}
     void mark_done() {
       {
         std::lock_guard lock(mutex);
@@ -92,7 +92,8 @@ class Runtime {
   asio::any_io_executor executor() { return io_.get_executor(); }
   asio::io_context& io() { return io_; }
 
-  // A task that runs to its end; nobody waits for it. An escaping exception is swallowed.
+  // A task that runs to its end; nobody waits for it. A task (detached or owned) that ends by
+  // an exception other than its abort logs it as an error.
   void spawn_detached(Task<> task);
   // A task owned by the returned handle. (Pass what a task needs as coroutine parameters:
   // the captures of a temporary lambda die before the task runs.)

@@ -9,36 +9,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "wire/text.hpp"
 #include "wire/value.hpp"
 
 namespace qm::wire {
 
 namespace {
-
-int hex_digit(std::uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-void push_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -223,7 +199,7 @@ bool Reader::hex4(std::uint16_t& out) {
   }
   unsigned n = 0;
   for (int i = 0; i < 4; ++i) {
-    int v = hex_digit(*pos_++);
+    int v = hex_value(*pos_++);
     if (v < 0) return fail_here(std::string(msg::invalid_escape));
     n = (n << 4) | static_cast<unsigned>(v);
   }
@@ -252,7 +228,7 @@ bool Reader::parse_escape(bool keep) {
       if (!keep) return true;
       if (n >= 0xDC00 && n <= 0xDFFF) return fail_here(std::string(msg::lone_surrogate));
       if (n < 0xD800 || n > 0xDBFF) {
-        push_utf8(scratch_, n);
+        append_utf8(scratch_, n);
         return true;
       }
       for (char want : {'\\', 'u'}) {
@@ -262,7 +238,7 @@ bool Reader::parse_escape(bool keep) {
       std::uint16_t n2;
       if (!hex4(n2)) return false;
       if (n2 < 0xDC00 || n2 > 0xDFFF) return fail_here(std::string(msg::lone_surrogate));
-      push_utf8(scratch_, ((static_cast<std::uint32_t>(n - 0xD800) << 10) | (n2 - 0xDC00u)) + 0x10000u);
+      append_utf8(scratch_, ((static_cast<std::uint32_t>(n - 0xD800) << 10) | (n2 - 0xDC00u)) + 0x10000u);
       return true;
     }
     default: return fail_here(std::string(msg::invalid_escape));

@@ -14,6 +14,8 @@
 
 #include "wire/error.hpp"
 
+#include "wire/text.hpp"  // valid_utf8, kept available to the reader's users
+
 namespace qm::wire {
 
 class Value;
@@ -153,7 +155,5 @@ inline constexpr std::string_view trailing_characters = "trailing characters";
 inline constexpr std::string_view recursion_limit = "recursion limit exceeded";
 }  // namespace msg
 
-// True when s is well-formed UTF-8 (no surrogates, no overlong forms, at most U+10FFFF).
-bool valid_utf8(std::string_view s);
 
 }  // namespace qm::wire

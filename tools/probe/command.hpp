@@ -2,6 +2,7 @@
 // The subcommands of qm-probe: each is one entry of the table in main.cpp and lives in a
 // file of its own.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,11 @@ int usage_error(std::string_view name);
 
 std::string read_stdin();
 void write_stdout(std::string_view bytes);
+
+// The session token: the value of --token when given, else the environment's QM_TOKEN (other
+// local users can read a command line, not the environment). "--token -" reads it from the
+// first line of standard input. None when there is none.
+std::optional<std::string> session_token(std::optional<std::string> flag);
 
 // "--key TEXT --context TEXT" in any order; false when either is missing or another
 // argument stands there.

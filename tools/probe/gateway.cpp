@@ -32,6 +32,7 @@ int gateway_command(std::span<char*> args) {
       return usage_error("gateway");
     }
   }
+  token = session_token(std::move(token));
   if (!server || !token) return usage_error("gateway");
   auto base = api::normalize_server_url(*server);
   if (!base) {

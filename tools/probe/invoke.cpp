@@ -50,7 +50,11 @@ int invoke_command(std::span<char*> args) {
     else
       return usage_error("invoke");
   }
-  if (server.has_value() != token.has_value()) return usage_error("invoke");
+  if (token && !server) return usage_error("invoke");
+  if (server) {
+    token = session_token(std::move(token));
+    if (!token) return usage_error("invoke");
+  }
 
   auto parsed = wire::parse_value(read_stdin());
   if (!parsed) return print_text("arguments: " + parsed.error().text());

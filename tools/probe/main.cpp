@@ -1,6 +1,7 @@
 // qm-probe: a developer program that runs one piece of the client on standard input.
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 
@@ -18,10 +19,11 @@ constexpr Command kCommands[] = {
     {"write", "<Type>: reads a request record as the interface sends it and prints its body as sent to the server;"
               " ERR <message> and status 1 when it does not read",
      write_command},
-    {"invoke", "<command> [--server URL --token TOKEN]: runs the command with the arguments object on standard input,"
-               " signed in to that server with that token when both are given; prints OK <result> or ERR <rejection>",
+    {"invoke", "<command> [--server URL [--token TOKEN]]: runs the command with the arguments object on standard input,"
+               " signed in to that server with the token (--token, or else QM_TOKEN; \"-\" reads it from the"
+               " first line of standard input) when a server is given; prints OK <result> or ERR <rejection>",
      invoke_command},
-    {"gateway", "--server URL --token TOKEN [--seconds N]: runs the gateway task and prints each event, status and"
+    {"gateway", "--server URL [--token TOKEN] [--seconds N]: with the token of --token or QM_TOKEN, runs the gateway task and prints each event, status and"
                 " retry notice it hands on as one JSON line {\"event\",\"payload\"}; ends after N seconds, or with"
                 " status 3 when the server refuses the token",
      gateway_command},
@@ -52,6 +54,19 @@ int usage_error(std::string_view name) {
 
 std::string read_stdin() {
   return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+}
+
+std::optional<std::string> session_token(std::optional<std::string> flag) {
+  if (flag == "-") {
+    std::string line;
+    if (!std::getline(std::cin, line)) return std::nullopt;
+    if (line.ends_with('\r')) line.pop_back();
+    return line;
+  }
+  if (flag) return flag;
+  const char* env = std::getenv("QM_TOKEN");
+  if (env && *env) return std::string(env);
+  return std::nullopt;
 }
 
 void write_stdout(std::string_view bytes) {

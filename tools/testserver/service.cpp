@@ -4,6 +4,7 @@
 
 #include "protocol/exchange.hpp"
 #include "protocol/sealed.hpp"
+#include "wire/text.hpp"
 #include "wire/uuid_v7.hpp"
 #include "wire/writer.hpp"
 
@@ -11,12 +12,7 @@ namespace qm::testserver {
 
 namespace {
 
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
-           auto l = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return l(x) == l(y);
-         });
-}
+using wire::iequals;
 
 const std::string* find_header(const HeaderList& headers, std::string_view name) {
   for (const auto& [k, v] : headers)

@@ -179,6 +179,33 @@ TEST_F(SealedExchange, FailureTable) {
   }
 }
 
+// A reply past the limit is refused while it arrives: the client never holds more of it.
+TEST_F(SealedExchange, RepliesPastTheBodyLimitAreRefused) {
+  const std::string big(kReplyBodyLimit + (std::size_t{1} << 20), 'x');
+  server->route("GET", "/api/v1/huge", [&big](const testserver::Request&) { return Reply::json(200, big); });
+  server->route("GET", "/api/v1/huge-plain", [&big](const testserver::Request&) { return Reply::json(200, big); }, false);
+  server->route("GET", "/api/v1/at-limit", [](const testserver::Request&) {
+    return Reply::json(200, std::string(kReplyBodyLimit - protocol::kRecordOverhead, 'y'));
+  });
+  const std::string refusal = "reply body larger than " + std::to_string(kReplyBodyLimit) + " bytes";
+
+  auto sealed = call("GET", "/huge");
+  ASSERT_FALSE(sealed);
+  EXPECT_TRUE(std::holds_alternative<ClientError::Network>(sealed.error().kind)) << sealed.error().debug();
+  EXPECT_NE(sealed.error().display().find(refusal), std::string::npos) << sealed.error().display();
+
+  HttpRequest plain{.url = server->base_url() + "/api/v1/huge-plain"};
+  auto response = client().send(plain);
+  ASSERT_TRUE(response) << response.error().debug();
+  EXPECT_EQ(response->body_error, refusal);
+  EXPECT_LE(response->body.size(), kReplyBodyLimit);
+
+  // A record exactly at the limit still opens.
+  auto at_limit = call("GET", "/at-limit");
+  ASSERT_TRUE(at_limit) << at_limit.error().debug();
+  EXPECT_EQ(at_limit->size(), kReplyBodyLimit - protocol::kRecordOverhead);
+}
+
 TEST_F(SealedExchange, KeysThatCannotSealOrOpen) {
   // Another key: the server cannot open the request and seals its refusal under its own.
   EXPECT_EQ(call("GET", "/users/@me", std::nullopt, "other-token").error(), ClientError::sealed_transport());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,12 +56,16 @@ inline constexpr std::string_view kUserA = "0190a1b2-0000-4000-8000-00000000000a
 inline constexpr std::string_view kUserB = "0190a1b2-0000-4000-8000-00000000000b";
 inline constexpr std::string_view kUserC = "0190a1b2-0000-4000-8000-00000000000c";
 
-// The recorded event frames: the first is a ready event.
+// The hand-made event frames: the first is a ready event. A missing or empty file fails the
+// test that asks for them.
 inline std::vector<std::string> recorded_frames() {
-  std::ifstream in(std::string(QM_SOURCE_DIR) + "/tests/fixtures/gateway/recorded-frames.jsonl");
+  const std::string path = std::string(QM_SOURCE_DIR) + "/tests/fixtures/handmade-gateway-frames/recorded-frames.jsonl";
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("fixture missing: " + path);
   std::vector<std::string> out;
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) out.push_back(line);
+  if (out.empty()) throw std::runtime_error("fixture empty: " + path);
   return out;
 }
 

@@ -1,4 +1,4 @@
-// A recorded run of gateway frames, and the interface's own examples of "gateway://event".
+// A hand-made run of gateway frames, and the interface's own examples of "gateway://event".
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,16 @@ namespace {
 
 std::vector<std::string> lines_of(const std::string& path) {
   std::ifstream in(std::string(QM_SOURCE_DIR) + "/" + path);
-  EXPECT_TRUE(in) << path;
+  // Thrown, so that a missing fixture fails the test instead of giving it nothing to check.
+  if (!in) throw std::runtime_error("fixture missing: " + path);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 
 TEST(RecordedSequence, EveryFrameIsWrittenBackAsTheInterfaceReceivesIt) {
-  auto frames = lines_of("tests/fixtures/gateway/recorded-frames.jsonl");
-  auto written = lines_of("tests/fixtures/gateway/recorded-written.jsonl");
+  auto frames = lines_of("tests/fixtures/handmade-gateway-frames/recorded-frames.jsonl");
+  auto written = lines_of("tests/fixtures/handmade-gateway-frames/recorded-written.jsonl");
   ASSERT_EQ(frames.size(), written.size());
   ASSERT_GE(frames.size(), 6u);
   for (std::size_t i = 0; i < frames.size(); ++i) {

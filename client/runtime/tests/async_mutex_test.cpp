@@ -67,5 +67,40 @@ TEST(AsyncMutex, WaitersAreServedInArrivalOrderWithoutBlockingAThread) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
 }
 
+Task<> wait_for_lock(AsyncMutex& m, std::atomic<bool>& took, std::promise<void>& gave_up) {
+  try {
+    auto lock = co_await m.lock();
+    took = true;
+  } catch (const boost::system::system_error&) {
+    gave_up.set_value();
+  }
+}
+
+Task<> take_and_report(AsyncMutex& m, std::promise<void>& got) {
+  auto lock = co_await m.lock();
+  got.set_value();
+}
+
+TEST(AsyncMutex, AnAbortedWaiterStopsWaitingAndNeverTakesTheLock) {
+  Runtime rt(2, 1);
+  AsyncMutex m;
+  std::promise<void> holding, release, gave_up, next_got;
+  rt.spawn_detached(hold_then_release(m, holding, release.get_future()));
+  ASSERT_EQ(holding.get_future().wait_for(5s), std::future_status::ready);
+
+  std::atomic<bool> took{false};
+  TaskHandle waiter = rt.spawn(wait_for_lock(m, took, gave_up));
+  std::this_thread::sleep_for(20ms);  // let it park behind the holder
+  waiter.abort();
+  // It gives up while the mutex is still held: the abort alone ends the wait.
+  ASSERT_EQ(gave_up.get_future().wait_for(5s), std::future_status::ready);
+
+  // Released, the mutex goes to the next live waiter, not to the aborted one.
+  release.set_value();
+  rt.spawn_detached(take_and_report(m, next_got));
+  ASSERT_EQ(next_got.get_future().wait_for(5s), std::future_status::ready);
+  EXPECT_FALSE(took.load());
+}
+
 }  // namespace
 }  // namespace qm::runtime

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <atomic>
 #include <future>
+#include <vector>
 #include <thread>
 
 #include "runtime/notify.hpp"
@@ -30,6 +32,30 @@ TEST(Notify, WakesOnlyCurrentWaitersAndAFiringIsNotRemembered) {
   // Fire until the waiter has parked and is woken; each firing before that is forgotten.
   while (fut.wait_for(1ms) != std::future_status::ready) notify.fire();
   EXPECT_EQ(fut.get(), 0);
+}
+
+// An aborted wait leaves the list from wherever it stands; the waits before and after it
+// are still woken.
+TEST(Notify, AnAbortedWaitInTheMiddleLeavesTheOthersWaiting) {
+  Runtime rt(2, 1);
+  Notify notify;
+  std::atomic<int> parked{0}, woken{0};
+  auto waiter = [](Notify& n, std::atomic<int>& parked, std::atomic<int>& woken) -> Task<> {
+    ++parked;
+    co_await n.wait();
+    ++woken;
+  };
+  std::vector<TaskHandle> handles;
+  for (int i = 0; i < 3; ++i) {
+    handles.push_back(rt.spawn(waiter(notify, parked, woken)));
+    while (parked.load() <= i) std::this_thread::sleep_for(1ms);
+  }
+  std::this_thread::sleep_for(20ms);  // the last one parks after counting itself
+  handles[1].abort();
+  std::this_thread::sleep_for(20ms);
+  notify.fire();
+  for (int i = 0; i < 2000 && woken.load() < 2; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(woken.load(), 2);
 }
 
 TEST(Queue, KeepsOrderAcrossThreadsAndLosesNothingToACancelledWait) {

@@ -1,9 +1,9 @@
 // The held-value parser against a public JSON conformance suite: every y_ case must parse and
 // every n_ case must be refused, except where the wire rules decide otherwise (listed below).
+// The suite is kept in the tree (tests/fixtures/json-suite, with its licence), so it always runs.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,10 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path suite_dir() {
-  if (const char* env = std::getenv("QM_JSON_SUITE")) return env;
-  return fs::path(QM_SOURCE_DIR) / ".." / "shared" / "testdata" / "json-suite";
-}
+fs::path suite_dir() { return fs::path(QM_SOURCE_DIR) / "tests" / "fixtures" / "json-suite"; }
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -32,10 +29,7 @@ const std::set<std::string> kDecidedOtherwise = {};
 
 TEST(JsonSuite, AcceptsYesAndRefusesNo) {
   fs::path dir = suite_dir();
-  if (!fs::is_directory(dir)) {
-    if (std::getenv("CI")) FAIL() << "the JSON conformance suite is missing: " << dir;
-    GTEST_SKIP() << "no JSON conformance suite at " << dir;
-  }
+  ASSERT_TRUE(fs::is_directory(dir)) << "the JSON conformance suite is missing: " << dir;
   int yes = 0, no = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     std::string name = entry.path().filename().string();

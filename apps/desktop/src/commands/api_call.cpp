@@ -19,20 +19,18 @@ bool ieq_escape(std::string_view at, std::string_view escape) {
 }
 
 // JSON objects as a name-ordered map holds them: members sorted by name, a repeated name
-// keeping its last value, at every depth.
+// keeping its last value, at every depth. A stable sort keeps repeats in arrival order, so
+// the last of each run is the value that stays: n log n in the size of the reply.
 wire::Value sorted(wire::Value v) {
   if (auto* array = v.get_if<wire::Value::Array>()) {
     for (auto& e : *array) e = sorted(std::move(e));
   } else if (auto* object = v.get_if<wire::Value::Object>()) {
+    for (auto& member : *object) member.second = sorted(std::move(member.second));
+    std::ranges::stable_sort(*object, {}, &wire::Value::Member::first);
     wire::Value::Object out;
-    for (auto& [name, value] : *object) {
-      auto at = std::ranges::find(out, name, &wire::Value::Member::first);
-      if (at != out.end())
-        at->second = sorted(std::move(value));
-      else
-        out.emplace_back(std::move(name), sorted(std::move(value)));
-    }
-    std::ranges::sort(out, {}, &wire::Value::Member::first);
+    out.reserve(object->size());
+    for (std::size_t i = 0; i < object->size(); ++i)
+      if (i + 1 == object->size() || (*object)[i + 1].first != (*object)[i].first) out.push_back(std::move((*object)[i]));
     *object = std::move(out);
   }
   return v;

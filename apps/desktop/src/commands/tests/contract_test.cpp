@@ -172,5 +172,40 @@ TEST(Probe, InvokesThroughTheRealDispatch) {
   EXPECT_EQ(probe::testing::run_probe("invoke nope", "{}").out, "ERR \"Command nope not found\"\n");
 }
 
+// The token need not stand on the command line: QM_TOKEN or the first line of standard input
+// carry it, and --token wins over the environment.
+TEST(Probe, TakesTheTokenFromTheEnvironmentOrStandardInput) {
+  Harness h;
+  ASSERT_EQ(setenv("HOME", h.home.path.c_str(), 1), 0);
+  const std::string channel = R"({"channelId":")" + std::string(testserver::workspace::kGeneral) + R"("})";
+  const std::string invoke = "invoke list_overwrites --server " + h.server->base_url();
+  struct Case {
+    const char* what;
+    const char* env;  // QM_TOKEN, or none
+    std::string args;
+    std::string input;
+    bool accepted;
+  } cases[] = {
+      {"environment", "right", invoke, channel, true},
+      {"standard input", nullptr, invoke + " --token -", h.server->token() + "\n" + channel, true},
+      {"flag over environment", "right", invoke + " --token qm-wrong-token-1234", channel, false},
+      {"wrong environment", "qm-wrong-token-1234", invoke, channel, false},
+  };
+  for (const auto& c : cases) {
+    if (c.env) {
+      std::string value = std::string_view(c.env) == "right" ? h.server->token() : c.env;
+      ASSERT_EQ(setenv("QM_TOKEN", value.c_str(), 1), 0);
+    } else {
+      ASSERT_EQ(unsetenv("QM_TOKEN"), 0);
+    }
+    auto run = probe::testing::run_probe(c.args, c.input);
+    EXPECT_EQ(run.status, c.accepted ? 0 : 1) << c.what << ": " << run.out;
+    EXPECT_EQ(run.out.starts_with("OK ["), c.accepted) << c.what << ": " << run.out;
+  }
+  ASSERT_EQ(unsetenv("QM_TOKEN"), 0);
+  // A server with no token anywhere is a usage error.
+  EXPECT_EQ(probe::testing::run_probe(invoke, channel).status, 2);
+}
+
 }  // namespace
 }  // namespace qm::desktop::commands

@@ -1,0 +1,106 @@
+// Log records: how the default output escapes text, sinks running outside the log's lock,
+// and the record of a task that ended by an exception.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "runtime/log.hpp"
+#include "runtime/runtime.hpp"
+
+namespace qm::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(LogEscape, ServerTextCannotStartALineOrPassForAField) {
+  struct Case {
+    std::string_view text;
+    bool field;
+    std::string_view written;
+  } cases[] = {
+      {"plain", true, "plain"},
+      {"", true, "\"\""},
+      {"two words", true, "\"two words\""},
+      {"ok\nINFO qm_client::api: forged", true, "\"ok\\nINFO qm_client::api: forged\""},
+      {"a=b", true, "\"a=b\""},
+      {"say \"hi\"", true, "\"say \\\"hi\\\"\""},
+      {"tab\there\r", true, "\"tab\\there\\r\""},
+      {"\x1b[31mred", true, "\"\\x1b[31mred\""},
+      {"back\\slash", true, "\"back\\\\slash\""},
+      {"채널 없음", true, "\"채널 없음\""},
+      {"채널", true, "채널"},
+      // A message keeps its spaces and quotes; only what could break the line is escaped.
+      {"gateway closed \"soon\"", false, "gateway closed \"soon\""},
+      {"line\nbreak", false, "line\\nbreak"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escape_log_text(c.text, c.field), c.written) << c.text;
+}
+
+class Recorder {
+ public:
+  Recorder() {
+    previous_ = set_log_sink([this](const LogRecord& r) {
+      std::lock_guard lock(mutex_);
+      records_.push_back(r);
+    });
+  }
+  ~Recorder() { set_log_sink(std::move(previous_)); }
+  std::vector<LogRecord> records() {
+    std::lock_guard lock(mutex_);
+    return records_;
+  }
+
+ private:
+  LogSink previous_;
+  std::mutex mutex_;
+  std::vector<LogRecord> records_;
+};
+
+TEST(LogSink, ASinkMayLogFromInside) {
+  std::vector<std::string> seen;
+  LogSink previous = set_log_sink([&seen](const LogRecord& r) {
+    seen.push_back(r.message);
+    // Logging again from inside the sink would wait forever on a lock held around the call.
+    if (r.message == "outer") log(LogLevel::Info, "qm_client::test", "inner");
+  });
+  log(LogLevel::Info, "qm_client::test", "outer");
+  EXPECT_EQ(seen, (std::vector<std::string>{"outer", "inner"}));
+  set_log_sink(std::move(previous));
+}
+
+Task<> throws() {
+  co_await sleep_for(1ms);
+  throw std::runtime_error("disk full");
+}
+
+Task<> waits_forever() { co_await sleep_for(1h); }
+
+TEST(TaskEnd, AnExceptionIsLoggedAndAnAbortIsNot) {
+  Recorder recorder;
+  {
+    Runtime rt(2, 1);
+    rt.spawn_detached(throws());
+    TaskHandle owned = rt.spawn(throws());
+    TaskHandle aborted = rt.spawn(waits_forever());
+    aborted.abort_and_wait(5s);
+    owned.abort_and_wait(5s);  // it may have thrown already; either way it ends
+    for (int i = 0; i < 5000 && recorder.records().size() < 1; ++i) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+  }
+  auto records = recorder.records();
+  ASSERT_FALSE(records.empty());
+  for (const auto& r : records) {
+    EXPECT_EQ(r.level, LogLevel::Error);
+    EXPECT_EQ(r.message, "task ended by an exception");
+    ASSERT_EQ(r.fields.size(), 1u);
+    EXPECT_EQ(r.fields[0].name, "error");
+    EXPECT_EQ(r.fields[0].value, "disk full");
+  }
+}
+
+}  // namespace
+}  // namespace qm::runtime

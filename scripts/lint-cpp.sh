@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# clang-tidy over every C++ source of the project that the dev build compiles, with the checks
+# of .clang-tidy; any finding fails. Needs the dev build's compile_commands.json.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+[[ -f $build/compile_commands.json ]] || { echo "lint-cpp: $build/compile_commands.json missing; run cmake --preset dev" >&2; exit 1; }
+command -v clang-tidy-16 >/dev/null || { echo "lint-cpp: clang-tidy-16 missing (make deps installs it)" >&2; exit 1; }
+
+# The dev build is g++'s: clang reads its flags with C++23 under its own name, without g++'s
+# warning options, and with the concepts level that libstdc++'s <expected> asks for (as the
+# clang build of cmake/project.cmake does). Compiler warnings are the build's business.
+args=(-p "$build" --quiet "--warnings-as-errors=*,-clang-diagnostic-*"
+      --extra-arg=-std=c++2b --extra-arg=-Wno-unknown-warning-option --extra-arg=-Wno-error
+      --extra-arg=-D__cpp_concepts=202002L)
+
+mapfile -t files < <(python3 -c '
+import json, os, sys
+root = os.getcwd()
+for entry in json.load(open(sys.argv[1])):
+    f = os.path.relpath(entry["file"], root)
+    if f.endswith(".cpp") and not f.startswith(("build", "..")) and "/_deps/" not in f:
+        print(f)' "$build/compile_commands.json" | sort -u)
+echo "lint-cpp: ${#files[@]} files"
+printf '%s\n' "${files[@]}" | xargs -P "${LINT_JOBS:-4}" -n 4 clang-tidy-16 "${args[@]}" 2>/dev/null
+echo "lint-cpp: clean"
