@@ -31,5 +31,6 @@ int url_command(std::span<char*> args);
 int write_command(std::span<char*> args);
 int invoke_command(std::span<char*> args);
 int gateway_command(std::span<char*> args);
+int session_command(std::span<char*> args);
 
 }  // namespace qm::probe

@@ -25,6 +25,11 @@ constexpr Command kCommands[] = {
                 " retry notice it hands on as one JSON line {\"event\",\"payload\"}; ends after N seconds, or with"
                 " status 3 when the server refuses the token",
      gateway_command},
+    {"session", "<login|qr|restore|logout|last-server> [--data-dir DIR] [--default-server URL] [--seconds N]"
+                " (login: --server URL --login NAME --password TEXT [--auto-login true|false] [--otp CODE]"
+                " [--new-password TEXT]; qr: --server URL [--poll-ms N] [--max-polls N]): runs the sign-in commands"
+                " through the real dispatch; prints OK/ERR <json> per answer, then the page events for N seconds",
+     session_command},
 };
 
 int usage() {
