@@ -45,9 +45,23 @@ std::string reads_as(const std::string& text) {
 
 using Reader = std::string (*)(const std::string&);
 
+// A completed sign-in's answer.
+struct SignedIn {
+  std::string server_url;
+  model::Me me;
+  static constexpr std::string_view wire_name = "SignedIn";
+  static auto wire_fields() {
+    return std::tuple{wire::field("server_url", &SignedIn::server_url), wire::field("me", &SignedIn::me)};
+  }
+};
+
 struct Contract {
   const char* command;
   Reader answer;  // how the command's answer reads; none: it answers null
+  // What the command answers signed out: empty for the login-required error; "-" when it is
+  // not run here, because it would reach the example's own server.
+  std::string_view signed_out = {};
+  bool may_answer_null = false;  // null is one of its answers beside the record
 };
 
 const Contract kContracts[] = {
@@ -72,7 +86,17 @@ const Contract kContracts[] = {
     {"set_overwrite", nullptr},
     {"delete_overwrite", nullptr},
     {"api_call", nullptr},
-    {"choose_login_visibility", nullptr},
+    {"choose_login_visibility", nullptr, "null"},
+    {"login", &reads_as<SignedIn>, "-"},
+    {"qr_start", &reads_as<model::QrLogin>, "-"},
+    {"qr_poll", &reads_as<SignedIn>, "-", true},
+    {"restore_session", &reads_as<SignedIn>, "null", true},
+    {"logout", nullptr, "null"},
+    {"client_config", &reads_as<model::ClientConfig>},
+    {"reconnect_now", nullptr, "null"},
+    {"send_message", &reads_as<model::Message>},
+    {"send_typing", nullptr, "null"},
+    {"delete_message", nullptr},
 };
 
 // "<command>/<case>": what differs from the example, and what the command does instead.
@@ -115,23 +139,28 @@ TEST(Contract, ExampleArgumentsReadAndExampleAnswersDecode) {
       std::string name = c.command + std::string("/") + member(one, "name")->as<std::string>();
       const wire::Value* args = member(one, "args");
       ASSERT_TRUE(args) << name;
-      Outcome o = h.invoke(c.command, json(*args));
-      bool is_rest = std::string_view(c.command) != "choose_login_visibility";
-      std::string want = is_rest ? testing::unauthorized_json() : "null";
-      if (auto d = kDisagreements.find(name); d != kDisagreements.end()) {
-        want = d->second;
-        seen_disagreements.push_back(name);
+      if (c.signed_out != "-") {
+        Outcome o = h.invoke(c.command, json(*args));
+        std::string want = c.signed_out.empty() ? testing::unauthorized_json() : std::string(c.signed_out);
+        if (auto d = kDisagreements.find(name); d != kDisagreements.end()) {
+          want = d->second;
+          seen_disagreements.push_back(name);
+        }
+        EXPECT_EQ(o.json, want) << name;
       }
-      EXPECT_EQ(o.json, want) << name;
 
       std::string outcome_name = name + (member(one, "error") ? " error" : " answer");
       const wire::Value* answer = member(one, "answer");
       auto d = kDisagreements.find(outcome_name);
       if (d != kDisagreements.end()) seen_disagreements.push_back(outcome_name);
-      if (member(one, "error")) {
-        EXPECT_NE(d, kDisagreements.end()) << outcome_name;
+      if (const auto* error = member(one, "error")) {
+        // Rejections are {"code","message"} objects.
+        if (reads_as<CommandError>(json(*error)) != "") {
+          EXPECT_NE(d, kDisagreements.end()) << outcome_name;
+        }
       } else if (c.answer && answer && answer->is_null()) {
-        EXPECT_TRUE(d != kDisagreements.end() && d->second.starts_with("answers a")) << outcome_name;
+        EXPECT_TRUE(c.may_answer_null || (d != kDisagreements.end() && d->second.starts_with("answers a")))
+            << outcome_name;
       } else if (c.answer && answer) {
         EXPECT_EQ(c.answer(json(*answer)), d == kDisagreements.end() ? "" : d->second) << outcome_name;
       } else if (answer) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "commands/tests/harness.hpp"
+#include "probe/run_probe.hpp"
 #include "testserver/auth.hpp"
 #include "testserver/gateway.hpp"
 
@@ -256,6 +257,107 @@ TEST_F(SignIn, ClientConfigComesFromTheHolderOnceTheSessionTaskFilledIt) {
   std::size_t before = requests("/api/v1/client-config").size();
   EXPECT_EQ(h.invoke("client_config", "{}"), (Outcome{true, full})) << "answered from the holder";
   EXPECT_EQ(requests("/api/v1/client-config").size(), before);
+}
+
+// Waits (bounded) until the server has seen at least `n` requests for `path`.
+bool seen_at_least(const testserver::TestServer& server, std::string_view path, std::size_t n) {
+  for (int i = 0; i < 500; ++i) {
+    std::size_t count = 0;
+    for (auto& r : server.seen()) count += r.target == path;
+    if (count >= n) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+TEST(SessionTasks, ConfigTaskRetriesAfterAFailureAndFetchesAgainOnAWakeUp) {
+  Harness h(true, [](shell::SessionSettings& s) { s.config.retry = 20ms; });
+  auto server_auth = auth::add_routes(*h.server);
+  server_auth.fail_client_config(503);
+  std::string args = R"({"serverUrl":")" + h.server->base_url() +
+                     R"(","login":"minji.kim","password":"correct horse","autoLogin":false,"visibility":{"__channel":1}})";
+  ASSERT_TRUE(h.invoke("login", args).ok);
+  EXPECT_TRUE(seen_at_least(*h.server, "/api/v1/client-config", 3)) << "retried after the short wait";
+  auto fetches = [&] {
+    std::size_t n = 0;
+    for (auto& r : h.server->seen()) n += r.target == "/api/v1/client-config";
+    return n;
+  };
+  // Polls the command (bounded) until its answer starts with `prefix`.
+  auto answers = [&](std::string_view prefix) {
+    Outcome o;
+    for (int i = 0; i < 300 && !o.json.starts_with(prefix); ++i) {
+      std::this_thread::sleep_for(10ms);
+      o = h.invoke("client_config", "{}");
+    }
+    return o.json;
+  };
+  std::size_t failed = fetches();
+  server_auth.set_client_config(R"({"max_upload_bytes":1,"ice_servers":[]})");
+  ASSERT_TRUE(seen_at_least(*h.server, "/api/v1/client-config", failed + 1));
+  // From now on only the holder can answer.
+  server_auth.fail_client_config(500);
+  EXPECT_TRUE(answers(R"({"max_upload_bytes":1,)").starts_with(R"({"max_upload_bytes":1,)"));
+  // After a success the next fetch waits hours, unless the server says the settings changed.
+  ASSERT_TRUE(h.server->gateway().wait_for([](const auto& c) { return !c.empty() && c[0].status == 101; }));
+  server_auth.set_client_config(R"({"max_upload_bytes":2,"ice_servers":[]})");
+  h.server->gateway().act({testserver::GatewayAction::sealed(R"({"t":"client_config_changed"})")});
+  EXPECT_TRUE(answers(R"({"max_upload_bytes":2,)").starts_with(R"({"max_upload_bytes":2,)"));
+}
+
+TEST(SessionTasks, ReconnectNowCutsTheBackOffShort) {
+  Harness h(true, [](shell::SessionSettings& s) {
+    s.gateway.timing.initial_backoff = std::chrono::minutes(5);
+    s.gateway.timing.max_backoff = std::chrono::minutes(5);
+  });
+  auth::add_routes(*h.server);
+  h.server->gateway().plan({.status = 500});
+  std::string args = R"({"serverUrl":")" + h.server->base_url() +
+                     R"(","login":"minji.kim","password":"correct horse","autoLogin":false,"visibility":{"__channel":1}})";
+  ASSERT_TRUE(h.invoke("login", args).ok);
+  auto& gw = h.server->gateway();
+  ASSERT_TRUE(gw.wait_for([](const auto& c) { return c.size() == 1 && c[0].ended; }));
+  // Waiting five minutes now; the command makes the next attempt start at once.
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(h.invoke("reconnect_now", "{}"), (Outcome{true, "null"}));
+  EXPECT_TRUE(gw.wait_for([](const auto& c) { return c.size() == 2 && c[1].status == 101; }));
+}
+
+TEST_F(SignIn, ProbeSessionRunsTheVerbsAndPrintsNoSecret) {
+  ASSERT_EQ(setenv("HOME", h.home.path.c_str(), 1), 0);  // where the probe finds the server's certificate
+  std::string common = " --data-dir " + (h.home.path / "probe").string() + " --default-server " + h.server->base_url();
+  std::string server = " --server " + h.server->base_url();
+  using probe::testing::run_probe;
+
+  auto login = run_probe("session login" + server + " --login minji.kim --password 'correct horse' --seconds 1" + common, "");
+  EXPECT_EQ(login.status, 0);
+  EXPECT_TRUE(login.out.starts_with("OK " + login_result() + "\n")) << login.out;
+  EXPECT_NE(login.out.find(R"({"event":"gateway://status","payload":"connected"})"), std::string::npos) << login.out;
+  expect_no_secret(login.out);
+
+  auto restore = run_probe("session restore" + common, "");
+  EXPECT_EQ(restore.out, "OK " + login_result() + "\n");
+  EXPECT_EQ(restore.status, 0);
+  auto last = run_probe("session last-server" + common, "");
+  EXPECT_EQ(last.out, "OK \"" + h.server->base_url() + "\"\n");
+  auto logout = run_probe("session logout" + common, "");
+  EXPECT_EQ(logout.out, "OK " + login_result() + "\nOK null\n");
+  EXPECT_EQ(run_probe("session restore" + common, "").out, "OK null\n") << "signed out";
+
+  auto wrong = run_probe("session login" + server + " --login minji.kim --password nope" + common, "");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_TRUE(wrong.out.starts_with(R"(ERR {"code":"invalid_credentials")")) << wrong.out;
+
+  auto qr = run_probe("session qr" + server + " --poll-ms 10 --max-polls 2" + common, "");
+  EXPECT_EQ(qr.status, 1) << "the polls ran out";
+  EXPECT_NE(qr.out.find("OK null\nOK null\n"), std::string::npos) << qr.out;
+  server_auth.confirm_qr();
+  qr = run_probe("session qr" + server + " --poll-ms 10 --max-polls 2" + common, "");
+  EXPECT_EQ(qr.status, 0);
+  EXPECT_NE(qr.out.find("OK " + login_result()), std::string::npos) << qr.out;
+
+  EXPECT_EQ(run_probe("session login --login x" + common, "").status, 2);
+  EXPECT_EQ(run_probe("session dance" + common, "").status, 2);
 }
 
 }  // namespace

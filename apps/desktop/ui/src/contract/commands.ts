@@ -46,7 +46,7 @@ export interface CommandTypes {
   reconnect_now: [{}, null];
   send_typing: [{ channelId: Id }, null];
   list_messages: [{ channelId: Id; before?: Opt<Id>; after?: Opt<Id>; around?: Opt<Id> }, Message[]];
-  send_message: [{ channelId: Id; content: string; replyTo?: Opt<Id>; threadId?: Opt<Id>; alsoInChannel: boolean }, null];
+  send_message: [{ channelId: Id; content: string; replyTo?: Opt<Id>; threadId?: Opt<Id>; alsoInChannel?: Opt<boolean> }, Message];
   edit_message: [{ channelId: Id; messageId: Id; content: string }, null];
   delete_message: [{ channelId: Id; messageId: Id }, null];
   create_channel: [{ req: Record<string, Json> }, ChannelRecord];
