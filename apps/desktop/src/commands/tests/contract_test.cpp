@@ -119,6 +119,8 @@ const std::map<std::string, std::string> kDisagreements = {
     {"list_webhooks/list answer", "missing field `created_at` at line 1 column 121"},
     // Rejections are {"code","message"} objects.
     {"delete_role/missing permission error", "a CommandError object"},
+    // A refused stored token is forgotten and the restore answers null.
+    {"restore_session/server refused error", "answers null"},
 };
 
 TEST(Contract, ExampleArgumentsReadAndExampleAnswersDecode) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -77,8 +78,18 @@ TEST_F(SignIn, PasswordSignInSendsThePlainRequestStoresTheSessionAndStartsIt) {
   EXPECT_EQ(s->token.reveal(), h.server->token());
   EXPECT_EQ(h.state.store().last_server(), h.server->base_url()) << "trailing slashes removed";
   EXPECT_EQ(held(), std::make_pair(true, true));
-  // The session's gateway connects with the new token.
+  // The session's gateway connects with the new token, and the bridge tells the page.
   EXPECT_TRUE(h.server->gateway().wait_for([](const auto& c) { return !c.empty() && c[0].status == 101; }));
+  const testing::Recorder::Event connected{"gateway://status", R"("connected")"};
+  auto told = [&] {
+    auto events = h.recorder.seen();
+    return std::ranges::find(events, connected) != events.end();
+  };
+  for (int i = 0; i < 500 && !told(); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(told());
+  auto events = h.recorder.seen();
+  // Without an idle source nothing about idleness is reported.
+  EXPECT_TRUE(std::ranges::none_of(events, [](const auto& e) { return e.name == "gateway://idle"; }));
 
   // The data folder holds no token or password.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(h.home.path / "data")) {
