@@ -30,6 +30,22 @@ std::optional<std::string> pair_value(const wire::Value& v) {
   return std::nullopt;
 }
 
+// A plain exchange: the body of a success status, or the error the reply carries.
+std::expected<std::string, ClientError> send_plain(const HttpClient& http, const HttpRequest& r) {
+  auto response = http.send(r, [](std::uint16_t status, const Headers&) {
+    return std::optional<std::size_t>(status >= 200 && status <= 299 ? kReplyBodyLimit : kErrorReplyLimit);
+  });
+  if (!response) return std::unexpected(std::move(response.error()));
+  if (response->status < 200 || response->status > 299) {
+    const std::string* type = response->headers.find("Content-Type");
+    std::optional<std::span<const std::uint8_t>> bytes;
+    if (!response->body_error) bytes = protocol::as_bytes(response->body);
+    return std::unexpected(error_from_reply(response->status, type ? std::optional<std::string_view>(*type) : std::nullopt, bytes));
+  }
+  if (response->body_error) return std::unexpected(ClientError::network(*response->body_error));
+  return std::move(response->body);
+}
+
 }  // namespace
 
 ClientError bad_reply(const wire::Error& e) { return ClientError::other("잘못된 응답: " + e.text()); }
@@ -130,6 +146,11 @@ std::expected<void, ClientError> ApiClient::logout() const {
   return {};
 }
 
+std::expected<std::string, ClientError> ApiClient::post_plain(std::string_view path, std::string json) const {
+  HttpRequest r = with_json_text(request("POST", path), std::move(json));
+  return send_plain(short_, r);
+}
+
 std::expected<model::Attachment, ClientError> ApiClient::upload_attachment(const wire::Uuid& channel_id,
                                                                            std::string_view file_name,
                                                                            std::string_view content_type,
@@ -140,18 +161,9 @@ std::expected<model::Attachment, ClientError> ApiClient::upload_attachment(const
   r.headers.set("Content-Type", std::string(content_type));
   r.headers.set("Content-Length", std::to_string(length));
   r.body = std::move(body);
-  auto response = long_.send(r, [](std::uint16_t status, const Headers&) {
-    return std::optional<std::size_t>(status >= 200 && status <= 299 ? kReplyBodyLimit : kErrorReplyLimit);
-  });
-  if (!response) return std::unexpected(std::move(response.error()));
-  if (response->status < 200 || response->status > 299) {
-    const std::string* type = response->headers.find("Content-Type");
-    std::optional<std::span<const std::uint8_t>> bytes;
-    if (!response->body_error) bytes = protocol::as_bytes(response->body);
-    return std::unexpected(error_from_reply(response->status, type ? std::optional<std::string_view>(*type) : std::nullopt, bytes));
-  }
-  if (response->body_error) return std::unexpected(ClientError::network(*response->body_error));
-  auto attachment = wire::from_text<model::Attachment>(response->body);
+  auto reply = send_plain(long_, r);
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  auto attachment = wire::from_text<model::Attachment>(*reply);
   if (!attachment) return std::unexpected(ClientError::network("error decoding response body: " + attachment.error().text()));
   return std::move(*attachment);
 }

@@ -59,6 +59,12 @@ class ApiClient {
   // The base address's text without trailing "/".
   std::string server_url() const;
   bool has_token() const { return !token_.empty(); }
+  // The same server and HTTP clients under another session token (a sign-in's answer).
+  ApiClient with_token(std::string token) const {
+    ApiClient copy = *this;
+    copy.token_ = std::move(token);
+    return copy;
+  }
   // "Bearer " and the token: for the gateway and relay connections, never for logs.
   std::string authorization_text() const { return api::authorization_text(token_); }
 
@@ -110,6 +116,9 @@ class ApiClient {
   std::expected<model::ClientConfig, ClientError> client_config() const;
   std::expected<void, ClientError> p2p_offer_call(const wire::Uuid& offer_id) const;
   std::expected<void, ClientError> logout() const;
+  // A plain (unsealed) POST of a JSON body on the short client, for the sign-in resources;
+  // the reply body of a success status, or the error the reply carries.
+  std::expected<std::string, ClientError> post_plain(std::string_view path, std::string json) const;
   // Plain, on the long client: the bytes as given, with their type and length.
   std::expected<model::Attachment, ClientError> upload_attachment(const wire::Uuid& channel_id,
                                                                   std::string_view file_name,

@@ -38,5 +38,6 @@ int write_command(std::span<char*> args);
 int invoke_command(std::span<char*> args);
 int gateway_command(std::span<char*> args);
 int update_command(std::span<char*> args);
+int session_command(std::span<char*> args);
 
 }  // namespace qm::probe

@@ -32,6 +32,11 @@ constexpr Command kCommands[] = {
                " downloads, verifies and puts it in place of PATH without restarting, printing each progress event"
                " as one JSON line first",
      update_command},
+    {"session", "<login|qr|restore|logout|last-server> [--data-dir DIR] [--default-server URL] [--seconds N]"
+                " (login: --server URL --login NAME --password TEXT [--auto-login true|false] [--otp CODE]"
+                " [--new-password TEXT]; qr: --server URL [--poll-ms N] [--max-polls N]): runs the sign-in commands"
+                " through the real dispatch; prints OK/ERR <json> per answer, then the page events for N seconds",
+     session_command},
 };
 
 int usage() {

@@ -161,7 +161,7 @@ Outgoing Service::respond(Incoming in) {
     }
     const std::string* authorization = request.header("Authorization");
     Reply reply;
-    if (!authorization || *authorization != "Bearer " + token_)
+    if (!authorization || *authorization != "Bearer " + token_ || revoked_)
       reply = Reply::error(401, "unauthorized", "invalid token");
     else if (!opened)
       reply = Reply::error(400, "bad_seal", "the request record does not open");

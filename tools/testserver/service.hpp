@@ -2,6 +2,7 @@
 // What the test server answers, apart from the network: routes, the sealing of requests and
 // replies, and the fault switches.
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ class Service {
   const std::string& token() const { return token_; }
   void route(std::string method, std::string path, Handler handler, bool sealed);
   void set_fault(FaultSwitch fault);
+  void revoke_token(bool revoked) { revoked_ = revoked; }
+  bool token_revoked() const { return revoked_; }
   std::vector<SeenRequest> seen() const;
 
   Outgoing respond(Incoming in);
@@ -49,6 +52,7 @@ class Service {
   Outgoing seal(const Reply& reply, const std::string& context, const FaultSwitch& fault) const;
 
   const std::string token_;
+  std::atomic<bool> revoked_{false};
   mutable std::mutex mutex_;
   std::vector<Route> routes_;
   FaultSwitch fault_;

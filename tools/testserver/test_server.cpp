@@ -106,7 +106,10 @@ asio::awaitable<void> TestServer::Impl::serve(beast::ssl_stream<beast::tcp_strea
       beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(30));
       co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
       if (is_gateway_upgrade(parser.get())) {
-        co_await serve_gateway(std::move(stream), parser.release(), gateway, service.token());
+        // A revoked token matches no credentials. (Named: g++ 12 destroys temporaries of a
+        // co_await expression twice.)
+        std::string token = service.token_revoked() ? std::string() : service.token();
+        co_await serve_gateway(std::move(stream), parser.release(), gateway, std::move(token));
         co_return;
       }
       auto& req = parser.get();
@@ -207,6 +210,7 @@ void TestServer::route(std::string method, std::string path, Handler handler, bo
   impl_->service.route(std::move(method), std::move(path), std::move(handler), sealed);
 }
 void TestServer::set_fault(FaultSwitch fault) { impl_->service.set_fault(std::move(fault)); }
+void TestServer::revoke_token(bool revoked) { impl_->service.revoke_token(revoked); }
 std::vector<SeenRequest> TestServer::seen() const { return impl_->service.seen(); }
 std::size_t TestServer::connections() const { return impl_->accepted.load(); }
 

@@ -115,6 +115,8 @@ class TestServer {
   // route opens the request and seals the reply; a plain one passes both through.
   void route(std::string method, std::string path, Handler handler, bool sealed = true);
   void set_fault(FaultSwitch fault);
+  // A revoked token is refused with 401 by sealed routes and the gateway (a sign-out).
+  void revoke_token(bool revoked);
   std::vector<SeenRequest> seen() const;
   // How many connections were accepted so far.
   std::size_t connections() const;

@@ -19,7 +19,16 @@ namespace {
 using api::ApiClient;
 
 constexpr CommandEntry kCommands[] = {
+    {"login", &login},
     {"choose_login_visibility", nullptr, &choose_login_visibility},
+    {"qr_start", &qr_start},
+    {"qr_poll", &qr_poll},
+    {"logout", &logout},
+    {"last_server_url", &last_server_url},
+    {"restore_session", &restore_session},
+    {"send_message", &send_message},
+    {"delete_message", &delete_message},
+    {"send_typing", &send_typing},
     {"edit_message", &rest<&ApiClient::edit_message, "channelId", "messageId", "content">},
     {"list_messages", &rest<&ApiClient::list_messages, "channelId", "before", "after", "around">},
     {"open_dm", &rest<&ApiClient::open_dm, "userId">},
@@ -48,6 +57,8 @@ constexpr CommandEntry kCommands[] = {
     {"build_info", nullptr, &build_info},
     {"check_update", &check_update},
     {"install_update", &install_update},
+    {"client_config", &client_config},
+    {"reconnect_now", &reconnect_now},
 };
 
 }  // namespace

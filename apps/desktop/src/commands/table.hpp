@@ -26,6 +26,22 @@ runtime::Task<Outcome> test_notification(Context&, Invocation&);
 runtime::Task<Outcome> open_notification_settings(Context&, Invocation&);
 runtime::Task<Outcome> check_update(Context&, Invocation&);
 runtime::Task<Outcome> install_update(Context&, Invocation&);
+runtime::Task<Outcome> login(Context&, Invocation&);
+runtime::Task<Outcome> qr_start(Context&, Invocation&);
+runtime::Task<Outcome> qr_poll(Context&, Invocation&);
+runtime::Task<Outcome> logout(Context&, Invocation&);
+runtime::Task<Outcome> last_server_url(Context&, Invocation&);
+runtime::Task<Outcome> restore_session(Context&, Invocation&);
+runtime::Task<Outcome> send_message(Context&, Invocation&);
+runtime::Task<Outcome> delete_message(Context&, Invocation&);
+runtime::Task<Outcome> send_typing(Context&, Invocation&);
+runtime::Task<Outcome> client_config(Context&, Invocation&);
+runtime::Task<Outcome> reconnect_now(Context&, Invocation&);
+
+// Every sign-in ends here: stores or clears the automatic login, starts the session and puts
+// it in place of the one held; answers {"server_url","me"}. A failed save undoes the sign-in
+// on the server and leaves the held session as it was.
+runtime::Task<Outcome> finish_login(Context&, api::ApiClient client, std::string token, model::Me me, bool auto_login);
 // Run on the calling thread.
 Outcome choose_login_visibility(Context&, Invocation&);
 Outcome build_info(Context&, Invocation&);

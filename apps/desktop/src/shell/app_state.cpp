@@ -2,17 +2,22 @@
 
 namespace qm::desktop::shell {
 
-runtime::Task<std::optional<api::ApiClient>> AppState::signed_in_client() {
+runtime::Task<AppState::Slot> AppState::lock_session() {
   auto lock = co_await session_mutex_.lock();
-  if (!session_) co_return std::nullopt;
-  co_return session_->client;
+  co_return Slot(std::move(lock), &session_);
+}
+
+runtime::Task<std::optional<api::ApiClient>> AppState::signed_in_client() {
+  auto slot = co_await lock_session();
+  if (!*slot) co_return std::nullopt;
+  co_return (*slot)->client;
 }
 
 runtime::Task<> AppState::replace_session(std::optional<Session> next) {
-  auto lock = co_await session_mutex_.lock();
+  auto slot = co_await lock_session();
   // The old session ends before the new one becomes visible.
-  session_.reset();
-  session_ = std::move(next);
+  slot->reset();
+  if (next) slot->emplace(std::move(*next));
 }
 
 }  // namespace qm::desktop::shell

@@ -1,7 +1,7 @@
 #pragma once
-// The desktop's application-wide state, shared by every command: for now the signed-in
-// session and where events and alerts go. It is created empty at start-up and lives until the
-// process ends.
+// The desktop's application-wide state, shared by every command: the signed-in session, where
+// events and alerts go, and where sessions keep what they store. It is created empty at
+// start-up and lives until the process ends.
 
 #include <optional>
 #include <string>
@@ -11,27 +11,39 @@
 #include "api/api_client.hpp"
 #include "runtime/async_mutex.hpp"
 #include "runtime/runtime.hpp"
+#include "shell/session.hpp"
 #include "shell/sinks.hpp"
 #include "wire/uuid.hpp"
 
 namespace qm::desktop::shell {
 
-// A signed-in session: the API client of the server and the user's own id.
-struct Session {
-  api::ApiClient client;
-  wire::Uuid user_id;
-};
-
 class AppState {
  public:
   // `default_server` is the server the interface signs in to: the build's own, or the one a
   // run was started with (--server).
-  explicit AppState(Sinks sinks = {}, std::optional<std::string> default_server = api::default_server_url())
-      : sinks_(std::move(sinks)), default_server_(std::move(default_server)) {}
+  explicit AppState(Sinks sinks = {}, std::optional<std::string> default_server = api::default_server_url(),
+                    SessionSettings settings = SessionSettings())
+      : sinks_(std::move(sinks)), default_server_(std::move(default_server)), settings_(std::move(settings)) {}
 
   // The page's event emission and the desktop alerts, fixed at start-up.
   const Sinks& sinks() const { return sinks_; }
   const std::optional<std::string>& default_server() const { return default_server_; }
+  const SessionSettings& session_settings() const { return settings_; }
+  const SessionStore& store() const { return settings_.store; }
+
+  // The session slot while its lock is held (waiters are served in arrival order).
+  class Slot {
+   public:
+    std::optional<Session>& operator*() const { return *session_; }
+    std::optional<Session>* operator->() const { return session_; }
+
+   private:
+    friend class AppState;
+    Slot(runtime::AsyncMutex::Lock lock, std::optional<Session>* session) : lock_(std::move(lock)), session_(session) {}
+    runtime::AsyncMutex::Lock lock_;
+    std::optional<Session>* session_;
+  };
+  runtime::Task<Slot> lock_session();
 
   // A copy of the signed-in client, or none when nobody is signed in. The session lock is
   // held only while the copy is made.
@@ -43,6 +55,7 @@ class AppState {
  private:
   Sinks sinks_;
   std::optional<std::string> default_server_;
+  SessionSettings settings_;
   runtime::AsyncMutex session_mutex_;
   std::optional<Session> session_;
 };

@@ -59,7 +59,19 @@ std::string any_json(const wire::Value& example) { return canonical(example); }
 
 using Producer = std::string (*)(const wire::Value&);
 
-enum class Runs { Rest, Dispatch };
+// Rest: a command that needs the server; Dispatch: one the dispatch carries out itself;
+// Offline: one whose examples name another server, so only its answers are checked.
+enum class Runs { Rest, Dispatch, Offline };
+
+// A completed sign-in's answer.
+struct SignedIn {
+  std::string server_url;
+  model::Me me;
+  static constexpr std::string_view wire_name = "SignedIn";
+  static auto wire_fields() {
+    return std::tuple{wire::field("server_url", &SignedIn::server_url), wire::field("me", &SignedIn::me)};
+  }
+};
 
 struct Contract {
   const char* command;
@@ -94,6 +106,19 @@ const Contract kContracts[] = {
     // Without an update server in the build nobody is asked, and nothing was found to install.
     {"check_update", &produced_as<std::optional<shell::UpdateInfo>>, Runs::Dispatch, "null"},
     {"install_update", &answers_null, Runs::Dispatch, "\"설치할 업데이트가 없습니다. 다시 확인해 주세요.\""},
+    // The sign-in examples name a server of their own: only their answers are checked here (the
+    // sign-in tests run them against the test server).
+    {"login", &produced_as<SignedIn>, Runs::Offline},
+    {"qr_start", &produced_as<model::QrLogin>, Runs::Offline},
+    {"qr_poll", &produced_as<std::optional<SignedIn>>, Runs::Offline},
+    // With nothing stored there is nothing to restore, and signed out these change nothing.
+    {"restore_session", &produced_as<std::optional<SignedIn>>, Runs::Rest, "null"},
+    {"logout", &answers_null, Runs::Rest, "null"},
+    {"reconnect_now", &answers_null, Runs::Rest, "null"},
+    {"send_typing", &answers_null, Runs::Rest, "null"},
+    {"client_config", &produced_as<model::ClientConfig>},
+    {"send_message", &produced_as<model::Message>},
+    {"delete_message", &answers_null},
 };
 
 // Signed out, a REST command whose arguments read ends at the sign-in check; a command the
@@ -125,12 +150,14 @@ TEST(Contract, ExampleArgumentsReadAndExampleAnswersAreWhatTheCommandsProduce) {
       ASSERT_TRUE(args) << name;
       ASSERT_NE(answer == nullptr, error == nullptr) << name << ": exactly one of answer and error";
 
-      Outcome o = h.invoke(c.command, json(*args));
-      EXPECT_EQ(o.json, expected_outcome(c, one)) << name;
+      if (c.runs != Runs::Offline) {
+        Outcome o = h.invoke(c.command, json(*args));
+        EXPECT_EQ(o.json, expected_outcome(c, one)) << name;
+      }
 
       if (answer) {
         EXPECT_EQ(c.answer(*answer), canonical(*answer)) << name;
-      } else if (c.runs == Runs::Rest) {
+      } else if (c.runs != Runs::Dispatch) {
         EXPECT_EQ(produced_as<CommandError>(*error), canonical(*error)) << name << ": a rejection is a CommandError";
       }
     }

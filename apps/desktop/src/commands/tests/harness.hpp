@@ -7,7 +7,10 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 
 #include "commands/table.hpp"
@@ -43,16 +46,61 @@ inline shell::UpdaterSettings updater_settings(const std::filesystem::path& home
   return s;
 }
 
+// What the shell hands to the page and the desktop, recorded.
+struct Recorder {
+  struct Event {
+    std::string name;
+    std::string json;
+    bool operator==(const Event&) const = default;
+  };
+  mutable std::mutex mutex;
+  std::vector<Event> events;
+  std::vector<std::string> alerts;  // "title|body|flash"
+
+  shell::Sinks sinks() {
+    return {[this](std::string_view name, std::string json) {
+              std::lock_guard lock(mutex);
+              events.push_back({std::string(name), std::move(json)});
+            },
+            [this](std::string title, std::string body, bool flash) {
+              std::lock_guard lock(mutex);
+              alerts.push_back(title + "|" + body + "|" + (flash ? "flash" : "quiet"));
+            }};
+  }
+  std::vector<Event> seen() const {
+    std::lock_guard lock(mutex);
+    return events;
+  }
+};
+
+inline std::unique_ptr<testserver::TestServer> start_server(const TempHome& home) {
+  auto started = testserver::TestServer::start({.base_folder = home.path, .lifetime = std::chrono::seconds(120)});
+  if (!started) throw std::runtime_error(started.error());
+  return std::move(*started);
+}
+
+// Sessions of a test keep their files under the temporary home, trust its server's
+// certificate, reconnect on a small scale and have no idle source.
+inline shell::SessionSettings test_settings(const TempHome& home) {
+  shell::SessionSettings s;
+  s.store = shell::SessionStore(home.path / "data");
+  s.base_folder = home.path;
+  s.gateway.timing.initial_backoff = std::chrono::milliseconds(50);
+  s.gateway.timing.max_backoff = std::chrono::milliseconds(200);
+  s.idle_source = [] { return std::unique_ptr<desktop::platform::IdleSource>(); };
+  return s;
+}
+
 // The runtime is declared after the state so that its workers stop first.
 class Harness {
  public:
   // With `workspace`, the server serves the seeded workspace; otherwise only what a test adds.
-  explicit Harness(bool workspace = true) {
-    auto started = testserver::TestServer::start({.base_folder = home.path, .lifetime = std::chrono::seconds(120)});
-    if (!started) throw std::runtime_error(started.error());
-    server = std::move(*started);
+  explicit Harness(bool workspace = true, std::function<void(shell::SessionSettings&)> adjust = {})
+      : server(start_server(home)), state(recorder.sinks(), server->base_url(), settings(adjust)) {
     if (workspace) testserver::workspace::add_routes(*server);
   }
+  // A session's tasks end on the runtime, so the session goes while the runtime still runs.
+  ~Harness() { sign_out(); }
 
   void sign_in() {
     auto client = api::ApiClient::create(server->base_url(), server->token(), home.path);
@@ -82,6 +130,7 @@ class Harness {
 
   TempHome home;
   std::unique_ptr<testserver::TestServer> server;
+  Recorder recorder;
   shell::AppState state;
   api::LoginChoice choice;
   shell::Pending pending{updater_settings(home.path)};
@@ -89,6 +138,11 @@ class Harness {
   Context ctx{rt, state, choice, pending};
 
  private:
+  shell::SessionSettings settings(const std::function<void(shell::SessionSettings&)>& adjust) const {
+    auto s = test_settings(home);
+    if (adjust) adjust(s);
+    return s;
+  }
   void set_session(std::optional<shell::Session> next) {
     std::promise<void> done;
     rt.spawn_detached(store_session(state, std::move(next), done));

@@ -72,8 +72,8 @@ export interface CommandTypes {
   send_typing: [{ channelId: Id }, null];
   list_messages: [{ channelId: Id; before?: Opt<Id>; after?: Opt<Id>; around?: Opt<Id> }, Message[]];
   send_message: [
-    { channelId: Id; content: string; replyTo?: Opt<Id>; threadId?: Opt<Id>; alsoInChannel: boolean },
-    null,
+    { channelId: Id; content: string; replyTo?: Opt<Id>; threadId?: Opt<Id>; alsoInChannel?: Opt<boolean> },
+    Message,
   ];
   edit_message: [{ channelId: Id; messageId: Id; content: string }, Message];
   delete_message: [{ channelId: Id; messageId: Id }, null];
