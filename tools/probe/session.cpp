@@ -54,8 +54,9 @@ struct Probe {
   EventLine events;
   shell::AppState state;
   api::LoginChoice choice;
+  shell::Pending pending;
   runtime::Runtime rt{2, 2};
-  commands::Context ctx{rt, state, choice};
+  commands::Context ctx{rt, state, choice, pending};
 
   Probe(std::optional<std::string> default_server, shell::SessionSettings settings)
       : state(shell::Sinks{[this](std::string_view name, std::string json) { events.push(name, json); }},

@@ -100,7 +100,8 @@ TEST(BuildInfo, ServerAddressesAreTrimmed) {
     shell::AppState state({}, c.given);
     api::LoginChoice choice;
     runtime::Runtime rt{1, 1};
-    Context ctx{rt, state, choice};
+    shell::Pending pending;
+    Context ctx{rt, state, choice, pending};
     Invocation inv;
     inv.command = "build_info";
     auto out = build_info(ctx, inv);

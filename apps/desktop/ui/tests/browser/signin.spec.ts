@@ -180,10 +180,12 @@ test("failed sign-in shows the server's text, as text", async ({ open }) => {
   await expect(page.getByRole("heading", { name: "로그인" })).toBeVisible();
 });
 
-test("a rejected stored session leads to sign-in with the reason", async ({ open }) => {
-  const page = await open({ answers: { restore_session: cases("restore_session", "server refused") } });
+test("an unreachable server at start leads to sign-in with the reason", async ({ open }) => {
+  const page = await open({ answers: { restore_session: cases("restore_session", "server unreachable") } });
   await signInScreen(page);
-  await expect(page.getByRole("status").getByText("서버에 연결할 수 없습니다: 세션이 만료되었습니다.")).toBeVisible();
+  await expect(
+    page.getByRole("status").getByText("서버에 연결할 수 없습니다: error sending request: connection refused"),
+  ).toBeVisible();
 });
 
 test("without the sign-in server the form stays disabled", async ({ open }) => {
