@@ -61,7 +61,7 @@ run: build
 	for i in $$(seq 50); do [ -s $$out ] && [ $$(wc -l < $$out) -ge 2 ] && break; sleep 0.1; done; \
 	address=$$(head -n 1 $$out); \
 	echo "test server: $$address"; sed -n 2p $$out; \
-	build/apps/desktop/src/app/qm-desktop --server "$$address"
+	build/apps/desktop/qm-desktop --server "$$address"
 
 bench: build
 	@set -e; for b in build/bench/*_bench; do [ -x $$b ] && $$b; done; true
