@@ -11,12 +11,13 @@
 
 #include "context/assets.hpp"
 #include "context/permissions.hpp"
+#include "shell/build_settings.hpp"
 
 namespace qm::desktop::context {
 
 inline constexpr std::string_view kProductName = "Vantrel Vedov";
 inline constexpr std::string_view kVersion = "1.7.0";
-inline constexpr std::string_view kIdentifier = "com.quillmere.vedov";
+inline constexpr std::string_view kIdentifier = shell::kAppIdentifier;
 inline constexpr std::string_view kPackageName = "qm-desktop";
 inline constexpr std::string_view kDescription = "Vantrel Vedov desktop application: a GTK shell around the web interface and the client core";
 

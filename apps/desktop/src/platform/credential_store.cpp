@@ -11,7 +11,7 @@ namespace {
 // Items are matched by their two attributes only, so the schema's name does not narrow them.
 const SecretSchema* schema() {
   static const SecretSchema s = {
-      "io.qm.desktop.Credential",
+      "com.quillmere.vedov.Credential",
       SECRET_SCHEMA_DONT_MATCH_NAME,
       {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
       0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};

@@ -21,12 +21,10 @@
 
 #include "model/session.hpp"
 #include "platform/credential_store.hpp"
+#include "shell/build_settings.hpp"
 #include "wire/uuid.hpp"
 
 namespace qm::desktop::shell {
-
-// The service name of the credential store's items, and the name of the data folder.
-inline constexpr std::string_view kAppIdentifier = "io.qm.desktop";
 
 // $XDG_DATA_HOME/<app id>, else $HOME/.local/share/<app id>; an error text when neither is set.
 std::expected<std::filesystem::path, std::string> user_data_folder(std::string_view app_id = kAppIdentifier);
