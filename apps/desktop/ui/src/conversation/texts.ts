@@ -1,0 +1,22 @@
+// The conversation view's texts.
+export const T = {
+  noChannel: "채널을 선택하세요",
+  loading: "불러오는 중…",
+  newMessages: "새 메시지",
+  edited: "(편집됨)",
+  reply: "답장",
+  jumpLatest: " 최신 메시지로 이동",
+  typingMany: "여러 명이",
+  typingSuffix: " 입력 중…",
+  typingNames: "님이",
+  sendSuffix: "에 메시지 보내기",
+  inThread: "이 주제에 대해 글 남기기…",
+  noPermission: "이 채널에 메시지를 보낼 권한이 없습니다",
+  notJoined: "채널에 참여하면 메시지를 보낼 수 있습니다",
+  replyDeleted: "원문이 삭제되었습니다. 답장을 취소한 후 전송해 주세요.",
+  dmSelf: "나만 보는 공간입니다. 메모나 할 일을 적어 두세요.",
+  dmOther: "이 대화는 두 분만 볼 수 있습니다. 위쪽의 음성 통화 버튼을 눌러 상대방에게 통화를 요청할 수 있어요.",
+  voiceChat: "음성 채널에서 글로 대화하는 곳입니다. 링크나 메모를 남겨 두면 나중에 들어온 사람도 볼 수 있어요.",
+  channelStart: (name: string) => `#${name} 채널의 맨 처음입니다.`,
+  previewing: (name: string) => `#${name} 채널을 미리 보는 중입니다.`,
+} as const;
