@@ -21,3 +21,8 @@ export const T = {
 
 /** A badge count as shown: above 99 reads "99+". */
 export const badgeText = (n: number) => (n > 99 ? "99+" : String(n));
+
+export const SWITCHER = {
+  keys: "↑↓ 선택 · Enter 열기 · Esc 닫기",
+  hint: typeof navigator !== "undefined" && /Mac OS X|Macintosh/.test(navigator.userAgent) ? "⌘K" : "Ctrl+K",
+} as const;

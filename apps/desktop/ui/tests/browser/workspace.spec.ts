@@ -142,3 +142,28 @@ test("a channel of 5,000 messages draws only a screenful and loads older pages a
   const asked = await requests(page, "list_messages");
   expect(asked.at(-1)).toEqual({ channelId: GEN, before: page5000[0]!.id, after: null, around: null });
 });
+
+test("Ctrl+K and the search button open the quick switcher, which opens a person's conversation", async ({ open }) => {
+  const page = await open(signedIn);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+  const switcher = page.getByRole("dialog", { name: "사람, 채널, 메시지, 파일 검색" });
+  await page.keyboard.press("Control+k");
+  await expect(switcher).toBeVisible();
+  await expect(switcher.getByText("↑↓ 선택 · Enter 열기 · Esc 닫기")).toBeVisible();
+  await page.keyboard.press("Control+k");
+  await expect(switcher).toHaveCount(0);
+
+  await page.getByRole("button", { name: "사람, 채널, 메시지, 파일 검색" }).click();
+  await switcher.getByRole("combobox").fill("박준");
+  await expect(switcher.getByRole("option")).toHaveText([/박준호/]);
+  await page.keyboard.press("Enter");
+  await expect(switcher).toHaveCount(0);
+  await expect(page.getByPlaceholder("박준호에 메시지 보내기")).toBeVisible();
+  // the existing direct message is opened, not a new one
+  expect(await requests(page, "open_dm")).toEqual([]);
+
+  await page.keyboard.press("Control+g");
+  await switcher.getByRole("combobox").fill("개발");
+  await page.keyboard.press("Escape");
+  await expect(switcher).toHaveCount(0);
+});
