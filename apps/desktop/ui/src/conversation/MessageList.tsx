@@ -5,6 +5,7 @@ import { useStore } from "../store/store";
 import { loadHistory, workspace } from "../store/workspace";
 import { assemble, buildRows, type Row } from "./rows";
 import { MessageRow } from "./MessageRow";
+import { useMentionContext, type MentionContext } from "./MessageText";
 import { T } from "./texts";
 
 const STICK_PX = 80;
@@ -31,7 +32,14 @@ function HistoryHead({ channel, meId }: { channel: Channel; meId: string | null 
 /** A list row, or the card or loading line at the top of the history. */
 type ListRow = Row | { kind: "head"; key: "head" };
 
-function RowView({ row, channel, meId }: { row: ListRow; channel: Channel; meId: string | null }) {
+interface RowContext {
+  channel: Channel;
+  meId: string | null;
+  mentions: MentionContext;
+}
+
+function RowView({ row, ctx }: { row: ListRow; ctx: RowContext }) {
+  const { channel, meId } = ctx;
   if (row.kind === "head") return <HistoryHead channel={channel} meId={meId} />;
   if (row.kind === "day")
     return (
@@ -45,7 +53,7 @@ function RowView({ row, channel, meId }: { row: ListRow; channel: Channel; meId:
         <span>{T.newMessages}</span>
       </div>
     );
-  return <MessageRow message={row.message} compact={row.compact} />;
+  return <MessageRow message={row.message} compact={row.compact} mentions={ctx.mentions} />;
 }
 
 /** The channel's messages, drawn a screenful at a time. */
@@ -61,6 +69,8 @@ export function MessageList({ channel }: { channel: Channel }) {
     [messages, ephemeral, meId, marker],
   );
 
+  const mentions = useMentionContext();
+  const ctx = useMemo(() => ({ channel, meId, mentions }), [channel, meId, mentions]);
   const scroller = useRef<HTMLDivElement>(null);
   const atBottom = useRef(true);
   const [far, setFar] = useState(false);
@@ -135,7 +145,7 @@ export function MessageList({ channel }: { channel: Channel }) {
               ref={virtualizer.measureElement}
               style={{ transform: `translateY(${v.start}px)` }}
             >
-              <RowView row={rows[v.index]!} channel={channel} meId={meId} />
+              <RowView row={rows[v.index]!} ctx={ctx} />
             </div>
           ))}
         </div>

@@ -3,6 +3,7 @@ import type { Message } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { canWrite, setReplyTarget } from "./compose";
+import { MessageText, type MentionContext } from "./MessageText";
 import { T } from "./texts";
 
 const timeOf = new Intl.DateTimeFormat("ko-KR", { hour: "numeric", minute: "2-digit" });
@@ -22,7 +23,15 @@ function Reactions({ message }: { message: Message }) {
 }
 
 /** One message: header unless compact, the reply quote, the text and its reactions. */
-export const MessageRow = memo(function MessageRow({ message, compact }: { message: Message; compact: boolean }) {
+export const MessageRow = memo(function MessageRow({
+  message,
+  compact,
+  mentions,
+}: {
+  message: Message;
+  compact: boolean;
+  mentions: MentionContext;
+}) {
   const writable = useStore(workspace, (s) => {
     const ch = s.channels[message.channel_id];
     return !!ch && canWrite(ch);
@@ -45,7 +54,7 @@ export const MessageRow = memo(function MessageRow({ message, compact }: { messa
         </p>
       )}
       <div className="vq-text">
-        {message.content}
+        <MessageText text={message.content} ctx={mentions} />
         {message.edited_at && <span className="vq-edited"> {T.edited}</span>}
       </div>
       <Reactions message={message} />
