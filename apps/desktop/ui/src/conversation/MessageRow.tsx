@@ -1,4 +1,6 @@
-import { memo } from "react";
+import { memo, useState } from "react";
+import { api, path, text } from "../contract/api";
+import { errorText } from "../contract/errors";
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
@@ -9,15 +11,41 @@ import { T } from "./texts";
 const timeOf = new Intl.DateTimeFormat("ko-KR", { hour: "numeric", minute: "2-digit" });
 
 function Reactions({ message }: { message: Message }) {
-  const meId = useStore(workspace, (s) => s.me?.user.id);
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? "");
+  const members = useStore(workspace, (s) => s.members);
+  const [error, setError] = useState<string | null>(null);
   if (!message.reactions?.length) return null;
+  const nameOf = (id: string) => (id === meId ? T.me : (members[id]?.user.display_name ?? T.unknown));
+  const toggle = (emoji: string, mine: boolean) => {
+    const p = path`/channels/${message.channel_id}/messages/${message.id}/reactions/${text(emoji)}`;
+    api(mine ? "DELETE" : "PUT", p).then(
+      () => setError(null),
+      (e: unknown) => setError(errorText(e)),
+    );
+  };
   return (
     <div className="vq-reactions">
-      {message.reactions.map((r) => (
-        <span key={r.emoji} className="vq-reaction" data-testid="reaction" data-mine={r.user_ids.includes(meId ?? "")}>
-          {r.emoji} {r.count}
+      {message.reactions.map((r) => {
+        const mine = r.user_ids.includes(meId);
+        return (
+          <button
+            type="button"
+            key={r.emoji}
+            className="vq-reaction"
+            data-testid="reaction"
+            aria-pressed={mine}
+            title={`${r.user_ids.map(nameOf).join(", ")}님이 ${r.emoji} 반응`}
+            onClick={() => toggle(r.emoji, mine)}
+          >
+            {r.emoji} {r.count}
+          </button>
+        );
+      })}
+      {error && (
+        <span className="vq-error" role="alert">
+          {error}
         </span>
-      ))}
+      )}
     </div>
   );
 }

@@ -5,6 +5,8 @@ export const T = {
   newMessages: "새 메시지",
   edited: "(편집됨)",
   reply: "답장",
+  me: "나",
+  unknown: "알 수 없음",
   jumpLatest: " 최신 메시지로 이동",
   typingMany: "여러 명이",
   typingSuffix: " 입력 중…",

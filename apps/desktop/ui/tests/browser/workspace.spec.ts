@@ -167,3 +167,25 @@ test("Ctrl+K and the search button open the quick switcher, which opens a person
   await page.keyboard.press("Escape");
   await expect(switcher).toHaveCount(0);
 });
+
+test("a reaction shows who gave it and pressing it takes the user's own back", async ({ open }) => {
+  const page = await open(signedIn);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+  await deliver(page, event("reaction_update"));
+  const M1 = "01973c5e-8a00-7000-8000-000000000001";
+  const reaction = row(page, M1).getByTestId("reaction");
+  await expect(reaction).toHaveText("👍 2");
+  await expect(reaction).toHaveAttribute("aria-pressed", "true");
+  await expect(reaction).toHaveAttribute("title", "나, 박준호님이 👍 반응");
+  await reaction.click();
+  await expect
+    .poll(async () => (await requests(page, "api_call")).filter((a) => String(a.path).includes("/reactions/")))
+    .toEqual([
+      {
+        method: "DELETE",
+        path: `/channels/${GEN}/messages/${M1}/reactions/${encodeURIComponent("👍")}`,
+        query: null,
+        body: null,
+      },
+    ]);
+});
