@@ -74,7 +74,20 @@ export function MessageList({ channel }: { channel: Channel }) {
   const scroller = useRef<HTMLDivElement>(null);
   const atBottom = useRef(true);
   const [far, setFar] = useState(false);
+  // the row at the top of the view and how far above the view's top it starts: while the
+  // user is away from the bottom, rows put in or resized above it leave it where it is
+  const anchor = useRef<{ key: string; delta: number } | null>(null);
+  const indexOf = useRef(new Map<string, number>());
+  indexOf.current = useMemo(() => new Map(rows.map((r, i) => [r.key, i])), [rows]);
+  const keepAnchor = (starts: readonly { start: number }[]) => {
+    const el = scroller.current;
+    const a = anchor.current;
+    if (!el || !a || atBottom.current) return;
+    const at = starts[indexOf.current.get(a.key) ?? -1];
+    if (at && Math.abs(at.start - a.delta - el.scrollTop) > 1) el.scrollTop = at.start - a.delta;
+  };
   const virtualizer = useVirtualizer({
+    onChange: (v) => keepAnchor(v.measurementsCache),
     count: rows.length,
     getScrollElement: () => scroller.current,
     estimateSize: (i) => {
@@ -85,26 +98,17 @@ export function MessageList({ channel }: { channel: Channel }) {
     overscan: 8,
   });
 
-  // An older page put in front keeps the rows on screen where they were; a new last row
-  // keeps the list at the bottom while the user was there, or when it is the user's own.
-  const firstKey = useRef<string | null>(null);
+  useLayoutEffect(() => keepAnchor(virtualizer.measurementsCache));
+
+  // A new last row keeps the list at the bottom while the user was there, or when it is the
+  // user's own.
   const lastKey = useRef<string | null>(null);
   useLayoutEffect(() => {
     const el = scroller.current;
     if (!el) return;
-    const prevFirst = firstKey.current;
     const prevLast = lastKey.current;
-    firstKey.current = rows[1]?.key ?? null;
     const last = rows[rows.length - 1]!;
     lastKey.current = last.key;
-    const shifted =
-      prevFirst !== null && prevFirst !== firstKey.current ? rows.findIndex((r) => r.key === prevFirst) : -1;
-    if (shifted > 1 && !atBottom.current) {
-      const cache = virtualizer.measurementsCache;
-      const added = (cache[shifted]?.start ?? 0) - (cache[1]?.start ?? 0);
-      virtualizer.scrollToOffset(el.scrollTop + added);
-      return;
-    }
     const mine = last.kind === "message" && last.message.author.user_id === meId && last.key !== prevLast;
     if (atBottom.current || mine) {
       atBottom.current = true;
@@ -114,7 +118,8 @@ export function MessageList({ channel }: { channel: Channel }) {
 
   useEffect(() => {
     atBottom.current = true;
-    firstKey.current = lastKey.current = null;
+    lastKey.current = null;
+    anchor.current = null;
   }, [id]);
 
   const onScroll = () => {
@@ -122,6 +127,8 @@ export function MessageList({ channel }: { channel: Channel }) {
     if (!el) return;
     const fromBottom = el.scrollHeight - el.scrollTop - el.clientHeight;
     atBottom.current = fromBottom <= STICK_PX;
+    const top = virtualizer.getVirtualItems().find((v) => v.end > el.scrollTop && v.key !== "head");
+    anchor.current = top ? { key: String(top.key), delta: top.start - el.scrollTop } : null;
     setFar(fromBottom > JUMP_PX);
     if (el.scrollTop <= LOAD_OLDER_PX && history === "partial") void loadHistory(id, true);
   };

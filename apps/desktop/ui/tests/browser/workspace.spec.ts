@@ -128,7 +128,7 @@ test("a channel of 5,000 messages draws only a screenful and loads older pages a
   };
   const page = await open({
     ...signedIn,
-    answers: { ...signedIn.answers, list_messages: [{ answer: page5000 }, { answer: [older] }] },
+    answers: { ...signedIn.answers, list_messages: [{ answer: page5000 }, { answer: [older], delayMs: 400 }] },
   });
   const list = page.getByTestId("message-list");
   await expect(page.getByText("메시지 4999", { exact: true })).toBeVisible();
@@ -136,9 +136,14 @@ test("a channel of 5,000 messages draws only a screenful and loads older pages a
   expect(drawn).toBeGreaterThan(0);
   expect(drawn).toBeLessThan(100);
 
+  const first = page.getByText("메시지 0", { exact: true });
   await list.evaluate((el) => (el.scrollTop = 0));
-  await expect(page.getByText("#일반 채널의 맨 처음입니다.")).toBeVisible();
-  await expect(page.getByText("가장 오래된 글")).toBeVisible();
+  await expect(first).toBeVisible();
+  const before = (await first.boundingBox())!.y;
+  await expect(page.getByText("#일반 채널의 맨 처음입니다.")).toBeAttached();
+  await expect(page.getByText("가장 오래된 글")).toBeAttached();
+  // the prepended page goes above the view: the message that was on screen stays put
+  await expect.poll(async () => Math.abs((await first.boundingBox())!.y - before)).toBeLessThan(4);
   const asked = await requests(page, "list_messages");
   expect(asked.at(-1)).toEqual({ channelId: GEN, before: page5000[0]!.id, after: null, around: null });
 });
