@@ -1,27 +1,58 @@
+import { useEffect } from "react";
 import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
-import { signOut } from "./session";
+import { hiddenStore, trayTotal, workspace } from "../store/workspace";
+import { ConversationView } from "../conversation/ConversationView";
+import { Sidebar } from "../workspace/Sidebar";
+import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/QuickSwitcher";
+import { SWITCHER, T } from "../workspace/texts";
 
-/** The frame the workspace views go into once they exist; for now who is signed in. */
-export function Workspace() {
-  const me = useStore(workspace, (s) => s.me);
-  const conn = useStore(workspace, (s) => s.conn);
+function TopBar() {
+  const hidden = useStore(hiddenStore, (s) => s.upTo);
+  const unread = useStore(workspace, (s) => trayTotal(s, hidden));
   return (
-    <main className="vq-workspace" aria-label="워크스페이스">
-      <div className="vq-card">
-        <img src="/app-icon.svg" width={48} height={48} alt="" />
-        <h1 className="vq-me">{me?.user.display_name ?? ""}</h1>
-        <p className="vq-hint">
-          {me?.user.username ?? ""}
-          {me?.invisible ? " · 오프라인으로 표시 중" : ""}
-        </p>
-        <p className="vq-hint" data-conn={conn}>
-          {conn === "connected" ? "연결됨" : "연결하는 중…"}
-        </p>
-        <button type="button" className="secondary" onClick={() => void signOut()}>
-          로그아웃
-        </button>
+    <header className="vq-topbar">
+      <button type="button" className="vq-search" onClick={toggleSwitcher}>
+        {T.search}
+        <kbd>{SWITCHER.hint}</kbd>
+      </button>
+      {unread > 0 && (
+        <span className="vq-unread" title={T.unreadTitle}>
+          {unread}
+          {T.unread}
+        </span>
+      )}
+    </header>
+  );
+}
+
+/** The signed-in frame: the sidebar, the top bar and the current view. */
+/** Ctrl (or ⌘) with K, F or G opens the quick switcher; inside it K closes it, F or G select its text. */
+function useShortcuts(): void {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
+      const key = e.key.toLowerCase();
+      if (key !== "k" && key !== "f" && key !== "g") return;
+      e.preventDefault();
+      if (key === "k" || !isSwitcherOpen(workspace.get().modal)) toggleSwitcher();
+      else document.querySelector<HTMLInputElement>(".vq-switcher input")?.select();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+}
+
+export function Workspace() {
+  useShortcuts();
+  const switcher = useStore(workspace, (s) => isSwitcherOpen(s.modal));
+  return (
+    <main className="vq-workspace" aria-label={T.workspace}>
+      <Sidebar />
+      <div className="vq-main">
+        <TopBar />
+        <ConversationView />
       </div>
+      {switcher && <QuickSwitcher />}
     </main>
   );
 }

@@ -13,11 +13,42 @@ export function mergeMessage(list: readonly Message[], m: Message): Message[] {
   if (at >= 0) return list.map((x, i) => (i === at ? m : x));
   const last = list[list.length - 1];
   if (!last || m.id > last.id) return [...list, m];
-  return [...list, m].sort((a, b) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+  return [...list, m].sort(byIdOrder);
 }
 
+const byIdOrder = (a: Message, b: Message) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
+
+/**
+ * Merges a page into a list in id order in one pass: a message of the page replaces the
+ * listed one with its id, and a later copy within the page wins over an earlier one.
+ */
 export function mergeMessages(list: readonly Message[], page: readonly Message[]): Message[] {
-  return page.reduce<Message[]>((acc, m) => mergeMessage(acc, m), [...list]);
+  if (page.length === 0) return [...list];
+  // a stable sort keeps the page's own order among copies of one id, so the last one is kept
+  const sorted = [...page].sort(byIdOrder);
+  const incoming: Message[] = [];
+  for (const m of sorted) {
+    if (incoming.length > 0 && incoming[incoming.length - 1]!.id === m.id) incoming[incoming.length - 1] = m;
+    else incoming.push(m);
+  }
+  const out: Message[] = [];
+  let i = 0,
+    j = 0;
+  while (i < list.length && j < incoming.length) {
+    const a = list[i]!,
+      b = incoming[j]!;
+    if (a.id < b.id) {
+      out.push(a);
+      i++;
+    } else {
+      out.push(b);
+      j++;
+      if (a.id === b.id) i++;
+    }
+  }
+  while (i < list.length) out.push(list[i++]!);
+  while (j < incoming.length) out.push(incoming[j++]!);
+  return out;
 }
 
 function chars(text: string, n: number): string {

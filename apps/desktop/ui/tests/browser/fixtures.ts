@@ -28,6 +28,8 @@ export function cases(command: string, ...names: string[]): FakeCase[] {
 const gateway = (readJson(path.join(FIXTURES, "events", "gateway-event.json")) as { payloads: { t: string }[] })
   .payloads;
 export const ready = gateway.find((e) => e.t === "ready")!;
+/** The fixture's example of one server event. */
+export const event = (t: string) => gateway.find((e) => e.t === t)!;
 
 const DEFAULTS: Record<string, unknown> = {
   "window|is_maximized": { ok: false },

@@ -11,7 +11,7 @@ export const POLICY = [
   "img-src 'self' data: blob: https: http: qmfile: http://qmfile.localhost",
   "media-src 'self' blob: mediastream:",
   "connect-src 'self' ipc: http://ipc.localhost ws: wss: http: https:",
-  "style-src 'self'",
+  "style-src 'self' 'unsafe-inline'",
   "font-src 'self' data:",
   "worker-src 'self' blob:",
 ].join("; ");

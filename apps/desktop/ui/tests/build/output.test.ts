@@ -5,7 +5,8 @@ import crypto from "node:crypto";
 import { fileURLToPath } from "node:url";
 
 // Checks the build output that the executable embeds: under a policy of script-src 'self'
-// and style-src 'self' nothing may be inline, and every script must be a file of its own.
+// nothing may run inline, every script must be a file of its own, and the page itself keeps
+// its styles in the stylesheet (components may still set inline styles).
 
 const DIST = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../dist");
 

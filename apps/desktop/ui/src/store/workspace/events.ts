@@ -2,7 +2,7 @@
 // kind's payload. A handler reads the whole state and returns only the fields it changes.
 import { belongsInChannel, mergeMessage, removeFromList, updateInList } from "../messages";
 import type { EventKind, EventPayloads, ServerEvent } from "../../model/events";
-import type { Me, Message, ReadState, Uuid } from "../../model/types";
+import type { Me, Message, MessageDeletion, ReadState, Uuid } from "../../model/types";
 import { firstTextChannel } from "./derived";
 import { env } from "./env";
 import { blockedStore, featureSinks, hiddenStore, hideUpTo } from "./features";
@@ -44,6 +44,12 @@ function applyReady(s: WorkspaceState, d: EventPayloads["ready"]): Patch {
   const voice: WorkspaceState["voice"] = {};
   for (const p of d.voice) voice[p.channel_id] = { ...voice[p.channel_id], [p.user_id]: p };
   const activeId = s.activeId && channels[s.activeId] ? s.activeId : firstTextChannel(channels);
+  const reads = Object.fromEntries(d.reads.map((r) => [r.channel_id, r]));
+  // the channel opened by the snapshot keeps where the user had read up to, as if selected
+  const readMarker =
+    activeId && !(activeId in s.readMarker)
+      ? { ...s.readMarker, [activeId]: reads[activeId]?.last_read_id ?? null }
+      : s.readMarker;
   return {
     me: d.me,
     channels,
@@ -52,7 +58,8 @@ function applyReady(s: WorkspaceState, d: EventPayloads["ready"]): Patch {
     roles: byId(d.roles),
     voice,
     channelMod: Object.fromEntries((d.channel_moderation ?? []).map((m) => [m.channel_id, m])),
-    reads: Object.fromEntries(d.reads.map((r) => [r.channel_id, r])),
+    reads,
+    readMarker,
     dmReceipts: { ...(d.dm_receipts ?? {}) },
     sections: d.sections,
     categories: d.categories ?? [],
@@ -144,6 +151,7 @@ function applyMessageUpdate(s: WorkspaceState, m: Message): Patch {
     ),
   };
   if (m.deleted) {
+    Object.assign(patch, markTargetsDeleted(s, m.id, m.deleted));
     if (s.highlight === m.id) patch.highlight = null;
     const unseen = s.voiceUnseen[m.channel_id];
     if (unseen?.includes(m.id))
@@ -152,11 +160,21 @@ function applyMessageUpdate(s: WorkspaceState, m: Message): Patch {
   return patch;
 }
 
+/** Reply targets that answer a deleted message are marked, so sending the reply is refused. */
+function markTargetsDeleted(s: WorkspaceState, id: Uuid, deleted: MessageDeletion): Patch {
+  const hit = Object.entries(s.replyTargets).filter(([, m]) => m.id === id);
+  if (hit.length === 0) return {};
+  const replyTargets = { ...s.replyTargets };
+  for (const [room, m] of hit) replyTargets[room] = { ...m, deleted };
+  return { replyTargets };
+}
+
 function applyMessageDelete(s: WorkspaceState, d: EventPayloads["message_delete"]): Patch {
   const id = d.message_id;
   const patch: Patch = {
     ...mapChannelList(s, d.channel_id, (list) => removeFromList(list, id)),
     ...mapThreads(s, (_root, msgs) => removeFromList(msgs, id)),
+    ...markTargetsDeleted(s, id, { deleted_at: new Date(env.now()).toISOString() }),
   };
   const threads = without(patch.threads ?? s.threads, id);
   if (threads !== (patch.threads ?? s.threads)) patch.threads = threads;

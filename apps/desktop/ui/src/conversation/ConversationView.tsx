@@ -1,0 +1,66 @@
+import { useEffect, useState } from "react";
+import type { Channel } from "../model/types";
+import { useStore } from "../store/store";
+import { env, workspace } from "../store/workspace";
+import { channelTitle } from "../workspace/sidebar";
+import { Composer } from "./Composer";
+import { MessageList } from "./MessageList";
+import { typingLine } from "./rows";
+import { T } from "./texts";
+
+const NOBODY: Record<string, number> = {};
+
+function TypingLine({ channelId }: { channelId: string }) {
+  const typing = useStore(workspace, (s) => s.typing[channelId] ?? NOBODY);
+  const members = useStore(workspace, (s) => s.members);
+  const [now, setNow] = useState(() => env.now());
+  const who = Object.entries(typing).filter(([, until]) => until > now);
+  useEffect(() => {
+    if (who.length === 0) return;
+    const t = setInterval(() => setNow(env.now()), 1000);
+    return () => clearInterval(t);
+  }, [who.length]);
+  useEffect(() => setNow(env.now()), [typing]);
+  const names = who.map(([id]) => members[id]?.user.display_name ?? id);
+  return (
+    <p className="vq-typing" data-testid="typing" aria-live="polite">
+      {typingLine(names)}
+    </p>
+  );
+}
+
+function Header({ channel, title }: { channel: Channel; title: string }) {
+  const mark = channel.kind === "dm" ? "@" : channel.is_private ? "🔒" : "#";
+  const other = channel.kind === "dm" ? channel.recipients?.[0] : undefined;
+  const members = useStore(workspace, (s) => s.members);
+  const topic = other ? (members[other.id]?.profile.title ?? "") : (channel.topic ?? "");
+  return (
+    <header className="vq-channel-header" data-testid="channel-header">
+      <h2>
+        <span aria-hidden="true">{mark}</span>
+        {title}
+      </h2>
+      {topic && <p className="vq-topic">{topic}</p>}
+    </header>
+  );
+}
+
+/** The open conversation: its header, messages, typing line and composer. */
+export function ConversationView() {
+  const channel = useStore(workspace, (s) => (s.activeId ? s.channels[s.activeId] : undefined));
+  const me = useStore(workspace, (s) => s.me);
+  if (!channel) return <p className="vq-empty-view">{T.noChannel}</p>;
+  const title = channelTitle(channel, me?.user.id ?? null, me?.user ?? null);
+  return (
+    <section className="vq-conversation" aria-label={title}>
+      <Header channel={channel} title={title} />
+      <MessageList key={channel.id} channel={channel} />
+      <TypingLine channelId={channel.id} />
+      {channel.membership ? (
+        <Composer key={channel.id} channel={channel} title={title} />
+      ) : (
+        <p className="vq-preview-note">{T.previewing(channel.name)}</p>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,171 @@
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import type { Channel, Message } from "../model/types";
+import { useStore } from "../store/store";
+import { loadHistory, workspace } from "../store/workspace";
+import { assemble, buildRows, type Row } from "./rows";
+import { MessageRow } from "./MessageRow";
+import { useMentionContext, type MentionContext } from "./MessageText";
+import { T } from "./texts";
+
+const STICK_PX = 80;
+const LOAD_OLDER_PX = 120;
+const JUMP_PX = 180;
+const NO_EPHEMERAL: Message[] = [];
+const NO_MESSAGES: Message[] = [];
+
+function HistoryHead({ channel, meId }: { channel: Channel; meId: string | null }) {
+  const history = useStore(workspace, (s) => s.history[channel.id]);
+  if (history === "loading") return <p className="vq-loading">{T.loading}</p>;
+  if (history !== "complete") return null;
+  const selfDm = channel.kind === "dm" && (channel.recipients ?? []).every((u) => u.id === meId);
+  if (channel.kind === "dm") return <p className="vq-history-start">{selfDm ? T.dmSelf : T.dmOther}</p>;
+  if (channel.kind === "voice") return <p className="vq-history-start">{T.voiceChat}</p>;
+  return (
+    <div className="vq-history-start">
+      <h3>{T.channelStart(channel.name)}</h3>
+      {channel.topic && <p>{channel.topic}</p>}
+    </div>
+  );
+}
+
+/** A list row, or the card or loading line at the top of the history. */
+type ListRow = Row | { kind: "head"; key: "head" };
+
+interface RowContext {
+  channel: Channel;
+  meId: string | null;
+  mentions: MentionContext;
+}
+
+function RowView({ row, ctx }: { row: ListRow; ctx: RowContext }) {
+  const { channel, meId } = ctx;
+  if (row.kind === "head") return <HistoryHead channel={channel} meId={meId} />;
+  if (row.kind === "day")
+    return (
+      <div className="vq-divider" data-testid="day-divider" role="separator">
+        <span>{row.label}</span>
+      </div>
+    );
+  if (row.kind === "new")
+    return (
+      <div className="vq-divider vq-new" data-testid="new-divider" role="separator">
+        <span>{T.newMessages}</span>
+      </div>
+    );
+  return <MessageRow message={row.message} compact={row.compact} mentions={ctx.mentions} />;
+}
+
+/** The channel's messages, drawn a screenful at a time. */
+export function MessageList({ channel }: { channel: Channel }) {
+  const id = channel.id;
+  const messages = useStore(workspace, (s) => s.messages[id] ?? NO_MESSAGES);
+  const ephemeral = useStore(workspace, (s) => s.ephemeral[id] ?? NO_EPHEMERAL);
+  const history = useStore(workspace, (s) => s.history[id]);
+  const marker = useStore(workspace, (s) => s.readMarker[id] ?? null);
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const rows = useMemo<ListRow[]>(
+    () => [{ kind: "head", key: "head" }, ...buildRows(assemble(messages, ephemeral), meId, marker)],
+    [messages, ephemeral, meId, marker],
+  );
+
+  const mentions = useMentionContext();
+  const ctx = useMemo(() => ({ channel, meId, mentions }), [channel, meId, mentions]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const atBottom = useRef(true);
+  const [far, setFar] = useState(false);
+  // the row at the top of the view and how far above the view's top it starts: while the
+  // user is away from the bottom, rows put in or resized above it leave it where it is
+  const anchor = useRef<{ key: string; delta: number } | null>(null);
+  const indexOf = useRef(new Map<string, number>());
+  indexOf.current = useMemo(() => new Map(rows.map((r, i) => [r.key, i])), [rows]);
+  const keepAnchor = (starts: readonly { start: number }[]) => {
+    const el = scroller.current;
+    const a = anchor.current;
+    if (!el || !a || atBottom.current) return;
+    const at = starts[indexOf.current.get(a.key) ?? -1];
+    if (at && Math.abs(at.start - a.delta - el.scrollTop) > 1) el.scrollTop = at.start - a.delta;
+  };
+  const virtualizer = useVirtualizer({
+    onChange: (v) => keepAnchor(v.measurementsCache),
+    count: rows.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: (i) => {
+      const r = rows[i];
+      return r?.kind === "message" ? (r.compact ? 28 : 56) : 36;
+    },
+    getItemKey: (i) => rows[i]!.key,
+    overscan: 8,
+  });
+
+  useLayoutEffect(() => keepAnchor(virtualizer.measurementsCache));
+
+  // A new last row keeps the list at the bottom while the user was there, or when it is the
+  // user's own.
+  const lastKey = useRef<string | null>(null);
+  useLayoutEffect(() => {
+    const el = scroller.current;
+    if (!el) return;
+    const prevLast = lastKey.current;
+    const last = rows[rows.length - 1]!;
+    lastKey.current = last.key;
+    const mine = last.kind === "message" && last.message.author.user_id === meId && last.key !== prevLast;
+    if (atBottom.current || mine) {
+      atBottom.current = true;
+      virtualizer.scrollToIndex(rows.length - 1, { align: "end" });
+    }
+  }, [rows, meId, virtualizer]);
+
+  useEffect(() => {
+    atBottom.current = true;
+    lastKey.current = null;
+    anchor.current = null;
+  }, [id]);
+
+  const onScroll = () => {
+    const el = scroller.current;
+    if (!el) return;
+    const fromBottom = el.scrollHeight - el.scrollTop - el.clientHeight;
+    atBottom.current = fromBottom <= STICK_PX;
+    const top = virtualizer.getVirtualItems().find((v) => v.end > el.scrollTop && v.key !== "head");
+    anchor.current = top ? { key: String(top.key), delta: top.start - el.scrollTop } : null;
+    setFar(fromBottom > JUMP_PX);
+    if (el.scrollTop <= LOAD_OLDER_PX && history === "partial") void loadHistory(id, true);
+  };
+
+  // a list that does not fill the view loads older pages until it does
+  useEffect(() => {
+    const el = scroller.current;
+    if (el && history === "partial" && el.scrollHeight <= el.clientHeight) void loadHistory(id, true);
+  }, [history, id, rows.length]);
+
+  const items = virtualizer.getVirtualItems();
+  return (
+    <div className="vq-list-wrap">
+      <div className="vq-message-list" data-testid="message-list" ref={scroller} onScroll={onScroll}>
+        <div className="vq-list-body" style={{ height: virtualizer.getTotalSize() }}>
+          {items.map((v) => (
+            <div
+              key={v.key}
+              className="vq-list-row"
+              data-index={v.index}
+              ref={virtualizer.measureElement}
+              style={{ transform: `translateY(${v.start}px)` }}
+            >
+              <RowView row={rows[v.index]!} ctx={ctx} />
+            </div>
+          ))}
+        </div>
+      </div>
+      {far && (
+        <button
+          type="button"
+          className="vq-jump"
+          onClick={() => virtualizer.scrollToIndex(rows.length - 1, { align: "end" })}
+        >
+          {T.jumpLatest}
+        </button>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,83 @@
+import { memo, useMemo, type ReactNode } from "react";
+import { useStore } from "../store/store";
+import { workspace } from "../store/workspace";
+import Markdown, { type Components } from "react-markdown";
+import remarkGfm from "remark-gfm";
+import { isOpenableMessageLink, openMessageLink } from "../contract/shell";
+import { BROADCASTS, MENTION_PREFIX, linkColour, withMentions } from "./markdown";
+
+interface MdNode {
+  type: string;
+  value?: string;
+  children?: MdNode[];
+}
+
+/** Raw HTML in a message is shown as the text it is, never interpreted. */
+function htmlAsText() {
+  const walk = (n: MdNode) => {
+    if (n.type === "html") n.type = "text";
+    n.children?.forEach(walk);
+  };
+  return walk;
+}
+
+export interface MentionContext {
+  known: ReadonlySet<string>;
+  /** Lower-cased names that mean the user: his user name and the broadcasts. */
+  mine: ReadonlySet<string>;
+}
+
+function components(ctx: MentionContext): Components {
+  return {
+    a({ href = "", children }) {
+      if (href.startsWith(MENTION_PREFIX)) {
+        const name = decodeURIComponent(href.slice(MENTION_PREFIX.length));
+        const marked = ctx.mine.has(name) || BROADCASTS.includes(name);
+        return (
+          <span className={`vq-mention${marked ? " mine" : ""}`} data-testid="mention">
+            {children}
+          </span>
+        );
+      }
+      const colour = linkColour(href);
+      if (colour) return <span style={{ color: colour }}>{children}</span>;
+      if (!isOpenableMessageLink(href)) return <span>{children}</span>;
+      return (
+        <a
+          href={href}
+          onClick={(e) => {
+            e.preventDefault();
+            void openMessageLink(href);
+          }}
+        >
+          {children}
+        </a>
+      );
+    },
+    img({ alt }): ReactNode {
+      return <span className="vq-img-alt">{alt ?? ""}</span>;
+    },
+  };
+}
+
+/** A message's text, drawn as Markdown with mentions. */
+export const MessageText = memo(function MessageText({ text, ctx }: { text: string; ctx: MentionContext }) {
+  return (
+    <Markdown remarkPlugins={[remarkGfm, htmlAsText]} components={components(ctx)}>
+      {withMentions(text, ctx.known)}
+    </Markdown>
+  );
+});
+
+/** Who can be mentioned in the workspace, and which mentions mean the user. */
+export function useMentionContext(): MentionContext {
+  const members = useStore(workspace, (s) => s.members);
+  const groups = useStore(workspace, (s) => s.groups);
+  const me = useStore(workspace, (s) => s.me?.user.username);
+  return useMemo(() => {
+    const known = new Set(BROADCASTS);
+    for (const m of Object.values(members)) known.add(m.user.username.toLowerCase());
+    for (const g of Object.values(groups)) known.add(g.handle.toLowerCase());
+    return { known, mine: new Set(me ? [me.toLowerCase()] : []) };
+  }, [members, groups, me]);
+}

@@ -1,0 +1,196 @@
+// The workspace frame and the conversation view, in the browser against the fake native side.
+import type { Page } from "@playwright/test";
+import { cases, event, expect, ready, requests, test } from "./fixtures";
+
+const snapshot = ready as unknown as { d: { channels: { id: string }[] } };
+const [GEN, , DM] = snapshot.d.channels.map((c) => c.id) as [string, string, string];
+const M2 = "01973c5e-8b00-7000-8000-000000000002";
+const M3 = "01973c5e-8c00-7000-8000-000000000003";
+
+const signedIn = {
+  answers: {
+    restore_session: cases("restore_session", "stored session"),
+    list_messages: cases("list_messages", "newest page"),
+  },
+  defaults: { send_message: { ok: null }, send_typing: { ok: null } },
+};
+
+const deliver = (page: Page, payload: unknown) =>
+  page.evaluate((p) => {
+    const send = (window as any).__qmDeliver as (event: string, payload: unknown) => void;
+    send("gateway://event", p);
+  }, payload);
+
+const item = (page: Page, id: string) => page.locator(`[data-testid="sidebar-item"][data-channel-id="${id}"]`);
+const row = (page: Page, id: string) => page.locator(`[data-testid="message"][data-message-id="${id}"]`);
+
+test("the sidebar lists the channels with their unread marks and switches channels", async ({ open }) => {
+  const page = await open(signedIn);
+  const sidebar = page.getByTestId("sidebar");
+  await expect(sidebar.getByRole("heading", { name: "채널", exact: true })).toBeVisible();
+  await expect(sidebar.getByRole("heading", { name: "다이렉트 메시지" })).toBeVisible();
+  await expect(item(page, GEN)).toHaveAttribute("data-unread", "true");
+  await expect(item(page, GEN).getByTestId("badge")).toHaveCount(0);
+  await expect(item(page, DM)).toContainText("박준호");
+  await expect(item(page, DM).getByTestId("badge")).toHaveText("1");
+
+  await expect(page.getByTestId("channel-header")).toContainText("일반");
+  await expect(page.getByTestId("message")).toHaveCount(2);
+  await expect(page.getByTestId("day-divider")).toHaveCount(1);
+  // read up to the first message: the divider stands before the other person's second
+  const order = await page
+    .locator('[data-testid="message-list"] [data-testid]')
+    .evaluateAll((els) => els.map((e) => e.getAttribute("data-message-id") ?? e.getAttribute("data-testid")));
+  expect(order.filter((x) => x !== "reaction")).toEqual([
+    "day-divider",
+    "01973c5e-8a00-7000-8000-000000000001",
+    "new-divider",
+    M2,
+  ]);
+
+  await item(page, DM).click();
+  await expect(page.getByPlaceholder("박준호에 메시지 보내기")).toBeVisible();
+  await expect(page.getByText("이 대화는 두 분만 볼 수 있습니다.", { exact: false })).toBeVisible();
+  expect((await requests(page, "list_messages")).map((a) => a.channelId)).toEqual([GEN, DM]);
+});
+
+test("the composer sends text and replies with exactly the command's keys", async ({ open }) => {
+  const page = await open(signedIn);
+  const box = page.getByPlaceholder("#일반에 메시지 보내기");
+  await box.fill("첫 줄");
+  await box.press("Shift+Enter");
+  await box.pressSequentially("둘째 줄");
+  await box.press("Enter");
+  await expect(box).toHaveValue("");
+  await box.press("Enter"); // blank: nothing is sent
+
+  await row(page, M2).hover();
+  await row(page, M2).getByRole("button", { name: "답장" }).click();
+  await expect(page.locator(".vq-reply-target")).toContainText("반갑습니다");
+  await box.fill("네, 반갑습니다");
+  await box.press("Enter");
+  await expect(page.locator(".vq-reply-target")).toHaveCount(0);
+
+  expect(await requests(page, "send_message")).toEqual([
+    { channelId: GEN, content: "첫 줄\n둘째 줄", replyTo: null, threadId: null, alsoInChannel: false },
+    { channelId: GEN, content: "네, 반갑습니다", replyTo: M2, threadId: null, alsoInChannel: false },
+  ]);
+  expect(await requests(page, "send_typing")).toEqual([{ channelId: GEN }]);
+});
+
+test("a reply to a message deleted meanwhile is refused", async ({ open }) => {
+  const page = await open(signedIn);
+  await row(page, M2).hover();
+  await row(page, M2).getByRole("button", { name: "답장" }).click();
+  await deliver(page, event("message_delete"));
+  const box = page.getByPlaceholder("#일반에 메시지 보내기");
+  await box.fill("답장");
+  await box.press("Enter");
+  await expect(page.getByRole("alert")).toHaveText("원문이 삭제되었습니다. 답장을 취소한 후 전송해 주세요.");
+  await expect(box).toHaveValue("답장");
+  expect(await requests(page, "send_message")).toEqual([]);
+});
+
+test("live events add, change and remove rows and show who is typing", async ({ open }) => {
+  const page = await open(signedIn);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+
+  await deliver(page, event("typing_start"));
+  await expect(page.getByTestId("typing")).toHaveText("박준호님이 입력 중…");
+
+  await deliver(page, event("message_create"));
+  await expect(row(page, M3)).toContainText("@김민지 확인 부탁드려요");
+  await expect(page.getByTestId("typing")).toHaveText("");
+
+  await deliver(page, event("message_update"));
+  await expect(row(page, M2)).toContainText("반갑습니다 (수정)");
+  await expect(row(page, M2)).toContainText("(편집됨)");
+
+  await deliver(page, event("message_delete"));
+  await expect(row(page, M2)).toHaveCount(0);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+});
+
+test("a channel of 5,000 messages draws only a screenful and loads older pages at the top", async ({ open }) => {
+  const hex = (n: number) => n.toString(16).padStart(12, "0");
+  const base = (cases("list_messages", "newest page")[0]!.answer as object[])[1]!;
+  const page5000 = Array.from({ length: 5000 }, (_, i) => ({
+    ...base,
+    id: `01973c5e-9000-7000-8000-${hex(i + 10)}`,
+    content: `메시지 ${i}`,
+    created_at: new Date(Date.parse("2026-06-02T00:00:00Z") + i * 60_000).toISOString(),
+  }));
+  const older = {
+    ...base,
+    id: `01973c5e-9000-7000-8000-${hex(1)}`,
+    content: "가장 오래된 글",
+    created_at: "2026-06-01T00:00:00Z",
+  };
+  const page = await open({
+    ...signedIn,
+    answers: { ...signedIn.answers, list_messages: [{ answer: page5000 }, { answer: [older], delayMs: 400 }] },
+  });
+  const list = page.getByTestId("message-list");
+  await expect(page.getByText("메시지 4999", { exact: true })).toBeVisible();
+  const drawn = await page.getByTestId("message").count();
+  expect(drawn).toBeGreaterThan(0);
+  expect(drawn).toBeLessThan(100);
+
+  const first = page.getByText("메시지 0", { exact: true });
+  await list.evaluate((el) => (el.scrollTop = 0));
+  await expect(first).toBeVisible();
+  const before = (await first.boundingBox())!.y;
+  await expect(page.getByText("#일반 채널의 맨 처음입니다.")).toBeAttached();
+  await expect(page.getByText("가장 오래된 글")).toBeAttached();
+  // the prepended page goes above the view: the message that was on screen stays put
+  await expect.poll(async () => Math.abs((await first.boundingBox())!.y - before)).toBeLessThan(4);
+  const asked = await requests(page, "list_messages");
+  expect(asked.at(-1)).toEqual({ channelId: GEN, before: page5000[0]!.id, after: null, around: null });
+});
+
+test("Ctrl+K and the search button open the quick switcher, which opens a person's conversation", async ({ open }) => {
+  const page = await open(signedIn);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+  const switcher = page.getByRole("dialog", { name: "사람, 채널, 메시지, 파일 검색" });
+  await page.keyboard.press("Control+k");
+  await expect(switcher).toBeVisible();
+  await expect(switcher.getByText("↑↓ 선택 · Enter 열기 · Esc 닫기")).toBeVisible();
+  await page.keyboard.press("Control+k");
+  await expect(switcher).toHaveCount(0);
+
+  await page.getByRole("button", { name: "사람, 채널, 메시지, 파일 검색" }).click();
+  await switcher.getByRole("combobox").fill("박준");
+  await expect(switcher.getByRole("option")).toHaveText([/박준호/]);
+  await page.keyboard.press("Enter");
+  await expect(switcher).toHaveCount(0);
+  await expect(page.getByPlaceholder("박준호에 메시지 보내기")).toBeVisible();
+  // the existing direct message is opened, not a new one
+  expect(await requests(page, "open_dm")).toEqual([]);
+
+  await page.keyboard.press("Control+g");
+  await switcher.getByRole("combobox").fill("개발");
+  await page.keyboard.press("Escape");
+  await expect(switcher).toHaveCount(0);
+});
+
+test("a reaction shows who gave it and pressing it takes the user's own back", async ({ open }) => {
+  const page = await open(signedIn);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+  await deliver(page, event("reaction_update"));
+  const M1 = "01973c5e-8a00-7000-8000-000000000001";
+  const reaction = row(page, M1).getByTestId("reaction");
+  await expect(reaction).toHaveText("👍 2");
+  await expect(reaction).toHaveAttribute("aria-pressed", "true");
+  await expect(reaction).toHaveAttribute("title", "나, 박준호님이 👍 반응");
+  await reaction.click();
+  await expect
+    .poll(async () => (await requests(page, "api_call")).filter((a) => String(a.path).includes("/reactions/")))
+    .toEqual([
+      {
+        method: "DELETE",
+        path: `/channels/${GEN}/messages/${M1}/reactions/${encodeURIComponent("👍")}`,
+        query: null,
+        body: null,
+      },
+    ]);
+});
