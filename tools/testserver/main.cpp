@@ -16,6 +16,7 @@
 #include <iostream>
 #include <string>
 
+#include "testserver/auth.hpp"
 #include "testserver/test_server.hpp"
 #include "testserver/workspace.hpp"
 #include "wire/json.hpp"
@@ -113,6 +114,9 @@ int main(int argc, char** argv) {
   workspace::add_routes(**server);
   const std::string login = "minji.kim", password = random_password();
   add_demo_login(**server, login, password);
+  // The rest of signing in and out: the own account, client settings, QR sign-in, logout. The
+  // demo login above answers first.
+  auth::add_routes(**server);
   std::cout << (*server)->base_url() << "\n" << "demo account: " << login << " " << password << std::endl;
 
   timespec wait{static_cast<time_t>(seconds), 0};
