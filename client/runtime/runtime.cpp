@@ -1,6 +1,7 @@
 #include "runtime/runtime.hpp"
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/multiple_exceptions.hpp>
 #include <boost/system/system_error.hpp>
 
 #include "runtime/log.hpp"
@@ -9,11 +10,15 @@ namespace qm::runtime {
 
 namespace {
 
-// A task that ends by an exception says so; an abort (the handle dropped) is a normal end.
+// A task that ends by an exception says so; an abort (the handle dropped) is a normal end, also
+// when it reaches the task through both branches of a race (Asio then throws the first of them
+// inside multiple_exceptions).
 void log_task_end(const std::exception_ptr& error) {
   if (!error) return;
   try {
     std::rethrow_exception(error);
+  } catch (const asio::multiple_exceptions& e) {
+    log_task_end(e.first_exception());
   } catch (const boost::system::system_error& e) {
     if (e.code() == asio::error::operation_aborted) return;
     log(LogLevel::Error, "qm_client::runtime", "task ended by an exception", {{"error", e.what()}});

@@ -62,14 +62,16 @@ struct Probe {
       : state(shell::Sinks{[this](std::string_view name, std::string json) { events.push(name, json); }},
               std::move(default_server), std::move(settings)) {}
 
+  // The session ends here, off the runtime, so that its gateway task has unwound before the
+  // runtime stops.
   ~Probe() {
-    std::promise<void> done;
-    auto end = [](shell::AppState& s, std::promise<void>& d) -> runtime::Task<> {
-      co_await s.replace_session(std::nullopt);
-      d.set_value();
+    std::promise<std::optional<shell::Session>> taken;
+    auto take = [](shell::AppState& s, std::promise<std::optional<shell::Session>>& p) -> runtime::Task<> {
+      auto session = co_await s.take_session();
+      p.set_value(std::move(session));
     };
-    rt.spawn_detached(end(state, done));
-    done.get_future().wait();
+    rt.spawn_detached(take(state, taken));
+    taken.get_future().get();
   }
 
   commands::Outcome run(std::string name, std::string args_json) {

@@ -72,6 +72,7 @@ struct Gateway::State {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   std::deque<GatewayPlan> plans;
+  GatewayPlan default_plan;
   std::vector<GatewayConnection> seen;
   std::weak_ptr<Live> newest;
 
@@ -95,6 +96,11 @@ Gateway::~Gateway() = default;
 void Gateway::plan(GatewayPlan plan) {
   std::lock_guard lock(state_->mutex);
   state_->plans.push_back(std::move(plan));
+}
+
+void Gateway::set_default_plan(GatewayPlan plan) {
+  std::lock_guard lock(state_->mutex);
+  state_->default_plan = std::move(plan);
 }
 
 void Gateway::act(std::vector<GatewayAction> actions) {
@@ -207,6 +213,7 @@ asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream,
   GatewayPlan plan;
   {
     std::lock_guard lock(state.mutex);
+    plan = state.default_plan;
     if (!state.plans.empty()) {
       plan = std::move(state.plans.front());
       state.plans.pop_front();

@@ -80,6 +80,8 @@ class Gateway {
   // Plans for the next upgrades, one each, in order; with none left an upgrade with the
   // right credentials is accepted and nothing is sent.
   void plan(GatewayPlan plan);
+  // How an upgrade is answered when no plan is queued (by default: accepted, nothing sent).
+  void set_default_plan(GatewayPlan plan);
   // Done in order on the newest connection that is still open.
   void act(std::vector<GatewayAction> actions);
   std::vector<GatewayConnection> connections() const;

@@ -13,10 +13,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "testserver/auth.hpp"
+#include "testserver/gateway.hpp"
 #include "testserver/test_server.hpp"
 #include "testserver/workspace.hpp"
 #include "wire/json.hpp"
@@ -65,6 +68,28 @@ void add_demo_login(TestServer& server, std::string login, std::string password)
                                     std::string(workspace::kMemberRole) + R"("],"permissions":4294967295}})");
       },
       false);
+}
+
+// Every demo connection opens with the seeded workspace's snapshot (the interface's own example
+// of it) and answers heartbeats, so a signed-in demo shows its channels and stays connected.
+void add_demo_gateway(TestServer& server) {
+  const std::string path = std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/gateway-event.json";
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto doc = qm::wire::parse_value(text.str());
+  const auto* payloads = doc ? member(*doc, "payloads") : nullptr;
+  GatewayPlan plan{.ack_heartbeats = true};
+  if (const auto* list = payloads ? payloads->get_if<qm::wire::Value::Array>() : nullptr)
+    for (const auto& p : *list)
+      if (const auto* t = member(p, "t"); t && t->get_if<std::string>() && *t->get_if<std::string>() == "ready") {
+        std::string ready;
+        qm::wire::write_value(ready, p);
+        plan.on_open.push_back(GatewayAction::sealed(std::move(ready)));
+        break;
+      }
+  if (plan.on_open.empty()) std::cerr << "qm-testserver: no workspace snapshot in " << path << "; the demo starts empty\n";
+  server.gateway().set_default_plan(std::move(plan));
 }
 
 bool number(const char* text, unsigned long& out) {
@@ -117,6 +142,7 @@ int main(int argc, char** argv) {
   // The rest of signing in and out: the own account, client settings, QR sign-in, logout. The
   // demo login above answers first.
   auth::add_routes(**server);
+  add_demo_gateway(**server);
   std::cout << (*server)->base_url() << "\n" << "demo account: " << login << " " << password << std::endl;
 
   timespec wait{static_cast<time_t>(seconds), 0};

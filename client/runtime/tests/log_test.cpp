@@ -1,6 +1,7 @@
 // Log records: how the default output escapes text, sinks running outside the log's lock,
 // and the record of a task that ended by an exception.
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -79,6 +80,12 @@ Task<> throws() {
 
 Task<> waits_forever() { co_await sleep_for(1h); }
 
+// An abort reaches both branches of a race.
+Task<> races_forever() {
+  using namespace boost::asio::experimental::awaitable_operators;
+  co_await (waits_forever() || waits_forever());
+}
+
 TEST(TaskEnd, AnExceptionIsLoggedAndAnAbortIsNot) {
   Recorder recorder;
   {
@@ -86,7 +93,9 @@ TEST(TaskEnd, AnExceptionIsLoggedAndAnAbortIsNot) {
     rt.spawn_detached(throws());
     TaskHandle owned = rt.spawn(throws());
     TaskHandle aborted = rt.spawn(waits_forever());
+    TaskHandle raced = rt.spawn(races_forever());
     aborted.abort_and_wait(5s);
+    raced.abort_and_wait(5s);
     owned.abort_and_wait(5s);  // it may have thrown already; either way it ends
     for (int i = 0; i < 5000 && recorder.records().size() < 1; ++i) std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(20ms);

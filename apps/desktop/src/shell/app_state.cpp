@@ -20,4 +20,11 @@ runtime::Task<> AppState::replace_session(std::optional<Session> next) {
   if (next) slot->emplace(std::move(*next));
 }
 
+runtime::Task<std::optional<Session>> AppState::take_session() {
+  auto lock = co_await session_mutex_.lock();
+  std::optional<Session> taken = std::move(session_);
+  session_.reset();
+  co_return taken;
+}
+
 }  // namespace qm::desktop::shell

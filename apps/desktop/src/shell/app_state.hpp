@@ -52,6 +52,10 @@ class AppState {
   // Ends the session held so far and puts `next` in its place (none signs out).
   runtime::Task<> replace_session(std::optional<Session> next);
 
+  // Takes the session out, leaving nobody signed in, for the caller to end where it releases
+  // it: released off the runtime, its gateway task has unwound when the release returns.
+  runtime::Task<std::optional<Session>> take_session();
+
  private:
   Sinks sinks_;
   std::optional<std::string> default_server_;

@@ -31,6 +31,11 @@ struct TempHome {
   }
 };
 
+inline runtime::Task<> take_session(shell::AppState& state, std::promise<std::optional<shell::Session>>& taken) {
+  auto session = co_await state.take_session();
+  taken.set_value(std::move(session));
+}
+
 inline runtime::Task<> store_session(shell::AppState& state, std::optional<shell::Session> next, std::promise<void>& done) {
   co_await state.replace_session(std::move(next));
   done.set_value();
@@ -99,8 +104,13 @@ class Harness {
       : server(start_server(home)), state(recorder.sinks(), server->base_url(), settings(adjust)) {
     if (workspace) testserver::workspace::add_routes(*server);
   }
-  // A session's tasks end on the runtime, so the session goes while the runtime still runs.
-  ~Harness() { sign_out(); }
+  // The session goes while the runtime still runs, and is released here, off the runtime, so
+  // that its gateway task has unwound before the runtime stops.
+  ~Harness() {
+    std::promise<std::optional<shell::Session>> taken;
+    rt.spawn_detached(take_session(state, taken));
+    taken.get_future().get();
+  }
 
   void sign_in() {
     auto client = api::ApiClient::create(server->base_url(), server->token(), home.path);
