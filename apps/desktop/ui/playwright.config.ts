@@ -4,7 +4,7 @@ import { defineConfig } from "@playwright/test";
 // against a fake native side. Each test starts what it needs through tests/browser/fixtures.ts.
 export default defineConfig({
   testDir: "tests/browser",
-  testMatch: "*.spec.ts",
+  testMatch: "*.browser.ts",
   outputDir: "test-results",
   reporter: "list",
   forbidOnly: true,

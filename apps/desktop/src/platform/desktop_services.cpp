@@ -156,9 +156,9 @@ bool show_notification(const std::string& title, const std::string& body, bool i
 
 bool notification_server_answers() {
   ensure_notify();
-  char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-  bool ok = notify_get_server_info(&name, &vendor, &version, &spec);
-  g_free(name), g_free(vendor), g_free(version), g_free(spec);
+  char *name = nullptr, *vendor = nullptr, *version = nullptr, *protocol_version = nullptr;
+  bool ok = notify_get_server_info(&name, &vendor, &version, &protocol_version);
+  g_free(name), g_free(vendor), g_free(version), g_free(protocol_version);
   return ok;
 }
 
