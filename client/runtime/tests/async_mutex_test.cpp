@@ -36,11 +36,17 @@ TEST(AsyncMutex, OneHolderAtATime) {
   EXPECT_EQ(worst.load(), 1);
 }
 
+// Each task signals only after it let go of everything the test owns: once the test's
+// future is ready, the mutex and the guard may be gone.
 Task<> take_in_turn(AsyncMutex& m, int n, std::mutex& guard, std::vector<int>& order, std::promise<void>& done) {
-  auto lock = co_await m.lock();
-  std::lock_guard g(guard);
-  order.push_back(n);
-  if (order.size() == 4) done.set_value();
+  bool last = false;
+  {
+    auto lock = co_await m.lock();
+    std::lock_guard g(guard);
+    order.push_back(n);
+    last = order.size() == 4;
+  }
+  if (last) done.set_value();
 }
 
 Task<> hold_then_release(AsyncMutex& m, std::promise<void>& holding, std::future<void> release) {
@@ -78,6 +84,7 @@ Task<> wait_for_lock(AsyncMutex& m, std::atomic<bool>& took, std::promise<void>&
 
 Task<> take_and_report(AsyncMutex& m, std::promise<void>& got) {
   auto lock = co_await m.lock();
+  lock.release();
   got.set_value();
 }
 

@@ -48,8 +48,12 @@ struct SignIn : ::testing::Test {
   std::pair<bool, bool> held() {
     std::promise<std::pair<bool, bool>> p;
     auto look = [](shell::AppState& state, std::promise<std::pair<bool, bool>>& out) -> runtime::Task<> {
-      auto slot = co_await state.lock_session();
-      out.set_value({slot->has_value(), *slot && (*slot)->gateway.has_value()});
+      std::pair<bool, bool> seen;
+      {
+        auto slot = co_await state.lock_session();
+        seen = {slot->has_value(), *slot && (*slot)->gateway.has_value()};
+      }
+      out.set_value(seen);  // only once the lock is back: the state may go right after
     };
     h.rt.spawn_detached(look(h.state, p));
     return p.get_future().get();
