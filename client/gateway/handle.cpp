@@ -46,14 +46,9 @@ GatewayHandle::~GatewayHandle() {
   if (!gate_) return;  // moved from
   // Nothing reaches the sink from here on, even while the task is still unwinding.
   gate_->close();
-  // The abort takes effect on the task's strand. Off the runtime, waiting for it closes the
-  // connection before the handle is gone and leaves no suspended task behind when the runtime
-  // stops next. On a runtime thread (a command's task ending the session) the wait could hold
-  // the thread that the task needs to unwind: there the task ends on its own, shortly after.
-  if (workers_.running_in_this_thread())
-    task_.abort();
-  else
-    task_.abort_and_wait(std::chrono::seconds(5));
+  // Off the runtime, the connection is closed before the handle is gone; on a runtime thread (a
+  // command's task ending the session) the task ends on its own, shortly after.
+  task_.abort_and_wait(std::chrono::seconds(5));
 }
 
 GatewayHandle spawn(runtime::Runtime& rt, GatewayTarget target, EventSink sink, Settings settings) {
@@ -68,7 +63,7 @@ GatewayHandle spawn(runtime::Runtime& rt, GatewayTarget target, EventSink sink, 
                 std::move(rx),
                 std::move(settings)};
   runtime::TaskHandle task = rt.spawn(run_connection_loop(std::move(in)));
-  return GatewayHandle(std::move(tx), std::move(reconnect), std::move(gate), std::move(task), rt.io().get_executor());
+  return GatewayHandle(std::move(tx), std::move(reconnect), std::move(gate), std::move(task));
 }
 
 }  // namespace qm::gateway

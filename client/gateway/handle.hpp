@@ -63,21 +63,14 @@ class GatewayHandle {
 
  private:
   friend GatewayHandle spawn(runtime::Runtime&, GatewayTarget, EventSink, Settings);
-  using Workers = boost::asio::io_context::executor_type;
   GatewayHandle(OpSender ops, std::shared_ptr<runtime::Notify> reconnect, std::shared_ptr<Gate> gate,
-                runtime::TaskHandle task, Workers workers)
-      : ops_(std::move(ops)),
-        reconnect_(std::move(reconnect)),
-        gate_(std::move(gate)),
-        task_(std::move(task)),
-        workers_(workers) {}
+                runtime::TaskHandle task)
+      : ops_(std::move(ops)), reconnect_(std::move(reconnect)), gate_(std::move(gate)), task_(std::move(task)) {}
 
   OpSender ops_;
   std::shared_ptr<runtime::Notify> reconnect_;
   std::shared_ptr<Gate> gate_;
   runtime::TaskHandle task_;
-  // The runtime's threads, where a drop must not wait: the task may need the very thread.
-  Workers workers_;
 };
 
 // Starts the gateway task on the runtime; the first status reaches the sink from the task.

@@ -51,7 +51,9 @@ void TaskHandle::abort_and_wait(std::chrono::milliseconds limit) {
   if (!state_) return;
   auto s = state_;
   abort();
-  if (s->strand.running_in_this_thread()) return;
+  const asio::any_io_executor inner = s->strand.get_inner_executor();
+  const auto* workers = inner.target<asio::io_context::executor_type>();
+  if (s->strand.running_in_this_thread() || (workers && workers->running_in_this_thread())) return;
   std::unique_lock lock(s->mutex);
   s->finished.wait_for(lock, limit, [&] { return s->done.load(); });
 }

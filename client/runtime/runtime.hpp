@@ -56,7 +56,9 @@ class TaskHandle {
 
   void abort();
   // Aborts, then waits up to `limit` for the task to unwind, so that what it holds (sockets,
-  // waits) is released when this returns. Called on the task's own strand it only aborts.
+  // waits) is released when this returns and nothing is left suspended when the runtime stops.
+  // Called on one of the runtime's threads it only aborts: the wait could hold the very thread
+  // the task needs to unwind, and the runtime keeps running the unwinding there anyway.
   void abort_and_wait(std::chrono::milliseconds limit);
   bool finished() const { return state_ && state_->done.load(); }
   bool empty() const { return !state_; }

@@ -76,9 +76,12 @@ struct Gateway::State {
   std::vector<GatewayConnection> seen;
   std::weak_ptr<Live> newest;
 
-  std::size_t record(GatewayConnection c) {
+  // An accepted connection becomes the newest in the same step in which it is seen, so a test
+  // that waits for it can act on it at once.
+  std::size_t record(GatewayConnection c, const std::shared_ptr<Live>& live = nullptr) {
     std::lock_guard lock(mutex);
     seen.push_back(std::move(c));
+    if (live) newest = live;
     changed.notify_all();
     return seen.size() - 1;
   }
@@ -229,9 +232,9 @@ asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream,
   if (status == 101 && (!authorization || *authorization != "Bearer " + token || !seal_mark || *seal_mark != "v1"))
     status = 401;
   seen.status = status;
-  std::size_t index = state.record(seen);
 
   if (status != 101) {
+    std::size_t index = state.record(seen);
     http::response<http::string_body> res{static_cast<http::status>(status), request.version()};
     res.set(http::field::content_type, "application/json");
     res.body() = R"({"code":"refused","message":"upgrade refused"})";
@@ -250,10 +253,7 @@ asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream,
   // connected, and a test act on that, before this task resumes after the accept. They are
   // performed once it is open, after the plan's own.
   for (auto& a : plan.on_open) live->actions.push_back(std::move(a));
-  {
-    std::lock_guard lock(state.mutex);
-    state.newest = live;
-  }
+  std::size_t index = state.record(seen, live);
   beast::get_lowest_layer(live->ws).expires_never();
   auto [aec] = co_await live->ws.async_accept(request, kTuple);
   if (aec) {

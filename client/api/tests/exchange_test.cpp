@@ -57,7 +57,9 @@ class SealedExchange : public ::testing::Test {
     base = *normalize_server_url(server->base_url());
   }
 
-  HttpClient client(std::chrono::milliseconds timeout = std::chrono::seconds(10), bool trust_dev = true) {
+  // The bound is generous: a 64 MiB record takes the test server a while to seal on a busy
+  // machine under the sanitizers. Tests of the bound itself pass their own.
+  HttpClient client(std::chrono::milliseconds timeout = std::chrono::seconds(60), bool trust_dev = true) {
     HttpSettings settings{.request_timeout = timeout, .no_proxy = is_loopback_host(base)};
     if (trust_dev) {
       EXPECT_TRUE(add_local_dev_certificate(settings, base, home.path));

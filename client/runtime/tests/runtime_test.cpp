@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -32,6 +34,37 @@ TEST(Runtime, DroppingTheHandleAbortsTheTask) {
   }
   ASSERT_EQ(fut.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(fut.get(), "aborted");
+}
+
+// Off the runtime, the wait returns once the task has unwound; on the runtime's only worker it
+// must not wait, or the task could never unwind.
+TEST(Runtime, AbortAndWaitWaitsOffTheRuntimeAndOnlyAbortsOnIt) {
+  Runtime rt(1, 1);
+  std::atomic<bool> unwound{false};
+  auto parked = [](std::atomic<bool>& flag) -> Task<> {
+    struct Mark {
+      std::atomic<bool>& f;
+      ~Mark() { f = true; }
+    } mark{flag};
+    co_await sleep_for(1h);
+  };
+  TaskHandle off = rt.spawn(parked(unwound));
+  std::this_thread::sleep_for(10ms);
+  off.abort_and_wait(5s);
+  EXPECT_TRUE(unwound.load());
+
+  std::atomic<bool> second{false};
+  auto on = std::make_shared<TaskHandle>(rt.spawn(parked(second)));
+  std::promise<void> returned;
+  auto dropper = [](std::shared_ptr<TaskHandle> h, std::promise<void>& done) -> Task<> {
+    h->abort_and_wait(1h);
+    done.set_value();
+    co_return;
+  };
+  rt.spawn_detached(dropper(std::move(on), returned));
+  ASSERT_EQ(returned.get_future().wait_for(5s), std::future_status::ready);
+  for (int i = 0; i < 500 && !second.load(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(second.load());
 }
 
 TEST(Runtime, HandleReportsAFinishedTask) {

@@ -17,8 +17,10 @@ Session::Session(api::ApiClient c, gateway::GatewayHandle g, std::shared_ptr<Con
       user_id(id) {}
 
 Session::~Session() {
-  config_task.abort();
-  idle_task.abort();
+  // Off the runtime the tasks have unwound when this returns, so none is left parked on its
+  // wake signal when the runtime stops.
+  config_task.abort_and_wait(std::chrono::seconds(5));
+  idle_task.abort_and_wait(std::chrono::seconds(5));
   // (The hub stops its shares and transfers here.) The members follow, client first.
 }
 

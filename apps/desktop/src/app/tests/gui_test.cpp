@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "app/tests/fake_bus.hpp"
@@ -72,6 +73,17 @@ std::string item_property(FakeBus& bus, const char* name) {
   g_variant_unref(v);
   g_variant_unref(r);
   return out;
+}
+
+// The item's properties follow a change on a later turn of the main loop: the value once it
+// settles as `settled` says, or the last one read.
+std::string settled_property(FakeBus& bus, const char* name, const std::function<bool(const std::string&)>& settled) {
+  std::string value;
+  FakeBus::spin_until([&] {
+    value = item_property(bus, name);
+    return settled(value);
+  });
+  return value;
 }
 
 struct MenuItem {
@@ -229,13 +241,16 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
     }
     {
       SCOPED_TRACE("the unread count changes the tooltip, the picture and the window icon");
+      auto is = [](std::string want) { return [want](const std::string& v) { return v == want; }; };
+      auto ends = [](std::string tail) { return [tail](const std::string& v) { return v.ends_with(tail); }; };
       EXPECT_EQ(invoke(view, "set_tray_unread", R"({"count":7})"), R"({"ok":null})");
-      EXPECT_EQ(item_property(bus, "Title"), "Vantrel Vedov · 안 읽은 멘션·DM·주제 답글 7개");
-      EXPECT_TRUE(item_property(bus, "IconName").ends_with("/tray-unread.png"));
+      EXPECT_EQ(settled_property(bus, "Title", is("Vantrel Vedov · 안 읽은 멘션·DM·주제 답글 7개")),
+                "Vantrel Vedov · 안 읽은 멘션·DM·주제 답글 7개");
+      EXPECT_TRUE(settled_property(bus, "IconName", ends("/tray-unread.png")).ends_with("/tray-unread.png"));
       EXPECT_EQ(window_icon_width(window), 64);
       EXPECT_EQ(invoke(view, "set_tray_unread", R"({"count":0})"), R"({"ok":null})");
-      EXPECT_EQ(item_property(bus, "Title"), "Vantrel Vedov");
-      EXPECT_TRUE(item_property(bus, "IconName").ends_with("/tray.png"));
+      EXPECT_EQ(settled_property(bus, "Title", is("Vantrel Vedov")), "Vantrel Vedov");
+      EXPECT_TRUE(settled_property(bus, "IconName", ends("/tray.png")).ends_with("/tray.png"));
       EXPECT_EQ(window_icon_width(window), 32);
     }
     {

@@ -253,7 +253,10 @@ TEST_F(SignIn, ClientConfigComesFromTheHolderOnceTheSessionTaskFilledIt) {
   EXPECT_EQ(h.invoke("reconnect_now", "{}"), (Outcome{true, "null"}));
   server_auth.fail_client_config(503);
   ASSERT_TRUE(h.invoke("login", login_args(auth::kLogin, false)).ok);
-  // Before the task's first success, the command asks the server itself.
+  // The session's task has tried once and failed (its next try is 30 s away)...
+  for (int i = 0; i < 250 && requests("/api/v1/client-config").empty(); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(requests("/api/v1/client-config").size(), 1u);
+  // ...so before the task's first success, the command asks the server itself.
   EXPECT_EQ(h.invoke("client_config", "{}"),
             (Outcome{false, R"({"code":"config_unavailable","message":"설정을 읽을 수 없습니다."})"}));
   server_auth.set_client_config(R"({"max_upload_bytes":5,"ice_servers":[{"urls":["stun:a"]}]})");
@@ -262,9 +265,11 @@ TEST_F(SignIn, ClientConfigComesFromTheHolderOnceTheSessionTaskFilledIt) {
   EXPECT_EQ(h.invoke("client_config", "{}"), (Outcome{true, full}));
   // Wake the session's task (as a "client_config_changed" does) and let it store.
   ASSERT_TRUE(h.server->gateway().wait_for([](const auto& c) { return !c.empty() && c[0].status == 101; }));
+  const std::size_t before_wake = requests("/api/v1/client-config").size();
   h.server->gateway().act({testserver::GatewayAction::sealed(R"({"t":"client_config_changed"})")});
-  for (int i = 0; i < 250 && requests("/api/v1/client-config").size() < 4; ++i) std::this_thread::sleep_for(20ms);
-  ASSERT_GE(requests("/api/v1/client-config").size(), 4u) << "the task fetched again after the wake-up";
+  for (int i = 0; i < 250 && requests("/api/v1/client-config").size() <= before_wake; ++i)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_GT(requests("/api/v1/client-config").size(), before_wake) << "the task fetched again after the wake-up";
   server_auth.fail_client_config(500);
   Outcome held_config;
   for (int i = 0; i < 100 && !held_config.ok; ++i) held_config = h.invoke("client_config", "{}");
