@@ -59,6 +59,10 @@ constexpr CommandEntry kCommands[] = {
     {"install_update", &install_update},
     {"client_config", &client_config},
     {"reconnect_now", &reconnect_now},
+    {"download_attachment", &download_attachment},
+    {"cancel_transfer", &cancel_transfer},
+    {"reveal_download", &reveal_download},
+    {"open_download", &open_download},
 };
 
 }  // namespace
