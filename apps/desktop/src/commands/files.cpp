@@ -1,9 +1,12 @@
-// The commands of downloads and transfers: starting a download, cancelling any transfer, and
-// showing or opening a finished download.
+// The file commands: downloads and transfers, picked and pasted files and their previews,
+// uploads of picked files, and document previews.
 
 #include "commands/args.hpp"
 #include "commands/table.hpp"
 #include "files/download.hpp"
+#include "files/fetch.hpp"
+#include "files/upload.hpp"
+#include "wire/text.hpp"
 
 namespace qm::desktop::commands {
 
@@ -29,6 +32,18 @@ runtime::Task<Outcome> with_download(Context& ctx, Invocation& inv, Opener opene
   auto done = co_await ctx.rt.blocking([shell = ctx.file_shell, opener, p = *path] { return (shell->*opener)(p); });
   if (!done) co_return rejected(CommandError::file(std::string(failure) + done.error()));
   co_return resolved_null();
+}
+
+const std::string* raw_header(const Invocation& inv, std::string_view name) {
+  for (const auto& [k, v] : inv.headers)
+    if (wire::iequals(k, name)) return &v;
+  return nullptr;
+}
+
+runtime::Task<std::optional<wire::Uuid>> signed_in_user(shell::AppState& state) {
+  auto slot = co_await state.lock_session();
+  if (!*slot) co_return std::nullopt;
+  co_return (*slot)->user_id;
 }
 
 }  // namespace
@@ -62,6 +77,93 @@ runtime::Task<Outcome> reveal_download(Context& ctx, Invocation& inv) {
 
 runtime::Task<Outcome> open_download(Context& ctx, Invocation& inv) {
   return with_download(ctx, inv, &files::FileShell::open, "파일을 열 수 없습니다: ");
+}
+
+runtime::Task<Outcome> pick_files(Context& ctx, Invocation&) {
+  std::vector<std::filesystem::path> chosen;
+  if (ctx.file_shell)
+    chosen = co_await ctx.rt.blocking([shell = ctx.file_shell] {
+      return shell->pick_files(files::OpenDialog{"보낼 파일 선택", true});
+    });
+  co_return resolved(ctx.state.files().picked.register_paths(chosen));
+}
+
+runtime::Task<Outcome> upload_picked(Context& ctx, Invocation& inv) {
+  auto args = read_args<wire::Uuid, wire::Uuid>(inv, "channelId", "token");
+  if (!args) co_return rejected_text(args.error());
+  auto& [channel, token] = *args;
+  auto picked = ctx.state.files().get_picked({token});
+  if (!picked) co_return rejected(CommandError::file(std::move(picked.error())));
+  auto client = co_await current_client(ctx.state);
+  if (!client) co_return rejected(client.error());
+  auto ids = co_await files::upload_picked_files(ctx.rt, ctx.state.files(), ctx.state.sinks(), std::move(*client),
+                                                 channel, std::move(*picked));
+  if (!ids) co_return rejected(CommandError::file(std::move(ids.error())));
+  if (ids->empty()) co_return rejected(CommandError::file("업로드한 파일을 찾을 수 없습니다."));
+  co_return resolved(ids->front().to_string());
+}
+
+runtime::Task<Outcome> forget_files(Context& ctx, Invocation& inv) {
+  auto tokens = Args(inv).required<std::vector<wire::Uuid>>("tokens");
+  if (!tokens) co_return rejected_text(tokens.error());
+  ctx.state.files().forget_picked(*tokens);
+  co_return resolved_null();
+}
+
+runtime::Task<Outcome> preview_picked(Context& ctx, Invocation& inv) {
+  auto token = Args(inv).required<wire::Uuid>("token");
+  if (!token) co_return rejected_text(token.error());
+  auto picked = ctx.state.files().get_picked({*token});
+  if (!picked) co_return rejected_text(picked.error());
+  auto bytes = co_await ctx.rt.blocking([file = picked->front()] { return files::preview_picked_file(file); });
+  if (!bytes) co_return rejected_text(bytes.error());
+  co_return resolved_bytes(std::move(*bytes));
+}
+
+runtime::Task<Outcome> preview_document(Context& ctx, Invocation& inv) {
+  auto args = read_args<wire::Uuid, std::optional<bool>, std::optional<wire::Uuid>>(inv, "attachmentId", "library",
+                                                                                     "noticeId");
+  if (!args) co_return rejected_text(args.error());
+  auto& [id, library, notice] = *args;
+  auto client = co_await current_client(ctx.state);
+  if (!client) co_return rejected(client.error());
+  std::string path = files::AttachmentRef::choose(id, library.value_or(false), notice).api_path();
+  auto fetched = co_await ctx.rt.blocking([&client, &path] {
+    return files::fetch_limited(*client, path, files::kPreviewLimit);
+  });
+  if (!fetched) co_return rejected(CommandError::from_client_error(fetched.error()));
+  co_return resolved_bytes(std::move(fetched->bytes));
+}
+
+runtime::Task<Outcome> begin_paste(Context& ctx, Invocation& inv) {
+  auto args = read_args<std::string, std::uint64_t, std::string>(inv, "name", "size", "contentType");
+  if (!args) co_return rejected_text(args.error());
+  auto user = co_await signed_in_user(ctx.state);
+  if (!user) co_return rejected_text("로그인이 필요합니다.");
+  auto cache = ctx.state.files().cache_folder();
+  if (!cache) co_return rejected_text(files::kPasteStorage);
+  auto& [name, size, type] = *args;
+  auto token = co_await ctx.rt.blocking([&, folder = files::paste_folder(*cache, *user)] {
+    return ctx.state.files().pastes.begin(folder, name, size, type);
+  });
+  if (!token) co_return rejected_text(token.error());
+  co_return resolved(token->to_string());
+}
+
+runtime::Task<Outcome> append_paste(Context& ctx, Invocation& inv) {
+  const std::string* token_text = raw_header(inv, "x-token");
+  const std::string* offset_text = raw_header(inv, "x-offset");
+  wire::Uuid token;
+  std::optional<std::uint64_t> offset;
+  if (!inv.body || !token_text || !offset_text || !api::valid_header_value(*token_text) ||
+      !(offset = files::parse_offset(*offset_text)))
+    co_return rejected_text(files::kPasteUnreadable);
+  auto parsed = wire::Uuid::parse(*token_text);
+  if (!parsed) co_return rejected_text(files::kPasteUnreadable);
+  token = *parsed;
+  auto done = co_await ctx.rt.blocking([&] { return ctx.state.files().pastes.append(token, *offset, *inv.body); });
+  if (!done) co_return rejected_text(done.error());
+  co_return resolved_null();
 }
 
 }  // namespace qm::desktop::commands

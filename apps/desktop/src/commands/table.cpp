@@ -63,6 +63,13 @@ constexpr CommandEntry kCommands[] = {
     {"cancel_transfer", &cancel_transfer},
     {"reveal_download", &reveal_download},
     {"open_download", &open_download},
+    {"pick_files", &pick_files},
+    {"upload_picked", &upload_picked},
+    {"forget_files", &forget_files},
+    {"preview_picked", &preview_picked},
+    {"preview_document", &preview_document},
+    {"begin_paste", &begin_paste},
+    {"append_paste", &append_paste},
 };
 
 }  // namespace

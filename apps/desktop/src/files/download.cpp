@@ -9,10 +9,10 @@
 #include <charconv>
 
 #include "api/error_reply.hpp"
+#include "files/fetch.hpp"
 #include "files/file_hub.hpp"
 #include "files/names.hpp"
 #include "files/random_id.hpp"
-#include "protocol/sealed.hpp"
 
 namespace qm::desktop::files {
 
@@ -123,13 +123,7 @@ Ended run_download(FileHub& hub, const shell::Sinks& sinks, const DownloadJob& j
     return Ended{Ended::Failed, std::move(text)};
   };
   if (!reply) return fail(reply.error().display());
-  if (status < 200 || status > 299) {
-    const std::string* type = reply->headers.find("Content-Type");
-    std::optional<std::span<const std::uint8_t>> bytes;
-    if (!reply->body_error) bytes = protocol::as_bytes(error_body);
-    return fail(api::error_from_reply(status, type ? std::optional<std::string_view>(*type) : std::nullopt, bytes)
-                    .display());
-  }
+  if (status < 200 || status > 299) return fail(reply_error(status, *reply, error_body).display());
   if (file_errno) return fail(file_error(file_errno));
   if (reply->body_short) return fail(std::string(kDownloadShort));
   if (reply->body_error) return fail(api::ClientError::network(*reply->body_error).display());
