@@ -303,8 +303,9 @@ class Shell final : public shell::Desktop {
                                     WebKitURISchemeRequest* request) {
     files::SchemeReply reply;
     try {
-      reply = co_await files::serve_image(rt, state.files().previews, [&state] { return state.signed_in_client(); },
-                                          std::move(path));
+      // Named, not temporaries inside the co_await: g++ 12 destroys such temporaries twice.
+      files::SignedInClient signed_in = [&state] { return state.signed_in_client(); };
+      reply = co_await files::serve_image(rt, state.files().previews, std::move(signed_in), std::move(path));
     } catch (...) {
       reply = files::SchemeReply{404, {}, {}};
     }

@@ -5,6 +5,7 @@
 #include "commands/table.hpp"
 #include "files/download.hpp"
 #include "files/fetch.hpp"
+#include "files/org_export.hpp"
 #include "files/upload.hpp"
 #include "wire/text.hpp"
 
@@ -29,7 +30,9 @@ runtime::Task<Outcome> with_download(Context& ctx, Invocation& inv, Opener opene
   auto path = downloaded_path(ctx, *id);
   if (!path) co_return rejected(path.error());
   if (!ctx.file_shell) co_return rejected(CommandError::file(std::string(failure) + "no desktop"));
-  auto done = co_await ctx.rt.blocking([shell = ctx.file_shell, opener, p = *path] { return (shell->*opener)(p); });
+  // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+  auto call = [shell = ctx.file_shell, opener, p = *path] { return (shell->*opener)(p); };
+  auto done = co_await ctx.rt.blocking(std::move(call));
   if (!done) co_return rejected(CommandError::file(std::string(failure) + done.error()));
   co_return resolved_null();
 }
@@ -115,7 +118,8 @@ runtime::Task<Outcome> preview_picked(Context& ctx, Invocation& inv) {
   if (!token) co_return rejected_text(token.error());
   auto picked = ctx.state.files().get_picked({*token});
   if (!picked) co_return rejected_text(picked.error());
-  auto bytes = co_await ctx.rt.blocking([file = picked->front()] { return files::preview_picked_file(file); });
+  auto read = [file = picked->front()] { return files::preview_picked_file(file); };
+  auto bytes = co_await ctx.rt.blocking(std::move(read));
   if (!bytes) co_return rejected_text(bytes.error());
   co_return resolved_bytes(std::move(*bytes));
 }
@@ -143,9 +147,10 @@ runtime::Task<Outcome> begin_paste(Context& ctx, Invocation& inv) {
   auto cache = ctx.state.files().cache_folder();
   if (!cache) co_return rejected_text(files::kPasteStorage);
   auto& [name, size, type] = *args;
-  auto token = co_await ctx.rt.blocking([&, folder = files::paste_folder(*cache, *user)] {
+  auto create = [&, folder = files::paste_folder(*cache, *user)] {
     return ctx.state.files().pastes.begin(folder, name, size, type);
-  });
+  };
+  auto token = co_await ctx.rt.blocking(std::move(create));
   if (!token) co_return rejected_text(token.error());
   co_return resolved(token->to_string());
 }
@@ -164,6 +169,32 @@ runtime::Task<Outcome> append_paste(Context& ctx, Invocation& inv) {
   auto done = co_await ctx.rt.blocking([&] { return ctx.state.files().pastes.append(token, *offset, *inv.body); });
   if (!done) co_return rejected_text(done.error());
   co_return resolved_null();
+}
+
+runtime::Task<Outcome> save_org_export(Context& ctx, Invocation& inv) {
+  auto args = read_args<files::ContactFile, std::string, std::optional<std::uint32_t>>(inv, "format", "content", "part");
+  if (!args) co_return rejected_text(args.error());
+  auto& [format, content, part] = *args;
+  // Nothing is shown when the content has no form in the chosen format.
+  auto bytes = files::encode_content(format, content);
+  if (!bytes) co_return rejected_text(bytes.error());
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  auto f = files::contact_format(format);
+  files::SaveDialog dialog{"조직도 연락처 내보내기", files::default_export_name(format, part, local),
+                           std::string(f.filter_name), std::string(f.extension)};
+  files::SaveAnswer answer = files::SaveFailed{};
+  if (ctx.file_shell)
+    answer = co_await ctx.rt.blocking([shell = ctx.file_shell, &dialog] { return shell->save_file(dialog); });
+  if (std::holds_alternative<files::SaveCancelled>(answer)) co_return resolved(false);
+  if (std::holds_alternative<files::SaveFailed>(answer)) co_return rejected_text("저장 창을 열 수 없습니다.");
+  const auto* chosen = std::get_if<files::SaveChosen>(&answer);
+  if (!chosen) co_return rejected_text("이 위치에는 저장할 수 없습니다.");
+  if (auto problem = files::extension_problem(format, chosen->path); !problem.empty()) co_return rejected_text(problem);
+  auto written = co_await ctx.rt.blocking([&] { return files::write_replacing(chosen->path, *bytes); });
+  if (!written) co_return rejected_text(written.error());
+  co_return resolved(true);
 }
 
 }  // namespace qm::desktop::commands

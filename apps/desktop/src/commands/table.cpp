@@ -70,6 +70,7 @@ constexpr CommandEntry kCommands[] = {
     {"preview_document", &preview_document},
     {"begin_paste", &begin_paste},
     {"append_paste", &append_paste},
+    {"save_org_export", &save_org_export},
 };
 
 }  // namespace

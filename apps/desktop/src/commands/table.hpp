@@ -48,6 +48,7 @@ runtime::Task<Outcome> preview_picked(Context&, Invocation&);
 runtime::Task<Outcome> preview_document(Context&, Invocation&);
 runtime::Task<Outcome> begin_paste(Context&, Invocation&);
 runtime::Task<Outcome> append_paste(Context&, Invocation&);
+runtime::Task<Outcome> save_org_export(Context&, Invocation&);
 
 // Every sign-in ends here: stores or clears the automatic login, starts the session and puts
 // it in place of the one held; answers {"server_url","me"}. A failed save undoes the sign-in

@@ -17,10 +17,11 @@ class ImageSchemeTest : public ::testing::Test, public FileHarness {
   bool signed_in = true;
 
   static runtime::Task<> run(ImageSchemeTest& t, std::string path, std::promise<SchemeReply>& done) {
-    done.set_value(co_await serve_image(t.rt, t.hub.previews, [&t]() -> runtime::Task<std::optional<api::ApiClient>> {
+    SignedInClient signed_in = [&t]() -> runtime::Task<std::optional<api::ApiClient>> {
       if (!t.signed_in) co_return std::nullopt;
       co_return *t.client;
-    }, std::move(path)));
+    };
+    done.set_value(co_await serve_image(t.rt, t.hub.previews, std::move(signed_in), std::move(path)));
   }
   SchemeReply get(std::string path) {
     std::promise<SchemeReply> done;
