@@ -43,6 +43,13 @@ constexpr Command kCommands[] = {
                  " completed; --cancel-at cancels once progress reaches BYTES, --then reveals or opens the file."
                  " Exits 0 when the download completed",
      download_command},
+    {"upload", "--server URL [--token TOKEN] --channel ID PATH...: pick_files with the dialog answering the paths"
+               " (PICKED <json>), then upload_picked for each token with its answer; events as EVENT <json>",
+     upload_command},
+    {"org-export", "--out PATH | --cancel: save_org_export with the arguments on standard input; the save dialog"
+                   " prints DIALOG {\"title\",\"name\",\"filter\",\"extension\"} and answers PATH or cancels;"
+                   " then the answer OK/ERR <json>",
+     org_export_command},
 };
 
 int usage() {
