@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "harness.hpp"
+#include "files/picked.hpp"
 #include "testserver/files.hpp"
 
 namespace qm::desktop::commands {
@@ -133,6 +134,41 @@ TEST_F(FileCommands, PasteThroughRawInvocations) {
   EXPECT_TRUE(fs::exists(file));
   h.sign_out();
   EXPECT_FALSE(fs::exists(file)) << "the session's end discards its pastes";
+}
+
+TEST_F(FileCommands, DocumentPreviewsKeepTheLimitDeclaredOrStreamed) {
+  const char* args = R"({"attachmentId":"0190a1b2-4000-4000-8000-000000000001","library":false,"noticeId":null})";
+  EXPECT_EQ(h.invoke("preview_document", args), (Outcome{false, testing::unauthorized_json()}));
+  h.sign_in();
+  const std::string path = std::string("/attachments/") + kAttachment;
+  const std::string too_large = R"({"code":"network","message":"미리보기하기에는 너무 큰 파일입니다"})";
+  struct Case {
+    testserver::StoredFile file;
+    std::optional<std::size_t> served;  // none: refused as too large
+  } cases[] = {
+      {{std::string(files::kPreviewLimit, 'p')}, files::kPreviewLimit},
+      {{std::string(files::kPreviewLimit + 1, 'p')}, std::nullopt},
+      {{std::string(files::kPreviewLimit + 1, 'p'), "application/pdf", testserver::Framing::Chunked}, std::nullopt},
+      {{std::string()}, 0},
+  };
+  for (const auto& c : cases) {
+    store->put(path, c.file);
+    Outcome o = h.invoke("preview_document", args);
+    if (c.served) {
+      ASSERT_TRUE(o.bytes) << o.json;
+      EXPECT_EQ(o.bytes->size(), *c.served);
+    } else {
+      EXPECT_EQ(o, (Outcome{false, too_large}));
+    }
+  }
+  store->put(std::string("/notices/5a5a5a5a-1111-4222-8333-444444444444/files/") + kAttachment, {"notice"});
+  Outcome notice = h.invoke(
+      "preview_document",
+      R"({"attachmentId":"0190a1b2-4000-4000-8000-000000000001","library":true,"noticeId":"5a5a5a5a-1111-4222-8333-444444444444"})");
+  ASSERT_TRUE(notice.bytes);
+  EXPECT_EQ(std::string(notice.bytes->begin(), notice.bytes->end()), "notice");
+  EXPECT_EQ(h.invoke("preview_document", R"({"attachmentId":"0190a1b2-4000-4000-8000-0000000000ee"})"),
+            (Outcome{false, R"({"code":"not_found","message":"파일을 찾을 수 없습니다"})"}));
 }
 
 TEST_F(FileCommands, OrgExportEncodesFirstThenAsksThenChecksTheName) {

@@ -77,5 +77,30 @@ TEST_F(UploadTest, StopsAtTheFirstFailureAndNeverStartsTheRest) {
   EXPECT_TRUE(upload({}).value().empty());
 }
 
+TEST_F(UploadTest, CancellingTheSecondFileStopsTheRest) {
+  auto first = pick("one.txt", "1");
+  auto second = pick("big.bin", std::string(8 << 20, 'b'));
+  auto third = pick("three.txt", "3");
+  // Cancel the second upload as soon as its first bytes went out.
+  shell::Sinks sinks = recorded.sinks;
+  std::atomic<bool> asked{false};
+  recorded.sinks.emit = [&, forward = sinks.emit](std::string_view name, std::string json) {
+    if (json.starts_with("{\"kind\":\"progress\"") && json.find("\"total\":8388608") != std::string::npos &&
+        !asked.exchange(true)) {
+      auto v = wire::parse_value(json);
+      std::string id = v->get_if<wire::Value::Object>()->at(1).second.as<std::string>();
+      hub.transfers.cancel(*wire::Uuid::parse(id));
+    }
+    forward(name, std::move(json));
+  };
+  auto r = upload({first, second, third});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), kUploadCancelled);
+  EXPECT_EQ(store->uploads().size(), 1u);
+  auto events = recorded.snapshot();
+  EXPECT_NE(events.back().find("\"kind\":\"cancelled\""), std::string::npos) << events.back();
+  for (const auto& e : events) EXPECT_EQ(e.find("three.txt"), std::string::npos) << "the third never starts";
+}
+
 }  // namespace
 }  // namespace qm::desktop::files
