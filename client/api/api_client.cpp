@@ -58,14 +58,19 @@ std::expected<ApiClient, ClientError> ApiClient::create(std::string_view server_
   if (auto added = add_local_dev_certificate(common, *base, base_folder); !added)
     return std::unexpected(std::move(added.error()));
   common.connections = ConnectionPool::create();
-  HttpSettings short_settings = common, long_settings = common;
+  HttpSettings short_settings = common, long_settings = common, transfer_settings = common;
   short_settings.request_timeout = kShortTimeout;
   long_settings.request_timeout = kLongTimeout;
+  transfer_settings.request_timeout = std::chrono::milliseconds(0);
+  transfer_settings.stall_timeout = kTransferStall;
   auto short_client = HttpClient::create(std::move(short_settings));
   if (!short_client) return std::unexpected(std::move(short_client.error()));
   auto long_client = HttpClient::create(std::move(long_settings));
   if (!long_client) return std::unexpected(std::move(long_client.error()));
-  return ApiClient(std::move(*base), std::move(token), std::move(*short_client), std::move(*long_client));
+  auto transfer_client = HttpClient::create(std::move(transfer_settings));
+  if (!transfer_client) return std::unexpected(std::move(transfer_client.error()));
+  return ApiClient(std::move(*base), std::move(token), std::move(*short_client), std::move(*long_client),
+                   std::move(*transfer_client));
 }
 
 std::string ApiClient::server_url() const {
@@ -151,21 +156,49 @@ std::expected<std::string, ClientError> ApiClient::post_plain(std::string_view p
   return send_plain(short_, r);
 }
 
+namespace {
+
+HttpRequest upload_request(const ApiClient& client, const wire::Uuid& channel_id, std::string_view file_name,
+                           std::string_view content_type, std::uint64_t length) {
+  HttpRequest r = client.request("POST", path("/channels/", channel_id, "/attachments?filename="));
+  wire::append_form_encoded(r.url, file_name);
+  r.headers.set("Content-Type", std::string(content_type));
+  r.headers.set("Content-Length", std::to_string(length));
+  return r;
+}
+
+std::expected<model::Attachment, ClientError> read_attachment(std::expected<std::string, ClientError> reply) {
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  auto attachment = wire::from_text<model::Attachment>(*reply);
+  if (!attachment) return std::unexpected(ClientError::network("error decoding response body: " + attachment.error().text()));
+  return std::move(*attachment);
+}
+
+}  // namespace
+
 std::expected<model::Attachment, ClientError> ApiClient::upload_attachment(const wire::Uuid& channel_id,
                                                                            std::string_view file_name,
                                                                            std::string_view content_type,
                                                                            std::uint64_t length,
                                                                            std::string body) const {
-  HttpRequest r = request("POST", path("/channels/", channel_id, "/attachments?filename="));
-  wire::append_form_encoded(r.url, file_name);
-  r.headers.set("Content-Type", std::string(content_type));
-  r.headers.set("Content-Length", std::to_string(length));
+  HttpRequest r = upload_request(*this, channel_id, file_name, content_type, length);
   r.body = std::move(body);
-  auto reply = send_plain(long_, r);
-  if (!reply) return std::unexpected(std::move(reply.error()));
-  auto attachment = wire::from_text<model::Attachment>(*reply);
-  if (!attachment) return std::unexpected(ClientError::network("error decoding response body: " + attachment.error().text()));
-  return std::move(*attachment);
+  return read_attachment(send_plain(long_, r));
+}
+
+std::expected<model::Attachment, ClientError> ApiClient::upload_attachment(const wire::Uuid& channel_id,
+                                                                           std::string_view file_name,
+                                                                           std::string_view content_type,
+                                                                           BodySource source, AbortFlag abort) const {
+  HttpRequest r = upload_request(*this, channel_id, file_name, content_type, source.length);
+  r.source = std::move(source);
+  r.abort = std::move(abort);
+  return read_attachment(send_plain(transfer_, r));
+}
+
+std::expected<HttpResponse, ClientError> ApiClient::send_streaming(const HttpRequest& request,
+                                                                   const BodySink& sink) const {
+  return transfer_.send(request, sink);
 }
 
 std::expected<model::Channel, ClientError> ApiClient::open_dm(const wire::Uuid& user_id) const {

@@ -37,6 +37,8 @@ namespace qm::api {
 inline constexpr std::chrono::milliseconds kShortTimeout{30'000};
 inline constexpr std::chrono::milliseconds kLongTimeout{60'000};
 inline constexpr std::chrono::milliseconds kConnectTimeout{10'000};
+// Downloads and uploads have no overall time limit; they fail when nothing moves this long.
+inline constexpr std::chrono::milliseconds kTransferStall{30'000};
 
 // A reply that does not read as the record a call expects: "잘못된 응답: " and the reader's text.
 ClientError bad_reply(const wire::Error& e);
@@ -119,6 +121,15 @@ class ApiClient {
   // A plain (unsealed) POST of a JSON body on the short client, for the sign-in resources;
   // the reply body of a success status, or the error the reply carries.
   std::expected<std::string, ClientError> post_plain(std::string_view path, std::string json) const;
+  // Plain, on the transfer client: the reply's body goes to `sink` piece by piece. The
+  // request's abort flag ends it.
+  std::expected<HttpResponse, ClientError> send_streaming(const HttpRequest& request, const BodySink& sink) const;
+  // Plain, on the transfer client: the file read from `source` as the raw body, with its
+  // type and length, ended by `abort` when that is set.
+  std::expected<model::Attachment, ClientError> upload_attachment(const wire::Uuid& channel_id,
+                                                                  std::string_view file_name,
+                                                                  std::string_view content_type, BodySource source,
+                                                                  AbortFlag abort) const;
   // Plain, on the long client: the bytes as given, with their type and length.
   std::expected<model::Attachment, ClientError> upload_attachment(const wire::Uuid& channel_id,
                                                                   std::string_view file_name,
@@ -154,13 +165,18 @@ class ApiClient {
   std::expected<std::vector<model::Webhook>, ClientError> list_webhooks(const wire::Uuid& channel_id) const;
 
  private:
-  ApiClient(Url base, std::string token, HttpClient short_client, HttpClient long_client)
-      : base_(std::move(base)), token_(std::move(token)), short_(std::move(short_client)), long_(std::move(long_client)) {}
+  ApiClient(Url base, std::string token, HttpClient short_client, HttpClient long_client, HttpClient transfer_client)
+      : base_(std::move(base)),
+        token_(std::move(token)),
+        short_(std::move(short_client)),
+        long_(std::move(long_client)),
+        transfer_(std::move(transfer_client)) {}
 
   Url base_;
   std::string token_;
   HttpClient short_;
   HttpClient long_;
+  HttpClient transfer_;
 };
 
 }  // namespace qm::api

@@ -55,14 +55,23 @@ struct Transfer {
   std::chrono::steady_clock::time_point last_arrival;
   curl_off_t arrived = 0;
   bool stalled = false;
+  const std::atomic<bool>* abort = nullptr;
+  bool aborted = false;
+  const BodySource* source = nullptr;
+  bool source_failed = false;
 };
 
 // Called by curl about once a second and whenever bytes move.
-int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t) {
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
   auto& t = *static_cast<Transfer*>(user);
+  if (t.abort && t.abort->load()) {
+    t.aborted = true;
+    return 1;
+  }
+  if (!t.stall_limit) return 0;
   auto now = std::chrono::steady_clock::now();
-  if (down != t.arrived) {
-    t.arrived = down;
+  if (down + up != t.arrived) {
+    t.arrived = down + up;
     t.last_arrival = now;
   } else if (now - t.last_arrival >= *t.stall_limit) {
     t.stalled = true;
@@ -120,6 +129,21 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   }
   t.response.body.append(data, n);
   return n;
+}
+
+std::size_t on_read(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  if (t.abort && t.abort->load()) {
+    t.aborted = true;
+    return CURL_READFUNC_ABORT;
+  }
+  std::size_t n = std::min(size * count, kBodyReadLimit);
+  auto got = t.source->read(std::span<char>(data, n));
+  if (!got || *got > n) {
+    t.source_failed = true;
+    return CURL_READFUNC_ABORT;
+  }
+  return *got;
 }
 
 std::string describe(CURLcode code, const char* detail) {
@@ -258,6 +282,9 @@ std::expected<HttpResponse, ClientError> HttpClient::perform(const HttpRequest& 
   if (s.stall_timeout) {
     t.stall_limit = *s.stall_timeout;
     t.last_arrival = std::chrono::steady_clock::now();
+  }
+  t.abort = request.abort.get();
+  if (t.stall_limit || t.abort) {
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
@@ -279,7 +306,14 @@ std::expected<HttpResponse, ClientError> HttpClient::perform(const HttpRequest& 
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   bool wants_length = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
-  if (request.body || wants_length) {
+  if (request.source) {
+    t.source = &*request.source;
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.source->length));
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(kBodyReadLimit));
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, on_read);
+    curl_easy_setopt(c, CURLOPT_READDATA, &t);
+  } else if (request.body || wants_length) {
     // curl reads the body from the request itself while the transfer runs.
     static const char empty = '\0';
     const char* data = request.body ? request.body->data() : &empty;
@@ -301,6 +335,8 @@ std::expected<HttpResponse, ClientError> HttpClient::perform(const HttpRequest& 
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
 
   CURLcode rc = curl_easy_perform(c);
+  if (t.aborted) std::snprintf(detail, sizeof detail, "the transfer was aborted");
+  if (t.source_failed) std::snprintf(detail, sizeof detail, "the request body could not be read");
   if (t.stalled) std::snprintf(detail, sizeof detail, "no data for %lld ms", static_cast<long long>(t.stall_limit->count()));
   if (rc != CURLE_OK) {
     if (!t.head_done) return std::unexpected(ClientError::network(describe(rc, detail)));
@@ -310,6 +346,7 @@ std::expected<HttpResponse, ClientError> HttpClient::perform(const HttpRequest& 
       t.response.body_error = "the body's receiver stopped the transfer";
     else if (!t.stopped)
       t.response.body_error = describe(rc, detail);
+    t.response.body_short = rc == CURLE_PARTIAL_FILE;
   } else if (!t.head_done) {
     return std::unexpected(ClientError::network("no reply head"));
   }

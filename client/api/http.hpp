@@ -3,12 +3,14 @@
 // requests built elsewhere. Redirects are never followed, and the request target goes out
 // exactly as given. Sending blocks the calling thread; callers run it off the event loop.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,11 +42,29 @@ class Headers {
 // A header value may hold visible ASCII and tabs only; anything else could end the header.
 bool valid_header_value(std::string_view value);
 
+// A request body read while it is sent (uploads of any size): `read` fills up to the size of
+// the span it is given and answers how many bytes it put there (0 once all `length` bytes
+// went out), or none to end the transfer as failed.
+struct BodySource {
+  std::uint64_t length = 0;
+  std::function<std::optional<std::size_t>(std::span<char> into)> read;
+};
+
+// The most a request body is read at once from its source.
+inline constexpr std::size_t kBodyReadLimit = 256 * 1024;
+
+// Set to true from any thread to end a running transfer; it ends within about a second,
+// even when no byte moves, as a failure of the request.
+using AbortFlag = std::shared_ptr<std::atomic<bool>>;
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
   Headers headers;
   std::optional<std::string> body;
+  // Read instead of `body` when set.
+  std::optional<BodySource> source;
+  AbortFlag abort;
   // Set when the request could not be built; sending it fails with this description.
   std::optional<std::string> build_error;
 };
@@ -55,6 +75,8 @@ struct HttpResponse {
   std::string body;
   // Set when the body was wanted but could not be read whole (transport error, too large).
   std::optional<std::string> body_error;
+  // The body ended before the length its head declared.
+  bool body_short = false;
 };
 
 // The most of a reply body the client holds: a body that would grow past it is refused (the

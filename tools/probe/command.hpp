@@ -39,5 +39,8 @@ int invoke_command(std::span<char*> args);
 int gateway_command(std::span<char*> args);
 int update_command(std::span<char*> args);
 int session_command(std::span<char*> args);
+int download_command(std::span<char*> args);
+int upload_command(std::span<char*> args);
+int org_export_command(std::span<char*> args);
 
 }  // namespace qm::probe

@@ -1,11 +1,14 @@
 // qm-probe invoke: runs one command of the interface through the real dispatch.
 
+#include <openssl/sha.h>
+
 #include <cstdio>
 #include <future>
 #include <memory>
 
 #include "command.hpp"
 #include "commands/table.hpp"
+#include "protocol/exchange.hpp"
 #include "wire/writer.hpp"
 
 namespace qm::probe {
@@ -80,6 +83,13 @@ int invoke_command(std::span<char*> args) {
                            commands::Responder([answer](commands::Outcome o) { answer->set_value(std::move(o)); })};
   if (!commands::dispatch(ctx, std::move(inv))) return print_text(commands::not_found_text(name));
   commands::Outcome o = outcome.get();
+  if (o.bytes) {
+    // A raw answer: its length and digest.
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(o.bytes->data(), o.bytes->size(), digest);
+    return print("OK", "BYTES " + std::to_string(o.bytes->size()) + " " +
+                           protocol::to_hex(std::span<const std::uint8_t>(digest, sizeof digest)));
+  }
   return print(o.ok ? "OK" : "ERR", o.json);
 }
 

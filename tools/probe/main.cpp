@@ -37,6 +37,19 @@ constexpr Command kCommands[] = {
                 " [--new-password TEXT]; qr: --server URL [--poll-ms N] [--max-polls N]): runs the sign-in commands"
                 " through the real dispatch; prints OK/ERR <json> per answer, then the page events for N seconds",
      session_command},
+    {"download", "[--server URL [--token TOKEN]] --dir DIR [--cancel-at BYTES] [--then reveal|open]: runs"
+                 " download_attachment with the arguments on standard input into DIR; prints its answer OK/ERR <json>,"
+                 " each transfer event as EVENT <json> and alert as ALERT {\"title\",\"body\"}, PATH <path> once"
+                 " completed; --cancel-at cancels once progress reaches BYTES, --then reveals or opens the file."
+                 " Exits 0 when the download completed",
+     download_command},
+    {"upload", "--server URL [--token TOKEN] --channel ID PATH...: pick_files with the dialog answering the paths"
+               " (PICKED <json>), then upload_picked for each token with its answer; events as EVENT <json>",
+     upload_command},
+    {"org-export", "--out PATH | --cancel: save_org_export with the arguments on standard input; the save dialog"
+                   " prints DIALOG {\"title\",\"name\",\"filter\",\"extension\"} and answers PATH or cancels;"
+                   " then the answer OK/ERR <json>",
+     org_export_command},
 };
 
 int usage() {

@@ -18,7 +18,11 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "testserver/auth.hpp"
+#include "testserver/files.hpp"
 #include "testserver/gateway.hpp"
 #include "testserver/test_server.hpp"
 #include "testserver/workspace.hpp"
@@ -29,7 +33,10 @@ namespace {
 
 using namespace qm::testserver;
 
-constexpr const char* kUsage = "usage: qm-testserver --demo [--port N] [--home DIR] [--seconds N]\n";
+constexpr const char* kUsage =
+    "usage: qm-testserver --demo [--port N] [--home DIR] [--seconds N] [--file-bytes N] [--token-file PATH]\n"
+    "  --file-bytes N: also serves N bytes as the attachment 00000000-0000-4000-8000-0000000000f1\n"
+    "  --token-file PATH: writes the session token it accepts to PATH (readable by the owner only)\n";
 
 std::string random_password() {
   static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
@@ -102,7 +109,8 @@ bool number(const char* text, unsigned long& out) {
 
 int main(int argc, char** argv) {
   bool demo = false;
-  unsigned long port = 0, seconds = 24 * 3600;
+  unsigned long port = 0, seconds = 24 * 3600, file_bytes = 0;
+  std::string token_file;
   const char* home_env = std::getenv("HOME");
   std::string home = home_env ? home_env : ".";
   for (int i = 1; i < argc; ++i) {
@@ -112,6 +120,8 @@ int main(int argc, char** argv) {
     else if (a == "--port" && has_value && number(argv[++i], port) && port <= 65535) continue;
     else if (a == "--seconds" && has_value && number(argv[++i], seconds) && seconds > 0) continue;
     else if (a == "--home" && has_value) home = argv[++i];
+    else if (a == "--file-bytes" && has_value && number(argv[++i], file_bytes)) continue;
+    else if (a == "--token-file" && has_value) token_file = argv[++i];
     else {
       std::cerr << kUsage;
       return 2;
@@ -143,6 +153,23 @@ int main(int argc, char** argv) {
   // demo login above answers first.
   auth::add_routes(**server);
   add_demo_gateway(**server);
+  auto files = std::make_shared<FileStore>();
+  if (file_bytes > 0) {
+    std::string bytes(file_bytes, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    files->put("/attachments/00000000-0000-4000-8000-0000000000f1", StoredFile{std::move(bytes)});
+  }
+  add_file_routes(**server, files);
+  if (!token_file.empty()) {
+    ::unlink(token_file.c_str());
+    int fd = ::open(token_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string line = (*server)->token() + "\n";
+    if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      std::cerr << "qm-testserver: cannot write " << token_file << "\n";
+      return 1;
+    }
+    ::close(fd);
+  }
   std::cout << (*server)->base_url() << "\n" << "demo account: " << login << " " << password << std::endl;
 
   timespec wait{static_cast<time_t>(seconds), 0};

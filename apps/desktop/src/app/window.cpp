@@ -14,6 +14,8 @@
 #include "commands/table.hpp"
 #include "context/build_info.hpp"
 #include "context/permissions.hpp"
+#include "files/image_scheme.hpp"
+#include "platform/file_dialogs.hpp"
 #include "platform/badge.hpp"
 #include "platform/desktop_services.hpp"
 #include "runtime/log.hpp"
@@ -106,7 +108,8 @@ class Shell final : public shell::Desktop {
                               show_alert(std::move(title), std::move(body), flash);
                             }},
                options.server ? context::trim_server_url(*options.server) : api::default_server_url()),
-        commands_{rt_, state_, choice_, pending_, this} {
+        file_shell_([this] { return window_ ? GTK_WINDOW(window_) : nullptr; }),
+        commands_{rt_, state_, choice_, pending_, this, &file_shell_} {
     if (!icon_)
       runtime::log(runtime::LogLevel::Warn, kTarget, "failed to load the default window icon from the application icon resource: not a PNG");
   }
@@ -226,11 +229,10 @@ class Shell final : public shell::Desktop {
     webkit_web_context_register_uri_scheme(web, "app", +[](WebKitURISchemeRequest* r, gpointer p) {
       static_cast<Shell*>(p)->serve_app(r);
     }, this, nullptr);
-    // Local files reach the page through "qmfile"; until the file service answers, every
-    // request is a miss and nothing on disk is touched.
-    webkit_web_context_register_uri_scheme(web, "qmfile", +[](WebKitURISchemeRequest* r, gpointer) {
-      respond(r, {404, {{"Content-Type", "text/plain; charset=utf-8"}}, "not found"});
-    }, nullptr, nullptr);
+    // Attachment images reach the page through "qmfile", answered by the file service.
+    webkit_web_context_register_uri_scheme(web, "qmfile", +[](WebKitURISchemeRequest* r, gpointer p) {
+      static_cast<Shell*>(p)->serve_image(r);
+    }, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
     for (const char* scheme : {"app", "qmfile"}) {
       webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
@@ -294,6 +296,29 @@ class Shell final : public shell::Desktop {
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(body);
+  }
+
+  // The image task runs on the runtime; its one reply is handed back on the main thread.
+  static runtime::Task<> image_task(runtime::Runtime& rt, shell::AppState& state, std::string path,
+                                    WebKitURISchemeRequest* request) {
+    files::SchemeReply reply;
+    try {
+      // Named, not temporaries inside the co_await: g++ 12 destroys such temporaries twice.
+      files::SignedInClient signed_in = [&state] { return state.signed_in_client(); };
+      reply = co_await files::serve_image(rt, state.files().previews, std::move(signed_in), std::move(path));
+    } catch (...) {
+      reply = files::SchemeReply{404, {}, {}};
+    }
+    post_main([request, reply = std::move(reply)] {
+      respond(request, {reply.status, reply.headers, std::string(reply.body.begin(), reply.body.end())});
+      g_object_unref(request);
+    });
+  }
+
+  void serve_image(WebKitURISchemeRequest* request) {
+    std::string path = webkit_uri_scheme_request_get_path(request);
+    g_object_ref(request);
+    rt_.spawn_detached(image_task(rt_, state_, std::move(path), request));
   }
 
   void serve_app(WebKitURISchemeRequest* request) {
@@ -400,6 +425,17 @@ class Shell final : public shell::Desktop {
   }
 
   static void reply_with(WebKitScriptMessageReply* reply, JSCContext* js, const commands::Outcome& out) {
+    if (out.bytes) {
+      // A raw answer reaches the page as {"ok": ArrayBuffer}.
+      auto* copy = new std::vector<std::uint8_t>(*out.bytes);
+      GPtr<JSCValue> buffer(jsc_value_new_array_buffer(js, copy->data(), copy->size(),
+                                                       +[](void* p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
+                                                       copy));
+      GPtr<JSCValue> object(jsc_value_new_object(js, nullptr, nullptr));
+      jsc_value_object_set_property(object.get(), "ok", buffer.get());
+      webkit_script_message_reply_return_value(reply, object.get());
+      return;
+    }
     std::string wire = std::string(out.ok ? "{\"ok\":" : "{\"err\":") + (out.json.empty() ? "null" : out.json) + "}";
     GPtr<JSCValue> value(jsc_value_new_from_json(js, wire.c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
@@ -513,6 +549,7 @@ class Shell final : public shell::Desktop {
   api::LoginChoice choice_;
   shell::Pending pending_;
   runtime::Runtime rt_;
+  platform::GtkFileShell file_shell_;
   commands::Context commands_;
   GPtr<GtkApplication> app_;
   GtkWidget* window_ = nullptr;

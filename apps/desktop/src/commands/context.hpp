@@ -6,6 +6,7 @@
 #include "api/api_client.hpp"
 #include "api/login_choice.hpp"
 #include "commands/command_error.hpp"
+#include "files/file_shell.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/app_state.hpp"
 #include "shell/desktop.hpp"
@@ -20,6 +21,8 @@ struct Context {
   shell::Pending& pending;
   // The window, tray and notifications; none where no desktop runs (tests, qm-probe).
   shell::Desktop* desktop = nullptr;
+  // The file dialogs and the system's file opener; none where no desktop runs.
+  files::FileShell* file_shell = nullptr;
 };
 
 // A copy of the signed-in client (sharing its HTTP clients), or the login-required error.

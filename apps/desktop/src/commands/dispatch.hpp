@@ -21,6 +21,7 @@ Outcome resolved(const T& value) {
   return Outcome{true, wire::to_json(value)};
 }
 inline Outcome resolved_null() { return Outcome{true, "null"}; }
+inline Outcome resolved_bytes(std::vector<std::uint8_t> bytes) { return Outcome{true, {}, std::move(bytes)}; }
 inline Outcome rejected(const CommandError& e) { return Outcome{false, wire::to_json(e)}; }
 // A rejection with a bare text, sent as a JSON string (argument errors, a few local failures).
 Outcome rejected_text(std::string_view text);

@@ -20,6 +20,8 @@ namespace qm::desktop::commands {
 struct Outcome {
   bool ok = false;
   std::string json;
+  // A raw answer (file previews), set instead of `json`.
+  std::optional<std::vector<std::uint8_t>> bytes;
   bool operator==(const Outcome&) const = default;
 };
 

@@ -59,6 +59,18 @@ constexpr CommandEntry kCommands[] = {
     {"install_update", &install_update},
     {"client_config", &client_config},
     {"reconnect_now", &reconnect_now},
+    {"download_attachment", &download_attachment},
+    {"cancel_transfer", &cancel_transfer},
+    {"reveal_download", &reveal_download},
+    {"open_download", &open_download},
+    {"pick_files", &pick_files},
+    {"upload_picked", &upload_picked},
+    {"forget_files", &forget_files},
+    {"preview_picked", &preview_picked},
+    {"preview_document", &preview_document},
+    {"begin_paste", &begin_paste},
+    {"append_paste", &append_paste},
+    {"save_org_export", &save_org_export},
 };
 
 }  // namespace

@@ -37,6 +37,18 @@ runtime::Task<Outcome> delete_message(Context&, Invocation&);
 runtime::Task<Outcome> send_typing(Context&, Invocation&);
 runtime::Task<Outcome> client_config(Context&, Invocation&);
 runtime::Task<Outcome> reconnect_now(Context&, Invocation&);
+runtime::Task<Outcome> download_attachment(Context&, Invocation&);
+runtime::Task<Outcome> cancel_transfer(Context&, Invocation&);
+runtime::Task<Outcome> reveal_download(Context&, Invocation&);
+runtime::Task<Outcome> open_download(Context&, Invocation&);
+runtime::Task<Outcome> pick_files(Context&, Invocation&);
+runtime::Task<Outcome> upload_picked(Context&, Invocation&);
+runtime::Task<Outcome> forget_files(Context&, Invocation&);
+runtime::Task<Outcome> preview_picked(Context&, Invocation&);
+runtime::Task<Outcome> preview_document(Context&, Invocation&);
+runtime::Task<Outcome> begin_paste(Context&, Invocation&);
+runtime::Task<Outcome> append_paste(Context&, Invocation&);
+runtime::Task<Outcome> save_org_export(Context&, Invocation&);
 
 // Every sign-in ends here: stores or clears the automatic login, starts the session and puts
 // it in place of the one held; answers {"server_url","me"}. A failed save undoes the sign-in

@@ -16,6 +16,7 @@ runtime::Task<std::optional<api::ApiClient>> AppState::signed_in_client() {
 runtime::Task<> AppState::replace_session(std::optional<Session> next) {
   auto slot = co_await lock_session();
   // The old session ends before the new one becomes visible.
+  if (*slot) files_.clear();
   slot->reset();
   if (next) slot->emplace(std::move(*next));
 }
@@ -24,6 +25,7 @@ runtime::Task<std::optional<Session>> AppState::take_session() {
   auto lock = co_await session_mutex_.lock();
   std::optional<Session> taken = std::move(session_);
   session_.reset();
+  if (taken) files_.clear();
   co_return taken;
 }
 

@@ -9,6 +9,7 @@
 
 #include "api/address.hpp"
 #include "api/api_client.hpp"
+#include "files/file_hub.hpp"
 #include "runtime/async_mutex.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/session.hpp"
@@ -30,6 +31,8 @@ class AppState {
   const std::optional<std::string>& default_server() const { return default_server_; }
   const SessionSettings& session_settings() const { return settings_; }
   const SessionStore& store() const { return settings_.store; }
+  // The transfers, picked and pasted files and image cache; emptied whenever a session ends.
+  files::FileHub& files() { return files_; }
 
   // The session slot while its lock is held (waiters are served in arrival order).
   class Slot {
@@ -49,7 +52,8 @@ class AppState {
   // held only while the copy is made.
   runtime::Task<std::optional<api::ApiClient>> signed_in_client();
 
-  // Ends the session held so far and puts `next` in its place (none signs out).
+  // Ends the session held so far and puts `next` in its place (none signs out). Ending a
+  // session clears the file hub.
   runtime::Task<> replace_session(std::optional<Session> next);
 
   // Takes the session out, leaving nobody signed in, for the caller to end where it releases
@@ -58,6 +62,7 @@ class AppState {
 
  private:
   Sinks sinks_;
+  files::FileHub files_;
   std::optional<std::string> default_server_;
   SessionSettings settings_;
   runtime::AsyncMutex session_mutex_;

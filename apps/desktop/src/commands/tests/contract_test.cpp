@@ -10,6 +10,7 @@
 
 #include "commands/command_error.hpp"
 #include "commands/tests/harness.hpp"
+#include "files/picked.hpp"
 #include "tests/support/canonical_json.hpp"
 #include "probe/run_probe.hpp"
 #include "shell/update.hpp"
@@ -119,6 +120,13 @@ const Contract kContracts[] = {
     {"client_config", &produced_as<model::ClientConfig>},
     {"send_message", &produced_as<model::Message>},
     {"delete_message", &answers_null},
+    // The file commands, signed out and without a desktop: no dialog answers, no file is known.
+    {"pick_files", &produced_as<std::vector<files::PickedFileInfo>>, Runs::Rest, "[]"},
+    {"forget_files", &answers_null, Runs::Rest, "null"},
+    {"upload_picked", &produced_as<std::string>, Runs::Rest,
+     R"({"code":"file","message":"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요."})"},
+    {"begin_paste", &produced_as<std::string>, Runs::Rest, "\"로그인이 필요합니다.\""},
+    {"save_org_export", &produced_as<bool>, Runs::Rest, "\"저장 창을 열 수 없습니다.\""},
 };
 
 // Signed out, a REST command whose arguments read ends at the sign-in check; a command the

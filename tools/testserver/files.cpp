@@ -1,0 +1,144 @@
+#include "testserver/files.hpp"
+
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <cstdio>
+
+#include "protocol/exchange.hpp"
+
+namespace qm::testserver {
+
+namespace {
+
+std::string random_id() {
+  unsigned char b[16];
+  RAND_bytes(b, sizeof b);
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+  char text[37];
+  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return text;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string form_decode(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+') {
+      out += ' ';
+    } else if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string query_value(const std::string& target, std::string_view key) {
+  std::size_t q = target.find('?');
+  if (q == std::string::npos) return {};
+  std::string_view query = std::string_view(target).substr(q + 1);
+  while (!query.empty()) {
+    std::string_view pair = query.substr(0, query.find('&'));
+    query.remove_prefix(std::min(query.size(), pair.size() + 1));
+    std::size_t eq = pair.find('=');
+    if (eq != std::string_view::npos && pair.substr(0, eq) == key) return form_decode(pair.substr(eq + 1));
+  }
+  return {};
+}
+
+std::string json_string(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", u);
+      out += esc;
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+}  // namespace
+
+void FileStore::put(std::string path, StoredFile file) {
+  std::lock_guard lock(mutex_);
+  files_[std::move(path)] = std::move(file);
+}
+
+std::optional<StoredFile> FileStore::get(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = files_.find(path);
+  if (it == files_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<Upload> FileStore::uploads() const {
+  std::lock_guard lock(mutex_);
+  return uploads_;
+}
+
+void FileStore::add_upload(Upload upload, std::string bytes) {
+  std::lock_guard lock(mutex_);
+  files_["/attachments/" + upload.id] = StoredFile{std::move(bytes), upload.content_type};
+  uploads_.push_back(std::move(upload));
+}
+
+void add_file_routes(TestServer& server, std::shared_ptr<FileStore> store) {
+  auto authorised = [&server](const Request& r) {
+    const std::string* auth = r.header("Authorization");
+    return auth && *auth == "Bearer " + server.token();
+  };
+  auto serve = [store, authorised](const Request& r) {
+    if (!authorised(r)) return Reply::error(401, "unauthorized", "인증이 필요합니다");
+    auto file = store->get(r.path.substr(std::string_view("/api/v1").size()));
+    if (!file) return Reply::error(404, "not_found", "파일을 찾을 수 없습니다");
+    Reply out;
+    out.body = std::move(file->bytes);
+    out.content_type = std::move(file->content_type);
+    out.framing = file->framing;
+    out.cut = file->cut;
+    return out;
+  };
+  for (const char* path : {"/api/v1/attachments/*", "/api/v1/ai/knowledge/*/original", "/api/v1/notices/*/files/*"})
+    server.route("GET", path, serve, false);
+  server.route(
+      "POST", "/api/v1/channels/*/attachments",
+      [store, authorised](const Request& r) {
+        if (!authorised(r)) return Reply::error(401, "unauthorized", "인증이 필요합니다");
+        Upload up;
+        up.channel = r.params.at(0);
+        up.filename = query_value(r.target, "filename");
+        if (const auto* t = r.header("Content-Type")) up.content_type = *t;
+        if (const auto* l = r.header("Content-Length")) up.content_length = *l;
+        up.id = random_id();
+        up.size = r.body.size();
+        unsigned char digest[SHA256_DIGEST_LENGTH];
+        SHA256(reinterpret_cast<const unsigned char*>(r.body.data()), r.body.size(), digest);
+        up.sha256_hex = protocol::to_hex(std::span<const std::uint8_t>(digest, sizeof digest));
+        std::string json = "{\"id\":\"" + up.id + "\",\"filename\":" + json_string(up.filename) +
+                           ",\"content_type\":" + json_string(up.content_type) + ",\"size\":" + std::to_string(up.size) +
+                           "}";
+        store->add_upload(std::move(up), r.body);
+        return Reply::json(200, std::move(json));
+      },
+      false);
+}
+
+}  // namespace qm::testserver
