@@ -1,28 +1,36 @@
 import { useRef, useState, type KeyboardEvent } from "react";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
-import type { Channel } from "../model/types";
+import type { Channel, Uuid } from "../model/types";
 import { replyPreviewOf } from "../store/messages";
 import { useStore } from "../store/store";
 import { env, workspace } from "../store/workspace";
-import { canWrite, placeholderFor, sendText, setReplyTarget } from "./compose";
+import { canWrite, canWriteInThread, placeholderFor, roomKey, sendText, setReplyTarget } from "./compose";
+import { T } from "./texts";
 
 const TYPING_EVERY_MS = 5000;
 
-/** The message box under a channel: Enter sends, Shift+Enter breaks the line. */
-export function Composer({ channel, title }: { channel: Channel; title: string }) {
+/**
+ * The message box under a channel or in a thread: Enter sends, Shift+Enter breaks the line,
+ * Escape drops the reply target.
+ */
+export function Composer({ channel, title, threadId }: { channel: Channel; title: string; threadId?: Uuid }) {
   const [draft, setDraft] = useState("");
   const [error, setError] = useState<string | null>(null);
   const [sending, setSending] = useState(false);
-  const target = useStore(workspace, (s) => s.replyTargets[channel.id]);
+  const [alsoInChannel, setAlsoInChannel] = useState(false);
+  const room = { channelId: channel.id, threadId: threadId ?? null, alsoInChannel };
+  const key = roomKey(room);
+  const target = useStore(workspace, (s) => s.replyTargets[key]);
   const typedAt = useRef(0);
-  const writable = canWrite(channel);
+  const writable = threadId ? canWriteInThread(channel) : canWrite(channel);
+  const placeholder = placeholderFor(channel, title, !!threadId);
 
   const send = async () => {
     if (sending) return;
     setSending(true);
     try {
-      if ((await sendText(channel.id, draft)) === null) setDraft("");
+      if ((await sendText(room, draft)) === null) setDraft("");
       setError(null);
     } catch (e) {
       setError(errorText(e));
@@ -38,7 +46,7 @@ export function Composer({ channel, title }: { channel: Channel; title: string }
     } else if (e.key === "Escape" && target) {
       e.preventDefault();
       e.stopPropagation();
-      setReplyTarget(channel.id, null);
+      setReplyTarget(key, null);
     }
   };
 
@@ -58,7 +66,7 @@ export function Composer({ channel, title }: { channel: Channel; title: string }
           <span>
             <b>{target.author.name}</b> {replyPreviewOf(target).excerpt}
           </span>
-          <button type="button" aria-label="답장 취소" onClick={() => setReplyTarget(channel.id, null)}>
+          <button type="button" aria-label="답장 취소" onClick={() => setReplyTarget(key, null)}>
             ×
           </button>
         </div>
@@ -67,11 +75,17 @@ export function Composer({ channel, title }: { channel: Channel; title: string }
         rows={1}
         value={draft}
         disabled={!writable}
-        placeholder={placeholderFor(channel, title)}
-        aria-label={placeholderFor(channel, title)}
+        placeholder={placeholder}
+        aria-label={placeholder}
         onChange={(e) => onChange(e.target.value)}
         onKeyDown={onKeyDown}
       />
+      {threadId && writable && (
+        <label className="vq-also">
+          <input type="checkbox" checked={alsoInChannel} onChange={(e) => setAlsoInChannel(e.target.checked)} />
+          {T.alsoInChannel}
+        </label>
+      )}
       {error && (
         <p className="vq-error" role="alert">
           {error}

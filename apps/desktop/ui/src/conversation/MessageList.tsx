@@ -6,6 +6,7 @@ import { loadHistory, workspace } from "../store/workspace";
 import { assemble, buildRows, type Row } from "./rows";
 import { MessageRow } from "./MessageRow";
 import { useMentionContext, type MentionContext } from "./MessageText";
+import { VirtualRows } from "../shell/VirtualRows";
 import { T } from "./texts";
 
 const STICK_PX = 80;
@@ -139,23 +140,10 @@ export function MessageList({ channel }: { channel: Channel }) {
     if (el && history === "partial" && el.scrollHeight <= el.clientHeight) void loadHistory(id, true);
   }, [history, id, rows.length]);
 
-  const items = virtualizer.getVirtualItems();
   return (
     <div className="vq-list-wrap">
       <div className="vq-message-list" data-testid="message-list" ref={scroller} onScroll={onScroll}>
-        <div className="vq-list-body" style={{ height: virtualizer.getTotalSize() }}>
-          {items.map((v) => (
-            <div
-              key={v.key}
-              className="vq-list-row"
-              data-index={v.index}
-              ref={virtualizer.measureElement}
-              style={{ transform: `translateY(${v.start}px)` }}
-            >
-              <RowView row={rows[v.index]!} ctx={ctx} />
-            </div>
-          ))}
-        </div>
+        <VirtualRows virtualizer={virtualizer} row={(i) => <RowView row={rows[i]!} ctx={ctx} />} />
       </div>
       {far && (
         <button

@@ -1,7 +1,8 @@
 import { useEffect } from "react";
 import { useStore } from "../store/store";
-import { hiddenStore, trayTotal, workspace } from "../store/workspace";
+import { closePanel, hiddenStore, trayTotal, workspace } from "../store/workspace";
 import { ConversationView } from "../conversation/ConversationView";
+import { Panel } from "../conversation/Panels";
 import { Sidebar } from "../workspace/Sidebar";
 import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/QuickSwitcher";
 import { SWITCHER, T } from "../workspace/texts";
@@ -25,11 +26,23 @@ function TopBar() {
   );
 }
 
-/** The signed-in frame: the sidebar, the top bar and the current view. */
+/** Escape without a dialog closes the panel, unless the focus is in a text box holding text. */
+function onEscape(): void {
+  const s = workspace.get();
+  if (s.modal || !s.panel || document.querySelector("[role=dialog], [role=menu]")) return;
+  const focus = document.activeElement;
+  if (focus instanceof HTMLTextAreaElement && focus.value !== "") return;
+  closePanel();
+}
+
 /** Ctrl (or ⌘) with K, F or G opens the quick switcher; inside it K closes it, F or G select its text. */
 function useShortcuts(): void {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape") {
+        if (!e.defaultPrevented) onEscape();
+        return;
+      }
       if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
       const key = e.key.toLowerCase();
       if (key !== "k" && key !== "f" && key !== "g") return;
@@ -42,6 +55,7 @@ function useShortcuts(): void {
   }, []);
 }
 
+/** The signed-in frame: the sidebar, the top bar, the current view and the panel. */
 export function Workspace() {
   useShortcuts();
   const switcher = useStore(workspace, (s) => isSwitcherOpen(s.modal));
@@ -52,6 +66,7 @@ export function Workspace() {
         <TopBar />
         <ConversationView />
       </div>
+      <Panel />
       {switcher && <QuickSwitcher />}
     </main>
   );

@@ -19,6 +19,7 @@ import {
   trayTotal,
   workspace,
 } from "../store/workspace";
+import { memberIds, threadMessages } from "../conversation/shapes";
 import { onEnterApp, startupStep, updates } from "../store/updates";
 
 let wired = false;
@@ -30,9 +31,8 @@ export function wireSession(): void {
   env.listMessages = (channelId, page) =>
     commands.list_messages({ channelId, before: page.before, after: page.after, around: page.around });
   env.loadThread = (channelId, rootId) =>
-    api<{ messages?: unknown[] } | unknown[]>("GET", path`/channels/${channelId}/messages/${rootId}/thread`).then(
-      (r) => (Array.isArray(r) ? r : (r.messages ?? [])) as never,
-    );
+    api("GET", path`/channels/${channelId}/messages/${rootId}/thread`).then(threadMessages);
+  env.loadMembers = (channelId) => api("GET", path`/channels/${channelId}/members`).then(memberIds);
   env.reloadHiddenAndBlocked = reloadHiddenAndBlocked;
 
   on("gateway://event", (raw) => {

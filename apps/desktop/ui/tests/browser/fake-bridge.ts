@@ -14,6 +14,8 @@ export interface FakeCase {
 
 export interface FakeConfig {
   answers: Record<string, FakeCase[]>;
+  /** Server requests answered by method and path ("GET /channels/…/members"), before the api_call queue. */
+  routes: Record<string, FakeCase>;
   defaults: Record<string, unknown>;
   afterSignIn: [string, unknown][];
 }
@@ -67,8 +69,12 @@ export function fakeBridge(config: FakeConfig): void {
             if (resume) setTimeout(resume, 10);
             return Promise.resolve({ ok: null });
           }
+          const route =
+            msg.cmd === "api_call" && msg.args
+              ? config.routes[`${String(msg.args.method)} ${String(msg.args.path)}`]
+              : undefined;
           const q = queues[msg.cmd];
-          const c = q && (q.length > 1 ? q.shift() : q[0]);
+          const c = route ?? (q && (q.length > 1 ? q.shift() : q[0]));
           if (!c) {
             if (msg.cmd in defaults) return Promise.resolve(defaults[msg.cmd]);
             problems.push(`unexpected command ${msg.cmd}`);

@@ -44,6 +44,7 @@ const DEFAULTS: Record<string, unknown> = {
 
 export interface Native {
   answers?: Record<string, FakeCase[]>;
+  routes?: Record<string, FakeCase>;
   defaults?: Record<string, unknown>;
   afterSignIn?: [string, unknown][];
 }
@@ -55,6 +56,7 @@ function config(native: Native): FakeConfig {
       restore_session: cases("restore_session", "no stored session"),
       ...native.answers,
     },
+    routes: native.routes ?? {},
     defaults: { ...DEFAULTS, ...native.defaults },
     afterSignIn: native.afterSignIn ?? [
       ["gateway://status", "connected"],

@@ -129,3 +129,24 @@ export async function openThread(channelId: Uuid, rootId: Uuid): Promise<void> {
     workspace.set({ threads: without(cur.threads, rootId), panel: cur.panel?.kind === "thread" ? null : cur.panel });
   }
 }
+
+/** Opens a panel bound to a channel, or closes it when that panel is already open. */
+export function togglePanel(name: string, channelId: Uuid): void {
+  const p = workspace.get().panel;
+  const open = p?.kind === "other" && p.name === name && p.channelId === channelId;
+  workspace.set({ panel: open ? null : { kind: "other", name, channelId } });
+}
+
+export function closePanel(): void {
+  workspace.set({ panel: null });
+}
+
+/** Loads a text channel's member list; a failure leaves the list as it was. */
+export async function loadMembers(channelId: Uuid): Promise<void> {
+  try {
+    const ids = await forSession(env.loadMembers(channelId));
+    workspace.set((s) => ({ channelMembers: { ...s.channelMembers, [channelId]: ids } }));
+  } catch (e) {
+    if (e !== STALE) throw e;
+  }
+}

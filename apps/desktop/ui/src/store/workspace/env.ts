@@ -7,6 +7,7 @@ export interface WorkspaceEnv {
   attentive(): boolean;
   listMessages(channelId: Uuid, page: { before?: Uuid; after?: Uuid; around?: Uuid }): Promise<Message[]>;
   loadThread(channelId: Uuid, rootId: Uuid): Promise<Message[]>;
+  loadMembers(channelId: Uuid): Promise<Uuid[]>;
   reloadHiddenAndBlocked(): Promise<void>;
 }
 
@@ -15,5 +16,6 @@ export const env: WorkspaceEnv = {
   attentive: () => typeof document === "undefined" || (document.hasFocus() && document.visibilityState === "visible"),
   listMessages: () => Promise.resolve([]),
   loadThread: () => Promise.resolve([]),
+  loadMembers: () => Promise.resolve([]),
   reloadHiddenAndBlocked: () => Promise.resolve(),
 };
