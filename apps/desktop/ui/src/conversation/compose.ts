@@ -3,6 +3,7 @@ import { commands } from "../contract/commands";
 import { has, toPermissions } from "../model/permissions";
 import type { Channel, Message, Uuid } from "../model/types";
 import { without, workspace } from "../store/workspace";
+import { noteUse } from "../workspace/folderStore";
 import { T } from "./texts";
 
 export const canWrite = (ch: Channel) => !!ch.membership && has(toPermissions(ch.my_permissions), "SEND_MESSAGES");
@@ -51,5 +52,6 @@ export async function sendText(room: Room, text: string): Promise<"blank" | null
     alsoInChannel: room.threadId ? (room.alsoInChannel ?? false) : false,
   });
   setReplyTarget(key, null);
+  noteUse(room.channelId);
   return null;
 }

@@ -3,6 +3,8 @@ import { useStore } from "../store/store";
 import { closePanel, hiddenStore, trayTotal, workspace } from "../store/workspace";
 import { ConversationView } from "../conversation/ConversationView";
 import { Panel } from "../conversation/Panels";
+import { openSearch } from "../workspace/QuickSwitcher";
+import { viewOf } from "../workspace/views";
 import { Sidebar } from "../workspace/Sidebar";
 import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/QuickSwitcher";
 import { SWITCHER, T } from "../workspace/texts";
@@ -43,8 +45,15 @@ function useShortcuts(): void {
         if (!e.defaultPrevented) onEscape();
         return;
       }
-      if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
+      if (!(e.ctrlKey || e.metaKey) || e.altKey) return;
       const key = e.key.toLowerCase();
+      if (e.shiftKey) {
+        if (key === "f") {
+          e.preventDefault();
+          openSearch("");
+        }
+        return;
+      }
       if (key !== "k" && key !== "f" && key !== "g") return;
       e.preventDefault();
       if (key === "k" || !isSwitcherOpen(workspace.get().modal)) toggleSwitcher();
@@ -53,6 +62,13 @@ function useShortcuts(): void {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, []);
+}
+
+/** The current view: one of the table's, else the channel view. */
+function MainView() {
+  const view = useStore(workspace, (s) => s.view);
+  const entry = view.kind === "channel" ? undefined : viewOf(view.kind);
+  return entry ? <entry.View view={view} /> : <ConversationView />;
 }
 
 /** The signed-in frame: the sidebar, the top bar, the current view and the panel. */
@@ -64,7 +80,7 @@ export function Workspace() {
       <Sidebar />
       <div className="vq-main">
         <TopBar />
-        <ConversationView />
+        <MainView />
       </div>
       <Panel />
       {switcher && <QuickSwitcher />}

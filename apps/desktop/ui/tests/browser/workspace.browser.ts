@@ -159,8 +159,10 @@ test("Ctrl+K and the search button open the quick switcher, which opens a person
   await expect(switcher).toHaveCount(0);
 
   await page.getByRole("button", { name: "사람, 채널, 메시지, 파일 검색" }).click();
+  await expect(switcher.getByRole("option").last()).toHaveText(/상세 검색 및 최근 검색어/);
   await switcher.getByRole("combobox").fill("박준");
-  await expect(switcher.getByRole("option")).toHaveText([/박준호/]);
+  await expect(switcher.getByRole("option")).toHaveText(["“박준” 전체 검색", /박준호/]);
+  await page.keyboard.press("ArrowDown");
   await page.keyboard.press("Enter");
   await expect(switcher).toHaveCount(0);
   await expect(page.getByPlaceholder("박준호에 메시지 보내기")).toBeVisible();
@@ -193,4 +195,43 @@ test("a reaction shows who gave it and pressing it takes the user's own back", a
         body: null,
       },
     ]);
+});
+
+test("the switcher's search entry opens the search view, which searches messages and files", async ({ open }) => {
+  const hit = (cases("list_messages", "newest page")[0]!.answer as object[])[1]!;
+  const page = await open({
+    ...signedIn,
+    routes: {
+      "GET /search": { answer: { messages: [hit], total: 1 } },
+      "GET /search/files": { answer: { files: [] } },
+    },
+  });
+  await expect(page.getByTestId("message")).toHaveCount(2);
+  await page.keyboard.press("Control+k");
+  const switcher = page.getByRole("dialog", { name: "사람, 채널, 메시지, 파일 검색" });
+  await switcher.getByRole("combobox").fill("반갑");
+  await page.keyboard.press("Enter");
+  await expect(switcher).toHaveCount(0);
+  const view = page.getByRole("region", { name: "검색" });
+  await expect(view.getByRole("searchbox")).toHaveValue("반갑");
+  await expect(view.getByTestId("search-message")).toHaveText("박준호 반갑습니다");
+  await expect(view.locator("mark")).toHaveText("반갑");
+  const searched = (await requests(page, "api_call")).filter((a) => String(a.path).startsWith("/search"));
+  expect(searched).toEqual([
+    { method: "GET", path: "/search", query: { q: "반갑", limit: 20, offset: 0 }, body: null },
+    { method: "GET", path: "/search/files", query: { q: "반갑", limit: 20, offset: 0 }, body: null },
+  ]);
+
+  // the period filter appends its first day; the start screen shows once the query is cleared
+  await view.getByRole("combobox", { name: "기간" }).selectOption("오늘");
+  await expect.poll(async () => (await requests(page, "api_call")).filter((a) => a.path === "/search").length).toBe(2);
+  const last = (await requests(page, "api_call")).filter((a) => a.path === "/search").at(-1)!;
+  expect((last.query as { q: string }).q).toMatch(/^반갑 after:\d{4}-\d{2}-\d{2}$/);
+  await view.getByRole("searchbox").fill("");
+  await view.getByRole("searchbox").press("Enter");
+  await expect(view.getByText("무엇을 찾고 있나요?")).toBeVisible();
+  await expect(view.getByRole("button", { name: "반갑" })).toBeVisible();
+
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${GEN}"]`).click();
+  await expect(page.getByTestId("channel-header")).toContainText("일반");
 });
