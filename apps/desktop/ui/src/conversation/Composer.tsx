@@ -6,6 +6,8 @@ import { replyPreviewOf } from "../store/messages";
 import { useStore } from "../store/store";
 import { env, workspace } from "../store/workspace";
 import { canWrite, canWriteInThread, placeholderFor, roomKey, sendText, setReplyTarget } from "./compose";
+import { insertMention, mentionAt, type Candidate } from "./autocomplete";
+import { MentionList, useMentionCandidates } from "./MentionList";
 import { T } from "./texts";
 
 const TYPING_EVERY_MS = 5000;
@@ -23,6 +25,11 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
   const key = roomKey(room);
   const target = useStore(workspace, (s) => s.replyTargets[key]);
   const typedAt = useRef(0);
+  const box = useRef<HTMLTextAreaElement>(null);
+  const [mention, setMention] = useState<{ start: number; typed: string } | null>(null);
+  const [pick, setPick] = useState(0);
+  const candidates = useMentionCandidates(channel, mention?.typed ?? null);
+  const listing = mention !== null && candidates.length > 0;
   const writable = threadId ? canWriteInThread(channel) : canWrite(channel);
   const placeholder = placeholderFor(channel, title, !!threadId);
 
@@ -39,7 +46,41 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
     }
   };
 
+  const caretMoved = (el: HTMLTextAreaElement) => {
+    const found = el.selectionStart === el.selectionEnd ? mentionAt(el.value, el.selectionStart) : null;
+    setMention((cur) => (cur?.start === found?.start && cur?.typed === found?.typed ? cur : found));
+    if (found?.typed !== mention?.typed) setPick(0);
+  };
+
+  const choose = (c: Candidate) => {
+    const el = box.current;
+    if (!el || !mention) return;
+    const next = insertMention(draft, el.selectionStart, mention.start, c.name);
+    setDraft(next.text);
+    setMention(null);
+    requestAnimationFrame(() => el.setSelectionRange(next.caret, next.caret));
+  };
+
   const onKeyDown = (e: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (listing && !e.nativeEvent.isComposing) {
+      const move = e.key === "ArrowDown" ? 1 : e.key === "ArrowUp" ? -1 : 0;
+      if (move !== 0) {
+        e.preventDefault();
+        setPick((i) => (i + move + candidates.length) % candidates.length);
+        return;
+      }
+      if (e.key === "Enter" || e.key === "Tab") {
+        e.preventDefault();
+        choose(candidates[Math.min(pick, candidates.length - 1)]!);
+        return;
+      }
+      if (e.key === "Escape") {
+        e.preventDefault();
+        e.stopPropagation();
+        setMention(null);
+        return;
+      }
+    }
     if (e.key === "Enter" && !e.shiftKey && !e.nativeEvent.isComposing) {
       e.preventDefault();
       void send();
@@ -71,13 +112,20 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           </button>
         </div>
       )}
+      {listing && <MentionList items={candidates} at={pick} onPick={choose} onHover={setPick} />}
       <textarea
+        ref={box}
         rows={1}
         value={draft}
         disabled={!writable}
         placeholder={placeholder}
         aria-label={placeholder}
-        onChange={(e) => onChange(e.target.value)}
+        onChange={(e) => {
+          onChange(e.target.value);
+          caretMoved(e.target);
+        }}
+        onSelect={(e) => caretMoved(e.currentTarget)}
+        onBlur={() => setMention(null)}
         onKeyDown={onKeyDown}
       />
       {threadId && writable && (

@@ -50,6 +50,8 @@ export const T = {
   membersSubtitle: (name: string, n: number) => `#${name} · ${n}명`,
   app: "앱",
   close: "닫기",
+  mentionHere: "지금 활동 중인 채널 멤버에게 알림",
+  mentionChannel: "이 채널의 모든 멤버에게 알림",
   channelStart: (name: string) => `#${name} 채널의 맨 처음입니다.`,
   previewing: (name: string) => `#${name} 채널을 미리 보는 중입니다.`,
 } as const;

@@ -154,3 +154,27 @@ test("the members panel lists the channel's members in presence order and finds 
   const asked = (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/members"));
   expect(asked[0]).toEqual({ method: "GET", path: `/channels/${GEN}/members`, query: null, body: null });
 });
+
+test("typing @ offers the members; Enter inserts the user name and the text goes out with it", async ({ open }) => {
+  const page = await open(native());
+  const box = page.getByPlaceholder("#일반에 메시지 보내기");
+  await box.pressSequentially("확인 @ㅂ");
+  const list = page.getByRole("listbox", { name: "멘션" });
+  await expect(list.getByRole("option")).toHaveText([/박준호\s*@junho.park/]);
+  await box.press("Enter");
+  await expect(list).toHaveCount(0);
+  await expect(box).toHaveValue("확인 @junho.park ");
+  await box.pressSequentially("부탁해요 @zz");
+  await expect(list).toHaveCount(0);
+  await box.press("Backspace");
+  await box.press("Backspace");
+  // with MENTION_EVERYONE here, the broadcasts are offered too
+  await expect(list.getByRole("option", { name: /@here/ })).toContainText("지금 활동 중인 채널 멤버에게 알림");
+  await box.press("Escape");
+  await expect(list).toHaveCount(0);
+  await box.press("Backspace");
+  await box.press("Enter");
+  expect(await requests(page, "send_message")).toEqual([
+    { channelId: GEN, content: "확인 @junho.park 부탁해요 ", replyTo: null, threadId: null, alsoInChannel: false },
+  ]);
+});
