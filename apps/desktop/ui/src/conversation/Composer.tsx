@@ -1,4 +1,4 @@
-import { useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent } from "react";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import type { Channel, Uuid } from "../model/types";
@@ -8,6 +8,10 @@ import { env, workspace } from "../store/workspace";
 import { canWrite, canWriteInThread, placeholderFor, roomKey, sendText, setReplyTarget } from "./compose";
 import { insertMention, mentionAt, type Candidate } from "./autocomplete";
 import { MentionList, useMentionCandidates } from "./MentionList";
+import { has, toPermissions } from "../model/permissions";
+import { loadUploadLimit, sendFiles, uploadLimit } from "./fileSend";
+import { INLINE_MAX, isInlineImage, pageFile, type Pending } from "./sending";
+import { SendDialog } from "./SendDialog";
 import { T } from "./texts";
 
 const TYPING_EVERY_MS = 5000;
@@ -33,11 +37,79 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
   const writable = threadId ? canWriteInThread(channel) : canWrite(channel);
   const placeholder = placeholderFor(channel, title, !!threadId);
 
+  const [inline, setInline] = useState<Pending[]>([]);
+  const [dialog, setDialog] = useState<Pending[] | null>(null);
+  const perms = toPermissions(channel.my_permissions);
+  const rights = {
+    isDm: channel.kind === "dm",
+    canUpload: writable && has(perms, "ATTACH_FILES"),
+    canSendDirect: channel.kind === "dm" && writable && has(perms, "SHARE_P2P"),
+  };
+  const sendTarget = () => ({
+    channelId: channel.id,
+    threadId: threadId ?? null,
+    alsoInChannel: !!threadId && alsoInChannel,
+    replyTo: target?.id ?? null,
+  });
+  useEffect(loadUploadLimit, []);
+
+  /** Images go inline while every added file is one and there are at most ten; anything else opens the dialog. */
+  const addFiles = (files: Pending[]) => {
+    if (files.length === 0) return;
+    if (dialog) {
+      setDialog([...dialog, ...files]);
+      return;
+    }
+    if (files.every(isInlineImage) && inline.length + files.length <= INLINE_MAX) {
+      const limit = uploadLimit.get().bytes;
+      const problem = files.some((f) => f.size === 0)
+        ? T.emptyImage
+        : files.some((f) => f.size > limit)
+          ? T.imageTooLarge
+          : null;
+      setError(problem);
+      if (problem) return;
+      setInline([...inline, ...files]);
+      return;
+    }
+    setDialog([...inline, ...files]);
+    setInline([]);
+  };
+  const pickFiles = () =>
+    commands.pick_files().then(
+      (files) => addFiles(files),
+      (e: unknown) => setError(errorText(e)),
+    );
+  const onPaste = (e: ClipboardEvent<HTMLTextAreaElement>) => {
+    const files = [...e.clipboardData.files];
+    if (files.length === 0) return;
+    e.preventDefault();
+    void Promise.all(files.map(pageFile)).then(addFiles);
+  };
+  const closeDialog = (sent: boolean) => {
+    const files = dialog ?? [];
+    setDialog(null);
+    if (sent) {
+      setDraft("");
+      setReplyTarget(key, null);
+    } else {
+      const held = files.filter((f) => !f.source).map((f) => f.token);
+      if (held.length > 0) commands.forget_files({ tokens: held }).catch(() => {});
+    }
+  };
+
   const send = async () => {
     if (sending) return;
     setSending(true);
     try {
-      if ((await sendText(room, draft)) === null) setDraft("");
+      if (inline.length > 0) {
+        if (!rights.canUpload) throw new Error(T.noImagePermission);
+        if (target?.deleted) throw new Error(T.replyDeleted);
+        await sendFiles(sendTarget(), inline, "server", draft);
+        setInline([]);
+        setDraft("");
+        setReplyTarget(key, null);
+      } else if ((await sendText(room, draft)) === null) setDraft("");
       setError(null);
     } catch (e) {
       setError(errorText(e));
@@ -113,6 +185,22 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
         </div>
       )}
       {listing && <MentionList items={candidates} at={pick} onPick={choose} onHover={setPick} />}
+      {inline.length > 0 && (
+        <ul className="vq-inline-images">
+          {inline.map((f) => (
+            <li key={f.token}>
+              {f.name}
+              <button
+                type="button"
+                aria-label={`${f.name} ${T.remove}`}
+                onClick={() => setInline(inline.filter((x) => x.token !== f.token))}
+              >
+                ×
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
       <textarea
         ref={box}
         rows={1}
@@ -126,8 +214,37 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
         }}
         onSelect={(e) => caretMoved(e.currentTarget)}
         onBlur={() => setMention(null)}
+        onPaste={onPaste}
         onKeyDown={onKeyDown}
       />
+      {writable && (
+        <button
+          type="button"
+          className="vq-attach"
+          aria-label={T.attach}
+          title={T.attach}
+          onClick={() => void pickFiles()}
+        >
+          ＋
+        </button>
+      )}
+      {dialog && (
+        <SendDialog
+          label={channel.kind === "dm" ? `@${title}` : `#${channel.name}`}
+          target={sendTarget()}
+          rights={rights}
+          files={dialog}
+          draft={draft}
+          onAdd={() =>
+            void commands.pick_files().then(
+              (files) => setDialog((d) => [...(d ?? []), ...files]),
+              () => {},
+            )
+          }
+          onRemove={(token) => setDialog((d) => (d ?? []).filter((f) => f.token !== token))}
+          onClose={closeDialog}
+        />
+      )}
       {threadId && writable && (
         <label className="vq-also">
           <input type="checkbox" checked={alsoInChannel} onChange={(e) => setAlsoInChannel(e.target.checked)} />

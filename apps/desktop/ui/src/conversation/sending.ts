@@ -9,6 +9,17 @@ export interface Pending extends PickedFile {
   source?: Uint8Array;
 }
 
+/** A file from the clipboard, held by the page until it is pasted to the native side. */
+export async function pageFile(f: File): Promise<Pending> {
+  return {
+    token: crypto.randomUUID(),
+    name: f.name || "image.png",
+    size: f.size,
+    content_type: f.type,
+    source: new Uint8Array(await f.arrayBuffer()),
+  };
+}
+
 const IMAGE_EXT = /\.(png|jpe?g|gif|webp|bmp|avif|heic|heif|tiff?)$/i;
 
 /** An image by its type or, without a telling type, by its name. */

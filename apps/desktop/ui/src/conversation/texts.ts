@@ -72,6 +72,7 @@ export const T = {
   photoUploading: (done: number, total: number, name: string) => `사진 업로드 ${done}/${total} · ${name}`,
   photoPosting: (done: number, total: number) => `사진 전송 중 · ${done}/${total}장`,
   photoFailed: (sent: number, left: number, error: string) => `${sent}장 전송 완료 · ${left}장 남음. ${error}`,
+  alsoSend: (label: string) => `${label} 대화에도 함께 보냅니다.`,
   direct: "직접 전송",
   directNote: "상대방이 받을 때까지 앱을 열어 두세요.",
   directUnavailable: "이 대화에서 직접 전송을 사용할 수 없습니다.",

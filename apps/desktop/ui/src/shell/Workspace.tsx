@@ -3,6 +3,7 @@ import { useStore } from "../store/store";
 import { closePanel, hiddenStore, trayTotal, workspace } from "../store/workspace";
 import { ConversationView } from "../conversation/ConversationView";
 import { Panel } from "../conversation/Panels";
+import { TransferList } from "../conversation/TransferList";
 import { openSearch } from "../workspace/QuickSwitcher";
 import { viewOf } from "../workspace/views";
 import { Sidebar } from "../workspace/Sidebar";
@@ -83,6 +84,7 @@ export function Workspace() {
         <MainView />
       </div>
       <Panel />
+      <TransferList />
       {switcher && <QuickSwitcher />}
     </main>
   );

@@ -20,6 +20,7 @@ import {
   workspace,
 } from "../store/workspace";
 import { memberIds, threadMessages } from "../conversation/shapes";
+import { onTransferEvent } from "../conversation/transfers";
 import { onEnterApp, startupStep, updates } from "../store/updates";
 
 let wired = false;
@@ -46,6 +47,7 @@ export function wireSession(): void {
   on("gateway://retry", setRetry);
   on("gateway://idle", (idle) => workspace.set({ localIdle: idle }));
   on("update-progress", (p) => updates.set({ progress: p }));
+  on("transfer://event", onTransferEvent);
 
   workspace.subscribe(() => syncTray(false));
   hiddenStore.subscribe(() => syncTray(false));

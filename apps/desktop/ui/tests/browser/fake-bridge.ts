@@ -62,7 +62,10 @@ export function fakeBridge(config: FakeConfig): void {
     messageHandlers: {
       qm: {
         postMessage(msg: FakeRequest) {
-          log.push(JSON.parse(JSON.stringify(msg)));
+          // raw chunks are logged by their size: copying a megabyte key by key would take seconds
+          const raw = (msg as { bytes?: Uint8Array }).bytes;
+          const logged = raw ? { ...msg, bytes: { length: raw.length } } : msg;
+          log.push(JSON.parse(JSON.stringify(logged)));
           if (msg.cmd === "choose_login_visibility") {
             const resume = pendingVisibility;
             pendingVisibility = null;

@@ -40,6 +40,7 @@ const DEFAULTS: Record<string, unknown> = {
   logout: { ok: null },
   list_messages: { ok: [] },
   set_tray_unread: { ok: null },
+  client_config: { ok: cases("client_config", "config")[0]!.answer },
 };
 
 export interface Native {
