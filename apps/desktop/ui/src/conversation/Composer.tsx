@@ -12,9 +12,12 @@ import { has, toPermissions } from "../model/permissions";
 import { loadUploadLimit, sendFiles, uploadLimit } from "./fileSend";
 import { INLINE_MAX, isInlineImage, pageFile, type Pending } from "./sending";
 import { SendDialog } from "./SendDialog";
+import { insertTableText, tableFromClipboard } from "./tablePaste";
 import { T } from "./texts";
 
 const TYPING_EVERY_MS = 5000;
+/** The longest text a pasted table may make of the composer's draft. */
+const COMPOSER_LIMIT = 4000;
 
 /**
  * The message box under a channel or in a thread: Enter sends, Shift+Enter breaks the line,
@@ -81,6 +84,23 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
       (e: unknown) => setError(errorText(e)),
     );
   const onPaste = (e: ClipboardEvent<HTMLTextAreaElement>) => {
+    const el = e.currentTarget;
+    try {
+      const clip = { text: e.clipboardData.getData("text/plain"), html: e.clipboardData.getData("text/html") };
+      const table = tableFromClipboard(clip, COMPOSER_LIMIT);
+      if (table !== null) {
+        e.preventDefault();
+        const next = insertTableText(draft, { start: el.selectionStart, end: el.selectionEnd }, table, COMPOSER_LIMIT);
+        setDraft(next.value);
+        setError(null);
+        requestAnimationFrame(() => el.setSelectionRange(next.caret, next.caret));
+        return;
+      }
+    } catch (err) {
+      e.preventDefault();
+      setError(errorText(err));
+      return;
+    }
     const files = [...e.clipboardData.files];
     if (files.length === 0) return;
     e.preventDefault();

@@ -178,3 +178,20 @@ test("typing @ offers the members; Enter inserts the user name and the text goes
     { channelId: GEN, content: "확인 @junho.park 부탁해요 ", replyTo: null, threadId: null, alsoInChannel: false },
   ]);
 });
+
+test("a table pasted from a web page goes into the composer as Markdown with its merged cell", async ({ open }) => {
+  const page = await open(native());
+  const box = page.getByPlaceholder("#일반에 메시지 보내기");
+  await box.fill("표:");
+  await box.evaluate((el: HTMLTextAreaElement) => {
+    el.setSelectionRange(el.value.length, el.value.length);
+    const data = new DataTransfer();
+    data.setData("text/plain", "분기\t\n1\t2");
+    data.setData(
+      "text/html",
+      "<table><tr><th colspan=2 style='text-align:center'>분기<br>실적</th></tr><tr><td>1</td><td>2 | 3</td></tr></table>",
+    );
+    el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  await expect(box).toHaveValue("표:\n\n| [](#span-2x1)분기<br>실적 |  |\n| :---: | :---: |\n| 1 | 2 \\| 3 |\n\n");
+});
