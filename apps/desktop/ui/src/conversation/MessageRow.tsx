@@ -5,6 +5,7 @@ import { useStore } from "../store/store";
 import { openThread, workspace } from "../store/workspace";
 import { Dialog, Menu, MenuButton, type MenuItem } from "../shell/Popups";
 import { canWrite, setReplyTarget } from "./compose";
+import { Attachments } from "./Attachments";
 import { MessageText, type MentionContext } from "./MessageText";
 import { QUICK_REACTIONS, deleteForEveryone, hideForMe, saveEdit, toggleReaction } from "./messageActions";
 import { deletionOf, deletionQuestion, menuItems, type Deletion, type MenuAction } from "./rights";
@@ -210,6 +211,7 @@ export const MessageRow = memo(function MessageRow({
           {message.edited_at && <span className="vq-edited"> {T.edited}</span>}
         </div>
       )}
+      {message.attachments && <Attachments files={message.attachments} />}
       <Reactions message={message} />
       {inThread && message.also_in_channel && <p className="vq-hint">{T.alsoInChannel}</p>}
       {!inThread && <ThreadSummary message={message} />}

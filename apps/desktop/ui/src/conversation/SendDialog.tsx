@@ -4,6 +4,7 @@ import { Dialog } from "../shell/Popups";
 import { useStore } from "../store/store";
 import { sendFiles, sendPhotos, uploadLimit, type PhotoProgress, type SendTarget } from "./fileSend";
 import { decideMode, isInlineImage, photoBatches, type Mode, type Pending } from "./sending";
+import { fileSize } from "./preview";
 import { T } from "./texts";
 
 export interface Rights {
@@ -11,9 +12,6 @@ export interface Rights {
   canUpload: boolean;
   canSendDirect: boolean;
 }
-
-const sizeText = (n: number) =>
-  n >= 1024 ** 2 ? `${(n / 1024 ** 2).toFixed(1)}MB` : n >= 1024 ? `${Math.round(n / 1024)}KB` : `${n}B`;
 
 /** The dialog that sends picked files, by server upload or directly, with an optional message. */
 export function SendDialog({
@@ -87,7 +85,7 @@ export function SendDialog({
         {files.map((f) => (
           <li key={f.token}>
             <span>{f.name}</span>{" "}
-            <span className={mode === "server" && f.size > limit ? "vq-error" : "vq-hint"}>{sizeText(f.size)}</span>
+            <span className={mode === "server" && f.size > limit ? "vq-error" : "vq-hint"}>{fileSize(f.size)}</span>
             <button type="button" className="link" disabled={busy} onClick={() => onRemove(f.token)}>
               {T.remove}
             </button>
@@ -139,7 +137,7 @@ export function SendDialog({
           </button>
         )}
         <button type="button" disabled={!mode || busy} onClick={() => void send()}>
-          {busy ? T.sendingFiles : `${sendLabel} · ${files.length}개, ${sizeText(total)}`}
+          {busy ? T.sendingFiles : `${sendLabel} · ${files.length}개, ${fileSize(total)}`}
         </button>
       </div>
     </Dialog>

@@ -144,3 +144,46 @@ test("transfer events show a card with its status, and a finished one goes after
   await page.clock.runFor(7000);
   await expect(card).toHaveCount(0);
 });
+
+test("a text attachment in EUC-KR opens in the preview through its loader, with no policy violation", async ({
+  open,
+}) => {
+  const withFile = (cases("list_messages", "newest page")[0]!.answer as Record<string, unknown>[]).map((m, i) =>
+    i === 1
+      ? {
+          ...m,
+          attachments: [
+            { id: "0190a1b2-4000-4000-8000-000000000009", filename: "메모.txt", size: 21, content_type: "text/plain" },
+            {
+              id: "0190a1b2-4000-4000-8000-00000000000a",
+              filename: "압축.zip",
+              size: 30,
+              content_type: "application/zip",
+            },
+          ],
+        }
+      : m,
+  );
+  const page = await open(
+    native({
+      answers: {
+        list_messages: [{ answer: withFile }],
+        // "회의 메모: 한글 파일" in EUC-KR
+        preview_document: [{ error: "잠시 후 다시 시도하세요" }, { answerBytes: "yLjAxyC43rjwOiDH0bHbIMbEwM8=" }],
+      },
+    }),
+  );
+  await expect(page.getByText("압축.zip")).toBeVisible();
+  await expect(page.getByRole("button", { name: "압축.zip 미리보기" })).toHaveCount(0);
+  await page.getByRole("button", { name: "메모.txt 미리보기" }).click();
+  const dialog = page.getByRole("dialog", { name: "메모.txt" });
+  await expect(dialog).toContainText("미리보기를 열지 못했습니다. 잠시 후 다시 시도하세요");
+  await dialog.getByRole("button", { name: "다시 시도" }).click();
+  await expect(dialog.locator("pre")).toHaveText("회의 메모: 한글 파일");
+  expect(await requests(page, "preview_document")).toEqual([
+    { attachmentId: "0190a1b2-4000-4000-8000-000000000009", library: false, noticeId: null },
+    { attachmentId: "0190a1b2-4000-4000-8000-000000000009", library: false, noticeId: null },
+  ]);
+  await page.keyboard.press("Escape");
+  await expect(dialog).toHaveCount(0);
+});
