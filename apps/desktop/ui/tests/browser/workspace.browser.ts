@@ -235,3 +235,17 @@ test("the switcher's search entry opens the search view, which searches messages
   await page.locator(`[data-testid="sidebar-item"][data-channel-id="${GEN}"]`).click();
   await expect(page.getByTestId("channel-header")).toContainText("일반");
 });
+
+test("a new mention raises the channel's badge, the unread button and the tray count", async ({ open }) => {
+  const page = await open(signedIn);
+  const unread = page.getByTitle("앱 아이콘에 표시된 안 읽은 메시지");
+  // the direct message's 1 and the followed thread's 2
+  await expect(unread).toHaveText("3안 읽음");
+  await expect.poll(async () => (await requests(page, "set_tray_unread")).at(-1)).toEqual({ count: 3 });
+  await item(page, DM).click();
+  await deliver(page, event("message_create"));
+  await expect(item(page, GEN).getByTestId("badge")).toHaveText("1");
+  await expect(item(page, GEN)).toHaveAttribute("data-unread", "true");
+  await expect(unread).toHaveText("4안 읽음");
+  await expect.poll(async () => (await requests(page, "set_tray_unread")).at(-1)).toEqual({ count: 4 });
+});
