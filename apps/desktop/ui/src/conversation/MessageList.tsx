@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import type { Channel, Message } from "../model/types";
 import { useStore } from "../store/store";
-import { loadHistory, workspace } from "../store/workspace";
+import { loadHistory, markRead, workspace } from "../store/workspace";
 import { assemble, buildRows, type Row } from "./rows";
 import { MessageRow } from "./MessageRow";
 import { useMentionContext, type MentionContext } from "./MessageText";
@@ -123,6 +123,21 @@ export function MessageList({ channel }: { channel: Channel }) {
     anchor.current = null;
   }, [id]);
 
+  // the read mark is tried whenever the user may have come to see the bottom of the list
+  useEffect(() => {
+    const attempt = () => markRead(id, atBottom.current);
+    attempt();
+    const onVisible = () => document.visibilityState === "visible" && attempt();
+    window.addEventListener("focus", attempt);
+    window.addEventListener("resize", attempt);
+    document.addEventListener("visibilitychange", onVisible);
+    return () => {
+      window.removeEventListener("focus", attempt);
+      window.removeEventListener("resize", attempt);
+      document.removeEventListener("visibilitychange", onVisible);
+    };
+  }, [id, rows.length]);
+
   const onScroll = () => {
     const el = scroller.current;
     if (!el) return;
@@ -131,6 +146,7 @@ export function MessageList({ channel }: { channel: Channel }) {
     const top = virtualizer.getVirtualItems().find((v) => v.end > el.scrollTop && v.key !== "head");
     anchor.current = top ? { key: String(top.key), delta: top.start - el.scrollTop } : null;
     setFar(fromBottom > JUMP_PX);
+    markRead(id, atBottom.current);
     if (el.scrollTop <= LOAD_OLDER_PX && history === "partial") void loadHistory(id, true);
   };
 

@@ -2,7 +2,7 @@ import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import { on } from "../contract/events";
 import { api, path } from "../contract/api";
-import type { SessionAnswer } from "../model/types";
+import type { ReadState, SessionAnswer } from "../model/types";
 import { SERVER_UNREACHABLE, SESSION_EXPIRED } from "../signin/flow";
 import {
   applyEvent,
@@ -34,6 +34,8 @@ export function wireSession(): void {
   env.loadThread = (channelId, rootId) =>
     api("GET", path`/channels/${channelId}/messages/${rootId}/thread`).then(threadMessages);
   env.loadMembers = (channelId) => api("GET", path`/channels/${channelId}/members`).then(memberIds);
+  env.sendReadMark = (channelId, messageId) =>
+    api<ReadState | null>("POST", path`/channels/${channelId}/read`, { body: { message_id: messageId, force: false } });
   env.reloadHiddenAndBlocked = reloadHiddenAndBlocked;
 
   on("gateway://event", (raw) => {

@@ -43,6 +43,11 @@ const DEFAULTS: Record<string, unknown> = {
   client_config: { ok: cases("client_config", "config")[0]!.answer },
 };
 
+/** The general channel's read mark, which the page sends once its newest message is in view. */
+const READ_MARKS: Record<string, FakeCase> = Object.fromEntries(
+  cases("api_call", "read mark").map((c) => [`POST ${String(c.args!.path)}`, c]),
+);
+
 export interface Native {
   answers?: Record<string, FakeCase[]>;
   routes?: Record<string, FakeCase>;
@@ -57,7 +62,7 @@ function config(native: Native): FakeConfig {
       restore_session: cases("restore_session", "no stored session"),
       ...native.answers,
     },
-    routes: native.routes ?? {},
+    routes: { ...READ_MARKS, ...native.routes },
     defaults: { ...DEFAULTS, ...native.defaults },
     afterSignIn: native.afterSignIn ?? [
       ["gateway://status", "connected"],

@@ -3,7 +3,7 @@ import type { Page } from "@playwright/test";
 import { cases, event, expect, ready, requests, test } from "./fixtures";
 
 const snapshot = ready as unknown as { d: { channels: { id: string }[] } };
-const [GEN, , DM] = snapshot.d.channels.map((c) => c.id) as [string, string, string];
+const [GEN, , DM, VOICE] = snapshot.d.channels.map((c) => c.id) as [string, string, string, string];
 const M2 = "01973c5e-8b00-7000-8000-000000000002";
 const M3 = "01973c5e-8c00-7000-8000-000000000003";
 
@@ -242,10 +242,19 @@ test("a new mention raises the channel's badge, the unread button and the tray c
   // the direct message's 1 and the followed thread's 2
   await expect(unread).toHaveText("3안 읽음");
   await expect.poll(async () => (await requests(page, "set_tray_unread")).at(-1)).toEqual({ count: 3 });
-  await item(page, DM).click();
+  // away from the general channel, so that its read mark does not clear the mention at once
+  await item(page, VOICE).click();
   await deliver(page, event("message_create"));
   await expect(item(page, GEN).getByTestId("badge")).toHaveText("1");
   await expect(item(page, GEN)).toHaveAttribute("data-unread", "true");
   await expect(unread).toHaveText("4안 읽음");
   await expect.poll(async () => (await requests(page, "set_tray_unread")).at(-1)).toEqual({ count: 4 });
+});
+
+test("the newest message in view marks the channel read, once", async ({ open }) => {
+  const page = await open(signedIn);
+  await expect(item(page, GEN)).toHaveAttribute("data-unread", "true");
+  await expect(item(page, GEN)).not.toHaveAttribute("data-unread", "true", { timeout: 3000 });
+  const marks = (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/read"));
+  expect(marks).toEqual([cases("api_call", "read mark")[0]!.args]);
 });
