@@ -1,3 +1,4 @@
+import { ErrorLine } from "../shell/Popups";
 import { useEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent } from "react";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
@@ -271,11 +272,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           {T.alsoInChannel}
         </label>
       )}
-      {error && (
-        <p className="vq-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
     </div>
   );
 }

@@ -3,7 +3,7 @@ import { errorText } from "../contract/errors";
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
 import { openThread, workspace } from "../store/workspace";
-import { Dialog, Menu, MenuButton, type MenuItem } from "../shell/Popups";
+import { Dialog, Menu, MenuButton, type MenuItem, ErrorLine } from "../shell/Popups";
 import { canWrite, setReplyTarget } from "./compose";
 import { Attachments } from "./Attachments";
 import { MessageText, type MentionContext } from "./MessageText";
@@ -76,11 +76,7 @@ function Editor({ message, onDone }: { message: Message; onDone: () => void }) {
         onKeyDown={onKeyDown}
       />
       <p className="vq-hint">{T.editHint}</p>
-      {error && (
-        <p className="vq-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
     </div>
   );
 }
@@ -92,11 +88,7 @@ function DeleteDialog({ message, rights, onClose }: { message: Message; rights: 
     <Dialog title={T.deleteMessage} onClose={onClose}>
       <h2>{T.deleteMessage}</h2>
       <p>{deletionQuestion(rights, message.thread?.reply_count ?? 0)}</p>
-      {error && (
-        <p className="vq-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
       <div className="vq-dialog-actions">
         <button type="button" className="secondary" onClick={onClose}>
           {T.cancel}
@@ -215,11 +207,7 @@ export const MessageRow = memo(function MessageRow({
       <Reactions message={message} />
       {inThread && message.also_in_channel && <p className="vq-hint">{T.alsoInChannel}</p>}
       {!inThread && <ThreadSummary message={message} />}
-      {error && (
-        <p className="vq-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
       {channel?.membership && (
         <div className="vq-hover-bar">
           {meId &&

@@ -1,3 +1,4 @@
+import { ErrorLine } from "../shell/Popups";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { errorText } from "../contract/errors";
@@ -141,11 +142,7 @@ function MembersPanel({ channel }: { channel: Channel }) {
         aria-label={T.membersFind}
         onChange={(e) => setQuery(e.target.value)}
       />
-      {error && (
-        <p className="vq-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
       <div className="vq-panel-body" ref={scroller}>
         <VirtualRows virtualizer={virtualizer} row={(i) => <MemberRow m={rows[i]!} channel={channel} />} />
       </div>

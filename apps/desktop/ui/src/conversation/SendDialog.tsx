@@ -1,6 +1,6 @@
 import { useRef, useState } from "react";
 import { errorText } from "../contract/errors";
-import { Dialog } from "../shell/Popups";
+import { Dialog, ErrorLine } from "../shell/Popups";
 import { useStore } from "../store/store";
 import { sendFiles, sendPhotos, uploadLimit, type PhotoProgress, type SendTarget } from "./fileSend";
 import { decideMode, isInlineImage, photoBatches, type Mode, type Pending } from "./sending";
@@ -117,11 +117,7 @@ export function SendDialog({
           {decision.refusal}
         </p>
       )}
-      {warning && (
-        <p className="vq-error" role="alert">
-          {warning}
-        </p>
-      )}
+      <ErrorLine text={warning} />
       <label className="vq-field">
         {T.messageOptional}
         <textarea value={text} placeholder={T.messagePlaceholder} onChange={(e) => setText(e.target.value)} />

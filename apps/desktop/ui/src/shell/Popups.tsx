@@ -129,3 +129,12 @@ export function Dialog({ title, onClose, children }: { title: string; onClose: (
     document.body,
   );
 }
+
+/** A failure shown beside the control that caused it; nothing without one. */
+export function ErrorLine({ text }: { text: string | null }) {
+  return text ? (
+    <p className="vq-error" role="alert">
+      {text}
+    </p>
+  ) : null;
+}

@@ -1,10 +1,11 @@
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { useStore } from "../store/store";
 import { closePanel, hiddenStore, trayTotal, workspace } from "../store/workspace";
 import { ConversationView } from "../conversation/ConversationView";
 import { Panel } from "../conversation/Panels";
 import { TransferList } from "../conversation/TransferList";
 import { openSearch } from "../workspace/QuickSwitcher";
+import { UnreadDialog } from "../workspace/UnreadDialog";
 import { viewOf } from "../workspace/views";
 import { Sidebar } from "../workspace/Sidebar";
 import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/QuickSwitcher";
@@ -13,6 +14,7 @@ import { SWITCHER, T } from "../workspace/texts";
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
   const unread = useStore(workspace, (s) => trayTotal(s, hidden));
+  const [showUnread, setShowUnread] = useState(false);
   return (
     <header className="vq-topbar">
       <button type="button" className="vq-search" onClick={toggleSwitcher}>
@@ -20,11 +22,12 @@ function TopBar() {
         <kbd>{SWITCHER.hint}</kbd>
       </button>
       {unread > 0 && (
-        <span className="vq-unread" title={T.unreadTitle}>
+        <button type="button" className="vq-unread" title={T.unreadTitle} onClick={() => setShowUnread(true)}>
           {unread}
           {T.unread}
-        </span>
+        </button>
       )}
+      {showUnread && <UnreadDialog onClose={() => setShowUnread(false)} />}
     </header>
   );
 }

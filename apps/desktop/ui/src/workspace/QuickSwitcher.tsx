@@ -1,3 +1,4 @@
+import { ErrorLine } from "../shell/Popups";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
@@ -125,11 +126,7 @@ export function QuickSwitcher() {
             );
           })}
         </ul>
-        {error && (
-          <p className="vq-error" role="alert">
-            {error}
-          </p>
-        )}
+        <ErrorLine text={error} />
         <p className="vq-hint">{SWITCHER.keys}</p>
       </div>
     </div>

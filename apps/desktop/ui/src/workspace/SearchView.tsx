@@ -1,3 +1,4 @@
+import { ErrorLine } from "../shell/Popups";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../contract/api";
 import { errorText } from "../contract/errors";
@@ -282,11 +283,7 @@ export function SearchView() {
             ))}
         </select>
       </div>
-      {error && (
-        <p className="vq-error" role="alert">
-          {error}
-        </p>
-      )}
+      <ErrorLine text={error} />
       {q.trim() === "" ? (
         <div className="vq-search-start">
           <h2>{T.startTitle}</h2>

@@ -258,3 +258,28 @@ test("the newest message in view marks the channel read, once", async ({ open })
   const marks = (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/read"));
   expect(marks).toEqual([cases("api_call", "read mark")[0]!.args]);
 });
+
+test("the unread button lists what the tray counts and marks it all read", async ({ open }) => {
+  const M1 = "01973c5e-8a00-7000-8000-000000000001";
+  const page = await open({
+    ...signedIn,
+    routes: {
+      "GET /users/@me/unread": { answer: { reads: [] } },
+      [`POST /channels/${DM}/read`]: { answer: null },
+      [`POST /channels/${GEN}/messages/${M1}/read`]: { answer: null },
+    },
+  });
+  await page.getByRole("button", { name: "3안 읽음" }).click();
+  const dialog = page.getByRole("dialog", { name: "안 읽은 메시지 3개" });
+  await expect(dialog.getByRole("listitem")).toHaveText([/다이렉트 메시지\s*박준호\s*1/, /주제 답글\s*일반\s*2/]);
+  await dialog.getByRole("button", { name: "목록의 대화 모두 읽음" }).click();
+  await expect(dialog).toHaveCount(0);
+  const asked = (await requests(page, "api_call")).filter(
+    (a) => a.path !== "/version" && !String(a.path).endsWith(`${GEN}/read`),
+  );
+  expect(asked.filter((a) => a.method === "POST")).toEqual([
+    { method: "POST", path: `/channels/${DM}/read`, query: null, body: { message_id: M3, force: false } },
+    { method: "POST", path: `/channels/${GEN}/messages/${M1}/read`, query: null, body: null },
+  ]);
+  expect(asked.some((a) => a.path === "/users/@me/unread")).toBe(true);
+});
