@@ -283,3 +283,14 @@ test("the unread button lists what the tray counts and marks it all read", async
   ]);
   expect(asked.some((a) => a.path === "/users/@me/unread")).toBe(true);
 });
+
+test("Ctrl+Shift+F opens the search view with its field focused, and a tip inserts its operator", async ({ open }) => {
+  const page = await open(signedIn);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+  await page.keyboard.press("Control+Shift+F");
+  const view = page.getByRole("region", { name: "검색" });
+  await expect(view.getByText("무엇을 찾고 있나요?")).toBeVisible();
+  await expect(view.getByRole("searchbox")).toBeFocused();
+  await view.getByRole("button", { name: /has:파일/ }).click();
+  await expect(view.getByRole("searchbox")).toHaveValue("has:파일");
+});
