@@ -1,4 +1,3 @@
-import { ErrorLine } from "../shell/Popups";
 import { useEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent } from "react";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
@@ -15,6 +14,7 @@ import { INLINE_MAX, isInlineImage, pageFile, type Pending } from "./sending";
 import { SendDialog } from "./SendDialog";
 import { insertTableText, tableFromClipboard } from "./tablePaste";
 import { T } from "./texts";
+import { ErrorLine } from "../shell/Popups";
 
 const TYPING_EVERY_MS = 5000;
 /** The longest text a pasted table may make of the composer's draft. */

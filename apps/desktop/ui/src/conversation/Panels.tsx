@@ -1,10 +1,11 @@
-import { ErrorLine } from "../shell/Popups";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { errorText } from "../contract/errors";
 import type { Channel, Member, Message, Uuid } from "../model/types";
 import { useStore } from "../store/store";
-import { closePanel, env, loadMembers, presenceOf, workspace } from "../store/workspace";
+import { api, path } from "../contract/api";
+import { ErrorLine, MenuButton, type MenuItem } from "../shell/Popups";
+import { closePanel, env, forSession, loadMembers, presenceOf, select, workspace } from "../store/workspace";
 import { channelTitle } from "../workspace/sidebar";
 import { Composer } from "./Composer";
 import { MessageRow } from "./MessageRow";
@@ -17,15 +18,23 @@ import { T } from "./texts";
 
 const NO_MESSAGES: Message[] = [];
 
+/** Follows a thread (its new replies notify) or stops following it. */
+async function setFollowing(channelId: Uuid, rootId: Uuid, on: boolean): Promise<void> {
+  await forSession(api(on ? "PUT" : "DELETE", path`/channels/${channelId}/messages/${rootId}/follow`));
+  workspace.set((s) => ({ following: { ...s.following, [rootId]: on } }));
+}
+
 function PanelFrame({
   name,
   title,
   subtitle,
+  menu,
   children,
 }: {
   name: string;
   title: string;
   subtitle: string;
+  menu?: MenuItem[];
   children: React.ReactNode;
 }) {
   return (
@@ -35,6 +44,7 @@ function PanelFrame({
           <h2>{title}</h2>
           <p className="vq-hint">{subtitle}</p>
         </div>
+        {menu && <MenuButton items={menu} label={T.more} />}
         <button type="button" aria-label={T.close} onClick={closePanel}>
           ×
         </button>
@@ -63,8 +73,31 @@ function ThreadPanel({ channel, rootId }: { channel: Channel; rootId: Uuid }) {
   );
   const title = channelTitle(channel, me?.user.id ?? null, me?.user ?? null);
   const subtitle = channel.kind === "dm" ? title : `#${channel.name}`;
+  const wrote = replies.some((m) => m.author.user_id === me?.user.id);
+  const following = useStore(workspace, (s) => s.following[rootId]) ?? wrote;
+  const [error, setError] = useState<string | null>(null);
+  const menu: MenuItem[] = [
+    {
+      key: "follow",
+      label: following ? T.unfollow : T.follow,
+      run: () =>
+        void setFollowing(channel.id, rootId, !following).then(
+          () => setError(null),
+          (e: unknown) => setError(errorText(e)),
+        ),
+    },
+    {
+      key: "origin",
+      label: root?.deleted ? T.showThreadInChannel : T.showRootInChannel,
+      run: () => {
+        select(channel.id);
+        workspace.set({ highlight: rootId });
+      },
+    },
+  ];
   return (
-    <PanelFrame name="thread" title={T.thread} subtitle={subtitle}>
+    <PanelFrame name="thread" title={T.thread} subtitle={subtitle} menu={menu}>
+      <ErrorLine text={error} />
       <div className="vq-panel-body">
         {!root && !thread?.loading ? (
           <p className="vq-hint">{T.threadMissing}</p>

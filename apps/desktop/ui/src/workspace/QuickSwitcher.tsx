@@ -1,4 +1,3 @@
-import { ErrorLine } from "../shell/Popups";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
@@ -7,6 +6,7 @@ import { dmWith, switcherItems, type SwitcherItem } from "./switcher";
 import { SEARCH, SWITCHER, T } from "./texts";
 import { searchFor } from "./SearchView";
 import { openView } from "./views";
+import { ErrorLine } from "../shell/Popups";
 
 export const QUICK_SWITCHER = { kind: "quickSwitcher" } as const;
 

@@ -1,4 +1,3 @@
-import { ErrorLine } from "../shell/Popups";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../contract/api";
 import { errorText } from "../contract/errors";
@@ -24,6 +23,7 @@ import {
   type SearchTab,
 } from "./search";
 import { SEARCH as T } from "./texts";
+import { ErrorLine } from "../shell/Popups";
 
 interface Criteria {
   q: string;

@@ -109,7 +109,12 @@ test("in a direct message another's message can be hidden for oneself only", asy
 
 test("the thread panel shows the root and its replies and posts into the thread", async ({ open }) => {
   const page = await open(
-    native({ routes: { [`GET /channels/${GEN}/messages/${M1}/thread`]: cases("api_call", "thread wrapped")[0]! } }),
+    native({
+      routes: {
+        [`GET /channels/${GEN}/messages/${M1}/thread`]: cases("api_call", "thread wrapped")[0]!,
+        [`PUT /channels/${GEN}/messages/${M1}/follow`]: { answer: null },
+      },
+    }),
   );
   await openMenu(page, M1);
   await menu(page).getByRole("menuitem", { name: "주제 대화 열기" }).click();
@@ -132,6 +137,12 @@ test("the thread panel shows the root and its replies and posts into the thread"
     { channelId: GEN, content: "확인했습니다", replyTo: null, threadId: M1, alsoInChannel: false },
     { channelId: GEN, content: "모두 보세요", replyTo: null, threadId: M1, alsoInChannel: true },
   ]);
+
+  await panel.getByRole("button", { name: "더 보기" }).first().click();
+  await page.getByRole("menuitem", { name: "이 주제 새 글 알림 받기" }).click();
+  await expect
+    .poll(async () => (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/follow")))
+    .toEqual([{ method: "PUT", path: `/channels/${GEN}/messages/${M1}/follow`, query: null, body: null }]);
 
   // Escape in a composer holding a draft keeps the panel; an empty one lets it close
   await box.fill("초안");
