@@ -12,6 +12,7 @@ import { T } from "./texts";
 const STICK_PX = 80;
 const LOAD_OLDER_PX = 120;
 const JUMP_PX = 180;
+const FLASH_MS = 2500;
 const NO_EPHEMERAL: Message[] = [];
 const NO_MESSAGES: Message[] = [];
 
@@ -122,6 +123,18 @@ export function MessageList({ channel }: { channel: Channel }) {
     lastKey.current = null;
     anchor.current = null;
   }, [id]);
+
+  // a highlighted message is brought to the middle of the view and flashes for 2.5 seconds
+  const highlight = useStore(workspace, (s) => s.highlight);
+  useEffect(() => {
+    if (!highlight) return;
+    const at = indexOf.current.get(highlight);
+    if (at === undefined) return;
+    atBottom.current = false;
+    virtualizer.scrollToIndex(at, { align: "center" });
+    const t = setTimeout(() => workspace.set((s) => (s.highlight === highlight ? { highlight: null } : {})), FLASH_MS);
+    return () => clearTimeout(t);
+  }, [highlight, rows, virtualizer]);
 
   // the read mark is tried whenever the user may have come to see the bottom of the list
   useEffect(() => {

@@ -144,6 +144,10 @@ test("the thread panel shows the root and its replies and posts into the thread"
     .poll(async () => (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/follow")))
     .toEqual([{ method: "PUT", path: `/channels/${GEN}/messages/${M1}/follow`, query: null, body: null }]);
 
+  await panel.getByRole("button", { name: "더 보기" }).first().click();
+  await page.getByRole("menuitem", { name: "채널에서 원래 글 보기" }).click();
+  await expect(page.getByTestId("message-list").locator(`[data-message-id="${M1}"]`)).toHaveClass(/flash/);
+
   // Escape in a composer holding a draft keeps the panel; an empty one lets it close
   await box.fill("초안");
   await box.press("Escape");
