@@ -33,8 +33,8 @@ export default tseslint.config(
     },
   },
   {
-    // tests pick loosely typed fixtures apart
-    files: ["tests/**/*.ts"],
+    // tests and benchmarks pick loosely typed fixtures apart
+    files: ["tests/**/*.ts", "bench/**/*.ts"],
     rules: {
       "@typescript-eslint/no-explicit-any": "off",
       "@typescript-eslint/no-unsafe-assignment": "off",

@@ -16,6 +16,15 @@ export const windowControls = {
   startDragging: () => (insideShell() ? op("window|start_dragging") : Promise.resolve(null)),
 };
 
+/**
+ * The address of an attachment's image through the local file scheme: the scheme itself in
+ * the shell's webview, its plain-HTTP host name elsewhere.
+ */
+export function fileSrc(id: string): string {
+  const at = encodeURIComponent(id);
+  return insideShell() ? `qmfile://localhost/${at}` : `http://qmfile.localhost/${at}`;
+}
+
 /** Hands an address to the shell's opener, which opens it in the default browser. */
 export async function openUrl(url: string): Promise<void> {
   if (!insideShell()) throw new Error("opener unavailable");

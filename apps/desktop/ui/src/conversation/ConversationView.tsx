@@ -1,7 +1,9 @@
 import { useEffect, useState } from "react";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
-import { env, workspace } from "../store/workspace";
+import { env, loadMembers, togglePanel, workspace } from "../store/workspace";
+import { MenuButton, type MenuItem } from "../shell/Popups";
+import { participants } from "./members";
 import { channelTitle } from "../workspace/sidebar";
 import { Composer } from "./Composer";
 import { MessageList } from "./MessageList";
@@ -29,6 +31,37 @@ function TypingLine({ channelId }: { channelId: string }) {
   );
 }
 
+function MemberStack({ channel }: { channel: Channel }) {
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const loaded = useStore(workspace, (s) => s.channelMembers[channel.id]);
+  const members = useStore(workspace, (s) => s.members);
+  useEffect(() => {
+    if (channel.kind === "text" && channel.membership) loadMembers(channel.id).catch(() => {});
+  }, [channel.id, channel.kind, channel.membership]);
+  const ids = participants(channel, loaded, meId).filter((id) => members[id] && !members[id].is_disabled);
+  return (
+    <button
+      type="button"
+      className="vq-member-stack"
+      data-testid="member-stack"
+      aria-label={`${T.members} ${ids.length}`}
+      onClick={() => togglePanel("members", channel.id)}
+    >
+      {ids.slice(0, 3).map((id) => (
+        <span key={id} className="vq-avatar" aria-hidden="true">
+          {Array.from(members[id]!.user.display_name)[0] ?? "?"}
+        </span>
+      ))}
+      <span>{ids.length}</span>
+    </button>
+  );
+}
+
+function ChannelMenu({ channel }: { channel: Channel }) {
+  const items: MenuItem[] = [{ key: "members", label: T.members, run: () => togglePanel("members", channel.id) }];
+  return <MenuButton items={items} label={T.more} className="vq-channel-menu" testId="channel-menu" />;
+}
+
 function Header({ channel, title }: { channel: Channel; title: string }) {
   const mark = channel.kind === "dm" ? "@" : channel.is_private ? "🔒" : "#";
   const other = channel.kind === "dm" ? channel.recipients?.[0] : undefined;
@@ -41,6 +74,8 @@ function Header({ channel, title }: { channel: Channel; title: string }) {
         {title}
       </h2>
       {topic && <p className="vq-topic">{topic}</p>}
+      <MemberStack channel={channel} />
+      <ChannelMenu channel={channel} />
     </header>
   );
 }

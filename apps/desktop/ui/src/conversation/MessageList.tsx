@@ -2,15 +2,17 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import type { Channel, Message } from "../model/types";
 import { useStore } from "../store/store";
-import { loadHistory, workspace } from "../store/workspace";
+import { loadHistory, markRead, workspace } from "../store/workspace";
 import { assemble, buildRows, type Row } from "./rows";
 import { MessageRow } from "./MessageRow";
 import { useMentionContext, type MentionContext } from "./MessageText";
+import { VirtualRows } from "../shell/VirtualRows";
 import { T } from "./texts";
 
 const STICK_PX = 80;
 const LOAD_OLDER_PX = 120;
 const JUMP_PX = 180;
+const FLASH_MS = 2500;
 const NO_EPHEMERAL: Message[] = [];
 const NO_MESSAGES: Message[] = [];
 
@@ -122,6 +124,33 @@ export function MessageList({ channel }: { channel: Channel }) {
     anchor.current = null;
   }, [id]);
 
+  // a highlighted message is brought to the middle of the view and flashes for 2.5 seconds
+  const highlight = useStore(workspace, (s) => s.highlight);
+  useEffect(() => {
+    if (!highlight) return;
+    const at = indexOf.current.get(highlight);
+    if (at === undefined) return;
+    atBottom.current = false;
+    virtualizer.scrollToIndex(at, { align: "center" });
+    const t = setTimeout(() => workspace.set((s) => (s.highlight === highlight ? { highlight: null } : {})), FLASH_MS);
+    return () => clearTimeout(t);
+  }, [highlight, rows, virtualizer]);
+
+  // the read mark is tried whenever the user may have come to see the bottom of the list
+  useEffect(() => {
+    const attempt = () => markRead(id, atBottom.current);
+    attempt();
+    const onVisible = () => document.visibilityState === "visible" && attempt();
+    window.addEventListener("focus", attempt);
+    window.addEventListener("resize", attempt);
+    document.addEventListener("visibilitychange", onVisible);
+    return () => {
+      window.removeEventListener("focus", attempt);
+      window.removeEventListener("resize", attempt);
+      document.removeEventListener("visibilitychange", onVisible);
+    };
+  }, [id, rows.length]);
+
   const onScroll = () => {
     const el = scroller.current;
     if (!el) return;
@@ -130,6 +159,7 @@ export function MessageList({ channel }: { channel: Channel }) {
     const top = virtualizer.getVirtualItems().find((v) => v.end > el.scrollTop && v.key !== "head");
     anchor.current = top ? { key: String(top.key), delta: top.start - el.scrollTop } : null;
     setFar(fromBottom > JUMP_PX);
+    markRead(id, atBottom.current);
     if (el.scrollTop <= LOAD_OLDER_PX && history === "partial") void loadHistory(id, true);
   };
 
@@ -139,23 +169,10 @@ export function MessageList({ channel }: { channel: Channel }) {
     if (el && history === "partial" && el.scrollHeight <= el.clientHeight) void loadHistory(id, true);
   }, [history, id, rows.length]);
 
-  const items = virtualizer.getVirtualItems();
   return (
     <div className="vq-list-wrap">
       <div className="vq-message-list" data-testid="message-list" ref={scroller} onScroll={onScroll}>
-        <div className="vq-list-body" style={{ height: virtualizer.getTotalSize() }}>
-          {items.map((v) => (
-            <div
-              key={v.key}
-              className="vq-list-row"
-              data-index={v.index}
-              ref={virtualizer.measureElement}
-              style={{ transform: `translateY(${v.start}px)` }}
-            >
-              <RowView row={rows[v.index]!} ctx={ctx} />
-            </div>
-          ))}
-        </div>
+        <VirtualRows virtualizer={virtualizer} row={(i) => <RowView row={rows[i]!} ctx={ctx} />} />
       </div>
       {far && (
         <button

@@ -1,46 +1,49 @@
-import { memo, useState } from "react";
-import { api, path, text } from "../contract/api";
+import { memo, useState, type KeyboardEvent, type MouseEvent } from "react";
 import { errorText } from "../contract/errors";
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
+import { openThread, workspace } from "../store/workspace";
+import { Dialog, Menu, MenuButton, type MenuItem, ErrorLine } from "../shell/Popups";
 import { canWrite, setReplyTarget } from "./compose";
+import { Attachments } from "./Attachments";
 import { MessageText, type MentionContext } from "./MessageText";
+import { QUICK_REACTIONS, deleteForEveryone, hideForMe, saveEdit, toggleReaction } from "./messageActions";
+import { deletionOf, deletionQuestion, menuItems, type Deletion, type MenuAction } from "./rights";
 import { T } from "./texts";
 
 const timeOf = new Intl.DateTimeFormat("ko-KR", { hour: "numeric", minute: "2-digit" });
 
-function Reactions({ message }: { message: Message }) {
-  const meId = useStore(workspace, (s) => s.me?.user.id ?? "");
-  const members = useStore(workspace, (s) => s.members);
+function useFailure(): [string | null, (p: Promise<unknown>) => void] {
   const [error, setError] = useState<string | null>(null);
-  if (!message.reactions?.length) return null;
-  const nameOf = (id: string) => (id === meId ? T.me : (members[id]?.user.display_name ?? T.unknown));
-  const toggle = (emoji: string, mine: boolean) => {
-    const p = path`/channels/${message.channel_id}/messages/${message.id}/reactions/${text(emoji)}`;
-    api(mine ? "DELETE" : "PUT", p).then(
+  const run = (p: Promise<unknown>) =>
+    p.then(
       () => setError(null),
       (e: unknown) => setError(errorText(e)),
     );
-  };
+  return [error, run];
+}
+
+function Reactions({ message }: { message: Message }) {
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? "");
+  const members = useStore(workspace, (s) => s.members);
+  const [error, run] = useFailure();
+  if (!message.reactions?.length) return null;
+  const nameOf = (id: string) => (id === meId ? T.me : (members[id]?.user.display_name ?? T.unknown));
   return (
     <div className="vq-reactions">
-      {message.reactions.map((r) => {
-        const mine = r.user_ids.includes(meId);
-        return (
-          <button
-            type="button"
-            key={r.emoji}
-            className="vq-reaction"
-            data-testid="reaction"
-            aria-pressed={mine}
-            title={`${r.user_ids.map(nameOf).join(", ")}님이 ${r.emoji} 반응`}
-            onClick={() => toggle(r.emoji, mine)}
-          >
-            {r.emoji} {r.count}
-          </button>
-        );
-      })}
+      {message.reactions.map((r) => (
+        <button
+          type="button"
+          key={r.emoji}
+          className="vq-reaction"
+          data-testid="reaction"
+          aria-pressed={r.user_ids.includes(meId)}
+          title={`${r.user_ids.map(nameOf).join(", ")}님이 ${r.emoji} 반응`}
+          onClick={() => run(toggleReaction(message, r.emoji, meId))}
+        >
+          {r.emoji} {r.count}
+        </button>
+      ))}
       {error && (
         <span className="vq-error" role="alert">
           {error}
@@ -50,23 +53,135 @@ function Reactions({ message }: { message: Message }) {
   );
 }
 
-/** One message: header unless compact, the reply quote, the text and its reactions. */
+function Editor({ message, onDone }: { message: Message; onDone: () => void }) {
+  const [draft, setDraft] = useState(message.content);
+  const [error, run] = useFailure();
+  const onKeyDown = (e: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (e.key === "Enter" && !e.shiftKey && !e.nativeEvent.isComposing) {
+      e.preventDefault();
+      run(saveEdit(message, draft).then(onDone));
+    } else if (e.key === "Escape") {
+      e.preventDefault();
+      e.stopPropagation();
+      onDone();
+    }
+  };
+  return (
+    <div className="vq-editor">
+      <textarea
+        value={draft}
+        aria-label={T.editMessage}
+        autoFocus
+        onChange={(e) => setDraft(e.target.value)}
+        onKeyDown={onKeyDown}
+      />
+      <p className="vq-hint">{T.editHint}</p>
+      <ErrorLine text={error} />
+    </div>
+  );
+}
+
+function DeleteDialog({ message, rights, onClose }: { message: Message; rights: Deletion; onClose: () => void }) {
+  const [error, run] = useFailure();
+  const act = (p: () => Promise<void>) => run(p().then(onClose));
+  return (
+    <Dialog title={T.deleteMessage} onClose={onClose}>
+      <h2>{T.deleteMessage}</h2>
+      <p>{deletionQuestion(rights, message.thread?.reply_count ?? 0)}</p>
+      <ErrorLine text={error} />
+      <div className="vq-dialog-actions">
+        <button type="button" className="secondary" onClick={onClose}>
+          {T.cancel}
+        </button>
+        {rights.hide && (
+          <button type="button" className="secondary" onClick={() => act(() => hideForMe(message))}>
+            {T.hideForMe}
+          </button>
+        )}
+        {rights.everyone && (
+          <button type="button" className="danger" onClick={() => act(() => deleteForEveryone(message))}>
+            {rights.hide ? T.deleteForAll : T.deleteOnly}
+          </button>
+        )}
+      </div>
+    </Dialog>
+  );
+}
+
+function ThreadSummary({ message }: { message: Message }) {
+  const unread = useStore(workspace, (s) => !!s.unreadThreads[message.id]);
+  const n = message.thread?.reply_count ?? 0;
+  if (n === 0) return null;
+  return (
+    <button
+      type="button"
+      className={`vq-thread-summary${unread ? " unread" : ""}`}
+      onClick={() => void openThread(message.channel_id, message.id)}
+    >
+      {T.threadSummary(n)} · {T.openIt}
+    </button>
+  );
+}
+
+const NOT_FOR_MENU = "a, button, input, textarea, select";
+
+/**
+ * One message: header unless compact, the reply quote, the text, reactions and the thread
+ * summary; the hover bar and the menu (right click or "더 보기") act on it.
+ */
 export const MessageRow = memo(function MessageRow({
   message,
   compact,
   mentions,
+  inThread = false,
 }: {
   message: Message;
   compact: boolean;
   mentions: MentionContext;
+  inThread?: boolean;
 }) {
-  const writable = useStore(workspace, (s) => {
-    const ch = s.channels[message.channel_id];
-    return !!ch && canWrite(ch);
-  });
+  const channel = useStore(workspace, (s) => s.channels[message.channel_id]);
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const flashing = useStore(workspace, (s) => s.highlight === message.id) && !inThread;
+  const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
+  const [editing, setEditing] = useState(false);
+  const [deleting, setDeleting] = useState<Deletion | null>(null);
+  const [error, run] = useFailure();
+  const writable = !!channel && canWrite(channel);
   const at = Date.parse(message.created_at);
+
+  const rankInput = () => {
+    const s = workspace.get();
+    return { meId: s.me?.user.id ?? null, members: s.members, roles: s.roles, channelMod: s.channelMod };
+  };
+  const actions: Record<MenuAction, () => void> = {
+    reply: () => setReplyTarget(inThread && message.thread_id ? message.thread_id : message.channel_id, message),
+    thread: () => void openThread(message.channel_id, message.id),
+    copy: () => run(navigator.clipboard.writeText(message.content)),
+    edit: () => setEditing(true),
+    delete: () => channel && setDeleting(deletionOf(rankInput(), channel, message)),
+  };
+  const items: MenuItem[] = channel
+    ? menuItems({ ...rankInput(), channel, message, inThread }).map(({ action, label }) => ({
+        key: action,
+        label,
+        run: actions[action],
+      }))
+    : [];
+  const onContextMenu = (e: MouseEvent) => {
+    const picked = window.getSelection()?.toString() ?? "";
+    if (picked !== "" || (e.target as Element).closest(NOT_FOR_MENU)) return;
+    e.preventDefault();
+    setMenuAt({ x: e.clientX, y: e.clientY });
+  };
+
   return (
-    <article className={`vq-message${compact ? " compact" : ""}`} data-testid="message" data-message-id={message.id}>
+    <article
+      className={`vq-message${compact ? " compact" : ""}${flashing ? " flash" : ""}`}
+      data-testid="message"
+      data-message-id={message.id}
+      onContextMenu={onContextMenu}
+    >
       {!compact && (
         <header>
           <span className="vq-avatar" aria-hidden="true">
@@ -81,18 +196,42 @@ export const MessageRow = memo(function MessageRow({
           <b>{message.reply_preview.author_name}</b> {message.reply_preview.excerpt}
         </p>
       )}
-      <div className="vq-text">
-        <MessageText text={message.content} ctx={mentions} />
-        {message.edited_at && <span className="vq-edited"> {T.edited}</span>}
-      </div>
-      <Reactions message={message} />
-      {writable && (
-        <div className="vq-hover-bar">
-          <button type="button" onClick={() => setReplyTarget(message.channel_id, message)}>
-            {T.reply}
-          </button>
+      {editing ? (
+        <Editor message={message} onDone={() => setEditing(false)} />
+      ) : (
+        <div className="vq-text">
+          <MessageText text={message.content} ctx={mentions} />
+          {message.edited_at && <span className="vq-edited"> {T.edited}</span>}
         </div>
       )}
+      {message.attachments && <Attachments files={message.attachments} />}
+      <Reactions message={message} />
+      {inThread && message.also_in_channel && <p className="vq-hint">{T.alsoInChannel}</p>}
+      {!inThread && <ThreadSummary message={message} />}
+      <ErrorLine text={error} />
+      {channel?.membership && (
+        <div className="vq-hover-bar">
+          {meId &&
+            QUICK_REACTIONS.map((emoji) => (
+              <button
+                key={emoji}
+                type="button"
+                aria-label={`${emoji} ${T.addReaction}`}
+                onClick={() => run(toggleReaction(message, emoji, meId))}
+              >
+                {emoji}
+              </button>
+            ))}
+          {writable && (
+            <button type="button" onClick={actions.reply}>
+              {T.reply}
+            </button>
+          )}
+          <MenuButton items={items} label={T.more} />
+        </div>
+      )}
+      {menuAt && <Menu items={items} at={menuAt} label={T.more} onClose={() => setMenuAt(null)} />}
+      {deleting && <DeleteDialog message={message} rights={deleting} onClose={() => setDeleting(null)} />}
     </article>
   );
 });

@@ -3,13 +3,18 @@ import { commands } from "../contract/commands";
 import { has, toPermissions } from "../model/permissions";
 import type { Channel, Message, Uuid } from "../model/types";
 import { without, workspace } from "../store/workspace";
+import { noteUse } from "../workspace/folderStore";
 import { T } from "./texts";
 
 export const canWrite = (ch: Channel) => !!ch.membership && has(toPermissions(ch.my_permissions), "SEND_MESSAGES");
 
-/** The composer's placeholder for a channel, given the title it goes by. */
-export function placeholderFor(ch: Channel, title: string): string {
+export const canWriteInThread = (ch: Channel) =>
+  !!ch.membership && has(toPermissions(ch.my_permissions), "SEND_IN_THREADS");
+
+/** The composer's placeholder for a channel (or a thread in it), given the title it goes by. */
+export function placeholderFor(ch: Channel, title: string, inThread = false): string {
   if (!ch.membership) return T.notJoined;
+  if (inThread) return canWriteInThread(ch) ? T.inThread : T.noThreadPermission;
   if (!canWrite(ch)) return T.noPermission;
   const label = ch.kind === "dm" ? title : ch.kind === "voice" ? `${ch.name} 채팅` : `#${ch.name}`;
   return label + T.sendSuffix;
@@ -20,21 +25,33 @@ export function setReplyTarget(room: Uuid, target: Message | null): void {
   workspace.set({ replyTargets: target ? { ...s.replyTargets, [room]: target } : without(s.replyTargets, room) });
 }
 
+/** Where a composer posts: a channel, or a thread of it (optionally also shown in the channel). */
+export interface Room {
+  channelId: Uuid;
+  threadId?: Uuid | null;
+  alsoInChannel?: boolean;
+}
+
+/** The key of a room's reply target: the thread root inside a thread, else the channel. */
+export const roomKey = (r: Room) => r.threadId ?? r.channelId;
+
 /**
- * Sends the composer's text to a channel, answering the room's reply target, which is then
+ * Sends the composer's text to a room, answering the room's reply target, which is then
  * cleared. Blank text is not sent ("blank"); a reply to a message deleted since is refused.
  */
-export async function sendText(channelId: Uuid, text: string): Promise<"blank" | null> {
+export async function sendText(room: Room, text: string): Promise<"blank" | null> {
   if (text.trim() === "") return "blank";
-  const target = workspace.get().replyTargets[channelId];
+  const key = roomKey(room);
+  const target = workspace.get().replyTargets[key];
   if (target?.deleted) throw new Error(T.replyDeleted);
   await commands.send_message({
-    channelId,
+    channelId: room.channelId,
     content: text,
     replyTo: target?.id ?? null,
-    threadId: null,
-    alsoInChannel: false,
+    threadId: room.threadId ?? null,
+    alsoInChannel: room.threadId ? (room.alsoInChannel ?? false) : false,
   });
-  setReplyTarget(channelId, null);
+  setReplyTarget(key, null);
+  noteUse(room.channelId);
   return null;
 }

@@ -1,7 +1,12 @@
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { useStore } from "../store/store";
-import { hiddenStore, trayTotal, workspace } from "../store/workspace";
+import { closePanel, hiddenStore, trayTotal, workspace } from "../store/workspace";
 import { ConversationView } from "../conversation/ConversationView";
+import { Panel } from "../conversation/Panels";
+import { TransferList } from "../conversation/TransferList";
+import { openSearch } from "../workspace/QuickSwitcher";
+import { UnreadDialog } from "../workspace/UnreadDialog";
+import { viewOf } from "../workspace/views";
 import { Sidebar } from "../workspace/Sidebar";
 import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/QuickSwitcher";
 import { SWITCHER, T } from "../workspace/texts";
@@ -9,6 +14,7 @@ import { SWITCHER, T } from "../workspace/texts";
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
   const unread = useStore(workspace, (s) => trayTotal(s, hidden));
+  const [showUnread, setShowUnread] = useState(false);
   return (
     <header className="vq-topbar">
       <button type="button" className="vq-search" onClick={toggleSwitcher}>
@@ -16,22 +22,42 @@ function TopBar() {
         <kbd>{SWITCHER.hint}</kbd>
       </button>
       {unread > 0 && (
-        <span className="vq-unread" title={T.unreadTitle}>
+        <button type="button" className="vq-unread" title={T.unreadTitle} onClick={() => setShowUnread(true)}>
           {unread}
           {T.unread}
-        </span>
+        </button>
       )}
+      {showUnread && <UnreadDialog onClose={() => setShowUnread(false)} />}
     </header>
   );
 }
 
-/** The signed-in frame: the sidebar, the top bar and the current view. */
+/** Escape without a dialog closes the panel, unless the focus is in a text box holding text. */
+function onEscape(): void {
+  const s = workspace.get();
+  if (s.modal || !s.panel || document.querySelector("[role=dialog], [role=menu]")) return;
+  const focus = document.activeElement;
+  if (focus instanceof HTMLTextAreaElement && focus.value !== "") return;
+  closePanel();
+}
+
 /** Ctrl (or ⌘) with K, F or G opens the quick switcher; inside it K closes it, F or G select its text. */
 function useShortcuts(): void {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
+      if (e.key === "Escape") {
+        if (!e.defaultPrevented) onEscape();
+        return;
+      }
+      if (!(e.ctrlKey || e.metaKey) || e.altKey) return;
       const key = e.key.toLowerCase();
+      if (e.shiftKey) {
+        if (key === "f") {
+          e.preventDefault();
+          openSearch("");
+        }
+        return;
+      }
       if (key !== "k" && key !== "f" && key !== "g") return;
       e.preventDefault();
       if (key === "k" || !isSwitcherOpen(workspace.get().modal)) toggleSwitcher();
@@ -42,6 +68,14 @@ function useShortcuts(): void {
   }, []);
 }
 
+/** The current view: one of the table's, else the channel view. */
+function MainView() {
+  const view = useStore(workspace, (s) => s.view);
+  const entry = view.kind === "channel" ? undefined : viewOf(view.kind);
+  return entry ? <entry.View view={view} /> : <ConversationView />;
+}
+
+/** The signed-in frame: the sidebar, the top bar, the current view and the panel. */
 export function Workspace() {
   useShortcuts();
   const switcher = useStore(workspace, (s) => isSwitcherOpen(s.modal));
@@ -50,8 +84,10 @@ export function Workspace() {
       <Sidebar />
       <div className="vq-main">
         <TopBar />
-        <ConversationView />
+        <MainView />
       </div>
+      <Panel />
+      <TransferList />
       {switcher && <QuickSwitcher />}
     </main>
   );

@@ -2,7 +2,7 @@ import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import { on } from "../contract/events";
 import { api, path } from "../contract/api";
-import type { SessionAnswer } from "../model/types";
+import type { ReadState, SessionAnswer } from "../model/types";
 import { SERVER_UNREACHABLE, SESSION_EXPIRED } from "../signin/flow";
 import {
   applyEvent,
@@ -19,6 +19,8 @@ import {
   trayTotal,
   workspace,
 } from "../store/workspace";
+import { memberIds, threadMessages } from "../conversation/shapes";
+import { onTransferEvent } from "../conversation/transfers";
 import { onEnterApp, startupStep, updates } from "../store/updates";
 
 let wired = false;
@@ -30,9 +32,10 @@ export function wireSession(): void {
   env.listMessages = (channelId, page) =>
     commands.list_messages({ channelId, before: page.before, after: page.after, around: page.around });
   env.loadThread = (channelId, rootId) =>
-    api<{ messages?: unknown[] } | unknown[]>("GET", path`/channels/${channelId}/messages/${rootId}/thread`).then(
-      (r) => (Array.isArray(r) ? r : (r.messages ?? [])) as never,
-    );
+    api("GET", path`/channels/${channelId}/messages/${rootId}/thread`).then(threadMessages);
+  env.loadMembers = (channelId) => api("GET", path`/channels/${channelId}/members`).then(memberIds);
+  env.sendReadMark = (channelId, messageId) =>
+    api<ReadState | null>("POST", path`/channels/${channelId}/read`, { body: { message_id: messageId, force: false } });
   env.reloadHiddenAndBlocked = reloadHiddenAndBlocked;
 
   on("gateway://event", (raw) => {
@@ -46,6 +49,7 @@ export function wireSession(): void {
   on("gateway://retry", setRetry);
   on("gateway://idle", (idle) => workspace.set({ localIdle: idle }));
   on("update-progress", (p) => updates.set({ progress: p }));
+  on("transfer://event", onTransferEvent);
 
   workspace.subscribe(() => syncTray(false));
   hiddenStore.subscribe(() => syncTray(false));

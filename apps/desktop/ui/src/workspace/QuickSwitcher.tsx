@@ -3,7 +3,10 @@ import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
 import { hiddenStore, invokeAndApply, select, workspace } from "../store/workspace";
 import { dmWith, switcherItems, type SwitcherItem } from "./switcher";
-import { SWITCHER, T } from "./texts";
+import { SEARCH, SWITCHER, T } from "./texts";
+import { searchFor } from "./SearchView";
+import { openView } from "./views";
+import { ErrorLine } from "../shell/Popups";
 
 export const QUICK_SWITCHER = { kind: "quickSwitcher" } as const;
 
@@ -15,6 +18,14 @@ export function toggleSwitcher(): void {
 }
 
 const close = () => workspace.set({ modal: null });
+
+/** Opens the search view (with a query to run) and focuses its field. */
+export function openSearch(q: string): void {
+  close();
+  if (q.trim() !== "") searchFor(q);
+  openView("search");
+  setTimeout(() => window.dispatchEvent(new Event("qm:focus-search")), 0);
+}
 
 async function openItem(item: SwitcherItem): Promise<void> {
   if (item.kind === "channel") {
@@ -43,20 +54,27 @@ export function QuickSwitcher() {
     () => switcherItems({ channels, members, reads, hidden, meId: me?.user.id ?? null, me: me?.user ?? null }, query),
     [channels, members, reads, hidden, me, query],
   );
+  const searchEntry = query.trim() === "" ? SEARCH.detailed : SEARCH.everywhere(query.trim());
+  const count = items.length + 1;
+  // the search entry leads with a query and follows the recent conversations without one
+  const searchAt = query.trim() === "" ? items.length : 0;
+  const itemAt = (i: number) => (i === searchAt ? null : items[query.trim() === "" ? i : i - 1]);
   useEffect(() => field.current?.focus(), []);
   useEffect(() => setAt(0), [query]);
 
-  const choose = (item: SwitcherItem | undefined) => {
-    if (item) openItem(item).catch((e: unknown) => setError(errorText(e)));
+  const choose = (i: number) => {
+    const item = itemAt(i);
+    if (item === null) openSearch(query);
+    else if (item) openItem(item).catch((e: unknown) => setError(errorText(e)));
   };
   const onKeyDown = (e: KeyboardEvent) => {
     const move = e.key === "ArrowDown" ? 1 : e.key === "ArrowUp" ? -1 : 0;
-    if (move !== 0 && items.length > 0) {
+    if (move !== 0) {
       e.preventDefault();
-      setAt((i) => (i + move + items.length) % items.length);
+      setAt((i) => (i + move + count) % count);
     } else if (e.key === "Enter") {
       e.preventDefault();
-      choose(items[at]);
+      choose(at);
     } else if (e.key === "Escape") {
       e.preventDefault();
       close();
@@ -77,32 +95,38 @@ export function QuickSwitcher() {
           onChange={(e) => setQuery(e.target.value)}
         />
         <ul id="vq-switcher-list" role="listbox">
-          {items.map((item, i) => (
-            <li
-              key={item.kind === "person" ? "p:" + item.member.user.id : item.channel.id}
-              role="option"
-              aria-selected={i === at}
-              className={i === at ? "active" : undefined}
-              onMouseEnter={() => setAt(i)}
-              onClick={() => choose(item)}
-            >
-              {item.kind === "person" ? (
-                <>
-                  <b>{item.member.user.display_name}</b> <span className="vq-hint">@{item.member.user.username}</span>
-                </>
-              ) : (
-                <>
-                  {item.channel.kind === "dm" ? "@" : "#"} {item.title}
-                </>
-              )}
-            </li>
-          ))}
+          {Array.from({ length: count }, (_, i) => {
+            const item = itemAt(i);
+            const common = {
+              role: "option",
+              "aria-selected": i === at,
+              className: i === at ? "active" : undefined,
+              onMouseEnter: () => setAt(i),
+              onClick: () => choose(i),
+            } as const;
+            if (!item)
+              return (
+                <li key="search" {...common}>
+                  {query.trim() === "" && <span className="vq-hint">{SEARCH.recentHeading} · </span>}
+                  {searchEntry}
+                </li>
+              );
+            return (
+              <li key={item.kind === "person" ? "p:" + item.member.user.id : item.channel.id} {...common}>
+                {item.kind === "person" ? (
+                  <>
+                    <b>{item.member.user.display_name}</b> <span className="vq-hint">@{item.member.user.username}</span>
+                  </>
+                ) : (
+                  <>
+                    {item.channel.kind === "dm" ? "@" : "#"} {item.title}
+                  </>
+                )}
+              </li>
+            );
+          })}
         </ul>
-        {error && (
-          <p className="vq-error" role="alert">
-            {error}
-          </p>
-        )}
+        <ErrorLine text={error} />
         <p className="vq-hint">{SWITCHER.keys}</p>
       </div>
     </div>

@@ -1,9 +1,23 @@
-import { useMemo } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
-import { hiddenStore, select, workspace } from "../store/workspace";
+import { env, hiddenStore, select, workspace } from "../store/workspace";
 import { signOut } from "../shell/session";
-import { sidebarSections, type SidebarEntry } from "./sidebar";
+import { folderStore, noteUse, syncFolders } from "./folderStore";
+import { sidebarSections, type SidebarEntry, type SidebarSection } from "./sidebar";
+import { VIEWS, openView } from "./views";
 import { T, badgeText } from "./texts";
+
+const COLLAPSED_KEY = "qm.sidebar.collapsed";
+const REFOLD_MS = 600_000;
+
+function readCollapsed(): Record<string, boolean> {
+  try {
+    const v = JSON.parse(localStorage.getItem(COLLAPSED_KEY) ?? "{}") as unknown;
+    return v && typeof v === "object" && !Array.isArray(v) ? (v as Record<string, boolean>) : {};
+  } catch {
+    return {};
+  }
+}
 
 function Entry({ e, active }: { e: SidebarEntry; active: boolean }) {
   const ch = e.channel;
@@ -33,6 +47,66 @@ function Entry({ e, active }: { e: SidebarEntry; active: boolean }) {
   );
 }
 
+function Navigation() {
+  const state = useStore(workspace, (s) => s);
+  const entries = VIEWS.filter((v) => v.label && (v.shown?.(state) ?? true));
+  if (entries.length === 0) return null;
+  return (
+    <ul className="vq-side-nav">
+      {entries.map((v) => {
+        const n = v.count?.(state) ?? 0;
+        const active = state.view.kind === v.kind;
+        return (
+          <li key={v.kind}>
+            <button
+              type="button"
+              className={`vq-side-item${active ? " active" : ""}${n > 0 ? " unread" : ""}`}
+              aria-current={active ? "page" : undefined}
+              onClick={() => openView(v.kind)}
+            >
+              <span className="vq-side-name">{v.label}</span>
+              {n > 0 && <span className="vq-badge">{badgeText(n)}</span>}
+            </button>
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
+
+function Section({ g, activeId, toggle }: { g: SidebarSection; activeId: string | null; toggle: () => void }) {
+  return (
+    <section className="vq-side-section" aria-label={g.title}>
+      <h2>
+        <button type="button" className="vq-side-toggle" aria-expanded={!g.collapsed} onClick={toggle}>
+          {g.title}
+          {g.compact && <span className="vq-hint"> {g.size}</span>}
+          {g.collapsed && g.compact && (g.unreadCount ?? 0) > 0 && (
+            <span className="vq-badge">{badgeText(g.unreadCount!)}</span>
+          )}
+        </button>
+      </h2>
+      {g.entries.length === 0 && g.empty ? (
+        <p className="vq-side-empty">{g.empty}</p>
+      ) : (
+        <ul>
+          {g.entries.map((e) => (
+            <Entry key={e.channel.id} e={e} active={e.channel.id === activeId} />
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+/** Opening a channel that was not already open in the channel view counts as a use of it. */
+function useChannelUse(): void {
+  const open = useStore(workspace, (s) => (s.view.kind === "channel" ? s.activeId : null));
+  useEffect(() => {
+    if (open) noteUse(open);
+  }, [open]);
+}
+
 export function Sidebar() {
   const channels = useStore(workspace, (s) => s.channels);
   const reads = useStore(workspace, (s) => s.reads);
@@ -41,10 +115,47 @@ export function Sidebar() {
   const conn = useStore(workspace, (s) => s.conn);
   const activeId = useStore(workspace, (s) => s.activeId);
   const hidden = useStore(hiddenStore, (s) => s.upTo);
-  const groups = useMemo(
-    () => sidebarSections({ channels, reads, sections, meId: me?.user.id ?? null, me: me?.user ?? null, hidden }),
-    [channels, reads, sections, me, hidden],
+  const folders = useStore(folderStore, (s) => s);
+  const [collapsed, setCollapsed] = useState(readCollapsed);
+  const [now, setNow] = useState(() => env.now());
+  useChannelUse();
+  useEffect(() => {
+    const t = setInterval(() => setNow(env.now()), REFOLD_MS);
+    return () => clearInterval(t);
+  }, []);
+  const joined = useMemo(
+    () =>
+      Object.values(channels)
+        .filter((c) => c.kind === "text" && c.membership)
+        .map((c) => c.id),
+    [channels],
   );
+  useEffect(() => syncFolders(joined), [joined]);
+  const groups = useMemo(
+    () =>
+      sidebarSections({
+        channels,
+        reads,
+        sections,
+        meId: me?.user.id ?? null,
+        me: me?.user ?? null,
+        hidden,
+        folders,
+        now: Math.max(now, env.now()),
+        collapsed,
+        activeId,
+      }),
+    [channels, reads, sections, me, hidden, folders, now, collapsed, activeId],
+  );
+  const toggle = (g: SidebarSection) => {
+    const next = { ...collapsed, [g.key]: !g.collapsed };
+    setCollapsed(next);
+    try {
+      localStorage.setItem(COLLAPSED_KEY, JSON.stringify(next));
+    } catch {
+      // the state still holds for this session
+    }
+  };
   return (
     <nav className="vq-sidebar" data-testid="sidebar" aria-label={T.workspace}>
       <header className="vq-side-head">
@@ -58,19 +169,14 @@ export function Sidebar() {
         </span>
       </header>
       <div className="vq-side-scroll">
+        <Navigation />
+        {folders.sessionOnly && (
+          <p className="vq-side-empty" role="status">
+            {T.foldersSessionOnly}
+          </p>
+        )}
         {groups.map((g) => (
-          <section key={g.key} className="vq-side-section" aria-label={g.title}>
-            <h2>{g.title}</h2>
-            {g.entries.length === 0 && g.empty ? (
-              <p className="vq-side-empty">{g.empty}</p>
-            ) : (
-              <ul>
-                {g.entries.map((e) => (
-                  <Entry key={e.channel.id} e={e} active={e.channel.id === activeId} />
-                ))}
-              </ul>
-            )}
-          </section>
+          <Section key={g.key} g={g} activeId={activeId} toggle={() => toggle(g)} />
         ))}
       </div>
       <footer className="vq-user">

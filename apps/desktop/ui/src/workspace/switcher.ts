@@ -59,34 +59,49 @@ export function switcherItems(s: SwitcherInput, query: string): SwitcherItem[] {
       .slice(0, 10)
       .map(asItem);
   }
-  const people: Member[] = [];
-  if (!query.trim().startsWith("#")) {
-    const q = words.join(" ");
-    const order = (m: Member) => {
-      const name = m.user.display_name.toLowerCase();
-      return name === q ? 0 : name.startsWith(q) ? 1 : 2;
-    };
-    people.push(
-      ...Object.values(s.members)
-        .filter((m) => !m.is_disabled && m.user.id !== s.meId)
-        .filter((m) => {
-          const texts = personText(m).map((t) => t.toLowerCase());
-          return words.every((w) => texts.some((t) => t.includes(w)));
-        })
-        .sort((a, b) => order(a) - order(b) || collator.compare(a.user.display_name, b.user.display_name))
-        .slice(0, 6),
-    );
-  }
+  const people = peopleMatching(s, query, 6);
   const listed = new Set(people.map((m) => m.user.id));
-  const bare = words.map((w) => w.replace(/^#/, "")).filter((w) => w !== "");
-  const rooms = conversations(s)
-    .filter((c) => !(c.kind === "dm" && (c.recipients ?? []).some((u) => listed.has(u.id))))
+  const rooms = roomsMatching(s, query, 8, listed).map(asItem);
+  return [...people.map((member): SwitcherItem => ({ kind: "person", member })), ...rooms];
+}
+
+/** People whose texts hold every word of the query: exact name first, then name prefix, then by name. */
+export function peopleMatching(s: SwitcherInput, query: string, limit: number): Member[] {
+  const words = queryWords(query);
+  if (words.length === 0 || query.trim().startsWith("#")) return [];
+  const q = words.join(" ");
+  const order = (m: Member) => {
+    const name = m.user.display_name.toLowerCase();
+    return name === q ? 0 : name.startsWith(q) ? 1 : 2;
+  };
+  return Object.values(s.members)
+    .filter((m) => !m.is_disabled && m.user.id !== s.meId)
+    .filter((m) => {
+      const texts = personText(m).map((t) => t.toLowerCase());
+      return words.every((w) => texts.some((t) => t.includes(w)));
+    })
+    .sort((a, b) => order(a) - order(b) || collator.compare(a.user.display_name, b.user.display_name))
+    .slice(0, limit);
+}
+
+/** Conversations whose title or topic holds every word (a leading "#" ignored), less direct messages with `skip`. */
+export function roomsMatching(
+  s: SwitcherInput,
+  query: string,
+  limit: number,
+  skip: ReadonlySet<Uuid> = new Set(),
+): Channel[] {
+  const bare = queryWords(query)
+    .map((w) => w.replace(/^#/, ""))
+    .filter((w) => w !== "");
+  const title = (c: Channel) => channelTitle(c, s.meId, s.me);
+  return conversations(s)
+    .filter((c) => !(c.kind === "dm" && (c.recipients ?? []).some((u) => skip.has(u.id))))
     .filter((c) => {
       const texts = [title(c), c.topic ?? ""].map((t) => t.toLowerCase());
       return bare.every((w) => texts.some((t) => t.includes(w)));
     })
-    .slice(0, 8);
-  return [...people.map((member): SwitcherItem => ({ kind: "person", member })), ...rooms.map(asItem)];
+    .slice(0, limit);
 }
 
 /** The direct message already open with a person, if any. */

@@ -14,6 +14,8 @@ export interface FakeCase {
 
 export interface FakeConfig {
   answers: Record<string, FakeCase[]>;
+  /** Server requests answered by method and path ("GET /channels/…/members"), before the api_call queue. */
+  routes: Record<string, FakeCase>;
   defaults: Record<string, unknown>;
   afterSignIn: [string, unknown][];
 }
@@ -60,15 +62,22 @@ export function fakeBridge(config: FakeConfig): void {
     messageHandlers: {
       qm: {
         postMessage(msg: FakeRequest) {
-          log.push(JSON.parse(JSON.stringify(msg)));
+          // raw chunks are logged by their size: copying a megabyte key by key would take seconds
+          const raw = (msg as { bytes?: Uint8Array }).bytes;
+          const logged = raw ? { ...msg, bytes: { length: raw.length } } : msg;
+          log.push(JSON.parse(JSON.stringify(logged)));
           if (msg.cmd === "choose_login_visibility") {
             const resume = pendingVisibility;
             pendingVisibility = null;
             if (resume) setTimeout(resume, 10);
             return Promise.resolve({ ok: null });
           }
+          const route =
+            msg.cmd === "api_call" && msg.args
+              ? config.routes[`${String(msg.args.method)} ${String(msg.args.path)}`]
+              : undefined;
           const q = queues[msg.cmd];
-          const c = q && (q.length > 1 ? q.shift() : q[0]);
+          const c = route ?? (q && (q.length > 1 ? q.shift() : q[0]));
           if (!c) {
             if (msg.cmd in defaults) return Promise.resolve(defaults[msg.cmd]);
             problems.push(`unexpected command ${msg.cmd}`);

@@ -40,10 +40,17 @@ const DEFAULTS: Record<string, unknown> = {
   logout: { ok: null },
   list_messages: { ok: [] },
   set_tray_unread: { ok: null },
+  client_config: { ok: cases("client_config", "config")[0]!.answer },
 };
+
+/** The general channel's read mark, which the page sends once its newest message is in view. */
+const READ_MARKS: Record<string, FakeCase> = Object.fromEntries(
+  cases("api_call", "read mark").map((c) => [`POST ${String(c.args!.path)}`, c]),
+);
 
 export interface Native {
   answers?: Record<string, FakeCase[]>;
+  routes?: Record<string, FakeCase>;
   defaults?: Record<string, unknown>;
   afterSignIn?: [string, unknown][];
 }
@@ -55,6 +62,7 @@ function config(native: Native): FakeConfig {
       restore_session: cases("restore_session", "no stored session"),
       ...native.answers,
     },
+    routes: { ...READ_MARKS, ...native.routes },
     defaults: { ...DEFAULTS, ...native.defaults },
     afterSignIn: native.afterSignIn ?? [
       ["gateway://status", "connected"],

@@ -3,7 +3,7 @@ import type { Page } from "@playwright/test";
 import { cases, event, expect, ready, requests, test } from "./fixtures";
 
 const snapshot = ready as unknown as { d: { channels: { id: string }[] } };
-const [GEN, , DM] = snapshot.d.channels.map((c) => c.id) as [string, string, string];
+const [GEN, , DM, VOICE] = snapshot.d.channels.map((c) => c.id) as [string, string, string, string];
 const M2 = "01973c5e-8b00-7000-8000-000000000002";
 const M3 = "01973c5e-8c00-7000-8000-000000000003";
 
@@ -159,8 +159,10 @@ test("Ctrl+K and the search button open the quick switcher, which opens a person
   await expect(switcher).toHaveCount(0);
 
   await page.getByRole("button", { name: "사람, 채널, 메시지, 파일 검색" }).click();
+  await expect(switcher.getByRole("option").last()).toHaveText(/상세 검색 및 최근 검색어/);
   await switcher.getByRole("combobox").fill("박준");
-  await expect(switcher.getByRole("option")).toHaveText([/박준호/]);
+  await expect(switcher.getByRole("option")).toHaveText(["“박준” 전체 검색", /박준호/]);
+  await page.keyboard.press("ArrowDown");
   await page.keyboard.press("Enter");
   await expect(switcher).toHaveCount(0);
   await expect(page.getByPlaceholder("박준호에 메시지 보내기")).toBeVisible();
@@ -193,4 +195,102 @@ test("a reaction shows who gave it and pressing it takes the user's own back", a
         body: null,
       },
     ]);
+});
+
+test("the switcher's search entry opens the search view, which searches messages and files", async ({ open }) => {
+  const hit = (cases("list_messages", "newest page")[0]!.answer as object[])[1]!;
+  const page = await open({
+    ...signedIn,
+    routes: {
+      "GET /search": { answer: { messages: [hit], total: 1 } },
+      "GET /search/files": { answer: { files: [] } },
+    },
+  });
+  await expect(page.getByTestId("message")).toHaveCount(2);
+  await page.keyboard.press("Control+k");
+  const switcher = page.getByRole("dialog", { name: "사람, 채널, 메시지, 파일 검색" });
+  await switcher.getByRole("combobox").fill("반갑");
+  await page.keyboard.press("Enter");
+  await expect(switcher).toHaveCount(0);
+  const view = page.getByRole("region", { name: "검색" });
+  await expect(view.getByRole("searchbox")).toHaveValue("반갑");
+  await expect(view.getByTestId("search-message")).toHaveText("박준호 반갑습니다");
+  await expect(view.locator("mark")).toHaveText("반갑");
+  const searched = (await requests(page, "api_call")).filter((a) => String(a.path).startsWith("/search"));
+  expect(searched).toEqual([
+    { method: "GET", path: "/search", query: { q: "반갑", limit: 20, offset: 0 }, body: null },
+    { method: "GET", path: "/search/files", query: { q: "반갑", limit: 20, offset: 0 }, body: null },
+  ]);
+
+  // the period filter appends its first day; the start screen shows once the query is cleared
+  await view.getByRole("combobox", { name: "기간" }).selectOption("오늘");
+  await expect.poll(async () => (await requests(page, "api_call")).filter((a) => a.path === "/search").length).toBe(2);
+  const last = (await requests(page, "api_call")).filter((a) => a.path === "/search").at(-1)!;
+  expect((last.query as { q: string }).q).toMatch(/^반갑 after:\d{4}-\d{2}-\d{2}$/);
+  await view.getByRole("searchbox").fill("");
+  await view.getByRole("searchbox").press("Enter");
+  await expect(view.getByText("무엇을 찾고 있나요?")).toBeVisible();
+  await expect(view.getByRole("button", { name: "반갑" })).toBeVisible();
+
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${GEN}"]`).click();
+  await expect(page.getByTestId("channel-header")).toContainText("일반");
+});
+
+test("a new mention raises the channel's badge, the unread button and the tray count", async ({ open }) => {
+  const page = await open(signedIn);
+  const unread = page.getByTitle("앱 아이콘에 표시된 안 읽은 메시지");
+  // the direct message's 1 and the followed thread's 2
+  await expect(unread).toHaveText("3안 읽음");
+  await expect.poll(async () => (await requests(page, "set_tray_unread")).at(-1)).toEqual({ count: 3 });
+  // away from the general channel, so that its read mark does not clear the mention at once
+  await item(page, VOICE).click();
+  await deliver(page, event("message_create"));
+  await expect(item(page, GEN).getByTestId("badge")).toHaveText("1");
+  await expect(item(page, GEN)).toHaveAttribute("data-unread", "true");
+  await expect(unread).toHaveText("4안 읽음");
+  await expect.poll(async () => (await requests(page, "set_tray_unread")).at(-1)).toEqual({ count: 4 });
+});
+
+test("the newest message in view marks the channel read, once", async ({ open }) => {
+  const page = await open(signedIn);
+  await expect(item(page, GEN)).toHaveAttribute("data-unread", "true");
+  await expect(item(page, GEN)).not.toHaveAttribute("data-unread", "true", { timeout: 3000 });
+  const marks = (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/read"));
+  expect(marks).toEqual([cases("api_call", "read mark")[0]!.args]);
+});
+
+test("the unread button lists what the tray counts and marks it all read", async ({ open }) => {
+  const M1 = "01973c5e-8a00-7000-8000-000000000001";
+  const page = await open({
+    ...signedIn,
+    routes: {
+      "GET /users/@me/unread": { answer: { reads: [] } },
+      [`POST /channels/${DM}/read`]: { answer: null },
+      [`POST /channels/${GEN}/messages/${M1}/read`]: { answer: null },
+    },
+  });
+  await page.getByRole("button", { name: "3안 읽음" }).click();
+  const dialog = page.getByRole("dialog", { name: "안 읽은 메시지 3개" });
+  await expect(dialog.getByRole("listitem")).toHaveText([/다이렉트 메시지\s*박준호\s*1/, /주제 답글\s*일반\s*2/]);
+  await dialog.getByRole("button", { name: "목록의 대화 모두 읽음" }).click();
+  await expect(dialog).toHaveCount(0);
+  const asked = (await requests(page, "api_call")).filter(
+    (a) => a.path !== "/version" && !String(a.path).endsWith(`${GEN}/read`),
+  );
+  expect(asked.filter((a) => a.method === "POST")).toEqual([
+    { method: "POST", path: `/channels/${DM}/read`, query: null, body: { message_id: M3, force: false } },
+    { method: "POST", path: `/channels/${GEN}/messages/${M1}/read`, query: null, body: null },
+  ]);
+  expect(asked.some((a) => a.path === "/users/@me/unread")).toBe(true);
+});
+
+test("Ctrl+Shift+F opens the search view with its field focused, and a tip inserts its operator", async ({ open }) => {
+  const page = await open(signedIn);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+  await page.keyboard.press("Control+Shift+F");
+  const view = page.getByRole("region", { name: "검색" });
+  await expect(view.getByText("무엇을 찾고 있나요?")).toBeVisible();
+  await expect(view.getByRole("searchbox")).toBeFocused();
+  await view.getByRole("button", { name: /has:파일/ }).click();
+  await expect(view.getByRole("searchbox")).toHaveValue("has:파일");
 });

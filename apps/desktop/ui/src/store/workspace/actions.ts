@@ -34,6 +34,7 @@ export function forSession<T>(request: Promise<T>): Promise<T> {
 
 function newSession(): void {
   generation++;
+  sentMarks.clear();
   resetFeatureStores();
 }
 
@@ -127,5 +128,71 @@ export async function openThread(channelId: Uuid, rootId: Uuid): Promise<void> {
     if (e === STALE) return;
     const cur = workspace.get();
     workspace.set({ threads: without(cur.threads, rootId), panel: cur.panel?.kind === "thread" ? null : cur.panel });
+  }
+}
+
+/** Opens a panel bound to a channel, or closes it when that panel is already open. */
+export function togglePanel(name: string, channelId: Uuid): void {
+  const p = workspace.get().panel;
+  const open = p?.kind === "other" && p.name === name && p.channelId === channelId;
+  workspace.set({ panel: open ? null : { kind: "other", name, channelId } });
+}
+
+export function closePanel(): void {
+  workspace.set({ panel: null });
+}
+
+/** Loads a text channel's member list; a failure leaves the list as it was. */
+export async function loadMembers(channelId: Uuid): Promise<void> {
+  try {
+    const ids = await forSession(env.loadMembers(channelId));
+    workspace.set((s) => ({ channelMembers: { ...s.channelMembers, [channelId]: ids } }));
+  } catch (e) {
+    if (e !== STALE) throw e;
+  }
+}
+
+const READ_DEBOUNCE_MS = 600;
+const markTimers = new Map<Uuid, ReturnType<typeof setTimeout>>();
+/** The last message id each channel's read mark was sent for in this session. */
+const sentMarks = new Map<Uuid, Uuid>();
+
+/**
+ * Marks the active channel read up to its last message, 600 ms after the last call for it,
+ * when the user is there to see it: not idle, window attentive, list at its newest page
+ * with the bottom in view, no dialog open, and a member with a read state.
+ */
+export function markRead(channelId: Uuid, atBottom: boolean): void {
+  if (!atBottom) return;
+  clearTimeout(markTimers.get(channelId));
+  markTimers.set(
+    channelId,
+    setTimeout(() => {
+      markTimers.delete(channelId);
+      void sendReadMark(channelId);
+    }, READ_DEBOUNCE_MS),
+  );
+}
+
+async function sendReadMark(channelId: Uuid): Promise<void> {
+  const s = workspace.get();
+  const ch = s.channels[channelId];
+  const read = s.reads[channelId];
+  const last = read?.last_message_id;
+  if (s.localIdle || s.activeId !== channelId || s.view.kind !== "channel" || !env.attentive()) return;
+  if (s.detached[channelId] || s.modal || !ch?.membership || !read || !last) return;
+  if (typeof document !== "undefined" && document.querySelector("[role=dialog]")) return;
+  const older = !read.last_read_id || read.last_read_id < last;
+  if (!older && !(ch.kind === "text" && sentMarks.get(channelId) !== last)) return;
+  sentMarks.set(channelId, last);
+  try {
+    const answer = await forSession(env.sendReadMark(channelId, last));
+    const cur = workspace.get();
+    // only a read state of this channel replaces the one it was sent from
+    if (cur.reads[channelId] === read && answer?.channel_id === channelId)
+      workspace.set({ reads: { ...cur.reads, [channelId]: answer } });
+  } catch (e) {
+    if (e === STALE) return;
+    if (sentMarks.get(channelId) === last) sentMarks.delete(channelId);
   }
 }

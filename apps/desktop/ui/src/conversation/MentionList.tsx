@@ -1,0 +1,66 @@
+import { useEffect, useMemo, useState } from "react";
+import { toPermissions } from "../model/permissions";
+import type { Channel } from "../model/types";
+import { useStore } from "../store/store";
+import { workspace } from "../store/workspace";
+import { mentionCandidates, rankCandidates, type Candidate } from "./autocomplete";
+
+const STEP = 40;
+
+/** The candidates for the "@" word being typed, best first. */
+export function useMentionCandidates(channel: Channel, typed: string | null): Candidate[] {
+  const members = useStore(workspace, (s) => s.members);
+  const groups = useStore(workspace, (s) => s.groups);
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const all = useMemo(
+    () => mentionCandidates({ members, groups, meId, permissions: toPermissions(channel.my_permissions) }),
+    [members, groups, meId, channel.my_permissions],
+  );
+  return useMemo(() => (typed === null ? [] : rankCandidates(all, typed)), [all, typed]);
+}
+
+/** The list of candidates above the composer: 40 at a time, 40 more when scrolled near its end. */
+export function MentionList({
+  items,
+  at,
+  onPick,
+  onHover,
+}: {
+  items: Candidate[];
+  at: number;
+  onPick: (c: Candidate) => void;
+  onHover: (i: number) => void;
+}) {
+  const [shown, setShown] = useState(STEP);
+  useEffect(() => setShown(STEP), [items]);
+  useEffect(() => {
+    if (at >= shown) setShown((n) => Math.max(n + STEP, at + 1));
+  }, [at, shown]);
+  return (
+    <ul
+      className="vq-mentions"
+      role="listbox"
+      aria-label="멘션"
+      onScroll={(e) => {
+        const el = e.currentTarget;
+        if (el.scrollHeight - el.scrollTop - el.clientHeight < 80 && shown < items.length) setShown((n) => n + STEP);
+      }}
+    >
+      {items.slice(0, shown).map((c, i) => (
+        <li
+          key={c.label + c.name}
+          role="option"
+          aria-selected={i === at}
+          className={i === at ? "active" : undefined}
+          onMouseEnter={() => onHover(i)}
+          onMouseDown={(e) => {
+            e.preventDefault();
+            onPick(c);
+          }}
+        >
+          <b>{c.label}</b> <span className="vq-hint">{c.detail}</span>
+        </li>
+      ))}
+    </ul>
+  );
+}

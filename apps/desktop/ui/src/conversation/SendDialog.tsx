@@ -1,0 +1,141 @@
+import { useRef, useState } from "react";
+import { errorText } from "../contract/errors";
+import { Dialog, ErrorLine } from "../shell/Popups";
+import { useStore } from "../store/store";
+import { sendFiles, sendPhotos, uploadLimit, type PhotoProgress, type SendTarget } from "./fileSend";
+import { decideMode, isInlineImage, photoBatches, type Mode, type Pending } from "./sending";
+import { fileSize } from "./preview";
+import { T } from "./texts";
+
+export interface Rights {
+  isDm: boolean;
+  canUpload: boolean;
+  canSendDirect: boolean;
+}
+
+/** The dialog that sends picked files, by server upload or directly, with an optional message. */
+export function SendDialog({
+  label,
+  target,
+  rights,
+  files,
+  draft,
+  onAdd,
+  onRemove,
+  onClose,
+}: {
+  /** The room: "#" + channel name, or "@" + the person's name. */
+  label: string;
+  target: SendTarget;
+  rights: Rights;
+  files: Pending[];
+  draft: string;
+  onAdd: () => void;
+  onRemove: (token: string) => void;
+  onClose: (sent: boolean) => void;
+}) {
+  const title = T.sendFilesTitle(label, !!target.threadId);
+  const limit = useStore(uploadLimit, (s) => s.bytes);
+  const decision = decideMode({ files, uploadLimit: limit, ...rights });
+  const [chosen, setChosen] = useState<Mode | null>(null);
+  const mode = chosen && decision[chosen] ? chosen : decision.preferred;
+  const [text, setText] = useState(draft);
+  const [busy, setBusy] = useState(false);
+  const [status, setStatus] = useState<string | null>(null);
+  const [warning, setWarning] = useState<string | null>(null);
+  const photos = useRef<PhotoProgress>({ uploaded: {}, sent: 0 });
+  const stop = useRef(false);
+  const allPhotos = files.length > 0 && files.every(isInlineImage);
+  const total = files.reduce((n, f) => n + f.size, 0);
+  const retrying = photos.current.sent > 0;
+
+  const send = async () => {
+    if (!mode || busy) return;
+    setBusy(true);
+    setWarning(null);
+    stop.current = false;
+    try {
+      if (mode === "server" && allPhotos) {
+        await sendPhotos(target, files, text, photos.current, {
+          progress: setStatus,
+          stopped: () => stop.current,
+        });
+      } else {
+        await sendFiles(target, files, mode, text);
+      }
+      onClose(true);
+    } catch (e) {
+      const sent = photos.current.sent;
+      setWarning(sent > 0 ? T.photoFailed(sent, files.length - sent, errorText(e)) : errorText(e));
+      setStatus(null);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const sendLabel = retrying ? T.resendPhotos : mode === "p2p" ? T.sendDirect : T.sendServer;
+  return (
+    <Dialog title={title} onClose={() => !busy && onClose(false)}>
+      <h2>{title}</h2>
+      {allPhotos && files.length > 10 && (
+        <p className="vq-hint">{status ?? T.photoNote(files.length, photoBatches(files.length).length)}</p>
+      )}
+      {status && !(allPhotos && files.length > 10) && <p className="vq-hint">{status}</p>}
+      <ul className="vq-send-files">
+        {files.map((f) => (
+          <li key={f.token}>
+            <span>{f.name}</span>{" "}
+            <span className={mode === "server" && f.size > limit ? "vq-error" : "vq-hint"}>{fileSize(f.size)}</span>
+            <button type="button" className="link" disabled={busy} onClick={() => onRemove(f.token)}>
+              {T.remove}
+            </button>
+          </li>
+        ))}
+      </ul>
+      <button type="button" className="secondary" disabled={busy} onClick={onAdd}>
+        {T.addFiles}
+      </button>
+      {target.threadId && target.alsoInChannel && <p className="vq-hint">{T.alsoSend(label)}</p>}
+      {decision.choose && (
+        <div className="vq-send-modes" role="radiogroup">
+          {(
+            [
+              ["p2p", T.direct, T.directNote],
+              ["server", T.server, decision.serverNote ?? T.serverNote],
+            ] as const
+          ).map(([m, name, note]) => (
+            <label key={m} className={mode === m ? "active" : undefined}>
+              <input type="radio" name="send-mode" checked={mode === m} onChange={() => setChosen(m)} />
+              <b>{name}</b> <span className="vq-hint">{note}</span>
+            </label>
+          ))}
+        </div>
+      )}
+      {mode === "p2p" && files.some(isInlineImage) && <p className="vq-hint">{T.directImages}</p>}
+      {decision.refusal && (
+        <p className="vq-error" role="alert">
+          {decision.refusal}
+        </p>
+      )}
+      <ErrorLine text={warning} />
+      <label className="vq-field">
+        {T.messageOptional}
+        <textarea value={text} placeholder={T.messagePlaceholder} onChange={(e) => setText(e.target.value)} />
+      </label>
+      <div className="vq-dialog-actions">
+        {busy && allPhotos ? (
+          <button type="button" className="secondary" onClick={() => (stop.current = true)}>
+            {T.stop}
+          </button>
+        ) : (
+          <button type="button" className="secondary" disabled={busy} onClick={() => onClose(false)}>
+            {T.cancel}
+          </button>
+        )}
+        <button type="button" disabled={!mode || busy} onClick={() => void send()}>
+          {busy ? T.sendingFiles : `${sendLabel} · ${files.length}개, ${fileSize(total)}`}
+        </button>
+      </div>
+    </Dialog>
+  );
+}

@@ -1,0 +1,67 @@
+import { useEffect, useState } from "react";
+import { commands } from "../contract/commands";
+import { errorText } from "../contract/errors";
+import { useStore } from "../store/store";
+import { env, workspace } from "../store/workspace";
+import { transferStatus, visibleTransfers, type Transfer } from "./sending";
+import { dropTransfer, revealDownload, transfers } from "./transfers";
+import { T } from "./texts";
+
+function Row({ t }: { t: Transfer }) {
+  const peer = useStore(workspace, (s) => (t.peer ? (s.members[t.peer]?.user.display_name ?? null) : null));
+  const https = useStore(workspace, (s) => s.serverUrl.startsWith("https:"));
+  const [error, setError] = useState<string | null>(null);
+  const relayed = t.mode === "p2p" && t.route === "relay";
+  const protectedNow = t.mode === "p2p" ? t.route !== null : https;
+  const pct = t.total > 0 ? Math.min(100, (t.bytes / t.total) * 100) : 0;
+  const act = (p: Promise<unknown>) => p.catch((e: unknown) => setError(errorText(e)));
+  let button: [string, () => void];
+  if (t.state === "active") button = [T.cancel, () => act(commands.cancel_transfer({ transferId: t.id }))];
+  else if (t.state === "done" && t.direction === "receive" && t.mode === "server")
+    button = [T.reveal, () => act(revealDownload(t.id))];
+  else button = [T.close, () => dropTransfer(t.id)];
+  return (
+    <li className={`vq-transfer ${t.state}`} data-testid="transfer" data-transfer-id={t.id}>
+      <span aria-hidden="true">{t.direction === "send" ? "↑" : "↓"}</span>
+      <b className="vq-transfer-name">{t.filename}</b>
+      {t.mode === "p2p" && <span className="vq-tag">P2P</span>}
+      {relayed && (
+        <span className="vq-tag" title={T.relayedTitle}>
+          {T.relayed}
+        </span>
+      )}
+      {protectedNow && (
+        <span className="vq-tag" title={t.mode === "p2p" ? T.e2eTitle : T.httpsTitle}>
+          {T.encryptedTag}
+        </span>
+      )}
+      <span className="vq-transfer-status">{error ?? transferStatus(t, peer, https)}</span>
+      {t.state === "active" && <progress max={100} value={pct} />}
+      <button type="button" onClick={button[1]}>
+        {button[0]}
+      </button>
+    </li>
+  );
+}
+
+/** The transfers in the bottom corner: active and failed ones, and those finished a moment ago. */
+export function TransferList() {
+  const table = useStore(transfers, (s) => s.table);
+  const [now, setNow] = useState(() => env.now());
+  const any = Object.keys(table).length > 0;
+  useEffect(() => {
+    if (!any) return;
+    setNow(env.now());
+    const t = setInterval(() => setNow(env.now()), 1000);
+    return () => clearInterval(t);
+  }, [any, table]);
+  const shown = visibleTransfers(table, Math.max(now, env.now()));
+  if (shown.length === 0) return null;
+  return (
+    <ul className="vq-transfers" aria-label="전송">
+      {shown.map((t) => (
+        <Row key={t.id} t={t} />
+      ))}
+    </ul>
+  );
+}

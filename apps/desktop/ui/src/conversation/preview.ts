@@ -1,0 +1,53 @@
+// What kind of preview a file gets, and how a text file's bytes are read.
+
+export const PREVIEW_LIMIT = 20_971_520;
+export const IMAGE_TYPES = ["image/png", "image/jpeg", "image/gif", "image/webp", "image/bmp"];
+const OFFICE =
+  /\.(hwp|hwpx|doc|docx|docm|dot|dotx|dotm|xls|xlsx|xlsm|xlsb|xlt|xltx|xltm|ppt|pptx|pptm|pot|potx|potm|ppsx|ppsm)$/i;
+const TEXT = /\.(txt|md|markdown|csv|tsv|log|json|jsonl|xml|yaml|yml|srt)$/i;
+
+export type PreviewKind = "image" | "text" | "pdf" | "office" | "none";
+
+export interface PreviewSource {
+  filename: string;
+  size: number;
+  content_type?: string | null;
+}
+
+/** The preview a file gets by its size, type and name. */
+export function previewKind(f: PreviewSource): PreviewKind {
+  const type = (f.content_type ?? "").toLowerCase();
+  if (f.size > PREVIEW_LIMIT) return "none";
+  if (IMAGE_TYPES.includes(type)) return "image";
+  if (OFFICE.test(f.filename)) return "office";
+  if (/\.pdf$/i.test(f.filename) || type === "application/pdf") return "pdf";
+  if (TEXT.test(f.filename) || type.startsWith("text/")) return "text";
+  return "none";
+}
+
+/** The kind by name alone, as the file-search button and the office viewer decide. */
+export function documentKindByName(name: string): "pdf" | "office" | "none" {
+  return OFFICE.test(name) ? "office" : /\.pdf$/i.test(name) ? "pdf" : "none";
+}
+
+export const isMarkdownFile = (f: PreviewSource) =>
+  /\.(md|markdown)$/i.test(f.filename) || (f.content_type ?? "").toLowerCase().startsWith("text/markdown");
+
+/** A text file's bytes: UTF-8 when they are valid UTF-8, else EUC-KR. */
+export function decodeText(bytes: Uint8Array): string {
+  try {
+    return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    return new TextDecoder("euc-kr").decode(bytes);
+  }
+}
+
+/** A file card's size line: the size, and whether it previews or is over the limit. */
+export function cardNote(f: PreviewSource, sizeText: string): string {
+  if (f.size > PREVIEW_LIMIT) return `${sizeText} · 미리보기 한도 20MB 초과`;
+  return previewKind(f) === "none" ? sizeText : `${sizeText} · 미리보기`;
+}
+
+/** A file size as people read it: B, KB, or MB with one decimal. */
+export const fileSize = (n: number) =>
+  n >= 1024 ** 2 ? `${(n / 1024 ** 2).toFixed(1)}MB` : n >= 1024 ? `${Math.round(n / 1024)}KB` : `${n}B`;

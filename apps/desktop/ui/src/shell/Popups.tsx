@@ -1,0 +1,140 @@
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+
+export interface MenuItem {
+  key: string;
+  label: string;
+  run: () => void;
+}
+
+/**
+ * A menu at a point of the window: arrow keys move, Enter runs, Escape or a press outside
+ * closes it. Mounted on the document body so that no scrolling list clips it.
+ */
+export function Menu({
+  items,
+  at,
+  label,
+  onClose,
+}: {
+  items: MenuItem[];
+  at: { x: number; y: number };
+  label: string;
+  onClose: () => void;
+}) {
+  const box = useRef<HTMLDivElement>(null);
+  const close = useRef(onClose);
+  close.current = onClose;
+  useEffect(() => {
+    box.current?.querySelector<HTMLButtonElement>("[role=menuitem]")?.focus();
+    const outside = (e: MouseEvent) => {
+      if (!box.current?.contains(e.target as Node)) close.current();
+    };
+    document.addEventListener("mousedown", outside);
+    return () => document.removeEventListener("mousedown", outside);
+  }, []);
+  const onKeyDown = (e: React.KeyboardEvent) => {
+    const buttons = [...(box.current?.querySelectorAll<HTMLButtonElement>("[role=menuitem]") ?? [])];
+    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+    const move = e.key === "ArrowDown" ? 1 : e.key === "ArrowUp" ? -1 : 0;
+    if (move !== 0 && buttons.length > 0) {
+      e.preventDefault();
+      buttons[(at + move + buttons.length) % buttons.length]!.focus();
+    } else if (e.key === "Escape") {
+      e.preventDefault();
+      e.stopPropagation();
+      onClose();
+    }
+  };
+  const left = Math.max(0, Math.min(at.x, window.innerWidth - 220));
+  const top = Math.max(0, Math.min(at.y, window.innerHeight - 40 * items.length - 16));
+  return createPortal(
+    <div ref={box} className="vq-menu" role="menu" aria-label={label} style={{ left, top }} onKeyDown={onKeyDown}>
+      {items.map((item) => (
+        <button
+          key={item.key}
+          type="button"
+          role="menuitem"
+          onClick={() => {
+            onClose();
+            item.run();
+          }}
+        >
+          {item.label}
+        </button>
+      ))}
+    </div>,
+    document.body,
+  );
+}
+
+/** A "⋯" button that opens a menu under itself. */
+export function MenuButton({
+  items,
+  label,
+  className,
+  testId,
+}: {
+  items: MenuItem[];
+  label: string;
+  className?: string;
+  testId?: string;
+}) {
+  const [at, setAt] = useState<{ x: number; y: number } | null>(null);
+  return (
+    <>
+      <button
+        type="button"
+        className={className}
+        data-testid={testId}
+        aria-label={label}
+        aria-haspopup="menu"
+        onClick={(e) => {
+          const r = e.currentTarget.getBoundingClientRect();
+          setAt({ x: r.left, y: r.bottom });
+        }}
+      >
+        ⋯
+      </button>
+      {at && items.length > 0 && <Menu items={items} at={at} label={label} onClose={() => setAt(null)} />}
+    </>
+  );
+}
+
+/** A modal dialog named by its title; Escape or a press beside it closes it. */
+export function Dialog({ title, onClose, children }: { title: string; onClose: () => void; children: ReactNode }) {
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    box.current?.querySelector<HTMLElement>("button, input, textarea")?.focus();
+  }, []);
+  return createPortal(
+    <div className="vq-overlay" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
+      <div
+        ref={box}
+        className="vq-dialog"
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        onKeyDown={(e) => {
+          if (e.key === "Escape") {
+            e.preventDefault();
+            e.stopPropagation();
+            onClose();
+          }
+        }}
+      >
+        {children}
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+/** A failure shown beside the control that caused it; nothing without one. */
+export function ErrorLine({ text }: { text: string | null }) {
+  return text ? (
+    <p className="vq-error" role="alert">
+      {text}
+    </p>
+  ) : null;
+}

@@ -1,0 +1,410 @@
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { api } from "../contract/api";
+import { errorText } from "../contract/errors";
+import type { Channel, Member } from "../model/types";
+import { createStore, useStore } from "../store/store";
+import { env, forSession, hiddenStore, invokeAndApply, select, workspace } from "../store/workspace";
+import { channelTitle } from "./sidebar";
+import { dmWith, peopleMatching, queryWords, roomsMatching, type SwitcherInput } from "./switcher";
+import {
+  ALL_LIMITS,
+  PAGE,
+  PERIODS,
+  RECENT_KEY,
+  TABS,
+  highlight,
+  hitsOf,
+  operatorTips,
+  parseRecent,
+  queryWithPeriod,
+  withRecent,
+  type MessageHit,
+  type SearchFile,
+  type SearchTab,
+} from "./search";
+import { SEARCH as T } from "./texts";
+import { ErrorLine } from "../shell/Popups";
+
+interface Criteria {
+  q: string;
+  tab: SearchTab;
+  period: number | null;
+  channelId: string;
+  authorId: string;
+}
+
+/** The last search, kept while the page lives. */
+const lastSearch = createStore<Criteria>({ q: "", tab: "all", period: null, channelId: "", authorId: "" });
+
+/** Makes the search view open with this query. */
+export function searchFor(q: string): void {
+  lastSearch.set({ q: q.trim() });
+}
+
+function readRecent(): string[] {
+  try {
+    return parseRecent(localStorage.getItem(RECENT_KEY));
+  } catch {
+    return [];
+  }
+}
+function storeRecent(list: string[]): void {
+  try {
+    localStorage.setItem(RECENT_KEY, JSON.stringify(list));
+  } catch {
+    // kept for this page only
+  }
+}
+
+interface Found {
+  messages: MessageHit[];
+  messageTotal: number;
+  files: SearchFile[];
+  fileTotal: number;
+}
+
+function Marked({ text, words }: { text: string; words: string[] }) {
+  return (
+    <>{highlight(text, words).map((p, i) => (p.hit ? <mark key={i}>{p.text}</mark> : <span key={i}>{p.text}</span>))}</>
+  );
+}
+
+function Heading({ title, count, more }: { title: string; count: number; more?: () => void }) {
+  return (
+    <h3 className="vq-search-heading">
+      {title} <span className="vq-hint">{count}</span>
+      {more && (
+        <button type="button" className="link" onClick={more}>
+          {T.seeAll}
+        </button>
+      )}
+    </h3>
+  );
+}
+
+/** People and channels are found in the page; this many at most. */
+const LOCAL_MAX = 200;
+
+/** The message or file hits: a few on the "all" tab with "모두 보기", else all loaded with "더 보기". */
+function Hits({
+  kind,
+  tab,
+  total,
+  busy,
+  rows,
+  onTab,
+  onMore,
+}: {
+  kind: keyof typeof ALL_LIMITS;
+  tab: SearchTab;
+  total: number;
+  busy: boolean;
+  rows: ReactNode[];
+  onTab: () => void;
+  onMore: () => void;
+}) {
+  if ((tab !== "all" && tab !== kind) || rows.length === 0) return null;
+  const all = tab === "all";
+  return (
+    <div>
+      <Heading title={T[kind]} count={total} more={all && total > ALL_LIMITS[kind] ? onTab : undefined} />
+      {!all && <p className="vq-hint">{`${total}${T.count}`}</p>}
+      <ul>{all ? rows.slice(0, ALL_LIMITS[kind]) : rows}</ul>
+      {!all && rows.length < total && (
+        <button type="button" disabled={busy} onClick={onMore}>
+          {busy ? T.loadingMore : T.more}
+        </button>
+      )}
+    </div>
+  );
+}
+
+async function openPerson(m: Member): Promise<void> {
+  const dm = dmWith(workspace.get().channels, m.user.id) ?? (await invokeAndApply("open_dm", { userId: m.user.id }));
+  select(dm.id);
+}
+
+/** Messages, files, channels and people in one search, with the period, channel and author filters. */
+export function SearchView() {
+  const saved = useStore(lastSearch, (s) => s);
+  const [draft, setDraft] = useState(saved.q);
+  const [found, setFound] = useState<Found | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [recent, setRecent] = useState(readRecent);
+  const field = useRef<HTMLInputElement>(null);
+  const channels = useStore(workspace, (s) => s.channels);
+  const members = useStore(workspace, (s) => s.members);
+  const reads = useStore(workspace, (s) => s.reads);
+  const me = useStore(workspace, (s) => s.me);
+  const hidden = useStore(hiddenStore, (s) => s.upTo);
+  const input = useMemo<SwitcherInput>(
+    () => ({ channels, members, reads, hidden, meId: me?.user.id ?? null, me: me?.user ?? null }),
+    [channels, members, reads, hidden, me],
+  );
+  const { q, tab } = saved;
+  const words = queryWords(q);
+
+  useEffect(() => {
+    field.current?.focus();
+    const focus = () => field.current?.focus();
+    window.addEventListener("qm:focus-search", focus);
+    return () => window.removeEventListener("qm:focus-search", focus);
+  }, []);
+
+  const run = async (c: Criteria, offset: number) => {
+    if (c.q.trim() === "") {
+      setFound(null);
+      return;
+    }
+    setBusy(true);
+    const query = {
+      q: queryWithPeriod(c.q, c.period, env.now()),
+      limit: PAGE,
+      offset,
+      channel_id: c.channelId || null,
+      author_id: c.authorId || null,
+    };
+    try {
+      const wantMessages = c.tab === "all" || c.tab === "messages";
+      const wantFiles = c.tab === "all" || c.tab === "files";
+      const [m, f] = await forSession(
+        Promise.all([
+          wantMessages ? api("GET", "/search", { query }) : null,
+          wantFiles ? api("GET", "/search/files", { query }) : null,
+        ]),
+      );
+      const msgs = hitsOf<MessageHit>(m, "messages");
+      const files = hitsOf<SearchFile>(f, "files");
+      setFound((prev) => ({
+        messages: offset > 0 && prev ? [...prev.messages, ...msgs.items] : msgs.items,
+        messageTotal: msgs.total,
+        files: offset > 0 && prev ? [...prev.files, ...files.items] : files.items,
+        fileTotal: files.total,
+      }));
+      setError(null);
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const change = (patch: Partial<Criteria>) => lastSearch.set(patch);
+  const submit = (text: string) => change({ q: text });
+  // every change of the criteria (here or from the quick switcher) searches again
+  useEffect(() => {
+    setDraft(saved.q);
+    if (saved.q.trim() !== "")
+      setRecent((list) => {
+        const next = withRecent(list, saved.q);
+        storeRecent(next);
+        return next;
+      });
+    void run(saved, 0);
+  }, [saved]);
+
+  const people = useMemo(() => peopleMatching(input, q, LOCAL_MAX), [input, q]);
+  const rooms = useMemo(() => roomsMatching(input, q, LOCAL_MAX), [input, q]);
+  const titleOf = (c: Channel) => channelTitle(c, input.meId, input.me);
+  const myChannels = Object.values(channels).filter((c) => c.membership && c.kind !== "dm");
+  const myDms = Object.values(channels).filter((c) => c.kind === "dm" && c.membership);
+  const authors = Object.values(members).filter((m) => !m.is_disabled);
+  const byName = (a: string, b: string) => a.localeCompare(b, "ko");
+  const nothing = !!found && !busy && people.length + rooms.length + found.messages.length + found.files.length === 0;
+
+  return (
+    <section className="vq-search-view" aria-label={T.title}>
+      <form
+        className="vq-search-form"
+        onSubmit={(e) => {
+          e.preventDefault();
+          submit(draft);
+        }}
+      >
+        <input
+          ref={field}
+          type="search"
+          value={draft}
+          aria-label={T.field}
+          placeholder={T.field}
+          onChange={(e) => setDraft(e.target.value)}
+        />
+      </form>
+      <div role="tablist" className="vq-tabs">
+        {TABS.map(([key, label]) => (
+          <button key={key} type="button" role="tab" aria-selected={tab === key} onClick={() => change({ tab: key })}>
+            {label}
+          </button>
+        ))}
+      </div>
+      <div className="vq-search-filters">
+        <select
+          aria-label={T.period}
+          value={saved.period ?? ""}
+          onChange={(e) => change({ period: e.target.value === "" ? null : Number(e.target.value) })}
+        >
+          {PERIODS.map(([days, label]) => (
+            <option key={label} value={days ?? ""}>
+              {label}
+            </option>
+          ))}
+        </select>
+        <select aria-label={T.where} value={saved.channelId} onChange={(e) => change({ channelId: e.target.value })}>
+          <option value="">{T.anywhere}</option>
+          {myChannels
+            .sort((a, b) => byName(a.name, b.name))
+            .map((c) => (
+              <option key={c.id} value={c.id}>
+                {titleOf(c)}
+              </option>
+            ))}
+          {myDms.length > 0 && (
+            <optgroup label={T.dms}>
+              {myDms
+                .sort((a, b) => byName(titleOf(a), titleOf(b)))
+                .map((c) => (
+                  <option key={c.id} value={c.id}>
+                    {titleOf(c)}
+                  </option>
+                ))}
+            </optgroup>
+          )}
+        </select>
+        <select aria-label={T.author} value={saved.authorId} onChange={(e) => change({ authorId: e.target.value })}>
+          <option value="">{T.anyone}</option>
+          {authors
+            .sort((a, b) => byName(a.user.display_name, b.user.display_name))
+            .map((m) => (
+              <option key={m.user.id} value={m.user.id}>
+                {m.user.display_name}
+                {m.user.is_bot ? T.bot : m.profile.title ? ` · ${m.profile.title}` : ""}
+              </option>
+            ))}
+        </select>
+      </div>
+      <ErrorLine text={error} />
+      {q.trim() === "" ? (
+        <div className="vq-search-start">
+          <h2>{T.startTitle}</h2>
+          <p>{T.startText}</p>
+          <p className="vq-search-tags">
+            {T.formats.map((f) => (
+              <span key={f} className="vq-tag">
+                {f}
+              </span>
+            ))}
+          </p>
+          {recent.length > 0 && (
+            <div>
+              <h3>
+                {T.recent}{" "}
+                <button
+                  type="button"
+                  className="link"
+                  onClick={() => {
+                    setRecent([]);
+                    storeRecent([]);
+                  }}
+                >
+                  {T.clear}
+                </button>
+              </h3>
+              <ul className="vq-search-recent">
+                {recent.map((r) => (
+                  <li key={r}>
+                    <button type="button" className="link" onClick={() => submit(r)}>
+                      {r}
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            </div>
+          )}
+          <h3>{T.tips}</h3>
+          <ul className="vq-search-tips">
+            {operatorTips(env.now()).map(([insert, label]) => (
+              <li key={label}>
+                <button
+                  type="button"
+                  className="link"
+                  onClick={() => {
+                    setDraft((d) => (d === "" ? insert : `${d} ${insert}`));
+                    field.current?.focus();
+                  }}
+                >
+                  <code>{insert}</code> {label}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </div>
+      ) : (
+        <div className="vq-search-results">
+          {busy && <p className="vq-hint">{T.searching}</p>}
+          {nothing && (
+            <div>
+              <p>{T.none}</p>
+              <p className="vq-hint">{T.noneHint}</p>
+            </div>
+          )}
+          {(
+            [
+              [
+                "people",
+                people.length,
+                people.map((m) => (
+                  <li key={m.user.id}>
+                    <button type="button" className="link" onClick={() => void openPerson(m).catch(() => {})}>
+                      <Marked text={m.user.display_name} words={words} />
+                    </button>
+                  </li>
+                )),
+              ],
+              [
+                "channels",
+                rooms.length,
+                rooms.map((c) => (
+                  <li key={c.id}>
+                    <button type="button" className="link" onClick={() => select(c.id)}>
+                      <Marked text={titleOf(c)} words={words} />
+                    </button>
+                  </li>
+                )),
+              ],
+              [
+                "messages",
+                found?.messageTotal ?? 0,
+                (found?.messages ?? []).map((m) => (
+                  <li key={m.id} className="vq-search-hit" data-testid="search-message">
+                    <b>{m.author.name}</b> <Marked text={m.content} words={words} />
+                  </li>
+                )),
+              ],
+              [
+                "files",
+                found?.fileTotal ?? 0,
+                (found?.files ?? []).map((f) => (
+                  <li key={f.id} className="vq-search-hit">
+                    <Marked text={f.filename} words={words} />
+                  </li>
+                )),
+              ],
+            ] as const
+          ).map(([kind, total, rows]) => (
+            <Hits
+              key={kind}
+              kind={kind}
+              tab={tab}
+              total={total}
+              busy={busy}
+              rows={rows}
+              onTab={() => change({ tab: kind })}
+              onMore={() => void run(saved, rows.length)}
+            />
+          ))}
+        </div>
+      )}
+    </section>
+  );
+}

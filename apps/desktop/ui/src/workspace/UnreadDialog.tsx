@@ -1,0 +1,89 @@
+import { useEffect, useMemo, useState } from "react";
+import { api, path } from "../contract/api";
+import type { ReadState, Uuid } from "../model/types";
+import { Dialog, ErrorLine } from "../shell/Popups";
+import { useStore } from "../store/store";
+import { forSession, hiddenStore, openThread, select, workspace } from "../store/workspace";
+import { channelTitle } from "./sidebar";
+import { KIND_LABEL, inBatches, unreadItems, type UnreadItem } from "./unread";
+
+const T = {
+  title: (n: number) => `안 읽은 메시지 ${n}개`,
+  none: "모두 읽었습니다.",
+  readAll: "목록의 대화 모두 읽음",
+  running: "처리 중…",
+  failed: (n: number) => `${n}곳을 읽음 처리하지 못했습니다. 다시 시도해 주세요.`,
+} as const;
+
+/** Reads the server's read states and thread badges again. */
+async function refreshUnread(): Promise<void> {
+  const answer = await forSession(
+    api<{ reads?: ReadState[]; thread_badges?: Record<Uuid, [Uuid, number]> }>("GET", "/users/@me/unread"),
+  );
+  workspace.set((s) => ({
+    reads: { ...s.reads, ...Object.fromEntries((answer.reads ?? []).map((r) => [r.channel_id, r])) },
+    ...(answer.thread_badges ? { threadBadges: answer.thread_badges } : {}),
+  }));
+}
+
+function readOne(item: UnreadItem): Promise<unknown> {
+  const ch = item.channel.id;
+  if (item.rootId) return api("POST", path`/channels/${ch}/messages/${item.rootId}/read`);
+  const last = workspace.get().reads[ch]?.last_message_id;
+  return last
+    ? api("POST", path`/channels/${ch}/read`, { body: { message_id: last, force: false } })
+    : Promise.resolve();
+}
+
+/** What the tray count stands for, each item opening its conversation or thread. */
+export function UnreadDialog({ onClose }: { onClose: () => void }) {
+  const state = useStore(workspace, (s) => s);
+  const hidden = useStore(hiddenStore, (s) => s.upTo);
+  const items = useMemo(() => unreadItems(state, hidden), [state, hidden]);
+  const total = items.reduce((n, i) => n + i.count, 0);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  useEffect(() => {
+    refreshUnread().catch(() => {});
+  }, []);
+  const go = (item: UnreadItem) => {
+    onClose();
+    if (item.rootId) void openThread(item.channel.id, item.rootId);
+    else select(item.channel.id);
+  };
+  const readAll = async () => {
+    setBusy(true);
+    const failed = await inBatches(items.map((i) => () => readOne(i)));
+    setBusy(false);
+    if (failed > 0) setError(T.failed(failed));
+    else onClose();
+  };
+  const me = state.me;
+  return (
+    <Dialog title={T.title(total)} onClose={onClose}>
+      <h2>{T.title(total)}</h2>
+      {items.length === 0 ? (
+        <p>{T.none}</p>
+      ) : (
+        <ul className="vq-unread-list">
+          {items.map((i) => (
+            <li key={i.rootId ?? i.channel.id}>
+              <button type="button" className="link" onClick={() => go(i)}>
+                <span className="vq-hint">{KIND_LABEL[i.kind]}</span>{" "}
+                {channelTitle(i.channel, me?.user.id ?? null, me?.user ?? null)} <b>{i.count}</b>
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      <ErrorLine text={error} />
+      {items.length > 0 && (
+        <div className="vq-dialog-actions">
+          <button type="button" disabled={busy} onClick={() => void readAll()}>
+            {busy ? T.running : T.readAll}
+          </button>
+        </div>
+      )}
+    </Dialog>
+  );
+}

@@ -1,0 +1,105 @@
+// The search view's query building, tabs and remembered searches.
+import type { Message } from "../model/types";
+
+export type SearchTab = "all" | "messages" | "files" | "channels" | "people";
+export const TABS: [SearchTab, string][] = [
+  ["all", "전체"],
+  ["messages", "메시지"],
+  ["files", "파일"],
+  ["channels", "채널"],
+  ["people", "사람"],
+];
+
+/** Period filters: days back, appended to the query as "after:" + that date. */
+export const PERIODS: [number | null, string][] = [
+  [null, "전체 기간"],
+  [0, "오늘"],
+  [7, "최근 7일"],
+  [30, "최근 30일"],
+  [365, "최근 1년"],
+];
+
+export const PAGE = 20;
+/** How many of each kind the "all" tab shows. */
+export const ALL_LIMITS = { people: 6, channels: 4, messages: 5, files: 5 } as const;
+
+const pad = (n: number) => String(n).padStart(2, "0");
+/** A local date as year-month-day with two-digit month and day. */
+export function isoDay(t: number): string {
+  const d = new Date(t);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+}
+
+export function daysAgo(now: number, days: number): number {
+  const d = new Date(now);
+  d.setDate(d.getDate() - days);
+  return d.getTime();
+}
+
+/** The query as sent: the typed text and, with a period, "after:" its first day. */
+export function queryWithPeriod(q: string, period: number | null, now: number): string {
+  const text = q.trim();
+  return period === null ? text : `${text} after:${isoDay(daysAgo(now, period))}`.trim();
+}
+
+/** The operator tips of the start screen: the text each inserts, and its label. */
+export function operatorTips(now: number): [string, string][] {
+  return [
+    ["from:@", "보낸 사람"],
+    ["in:#", "채널"],
+    ["has:파일", "파일 있음"],
+    ["has:링크", "링크 있음"],
+    ["is:주제", "주제 대화"],
+    [`after:${isoDay(daysAgo(now, 7))}`, "이후"],
+    [`before:${isoDay(now)}`, "이전"],
+    ['""', "문구 그대로"],
+  ];
+}
+
+export const RECENT_KEY = "qm.recentSearches";
+const RECENT_MAX = 8;
+
+/** The recent searches with one more in front (moved there when already listed), at most 8. */
+export function withRecent(list: readonly string[], q: string): string[] {
+  const text = q.trim();
+  if (text === "") return [...list];
+  return [text, ...list.filter((x) => x !== text)].slice(0, RECENT_MAX);
+}
+
+export function parseRecent(text: string | null): string[] {
+  try {
+    const v = JSON.parse(text ?? "[]") as unknown;
+    return Array.isArray(v) ? v.filter((x): x is string => typeof x === "string").slice(0, RECENT_MAX) : [];
+  } catch {
+    return [];
+  }
+}
+
+export interface SearchFile {
+  id: string;
+  filename: string;
+  size?: number;
+  channel_id?: string;
+  message_id?: string;
+}
+
+/** One page of hits as the server answers: the list under its kind's key, and the total when given. */
+export function hitsOf<T>(answer: unknown, key: "messages" | "files"): { items: T[]; total: number } {
+  const a = (answer ?? {}) as Record<string, unknown>;
+  const list = Array.isArray(answer) ? answer : a[key];
+  const items = (Array.isArray(list) ? list : []) as T[];
+  return { items, total: typeof a.total === "number" ? a.total : items.length };
+}
+
+export type MessageHit = Message;
+
+/** Splits a text around the query's words so that the matches can be marked. */
+export function highlight(text: string, words: readonly string[]): { text: string; hit: boolean }[] {
+  const wanted = words.filter((w) => w !== "").map((w) => w.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"));
+  if (wanted.length === 0) return [{ text, hit: false }];
+  const re = new RegExp(`(${wanted.join("|")})`, "gi");
+  return text
+    .split(re)
+    .filter((part) => part !== "")
+    .map((part) => ({ text: part, hit: wanted.some((w) => new RegExp(`^${w}$`, "i").test(part)) }));
+}

@@ -1,0 +1,45 @@
+// The unread dialog's items: what the tray badge counts, one line per conversation or thread.
+import type { Channel, Uuid } from "../model/types";
+import { dmCount, dmListed, mentionCount, type ById, type WorkspaceState } from "../store/workspace";
+
+export type UnreadKind = "dm" | "mention" | "thread";
+export const KIND_LABEL: Record<UnreadKind, string> = { dm: "다이렉트 메시지", mention: "멘션", thread: "주제 답글" };
+
+export interface UnreadItem {
+  kind: UnreadKind;
+  channel: Channel;
+  rootId?: Uuid;
+  count: number;
+}
+
+/** The items behind the tray count: direct messages, channel mentions and unread followed threads. */
+export function unreadItems(s: WorkspaceState, hidden: ById<Uuid>): UnreadItem[] {
+  const counts = (ch: Channel | undefined): ch is Channel =>
+    !!ch?.membership && !ch.membership.muted && (ch.kind !== "dm" || dmListed(ch.id, s, hidden));
+  const out: UnreadItem[] = [];
+  for (const ch of Object.values(s.channels)) {
+    if (!counts(ch)) continue;
+    const n = ch.kind === "dm" ? dmCount(s.reads[ch.id]) : mentionCount(s.reads[ch.id]);
+    if (n > 0) out.push({ kind: ch.kind === "dm" ? "dm" : "mention", channel: ch, count: n });
+  }
+  for (const root of Object.keys(s.unreadThreads)) {
+    const badge = s.threadBadges[root];
+    const ch = badge ? s.channels[badge[0]] : undefined;
+    if (badge && counts(ch) && badge[1] > 0) out.push({ kind: "thread", channel: ch, rootId: root, count: badge[1] });
+  }
+  return out;
+}
+
+/** Runs the tasks at most `width` at a time; answers how many failed. */
+export async function inBatches(tasks: (() => Promise<unknown>)[], width = 6): Promise<number> {
+  let failed = 0;
+  let next = 0;
+  const lane = async () => {
+    while (next < tasks.length) {
+      const task = tasks[next++]!;
+      await task().catch(() => failed++);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(width, tasks.length) }, lane));
+  return failed;
+}

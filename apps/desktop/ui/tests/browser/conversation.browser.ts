@@ -1,0 +1,212 @@
+// The message menu, editing, deleting, the thread panel and the members panel, in the browser
+// against the fake native side.
+import type { Page } from "@playwright/test";
+import { cases, expect, requests, test, type Native } from "./fixtures";
+
+const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
+const DM = "0190a1b2-1000-4000-8000-0000000000d1";
+const M1 = "01973c5e-8a00-7000-8000-000000000001";
+const M2 = "01973c5e-8b00-7000-8000-000000000002";
+
+const DM_IDS = ["01973c5e-8d00-7000-8000-000000000011", "01973c5e-8e00-7000-8000-000000000012"] as const;
+const newest = cases("list_messages", "newest page")[0]!.answer as Record<string, unknown>[];
+
+function native(extra: Native = {}): Native {
+  return {
+    ...extra,
+    answers: {
+      restore_session: cases("restore_session", "stored session"),
+      list_messages: cases("list_messages", "newest page"),
+      ...extra.answers,
+    },
+    defaults: { send_message: { ok: null }, send_typing: { ok: null }, ...extra.defaults },
+    routes: {
+      [`GET /channels/${GEN}/members`]: cases("api_call", "channel members as objects")[0]!,
+      ...extra.routes,
+    },
+  };
+}
+
+const row = (page: Page, id: string) => page.locator(`[data-testid="message"][data-message-id="${id}"]`);
+const menu = (page: Page) => page.getByRole("menu");
+
+async function openMenu(page: Page, id: string) {
+  await row(page, id)
+    .getByText(/안녕하세요|반갑습니다/)
+    .click({ button: "right" });
+  await expect(menu(page)).toBeVisible();
+}
+
+test("the menu of one's own message edits it in place; of another's offers no editing", async ({ open }) => {
+  const page = await open(native({ answers: { edit_message: cases("edit_message", "edit") } }));
+  await openMenu(page, M2);
+  await expect(menu(page).getByRole("menuitem")).toHaveText(["답장", "주제 대화 열기", "텍스트 복사"]);
+  await page.keyboard.press("Escape");
+  await expect(menu(page)).toHaveCount(0);
+
+  await openMenu(page, M1);
+  await menu(page).getByRole("menuitem", { name: "메시지 수정" }).click();
+  const editor = row(page, M1).getByRole("textbox", { name: "메시지 수정" });
+  await expect(editor).toHaveValue("안녕하세요");
+  await expect(row(page, M1).getByText("Enter 저장 · Esc 취소")).toBeVisible();
+  // unchanged text just closes the editor
+  await editor.press("Enter");
+  await expect(editor).toHaveCount(0);
+  expect(await requests(page, "edit_message")).toEqual([]);
+
+  await openMenu(page, M1);
+  await menu(page).getByRole("menuitem", { name: "메시지 수정" }).click();
+  await editor.fill("안녕하세요!");
+  await editor.press("Enter");
+  await expect(row(page, M1)).toContainText("안녕하세요!");
+  await expect(row(page, M1)).toContainText("(편집됨)");
+  expect(await requests(page, "edit_message")).toEqual([{ channelId: GEN, messageId: M1, content: "안녕하세요!" }]);
+});
+
+test("deleting one's own channel message asks first and sends the deletion", async ({ open }) => {
+  const page = await open(native({ answers: { delete_message: cases("delete_message", "delete") } }));
+  await row(page, M1).hover();
+  await row(page, M1).getByRole("button", { name: "더 보기" }).click();
+  await menu(page).getByRole("menuitem", { name: "메시지 삭제" }).click();
+  const dialog = page.getByRole("dialog", { name: "메시지 삭제" });
+  await expect(dialog.getByText("모두에게서 이 메시지를 삭제할까요?", { exact: true })).toBeVisible();
+  await expect(dialog.getByRole("button")).toHaveText(["취소", "삭제"]);
+  await dialog.getByRole("button", { name: "취소" }).click();
+  await expect(dialog).toHaveCount(0);
+  expect(await requests(page, "delete_message")).toEqual([]);
+
+  await row(page, M1).hover();
+  await row(page, M1).getByRole("button", { name: "더 보기" }).click();
+  await menu(page).getByRole("menuitem", { name: "메시지 삭제" }).click();
+  await dialog.getByRole("button", { name: "삭제", exact: true }).click();
+  await expect(dialog).toHaveCount(0);
+  expect(await requests(page, "delete_message")).toEqual([{ channelId: GEN, messageId: M1 }]);
+});
+
+test("in a direct message another's message can be hidden for oneself only", async ({ open }) => {
+  const dmPage = newest.map((m, i) => ({ ...m, id: DM_IDS[i], channel_id: DM }));
+  const page = await open(
+    native({
+      answers: { list_messages: [cases("list_messages", "newest page")[0]!, { answer: dmPage }] },
+      routes: { [`POST /channels/${DM}/messages/hide`]: { answer: null } },
+    }),
+  );
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  await expect(page.getByPlaceholder("박준호에 메시지 보내기")).toBeVisible();
+  await openMenu(page, DM_IDS[1]);
+  await menu(page).getByRole("menuitem", { name: "메시지 삭제" }).click();
+  const dialog = page.getByRole("dialog", { name: "메시지 삭제" });
+  await expect(dialog).toContainText("나에게서 이 메시지를 삭제할까요? 대화 상대에게는 그대로 보입니다.");
+  await expect(dialog.getByRole("button")).toHaveText(["취소", "나에게서 삭제"]);
+  await dialog.getByRole("button", { name: "나에게서 삭제" }).click();
+  await expect(row(page, DM_IDS[1])).toHaveCount(0);
+  await expect(row(page, DM_IDS[0])).toHaveCount(1);
+  const hides = (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/hide"));
+  expect(hides).toEqual([
+    { method: "POST", path: `/channels/${DM}/messages/hide`, query: null, body: { message_ids: [DM_IDS[1]] } },
+  ]);
+});
+
+test("the thread panel shows the root and its replies and posts into the thread", async ({ open }) => {
+  const page = await open(
+    native({
+      routes: {
+        [`GET /channels/${GEN}/messages/${M1}/thread`]: cases("api_call", "thread wrapped")[0]!,
+        [`PUT /channels/${GEN}/messages/${M1}/follow`]: { answer: null },
+      },
+    }),
+  );
+  await openMenu(page, M1);
+  await menu(page).getByRole("menuitem", { name: "주제 대화 열기" }).click();
+  const panel = page.locator('[data-testid="panel"][data-panel="thread"]');
+  await expect(panel.getByRole("heading", { name: "주제 대화" })).toBeVisible();
+  await expect(panel).toContainText("#일반");
+  await expect(panel.getByTestId("message")).toHaveCount(2);
+  await expect(panel.getByText("글 1개", { exact: true })).toBeVisible();
+  await expect(panel).toContainText("주제에 답합니다");
+
+  const box = panel.getByPlaceholder("이 주제에 대해 글 남기기…");
+  await box.fill("확인했습니다");
+  await box.press("Enter");
+  await expect(box).toHaveValue("");
+  await panel.getByRole("checkbox", { name: "채널에도 같이 올림" }).check();
+  await box.fill("모두 보세요");
+  await box.press("Enter");
+  await expect(box).toHaveValue("");
+  expect(await requests(page, "send_message")).toEqual([
+    { channelId: GEN, content: "확인했습니다", replyTo: null, threadId: M1, alsoInChannel: false },
+    { channelId: GEN, content: "모두 보세요", replyTo: null, threadId: M1, alsoInChannel: true },
+  ]);
+
+  await panel.getByRole("button", { name: "더 보기" }).first().click();
+  await page.getByRole("menuitem", { name: "이 주제 새 글 알림 받기" }).click();
+  await expect
+    .poll(async () => (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/follow")))
+    .toEqual([{ method: "PUT", path: `/channels/${GEN}/messages/${M1}/follow`, query: null, body: null }]);
+
+  await panel.getByRole("button", { name: "더 보기" }).first().click();
+  await page.getByRole("menuitem", { name: "채널에서 원래 글 보기" }).click();
+  await expect(page.getByTestId("message-list").locator(`[data-message-id="${M1}"]`)).toHaveClass(/flash/);
+
+  // Escape in a composer holding a draft keeps the panel; an empty one lets it close
+  await box.fill("초안");
+  await box.press("Escape");
+  await expect(panel).toBeVisible();
+  await box.fill("");
+  await box.press("Escape");
+  await expect(panel).toHaveCount(0);
+});
+
+test("the members panel lists the channel's members in presence order and finds them", async ({ open }) => {
+  const page = await open(native());
+  await page.getByTestId("channel-header").getByTestId("member-stack").click();
+  const panel = page.locator('[data-testid="panel"][data-panel="members"]');
+  await expect(panel.getByRole("heading", { name: "멤버" })).toBeVisible();
+  await expect(panel).toContainText("#일반 · 2명");
+  await expect(panel.getByTestId("member-row")).toHaveCount(2);
+  await panel.getByRole("textbox", { name: "멤버 찾기" }).fill("junho");
+  await expect(panel.getByTestId("member-row")).toHaveText([/박준호/]);
+  const asked = (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/members"));
+  expect(asked[0]).toEqual({ method: "GET", path: `/channels/${GEN}/members`, query: null, body: null });
+});
+
+test("typing @ offers the members; Enter inserts the user name and the text goes out with it", async ({ open }) => {
+  const page = await open(native());
+  const box = page.getByPlaceholder("#일반에 메시지 보내기");
+  await box.pressSequentially("확인 @ㅂ");
+  const list = page.getByRole("listbox", { name: "멘션" });
+  await expect(list.getByRole("option")).toHaveText([/박준호\s*@junho.park/]);
+  await box.press("Enter");
+  await expect(list).toHaveCount(0);
+  await expect(box).toHaveValue("확인 @junho.park ");
+  await box.pressSequentially("부탁해요 @zz");
+  await expect(list).toHaveCount(0);
+  await box.press("Backspace");
+  await box.press("Backspace");
+  // with MENTION_EVERYONE here, the broadcasts are offered too
+  await expect(list.getByRole("option", { name: /@here/ })).toContainText("지금 활동 중인 채널 멤버에게 알림");
+  await box.press("Escape");
+  await expect(list).toHaveCount(0);
+  await box.press("Backspace");
+  await box.press("Enter");
+  expect(await requests(page, "send_message")).toEqual([
+    { channelId: GEN, content: "확인 @junho.park 부탁해요 ", replyTo: null, threadId: null, alsoInChannel: false },
+  ]);
+});
+
+test("a table pasted from a web page goes into the composer as Markdown with its merged cell", async ({ open }) => {
+  const page = await open(native());
+  const box = page.getByPlaceholder("#일반에 메시지 보내기");
+  await box.fill("표:");
+  await box.evaluate((el: HTMLTextAreaElement) => {
+    el.setSelectionRange(el.value.length, el.value.length);
+    const data = new DataTransfer();
+    data.setData("text/plain", "분기\t\n1\t2");
+    data.setData(
+      "text/html",
+      "<table><tr><th colspan=2 style='text-align:center'>분기<br>실적</th></tr><tr><td>1</td><td>2 | 3</td></tr></table>",
+    );
+    el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  await expect(box).toHaveValue("표:\n\n| [](#span-2x1)분기<br>실적 |  |\n| :---: | :---: |\n| 1 | 2 \\| 3 |\n\n");
+});

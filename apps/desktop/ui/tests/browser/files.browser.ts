@@ -1,0 +1,189 @@
+// Picking and sending files in both modes, and the transfer list, against the fake native side.
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Page } from "@playwright/test";
+import { cases, expect, requests, test, type Native } from "./fixtures";
+
+const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
+const DM = "0190a1b2-1000-4000-8000-0000000000d1";
+const DOC = cases("pick_files", "one file")[0]!.answer as { token: string }[];
+const transferEvents = (
+  JSON.parse(
+    fs.readFileSync(
+      path.resolve(
+        path.dirname(fileURLToPath(import.meta.url)),
+        "../../../../../tests/fixtures/contract/events/transfer-event.json",
+      ),
+      "utf8",
+    ),
+  ) as { payloads: unknown[] }
+).payloads;
+
+const native = (extra: Native = {}): Native => ({
+  ...extra,
+  answers: {
+    restore_session: cases("restore_session", "stored session"),
+    list_messages: cases("list_messages", "newest page"),
+    pick_files: cases("pick_files", "one file"),
+    client_config: cases("client_config", "config"),
+    ...extra.answers,
+  },
+  defaults: { send_files: { ok: null }, send_typing: { ok: null }, forget_files: { ok: null }, ...extra.defaults },
+});
+
+const emit = (page: Page, event: string, payload: unknown) =>
+  page.evaluate(([e, p]) => ((window as any).__qmDeliver as (e: string, p: unknown) => void)(e, p), [
+    event,
+    payload,
+  ] as const);
+
+test("in a direct message a document goes directly by default, with the dialog's message", async ({ open }) => {
+  const page = await open(native());
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dialog = page.getByRole("dialog", { name: "@박준호에 파일 보내기" });
+  await expect(dialog).toBeVisible();
+  await expect(dialog.getByText("회의록.docx")).toBeVisible();
+  await expect(dialog.getByRole("radio", { name: /직접 전송/ })).toBeChecked();
+  await expect(dialog.getByText("상대방이 받을 때까지 앱을 열어 두세요.")).toBeVisible();
+  await dialog.getByRole("textbox").fill("자료 공유합니다");
+  await dialog.getByRole("button", { name: /^직접 보내기 · 1개, 20KB$/ }).click();
+  await expect(dialog).toHaveCount(0);
+  expect(await requests(page, "send_files")).toEqual([
+    {
+      channelId: DM,
+      tokens: [DOC[0]!.token],
+      mode: "p2p",
+      content: "자료 공유합니다",
+      replyTo: null,
+      threadId: null,
+      alsoInChannel: false,
+    },
+  ]);
+});
+
+test("choosing server upload in a direct message, and a channel that offers only the server", async ({ open }) => {
+  const page = await open(
+    native({ answers: { pick_files: [...cases("pick_files", "one file"), ...cases("pick_files", "one file")] } }),
+  );
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dm = page.getByRole("dialog", { name: "@박준호에 파일 보내기" });
+  await dm.getByRole("radio", { name: /서버 업로드/ }).check();
+  await dm.getByRole("button", { name: /^서버에 올리기/ }).click();
+  await expect(dm).toHaveCount(0);
+
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${GEN}"]`).click();
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const ch = page.getByRole("dialog", { name: "#일반에 파일 보내기" });
+  await expect(ch.getByRole("radio")).toHaveCount(0);
+  await ch.getByRole("button", { name: /^서버에 올리기/ }).click();
+  await expect(ch).toHaveCount(0);
+  expect((await requests(page, "send_files")).map((a) => [a.channelId, a.mode, a.tokens])).toEqual([
+    [DM, "server", [DOC[0]!.token]],
+    [GEN, "server", [DOC[0]!.token]],
+  ]);
+});
+
+test("a pasted image goes inline and is pasted in order before one server send with the text", async ({ open }) => {
+  const page = await open(native({ defaults: { begin_paste: { ok: "paste-token" }, append_paste: { ok: null } } }));
+  const box = page.getByPlaceholder("#일반에 메시지 보내기");
+  await box.focus();
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(1_500_000)], "화면.png", { type: "image/png" }));
+    const el = document.activeElement!;
+    el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  await expect(page.locator(".vq-inline-images")).toContainText("화면.png");
+  await box.fill("캡처입니다");
+  await box.press("Enter");
+  await expect(page.locator(".vq-inline-images")).toHaveCount(0);
+  expect(await requests(page, "begin_paste")).toEqual([
+    { name: "화면.png", size: 1_500_000, contentType: "image/png" },
+  ]);
+  const chunks = (
+    await page.evaluate(() => (window as any).__fake.log as { cmd: string; headers?: Record<string, string> }[])
+  )
+    .filter((r) => r.cmd === "append_paste")
+    .map((r) => r.headers?.["x-offset"]);
+  expect(chunks).toEqual(["0", "1048576"]);
+  expect(await requests(page, "send_files")).toEqual([
+    {
+      channelId: GEN,
+      tokens: ["paste-token"],
+      mode: "server",
+      content: "캡처입니다",
+      replyTo: null,
+      threadId: null,
+      alsoInChannel: false,
+    },
+  ]);
+});
+
+test("transfer events show a card with its status, and a finished one goes after a while", async ({ open }) => {
+  const page = await open(native(), true);
+  await page.clock.runFor(500);
+  await expect(page.getByTestId("sidebar")).toBeVisible();
+  const [started, progress, route, completed] = transferEvents;
+  await emit(page, "transfer://event", started);
+  const card = page.getByTestId("transfer");
+  await expect(card).toContainText("설계안.pdf");
+  await expect(card).toContainText("P2P");
+  await expect(card).toContainText("박준호와 안전한 연결을 만드는 중…");
+  await emit(page, "transfer://event", route);
+  await expect(card).toContainText("서버 경유");
+  await expect(card).toContainText("암호화");
+  await page.clock.runFor(1000);
+  await emit(page, "transfer://event", progress);
+  await expect(card).toContainText("박준호에게서 암호화해서 받는 중 · 49%");
+  await expect(card.getByRole("button", { name: "취소" })).toBeVisible();
+  await emit(page, "transfer://event", completed);
+  await expect(card).toContainText("완료");
+  await page.clock.runFor(7000);
+  await expect(card).toHaveCount(0);
+});
+
+test("a text attachment in EUC-KR opens in the preview through its loader, with no policy violation", async ({
+  open,
+}) => {
+  const withFile = (cases("list_messages", "newest page")[0]!.answer as Record<string, unknown>[]).map((m, i) =>
+    i === 1
+      ? {
+          ...m,
+          attachments: [
+            { id: "0190a1b2-4000-4000-8000-000000000009", filename: "메모.txt", size: 21, content_type: "text/plain" },
+            {
+              id: "0190a1b2-4000-4000-8000-00000000000a",
+              filename: "압축.zip",
+              size: 30,
+              content_type: "application/zip",
+            },
+          ],
+        }
+      : m,
+  );
+  const page = await open(
+    native({
+      answers: {
+        list_messages: [{ answer: withFile }],
+        // "회의 메모: 한글 파일" in EUC-KR
+        preview_document: [{ error: "잠시 후 다시 시도하세요" }, { answerBytes: "yLjAxyC43rjwOiDH0bHbIMbEwM8=" }],
+      },
+    }),
+  );
+  await expect(page.getByText("압축.zip")).toBeVisible();
+  await expect(page.getByRole("button", { name: "압축.zip 미리보기" })).toHaveCount(0);
+  await page.getByRole("button", { name: "메모.txt 미리보기" }).click();
+  const dialog = page.getByRole("dialog", { name: "메모.txt" });
+  await expect(dialog).toContainText("미리보기를 열지 못했습니다. 잠시 후 다시 시도하세요");
+  await dialog.getByRole("button", { name: "다시 시도" }).click();
+  await expect(dialog.locator("pre")).toHaveText("회의 메모: 한글 파일");
+  expect(await requests(page, "preview_document")).toEqual([
+    { attachmentId: "0190a1b2-4000-4000-8000-000000000009", library: false, noticeId: null },
+    { attachmentId: "0190a1b2-4000-4000-8000-000000000009", library: false, noticeId: null },
+  ]);
+  await page.keyboard.press("Escape");
+  await expect(dialog).toHaveCount(0);
+});

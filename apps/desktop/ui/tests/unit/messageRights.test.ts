@@ -1,0 +1,222 @@
+import { describe, expect, it } from "vitest";
+import { commandCase } from "./fixtures";
+import { deletionOf, deletionQuestion, menuItems, rankOf, type RankInput } from "../../src/conversation/rights";
+import { memberRows, participants, roleColour } from "../../src/conversation/members";
+import { memberIds, threadMessages } from "../../src/conversation/shapes";
+import { combine, permissionsToWire } from "../../src/model/permissions";
+import type { Channel, Member, Message, Role } from "../../src/model/types";
+
+const ME = "u-me",
+  BOSS = "u-boss",
+  OWNER = "u-owner",
+  MOD = "u-mod",
+  PLAIN = "u-plain";
+const wire = (...names: string[]) => permissionsToWire(combine(...names));
+const role = (id: string, perms: number, extra: Partial<Role> = {}): Role => ({
+  id,
+  name: id,
+  color: null,
+  position: 0,
+  permissions: perms,
+  is_default: false,
+  ...extra,
+});
+const member = (id: string, extra: Partial<Member> = {}, name = id): Member => ({
+  user: { id, username: id, display_name: name, is_bot: false },
+  role_ids: [],
+  online: true,
+  is_disabled: false,
+  profile: { away: false },
+  ...extra,
+});
+const channel = (kind: Channel["kind"], perms: number): Channel => ({
+  id: "c1",
+  kind,
+  name: "일반",
+  is_private: false,
+  position: 0,
+  my_permissions: perms,
+  membership: {},
+});
+const BASE = wire("VIEW_CHANNEL", "SEND_MESSAGES", "SEND_IN_THREADS");
+const input: RankInput = {
+  meId: ME,
+  members: {
+    [ME]: member(ME),
+    [BOSS]: member(BOSS, { role_ids: ["r-admin"] }),
+    [OWNER]: member(OWNER),
+    [MOD]: member(MOD),
+    [PLAIN]: member(PLAIN),
+  },
+  roles: {
+    "r-default": role("r-default", BASE, { is_default: true }),
+    "r-admin": role("r-admin", wire("MANAGE_CHANNELS")),
+  },
+  channelMod: { c1: { channel_id: "c1", owner_id: OWNER, moderators: [MOD] } },
+};
+const msg = (author: string | null, extra: Partial<Message> = {}): Message => ({
+  id: "m1",
+  channel_id: "c1",
+  author: { user_id: author, name: author ?? "hook", is_bot: false },
+  content: "본문",
+  created_at: "2026-06-02T01:00:00Z",
+  ...extra,
+});
+const withMe = (over: Partial<RankInput>) => ({ ...input, ...over });
+
+describe("channel ranks", () => {
+  it.each([
+    ["another member with a channel-managing role", BOSS, BASE, 3],
+    ["the owner", OWNER, BASE, 2],
+    ["a moderator", MOD, BASE, 1],
+    ["a plain member", PLAIN, BASE, 0],
+    ["the user, managing the channel by its permissions", ME, wire("MANAGE_CHANNELS"), 3],
+    ["the user, without", ME, BASE, 0],
+  ] as const)("%s", (_n, who, perms, want) => {
+    expect(rankOf(input, channel("text", perms), who)).toBe(want);
+  });
+
+  it("the default role counts for everyone, and direct messages have no ranks", () => {
+    const roles = { d: role("d", wire("ADMINISTRATOR"), { is_default: true }) };
+    expect(rankOf(withMe({ roles }), channel("text", BASE), PLAIN)).toBe(3);
+    expect(rankOf(input, channel("dm", BASE), OWNER)).toBe(0);
+  });
+});
+
+describe("deletion rights", () => {
+  it.each([
+    ["own message", ME, ME, BASE, "text", { everyone: true, hide: false }],
+    ["other's, no rights", ME, PLAIN, BASE, "text", { everyone: false, hide: false }],
+    ["other's, with MANAGE_MESSAGES", ME, PLAIN, wire("MANAGE_MESSAGES"), "text", { everyone: true, hide: false }],
+    ["owner over a moderator", OWNER, MOD, BASE, "text", { everyone: true, hide: false }],
+    ["moderator over a plain member", MOD, PLAIN, BASE, "text", { everyone: true, hide: false }],
+    ["moderator over the owner", MOD, OWNER, BASE, "text", { everyone: false, hide: false }],
+    ["other's in a direct message", ME, PLAIN, BASE, "dm", { everyone: false, hide: true }],
+    ["own in a direct message", ME, ME, BASE, "dm", { everyone: true, hide: true }],
+  ] as const)("%s", (_n, me, author, perms, kind, want) => {
+    expect(deletionOf(withMe({ meId: me }), channel(kind, perms), msg(author))).toEqual(want);
+  });
+
+  it("equal ranks above none do not delete each other's messages", () => {
+    const mods = { c1: { channel_id: "c1", owner_id: null, moderators: [MOD, PLAIN] } };
+    expect(deletionOf(withMe({ meId: MOD, channelMod: mods }), channel("text", BASE), msg(PLAIN)).everyone).toBe(false);
+  });
+
+  it.each([
+    [
+      { everyone: true, hide: true },
+      0,
+      "이 메시지를 어떻게 삭제할까요? 나에게서 삭제하면 대화 상대에게는 그대로 보입니다.",
+    ],
+    [{ everyone: false, hide: true }, 0, "나에게서 이 메시지를 삭제할까요? 대화 상대에게는 그대로 보입니다."],
+    [{ everyone: true, hide: false }, 0, "모두에게서 이 메시지를 삭제할까요?"],
+    [{ everyone: true, hide: false }, 3, "모두에게서 이 메시지를 삭제할까요? 주제 대화의 글 3개는 그대로 남습니다."],
+  ])("asks %j with %i replies", (rights, replies, want) => {
+    expect(deletionQuestion(rights, replies)).toBe(want);
+  });
+});
+
+describe("message menu", () => {
+  const labels = (m: Message, kind: Channel["kind"] = "text", inThread = false, perms = BASE) =>
+    menuItems({ ...input, channel: channel(kind, perms), message: m, inThread }).map((i) => i.label);
+  it.each([
+    ["own text", msg(ME), "text", false, ["답장", "주제 대화 열기", "텍스트 복사", "메시지 수정", "메시지 삭제"]],
+    ["someone else's", msg(PLAIN), "text", false, ["답장", "주제 대화 열기", "텍스트 복사"]],
+    [
+      "someone else's in a direct message",
+      msg(PLAIN),
+      "dm",
+      false,
+      ["답장", "주제 대화 열기", "텍스트 복사", "메시지 삭제"],
+    ],
+    [
+      "own poll",
+      msg(ME, { chat_tool: { kind: "poll" } }),
+      "text",
+      false,
+      ["답장", "주제 대화 열기", "텍스트 복사", "메시지 삭제"],
+    ],
+    [
+      "own forwarded",
+      msg(ME, { forwarded_from: { author_name: "x" } }),
+      "text",
+      false,
+      ["답장", "주제 대화 열기", "텍스트 복사", "메시지 삭제"],
+    ],
+    [
+      "own with buttons",
+      msg(ME, { buttons: [{ label: "승인" }] }),
+      "text",
+      false,
+      ["답장", "주제 대화 열기", "텍스트 복사", "메시지 삭제"],
+    ],
+    [
+      "own reply in the thread panel",
+      msg(ME, { thread_id: "root" }),
+      "text",
+      true,
+      ["답장", "텍스트 복사", "메시지 수정", "메시지 삭제"],
+    ],
+  ] as const)("%s", (_n, m, kind, inThread, want) => {
+    expect(labels(m, kind, inThread)).toEqual(want);
+  });
+
+  it("without the right to write there is no reply", () => {
+    expect(labels(msg(PLAIN), "text", false, wire("VIEW_CHANNEL"))).not.toContain("답장");
+  });
+});
+
+describe("members panel", () => {
+  const NOW = Date.parse("2026-06-02T00:00:00Z");
+  const people = {
+    a: member("a", { online: false }, "가나다"),
+    b: member("b", {}, "하늘"),
+    c: member("c", { auto_away: true }, "나비"),
+    d: member("d", { user: { id: "d", username: "robot", display_name: "알림봇", is_bot: true } }),
+    e: member("e", {}, "다람쥐"),
+    f: member("f", { is_disabled: true }, "퇴사자"),
+    g: member("g", { profile: { away: false, dnd_until: "2026-06-03T00:00:00Z" } }, "가을"),
+  };
+  const ids = ["a", "b", "c", "d", "e", "f", "g", "missing"];
+  it.each([
+    ["everyone, by presence then name", "", ["가을", "다람쥐", "하늘", "나비", "가나다", "알림봇"]],
+    ["by display name", "다", ["다람쥐", "가나다"]],
+    ["by user name, any case", "ROBOT", ["알림봇"]],
+    ["no one", "없음", []],
+  ])("%s", (_n, query, want) => {
+    expect(memberRows(people, ids, query, NOW).map((m) => m.user.display_name)).toEqual(want);
+  });
+
+  it("a direct message lists its participants with the user; a channel its loaded list", () => {
+    const dm = { ...channel("dm", BASE), recipients: [people.b.user] };
+    expect(participants(dm, undefined, ME)).toEqual([ME, "b"]);
+    expect(participants(channel("text", BASE), ["a", "b"], ME)).toEqual(["a", "b"]);
+    expect(participants(channel("text", BASE), undefined, ME)).toEqual([]);
+  });
+
+  it("names take the colour of the highest-placed coloured role", () => {
+    const roles = {
+      low: role("low", 0, { color: 0xff0000, position: 1 }),
+      high: role("high", 0, { color: 0x00aa00, position: 5 }),
+      top: role("top", 0, { color: null, position: 9 }),
+    };
+    expect(roleColour(member("x", { role_ids: ["low", "high", "top"] }), roles)).toBe("#00aa00");
+    expect(roleColour(member("x", { role_ids: ["top"] }), roles)).toBeNull();
+  });
+});
+
+describe("answers in either shape", () => {
+  it.each(["channel members as ids", "channel members as objects"])("%s", (name) => {
+    expect(memberIds(commandCase("api_call", name).answer)).toEqual([
+      "0190a1b2-0000-4000-8000-000000000001",
+      "0190a1b2-0000-4000-8000-000000000002",
+    ]);
+  });
+  it.each(["thread as a list", "thread wrapped"])("%s", (name) => {
+    expect(threadMessages(commandCase("api_call", name).answer).map((m) => m.content)).toEqual(["주제에 답합니다"]);
+  });
+  it("anything else reads as empty", () => {
+    expect(memberIds({ error: "x" })).toEqual([]);
+    expect(threadMessages(null)).toEqual([]);
+  });
+});
