@@ -1,7 +1,7 @@
 // Reads a receipt's total amount out of recognised text.
 
 /** Decimal digits whose value is a safe integer above 0; anything else is no amount. */
-export function validAmount(s: unknown): s is string {
+export function validAmount(s: unknown): boolean {
   if (typeof s !== "string" || !/^\d+$/.test(s)) return false;
   const n = Number(s);
   return Number.isSafeInteger(n) && n > 0;

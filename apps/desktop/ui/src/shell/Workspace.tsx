@@ -5,6 +5,7 @@ import { ConversationView } from "../conversation/ConversationView";
 import { Sidebar } from "../workspace/Sidebar";
 import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/QuickSwitcher";
 import { SWITCHER, T } from "../workspace/texts";
+import { WorkModals, WorkViews } from "../admin/hook";
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
@@ -50,9 +51,10 @@ export function Workspace() {
       <Sidebar />
       <div className="vq-main">
         <TopBar />
-        <ConversationView />
+        <WorkViews fallback={<ConversationView />} />
       </div>
       {switcher && <QuickSwitcher />}
+      <WorkModals />
     </main>
   );
 }

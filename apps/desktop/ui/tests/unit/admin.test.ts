@@ -16,6 +16,7 @@ import {
   employmentChoices,
   employmentState,
 } from "../../src/admin/employment";
+import { treeRows, unitDrop, zoneAt } from "../../src/admin/orgTree";
 import { bulkChanges, cellError, paste, saveRefusal, type BulkRow } from "../../src/admin/bulk";
 import { combine, flag } from "../../src/model/permissions";
 
@@ -209,5 +210,44 @@ describe("bulk sheet", () => {
     expect(saveRefusal(many.slice(0, 500))).toBeNull();
     expect(saveRefusal([row("a", false, { edits: { title: "  " } })])).toBe("");
     expect(saveRefusal([row("a", false, { edits: { hire_date: "x" } })])).toBe("@a 입사일을 확인하세요. 예) 20240301");
+  });
+});
+
+describe("organisation tree drops", () => {
+  const u = (id: string, parent: string | null, position: number) => ({
+    id,
+    name: id,
+    parent_id: parent,
+    position,
+    leader_id: null,
+  });
+  const units = [u("A", null, 0), u("B", null, 1), u("A1", "A", 0), u("A2", "A", 1), u("A1x", "A1", 0)];
+
+  it.each([
+    ["B", "A2", "before", { parent_id: "A", position: 1 }],
+    ["B", "A1", "before", { parent_id: "A", position: 0 }],
+    ["B", "A2", "after", { parent_id: "A", position: 2 }],
+    ["B", "A1", "inside", { parent_id: "A1", position: 0 }],
+    ["A2", null, "inside", { parent_id: null, position: 2 }],
+    ["A", "A1x", "inside", null],
+    ["A", "A", "before", null],
+    ["A1x", "B", "after", { parent_id: null, position: 2 }],
+  ] as const)("%s dropped %s %s", (moved, target, zone, out) => {
+    expect(unitDrop(units, moved, target, zone)).toEqual(out);
+  });
+
+  it("rows follow chart order and expansion; the edges of a row are before and after", () => {
+    expect(treeRows(units, new Set(["A"])).map((r) => [r.unit.id, r.depth])).toEqual([
+      ["A", 0],
+      ["A1", 1],
+      ["A2", 1],
+      ["B", 0],
+    ]);
+    expect([zoneAt(2, 30, false), zoneAt(15, 30, false), zoneAt(28, 30, false), zoneAt(28, 30, true)]).toEqual([
+      "before",
+      "inside",
+      "after",
+      "inside",
+    ]);
   });
 });
