@@ -168,7 +168,14 @@ export function NewDocument({
       rows: effectiveRows,
       totalLabel: total,
       routeRoles: route?.roles.length ?? 0,
-      receipts: showReceipts && hasReceipts ? { loading: receiptState.importing, complete: totals.complete } : null,
+      receipts:
+        showReceipts && hasReceipts
+          ? {
+              loading: receiptState.importing,
+              // on the built-in voucher every receipt is a line that needs its description
+              complete: totals.complete && (!builtIn || receiptState.items.every((i) => i.description.trim() !== "")),
+            }
+          : null,
       evidence: { required: evidenceRequired, error: evidenceProblem, present: !!evidence },
       leave: form.kind === "leave" ? { previewReady: !!preview.data && !preview.loading, deficit } : null,
     },

@@ -44,7 +44,7 @@ function installRoutes(routes: Route[]): void {
   });
 }
 
-/** Adds the routes; call before `open`. */
+/** Installs the routes (once per page, earlier routes first); call before `open`. */
 export async function withRoutes(page: Page, routes: Route[]): Promise<void> {
   await page.addInitScript(installRoutes, routes);
 }
