@@ -4,15 +4,10 @@ import type { Page } from "@playwright/test";
 import { cases, expect, requests, test } from "./fixtures";
 import { BIT, JUNHO, ME, UNIT, ok, perms, readyWith, withRoutes, type Route } from "./work-server";
 
+// the server's employment records, plus one without an id that the list skips
 const EMPLOYMENT: Route = {
   at: "GET /admin/employment",
-  answers: [
-    ok([
-      { id: ME, hire_date: "2021-03-02", resignation_date: null, is_disabled: false },
-      { id: JUNHO, hire_date: null, resignation_date: null, is_disabled: false },
-      { name: "id가 없는 기록은 건너뜁니다" },
-    ]),
-  ],
+  answers: [ok([...(cases("api_call", "employment list")[0]!.answer as object[]), { hire_date: "2020-01-01" }])],
 };
 
 function signedIn(permissions: number, extra: Record<string, unknown> = {}, defaults: Record<string, unknown> = {}) {

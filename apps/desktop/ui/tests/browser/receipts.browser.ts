@@ -63,7 +63,10 @@ test("AI amounts, a look-alike, a zero and the total fill the voucher and its ev
   await withRoutes(
     page,
     routes(true, [
-      { at: "POST /ai/receipt", answers: [ok({ amount: "12000" }), ok({ amount: 12000 }), ok({ amount: 0 })] },
+      {
+        at: "POST /ai/receipt",
+        answers: [ok(cases("api_call", "receipt amount")[0]!.answer), ok({ amount: 12000 }), ok({ amount: 0 })],
+      },
     ]),
   );
   await open(signedIn());
