@@ -135,6 +135,8 @@ export function OrgTab() {
 
   const startDrag = (kind: Drag["kind"], id: string) => (e: React.PointerEvent) => {
     if (e.button !== 0) return;
+    // no text selection: a selection would start the browser's own drag and cancel this one
+    e.preventDefault();
     setDrag({ kind, id, x: e.clientX, y: e.clientY, active: false });
   };
   const dropClass = (id: string) => (target && target.unit === id && !target.top ? ` qw-drop-${target.zone}` : "");

@@ -84,6 +84,7 @@ export function ApprovalView() {
         {area === "lines" && settings.data && <LinesArea settings={settings.data} />}
         {area === "leave" && (
           <LeaveArea
+            history={<DocumentsArea view="leave" settings={settings.data} onResubmit={setDraft} />}
             onRequest={() => {
               const leave = active.find((f) => f.kind === "leave");
               if (leave) setDraft({ formId: leave.id });
@@ -117,7 +118,8 @@ function DocumentsArea({
   onResubmit,
 }: {
   view: string;
-  setView: (v: string) => void;
+  /** without it the list keeps its view and shows no filter */
+  setView?: (v: string) => void;
   settings: ApprovalSettings | null;
   onResubmit: (d: DraftStart) => void;
 }) {
@@ -138,15 +140,17 @@ function DocumentsArea({
   return (
     <section>
       <div className="qw-row">
-        <Select
-          label={A.view}
-          value={view}
-          onChange={(v) => {
-            setView(v);
-            setOffset(0);
-          }}
-          options={VIEWS}
-        />
+        {setView && (
+          <Select
+            label={A.view}
+            value={view}
+            onChange={(v) => {
+              setView(v);
+              setOffset(0);
+            }}
+            options={VIEWS}
+          />
+        )}
         <input
           type="search"
           aria-label={A.search}

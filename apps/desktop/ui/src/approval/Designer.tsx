@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Check, Dialog, Input, Select, Status, useAction, toggled, Head } from "../admin/kit";
@@ -13,6 +13,14 @@ const EMPTY_HINT: Record<Role, string> = {
   executors: "승인 후 시행 및 완료 기록",
   recipients: "승인 후 열람",
 };
+
+interface Drag {
+  ids: string[];
+  x: number;
+  y: number;
+  at: { role: Role; index: number } | null;
+  active: boolean;
+}
 
 export const emptyLine = (): Line => ({ approvers: [], executors: [], recipients: [] });
 
@@ -71,8 +79,72 @@ export function LineDesigner({
     onChange({ ...line, [role]: list });
   };
   const depthOf = (id: string) => unitPath(units, id).length - 1;
+
+  // dragging people from the staff table, or between groups, after 6 px of movement
+  const [drag, setDrag] = useState<Drag | null>(null);
+  const startDrag = (ids: string[]) => (e: React.PointerEvent) => {
+    if (e.button !== 0 || (e.target as HTMLElement).closest("button, input")) return;
+    // no text selection: a selection would start the browser's own drag and cancel this one
+    e.preventDefault();
+    setDrag({ ids, x: e.clientX, y: e.clientY, at: null, active: false });
+  };
+  const dropAt = (x: number, y: number): { role: Role; index: number } | null => {
+    const group = document.elementFromPoint(x, y)?.closest<HTMLElement>("[data-drop-role]");
+    if (!group) return null;
+    const role = group.dataset.dropRole as Role;
+    const items = [...group.querySelectorAll<HTMLElement>("[data-line-person]")];
+    const index = items.findIndex((el) => {
+      const r = el.getBoundingClientRect();
+      return r.top + r.height / 2 > y;
+    });
+    return { role, index: index < 0 ? items.length : index };
+  };
+  const refusal = (d: Drag) => {
+    if (!d.at) return null;
+    const out = addToLine(line, d.at.role, d.ids, { me: meId, fixed, approversOnly, at: d.at.index });
+    return "error" in out ? out.error : null;
+  };
+  useEffect(() => {
+    if (!drag) return;
+    const move = (e: PointerEvent) => {
+      if (!drag.active && Math.hypot(e.clientX - drag.x, e.clientY - drag.y) < 6) return;
+      setDrag({ ...drag, active: true, x: e.clientX, y: e.clientY, at: dropAt(e.clientX, e.clientY) });
+    };
+    const up = (e: PointerEvent) => {
+      const at = drag.active ? dropAt(e.clientX, e.clientY) : null;
+      setDrag(null);
+      if (at) apply(at.role, drag.ids, at.index);
+    };
+    const cancel = () => setDrag(null);
+    const key = (e: KeyboardEvent) => {
+      if (e.key !== "Escape") return;
+      e.stopPropagation();
+      cancel();
+    };
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", up);
+    window.addEventListener("pointercancel", cancel);
+    window.addEventListener("blur", cancel);
+    window.addEventListener("keydown", key, true);
+    return () => {
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", up);
+      window.removeEventListener("pointercancel", cancel);
+      window.removeEventListener("blur", cancel);
+      window.removeEventListener("keydown", key, true);
+    };
+  });
+  const dragLabel = (d: Drag) => {
+    const first = byId.get(d.ids[0]!)?.name ?? "";
+    const base = d.ids.length > 1 ? `${first} 외 ${d.ids.length - 1}명` : first;
+    const no = refusal(d);
+    return no ? `${base} · ${no}` : base;
+  };
   return (
     <div className="qw-designer">
+      <p className="qw-hint">
+        {`사원을 아래로 끌어 놓으세요. 여러 명을 체크하면 함께 옮길 수 있습니다. 지정 후에도 끌어서 ${approversOnly ? "순서를" : "역할과 순서를"} 바꿀 수 있습니다.`}
+      </p>
       <div className="qw-row" style={{ alignItems: "flex-start" }}>
         <Select
           label="조직도"
@@ -101,7 +173,11 @@ export function LineDesigner({
             <Head cols={["", "부서", "직책", "사원명"]} />
             <tbody>
               {shown.map((p) => (
-                <tr key={p.id} data-testid="designer-person">
+                <tr
+                  key={p.id}
+                  data-testid="designer-person"
+                  onPointerDown={startDrag(checked.has(p.id) ? [...checked] : [p.id])}
+                >
                   <td>
                     <input
                       type="checkbox"
@@ -146,7 +222,7 @@ export function LineDesigner({
       </div>
       <Status error={error} />
       {roles.map((r) => (
-        <section key={r} aria-label={ROLE_NAMES[r]}>
+        <section key={r} aria-label={ROLE_NAMES[r]} data-drop-role={r}>
           <h4>
             {ROLE_NAMES[r]} {line[r].length}명{r === "approvers" && fixed ? " · 고정" : ""}
           </h4>
@@ -167,7 +243,7 @@ export function LineDesigner({
               const p = byId.get(id);
               const bad = !p || p.disabled || (id === meId && r !== "executors" && !approversOnly);
               return (
-                <li key={id} data-testid={`line-${r}`}>
+                <li key={id} data-testid={`line-${r}`} data-line-person onPointerDown={startDrag([id])}>
                   {i + 1}. {p?.name ?? "삭제된 사용자"}
                   {bad ? " (지정 불가)" : ""}
                   <button type="button" className="secondary" onClick={() => move(r, i, -1)}>
@@ -190,6 +266,11 @@ export function LineDesigner({
           </ol>
         </section>
       ))}
+      {drag?.active && (
+        <div className="qw-drag-label" style={{ left: drag.x + 12, top: drag.y + 12 }} role="status">
+          {dragLabel(drag)}
+        </div>
+      )}
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import { api } from "../contract/api";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
@@ -89,7 +89,7 @@ function Figures({ b }: { b: Balance }) {
   );
 }
 
-export function LeaveArea({ onRequest }: { onRequest: () => void }) {
+export function LeaveArea({ onRequest, history }: { onRequest: () => void; history: ReactNode }) {
   const perms = useStore(workspace, myPermissions);
   const manager = holds(perms, "MANAGE_LEAVE");
   const [tab, setTab] = useState<"mine" | "staff">("mine");
@@ -108,7 +108,7 @@ export function LeaveArea({ onRequest }: { onRequest: () => void }) {
       </div>
       <YearSwitch year={year} setYear={setYear} />
       {tab === "mine" || !manager ? (
-        <MyLeave year={year} onRequest={onRequest} />
+        <MyLeave year={year} onRequest={onRequest} history={history} />
       ) : (
         <Staff year={year} setYear={setYear} />
       )}
@@ -116,7 +116,7 @@ export function LeaveArea({ onRequest }: { onRequest: () => void }) {
   );
 }
 
-function MyLeave({ year, onRequest }: { year: number; onRequest: () => void }) {
+function MyLeave({ year, onRequest, history }: { year: number; onRequest: () => void; history: ReactNode }) {
   const report = useReport(year, false);
   const meId = useStore(workspace, (s) => s.me?.user.id);
   const mine = report.data?.balances.find((b) => b.employee === meId) ?? report.data?.balances[0];
@@ -137,6 +137,8 @@ function MyLeave({ year, onRequest }: { year: number; onRequest: () => void }) {
       <p className="qw-hint">
         연차와 반차는 상신 시 확보하고 최종 승인 시 차감합니다. 병가와 기타휴가는 별도로 집계합니다.
       </p>
+      <h4>휴가 신청 내역</h4>
+      {history}
       <button type="button" onClick={onRequest}>
         휴가 신청
       </button>

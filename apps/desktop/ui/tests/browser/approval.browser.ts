@@ -232,3 +232,29 @@ test("a rejected document is resubmitted prefilled on the same form", async ({ o
     approvers: [JUNHO],
   });
 });
+
+test("people are dragged from the staff table into a role of the line", async ({ open, page }) => {
+  await withRoutes(page, base());
+  await open(signedIn());
+  await openApproval(page);
+  await page.getByRole("button", { name: "새 문서" }).click();
+  await page.getByRole("dialog", { name: "새 결재 문서" }).getByRole("button", { name: "결재선 지정" }).click();
+  const designer = page.getByRole("dialog", { name: "결재선 지정" });
+  const drag = async (from: string, to: string) => {
+    const a = (await designer.getByTestId("designer-person").filter({ hasText: from }).boundingBox())!;
+    const b = (await designer.getByRole("region", { name: to }).boundingBox())!;
+    await page.mouse.move(a.x + a.width - 10, a.y + a.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(b.x + 30, b.y + b.height / 2, { steps: 5 });
+    return page.mouse;
+  };
+  // the user himself is refused as an approver: the label says why and nothing changes
+  const mouse = await drag("김민지", "결재자");
+  await expect(designer.getByRole("status")).toHaveText("김민지 · 본인은 시행자로만 지정할 수 있습니다.");
+  await mouse.up();
+  await expect(designer.getByTestId("line-approvers")).toHaveCount(0);
+  await (await drag("박준호", "결재자")).up();
+  await expect(designer.getByTestId("line-approvers")).toHaveText(/1\. 박준호/);
+  await (await drag("김민지", "시행자")).up();
+  await expect(designer.getByTestId("line-executors")).toHaveText(/1\. 김민지/);
+});
