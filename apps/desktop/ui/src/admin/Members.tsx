@@ -6,7 +6,7 @@ import { workspace } from "../store/workspace";
 import { BulkEdit } from "./BulkEdit";
 import { Employment as EmploymentPanel } from "./EmploymentPanel";
 import { employmentState } from "./employment";
-import { Check, Dialog, Input, Select, Status, useAction, useLoad, KIT, toggled } from "./kit";
+import { Check, Dialog, Input, Select, Status, useAction, useLoad, KIT, toggled, Search } from "./kit";
 import { people, readEmployment, type Person } from "./people";
 
 const T = {
@@ -59,13 +59,7 @@ export function MembersTab() {
   return (
     <section>
       <div className="qw-row">
-        <input
-          type="search"
-          aria-label={T.search}
-          placeholder={T.search}
-          value={q}
-          onChange={(e) => setQ(e.target.value)}
-        />
+        <Search label={T.search} value={q} onChange={setQ} />
         <Select label={T.stateLabel} value={state} onChange={setState} options={T.states} />
         <button type="button" onClick={() => setHiring(true)}>
           {T.hire}

@@ -1,8 +1,9 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { api, path } from "../contract/api";
+import type { OrgUnit } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Select, Status, useAction, toggled } from "./kit";
+import { Check, Select, Status, useAction, toggled, Search } from "./kit";
 import { children, treeRows, unitDrop, zoneAt, type Zone } from "./orgTree";
 import { people, unitAndBelow, unitPath } from "./people";
 
@@ -67,8 +68,8 @@ export function OrgTab() {
     const to = unitDrop(units, id, t.top ? null : t.unit, t.zone);
     if (to) run(() => api("PATCH", path`/org/units/${id}`, { body: to }));
   };
-  const assign = (userId: string, unit: string | null) =>
-    run(() => api("PUT", "/org/members", { body: [{ user_id: userId, org_unit_id: unit }] }));
+  const assign = (userIds: readonly string[], unit: string | null) =>
+    run(() => api("PUT", "/org/members", { body: userIds.map((id) => ({ user_id: id, org_unit_id: unit })) }));
 
   // the drag follows the pointer over the whole window and ends where it is let go
   useEffect(() => {
@@ -114,7 +115,7 @@ export function OrgTab() {
       setTarget(null);
       if (!t || !allowed(t)) return;
       if (drag.kind === "unit") moveUnit(drag.id, t);
-      else assign(drag.id, t.unit === UNASSIGNED ? null : t.unit);
+      else assign([drag.id], t.unit === UNASSIGNED ? null : t.unit);
     };
     const onUp = (e: PointerEvent) => end(e);
     const onKey = (e: KeyboardEvent) => {
@@ -294,6 +295,7 @@ export function OrgTab() {
                 ...unitStaff.map((p) => [p.id, p.title ? `${p.name} · ${p.title}` : p.name] as const),
               ]}
             />
+            <UnitPlace unit={chosenUnit} run={run} />
           </>
         )}
         {chosen !== null && (
@@ -307,13 +309,18 @@ export function OrgTab() {
                   <span>{p.name}</span>
                   <span className="qw-hint">{p.title || "@" + p.username}</span>
                   {chosenUnit && (
-                    <button type="button" onPointerDown={(e) => e.stopPropagation()} onClick={() => assign(p.id, null)}>
+                    <button
+                      type="button"
+                      onPointerDown={(e) => e.stopPropagation()}
+                      onClick={() => assign([p.id], null)}
+                    >
                       {T.take}
                     </button>
                   )}
                 </li>
               ))}
             </ul>
+            {chosenUnit && <AddMembers unitId={chosenUnit.id} onAdd={(ids) => assign(ids, chosenUnit.id)} />}
           </>
         )}
       </div>
@@ -396,5 +403,99 @@ function NameInput({
         }
       }}
     />
+  );
+}
+
+/** The unit's parent and its place among its siblings. */
+function UnitPlace({ unit, run }: { unit: OrgUnit; run: (fn: () => Promise<unknown>) => void }) {
+  const units = useStore(workspace, (s) => s.orgUnits);
+  const own = unitAndBelow(units, unit.id);
+  const siblings = children(
+    units,
+    unit.parent_id && units.some((u) => u.id === unit.parent_id) ? unit.parent_id : null,
+  );
+  const i = siblings.findIndex((u) => u.id === unit.id);
+  const patch = (body: object) => run(() => api("PATCH", path`/org/units/${unit.id}`, { body }));
+  return (
+    <>
+      <Select
+        label="상위 조직"
+        value={unit.parent_id ?? ""}
+        onChange={(v) => {
+          const parent = v || null;
+          patch({ parent_id: parent, position: children(units, parent).filter((u) => u.id !== unit.id).length });
+        }}
+        options={[
+          ["", "(최상위)"],
+          ...units
+            .filter((u) => !own.has(u.id))
+            .map((u) => [u.id, "\u3000".repeat(unitPath(units, u.id).length - 1) + u.name] as const),
+        ]}
+      />
+      <div className="qw-row" role="group" aria-label="순서">
+        <span>순서</span>
+        <button
+          type="button"
+          className="secondary"
+          disabled={i <= 0}
+          onClick={() => patch({ parent_id: unit.parent_id, position: i - 1 })}
+        >
+          위로
+        </button>
+        <button
+          type="button"
+          className="secondary"
+          disabled={i < 0 || i >= siblings.length - 1}
+          onClick={() => patch({ parent_id: unit.parent_id, position: i + 1 })}
+        >
+          아래로
+        </button>
+      </div>
+    </>
+  );
+}
+
+/** Adds active members of other units (or of none) to a unit. */
+function AddMembers({ unitId, onAdd }: { unitId: string; onAdd: (ids: string[]) => void }) {
+  const members = useStore(workspace, (s) => s.members);
+  const units = useStore(workspace, (s) => s.orgUnits);
+  const [q, setQ] = useState("");
+  const [picked, setPicked] = useState<Set<string>>(new Set());
+  const query = q.trim().toLowerCase();
+  const others = people(members).filter(
+    (p) => !p.bot && !p.disabled && p.unitId !== unitId && (!query || p.name.toLowerCase().includes(query)),
+  );
+  const where = (id: string | null) =>
+    unitPath(units, id)
+      .slice(-2)
+      .map((u) => u.name)
+      .join(" › ") || "소속 없음";
+  return (
+    <section aria-label="구성원 추가">
+      <h4>구성원 추가</h4>
+      <Search label="이름으로 찾기" value={q} onChange={setQ} />
+      <ul className="qw-list">
+        {others.map((p) => (
+          <li key={p.id}>
+            <Check
+              label={`${p.name} · ${where(p.unitId)}`}
+              checked={picked.has(p.id)}
+              onChange={(on) => setPicked((s) => toggled(s, p.id, on))}
+            />
+          </li>
+        ))}
+      </ul>
+      <p className="qw-hint">다른 조직에 있던 사람은 이 조직으로 옮겨집니다.</p>
+      <button
+        type="button"
+        disabled={picked.size === 0}
+        onClick={() => {
+          onAdd([...picked]);
+          setPicked(new Set());
+        }}
+      >
+        {picked.size > 1 ? `${picked.size}명 추가` : "추가"}
+      </button>
+    </section>
   );
 }

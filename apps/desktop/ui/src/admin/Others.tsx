@@ -382,7 +382,7 @@ export function AppsTab() {
   const action = useAction();
   const apps = list.data ?? [];
   const pending = apps.filter((a) => s(a.install_state) === "pending" || a.pending_request === true);
-  const STATE: Record<string, string> = { installed: "설치됨", rejected: "반려됨", pending: "설치 검토 중" };
+  const [editing, setEditing] = useState<string | null>(null);
   return (
     <section>
       <p className="qw-hint">
@@ -445,9 +445,18 @@ export function AppsTab() {
       {apps.length === 0 && !list.loading && <p>{manager ? "등록된 앱이 없습니다." : "아직 만든 앱이 없습니다."}</p>}
       <ul className="qw-list">
         {apps.map((a) => (
-          <li key={s(a.id)}>
+          <li key={s(a.id)} style={{ flexWrap: "wrap" }}>
             <b>{s(a.name)}</b> <span>@{s(a.username)}</span>
-            <span>{STATE[s(a.install_state)] ?? "설치 안 됨"}</span>
+            <span>{appState(a)}</span>
+            <span className="qw-hint">{s(a.owner_name, "삭제된 사용자")}</span>
+            <button
+              type="button"
+              className="secondary"
+              onClick={() => setEditing(editing === s(a.id) ? null : s(a.id))}
+            >
+              {editing === s(a.id) ? "닫기" : "설정"}
+            </button>
+            {editing === s(a.id) && <AppEditor app={a} manager={manager} onChanged={list.reload} />}
           </li>
         ))}
       </ul>
@@ -503,6 +512,173 @@ function Review({ app, reviewer, onDone }: { app: Obj; reviewer: bigint; onDone:
         승인
       </button>
       <Status error={action.error} />
+    </div>
+  );
+}
+
+const INTENTS: readonly [number, string][] = [
+  [1, "워크스페이스"],
+  [2, "구성원"],
+  [4, "접속 상태"],
+  [8, "메시지"],
+  [16, "반응"],
+  [32, "입력 중"],
+  [64, "음성"],
+];
+
+function appState(a: Obj): string {
+  const state = s(a.install_state);
+  if (state === "installed") return a.pending_request === true ? "권한 변경 검토 중" : "설치됨";
+  if (state === "pending") return "설치 검토 중";
+  if (state === "rejected") return "반려됨";
+  return "설치 안 됨";
+}
+
+/** One app's settings, installation and token. A new token lives only in this editor's state. */
+function AppEditor({ app, manager, onChanged }: { app: Obj; manager: boolean; onChanged: () => void }) {
+  const id = s(app.id);
+  const saved = {
+    name: s(app.name),
+    description: s(app.description),
+    permissions: toPermissions(app.requested_permissions),
+    intents: typeof app.intents === "number" ? app.intents : 0,
+  };
+  const [form, setForm] = useState(saved);
+  const [token, setToken] = useState<string | null>(null);
+  const [deleting, setDeleting] = useState(false);
+  const action = useAction();
+  const unsaved =
+    form.name !== saved.name ||
+    form.description !== saved.description ||
+    form.permissions !== saved.permissions ||
+    form.intents !== saved.intents;
+  const granted = APP_PERMISSIONS.filter((n) => has(toPermissions(app.granted_permissions), n)).map(labelOf);
+  const state = s(app.install_state);
+  const request = state === "installed" ? "권한 변경 요청" : state === "rejected" ? "다시 설치 요청" : "설치 요청";
+  const act = (fn: () => Promise<unknown>, note?: string) =>
+    void action.run(async () => {
+      await fn();
+      onChanged();
+      return note;
+    });
+  return (
+    <div className="qw-app-editor" style={{ flexBasis: "100%" }}>
+      <Input label="앱 이름" maxLength={64} value={form.name} onChange={(v) => setForm((f) => ({ ...f, name: v }))} />
+      <Input
+        label="설명"
+        maxLength={400}
+        value={form.description}
+        onChange={(v) => setForm((f) => ({ ...f, description: v }))}
+      />
+      <fieldset>
+        <legend>설치할 때 요청할 권한</legend>
+        {APP_PERMISSIONS.map((n) => (
+          <Check
+            key={n}
+            label={labelOf(n)}
+            checked={has(form.permissions, n)}
+            onChange={(on) =>
+              setForm((f) => ({ ...f, permissions: on ? f.permissions | flag(n) : f.permissions & ~flag(n) }))
+            }
+          />
+        ))}
+      </fieldset>
+      <fieldset>
+        <legend>받을 이벤트 (Gateway 인텐트)</legend>
+        {INTENTS.map(([bit, label]) => (
+          <Check
+            key={bit}
+            label={label}
+            checked={(form.intents & bit) !== 0}
+            onChange={(on) => setForm((f) => ({ ...f, intents: on ? f.intents | bit : f.intents & ~bit }))}
+          />
+        ))}
+        <p className="qw-hint">
+          인텐트를 바꾸면 연결된 봇이 끊기고, 다시 연결할 때 적용됩니다. 연결마다 ?intents=비트로 더 좁힐 수 있습니다.
+        </p>
+      </fieldset>
+      <button
+        type="button"
+        disabled={!unsaved || action.busy}
+        onClick={() =>
+          act(
+            () =>
+              api("PATCH", path`/apps/${id}`, {
+                body: {
+                  name: form.name.trim(),
+                  description: form.description.trim(),
+                  requested_permissions: permissionsToWire(form.permissions),
+                  intents: form.intents,
+                },
+              }),
+            "저장했습니다",
+          )
+        }
+      >
+        저장
+      </button>
+      <section aria-label="설치">
+        <h4>설치</h4>
+        <p>{appState(app)}</p>
+        {state === "installed" ? (
+          <p>허용된 권한: {granted.join(", ") || "없음"}</p>
+        ) : (
+          <p>승인 전에는 채널을 보거나 글을 쓸 수 없습니다.</p>
+        )}
+        {state === "rejected" && app.review_note ? <p>반려 사유: {s(app.review_note)}</p> : null}
+        <button
+          type="button"
+          disabled={unsaved || action.busy}
+          title={unsaved ? "바꾼 권한을 먼저 저장하세요" : undefined}
+          onClick={() => act(() => api("POST", path`/apps/${id}/install-request`))}
+        >
+          {request}
+        </button>
+        {unsaved && <span className="qw-hint">바꾼 권한을 먼저 저장하세요</span>}
+        {manager && state === "installed" && (
+          <button
+            type="button"
+            className="secondary"
+            onClick={() => act(() => api("DELETE", path`/apps/${id}/install`))}
+          >
+            설치 해제
+          </button>
+        )}
+      </section>
+      <div className="qw-row">
+        <button
+          type="button"
+          className="secondary"
+          onClick={() =>
+            void action.run(async () => {
+              const a = await api<Obj | null>("POST", path`/apps/${id}/token`);
+              setToken(s(a?.token) || null);
+            })
+          }
+        >
+          토큰 재발급
+        </button>
+        <span className="qw-hint">기존 토큰 무효화</span>
+        {deleting ? (
+          <>
+            <span>정말 삭제할까요?</span>
+            <button type="button" onClick={() => act(() => api("DELETE", path`/apps/${id}`))}>
+              앱 삭제
+            </button>
+          </>
+        ) : (
+          <button type="button" className="secondary" onClick={() => setDeleting(true)}>
+            앱 삭제
+          </button>
+        )}
+      </div>
+      {token && (
+        <div className="qw-note" role="status">
+          <p>새 봇 토큰 — 지금만 표시됩니다. 예전 토큰은 더 이상 쓸 수 없습니다.</p>
+          <code>{token}</code>
+        </div>
+      )}
+      <Status error={action.error} note={action.note} />
     </div>
   );
 }

@@ -250,6 +250,19 @@ export function toggled<T>(set: ReadonlySet<T>, item: T, on: boolean): Set<T> {
   return next;
 }
 
+/** A search field named and hinted by its label. */
+export function Search({ label, value, onChange }: { label: string; value: string; onChange: (v: string) => void }) {
+  return (
+    <input
+      type="search"
+      aria-label={label}
+      placeholder={label}
+      value={value}
+      onChange={(e) => onChange(e.target.value)}
+    />
+  );
+}
+
 /** A table's header row of plain column titles. */
 export function Head({ cols }: { cols: readonly string[] }) {
   return (

@@ -2,7 +2,7 @@ import { useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { holds } from "../admin/gates";
-import { Boundary, KIT, Select, useLoad } from "../admin/kit";
+import { Boundary, KIT, Search, Select, useLoad } from "../admin/kit";
 import { LeaveArea } from "../leave/LeaveArea";
 import { DocumentDetail } from "./Detail";
 import { NewDocument, type DraftStart } from "./Drafting";
@@ -151,13 +151,11 @@ function DocumentsArea({
             options={VIEWS}
           />
         )}
-        <input
-          type="search"
-          aria-label={A.search}
-          placeholder={A.search}
+        <Search
+          label={A.search}
           value={q}
-          onChange={(e) => {
-            setQ(e.target.value);
+          onChange={(v) => {
+            setQ(v);
             setOffset(0);
           }}
         />

@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Check, Dialog, Input, Select, Status, useAction, toggled, Head } from "../admin/kit";
+import { Check, Dialog, Input, Select, Status, useAction, toggled, Head, Search } from "../admin/kit";
 import { people, unitAndBelow, unitPath } from "../admin/people";
 import { addToLine, type Line, type Role } from "./check";
 import type { ApprovalLine } from "./model";
@@ -157,13 +157,7 @@ export function LineDesigner({
           ]}
         />
         <div>
-          <input
-            type="search"
-            aria-label="사원명, 아이디, 부서, 직책 검색"
-            placeholder="사원명, 아이디, 부서, 직책 검색"
-            value={q}
-            onChange={(e) => setQ(e.target.value)}
-          />
+          <Search label="사원명, 아이디, 부서, 직책 검색" value={q} onChange={setQ} />
           <Check
             label="검색 결과 전체 선택"
             checked={shown.length > 0 && shown.every((p) => checked.has(p.id))}

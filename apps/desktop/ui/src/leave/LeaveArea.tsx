@@ -3,7 +3,7 @@ import { api } from "../contract/api";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { holds } from "../admin/gates";
-import { Check, Dialog, Input, KIT, Select, Status, useAction, useLoad, toggled, Head } from "../admin/kit";
+import { Check, Dialog, Input, KIT, Select, Status, useAction, useLoad, toggled, Head, Search } from "../admin/kit";
 import { unitAndBelow, unitPath } from "../admin/people";
 import { seoulToday } from "../admin/hireDate";
 import { saving } from "../approval/requests";
@@ -200,13 +200,7 @@ function Staff({ year, setYear }: { year: number; setYear: (y: number) => void }
             ["none", "미배정"],
           ]}
         />
-        <input
-          type="search"
-          aria-label="직원 이름 또는 아이디"
-          placeholder="직원 이름 또는 아이디"
-          value={q}
-          onChange={(e) => setQ(e.target.value)}
-        />
+        <Search label="직원 이름 또는 아이디" value={q} onChange={setQ} />
         <Check label="미부여만" checked={ungranted} onChange={setUngranted} />
       </div>
       <div className="qw-row">

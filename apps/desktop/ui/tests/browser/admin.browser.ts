@@ -206,3 +206,33 @@ test("dragging a unit onto the middle of another puts it inside", async ({ open,
     .poll(async () => (await requests(page, "api_call")).filter((a) => a.method === "PATCH"))
     .toEqual([{ method: "PATCH", path: `/org/units/${SALES}`, query: null, body: { parent_id: UNIT, position: 0 } }]);
 });
+
+test("an app review grants only what was requested and the reviewer holds", async ({ open, page }) => {
+  const APP = "0190a1b2-d000-4000-8000-000000000001";
+  const app = {
+    id: APP,
+    name: "배포 봇",
+    username: "deploy.bot",
+    install_state: "pending",
+    requester_name: "박준호",
+    // SEND_MESSAGES and MANAGE_CHANNELS
+    requested_permissions: 2 ** 11 + 2 ** 1,
+  };
+  await withRoutes(page, [
+    { at: "GET /apps", answers: [ok([app, { name: "id 없는 앱" }])] },
+    { at: `POST /apps/${APP}/review`, answers: [ok(null)] },
+  ]);
+  await open(signedIn(perms(BIT.MANAGE_APPS, BIT.SEND_MESSAGES, BIT.VIEW_CHANNEL)));
+  const dialog = await openAdmin(page);
+  await expect(dialog.getByRole("tab", { name: "앱" })).toHaveAttribute("aria-selected", "true");
+  await expect(dialog.getByText("검토 대기 1건")).toBeVisible();
+  await expect(dialog.getByRole("checkbox", { name: "메시지 보내기" })).toBeChecked();
+  await expect(dialog.getByRole("checkbox", { name: "채널 관리" })).toBeDisabled();
+  await expect(dialog.getByRole("checkbox", { name: "채널 관리" })).not.toBeChecked();
+  await dialog.getByRole("button", { name: "승인", exact: true }).click();
+  await expect
+    .poll(async () =>
+      (await requests(page, "api_call")).filter((a) => a.path === `/apps/${APP}/review`).map((a) => a.body),
+    )
+    .toEqual([{ approve: true, permissions: 2048, note: null }]);
+});
