@@ -3,7 +3,7 @@ import { api, path } from "../contract/api";
 import type { OrgUnit } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Check, Select, Status, useAction, toggled, Search } from "./kit";
+import { Check, Search, Select, Status, edgeScroll, toggled, useAction } from "./kit";
 import { children, treeRows, unitDrop, zoneAt, type Zone } from "./orgTree";
 import { people, unitAndBelow, unitPath } from "./people";
 
@@ -96,6 +96,7 @@ export function OrgTab() {
         if (Math.hypot(e.clientX - drag.x, e.clientY - drag.y) < 6) return;
         setDrag({ ...drag, active: true });
       }
+      edgeScroll(document.querySelector(".qw-tree"), e.clientY, 28, 12);
       const t = where(e);
       setTarget(allowed(t) ? t : null);
       const inside = t && t.zone === "inside" && t.unit && t.unit !== UNASSIGNED ? t.unit : null;

@@ -250,6 +250,15 @@ export function toggled<T>(set: ReadonlySet<T>, item: T, on: boolean): Set<T> {
   return next;
 }
 
+/** Scrolls the dialog around a dragging pointer when the pointer comes near its top or bottom edge. */
+export function edgeScroll(from: Element | null, y: number, edge: number, step: number): void {
+  const box = from?.closest(".qw-dialog");
+  if (!box) return;
+  const r = box.getBoundingClientRect();
+  if (y < r.top + edge) box.scrollBy(0, -step);
+  else if (y > r.bottom - edge) box.scrollBy(0, step);
+}
+
 /** A search field named and hinted by its label. */
 export function Search({ label, value, onChange }: { label: string; value: string; onChange: (v: string) => void }) {
   return (

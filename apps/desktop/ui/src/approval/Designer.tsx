@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Check, Dialog, Input, Select, Status, useAction, toggled, Head, Search } from "../admin/kit";
+import { Check, Dialog, Head, Input, Search, Select, Status, edgeScroll, toggled, useAction } from "../admin/kit";
 import { people, unitAndBelow, unitPath } from "../admin/people";
 import { addToLine, type Line, type Role } from "./check";
 import type { ApprovalLine } from "./model";
@@ -108,6 +108,7 @@ export function LineDesigner({
     if (!drag) return;
     const move = (e: PointerEvent) => {
       if (!drag.active && Math.hypot(e.clientX - drag.x, e.clientY - drag.y) < 6) return;
+      edgeScroll(document.querySelector(".qw-designer"), e.clientY, 26, 8);
       setDrag({ ...drag, active: true, x: e.clientX, y: e.clientY, at: dropAt(e.clientX, e.clientY) });
     };
     const up = (e: PointerEvent) => {
