@@ -14,7 +14,7 @@ import {
   type ApprovalSettings,
   type FormField,
 } from "./model";
-import { decide, loadDocument } from "./requests";
+import { decide, exclusionsLine, loadDocument, readExclusions } from "./requests";
 import { A } from "./texts";
 import { Voucher } from "./Voucher";
 
@@ -83,6 +83,9 @@ function DocumentBody({
           {typeof doc.units === "number" ? ` · ${doc.units / 2}일` : ""}
         </p>
       )}
+      {doc.leave_kind && doc.exclusions ? (
+        <p className="qw-hint">{exclusionsLine(readExclusions(doc.exclusions))}</p>
+      ) : null}
       {doc.form_id === EXPENSE_FORM_ID ? <Voucher doc={doc} /> : <Answers doc={doc} settings={settings} />}
       {doc.has_evidence && <Evidence id={doc.id} />}
       <section>

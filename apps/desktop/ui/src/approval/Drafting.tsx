@@ -22,7 +22,7 @@ import {
   type ApprovalSettings,
 } from "./model";
 import { amountLine } from "./numerals";
-import { leavePreview, submitDocument } from "./requests";
+import { exclusionsLine, leavePreview, submitDocument } from "./requests";
 import { Sheet } from "./Sheet";
 import { A } from "./texts";
 
@@ -337,11 +337,7 @@ export function NewDocument({
                   {deducting && p.units > p.available ? " · 잔액 부족" : ""}
                 </p>
               ))}
-              <p>
-                차감 제외 · 주말 {preview.data.exclusions.weekends}일 · 평일 공휴일{" "}
-                {Object.keys(preview.data.exclusions.holidays).length}일
-                {Object.entries(preview.data.exclusions.holidays).map(([d, n]) => ` ${d}\u3000${n}`)}
-              </p>
+              <p>{exclusionsLine(preview.data.exclusions)}</p>
             </div>
           )}
           <Status error={preview.error} />

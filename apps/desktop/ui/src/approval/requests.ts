@@ -47,11 +47,29 @@ export interface LeavePreview {
   exclusions: { weekends: number; holidays: Record<string, string> };
 }
 
+export type Exclusions = LeavePreview["exclusions"];
+
+export function readExclusions(v: unknown): Exclusions {
+  const ex = (v && typeof v === "object" ? v : {}) as { weekends?: unknown; holidays?: unknown };
+  return {
+    weekends: typeof ex.weekends === "number" ? ex.weekends : 0,
+    holidays: ex.holidays && typeof ex.holidays === "object" ? (ex.holidays as Record<string, string>) : {},
+  };
+}
+
+/** The days a leave request does not count: weekends and weekday holidays, each holiday with its name. */
+export function exclusionsLine(ex: Exclusions): string {
+  const holidays = Object.entries(ex.holidays);
+  return (
+    `차감 제외 · 주말 ${ex.weekends}일 · 평일 공휴일 ${holidays.length}일` +
+    holidays.map(([d, n]) => ` ${d}\u3000${n}`).join("")
+  );
+}
+
 export async function leavePreview(kind: string, start: string, end: string): Promise<LeavePreview> {
   const a = await api<Record<string, unknown> | null>("POST", "/approvals/leave/preview", {
     body: { kind, start, end },
   });
-  const ex = (a?.exclusions ?? {}) as { weekends?: unknown; holidays?: unknown };
   return {
     units: typeof a?.units === "number" ? a.units : 0,
     periods: (Array.isArray(a?.periods) ? a.periods : []).map((p: Record<string, unknown>) => ({
@@ -59,9 +77,6 @@ export async function leavePreview(kind: string, start: string, end: string): Pr
       units: Number(p.units) || 0,
       available: Number(p.available) || 0,
     })),
-    exclusions: {
-      weekends: typeof ex.weekends === "number" ? ex.weekends : 0,
-      holidays: ex.holidays && typeof ex.holidays === "object" ? (ex.holidays as Record<string, string>) : {},
-    },
+    exclusions: readExclusions(a?.exclusions),
   };
 }
