@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
-import { api, path } from "../contract/api";
+import { api, isUuid, path } from "../contract/api";
+import { CommandsEditor } from "./Commands";
 import { PERMISSIONS, flag, has, permissionsToWire, toPermissions } from "../model/permissions";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
@@ -672,6 +673,7 @@ function AppEditor({ app, manager, onChanged }: { app: Obj; manager: boolean; on
           </button>
         )}
       </div>
+      {state === "installed" && isUuid(app.bot_id ?? app.id) && <CommandsEditor botId={s(app.bot_id ?? app.id)} />}
       {token && (
         <div className="qw-note" role="status">
           <p>새 봇 토큰 — 지금만 표시됩니다. 예전 토큰은 더 이상 쓸 수 없습니다.</p>

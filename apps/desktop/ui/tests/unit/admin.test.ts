@@ -17,6 +17,7 @@ import {
   employmentState,
 } from "../../src/admin/employment";
 import { treeRows, unitDrop, zoneAt } from "../../src/admin/orgTree";
+import { commandName, commandsPayload, parseChoices, requiredFirst, type EditArg } from "../../src/admin/commands";
 import { bulkChanges, cellError, paste, saveRefusal, type BulkRow } from "../../src/admin/bulk";
 import { combine, flag } from "../../src/model/permissions";
 
@@ -249,5 +250,79 @@ describe("organisation tree drops", () => {
       "after",
       "inside",
     ]);
+  });
+});
+
+describe("app commands", () => {
+  const arg = (over: Partial<EditArg>): EditArg => ({
+    type: "string",
+    name: "env",
+    description: "",
+    required: false,
+    choices: "",
+    args: [],
+    ...over,
+  });
+
+  it.each([
+    ["/Deploy ", "/deploy"],
+    ["deploy", "/deploy"],
+    ["  ", ""],
+  ])("command name %j → %j", (text, name) => {
+    expect(commandName(text)).toBe(name);
+  });
+
+  it("parses choices, a lone name serving as both", () => {
+    expect(parseChoices("운영=prod, 스테이징=staging, dev,  ")).toEqual([
+      { name: "운영", value: "prod" },
+      { name: "스테이징", value: "staging" },
+      { name: "dev", value: "dev" },
+    ]);
+  });
+
+  it("saves named commands with the usage hint only when they take no arguments", () => {
+    const out = commandsPayload([
+      { name: "Deploy", description: " 배포 ", usage: "[서비스]", args: [arg({ choices: "운영=prod" })], channels: [] },
+      { name: "/help", description: "", usage: " [주제] ", args: [], channels: ["c1"] },
+      { name: " ", description: "이름 없음", usage: "", args: [], channels: [] },
+      {
+        name: "db",
+        description: "",
+        usage: "",
+        args: [
+          arg({ type: "subcommand", name: "backup", args: [arg({ type: "boolean", name: "full", choices: "x" })] }),
+        ],
+        channels: [],
+      },
+    ]);
+    expect(out).toEqual([
+      {
+        name: "/deploy",
+        description: "배포",
+        usage_hint: null,
+        options: [
+          { type: "string", name: "env", description: "", required: false, choices: [{ name: "운영", value: "prod" }] },
+        ],
+        channel_ids: [],
+      },
+      { name: "/help", description: "", usage_hint: "[주제]", options: [], channel_ids: ["c1"] },
+      {
+        name: "/db",
+        description: "",
+        usage_hint: null,
+        options: [
+          {
+            type: "subcommand",
+            name: "backup",
+            description: "",
+            required: false,
+            options: [{ type: "boolean", name: "full", description: "", required: false }],
+          },
+        ],
+        channel_ids: [],
+      },
+    ]);
+    expect(requiredFirst([arg({ required: true }), arg({})])).toBe(true);
+    expect(requiredFirst([arg({}), arg({ required: true })])).toBe(false);
   });
 });
