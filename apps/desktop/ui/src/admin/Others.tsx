@@ -673,6 +673,7 @@ function AppEditor({ app, manager, onChanged }: { app: Obj; manager: boolean; on
           </button>
         )}
       </div>
+      {state === "installed" && <PrivateChannels app={app} onChanged={onChanged} />}
       {state === "installed" && isUuid(app.bot_id ?? app.id) && <CommandsEditor botId={s(app.bot_id ?? app.id)} />}
       {token && (
         <div className="qw-note" role="status">
@@ -682,5 +683,60 @@ function AppEditor({ app, manager, onChanged }: { app: Obj; manager: boolean; on
       )}
       <Status error={action.error} note={action.note} />
     </div>
+  );
+}
+
+/** The private text channels an installed app was added to. */
+function PrivateChannels({ app, onChanged }: { app: Obj; onChanged: () => void }) {
+  const channels = useStore(workspace, (st) => st.channels);
+  const id = s(app.id);
+  const added = Array.isArray(app.private_channels)
+    ? app.private_channels.filter((c): c is string => typeof c === "string")
+    : [];
+  const [pick, setPick] = useState("");
+  const action = useAction();
+  const candidates = Object.values(channels).filter((c) => c.kind === "text" && c.is_private && !added.includes(c.id));
+  const run = (fn: () => Promise<unknown>) =>
+    void action.run(async () => {
+      await fn();
+      onChanged();
+    });
+  return (
+    <section aria-label="비공개 채널">
+      <h4>비공개 채널</h4>
+      {added.length === 0 && <p>없음 — 공개 채널은 앱 역할의 권한대로 보입니다.</p>}
+      <ul className="qw-list">
+        {added.map((c) => (
+          <li key={c}>
+            {channels[c] ? "#" + channels[c].name : "볼 수 없는 채널"}
+            <button
+              type="button"
+              className="secondary"
+              onClick={() => run(() => api("DELETE", path`/apps/${id}/channels/${c}`))}
+            >
+              채널에서 빼기
+            </button>
+          </li>
+        ))}
+      </ul>
+      <Select
+        label="비공개 채널"
+        value={pick}
+        onChange={setPick}
+        options={[["", "비공개 채널 선택…"], ...candidates.map((c) => [c.id, "#" + c.name] as const)]}
+      />
+      <button
+        type="button"
+        disabled={!pick || action.busy}
+        onClick={() => {
+          const channel = pick;
+          setPick("");
+          run(() => api("POST", path`/apps/${id}/channels`, { body: { channel_id: channel } }));
+        }}
+      >
+        채널에 추가
+      </button>
+      <Status error={action.error} />
+    </section>
   );
 }
