@@ -236,3 +236,31 @@ test("an app review grants only what was requested and the reviewer holds", asyn
     )
     .toEqual([{ approve: true, permissions: 2048, note: null }]);
 });
+
+test("a rehire is dated after the resignation and confirmed in a second step", async ({ open, page }) => {
+  const resigned = { id: JUNHO, hire_date: "2010-01-02", resignation_date: "2020-06-30", is_disabled: true };
+  await withRoutes(page, [
+    { at: "GET /admin/employment", answers: [ok([resigned])] },
+    { at: `PUT /admin/employment/${JUNHO}`, answers: [ok(null)] },
+  ]);
+  await open(signedIn(perms(BIT.MANAGE_USERS)));
+  const dialog = await openAdmin(page);
+  await dialog.getByTestId("member-row").filter({ hasText: "박준호" }).getByRole("button", { name: "박준호" }).click();
+  const manage = page.getByRole("dialog", { name: "사원관리 · 박준호 (@junho.park)" });
+  await expect(manage.getByText("재직 상태: 퇴사")).toBeVisible();
+  await manage.getByLabel("재직 상태", { exact: true }).selectOption({ label: "재입사" });
+  const action = manage.getByRole("button", { name: "재입사 처리", exact: true });
+  await manage.getByLabel("재입사일").fill("2020-06-30");
+  await expect(manage.getByText("재입사일은 이전 퇴사일 다음 날부터 오늘까지 입력하세요.")).toBeVisible();
+  await expect(action).toBeDisabled();
+  await manage.getByLabel("재입사일").fill("2020-07-01");
+  await action.click();
+  await expect(manage.getByText("박준호 님의 상태를 변경할까요? (재입사 처리)")).toBeVisible();
+  await expect(
+    manage.getByText("이전 재직 기간은 이력에 남습니다. 기존 계정과 역할로 다시 로그인할 수 있습니다."),
+  ).toBeVisible();
+  await manage.getByRole("button", { name: "재입사 처리 확정" }).click();
+  await expect
+    .poll(async () => (await requests(page, "api_call")).filter((a) => a.method === "PUT").map((a) => a.body))
+    .toEqual([{ previous: resigned, next: { id: JUNHO, hire_date: "2020-07-01", is_disabled: false }, rehire: true }]);
+});

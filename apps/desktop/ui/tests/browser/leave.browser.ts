@@ -51,6 +51,8 @@ const routes = (): Route[] => [
 ];
 
 async function openLeave(page: Page, bits: number[], extra: Route[] = []) {
+  // the area opens on the current year in Korean time: the page's date is the report's
+  await page.clock.setFixedTime(new Date("2026-03-10T12:00:00+09:00"));
   await withRoutes(page, [...extra, ...routes()]);
   return {
     answers: { restore_session: cases("restore_session", "stored session") },
