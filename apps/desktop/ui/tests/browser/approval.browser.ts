@@ -258,3 +258,55 @@ test("people are dragged from the staff table into a role of the line", async ({
   await (await drag("김민지", "시행자")).up();
   await expect(designer.getByTestId("line-executors")).toHaveText(/1\. 김민지/);
 });
+
+test("a form manager copies a form and cannot save a choice list without two distinct options", async ({
+  open,
+  page,
+}) => {
+  await withRoutes(page, base([{ at: "POST /approvals/forms", answers: [ok({ id: GENERAL })] }]));
+  await open({
+    ...signedIn(),
+    afterSignIn: [
+      ["gateway://status", "connected"],
+      ["gateway://event", readyWith(perms(BIT.SEND_MESSAGES, BIT.MANAGE_APPROVAL_FORMS))],
+    ],
+  });
+  await openApproval(page);
+  await page.getByRole("tab", { name: "양식 관리" }).click();
+  await page
+    .getByRole("listitem")
+    .filter({ hasText: "기안문" })
+    .getByRole("button", { name: "복사하여 새 양식" })
+    .click();
+  const editor = page.getByRole("dialog", { name: "새 결재 양식" });
+  await expect(editor.getByLabel("양식 이름")).toHaveValue("기안문 복사본");
+  await expect(
+    editor.getByText("입력 항목과 결재선을 복사했습니다. 원본 전용 계산과 증빙 규칙은 적용되지 않습니다."),
+  ).toBeVisible();
+  await editor.getByRole("button", { name: "+ 항목 추가" }).click();
+  const field = editor.getByTestId("form-field").nth(2);
+  await field.getByLabel("항목 이름").fill("구분");
+  await field.getByLabel("입력 유형").selectOption({ label: "선택 목록" });
+  await field.getByLabel("선택지").fill("하나\n하나");
+  const save = editor.getByRole("button", { name: "양식 저장" });
+  await expect(field.getByText("서로 다른 선택지를 2~30개 입력하세요. 항목당 최대 80자입니다.")).toBeVisible();
+  await expect(save).toBeDisabled();
+  await field.getByLabel("선택지").fill(" 하나 \n\n둘");
+  await save.click();
+  await expect(editor).toHaveCount(0);
+  const [sent] = await posts(page, "/approvals/forms");
+  expect(sent).toEqual({
+    name: "기안문 복사본",
+    kind: "general",
+    category: "기획문서",
+    active: true,
+    instructions: "",
+    fields: [
+      { label: "수신", kind: "text", required: true, section: null, wide: false },
+      { label: "시행 예정일", kind: "date", required: false, section: null, wide: false },
+      { label: "구분", kind: "select", required: false, section: null, wide: false, options: ["하나", "둘"] },
+    ],
+    body_template: "1. 목적",
+    required_line: [],
+  });
+});
