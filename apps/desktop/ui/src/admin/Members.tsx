@@ -36,6 +36,8 @@ const T = {
   passwordButton: "비밀번호 초기화",
   passwordShort: "비밀번호는 8자 이상 입력하세요.",
   passwordSaved: "비밀번호를 바꿨습니다. 모든 기기에서 로그아웃됩니다.",
+  // the employment list holds only the members within the manager's reach
+  outOfReach: "관리할 수 없는 사원입니다.",
 } as const;
 
 export function MembersTab() {
@@ -100,7 +102,12 @@ export function MembersTab() {
           onSaved={() => employment.reload()}
         />
       )}
-      {managed && (
+      {managed && employment.data && !records.has(managed.id) && (
+        <Dialog title={T.manage(managed)} onClose={() => setManaged(null)}>
+          <p>{T.outOfReach}</p>
+        </Dialog>
+      )}
+      {managed && records.has(managed.id) && (
         <ManageDialog
           person={managed}
           employment={records.get(managed.id) ?? null}

@@ -205,6 +205,12 @@ export function ScmTab() {
             <span>{PROVIDERS[s(r.provider)] ?? s(r.provider)}</span>
             <span>{r.channel_name ? "#" + s(r.channel_name) : "삭제된 채널"}</span>
             <span>{s(r.requester_name, "삭제된 사용자")}</span>
+            {r.requested_at ? <span>{s(r.requested_at)} 요청</span> : null}
+            {r.reviewed_at ? (
+              <span>
+                {s(r.reviewer_name, "삭제된 사용자")} · {s(r.reviewed_at)} 처리 {s(r.reason)}
+              </span>
+            ) : null}
             {r.private_ip ? <span>고정 사설 IP {s(r.private_ip)}</span> : null}
             {r.status === "pending" && (
               <>
