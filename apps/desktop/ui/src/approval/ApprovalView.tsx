@@ -7,6 +7,8 @@ import { LeaveArea } from "../leave/LeaveArea";
 import { DocumentDetail } from "./Detail";
 import { NewDocument, type DraftStart } from "./Drafting";
 import { FormsArea } from "./Forms";
+import { FormPicker } from "./FormPicker";
+import { PrintForm } from "../leave/PrintForm";
 import { LinesArea } from "./Lines";
 import { isExpenseForm } from "./layouts";
 import { STATUS_LABEL, VIEWS, type ApprovalDocument, type ApprovalSettings } from "./model";
@@ -31,6 +33,9 @@ export function ApprovalView() {
   const settings = useSettings();
   const [area, setArea] = useState<Area>("docs");
   const [draft, setDraft] = useState<DraftStart | null>(null);
+  const [picking, setPicking] = useState(false);
+  const [printing, setPrinting] = useState(false);
+  const me = useStore(workspace, (s) => s.me?.user.display_name ?? "");
   const [view, setView] = useState("all");
   const active = (settings.data?.forms ?? []).filter((f) => f.active);
   const expense = active.find(isExpenseForm);
@@ -60,7 +65,7 @@ export function ApprovalView() {
           </button>
         )}
         {active.length > 0 && (
-          <button type="button" onClick={() => setDraft({})}>
+          <button type="button" onClick={() => setPicking(true)}>
             {A.newDoc}
           </button>
         )}
@@ -93,6 +98,21 @@ export function ApprovalView() {
         )}
         {area === "forms" && settings.data && <FormsArea settings={settings.data} />}
       </Boundary>
+      {picking && (
+        <FormPicker
+          forms={active}
+          onClose={() => setPicking(false)}
+          onPick={(d) => {
+            setPicking(false);
+            setDraft(d);
+          }}
+          onPrint={() => {
+            setPicking(false);
+            setPrinting(true);
+          }}
+        />
+      )}
+      {printing && <PrintForm name={me} onClose={() => setPrinting(false)} />}
       {draft && settings.data && (
         <NewDocument
           settings={settings.data}

@@ -47,8 +47,13 @@ test("a draft on a saved line sends the form's values, line and version", async 
   await expect(page.getByRole("tab", { name: "양식 관리" })).toHaveCount(0);
   await expect(page.getByTestId("approval-doc")).toContainText("내 결재 대기");
   await page.getByRole("button", { name: "새 문서" }).click();
+  const picker = page.getByRole("dialog", { name: "기안 양식 선택" });
+  await picker.getByLabel("양식명으로 찾기").fill("없는 양식");
+  await expect(picker.getByText("일치하는 양식이 없습니다.")).toBeVisible();
+  await picker.getByLabel("양식명으로 찾기").fill("기 안");
+  await picker.getByRole("button", { name: "기안문" }).click();
   const dialog = page.getByRole("dialog", { name: "새 결재 문서" });
-  await dialog.getByLabel("결재 양식").selectOption({ label: "기안문" });
+  await expect(dialog.getByLabel("결재 양식")).toHaveValue(GENERAL);
   await expect(dialog.getByLabel("기안 목적 및 추진 계획 *")).toHaveValue("1. 목적");
   await dialog.getByLabel("저장한 결재선").selectOption({ label: "★ 팀장 결재" });
   await expect(dialog.getByText("1차 결재 박준호")).toBeVisible();
@@ -106,6 +111,7 @@ test("a draft is refused for an empty title, the user in the line and 21 approve
   await open(signedIn({ members }));
   await openApproval(page);
   await page.getByRole("button", { name: "새 문서" }).click();
+  await page.getByRole("dialog", { name: "기안 양식 선택" }).getByRole("button", { name: "기안문" }).click();
   const dialog = page.getByRole("dialog", { name: "새 결재 문서" });
   const submit = dialog.getByRole("button", { name: "상신", exact: true });
   await dialog.getByLabel("수신 *").fill("총무팀");
@@ -238,6 +244,7 @@ test("people are dragged from the staff table into a role of the line", async ({
   await open(signedIn());
   await openApproval(page);
   await page.getByRole("button", { name: "새 문서" }).click();
+  await page.getByRole("dialog", { name: "기안 양식 선택" }).getByRole("button", { name: "기안문" }).click();
   await page.getByRole("dialog", { name: "새 결재 문서" }).getByRole("button", { name: "결재선 지정" }).click();
   const designer = page.getByRole("dialog", { name: "결재선 지정" });
   const drag = async (from: string, to: string) => {
@@ -309,4 +316,25 @@ test("a form manager copies a form and cannot save a choice list without two dis
     body_template: "1. 목적",
     required_line: [],
   });
+});
+
+test("the form picker offers the leave kinds with their own sheets and the benefit print form", async ({
+  open,
+  page,
+}) => {
+  await withRoutes(page, base());
+  await open(signedIn());
+  await openApproval(page);
+  await page.getByRole("button", { name: "새 문서" }).click();
+  const picker = page.getByRole("dialog", { name: "기안 양식 선택" });
+  const names = ["태아 검진 시간 신청서", "병가 신청서", "출산전후휴가 신청서", "출산전후휴가 급여등 신청서"];
+  for (const n of names) await expect(picker.getByRole("button", { name: n, exact: true })).toBeVisible();
+  await picker.getByLabel("분류").selectOption("기획문서");
+  await expect(picker.getByRole("button", { name: "기안문" })).toBeVisible();
+  for (const n of names) await expect(picker.getByRole("button", { name: n, exact: true })).toHaveCount(0);
+  await picker.getByLabel("분류").selectOption("");
+  await picker.getByRole("button", { name: "병가 신청서" }).click();
+  const draft = page.getByRole("dialog", { name: "새 결재 문서" });
+  await expect(draft.getByLabel("휴가 종류")).toHaveValue("sick");
+  await expect(draft.getByRole("heading", { name: "병가 신청서" })).toBeVisible();
 });
