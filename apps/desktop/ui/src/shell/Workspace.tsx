@@ -10,6 +10,7 @@ import { viewOf } from "../workspace/views";
 import { Sidebar } from "../workspace/Sidebar";
 import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/QuickSwitcher";
 import { SWITCHER, T } from "../workspace/texts";
+import { WorkModals } from "../admin/hook";
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
@@ -89,6 +90,7 @@ export function Workspace() {
       <Panel />
       <TransferList />
       {switcher && <QuickSwitcher />}
+      <WorkModals />
     </main>
   );
 }

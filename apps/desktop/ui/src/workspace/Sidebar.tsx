@@ -6,6 +6,7 @@ import { folderStore, noteUse, syncFolders } from "./folderStore";
 import { sidebarSections, type SidebarEntry, type SidebarSection } from "./sidebar";
 import { VIEWS, openView } from "./views";
 import { T, badgeText } from "./texts";
+import { UserMenu, useApprovalStatus } from "../admin/hook";
 
 const COLLAPSED_KEY = "qm.sidebar.collapsed";
 const REFOLD_MS = 600_000;
@@ -108,6 +109,7 @@ function useChannelUse(): void {
 }
 
 export function Sidebar() {
+  useApprovalStatus();
   const channels = useStore(workspace, (s) => s.channels);
   const reads = useStore(workspace, (s) => s.reads);
   const sections = useStore(workspace, (s) => s.sections);
@@ -182,6 +184,7 @@ export function Sidebar() {
       <footer className="vq-user">
         <span className="vq-me">{me?.user.display_name ?? ""}</span>
         {me?.invisible && <span className="vq-hint">{T.invisible}</span>}
+        <UserMenu />
         <button type="button" className="secondary" onClick={() => void signOut()}>
           {T.signOut}
         </button>

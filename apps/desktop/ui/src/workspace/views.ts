@@ -4,6 +4,7 @@ import type { ComponentType } from "react";
 import type { WorkspaceState } from "../store/workspace";
 import { workspace } from "../store/workspace";
 import { SearchView } from "./SearchView";
+import { APPROVAL_VIEW, ApprovalView } from "../approval/ApprovalView";
 
 export type ViewState = WorkspaceState["view"];
 
@@ -18,7 +19,10 @@ export interface WorkspaceView {
   View: ComponentType<{ view: ViewState }>;
 }
 
-export const VIEWS: WorkspaceView[] = [{ kind: "search", View: SearchView }];
+export const VIEWS: WorkspaceView[] = [
+  { kind: "search", View: SearchView },
+  { kind: APPROVAL_VIEW, label: "전자결재", shown: (s) => s.approvalsEnabled, View: ApprovalView },
+];
 
 export function openView(kind: string, params: Record<string, unknown> = {}): void {
   workspace.set({ view: { ...params, kind } });

@@ -1,0 +1,50 @@
+import { useState } from "react";
+import { useStore } from "../store/store";
+import { myPermissions, workspace } from "../store/workspace";
+import { ADMIN_TABS, adminTabs, openingTab, type AdminTab } from "./gates";
+import { Boundary, Dialog } from "./kit";
+import { MembersTab } from "./Members";
+import { RolesTab } from "./Roles";
+import { OrgTab } from "./OrgTab";
+import { AppsTab, GroupsTab, ReportsTab, ScmTab, ServerTab } from "./Others";
+
+export const ADMIN_TITLE = "워크스페이스 관리";
+export const ADMIN_MODAL = "admin";
+
+export function openAdmin(tab?: AdminTab): void {
+  workspace.set({ modal: { kind: ADMIN_MODAL, tab } });
+}
+
+const SCREENS: Record<AdminTab, () => React.JSX.Element> = {
+  members: MembersTab,
+  roles: RolesTab,
+  groups: GroupsTab,
+  org: OrgTab,
+  bots: AppsTab,
+  scm: ScmTab,
+  reports: ReportsTab,
+  server: ServerTab,
+};
+
+export function AdminDialog({ requested }: { requested?: AdminTab }) {
+  const perms = useStore(workspace, myPermissions);
+  const [tab, setTab] = useState<AdminTab | null>(() => openingTab(perms, requested));
+  const tabs = adminTabs(perms);
+  const close = () => workspace.set({ modal: null });
+  const current = tab && tabs.includes(tab) ? tab : (tabs[0] ?? null);
+  const Screen = current ? SCREENS[current] : null;
+  return (
+    <Dialog title={ADMIN_TITLE} onClose={close} wide>
+      <div className="qw-tabs" role="tablist">
+        {ADMIN_TABS.filter((t) => tabs.includes(t.key)).map((t) => (
+          <button key={t.key} type="button" role="tab" aria-selected={t.key === current} onClick={() => setTab(t.key)}>
+            {t.label}
+          </button>
+        ))}
+      </div>
+      <div role="tabpanel">
+        <Boundary key={current}>{Screen && <Screen />}</Boundary>
+      </div>
+    </Dialog>
+  );
+}

@@ -1,0 +1,329 @@
+import { useEffect, useMemo, useState } from "react";
+import { useStore } from "../store/store";
+import { workspace } from "../store/workspace";
+import { Check, Dialog, Head, Input, Search, Select, Status, edgeScroll, toggled, useAction } from "../admin/kit";
+import { people, unitAndBelow, unitPath } from "../admin/people";
+import { addToLine, type Line, type Role } from "./check";
+import type { ApprovalLine } from "./model";
+import { saveLine } from "./requests";
+import { ROLE_NAMES } from "./texts";
+
+const EMPTY_HINT: Record<Role, string> = {
+  approvers: "위에서부터 순차 결재",
+  executors: "승인 후 시행 및 완료 기록",
+  recipients: "승인 후 열람",
+};
+
+interface Drag {
+  ids: string[];
+  x: number;
+  y: number;
+  at: { role: Role; index: number } | null;
+  active: boolean;
+}
+
+export const emptyLine = (): Line => ({ approvers: [], executors: [], recipients: [] });
+
+export const sameLine = (a: Line, b: Line) =>
+  (["approvers", "executors", "recipients"] as const).every((r) => a[r].join() === b[r].join());
+
+/** Picks and orders the people of an approval line from the organisation's staff. */
+export function LineDesigner({
+  line,
+  onChange,
+  fixed,
+  approversOnly,
+  lines,
+}: {
+  line: Line;
+  onChange: (l: Line) => void;
+  fixed?: boolean;
+  approversOnly?: boolean;
+  lines: readonly ApprovalLine[];
+}) {
+  const members = useStore(workspace, (s) => s.members);
+  const units = useStore(workspace, (s) => s.orgUnits);
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? "");
+  const staff = useMemo(() => people(members).filter((p) => !p.bot && !p.disabled), [members]);
+  const byId = useMemo(() => new Map(people(members).map((p) => [p.id, p])), [members]);
+  const [unit, setUnit] = useState<string>("");
+  const [q, setQ] = useState("");
+  const [checked, setChecked] = useState<Set<string>>(new Set());
+  const [error, setError] = useState<string | null>(null);
+  const roles: Role[] = approversOnly ? ["approvers"] : ["approvers", "executors", "recipients"];
+  const known = new Set(units.map((u) => u.id));
+  const inUnit =
+    unit === ""
+      ? staff
+      : unit === "none"
+        ? staff.filter((p) => !p.unitId || !known.has(p.unitId))
+        : staff.filter((p) => p.unitId && unitAndBelow(units, unit).has(p.unitId));
+  const query = q.trim().toLowerCase();
+  const unitName = (id: string | null) => unitPath(units, id).at(-1)?.name ?? "";
+  const shown = inUnit.filter(
+    (p) => !query || [p.name, p.username, p.title, unitName(p.unitId)].some((v) => v.toLowerCase().includes(query)),
+  );
+  const apply = (role: Role, ids: string[], at?: number) => {
+    const out = addToLine(line, role, ids, { me: meId, fixed, approversOnly, at });
+    if ("error" in out) setError(out.error);
+    else {
+      setError(null);
+      onChange(out.line);
+    }
+  };
+  const move = (role: Role, i: number, by: number) => {
+    const list = [...line[role]];
+    const j = i + by;
+    if (j < 0 || j >= list.length || (role === "approvers" && fixed)) return;
+    [list[i], list[j]] = [list[j]!, list[i]!];
+    onChange({ ...line, [role]: list });
+  };
+  const depthOf = (id: string) => unitPath(units, id).length - 1;
+
+  // dragging people from the staff table, or between groups, after 6 px of movement
+  const [drag, setDrag] = useState<Drag | null>(null);
+  const startDrag = (ids: string[]) => (e: React.PointerEvent) => {
+    if (e.button !== 0 || (e.target as HTMLElement).closest("button, input")) return;
+    // no text selection: a selection would start the browser's own drag and cancel this one
+    e.preventDefault();
+    setDrag({ ids, x: e.clientX, y: e.clientY, at: null, active: false });
+  };
+  const dropAt = (x: number, y: number): { role: Role; index: number } | null => {
+    const group = document.elementFromPoint(x, y)?.closest<HTMLElement>("[data-drop-role]");
+    if (!group) return null;
+    const role = group.dataset.dropRole as Role;
+    const items = [...group.querySelectorAll<HTMLElement>("[data-line-person]")];
+    const index = items.findIndex((el) => {
+      const r = el.getBoundingClientRect();
+      return r.top + r.height / 2 > y;
+    });
+    return { role, index: index < 0 ? items.length : index };
+  };
+  const refusal = (d: Drag) => {
+    if (!d.at) return null;
+    const out = addToLine(line, d.at.role, d.ids, { me: meId, fixed, approversOnly, at: d.at.index });
+    return "error" in out ? out.error : null;
+  };
+  useEffect(() => {
+    if (!drag) return;
+    const move = (e: PointerEvent) => {
+      if (!drag.active && Math.hypot(e.clientX - drag.x, e.clientY - drag.y) < 6) return;
+      edgeScroll(document.querySelector(".qw-designer"), e.clientY, 26, 8);
+      setDrag({ ...drag, active: true, x: e.clientX, y: e.clientY, at: dropAt(e.clientX, e.clientY) });
+    };
+    const up = (e: PointerEvent) => {
+      const at = drag.active ? dropAt(e.clientX, e.clientY) : null;
+      setDrag(null);
+      if (at) apply(at.role, drag.ids, at.index);
+    };
+    const cancel = () => setDrag(null);
+    const key = (e: KeyboardEvent) => {
+      if (e.key !== "Escape") return;
+      e.stopPropagation();
+      cancel();
+    };
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", up);
+    window.addEventListener("pointercancel", cancel);
+    window.addEventListener("blur", cancel);
+    window.addEventListener("keydown", key, true);
+    return () => {
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", up);
+      window.removeEventListener("pointercancel", cancel);
+      window.removeEventListener("blur", cancel);
+      window.removeEventListener("keydown", key, true);
+    };
+  });
+  const dragLabel = (d: Drag) => {
+    const first = byId.get(d.ids[0]!)?.name ?? "";
+    const base = d.ids.length > 1 ? `${first} 외 ${d.ids.length - 1}명` : first;
+    const no = refusal(d);
+    return no ? `${base} · ${no}` : base;
+  };
+  return (
+    <div className="qw-designer">
+      <p className="qw-hint">
+        {`사원을 아래로 끌어 놓으세요. 여러 명을 체크하면 함께 옮길 수 있습니다. 지정 후에도 끌어서 ${approversOnly ? "순서를" : "역할과 순서를"} 바꿀 수 있습니다.`}
+      </p>
+      <div className="qw-row" style={{ alignItems: "flex-start" }}>
+        <Select
+          label="조직도"
+          value={unit}
+          onChange={setUnit}
+          options={[
+            ["", "조직도 전체"],
+            ...units.map((u) => [u.id, "\u3000".repeat(depthOf(u.id)) + u.name] as const),
+            ["none", "미배정"],
+          ]}
+        />
+        <div>
+          <Search label="사원명, 아이디, 부서, 직책 검색" value={q} onChange={setQ} />
+          <Check
+            label="검색 결과 전체 선택"
+            checked={shown.length > 0 && shown.every((p) => checked.has(p.id))}
+            onChange={(on) => setChecked(on ? new Set(shown.map((p) => p.id)) : new Set())}
+          />
+          <table className="qw-sheet">
+            <Head cols={["", "부서", "직책", "사원명"]} />
+            <tbody>
+              {shown.map((p) => (
+                <tr
+                  key={p.id}
+                  data-testid="designer-person"
+                  onPointerDown={startDrag(checked.has(p.id) ? [...checked] : [p.id])}
+                >
+                  <td>
+                    <input
+                      type="checkbox"
+                      aria-label={p.name}
+                      checked={checked.has(p.id)}
+                      onChange={(e) => setChecked((s) => toggled(s, p.id, e.target.checked))}
+                    />
+                  </td>
+                  <td>{unitName(p.unitId) || "미배정"}</td>
+                  <td>{p.title}</td>
+                  <td>
+                    {p.name}
+                    {p.id === meId ? " (나)" : ""} @{p.username}
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          <div className="qw-row">
+            <span>{checked.size}명 선택</span>
+            {roles.map((r) => (
+              <button
+                key={r}
+                type="button"
+                disabled={checked.size === 0 || (r === "approvers" && fixed)}
+                onClick={() => {
+                  apply(
+                    r,
+                    [...checked].filter((id) => !line[r].includes(id)),
+                  );
+                  setChecked(new Set());
+                }}
+              >
+                {ROLE_NAMES[r]} 추가
+              </button>
+            ))}
+            <button type="button" className="secondary" onClick={() => setChecked(new Set())}>
+              해제
+            </button>
+          </div>
+        </div>
+      </div>
+      <Status error={error} />
+      {roles.map((r) => (
+        <section key={r} aria-label={ROLE_NAMES[r]} data-drop-role={r}>
+          <h4>
+            {ROLE_NAMES[r]} {line[r].length}명{r === "approvers" && fixed ? " · 고정" : ""}
+          </h4>
+          {lines.length > 0 && !(r === "approvers" && fixed) && (
+            <Select
+              label={`${ROLE_NAMES[r]}만 불러오기`}
+              value=""
+              onChange={(id) => {
+                const l = lines.find((x) => x.id === id);
+                if (l) onChange({ ...line, [r]: l[r].slice(0, 20) });
+              }}
+              options={[["", "—"], ...lines.map((l) => [l.id, l.name] as const)]}
+            />
+          )}
+          {line[r].length === 0 && <p className="qw-hint">{EMPTY_HINT[r]}</p>}
+          <ol className="qw-list">
+            {line[r].map((id, i) => {
+              const p = byId.get(id);
+              const bad = !p || p.disabled || (id === meId && r !== "executors" && !approversOnly);
+              return (
+                <li key={id} data-testid={`line-${r}`} data-line-person onPointerDown={startDrag([id])}>
+                  {i + 1}. {p?.name ?? "삭제된 사용자"}
+                  {bad ? " (지정 불가)" : ""}
+                  <button type="button" className="secondary" onClick={() => move(r, i, -1)}>
+                    위로
+                  </button>
+                  <button type="button" className="secondary" onClick={() => move(r, i, 1)}>
+                    아래로
+                  </button>
+                  <button
+                    type="button"
+                    className="secondary"
+                    disabled={r === "approvers" && fixed}
+                    onClick={() => onChange({ ...line, [r]: line[r].filter((x) => x !== id) })}
+                  >
+                    제외
+                  </button>
+                </li>
+              );
+            })}
+          </ol>
+        </section>
+      ))}
+      {drag?.active && (
+        <div className="qw-drag-label" style={{ left: drag.x + 12, top: drag.y + 12 }} role="status">
+          {dragLabel(drag)}
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** The designer as a dialog, with saving the line as a favourite. */
+export function LineDialog({
+  initial,
+  fixed,
+  lines,
+  onApply,
+  onClose,
+}: {
+  initial: Line;
+  fixed: boolean;
+  lines: readonly ApprovalLine[];
+  onApply: (l: Line) => void;
+  onClose: () => void;
+}) {
+  const [line, setLine] = useState<Line>(initial);
+  const [name, setName] = useState("");
+  const action = useAction();
+  return (
+    <Dialog title="결재선 지정" onClose={onClose} wide>
+      <LineDesigner line={line} onChange={setLine} fixed={fixed} lines={lines} />
+      <div className="qw-row">
+        <Input
+          label="저장할 결재선 이름"
+          placeholder="즐겨찾기에 저장할 이름"
+          maxLength={60}
+          value={name}
+          onChange={setName}
+        />
+        <button
+          type="button"
+          className="secondary"
+          disabled={!name.trim() || action.busy}
+          onClick={() =>
+            void action.run(async () => {
+              await saveLine({ name: name.trim(), ...line, favorite: true });
+              return "내 결재선에 저장했습니다.";
+            })
+          }
+        >
+          즐겨찾기 저장
+        </button>
+      </div>
+      <Status error={action.error} note={action.note} />
+      <div className="vq-dialog-actions">
+        <button
+          type="button"
+          onClick={() => {
+            onApply(line);
+            onClose();
+          }}
+        >
+          결재선 적용
+        </button>
+      </div>
+    </Dialog>
+  );
+}

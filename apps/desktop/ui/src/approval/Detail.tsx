@@ -1,0 +1,276 @@
+import { useState } from "react";
+import { api, path } from "../contract/api";
+import { base64ToBytes } from "../contract/bridge";
+import { useStore } from "../store/store";
+import { workspace } from "../store/workspace";
+import { Dialog, Input, KIT, Status, useAction, useLoad } from "../admin/kit";
+import type { DraftStart } from "./Drafting";
+import { groupSections, layoutOf } from "./layouts";
+import {
+  EXPENSE_FORM_ID,
+  LEAVE_KINDS,
+  STATUS_LABEL,
+  type ApprovalDocument,
+  type ApprovalSettings,
+  type FormField,
+} from "./model";
+import { decide, exclusionsLine, loadDocument, readExclusions } from "./requests";
+import { A } from "./texts";
+import { Voucher } from "./Voucher";
+
+export function DocumentDetail({
+  id,
+  settings,
+  onClose,
+  onResubmit,
+}: {
+  id: string;
+  settings: ApprovalSettings;
+  onClose: () => void;
+  onResubmit: (d: DraftStart) => void;
+}) {
+  const revision = useStore(workspace, (s) => s.approvalRevision);
+  const doc = useLoad(`${id}:${revision}`, () => loadDocument(id));
+  return (
+    <Dialog title={A.detail} onClose={onClose} wide>
+      {doc.loading && !doc.data && <p>{KIT.loading}</p>}
+      <Status error={doc.error} />
+      {doc.data && <DocumentBody doc={doc.data} settings={settings} onResubmit={onResubmit} />}
+    </Dialog>
+  );
+}
+
+function DocumentBody({
+  doc,
+  settings,
+  onResubmit,
+}: {
+  doc: ApprovalDocument;
+  settings: ApprovalSettings;
+  onResubmit: (d: DraftStart) => void;
+}) {
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? "");
+  const [comment, setComment] = useState("");
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const action = useAction();
+  const kinds = new Map(LEAVE_KINDS);
+  const currentApprover = doc.status === "pending" && doc.approvers[doc.current_step - 1] === meId;
+  const executor = doc.status === "approved" && doc.executors.includes(meId) && !doc.executed_by.includes(meId);
+  const requester = doc.requester === meId;
+  const last = doc.current_step >= doc.approvers.length;
+  const act = (what: string) => void action.run(() => decide(doc.id, what, comment.trim()));
+  const approverState = (i: number) => {
+    const h = doc.history.find(
+      (x) => x.actor === doc.approvers[i] && (x.action === "approve" || x.action === "reject"),
+    );
+    if (h) return { state: h.action === "approve" ? "승인" : "반려", at: h.at, comment: h.comment };
+    if (doc.status === "pending") return { state: i === doc.current_step - 1 ? "결재 대기" : "예정" };
+    return { state: "종료" };
+  };
+  return (
+    <article>
+      <p>
+        {doc.document_no} · {doc.form_name} <span className="vq-badge">{STATUS_LABEL[doc.status]}</span>
+      </p>
+      <h3>{doc.title}</h3>
+      <p className="qw-hint">
+        {doc.department} · {doc.requester_name} 상신 · {doc.created_at}
+      </p>
+      {doc.leave_kind && (
+        <p>
+          {kinds.get(doc.leave_kind) ?? doc.leave_kind} · {doc.start_date}
+          {doc.end_date && doc.end_date !== doc.start_date ? " ~ " + doc.end_date : ""}
+          {typeof doc.units === "number" ? ` · ${doc.units / 2}일` : ""}
+        </p>
+      )}
+      {doc.leave_kind && doc.exclusions ? (
+        <p className="qw-hint">{exclusionsLine(readExclusions(doc.exclusions))}</p>
+      ) : null}
+      {doc.form_id === EXPENSE_FORM_ID ? <Voucher doc={doc} /> : <Answers doc={doc} settings={settings} />}
+      {doc.has_evidence && <Evidence id={doc.id} />}
+      <section>
+        <h4>{A.history}</h4>
+        <ol>
+          {doc.approvers.map((a, i) => {
+            const st = approverState(i);
+            return (
+              <li key={`${a}:${i}`}>
+                {i + 1}. {doc.approver_names[i] ?? "삭제된 사용자"} · {st.state}
+                {st.at ? " · " + st.at : ""}
+                {st.comment ? " · " + st.comment : ""}
+              </li>
+            );
+          })}
+        </ol>
+        {doc.executors.length > 0 && (
+          <>
+            <h4>{A.executors}</h4>
+            <ul>
+              {doc.executors.map((e, i) => {
+                const h = doc.history.find((x) => x.actor === e && x.action === "execute");
+                const state = h
+                  ? "시행 완료 · " + h.at
+                  : doc.status === "approved"
+                    ? "시행 대기"
+                    : doc.status === "pending"
+                      ? "승인 후 시행"
+                      : "종료";
+                return (
+                  <li key={e}>
+                    {doc.executor_names[i] ?? "삭제된 사용자"} · {state}
+                    {h?.comment ? " · " + h.comment : ""}
+                  </li>
+                );
+              })}
+            </ul>
+          </>
+        )}
+        {doc.recipients.length > 0 && (
+          <p>
+            {A.recipients} {doc.recipient_names.join(", ")}
+          </p>
+        )}
+        {doc.history
+          .filter((h) => h.action === "withdraw")
+          .map((h) => (
+            <p key={h.at}>
+              상신자 회수 · {h.at}
+              {h.comment ? " · " + h.comment : ""}
+            </p>
+          ))}
+      </section>
+      {(currentApprover || executor || (requester && doc.status === "pending")) && (
+        <Input
+          label={currentApprover ? A.comment : executor ? A.executeNote : A.withdrawNote}
+          multiline
+          maxLength={2000}
+          value={comment}
+          onChange={(v) => {
+            setComment(v);
+            setRefusal(null);
+          }}
+        />
+      )}
+      <Status error={refusal ?? action.error} />
+      <div className="vq-dialog-actions">
+        {currentApprover && (
+          <>
+            <button
+              type="button"
+              className="secondary"
+              disabled={action.busy || !comment.trim()}
+              onClick={() => act("reject")}
+            >
+              {A.reject}
+            </button>
+            <button type="button" disabled={action.busy} onClick={() => act("approve")}>
+              {last ? A.finalApprove : A.approve}
+            </button>
+          </>
+        )}
+        {executor && (
+          <button type="button" disabled={action.busy} onClick={() => act("execute")}>
+            {A.execute}
+          </button>
+        )}
+        {requester && doc.status === "pending" && (
+          <button type="button" disabled={action.busy} onClick={() => act("withdraw")}>
+            {A.withdraw}
+          </button>
+        )}
+        {requester && (doc.status === "rejected" || doc.status === "withdrawn") && (
+          <button
+            type="button"
+            onClick={() => {
+              const form = settings.forms.find((f) => f.id === doc.form_id && f.active);
+              if (!form) setRefusal(A.inactiveForm);
+              else onResubmit({ formId: form.id, from: doc });
+            }}
+          >
+            {A.again}
+          </button>
+        )}
+      </div>
+    </article>
+  );
+}
+
+/** The answered fields of a document, in the form's sections, then the body. */
+function Answers({ doc, settings }: { doc: ApprovalDocument; settings: ApprovalSettings }) {
+  const form = settings.forms.find((f) => f.id === doc.form_id);
+  const layout = layoutOf(
+    form ?? { id: doc.form_id, kind: doc.leave_kind ? "leave" : "general", original_number: doc.original_number },
+    doc.leave_kind ?? undefined,
+  );
+  const rows = [...new Set(doc.answers.map((a) => a.row))].sort((a, b) => a - b);
+  return (
+    <div>
+      {rows.map((row) => {
+        const answered = doc.answers.filter((a) => a.row === row && a.value.trim() !== "");
+        const fields: FormField[] = answered.map((a) => ({
+          label: a.label,
+          kind: a.kind ?? "text",
+          required: false,
+          section: a.section ?? null,
+        }));
+        return groupSections(fields, layout).map((sec) => (
+          <section key={`${row}:${sec.title}`}>
+            <h4>
+              {sec.title}
+              {rows.length > 1 && sec.title !== "구매 및 지급 조건" ? ` ${row}` : ""}
+            </h4>
+            <dl className="vq-facts">
+              {sec.fields.map((f) => (
+                <div key={f.label} style={{ display: "contents" }}>
+                  <dt>{f.label}</dt>
+                  <dd>{answered.find((a) => a.label === f.label)?.value}</dd>
+                </div>
+              ))}
+            </dl>
+          </section>
+        ));
+      })}
+      <section>
+        <h4>{layout.body}</h4>
+        <p style={{ whiteSpace: "pre-wrap" }}>{doc.body}</p>
+      </section>
+    </div>
+  );
+}
+
+function Evidence({ id }: { id: string }) {
+  const [open, setOpen] = useState(false);
+  const [file, setFile] = useState<{ url: string; pdf: boolean } | null>(null);
+  const action = useAction();
+  const load = () =>
+    action.run(async () => {
+      const a = await api<{ data?: string; content_type?: string } | null>(
+        "GET",
+        path`/approvals/documents/${id}/evidence`,
+      );
+      const type = a?.content_type ?? "application/pdf";
+      const bytes = base64ToBytes(a?.data ?? "");
+      const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type }));
+      setFile({ url, pdf: type === "application/pdf" });
+      setOpen(true);
+    });
+  return (
+    <section>
+      <button type="button" className="secondary" onClick={() => (open ? setOpen(false) : void load())}>
+        {open ? A.evidenceClose : A.evidenceOpen}
+      </button>
+      <Status error={action.error} />
+      {open && file && (
+        <div>
+          {file.pdf ? (
+            <a href={file.url} download={`증빙-${id}.pdf`}>
+              {A.evidenceDownload}
+            </a>
+          ) : (
+            <img src={file.url} alt="증빙" style={{ maxWidth: "100%" }} />
+          )}
+        </div>
+      )}
+    </section>
+  );
+}

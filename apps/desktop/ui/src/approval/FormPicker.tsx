@@ -1,0 +1,103 @@
+import { useState } from "react";
+import { Dialog, Head, Search, Select } from "../admin/kit";
+import { layoutOf } from "./layouts";
+import { CATEGORIES, LEAVE_KINDS, type ApprovalForm } from "./model";
+import type { DraftStart } from "./Drafting";
+
+const compact = (t: string) => t.replace(/\s+/g, "").toLowerCase();
+const MATERNITY_BENEFIT = "출산전후휴가 급여등 신청서";
+const LEAVE_ENTRIES = ["prenatal", "sick", "maternity"] as const;
+
+/** Picks the form of a new document among the active forms (and the leave kinds with their own sheets). */
+export function FormPicker({
+  forms,
+  onPick,
+  onPrint,
+  onClose,
+}: {
+  forms: readonly ApprovalForm[];
+  onPick: (start: DraftStart) => void;
+  onPrint: () => void;
+  onClose: () => void;
+}) {
+  const [category, setCategory] = useState("");
+  const [q, setQ] = useState("");
+  const query = compact(q);
+  const matches = (title: string, extra = "") =>
+    !query || compact(title).includes(query) || compact(extra).includes(query);
+  const shown = forms.filter((f) => (!category || f.category === category) && matches(f.name));
+  const leave = forms.find((f) => f.kind === "leave");
+  const kinds = new Map(LEAVE_KINDS);
+  const leaveEntries =
+    leave && (!category || leave.category === category)
+      ? LEAVE_ENTRIES.map((k) => ({ kind: k, title: layoutOf(leave, k).sheetTitle ?? kinds.get(k) ?? k })).filter((e) =>
+          matches(e.title, kinds.get(e.kind)),
+        )
+      : [];
+  const benefit = !!leave && (!category || category === "총무문서") && matches(MATERNITY_BENEFIT);
+  const nothing = shown.length === 0 && leaveEntries.length === 0 && !benefit;
+  return (
+    <Dialog title="기안 양식 선택" onClose={onClose} wide>
+      <div className="qw-row">
+        <Select
+          label="분류"
+          value={category}
+          onChange={setCategory}
+          options={[["", "전체 분류"], ...CATEGORIES.map((c) => [c, c] as const)]}
+        />
+        <Search label="양식명으로 찾기" value={q} onChange={setQ} />
+      </div>
+      {nothing ? (
+        <p>일치하는 양식이 없습니다.</p>
+      ) : (
+        <table className="qw-sheet">
+          <Head cols={["번호", "분류", "양식명", "등록일"]} />
+          <tbody>
+            {shown.map((f) => (
+              <tr key={f.id}>
+                <td>{f.original_number ?? "—"}</td>
+                <td>{f.category}</td>
+                <td>
+                  <button type="button" className="link" onClick={() => onPick({ formId: f.id })}>
+                    {f.name}
+                  </button>
+                </td>
+                <td>{f.registered_on ?? ""}</td>
+              </tr>
+            ))}
+            {leave &&
+              leaveEntries.map((e) => (
+                <tr key={e.kind}>
+                  <td>—</td>
+                  <td>{leave.category}</td>
+                  <td>
+                    <button
+                      type="button"
+                      className="link"
+                      onClick={() => onPick({ formId: leave.id, leaveKind: e.kind })}
+                    >
+                      {e.title}
+                    </button>
+                  </td>
+                  <td>{leave.registered_on ?? ""}</td>
+                </tr>
+              ))}
+            {benefit && (
+              <tr>
+                <td>—</td>
+                <td>총무문서</td>
+                <td>
+                  <button type="button" className="link" onClick={onPrint}>
+                    {MATERNITY_BENEFIT}
+                  </button>{" "}
+                  <span className="qw-hint">개인 작성 · 인쇄 전용</span>
+                </td>
+                <td />
+              </tr>
+            )}
+          </tbody>
+        </table>
+      )}
+    </Dialog>
+  );
+}

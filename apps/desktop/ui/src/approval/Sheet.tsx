@@ -1,0 +1,123 @@
+import type { ApprovalForm, FormField } from "./model";
+import { groupSections, type Layout } from "./layouts";
+import { Input, Select } from "../admin/kit";
+import { A } from "./texts";
+
+export const MAX_ROWS = 50;
+
+/** For template 7: 수량 × 단가(원) fills 예상 금액(원). */
+export function withEstimates(form: ApprovalForm, row: Record<string, string>): Record<string, string> {
+  if (form.original_number !== 7 || !form.fields.some((f) => f.label === "예상 금액(원)" && f.kind === "number"))
+    return row;
+  const q = Number(row["수량"]),
+    p = Number(row["단가(원)"]);
+  if (!row["수량"] || !row["단가(원)"] || !Number.isFinite(q) || !Number.isFinite(p)) return row;
+  return { ...row, "예상 금액(원)": String(Math.round(q * p)) };
+}
+
+function FieldInput({
+  f,
+  value,
+  onChange,
+  label,
+}: {
+  f: FormField;
+  value: string;
+  onChange: (v: string) => void;
+  label: string;
+}) {
+  const name = f.required ? label : label;
+  if (f.kind === "select")
+    return (
+      <Select
+        label={f.required ? name + " *" : name}
+        value={value}
+        onChange={onChange}
+        options={[["", A.choose], ...(f.options ?? []).map((o) => [o, o] as const)]}
+      />
+    );
+  return (
+    <Input
+      label={name}
+      required={f.required}
+      value={value}
+      onChange={onChange}
+      multiline={f.kind === "textarea"}
+      maxLength={f.kind === "textarea" ? 4000 : 250}
+      type={f.kind === "date" ? "date" : f.kind === "time" ? "time" : f.kind === "number" ? "number" : "text"}
+    />
+  );
+}
+
+/** The form sheet: the first row shows every field, each further row only the row fields. */
+export function Sheet({
+  form,
+  layout,
+  fields,
+  rows,
+  onRows,
+  body,
+  onBody,
+}: {
+  form: ApprovalForm;
+  layout: Layout;
+  fields: FormField[];
+  rows: Record<string, string>[];
+  onRows: (rows: Record<string, string>[]) => void;
+  body: string;
+  onBody: (b: string) => void;
+}) {
+  const rowFields = fields.filter((f) => form.row_fields.includes(f.label));
+  const item = layout.item ?? "항목";
+  const set = (i: number, label: string, v: string) =>
+    onRows(rows.map((r, j) => (j === i ? withEstimates(form, { ...r, [label]: v }) : r)));
+  const estimate = rows.reduce((s, r) => s + (Number(r["예상 금액(원)"]) || 0), 0);
+  const fee = Number(rows[0]?.["수수료(원)"]) || 0;
+  return (
+    <div className="qw-form-sheet">
+      {layout.sheetTitle && <h3>{layout.sheetTitle}</h3>}
+      {layout.note && <p className="qw-hint">{layout.note}</p>}
+      {rows.map((row, i) => {
+        const sections = groupSections(i === 0 ? fields : rowFields, layout);
+        return sections.map((sec) => {
+          const repeated = sec.fields.some((f) => form.row_fields.includes(f.label));
+          return (
+            <fieldset key={`${i}:${sec.title}`}>
+              <legend>
+                {sec.title}
+                {repeated && rowFields.length > 0 ? ` ${i + 1}` : ""}
+              </legend>
+              {sec.fields.map((f) => (
+                <FieldInput
+                  key={f.label}
+                  f={f}
+                  label={i === 0 ? f.label : `${f.label} ${i + 1}`}
+                  value={row[f.label] ?? ""}
+                  onChange={(v) => set(i, f.label, v)}
+                />
+              ))}
+              {repeated && i > 0 && (
+                <button type="button" className="secondary" onClick={() => onRows(rows.filter((_, j) => j !== i))}>
+                  {item} 삭제
+                </button>
+              )}
+            </fieldset>
+          );
+        });
+      })}
+      {rowFields.length > 0 && rows.length < MAX_ROWS && (
+        <button type="button" className="secondary" onClick={() => onRows([...rows, {}])}>
+          {item} 추가
+        </button>
+      )}
+      {form.original_number === 7 && (
+        <p>
+          예상 합계 {fee > 0 ? "(수수료 포함)" : ""}
+          {"\u3000"}
+          {(estimate + fee).toLocaleString("ko-KR")}원
+        </p>
+      )}
+      <Input label={layout.body} required multiline maxLength={20000} value={body} onChange={onBody} />
+    </div>
+  );
+}

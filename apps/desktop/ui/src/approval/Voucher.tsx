@@ -1,0 +1,99 @@
+import { Head } from "../admin/kit";
+import type { ApprovalDocument } from "./model";
+import { amountLine, koreanDate } from "./numerals";
+import { A } from "./texts";
+
+const COLUMNS: readonly [readonly string[], string][] = [
+  [["팀장", "그룹장"], "팀장 · 그룹장"],
+  [["본부장"], "본부장"],
+  [["대표이사"], "대표이사"],
+];
+const HIDDEN = new Set(["발의일", "총액(원)", "과목", "항목", "적요", "금액(원)", "비고"]);
+
+function signState(d: ApprovalDocument, i: number): string {
+  const h = d.history.find((x) => x.actor === d.approvers[i] && (x.action === "approve" || x.action === "reject"));
+  if (h) return h.action === "approve" ? "승인" : "반려";
+  if (d.status !== "pending") return "—";
+  return i === d.current_step - 1 ? "대기" : i > d.current_step - 1 ? "예정" : "—";
+}
+
+/** The printable expense voucher of a built-in expense document. */
+export function Voucher({ doc }: { doc: ApprovalDocument }) {
+  const first = (label: string) => doc.answers.find((a) => a.row === 1 && a.label === label)?.value ?? "";
+  const total = Number(first("총액(원)")) || 0;
+  const rows = [...new Set(doc.answers.map((a) => a.row))].sort((a, b) => a - b);
+  const at = (row: number, label: string) => doc.answers.find((a) => a.row === row && a.label === label)?.value ?? "";
+  const lines = rows.map((r) => [at(r, "적요"), at(r, "금액(원)"), at(r, "비고")]);
+  while (lines.length < 7) lines.push(["", "", ""]);
+  const roles = doc.approver_roles ?? [];
+  const others = doc.answers.filter((a) => a.row === 1 && a.value && !HIDDEN.has(a.label));
+  const date = koreanDate(first("발의일"));
+  return (
+    <div className="qw-voucher" data-testid="expense-voucher">
+      {roles.length > 0 ? (
+        <table className="qw-sheet">
+          <tbody>
+            <tr>
+              {COLUMNS.map(([names, fallback]) => {
+                const present = names.filter((n) => roles.includes(n));
+                return <th key={fallback}>{present.length > 0 ? present.join(" · ") : fallback}</th>;
+              })}
+            </tr>
+            <tr>
+              {COLUMNS.map(([names, fallback]) => {
+                const i = roles.findIndex((r) => names.includes(r));
+                return (
+                  <td key={fallback}>{i < 0 ? "—" : `${doc.approver_names[i] ?? "미지정"} · ${signState(doc, i)}`}</td>
+                );
+              })}
+            </tr>
+          </tbody>
+        </table>
+      ) : (
+        <p>
+          {"결재\u3000"}
+          {doc.approver_names.join(" → ")}
+        </p>
+      )}
+      <h3>지 출 결 의 서</h3>
+      {total > 0 && <p>{amountLine(total)}</p>}
+      <dl className="vq-facts">
+        <dt>과목</dt>
+        <dd>{first("과목")}</dd>
+        <dt>항목</dt>
+        <dd>{first("항목")}</dd>
+        <dt>발의</dt>
+        <dd>{date}</dd>
+        <dt>결의</dt>
+        <dd>{date}</dd>
+        {others.map((a) => (
+          <div key={a.label} style={{ display: "contents" }}>
+            <dt>{a.label}</dt>
+            <dd>{a.value}</dd>
+          </div>
+        ))}
+      </dl>
+      <table className="qw-sheet">
+        <caption>내 역</caption>
+        <Head cols={["적요", "금액", "비고"]} />
+        <tbody>
+          {lines.map((l, i) => (
+            <tr key={i}>
+              <td>{l[0]}</td>
+              <td>{l[1] ? Number(l[1]).toLocaleString("ko-KR") : ""}</td>
+              <td>{l[2]}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <p>{A.expenseBody}</p>
+      <p>{date}</p>
+      <p>
+        {"영수인\u3000"}
+        {doc.requester_name}
+        {"\u3000(인)"}
+      </p>
+      <p className="qw-hint">{A.company}</p>
+    </div>
+  );
+}

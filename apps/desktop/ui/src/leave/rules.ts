@@ -1,0 +1,107 @@
+// Leave balances and the checks of a grant. Amounts travel in half days and are shown in days.
+
+export interface Balance {
+  employee: string;
+  name: string;
+  hire_date: string | null;
+  start: string | null;
+  end: string | null;
+  months: number;
+  allowance: number;
+  used: number;
+  reserved: number;
+  sick: number;
+  other: number;
+  suggested: number | null;
+}
+
+/** Half days shown as days: 3 → "1.5일". */
+export const days = (halfDays: number) => `${halfDays / 2}일`;
+
+export const remaining = (b: Pick<Balance, "allowance" | "used" | "reserved">) => b.allowance - b.used - b.reserved;
+
+export const GRANT_ERRORS = {
+  amount: "0일부터 366일까지 0.5일 단위로 입력하세요.",
+  belowUsed: "사용 및 결재 중인 일수보다 적게 부여할 수 없습니다.",
+  unchanged: "현재 부여 일수와 같습니다.",
+  reason: "부여·조정 사유를 입력하세요.",
+} as const;
+
+/** An entered amount in days as half days, or null when it is not a valid amount. */
+export function halfDaysOf(text: string): number | null {
+  const t = text.trim();
+  if (t === "" || !/^\d+(\.\d+)?$/.test(t)) return null;
+  const twice = Number(t) * 2;
+  if (!Number.isInteger(twice) || twice < 0 || twice > 732) return null;
+  return twice;
+}
+
+/** The refusal of one grant, or null. */
+export function grantRefusal(b: Balance, amount: string, reason: string): string | null {
+  const half = halfDaysOf(amount);
+  if (half === null) return GRANT_ERRORS.amount;
+  if (half < b.used + b.reserved) return GRANT_ERRORS.belowUsed;
+  if (half === b.allowance) return GRANT_ERRORS.unchanged;
+  if (!reason.trim()) return GRANT_ERRORS.reason;
+  return null;
+}
+
+/** Only employees hired in or before the chosen year can join a bulk grant. */
+export function bulkEligible(b: Pick<Balance, "hire_date">, year: number): boolean {
+  return !!b.hire_date && Number(b.hire_date.slice(0, 4)) <= year;
+}
+
+/** The amount a bulk grant starts from: the current allowance, else the suggestion, else 0. */
+export const bulkStart = (b: Balance) => (b.allowance > 0 ? b.allowance : (b.suggested ?? 0));
+
+export interface BulkReview {
+  items: { employee: string; hire_date: string | null; previous: number; allowance: number }[];
+  invalid: string[];
+  decreases: number;
+}
+
+/** Reviews the bulk sheet: the changed rows, the invalid ones and how many go down. */
+export function reviewBulk(rows: readonly Balance[], entered: Record<string, string>): BulkReview {
+  const items: BulkReview["items"] = [];
+  const invalid: string[] = [];
+  let decreases = 0;
+  for (const b of rows) {
+    const half = halfDaysOf(entered[b.employee] ?? "");
+    if (half === null || half < b.used + b.reserved) {
+      invalid.push(b.employee);
+      continue;
+    }
+    if (half === b.allowance) continue;
+    if (half < b.allowance) decreases++;
+    items.push({ employee: b.employee, hire_date: b.hire_date, previous: b.allowance, allowance: half });
+  }
+  return { items, invalid, decreases };
+}
+
+type Obj = Record<string, unknown>;
+const n = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
+const s = (v: unknown) => (typeof v === "string" && v !== "" ? v : null);
+
+export function readBalances(v: unknown): Balance[] {
+  return (Array.isArray(v) ? v : [])
+    .filter((x): x is Obj => !!x && typeof x === "object" && typeof (x as Obj).employee === "string")
+    .map((x) => ({
+      employee: x.employee as string,
+      name: s(x.name) ?? "삭제된 사용자",
+      hire_date: s(x.hire_date),
+      start: s(x.start),
+      end: s(x.end),
+      months: n(x.months),
+      allowance: n(x.allowance),
+      used: n(x.used),
+      reserved: n(x.reserved),
+      sick: n(x.sick),
+      other: n(x.other),
+      suggested: typeof x.suggested === "number" ? x.suggested : null,
+    }));
+}
+
+/** The print form cannot be printed while its end date lies before its start date. */
+export function printRefusal(start: string, end: string): string | null {
+  return start && end && end < start ? "신청 종료일은 시작일보다 빠를 수 없습니다." : null;
+}

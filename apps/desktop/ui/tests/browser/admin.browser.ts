@@ -1,0 +1,266 @@
+// Workspace administration in the browser: tabs by permission, creating a member, role
+// locks, pasting into the members sheet and dragging in the organisation chart.
+import type { Page } from "@playwright/test";
+import { cases, expect, requests, test } from "./fixtures";
+import { BIT, JUNHO, ME, UNIT, ok, perms, readyWith, withRoutes, type Route } from "./work-server";
+
+// the server's employment records, plus one without an id that the list skips
+const EMPLOYMENT: Route = {
+  at: "GET /admin/employment",
+  answers: [ok([...(cases("api_call", "employment list")[0]!.answer as object[]), { hire_date: "2020-01-01" }])],
+};
+
+function signedIn(permissions: number, extra: Record<string, unknown> = {}, defaults: Record<string, unknown> = {}) {
+  return {
+    answers: { restore_session: cases("restore_session", "stored session") },
+    defaults,
+    afterSignIn: [
+      ["gateway://status", "connected"],
+      ["gateway://event", readyWith(permissions, extra)],
+    ] as [string, unknown][],
+  };
+}
+
+async function openAdmin(page: Page) {
+  await page.getByRole("button", { name: "메뉴" }).click();
+  await page.getByRole("menuitem", { name: "워크스페이스 관리" }).click();
+  return page.getByRole("dialog", { name: "워크스페이스 관리" });
+}
+
+const TAB_CASES: [string, number[], string[]][] = [
+  [
+    "an administrator",
+    [BIT.ADMINISTRATOR],
+    ["사원관리", "역할", "사용자 그룹", "조직도", "앱", "저장소 승인", "채팅 신고", "서버 설정"],
+  ],
+  ["an account manager", [BIT.MANAGE_USERS], ["사원관리"]],
+  ["a role manager", [BIT.MANAGE_ROLES], ["사원관리", "역할"]],
+  ["an app maker and server manager", [BIT.CREATE_APPS, BIT.MANAGE_SERVER], ["앱", "서버 설정"]],
+];
+
+for (const [who, bits, tabs] of TAB_CASES) {
+  test(`the administration tabs of ${who}`, async ({ open, page }) => {
+    await withRoutes(page, [
+      EMPLOYMENT,
+      { at: "GET /admin/settings/p2p-relay", answers: [ok({ mode: "auto" })] },
+      { at: "GET /apps", answers: [ok([])] },
+    ]);
+    await open(signedIn(perms(...bits)));
+    const dialog = await openAdmin(page);
+    await expect(dialog.getByRole("tab")).toHaveText(tabs);
+    await expect(dialog.getByRole("tab", { name: tabs[0] })).toHaveAttribute("aria-selected", "true");
+  });
+}
+
+test("without an administration permission there is no menu item", async ({ open, page }) => {
+  await open(signedIn(perms(BIT.SEND_MESSAGES, BIT.MANAGE_LEAVE)));
+  await expect(page.getByTestId("sidebar")).toBeVisible();
+  await expect(page.getByRole("menuitem", { name: "워크스페이스 관리" })).toHaveCount(0);
+  await expect(page.getByRole("button", { name: "메뉴" })).toHaveCount(0);
+});
+
+test("hiring sends create_user with a temporary password and empty optionals as null", async ({ open, page }) => {
+  await withRoutes(page, [EMPLOYMENT]);
+  await open(
+    signedIn(perms(BIT.MANAGE_USERS), {}, { create_user: ok({ user: { display_name: "이서연" }, role_ids: [] }) }),
+  );
+  const dialog = await openAdmin(page);
+  await expect(dialog.getByTestId("member-row")).toHaveCount(2);
+  await expect(dialog.getByTestId("member-row").filter({ hasText: "박준호" })).toContainText("입사 미등록");
+  await dialog.getByRole("button", { name: "+ 입사 등록" }).click();
+  const form = page.getByRole("dialog", { name: "입사 등록" });
+  const submit = form.getByRole("button", { name: "입사 등록" });
+  await form.getByLabel("이름 *", { exact: true }).fill("이서연");
+  await form.getByLabel("아이디 (영문) *").fill("seoyeon.lee");
+  await form.getByLabel("이메일 *").fill("seoyeon@example.com");
+  await expect(submit).toBeDisabled();
+  await form.getByLabel(/^임시 비밀번호/).fill("temp1234");
+  await form.getByLabel("직급 (선택)").fill("  대리 ");
+  await submit.click();
+  await expect(form.getByText("이서연 계정을 만들었습니다. 초기 비밀번호를 전달해 주세요.")).toBeVisible();
+  expect(await requests(page, "create_user")).toEqual([
+    {
+      req: {
+        email: "seoyeon@example.com",
+        username: "seoyeon.lee",
+        display_name: "이서연",
+        password: "temp1234",
+        temporary_password: true,
+        job_grade: "대리",
+        phone: null,
+        mobile: null,
+        hire_date: null,
+      },
+    },
+  ]);
+  // the password stays only in the open form and is cleared once it was used
+  await expect(form.getByLabel(/^임시 비밀번호/)).toHaveValue("");
+});
+
+test("a role editor who is not an administrator cannot tick what he lacks", async ({ open, page }) => {
+  await withRoutes(page, [EMPLOYMENT, { at: "GET /approvals/status", answers: [ok({ enabled: true, pending: 0 })] }]);
+  await open(signedIn(perms(BIT.MANAGE_ROLES, BIT.SEND_MESSAGES), {}, { create_role: ok({ id: ME }) }));
+  const dialog = await openAdmin(page);
+  await dialog.getByRole("tab", { name: "역할" }).click();
+  await dialog.getByRole("button", { name: "+ 새 역할" }).click();
+  for (const locked of ["관리자", "연차 관리", "결재 양식 관리", "서버 설정"])
+    await expect(dialog.getByRole("checkbox", { name: locked, exact: true })).toBeDisabled();
+  await expect(dialog.getByRole("checkbox", { name: "역할 관리", exact: true })).toBeEnabled();
+  await dialog.getByLabel("역할 이름").fill("디자인팀");
+  await dialog.getByRole("checkbox", { name: "메시지 보내기", exact: true }).check();
+  await dialog.getByRole("button", { name: "저장", exact: true }).click();
+  await expect(dialog.getByText("저장했습니다", { exact: true })).toBeVisible();
+  expect(await requests(page, "create_role")).toEqual([
+    { req: { name: "디자인팀", color: 3900150, permissions: 2048 } },
+  ]);
+});
+
+test("an administrator ticks any permission; approval permissions show only while approvals are enabled", async ({
+  open,
+  page,
+}) => {
+  await withRoutes(page, [EMPLOYMENT]);
+  await open(signedIn(perms(BIT.ADMINISTRATOR)));
+  const dialog = await openAdmin(page);
+  await dialog.getByRole("tab", { name: "역할" }).click();
+  await dialog.getByRole("button", { name: "+ 새 역할" }).click();
+  await expect(dialog.getByRole("checkbox", { name: "연차 관리", exact: true })).toHaveCount(0);
+  await dialog.getByRole("checkbox", { name: "관리자", exact: true }).check();
+  await expect(dialog.getByText("관리자 권한이 켜져 있어 아래 설정과 관계없이 모든 권한을 가집니다.")).toBeVisible();
+});
+
+test("a block pasted into the members sheet fills it from the focused cell and saves the changes", async ({
+  open,
+  page,
+}) => {
+  await withRoutes(page, [EMPLOYMENT, { at: "PUT /admin/employment", answers: [ok(null)] }]);
+  // 박준호 is placed in no unit, so his department can be pasted
+  const members = (readyWith(0) as { d: { members: { user: { id: string }; profile: object }[] } }).d.members.map(
+    (m) => (m.user.id === JUNHO ? { ...m, profile: { ...m.profile, org_unit_id: null, department: "" } } : m),
+  );
+  await open(signedIn(perms(BIT.MANAGE_USERS), { members }));
+  const dialog = await openAdmin(page);
+  await dialog.getByRole("button", { name: "일괄 수정" }).click();
+  const sheet = page.getByRole("dialog", { name: "일괄 수정 · 2명" });
+  const paste = (label: string, text: string) =>
+    sheet.getByLabel(label, { exact: true }).evaluate((el, t) => {
+      (el as HTMLInputElement).focus();
+      const data = new DataTransfer();
+      data.setData("text/plain", t);
+      el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    }, text);
+
+  await paste("@junho.park 직급", "a\nb");
+  await expect(sheet.getByText("표 범위를 벗어나 붙여넣지 않았습니다. 시작 셀과 행·열 수를 확인하세요.")).toBeVisible();
+  await paste("@minji.kim 이름", "김민지\t개발\n");
+  await expect(sheet.getByText("@minji.kim 부서는 조직도에서만 변경할 수 있어 붙여넣지 않았습니다.")).toBeVisible();
+  await expect(sheet.getByLabel("@minji.kim 부서")).toHaveCount(0);
+
+  await paste("@minji.kim 직급", "책임\t2024.3.2\n\t20240301\r\n");
+  await expect(sheet.getByLabel("@minji.kim 직급")).toHaveValue("책임");
+  await expect(sheet.getByLabel("@junho.park 입사일")).toHaveValue("20240301");
+  await sheet.getByRole("button", { name: "2명 일괄 저장" }).click();
+  await expect(sheet.getByText("2명의 사원 정보를 저장했습니다.")).toBeVisible();
+  const puts = (await requests(page, "api_call")).filter((a) => a.method === "PUT");
+  expect(puts).toEqual([
+    {
+      method: "PUT",
+      path: "/admin/employment",
+      query: null,
+      body: [
+        {
+          id: ME,
+          job_grade: { previous: "선임", value: "책임" },
+          hire_date: { previous: "2021-03-02", value: "2024-03-02" },
+        },
+        { id: JUNHO, hire_date: { previous: "", value: "2024-03-01" } },
+      ],
+    },
+  ]);
+});
+
+test("dragging a unit onto the middle of another puts it inside", async ({ open, page }) => {
+  const SALES = "0190a1b2-7000-4000-8000-000000000002";
+  await withRoutes(page, [{ at: `PATCH /org/units/${SALES}`, answers: [ok(null)] }]);
+  await open(
+    signedIn(perms(BIT.MANAGE_ORG), {
+      org_units: [
+        { id: UNIT, parent_id: null, name: "플랫폼팀", position: 0, leader_id: null },
+        { id: SALES, parent_id: null, name: "영업팀", position: 1, leader_id: null },
+      ],
+    }),
+  );
+  const dialog = await openAdmin(page);
+  const rows = dialog.getByTestId("org-unit");
+  await expect(rows).toHaveText(["플랫폼팀 (2)", "영업팀 (0)"]);
+  const from = (await rows.nth(1).boundingBox())!;
+  await page.mouse.move(from.x + 20, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(from.x + 24, from.y + from.height / 2 - 8, { steps: 3 });
+  await expect(dialog.getByText("여기에 놓으면 최상위 조직으로")).toBeVisible();
+  const target = (await rows.nth(0).boundingBox())!;
+  await page.mouse.move(target.x + 40, target.y + target.height / 2, { steps: 4 });
+  await expect(rows.nth(0)).toHaveClass(/qw-drop-inside/);
+  await page.mouse.up();
+  await expect
+    .poll(async () => (await requests(page, "api_call")).filter((a) => a.method === "PATCH"))
+    .toEqual([{ method: "PATCH", path: `/org/units/${SALES}`, query: null, body: { parent_id: UNIT, position: 0 } }]);
+});
+
+test("an app review grants only what was requested and the reviewer holds", async ({ open, page }) => {
+  const APP = "0190a1b2-d000-4000-8000-000000000001";
+  const app = {
+    id: APP,
+    name: "배포 봇",
+    username: "deploy.bot",
+    install_state: "pending",
+    requester_name: "박준호",
+    // SEND_MESSAGES and MANAGE_CHANNELS
+    requested_permissions: 2 ** 11 + 2 ** 1,
+  };
+  await withRoutes(page, [
+    { at: "GET /apps", answers: [ok([app, { name: "id 없는 앱" }])] },
+    { at: `POST /apps/${APP}/review`, answers: [ok(null)] },
+  ]);
+  await open(signedIn(perms(BIT.MANAGE_APPS, BIT.SEND_MESSAGES, BIT.VIEW_CHANNEL)));
+  const dialog = await openAdmin(page);
+  await expect(dialog.getByRole("tab", { name: "앱" })).toHaveAttribute("aria-selected", "true");
+  await expect(dialog.getByText("검토 대기 1건")).toBeVisible();
+  await expect(dialog.getByRole("checkbox", { name: "메시지 보내기" })).toBeChecked();
+  await expect(dialog.getByRole("checkbox", { name: "채널 관리" })).toBeDisabled();
+  await expect(dialog.getByRole("checkbox", { name: "채널 관리" })).not.toBeChecked();
+  await dialog.getByRole("button", { name: "승인", exact: true }).click();
+  await expect
+    .poll(async () =>
+      (await requests(page, "api_call")).filter((a) => a.path === `/apps/${APP}/review`).map((a) => a.body),
+    )
+    .toEqual([{ approve: true, permissions: 2048, note: null }]);
+});
+
+test("a rehire is dated after the resignation and confirmed in a second step", async ({ open, page }) => {
+  const resigned = { id: JUNHO, hire_date: "2010-01-02", resignation_date: "2020-06-30", is_disabled: true };
+  await withRoutes(page, [
+    { at: "GET /admin/employment", answers: [ok([resigned])] },
+    { at: `PUT /admin/employment/${JUNHO}`, answers: [ok(null)] },
+  ]);
+  await open(signedIn(perms(BIT.MANAGE_USERS)));
+  const dialog = await openAdmin(page);
+  await dialog.getByTestId("member-row").filter({ hasText: "박준호" }).getByRole("button", { name: "박준호" }).click();
+  const manage = page.getByRole("dialog", { name: "사원관리 · 박준호 (@junho.park)" });
+  await expect(manage.getByText("재직 상태: 퇴사")).toBeVisible();
+  await manage.getByLabel("재직 상태", { exact: true }).selectOption({ label: "재입사" });
+  const action = manage.getByRole("button", { name: "재입사 처리", exact: true });
+  await manage.getByLabel("재입사일").fill("2020-06-30");
+  await expect(manage.getByText("재입사일은 이전 퇴사일 다음 날부터 오늘까지 입력하세요.")).toBeVisible();
+  await expect(action).toBeDisabled();
+  await manage.getByLabel("재입사일").fill("2020-07-01");
+  await action.click();
+  await expect(manage.getByText("박준호 님의 상태를 변경할까요? (재입사 처리)")).toBeVisible();
+  await expect(
+    manage.getByText("이전 재직 기간은 이력에 남습니다. 기존 계정과 역할로 다시 로그인할 수 있습니다."),
+  ).toBeVisible();
+  await manage.getByRole("button", { name: "재입사 처리 확정" }).click();
+  await expect
+    .poll(async () => (await requests(page, "api_call")).filter((a) => a.method === "PUT").map((a) => a.body))
+    .toEqual([{ previous: resigned, next: { id: JUNHO, hire_date: "2020-07-01", is_disabled: false }, rehire: true }]);
+});
