@@ -5,6 +5,7 @@ import { ConversationView } from "../conversation/ConversationView";
 import { Sidebar } from "../workspace/Sidebar";
 import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/QuickSwitcher";
 import { SWITCHER, T } from "../workspace/texts";
+import { PeopleButtons, WorkArea } from "../work/WorkArea";
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
@@ -21,6 +22,7 @@ function TopBar() {
           {T.unread}
         </span>
       )}
+      <PeopleButtons />
     </header>
   );
 }
@@ -50,7 +52,9 @@ export function Workspace() {
       <Sidebar />
       <div className="vq-main">
         <TopBar />
-        <ConversationView />
+        <WorkArea>
+          <ConversationView />
+        </WorkArea>
       </div>
       {switcher && <QuickSwitcher />}
     </main>

@@ -4,6 +4,7 @@ import { hiddenStore, select, workspace } from "../store/workspace";
 import { signOut } from "../shell/session";
 import { sidebarSections, type SidebarEntry } from "./sidebar";
 import { T, badgeText } from "./texts";
+import { WorkNav } from "../work/WorkNav";
 
 function Entry({ e, active }: { e: SidebarEntry; active: boolean }) {
   const ch = e.channel;
@@ -58,6 +59,7 @@ export function Sidebar() {
         </span>
       </header>
       <div className="vq-side-scroll">
+        <WorkNav />
         {groups.map((g) => (
           <section key={g.key} className="vq-side-section" aria-label={g.title}>
             <h2>{g.title}</h2>

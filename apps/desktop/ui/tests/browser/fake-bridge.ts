@@ -16,6 +16,8 @@ export interface FakeConfig {
   answers: Record<string, FakeCase[]>;
   defaults: Record<string, unknown>;
   afterSignIn: [string, unknown][];
+  /** api_call answers by "METHOD /path", taken before the command's own queue */
+  routes?: Record<string, FakeCase[]>;
 }
 
 export interface FakeRequest {
@@ -67,7 +69,8 @@ export function fakeBridge(config: FakeConfig): void {
             if (resume) setTimeout(resume, 10);
             return Promise.resolve({ ok: null });
           }
-          const q = queues[msg.cmd];
+          const route = msg.cmd === "api_call" && msg.args ? `${String(msg.args.method)} ${String(msg.args.path)}` : "";
+          const q = (config.routes && config.routes[route]) || queues[msg.cmd];
           const c = q && (q.length > 1 ? q.shift() : q[0]);
           if (!c) {
             if (msg.cmd in defaults) return Promise.resolve(defaults[msg.cmd]);

@@ -46,6 +46,7 @@ export interface Native {
   answers?: Record<string, FakeCase[]>;
   defaults?: Record<string, unknown>;
   afterSignIn?: [string, unknown][];
+  routes?: Record<string, FakeCase[]>;
 }
 
 function config(native: Native): FakeConfig {
@@ -56,6 +57,7 @@ function config(native: Native): FakeConfig {
       ...native.answers,
     },
     defaults: { ...DEFAULTS, ...native.defaults },
+    routes: native.routes,
     afterSignIn: native.afterSignIn ?? [
       ["gateway://status", "connected"],
       ["gateway://event", ready],
