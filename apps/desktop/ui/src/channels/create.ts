@@ -1,5 +1,5 @@
 import { api, path } from "../contract/api";
-import { commands } from "../contract/commands";
+import { invokeAndApply } from "../store/workspace";
 import type { Channel, Uuid } from "../model/types";
 
 // Creating a channel with people: a private channel takes them as members at creation; a
@@ -44,11 +44,14 @@ export function inviteAll(channelId: Uuid, userIds: readonly Uuid[]): Promise<vo
   );
 }
 
-export type CreateResult = { channel: Channel; inviteError?: unknown };
+export interface CreateResult {
+  channel: Channel;
+  inviteError?: unknown;
+}
 
 export async function createChannelWith(ch: NewChannel, people: readonly Uuid[]): Promise<CreateResult> {
   const plan = creationPlan(ch, people);
-  const channel = await commands.create_channel({ req: plan.req });
+  const channel = await invokeAndApply("create_channel", { req: plan.req });
   try {
     await inviteAll(channel.id, plan.invite);
     return { channel };

@@ -5,6 +5,8 @@ import { signOut } from "../shell/session";
 import { sidebarSections, type SidebarEntry } from "./sidebar";
 import { T, badgeText } from "./texts";
 import { WorkNav } from "../work/WorkNav";
+import { UserPanel } from "../people/UserPanel";
+import { ChannelsMenu } from "../channels/ChannelsMenu";
 
 function Entry({ e, active }: { e: SidebarEntry; active: boolean }) {
   const ch = e.channel;
@@ -63,6 +65,7 @@ export function Sidebar() {
         {groups.map((g) => (
           <section key={g.key} className="vq-side-section" aria-label={g.title}>
             <h2>{g.title}</h2>
+            {g.key === "channels" && <ChannelsMenu />}
             {g.entries.length === 0 && g.empty ? (
               <p className="vq-side-empty">{g.empty}</p>
             ) : (
@@ -76,6 +79,7 @@ export function Sidebar() {
         ))}
       </div>
       <footer className="vq-user">
+        <UserPanel />
         <span className="vq-me">{me?.user.display_name ?? ""}</span>
         {me?.invisible && <span className="vq-hint">{T.invisible}</span>}
         <button type="button" className="secondary" onClick={() => void signOut()}>

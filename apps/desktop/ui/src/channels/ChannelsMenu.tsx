@@ -1,0 +1,67 @@
+import { useState } from "react";
+import { useStore } from "../store/store";
+import { myPermissions, workspace } from "../store/workspace";
+import { hasAny } from "../model/permissions";
+import { ChannelSettings } from "./ChannelSettings";
+import { CreateChannel } from "./CreateChannel";
+import { MENU as T } from "./texts";
+
+/** The menu of the sidebar's channel section: creating a channel and the open channel's settings. */
+export function ChannelsMenu() {
+  const canCreate = useStore(workspace, (s) =>
+    hasAny(myPermissions(s), ["CREATE_CHANNELS", "CREATE_PRIVATE_CHANNELS", "ADMINISTRATOR"]),
+  );
+  const active = useStore(workspace, (s) => (s.activeId && s.channels[s.activeId]?.kind !== "dm" ? s.activeId : null));
+  const [open, setOpen] = useState(false);
+  const [dialog, setDialog] = useState<"create" | "settings" | null>(null);
+  const settingsFor = dialog === "settings" ? active : null;
+  return (
+    <>
+      <button
+        type="button"
+        className="qm-section-menu"
+        data-testid="section-menu"
+        data-section="channels"
+        aria-label={T.label}
+        aria-expanded={open}
+        onClick={() => setOpen(!open)}
+      >
+        ⋯
+      </button>
+      {open && (
+        <ul role="menu" className="qm-menu qm-menu-down">
+          {canCreate && (
+            <li role="none">
+              <button
+                type="button"
+                role="menuitem"
+                onClick={() => {
+                  setOpen(false);
+                  setDialog("create");
+                }}
+              >
+                {T.create}
+              </button>
+            </li>
+          )}
+          {active && (
+            <li role="none">
+              <button
+                type="button"
+                role="menuitem"
+                onClick={() => {
+                  setOpen(false);
+                  setDialog("settings");
+                }}
+              >
+                {T.settings}
+              </button>
+            </li>
+          )}
+        </ul>
+      )}
+      {dialog === "create" && <CreateChannel onClose={() => setDialog(null)} />}
+      {settingsFor && <ChannelSettings channelId={settingsFor} onClose={() => setDialog(null)} />}
+    </>
+  );
+}

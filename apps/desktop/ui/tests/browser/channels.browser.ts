@@ -1,0 +1,157 @@
+// Channel creation and settings, and the user's own status and profile, in the browser.
+import type { Page } from "@playwright/test";
+import { cases, expect, ready, requests, test } from "./fixtures";
+
+const readyAsManager = (() => {
+  const r = structuredClone(ready) as any;
+  r.d.me.permissions = 2 ** 35 - 1;
+  return r;
+})();
+const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
+const ROLE = "0190a1b2-2000-4000-8000-000000000001";
+const ME = "0190a1b2-0000-4000-8000-000000000001";
+const PARK = "0190a1b2-0000-4000-8000-000000000002";
+
+const base = {
+  answers: { restore_session: cases("restore_session", "stored session") },
+  defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
+  afterSignIn: [
+    ["gateway://status", "connected"],
+    ["gateway://event", readyAsManager],
+  ] as [string, unknown][],
+};
+
+const menu = (page: Page) => page.locator('[data-testid="section-menu"][data-section="channels"]');
+
+test("a public channel is created without members and its people invited after, retried alone", async ({ open }) => {
+  const created = cases("create_channel", "public text channel")[0]!.answer as { id: string };
+  const page = await open({
+    ...base,
+    answers: { ...base.answers, create_channel: cases("create_channel", "public text channel") },
+    routes: {
+      [`POST /channels/${created.id}/members`]: [{ error: { message: "잠시 후 다시 시도하세요" } }, { answer: null }],
+    },
+  });
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 만들기…" }).click();
+  const dialog = page.getByRole("dialog", { name: "채널 만들기" });
+  await dialog.getByLabel("이름").fill("개발");
+  await dialog.getByLabel("설명").fill("개발 이야기");
+  await dialog.getByRole("checkbox", { name: "박준호" }).check();
+  await dialog.getByRole("button", { name: "만들기" }).click();
+  await expect(dialog.getByRole("alert")).toHaveText(
+    "채널은 만들어졌지만 사람을 추가하지 못했습니다: 잠시 후 다시 시도하세요",
+  );
+  await dialog.getByRole("button", { name: "다시 추가" }).click();
+  await expect(dialog).toHaveCount(0);
+
+  expect(await requests(page, "create_channel")).toEqual([
+    { req: { name: "개발", topic: "개발 이야기", kind: "text", is_private: false } },
+  ]);
+  const invites = (await requests(page, "api_call")).filter((a) => a.path === `/channels/${created.id}/members`);
+  expect(invites.map((a) => [a.method, a.body])).toEqual([
+    ["POST", { user_ids: [PARK] }],
+    ["POST", { user_ids: [PARK] }],
+  ]);
+});
+
+test("channel settings save the name and topic, an overwrite keeps its high bits, a webhook address shows once", async ({
+  open,
+}) => {
+  const webhook = cases("create_webhook", "create")[0]!.answer as { url: string };
+  const page = await open({
+    ...base,
+    answers: {
+      ...base.answers,
+      update_channel: [
+        { answer: { ...(cases("update_channel", "topic")[0]!.answer as object), id: GEN, name: "공지" } },
+      ],
+      list_overwrites: [{ answer: [{ kind: "role", target_id: ROLE, allow: 2048, deny: 16384 + 2 ** 32 }] }],
+      set_overwrite: [{ answer: null }],
+      list_webhooks: cases("list_webhooks", "list"),
+      create_webhook: cases("create_webhook", "create"),
+    },
+  });
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+  const dialog = page.getByRole("dialog");
+  await expect(dialog).toHaveAccessibleName("#일반 설정");
+  await dialog.getByLabel("이름").fill("공지");
+  await dialog.getByLabel("설명").fill("새 주제");
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog.getByRole("status")).toHaveText("저장했습니다");
+  expect(await requests(page, "update_channel")).toEqual([{ channelId: GEN, req: { name: "공지", topic: "새 주제" } }]);
+
+  await page.getByRole("dialog").getByRole("tab", { name: "권한" }).click();
+  const reactions = page.getByRole("radiogroup", { name: "반응 추가" });
+  await expect(reactions.getByRole("radio", { name: "막기" })).toBeChecked();
+  await expect(
+    page.getByRole("radiogroup", { name: "메시지 보내기" }).getByRole("radio", { name: "허용" }),
+  ).toBeChecked();
+  await reactions.getByRole("radio", { name: "허용" }).check();
+  await page.getByRole("radiogroup", { name: "채널 보기" }).getByRole("radio", { name: "막기" }).check();
+  await page.getByRole("tabpanel", { name: "권한" }).getByRole("button", { name: "저장" }).click();
+  await expect(page.getByRole("tabpanel", { name: "권한" }).getByRole("status")).toHaveText("저장했습니다");
+  expect(await requests(page, "set_overwrite")).toEqual([
+    { channelId: GEN, kind: "role", targetId: ROLE, allow: 2048 + 16384, deny: 1024 + 2 ** 32 },
+  ]);
+
+  await page.getByRole("dialog").getByRole("tab", { name: "웹훅" }).click();
+  await page.getByRole("button", { name: "웹훅 만들기" }).click();
+  await expect(page.getByText("'관리 서버' URL — 지금만 표시됩니다. 안전한 곳에 보관하세요.")).toBeVisible();
+  expect(await requests(page, "create_webhook")).toEqual([{ channelId: GEN, name: "관리 서버" }]);
+  await expect(page.getByTestId("webhook-secret").getByRole("textbox")).toHaveValue(webhook.url);
+
+  await page.getByRole("dialog").getByRole("button", { name: "닫기" }).click();
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+  await page.getByRole("dialog").getByRole("tab", { name: "웹훅" }).click();
+  await expect(page.getByRole("tabpanel", { name: "웹훅" }).getByText("관리 서버").first()).toBeVisible();
+  const found = await page.evaluate((url) => {
+    const stored = [localStorage, sessionStorage].flatMap((s) => Object.keys(s).map((k) => k + (s.getItem(k) ?? "")));
+    return document.documentElement.outerHTML.includes(url) || stored.some((v) => v.includes(url));
+  }, webhook.url);
+  expect(found).toBe(false);
+});
+
+test("status and profile send only what changed and show the answer", async ({ open }) => {
+  const me = (readyAsManager.d.members as any[]).find((m) => m.user.id === ME);
+  const withStatus = { ...me, profile: { ...me.profile, status: { emoji: "📅", text: "회의 중", expires_at: null } } };
+  const renamed = {
+    ...withStatus,
+    user: { ...me.user, display_name: "김민지B" },
+    profile: { ...withStatus.profile, phone: "02-123-4567" },
+  };
+  const page = await open({
+    ...base,
+    routes: { "PUT /users/@me/status": [{ answer: withStatus }], "PATCH /users/@me/profile": [{ answer: renamed }] },
+  });
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "상태 설정…" }).click();
+  const status = page.getByRole("dialog", { name: "상태 설정" });
+  await status.getByRole("button", { name: /회의 중 — 1시간/ }).click();
+  await status.getByLabel("상태 자동 해제").selectOption("never");
+  await status.getByRole("button", { name: "저장" }).click();
+  await expect(status).toHaveCount(0);
+  await expect(page.getByTestId("user-panel")).toContainText("회의 중");
+
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "프로필 편집…" }).click();
+  const profile = page.getByRole("dialog", { name: "프로필 편집" });
+  await profile.getByLabel("표시 이름").fill("김민지B");
+  await profile.getByLabel("전화번호", { exact: true }).fill("02-123-4567");
+  await profile.getByRole("button", { name: "저장" }).click();
+  await expect(profile).toHaveCount(0);
+  await page.getByRole("button", { name: "조직도" }).click();
+  await expect(page.locator(`[data-panel="org"] [data-testid="org-person"][data-user-id="${ME}"]`)).toContainText(
+    "김민지B",
+  );
+
+  const calls = (await requests(page, "api_call")).filter(
+    (a) => a.method !== "GET" && String(a.path).startsWith("/users/@me/"),
+  );
+  expect(calls.map((a) => [a.method, a.path, a.body])).toEqual([
+    ["PUT", "/users/@me/status", { emoji: "📅", text: "회의 중", expires_at: null }],
+    ["PATCH", "/users/@me/profile", { display_name: "김민지B", phone: "02-123-4567" }],
+  ]);
+});
