@@ -5,6 +5,7 @@ import { hasAny } from "../model/permissions";
 import { ChannelSettings } from "./ChannelSettings";
 import { CreateChannel } from "./CreateChannel";
 import { MENU as T } from "./texts";
+import { Menu } from "../work/Menu";
 
 /** The menu of the sidebar's channel section: creating a channel and the open channel's settings. */
 export function ChannelsMenu() {
@@ -29,36 +30,14 @@ export function ChannelsMenu() {
         ⋯
       </button>
       {open && (
-        <ul role="menu" className="qm-menu qm-menu-down">
-          {canCreate && (
-            <li role="none">
-              <button
-                type="button"
-                role="menuitem"
-                onClick={() => {
-                  setOpen(false);
-                  setDialog("create");
-                }}
-              >
-                {T.create}
-              </button>
-            </li>
-          )}
-          {active && (
-            <li role="none">
-              <button
-                type="button"
-                role="menuitem"
-                onClick={() => {
-                  setOpen(false);
-                  setDialog("settings");
-                }}
-              >
-                {T.settings}
-              </button>
-            </li>
-          )}
-        </ul>
+        <Menu
+          className="qm-menu qm-menu-down"
+          close={() => setOpen(false)}
+          items={[
+            { label: T.create, run: () => setDialog("create"), shown: canCreate },
+            { label: T.settings, run: () => setDialog("settings"), shown: !!active },
+          ]}
+        />
       )}
       {dialog === "create" && <CreateChannel onClose={() => setDialog(null)} />}
       {settingsFor && <ChannelSettings channelId={settingsFor} onClose={() => setDialog(null)} />}

@@ -15,6 +15,7 @@ import {
   type Expiry,
 } from "./status";
 import { ME as T } from "./texts";
+import { Menu } from "../work/Menu";
 
 function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   const had = !!(me.profile.status?.text || me.profile.status?.emoji);
@@ -217,46 +218,18 @@ export function UserPanel() {
         {status?.emoji ?? ""} {status?.text ?? ""}
       </button>
       {menu && (
-        <ul role="menu" className="qm-menu">
-          <li role="none">
-            <button
-              type="button"
-              role="menuitem"
-              onClick={() => {
-                setMenu(false);
-                setDialog("status");
-              }}
-            >
-              {hasStatus ? T.changeStatus : T.setStatus}
-            </button>
-          </li>
-          {hasStatus && (
-            <li role="none">
-              <button
-                type="button"
-                role="menuitem"
-                onClick={() => {
-                  setMenu(false);
-                  void saveStatus({ kind: "clear" }).catch(() => undefined);
-                }}
-              >
-                {T.clearStatus}
-              </button>
-            </li>
-          )}
-          <li role="none">
-            <button
-              type="button"
-              role="menuitem"
-              onClick={() => {
-                setMenu(false);
-                setDialog("profile");
-              }}
-            >
-              {T.editProfile}
-            </button>
-          </li>
-        </ul>
+        <Menu
+          close={() => setMenu(false)}
+          items={[
+            { label: hasStatus ? T.changeStatus : T.setStatus, run: () => setDialog("status") },
+            {
+              label: T.clearStatus,
+              run: () => void saveStatus({ kind: "clear" }).catch(() => undefined),
+              shown: hasStatus,
+            },
+            { label: T.editProfile, run: () => setDialog("profile") },
+          ]}
+        />
       )}
       {dialog === "status" && <StatusDialog me={me} onClose={() => setDialog(null)} />}
       {dialog === "profile" && <ProfileDialog me={me} onClose={() => setDialog(null)} />}

@@ -1,25 +1,13 @@
 // Channel creation and settings, and the user's own status and profile, in the browser.
 import type { Page } from "@playwright/test";
-import { cases, expect, ready, requests, test } from "./fixtures";
+import { asManager, cases, expect, ready, requests, test } from "./fixtures";
 
-const readyAsManager = (() => {
-  const r = structuredClone(ready) as any;
-  r.d.me.permissions = 2 ** 35 - 1;
-  return r;
-})();
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const ROLE = "0190a1b2-2000-4000-8000-000000000001";
 const ME = "0190a1b2-0000-4000-8000-000000000001";
 const PARK = "0190a1b2-0000-4000-8000-000000000002";
 
-const base = {
-  answers: { restore_session: cases("restore_session", "stored session") },
-  defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
-  afterSignIn: [
-    ["gateway://status", "connected"],
-    ["gateway://event", readyAsManager],
-  ] as [string, unknown][],
-};
+const base = asManager();
 
 const menu = (page: Page) => page.locator('[data-testid="section-menu"][data-section="channels"]');
 
@@ -115,7 +103,7 @@ test("channel settings save the name and topic, an overwrite keeps its high bits
 });
 
 test("status and profile send only what changed and show the answer", async ({ open }) => {
-  const me = (readyAsManager.d.members as any[]).find((m) => m.user.id === ME);
+  const me = ((ready as any).d.members as any[]).find((m) => m.user.id === ME);
   const withStatus = { ...me, profile: { ...me.profile, status: { emoji: "📅", text: "회의 중", expires_at: null } } };
   const renamed = {
     ...withStatus,

@@ -3,7 +3,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import * as XLSX from "@e965/xlsx";
-import { cases, expect, ready, requests, test } from "./fixtures";
+import { asManager, expect, requests, test } from "./fixtures";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const LEGACY = path.resolve(HERE, "../fixtures/legacy");
@@ -11,21 +11,7 @@ const UNIT = "0190a1b2-7000-4000-8000-000000000001";
 const PARK = "0190a1b2-0000-4000-8000-000000000002";
 const NOTICE = "0190a1b2-9000-4000-8000-000000000001";
 
-/** The snapshot with the user given every permission bit up to 35. */
-const readyAsManager = (() => {
-  const r = structuredClone(ready) as any;
-  r.d.me.permissions = 2 ** 35 - 1;
-  return r;
-})();
-
-const base = {
-  answers: { restore_session: cases("restore_session", "stored session") },
-  defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
-  afterSignIn: [
-    ["gateway://status", "connected"],
-    ["gateway://event", readyAsManager],
-  ] as [string, unknown][],
-};
+const base = asManager();
 const ok = (answer: unknown) => [{ answer }];
 const apiCalls = async (page: any, method: string, p: string) =>
   (await requests(page, "api_call")).filter((a) => a.method === method && a.path === p);
