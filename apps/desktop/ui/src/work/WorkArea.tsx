@@ -7,7 +7,9 @@ import { OrgPanel } from "../people/OrgPanel";
 import { OnlinePanel } from "../people/OnlinePanel";
 import { TasksView } from "./TasksView";
 import { SimpleView } from "./SimpleViews";
-import { togglePanel } from "./nav";
+import { ActivityView } from "./ActivityView";
+import { CalendarView } from "./CalendarView";
+import { openView, togglePanel } from "./nav";
 import { NAV } from "./texts";
 import "./work.css";
 
@@ -16,6 +18,8 @@ import "./work.css";
 const VIEWS: Record<string, () => ReactNode> = {
   notices: () => <NoticesView />,
   tasks: () => <TasksView />,
+  calendar: () => <CalendarView />,
+  activity: () => <ActivityView />,
   library: () => <LibraryView />,
   threads: () => <SimpleView kind="threads" />,
   later: () => <SimpleView kind="later" />,
@@ -42,8 +46,18 @@ export function PeopleButtons() {
       ? null
       : Object.values(s.members).filter((m) => m.online && m.user.id !== s.me?.user.id).length,
   );
+  const unseen = useStore(workspace, (s) => s.activityUnseen);
+  const inActivity = useStore(workspace, (s) => s.view.kind === "activity");
   return (
     <>
+      <button
+        type="button"
+        className="secondary"
+        onClick={() => (inActivity ? workspace.set({ view: { kind: "channel" } }) : openView("activity"))}
+      >
+        {NAV.activity}
+        {unseen > 0 && <span className="vq-badge">{unseen > 99 ? "99+" : unseen}</span>}
+      </button>
       <button type="button" className="secondary" onClick={() => togglePanel("online")}>
         {NAV.online}
         {online !== null && <span className="qm-count">{online}</span>}

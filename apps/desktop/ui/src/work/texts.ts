@@ -53,3 +53,48 @@ export const SIMPLE = {
   activity: "활동",
   activitySub: "멘션 · 주제 대화 · 반응",
 } as const;
+
+export const ACTIVITY = {
+  title: "활동",
+  subtitle: "멘션 · 주제 대화 · 반응",
+  filters: [
+    ["all", "전체"],
+    ["mention", "멘션"],
+    ["thread", "주제 대화"],
+    ["reaction", "반응"],
+  ] as const,
+  someone: "누군가",
+  mention: (name: string) => `${name}님이 나를 멘션했습니다`,
+  thread: (name: string) => `${name}님이 주제 대화에 글을 남겼습니다`,
+  reaction: (name: string, emoji: string) => `${name}님이 ${emoji} 반응을 남겼습니다`,
+  more: "더 보기",
+  fresh: "새 활동",
+} as const;
+
+export const CAL = {
+  title: "일정",
+  today: "오늘 (T)",
+  prev: "이전 (←)",
+  next: "다음 (→)",
+  month: (y: number, m: number) => `${y}년 ${m}월`,
+  newEvent: "새 일정",
+  fieldTitle: "제목",
+  calendar: "캘린더",
+  allDay: "종일",
+  start: "시작",
+  end: "종료",
+  place: "장소",
+  placeHint: "회의실, 주소, 화상회의 링크",
+  description: "설명",
+  descriptionHint: "안건, 준비물 등 (선택)",
+  save: "저장",
+  cancel: "취소",
+  noCalendar: "일정을 넣을 수 있는 캘린더가 없습니다. 먼저 캘린더를 만들어 주세요.",
+  needTitle: "제목을 입력해 주세요",
+  needCalendar: "일정을 넣을 캘린더를 골라 주세요",
+  badDate: "날짜와 시간을 확인해 주세요",
+  endBefore: "끝나는 시간이 시작보다 뒤여야 합니다",
+  saveFailed: "저장하지 못했습니다: ",
+  untitled: "(제목 없음)",
+  weekdays: ["일", "월", "화", "수", "목", "금", "토"],
+} as const;

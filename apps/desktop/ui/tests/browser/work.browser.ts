@@ -223,3 +223,81 @@ test("the chart shows units and people, searches, and exports CSV through the sa
   expect(String(saved!.content).split("\r\n")[0]).toBe('"이름","회사","부서","직책","이메일","전화번호"');
   expect(String(saved!.content)).toMatch(/^"이름".*\r\n"김민지","퀼미어","플랫폼팀",/);
 });
+
+test("a new all-day event is sent with the day after as its end, and shows in the month", async ({ open }) => {
+  const CAL = "0190a1b2-a000-4000-8000-000000000001";
+  const page = await open(
+    {
+      ...base,
+      routes: {
+        "GET /calendars": ok([{ id: CAL, name: "팀 일정", color: "#2563eb" }]),
+        "GET /events": [
+          { answer: [] },
+          {
+            answer: [
+              {
+                id: "e1",
+                calendar_id: CAL,
+                title: "워크숍",
+                all_day: true,
+                starts_at: "2026-06-10T00:00:00Z",
+                ends_at: "2026-06-12T00:00:00Z",
+              },
+            ],
+          },
+        ],
+        "POST /events": ok({ id: "e1" }),
+      },
+    },
+    true,
+  );
+  await page.clock.setFixedTime(new Date("2026-06-03T10:00:00+09:00"));
+  await page.getByTestId("nav-entry").filter({ hasText: "일정" }).click();
+  await expect(page.getByText("2026년 6월")).toBeVisible();
+  await page.getByRole("button", { name: "새 일정" }).click();
+  const form = page.getByRole("dialog", { name: "새 일정" });
+  await form.getByRole("button", { name: "저장" }).click();
+  await expect(form.getByRole("alert")).toHaveText("제목을 입력해 주세요");
+  await form.getByLabel("제목").fill("워크숍");
+  await form.getByLabel("종일").check();
+  await form.getByLabel("시작").fill("2026-06-10");
+  await form.getByLabel("종료").fill("2026-06-11");
+  await form.getByRole("button", { name: "저장" }).click();
+  await expect(form).toHaveCount(0);
+  await expect(page.getByTestId("calendar-event")).toHaveCount(2);
+  const [sent] = await apiCalls(page, "POST", "/events");
+  expect(sent!.body).toEqual({
+    calendar_id: CAL,
+    title: "워크숍",
+    all_day: true,
+    starts_at: "2026-06-10T00:00:00Z",
+    ends_at: "2026-06-12T00:00:00Z",
+    tz_offset: 540,
+    recurrence: null,
+    reminders: [],
+    attendee_ids: [],
+  });
+});
+
+test("the activity view names who did what and marks the activity seen", async ({ open }) => {
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /users/@me/activity": ok({
+        items: [
+          { id: "a1", kind: "mention", actor_id: PARK, created_at: "2026-06-01T09:00:00Z" },
+          { id: "a2", kind: "reaction", actor_id: null, emoji: "👍", created_at: "2026-06-01T08:00:00Z" },
+        ],
+        has_more: false,
+      }),
+    },
+  });
+  await page.getByRole("button", { name: "활동" }).click();
+  await expect(page.getByTestId("activity-item")).toHaveText([
+    /박준호님이 나를 멘션했습니다/,
+    /누군가님이 👍 반응을 남겼습니다/,
+  ]);
+  await page.getByRole("tab", { name: "반응" }).click();
+  await expect(page.getByTestId("activity-item")).toHaveCount(1);
+  expect(await apiCalls(page, "POST", "/users/@me/activity/seen")).toHaveLength(1);
+});

@@ -247,3 +247,33 @@ describe("organisation chart", () => {
     expect(leaderTag(unitName, title)).toBe(want);
   });
 });
+
+describe("calendar month and form", () => {
+  it("shows 42 days from the start of the week holding the first", async () => {
+    const { monthDays } = await import("../../src/work/CalendarView");
+    const days = monthDays(2026, 5); // June 2026 starts on a Monday
+    expect(days).toHaveLength(42);
+    expect([days[0]!.getDate(), days[0]!.getMonth(), days[0]!.getDay()]).toEqual([31, 4, 0]);
+    expect([days[41]!.getDate(), days[41]!.getMonth()]).toEqual([11, 6]);
+    const march = monthDays(2026, 2); // March 2026 starts on a Sunday
+    expect([march[0]!.getDate(), march[0]!.getMonth()]).toEqual([1, 2]);
+  });
+
+  it.each([
+    ["", "c", false, "2026-06-01", "2026-06-01", "제목을 입력해 주세요"],
+    ["t", "", false, "2026-06-01", "2026-06-01", "일정을 넣을 캘린더를 골라 주세요"],
+    ["t", "c", true, "2026-6-1", "2026-06-01", "날짜와 시간을 확인해 주세요"],
+    ["t", "c", true, "2026-06-02", "2026-06-01", "끝나는 시간이 시작보다 뒤여야 합니다"],
+    ["t", "c", true, "2026-06-01", "2026-06-01", null],
+  ])("form %#", async (title, cal, allDay, s, e, want) => {
+    const { formError } = await import("../../src/work/CalendarView");
+    expect(formError(title, cal, allDay, s, e)).toBe(want);
+  });
+
+  it("refuses a timed event that ends when it starts", async () => {
+    const { formError } = await import("../../src/work/CalendarView");
+    const at = new Date("2026-06-01T01:00:00Z");
+    expect(formError("t", "c", false, at, new Date(at))).toBe("끝나는 시간이 시작보다 뒤여야 합니다");
+    expect(formError("t", "c", false, at, new Date("x"))).toBe("날짜와 시간을 확인해 주세요");
+  });
+});
