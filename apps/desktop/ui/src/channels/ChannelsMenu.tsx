@@ -4,6 +4,7 @@ import { myPermissions, workspace } from "../store/workspace";
 import { hasAny } from "../model/permissions";
 import { ChannelSettings } from "./ChannelSettings";
 import { CreateChannel } from "./CreateChannel";
+import { ChannelManager } from "./ChannelManager";
 import { MENU as T } from "./texts";
 import { Menu } from "../work/Menu";
 
@@ -14,7 +15,7 @@ export function ChannelsMenu() {
   );
   const active = useStore(workspace, (s) => (s.activeId && s.channels[s.activeId]?.kind !== "dm" ? s.activeId : null));
   const [open, setOpen] = useState(false);
-  const [dialog, setDialog] = useState<"create" | "settings" | null>(null);
+  const [dialog, setDialog] = useState<"create" | "settings" | "manager" | null>(null);
   const settingsFor = dialog === "settings" ? active : null;
   return (
     <>
@@ -36,10 +37,12 @@ export function ChannelsMenu() {
           items={[
             { label: T.create, run: () => setDialog("create"), shown: canCreate },
             { label: T.settings, run: () => setDialog("settings"), shown: !!active },
+            { label: T.manager, run: () => setDialog("manager") },
           ]}
         />
       )}
       {dialog === "create" && <CreateChannel onClose={() => setDialog(null)} />}
+      {dialog === "manager" && <ChannelManager onClose={() => setDialog(null)} />}
       {settingsFor && <ChannelSettings channelId={settingsFor} onClose={() => setDialog(null)} />}
     </>
   );

@@ -57,3 +57,33 @@ export function saveRules(storage: Storage, key: string, rules: TidyRules): bool
     return false;
   }
 }
+
+/** Marks channels archived or restored on this device; false when storage refused. */
+export function setArchived(
+  storage: Storage,
+  key: string,
+  ids: readonly string[],
+  archived: boolean,
+  now: number,
+): boolean {
+  const stored = read(storage, key) ?? { rules: DEFAULT_RULES, usage: {} };
+  const usage = { ...stored.usage } as Record<string, Record<string, unknown>>;
+  for (const id of ids) {
+    const u: Record<string, unknown> = { ...(usage[id] ?? { since: now }), archived };
+    if (!archived) u.restored = now;
+    usage[id] = u;
+  }
+  try {
+    storage.setItem(key, JSON.stringify({ rules: stored.rules, usage }));
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export function loadUsage(
+  storage: Storage,
+  key: string,
+): Record<string, { since?: number; last?: number; archived?: boolean }> {
+  return (read(storage, key)?.usage ?? {}) as Record<string, { since?: number; last?: number; archived?: boolean }>;
+}

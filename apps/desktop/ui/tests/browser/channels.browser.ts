@@ -143,3 +143,48 @@ test("status and profile send only what changed and show the answer", async ({ o
     ["PATCH", "/users/@me/profile", { display_name: "김민지B", phone: "02-123-4567" }],
   ]);
 });
+
+test("the channel manager mutes only the selected channels not yet muted, one after another", async ({ open }) => {
+  const start = asManager();
+  const snapshot = structuredClone(start.afterSignIn![1]![1]) as {
+    d: { channels: { name: string; membership: { muted: boolean } }[] };
+  };
+  snapshot.d.channels.find((c) => c.name === "개발")!.membership.muted = true;
+  const page = await open({
+    ...start,
+    afterSignIn: [start.afterSignIn![0]!, ["gateway://event", snapshot]],
+    routes: { [`PATCH /channels/${GEN}/members/@me`]: [{ answer: null }] },
+  });
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 일괄 관리" }).click();
+  const dialog = page.getByRole("dialog", { name: "채널 일괄 관리" });
+  await expect(dialog.getByRole("tab", { name: "참여 중인 채널 2" })).toBeVisible();
+  await dialog.getByLabel("채널 분류").selectOption("muted");
+  await expect(dialog.getByRole("checkbox", { name: "#개발" })).toBeVisible();
+  await expect(dialog.getByRole("checkbox", { name: "#일반" })).toHaveCount(0);
+  await dialog.getByLabel("채널 분류").selectOption("all");
+  await dialog.getByRole("checkbox", { name: "검색 결과 전체 선택" }).check();
+  await dialog.getByRole("button", { name: "1개 적용" }).click();
+  await expect(dialog.getByRole("status")).toHaveText("1개 처리 완료");
+  const patches = (await requests(page, "api_call")).filter((a) => a.method === "PATCH");
+  expect(patches).toEqual([
+    { method: "PATCH", path: `/channels/${GEN}/members/@me`, query: null, body: { muted: true } },
+  ]);
+
+  await dialog.getByRole("tab", { name: "자동 정리 설정" }).click();
+  await dialog.getByLabel("장기 미사용").fill("30");
+  await dialog.getByLabel("자동 보관").fill("30");
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog.getByRole("status")).toHaveText("자동 보관 기간을 장기 미사용 기간보다 길게 설정해 주세요.");
+  await dialog.getByLabel("자동 보관").fill("31");
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog.getByRole("status")).toHaveText("자동 정리 설정을 저장했습니다.");
+  const stored = await page.evaluate(() =>
+    Object.keys(localStorage)
+      .filter((k) => k.startsWith("qm.channelFolders.v1."))
+      .map((k) => JSON.parse(localStorage.getItem(k)!)),
+  );
+  expect(stored.map((s) => s.rules)).toEqual([
+    { enabled: true, threshold: 20, frequent: 10, inactive: 30, archive: 31 },
+  ]);
+});

@@ -8,7 +8,7 @@ import { leaderTag, unitPath, withAnd } from "../../src/people/org";
 import { useTransport } from "../../src/contract/bridge";
 import { FakeTransport } from "./fake";
 import { commandCase } from "./fixtures";
-import type { OrgUnit, PermissionOverwrite } from "../../src/model/types";
+import type { Channel, OrgUnit, PermissionOverwrite } from "../../src/model/types";
 
 describe("task tags", () => {
   it.each([
@@ -275,5 +275,74 @@ describe("calendar month and form", () => {
     const at = new Date("2026-06-01T01:00:00Z");
     expect(formError("t", "c", false, at, new Date(at))).toBe("끝나는 시간이 시작보다 뒤여야 합니다");
     expect(formError("t", "c", false, at, new Date("x"))).toBe("날짜와 시간을 확인해 주세요");
+  });
+});
+
+describe("channel manager", () => {
+  const DAY = 86_400_000;
+  const now = Date.UTC(2026, 5, 30);
+  const ch = (id: string, name: string, extra: Partial<Channel> = {}): Channel => ({
+    id,
+    kind: "text",
+    name,
+    is_private: false,
+    position: 0,
+    membership: { muted: false },
+    ...extra,
+  });
+  const v7 = (ms: number) => {
+    const h = ms.toString(16).padStart(12, "0");
+    return `${h.slice(0, 8)}-${h.slice(8, 12)}-7000-8000-000000000000`;
+  };
+
+  it("places, dates and filters the channels", async () => {
+    const { managerRows, filterRows, idTime } = await import("../../src/channels/manager");
+    expect(idTime(v7(now))).toBe(now);
+    expect(idTime("0190a1b2-0000-4000-8000-000000000001")).toBeNull();
+    const channels = [
+      ch("a", "가나", { membership: { muted: true, starred: true } }),
+      ch("b", "디자인", { org_unit_id: "u" }),
+      ch("c", "개발", { membership: { section_id: "s" } }),
+      ch("d", "음성", { kind: "voice" }),
+      ch("e", "left", { membership: null }),
+    ];
+    const rows = managerRows(
+      channels,
+      { b: { channel_id: "b", last_message_id: v7(now - DAY), last_read_id: null, mention_count: 0 } },
+      { a: { last: now - 40 * DAY }, b: { since: now - 100 * DAY }, c: { last: now - DAY } },
+      [{ id: "s", name: "내 섹션", position: 0 }],
+      (id) => (id === "b" ? "장기 미사용" : null),
+      now,
+    );
+    expect(rows.map((r) => [r.channel.id, r.place, r.idleDays])).toEqual([
+      ["a", "즐겨찾기", 40],
+      ["b", "장기 미사용", 100],
+      ["c", "내 섹션", 1],
+    ]);
+    const f = { q: "", kind: "all", idle: 0, sort: "activity" as const };
+    expect(filterRows(rows, f).map((r) => r.channel.id)).toEqual(["c", "a", "b"]);
+    expect(filterRows(rows, { ...f, sort: "idle" }).map((r) => r.channel.id)).toEqual(["b", "a", "c"]);
+    expect(filterRows(rows, { ...f, sort: "message" }).map((r) => r.channel.id)).toEqual(["b", "a", "c"]);
+    expect(filterRows(rows, { ...f, sort: "name" }).map((r) => r.channel.id)).toEqual(["a", "c", "b"]);
+    expect(filterRows(rows, { ...f, q: "#디자" }).map((r) => r.channel.id)).toEqual(["b"]);
+    expect(filterRows(rows, { ...f, kind: "muted" }).map((r) => r.channel.id)).toEqual(["a"]);
+    expect(filterRows(rows, { ...f, kind: "장기 미사용" }).map((r) => r.channel.id)).toEqual(["b"]);
+    expect(filterRows(rows, { ...f, idle: 30 }).map((r) => r.channel.id)).toEqual(["a", "b"]);
+  });
+
+  it("counts only the channels an action changes", async () => {
+    const { managerRows, affected } = await import("../../src/channels/manager");
+    const rows = managerRows(
+      [ch("a", "a", { membership: { muted: true } }), ch("b", "b"), ch("c", "c")],
+      {},
+      { c: { archived: true } },
+      [],
+      () => null,
+      now,
+    );
+    expect(affected(rows, "mute").map((r) => r.channel.id)).toEqual(["b", "c"]);
+    expect(affected(rows, "unmute").map((r) => r.channel.id)).toEqual(["a"]);
+    expect(affected(rows, "restore").map((r) => r.channel.id)).toEqual(["c"]);
+    expect(affected(rows, "leave")).toHaveLength(3);
   });
 });
