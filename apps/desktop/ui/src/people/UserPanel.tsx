@@ -1,4 +1,5 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
+import { PhotoEditor, type PhotoHandle } from "./PhotoEditor";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import type { Member } from "../model/types";
@@ -145,6 +146,7 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   const [form, setForm] = useState(before);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const photo = useRef<PhotoHandle | null>(null);
   const placed = !!p.org_unit_id && units.some((u) => u.id === p.org_unit_id);
   const input = (k: keyof ProfileForm, label: string, max: number, hint?: string) => (
     <label key={k}>
@@ -163,6 +165,7 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   return (
     <div className="qm-modal" role="dialog" aria-label={T.profileTitle}>
       <h2>{T.profileTitle}</h2>
+      <PhotoEditor handle={photo} />
       {input("display_name", T.displayName, 64)}
       {FIELDS.slice(0, 1).map(([k, l, m, h]) => input(k, l, m, h))}
       {placed ? (
@@ -189,7 +192,9 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
           disabled={busy || !form.display_name.trim()}
           onClick={() => {
             setBusy(true);
-            saveProfile(changedFields(before, { ...form, display_name: form.display_name.trim() }))
+            const avatar = photo.current?.dataUrl() ?? null;
+            const changes = changedFields(before, { ...form, display_name: form.display_name.trim() });
+            saveProfile(avatar ? { ...changes, avatar } : changes)
               .then(onClose)
               .catch((e: unknown) => {
                 setError(errorText(e));

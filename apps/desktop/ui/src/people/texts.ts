@@ -107,3 +107,16 @@ export const ME = {
   timezone: "시간대",
   avatarUrl: "프로필 사진 URL",
 } as const;
+
+export const PHOTO = {
+  choose: "사진 선택",
+  change: "사진 변경",
+  loading: "불러오는 중…",
+  hint: "JPG, PNG, WebP · 최대 15MB",
+  cannotOpen: "사진을 열 수 없습니다. 다른 사진을 선택해 주세요.",
+  move: "사진을 드래그하거나 방향키로 위치를 조정하세요.",
+  zoom: "확대",
+  rotate: "90° 회전",
+  reset: "위치 초기화",
+  cancel: "변경 취소",
+} as const;

@@ -188,3 +188,35 @@ test("the channel manager mutes only the selected channels not yet muted, one af
     { enabled: true, threshold: 20, frequent: 10, inactive: 30, archive: 31 },
   ]);
 });
+
+test("a chosen photo is sent as a 320 × 320 JPEG under avatar", async ({ open }) => {
+  const png = Buffer.from(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+    "base64",
+  );
+  const me = ((ready as any).d.members as any[]).find((m) => m.user.id === ME);
+  const page = await open({ ...base, routes: { "PATCH /users/@me/profile": [{ answer: me }] } });
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "프로필 편집…" }).click();
+  const profile = page.getByRole("dialog", { name: "프로필 편집" });
+  await profile.getByLabel("사진 선택").setInputFiles({ name: "me.gif", mimeType: "image/gif", buffer: png });
+  await expect(profile.getByRole("alert")).toHaveText("JPG, PNG 또는 WebP 사진을 선택해 주세요.");
+  await profile.getByLabel("사진 선택").setInputFiles({ name: "me.png", mimeType: "image/png", buffer: png });
+  await expect(profile.getByTestId("photo-crop")).toBeVisible();
+  await profile.getByRole("button", { name: "저장" }).click();
+  await expect(profile).toHaveCount(0);
+  const [patch] = (await requests(page, "api_call")).filter((a) => a.method === "PATCH");
+  const avatar = (patch!.body as { avatar: string }).avatar;
+  expect(Object.keys(patch!.body as object)).toEqual(["avatar"]);
+  expect(avatar.startsWith("data:image/jpeg;base64,")).toBe(true);
+  const size = await page.evaluate(
+    (src) =>
+      new Promise<number[]>((resolve) => {
+        const img = new Image();
+        img.onload = () => resolve([img.naturalWidth, img.naturalHeight]);
+        img.src = src;
+      }),
+    avatar,
+  );
+  expect(size).toEqual([320, 320]);
+});

@@ -84,3 +84,21 @@ describe("chart tree", () => {
     expect(searchChart(members, byId, "없는")).toEqual([]);
   });
 });
+
+describe("photo crop", () => {
+  it("keeps the square covered, turns the offset and scales it with the zoom", async () => {
+    const { clampCrop, turned, zoomed, drawnSize, photoError } = await import("../../src/people/crop");
+    // 640 × 320: scaled to 640 × 320 at zoom 1, so it may move 160 px sideways and not at all up or down
+    expect(drawnSize(640, 320, { zoom: 1, turns: 0, x: 0, y: 0 })).toEqual({ w: 640, h: 320 });
+    expect(clampCrop(640, 320, { zoom: 1, turns: 0, x: 500, y: -40 })).toEqual({ zoom: 1, turns: 0, x: 160, y: 0 });
+    expect(turned(640, 320, { zoom: 1, turns: 0, x: 100, y: 0 })).toEqual({ zoom: 1, turns: 1, x: 0, y: 100 });
+    expect(turned(640, 320, { zoom: 1, turns: 3, x: 0, y: 0 }).turns).toBe(0);
+    expect(zoomed(640, 320, { zoom: 1, turns: 0, x: 100, y: 0 }, 2)).toEqual({ zoom: 2, turns: 0, x: 200, y: 0 });
+    expect(photoError(new File(["x"], "a.gif", { type: "image/gif" }))).toBe(
+      "JPG, PNG 또는 WebP 사진을 선택해 주세요.",
+    );
+    expect(photoError(new File([new Uint8Array(15 * 1024 * 1024 + 1)], "a.png", { type: "image/png" }))).toBe(
+      "15MB 이하의 사진을 선택해 주세요.",
+    );
+  });
+});
