@@ -4,6 +4,7 @@ import remarkGfm from "remark-gfm";
 import { linkColour } from "../conversation/markdown";
 import { INLINE_TYPES, type Notice, type NoticeFile } from "./model";
 import { noticeImage } from "./api";
+import { rehypeSpans } from "./spans";
 
 // A notice body: the chat's Markdown with the notice's own inline images at their width,
 // colour marks, and no raw HTML but "<br>" inside table cells.
@@ -89,6 +90,7 @@ export function NoticeBody({
     <div className="qm-notice-body">
       <Markdown
         remarkPlugins={[remarkGfm, rawHtml]}
+        rehypePlugins={[rehypeSpans]}
         components={components}
         urlTransform={(url) => (NOTICE_SRC.test(url) || url.startsWith("#") ? url : /^https?:/i.test(url) ? url : "")}
       >

@@ -7,7 +7,10 @@ import {
   removeImage,
   type NoticeFile,
 } from "../../src/notices/model";
-import { widthIntoTitle } from "../../src/notices/NoticeBody";
+import { createElement } from "react";
+import { renderToStaticMarkup } from "react-dom/server";
+import { NoticeBody, widthIntoTitle } from "../../src/notices/NoticeBody";
+import { planSpans } from "../../src/notices/spans";
 import { choose, titleOf } from "../../src/library/files";
 import { UPLOAD_LIMIT } from "../../src/library/upload";
 
@@ -101,5 +104,43 @@ describe("library file choice", () => {
     ]);
     expect(titleOf(".env")).toBe(".env");
     expect(titleOf("가".repeat(250) + ".txt")).toHaveLength(200);
+  });
+});
+
+describe("merged cells", () => {
+  const g = (rows: string[]) =>
+    rows.map((r) =>
+      r.split(" ").map((c) => ({
+        empty: c === ".",
+        span: /^\d+x\d+$/.test(c) ? (c.split("x").map(Number) as [number, number]) : null,
+      })),
+    );
+  const shape = (plan: { colSpan: number; rowSpan: number; hidden: boolean }[][]) =>
+    plan.map((r) => r.map((p) => (p.hidden ? "-" : `${p.colSpan}${p.rowSpan}`)).join(" "));
+
+  it.each([
+    ["a span over empty cells", ["2x2 . a", ". . b"], ["22 - 11", "- - 11"]],
+    ["a span over a filled cell is ignored", ["2x1 x"], ["11 11"]],
+    ["a span past the table's edge is ignored", ["a 2x1"], ["11 11"]],
+    ["a span past the last row is ignored", ["1x3", "."], ["11", "11"]],
+    ["a cell already covered is not spanned again", ["2x1 . .", "1x1 2x1 ."], ["21 - 11", "11 21 -"]],
+    ["a span over a cell holding a mark is ignored", ["2x2 . .", ". 2x1 ."], ["11 11 11", "11 21 -"]],
+    ["zero is no span", ["0x1 ."], ["11 11"]],
+  ])("%s", (_, rows, want) => {
+    expect(shape(planSpans(g(rows)))).toEqual(want);
+  });
+
+  it("renders spans and line breaks in cells, and a tall header cell moves every row into the body", () => {
+    const html = renderToStaticMarkup(
+      createElement(NoticeBody, {
+        body: "| [](#span-1x2)가 | 나 |\n|---|---|\n|  | 다<br>라 |\n\n<b>굵게</b>",
+        files: [],
+        notice: null,
+      }),
+    );
+    expect(html).toMatch(/<table><tbody><tr><th[^>]* rowSpan="2">가<\/th><th>나<\/th><\/tr><tr><td>다<br\/>/);
+    expect(html).toMatch(/다<br\/>\s*라/);
+    expect(html).not.toContain("<thead>");
+    expect(html).toContain("&lt;b&gt;굵게&lt;/b&gt;");
   });
 });
