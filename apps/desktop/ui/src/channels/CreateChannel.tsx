@@ -5,6 +5,7 @@ import type { Channel } from "../model/types";
 import { errorText } from "../work/nav";
 import { createChannelWith, inviteAll } from "./create";
 import { CREATE as T } from "./texts";
+import { VirtualList } from "../work/VirtualList";
 
 const collator = new Intl.Collator("ko");
 
@@ -28,22 +29,28 @@ export function PersonPicker({
   return (
     <fieldset className="qm-picker">
       <legend>{T.people}</legend>
-      {people.map((m) => (
-        <label key={m.user.id}>
-          <input
-            type="checkbox"
-            aria-label={m.user.display_name}
-            checked={chosen.has(m.user.id)}
-            onChange={(e) => {
-              const next = new Set(chosen);
-              if (e.currentTarget.checked) next.add(m.user.id);
-              else next.delete(m.user.id);
-              onChange(next);
-            }}
-          />
-          {m.user.display_name}
-        </label>
-      ))}
+      <VirtualList
+        items={people}
+        rowHeight={28}
+        height={240}
+        keyOf={(m) => m.user.id}
+        render={(m) => (
+          <label>
+            <input
+              type="checkbox"
+              aria-label={m.user.display_name}
+              checked={chosen.has(m.user.id)}
+              onChange={(e) => {
+                const next = new Set(chosen);
+                if (e.currentTarget.checked) next.add(m.user.id);
+                else next.delete(m.user.id);
+                onChange(next);
+              }}
+            />
+            {m.user.display_name}
+          </label>
+        )}
+      />
     </fieldset>
   );
 }

@@ -3,6 +3,7 @@ import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { unitPath } from "./org";
 import { ONLINE as T } from "./texts";
+import { VirtualList } from "../work/VirtualList";
 
 const collator = new Intl.Collator("ko");
 
@@ -53,18 +54,22 @@ export function OnlinePanel() {
       ) : shown.length === 0 ? (
         <p className="qm-empty">{needle ? T.noResults : T.none}</p>
       ) : (
-        <ul className="qm-list">
-          {shown.map((m) => (
-            <li key={m.user.id} className="qm-person" data-testid="person-row" data-user-id={m.user.id}>
+        <VirtualList
+          items={shown}
+          rowHeight={48}
+          height={640}
+          keyOf={(m) => m.user.id}
+          render={(m) => (
+            <div className="qm-person" data-testid="person-row" data-user-id={m.user.id}>
               <span className="qm-person-name">{m.user.display_name}</span>
               <span className="qm-hint">
                 {m.profile.title && m.profile.title !== m.profile.job_grade
                   ? [m.profile.title, unitPath(byId, m.profile.org_unit_id)].filter(Boolean).join(" · ")
                   : unitPath(byId, m.profile.org_unit_id) || "@" + m.user.username}
               </span>
-            </li>
-          ))}
-        </ul>
+            </div>
+          )}
+        />
       )}
     </aside>
   );

@@ -301,3 +301,29 @@ test("the activity view names who did what and marks the activity seen", async (
   await expect(page.getByTestId("activity-item")).toHaveCount(1);
   expect(await apiCalls(page, "POST", "/users/@me/activity/seen")).toHaveLength(1);
 });
+
+test("the online panel draws only a screenful of 15,000 colleagues and searches all of them", async ({ open }) => {
+  const start = asManager();
+  const snapshot = structuredClone(start.afterSignIn![1]![1]) as { d: { members: unknown[]; online_devices: object } };
+  const id = (i: number) => `0190a1b2-0000-4000-8000-${String(100_000 + i).padStart(12, "0")}`;
+  for (let i = 0; i < 15_000; i++) {
+    snapshot.d.members.push({
+      user: { id: id(i), username: `u${i}`, display_name: `동료${String(i).padStart(5, "0")}`, is_bot: false },
+      role_ids: [],
+      online: true,
+      is_disabled: false,
+      profile: { away: false, title: i === 12_345 ? "보안 담당" : null },
+    });
+  }
+  const page = await open({ ...start, afterSignIn: [start.afterSignIn![0]!, ["gateway://event", snapshot]] });
+  await page.getByRole("button", { name: /접속 중/ }).click();
+  const panel = page.locator('[data-panel="online"]');
+  await expect(panel.getByText("15001명")).toBeVisible();
+  const drawn = await panel.getByTestId("person-row").count();
+  expect(drawn).toBeGreaterThan(5);
+  expect(drawn).toBeLessThan(60);
+  await panel.getByLabel("이름, 직급, 직책, 부서로 찾기").fill("보안");
+  await expect(panel.getByTestId("person-row")).toHaveCount(1);
+  await expect(panel.getByTestId("person-row")).toContainText("동료12345");
+  await expect(panel.getByText("1명 / 15001명")).toBeVisible();
+});
