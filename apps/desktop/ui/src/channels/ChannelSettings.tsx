@@ -1,8 +1,8 @@
 import { useEffect, useMemo, useState } from "react";
 import { commands } from "../contract/commands";
 import { useStore } from "../store/store";
-import { invokeAndApply, workspace } from "../store/workspace";
-import { PERMISSIONS } from "../model/permissions";
+import { applyEvent, invokeAndApply, myPermissions, workspace } from "../store/workspace";
+import { has, PERMISSIONS } from "../model/permissions";
 import type { PermissionOverwrite, Webhook } from "../model/types";
 import { errorText } from "../work/nav";
 import { bitsOf, choiceOf, wireBits, withChoice, type Bits, type Choice } from "./overwrites";
@@ -12,6 +12,7 @@ type Tab = "general" | "permissions" | "webhooks";
 
 function General({ channelId }: { channelId: string }) {
   const ch = useStore(workspace, (s) => s.channels[channelId]);
+  const perms = useStore(workspace, (s) => myPermissions(s));
   const [name, setName] = useState(ch?.name ?? "");
   const [topic, setTopic] = useState(ch?.topic ?? "");
   const [note, setNote] = useState<string | null>(null);
@@ -44,7 +45,101 @@ function General({ channelId }: { channelId: string }) {
         {T.save}
       </button>
       {note && <p role="status">{note}</p>}
+      {ch && !ch.org_unit_id && <Privacy channelId={channelId} />}
+      {ch && has(perms, "MANAGE_CHANNELS") && <DeleteChannel channelId={channelId} name={ch.name} />}
     </div>
+  );
+}
+
+/** An action that first explains itself: the button, then the texts with cancel and confirm. */
+function Confirmed(props: {
+  open: string;
+  title: string;
+  texts: string[];
+  busyText: string;
+  run: () => Promise<unknown>;
+}) {
+  const [asking, setAsking] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  return (
+    <>
+      {!asking && (
+        <button type="button" onClick={() => setAsking(true)}>
+          {props.open}
+        </button>
+      )}
+      {asking && (
+        <div role="alertdialog" aria-label={props.title}>
+          {props.texts.map((t) => (
+            <p key={t}>{t}</p>
+          ))}
+          <button type="button" disabled={busy} onClick={() => setAsking(false)}>
+            {T.cancel}
+          </button>
+          <button
+            type="button"
+            disabled={busy}
+            onClick={() => {
+              setBusy(true);
+              setError(null);
+              props
+                .run()
+                .then(() => setAsking(false))
+                .catch((e: unknown) => setError(errorText(e)))
+                .finally(() => setBusy(false));
+            }}
+          >
+            {busy ? props.busyText : props.title}
+          </button>
+        </div>
+      )}
+      {error && <p role="alert">{error}</p>}
+    </>
+  );
+}
+
+function Privacy({ channelId }: { channelId: string }) {
+  const ch = useStore(workspace, (s) => s.channels[channelId]);
+  const perms = useStore(workspace, (s) => myPermissions(s));
+  if (!ch) return null;
+  const voice = ch.kind === "voice";
+  const may = ch.is_private
+    ? has(perms, "CREATE_CHANNELS")
+    : has(perms, voice ? "CREATE_PRIVATE_VOICE" : "CREATE_PRIVATE_CHANNELS");
+  return (
+    <section>
+      <h3>{ch.is_private ? T.privateTitle : T.publicTitle}</h3>
+      <p className="qm-hint">{ch.is_private ? T.privateHint : T.publicHint}</p>
+      {may && (
+        <Confirmed
+          key={String(ch.is_private)}
+          open={ch.is_private ? T.toPublic : T.toPrivate}
+          title={ch.is_private ? T.confirmPublic : T.confirmPrivate}
+          texts={[ch.is_private ? T.toPublicText : voice ? T.toPrivateVoice : T.toPrivateText]}
+          busyText={T.switching}
+          run={() => invokeAndApply("update_channel", { channelId, req: { is_private: !ch.is_private } })}
+        />
+      )}
+    </section>
+  );
+}
+
+function DeleteChannel({ channelId, name }: { channelId: string; name: string }) {
+  return (
+    <section>
+      <Confirmed
+        open={T.deleteChannel}
+        title={T.deleteChannel}
+        texts={[T.deleteAsk(name), T.deleteWarn]}
+        busyText={T.deleting}
+        run={() =>
+          commands
+            .delete_channel({ channelId })
+            .then(() => applyEvent({ t: "channel_remove", d: { channel_id: channelId } }))
+        }
+      />
+    </section>
   );
 }
 

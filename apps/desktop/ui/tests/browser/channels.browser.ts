@@ -220,3 +220,32 @@ test("a chosen photo is sent as a 320 × 320 JPEG under avatar", async ({ open }
   );
   expect(size).toEqual([320, 320]);
 });
+
+test("privacy changes explain themselves first and a deleted channel leaves the sidebar", async ({ open }) => {
+  const answer = {
+    ...(cases("update_channel", "topic")[0]!.answer as object),
+    id: GEN,
+    name: "일반",
+    is_private: true,
+  };
+  const page = await open({
+    ...base,
+    answers: { ...base.answers, update_channel: [{ answer }], delete_channel: cases("delete_channel", "delete") },
+  });
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+  const dialog = page.getByRole("dialog", { name: "#일반 설정" });
+  await dialog.getByRole("button", { name: "비공개로 전환…" }).click();
+  await expect(
+    dialog.getByText("지금 참여 중인 구성원만 계속 볼 수 있고, 참여하지 않은 사람에게는 채널이 보이지 않게 됩니다."),
+  ).toBeVisible();
+  await dialog.getByRole("button", { name: "비공개로 전환", exact: true }).click();
+  await expect(dialog.getByRole("heading", { name: "비공개 채널" })).toBeVisible();
+  expect(await requests(page, "update_channel")).toEqual([{ channelId: GEN, req: { is_private: true } }]);
+
+  await dialog.getByRole("button", { name: "채널 삭제" }).click();
+  await expect(dialog.getByText("#일반 채널을 삭제할까요?")).toBeVisible();
+  await dialog.getByRole("alertdialog").getByRole("button", { name: "채널 삭제" }).click();
+  await expect(page.locator(`[data-testid="sidebar-item"][data-channel-id="${GEN}"]`)).toHaveCount(0);
+  expect(await requests(page, "delete_channel")).toEqual([{ channelId: GEN }]);
+});
