@@ -6,7 +6,7 @@ import { ChannelSettings } from "./ChannelSettings";
 import { CreateChannel } from "./CreateChannel";
 import { ChannelManager } from "./ChannelManager";
 import { MENU as T } from "./texts";
-import { Menu } from "../work/Menu";
+import { MenuButton } from "../work/Menu";
 
 /** The menu of the sidebar's channel section: creating a channel and the open channel's settings. */
 export function ChannelsMenu() {
@@ -14,33 +14,23 @@ export function ChannelsMenu() {
     hasAny(myPermissions(s), ["CREATE_CHANNELS", "CREATE_PRIVATE_CHANNELS", "ADMINISTRATOR"]),
   );
   const active = useStore(workspace, (s) => (s.activeId && s.channels[s.activeId]?.kind !== "dm" ? s.activeId : null));
-  const [open, setOpen] = useState(false);
   const [dialog, setDialog] = useState<"create" | "settings" | "manager" | null>(null);
   const settingsFor = dialog === "settings" ? active : null;
   return (
     <>
-      <button
-        type="button"
+      <MenuButton
         className="qm-section-menu"
         data-testid="section-menu"
         data-section="channels"
         aria-label={T.label}
-        aria-expanded={open}
-        onClick={() => setOpen(!open)}
+        items={[
+          { label: T.create, run: () => setDialog("create"), shown: canCreate },
+          { label: T.settings, run: () => setDialog("settings"), shown: !!active },
+          { label: T.manager, run: () => setDialog("manager") },
+        ]}
       >
         ⋯
-      </button>
-      {open && (
-        <Menu
-          className="qm-menu qm-menu-down"
-          close={() => setOpen(false)}
-          items={[
-            { label: T.create, run: () => setDialog("create"), shown: canCreate },
-            { label: T.settings, run: () => setDialog("settings"), shown: !!active },
-            { label: T.manager, run: () => setDialog("manager") },
-          ]}
-        />
-      )}
+      </MenuButton>
       {dialog === "create" && <CreateChannel onClose={() => setDialog(null)} />}
       {dialog === "manager" && <ChannelManager onClose={() => setDialog(null)} />}
       {settingsFor && <ChannelSettings channelId={settingsFor} onClose={() => setDialog(null)} />}

@@ -1,4 +1,6 @@
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
+import { MenuButton } from "./Menu";
+import { addTag, suggestedTags } from "./tags";
 import { useStore } from "../store/store";
 import { errorText } from "./nav";
 import { captureTask, changeTask, deleteTask, gtd, loadGtd, reviewDue, type Task, type TaskStatus } from "./tasks";
@@ -18,7 +20,27 @@ const LISTS: [List, string][] = [
 const inList = (t: Task, l: List) => (l === "scheduled" ? t.status !== "done" && !!t.due_date : t.status === l);
 const failed = (e: unknown) => T.failed + errorText(e);
 
-function TaskRow({ t }: { t: Task }) {
+function MoveNext({ t, tags }: { t: Task; tags: string[] }) {
+  return (
+    <span className="qm-user-panel">
+      <MenuButton
+        aria-label={T.moveNext}
+        items={[
+          { label: T.moveBare, run: () => void changeTask(t.id, { status: "next" }, failed) },
+          { label: T.moveTagged, shown: tags.length > 0 },
+          ...tags.slice(0, 10).map((tag) => ({
+            label: tag,
+            run: () => void changeTask(t.id, { status: "next", contexts: addTag(t.contexts ?? [], tag) }, failed),
+          })),
+        ]}
+      >
+        {T.moveNext}
+      </MenuButton>
+    </span>
+  );
+}
+
+function TaskRow({ t, tags }: { t: Task; tags: string[] }) {
   const done = t.status === "done";
   return (
     <li className="qm-task" data-testid="task" data-task-id={t.id} data-status={t.status}>
@@ -36,9 +58,7 @@ function TaskRow({ t }: { t: Task }) {
       ))}
       {t.status === "inbox" && (
         <>
-          <button type="button" onClick={() => void changeTask(t.id, { status: "next" }, failed)}>
-            {T.moveNext}
-          </button>
+          <MoveNext t={t} tags={tags} />
           <button type="button" onClick={() => void changeTask(t.id, { status: "someday" }, failed)}>
             {T.moveSomeday}
           </button>
@@ -66,6 +86,7 @@ export function TasksView() {
 
   const tasks = state?.tasks ?? [];
   const shown = tasks.filter((t) => inList(t, list));
+  const tags = useMemo(() => suggestedTags(tasks), [tasks]);
   return (
     <section className="qm-view qm-tasks" aria-label={T.title}>
       <nav className="qm-side-list" aria-label={T.title}>
@@ -109,7 +130,7 @@ export function TasksView() {
         {state && shown.length === 0 && list === "inbox" && <p className="qm-empty">{T.inboxEmpty}</p>}
         <ul className="qm-list">
           {shown.map((t) => (
-            <TaskRow key={t.id} t={t} />
+            <TaskRow key={t.id} t={t} tags={tags} />
           ))}
         </ul>
       </div>

@@ -34,6 +34,8 @@ export const TASKS = {
   moveNext: "바로 할 일",
   moveSomeday: "나중에 할 일",
   noContext: "맥락 없음",
+  moveBare: "맥락 없이 옮기기",
+  moveTagged: "맥락을 붙여 옮기기",
   loading: "불러오는 중…",
   failed: "실패했습니다: ",
   untitled: "(제목 없음)",

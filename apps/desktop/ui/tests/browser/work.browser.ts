@@ -189,9 +189,25 @@ test("tasks are captured into the inbox, and a refused change is undone with the
 
   const first = page.locator(`[data-testid="task"][data-task-id="${T1}"]`);
   await first.getByRole("button", { name: "바로 할 일" }).click();
+  await first.getByRole("menuitem", { name: "맥락 없이 옮기기" }).click();
   await expect(page.getByRole("status")).toHaveText(/실패했습니다: 권한이 없습니다/);
   await expect(first).toHaveAttribute("data-status", "inbox");
-  expect((await apiCalls(page, "PATCH", `/gtd/tasks/${T1}`))[0]!.body).toEqual({ status: "next", completed_at: null });
+  await first.getByRole("button", { name: "바로 할 일" }).click();
+  await expect(first.getByRole("menuitem")).toHaveText([
+    "맥락 없이 옮기기",
+    "@컴퓨터",
+    "@전화",
+    "@사무실",
+    "@회의",
+    "@외근",
+    "@집",
+  ]);
+  await first.getByRole("menuitem", { name: "@전화" }).click();
+  await expect(first).toHaveAttribute("data-status", "inbox");
+  expect((await apiCalls(page, "PATCH", `/gtd/tasks/${T1}`)).map((a) => a.body)).toEqual([
+    { status: "next", completed_at: null },
+    { status: "next", contexts: ["@전화"], completed_at: null },
+  ]);
 });
 
 test("the chart shows units and people, searches, and exports CSV through the save dialog", async ({ open }) => {
