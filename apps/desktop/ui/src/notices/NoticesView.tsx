@@ -4,13 +4,45 @@ import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
 import { errorText } from "../work/nav";
 import { deleteNotice, getNotice, listNotices, markRead, syncNotices } from "./api";
-import { noticeSummary, PAGE, type Notice } from "./model";
+import { noticeSummary, PAGE, type Notice, type NoticeFile } from "./model";
+import { commands } from "../contract/commands";
+import { sizeText } from "../library/files";
 import { NoticeBody } from "./NoticeBody";
 import { NoticeEditor } from "./NoticeEditor";
 import { T } from "./texts";
 
 const SEARCH_DELAY_MS = 200;
 const day = (iso: string) => iso.slice(0, 10);
+
+function DownloadButton({ noticeId, file }: { noticeId: string; file: NoticeFile }) {
+  const [state, setState] = useState<"idle" | "running" | "failed" | "done">("idle");
+  const [error, setError] = useState<string | null>(null);
+  const label = { idle: T.download, running: T.downloading, failed: T.retryDownload, done: T.downloadAgain }[state];
+  return (
+    <>
+      <button
+        type="button"
+        title={T.downloadTitle(file.filename)}
+        disabled={state === "running"}
+        onClick={() => {
+          setState("running");
+          setError(null);
+          const { id, filename, size, content_type } = file;
+          commands
+            .download_attachment({ attachment: { id, filename, size, content_type }, library: false, noticeId })
+            .then(() => setState("done"))
+            .catch((e: unknown) => {
+              setState("failed");
+              setError(errorText(e));
+            });
+        }}
+      >
+        {label}
+      </button>
+      {error && <span role="alert">{error}</span>}
+    </>
+  );
+}
 
 function NoticeDialog({
   id,
@@ -58,7 +90,10 @@ function NoticeDialog({
               <h3>{T.attachments(n.files.length)}</h3>
               <ul className="qm-list">
                 {n.files.map((f) => (
-                  <li key={f.id}>{f.filename}</li>
+                  <li key={f.id}>
+                    {f.filename} · {sizeText(f.size)}
+                    <DownloadButton noticeId={n.id} file={f} />
+                  </li>
                 ))}
               </ul>
             </>

@@ -64,6 +64,12 @@ test("registering old Word, Excel and PowerPoint files sends their text", async 
   ]);
 });
 
+const NOTICE_FILE = {
+  id: "0190a1b2-9100-4000-8000-000000000001",
+  filename: "점검표.pdf",
+  size: 2048,
+  content_type: "application/pdf",
+};
 const notice = {
   id: NOTICE,
   version: 3,
@@ -80,13 +86,14 @@ const notice = {
 test("a notice is read once, and a new one saves with its attachment in Base64", async ({ open }) => {
   const page = await open({
     ...base,
+    defaults: { ...base.defaults, download_attachment: { ok: null } },
     routes: {
       "GET /notices/unread": ok({ count: 1 }),
       "GET /notices": [
         { answer: { items: [notice], has_more: false } },
         { answer: { items: [{ ...notice, is_read: true }], has_more: false } },
       ],
-      [`GET /notices/${NOTICE}`]: ok(notice),
+      [`GET /notices/${NOTICE}`]: ok({ ...notice, files: [NOTICE_FILE] }),
       "POST /notices": ok({ ...notice, id: "0190a1b2-9000-4000-8000-000000000002" }),
     },
   });
@@ -104,7 +111,14 @@ test("a notice is read once, and a new one saves with its attachment in Base64",
   expect(await apiCalls(page, "PUT", `/notices/${NOTICE}/read`)).toEqual([
     { method: "PUT", path: `/notices/${NOTICE}/read`, query: null, body: { version: 3 } },
   ]);
-  await page.getByRole("dialog", { name: "공지사항" }).getByRole("button", { name: "닫기" }).click();
+  const reader = page.getByRole("dialog", { name: "공지사항" });
+  await expect(reader.getByText("첨부 파일 1개")).toBeVisible();
+  await reader.getByRole("button", { name: "다운로드" }).click();
+  await expect(reader.getByRole("button", { name: "다시 받기" })).toBeVisible();
+  expect(await requests(page, "download_attachment")).toEqual([
+    { attachment: NOTICE_FILE, library: false, noticeId: NOTICE },
+  ]);
+  await reader.getByRole("button", { name: "닫기" }).click();
 
   await page.getByRole("button", { name: "공지 등록" }).click();
   const editor = page.getByRole("dialog", { name: "공지 등록" });
