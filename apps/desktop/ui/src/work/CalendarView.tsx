@@ -49,6 +49,16 @@ export function formError(
   return null;
 }
 
+/** The calendar the last event went to, offered first next time. */
+const LAST_KEY = "qm.cal.last";
+function readLast(): string | null {
+  try {
+    return localStorage.getItem(LAST_KEY);
+  } catch {
+    return null;
+  }
+}
+
 const writable = (c: Calendar) => c.can_write !== false && c.role !== "view";
 
 function EventForm({ calendars, onClose }: { calendars: Calendar[]; onClose: (saved: boolean) => void }) {
@@ -57,7 +67,10 @@ function EventForm({ calendars, onClose }: { calendars: Calendar[]; onClose: (sa
   const toLocal = (d: Date) => `${localDate(d)}T${pad(d.getHours())}:${pad(d.getMinutes())}`;
   const targets = calendars.filter(writable);
   const [title, setTitle] = useState("");
-  const [calendarId, setCalendarId] = useState(targets[0]?.id ?? "");
+  const [calendarId, setCalendarId] = useState(() => {
+    const last = readLast();
+    return targets.find((c) => c.id === last)?.id ?? targets[0]?.id ?? "";
+  });
   const [allDay, setAllDay] = useState(false);
   const [start, setStart] = useState(toLocal(hour));
   const [end, setEnd] = useState(toLocal(new Date(hour.getTime() + 3_600_000)));
@@ -88,7 +101,14 @@ function EventForm({ calendars, onClose }: { calendars: Calendar[]; onClose: (sa
       attendeeIds: [],
     });
     api("POST", "/events", { body })
-      .then(() => onClose(true))
+      .then(() => {
+        try {
+          localStorage.setItem(LAST_KEY, calendarId);
+        } catch {
+          // the choice is only a default for the next event
+        }
+        onClose(true);
+      })
       .catch((err: unknown) => {
         setError(T.saveFailed + errorText(err));
         setBusy(false);

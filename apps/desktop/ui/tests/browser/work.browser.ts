@@ -295,6 +295,7 @@ test("a new all-day event is sent with the day after as its end, and shows in th
   await form.getByRole("button", { name: "저장" }).click();
   await expect(form).toHaveCount(0);
   await expect(page.getByTestId("calendar-event")).toHaveCount(2);
+  expect(await page.evaluate(() => localStorage.getItem("qm.cal.last"))).toBe(CAL);
   const [sent] = await apiCalls(page, "POST", "/events");
   expect(sent!.body).toEqual({
     calendar_id: CAL,
