@@ -24,6 +24,16 @@ export default defineConfig({
       },
     },
   },
+  // the old-office text extraction runs in a module worker built as a file of its own
+  worker: {
+    format: "es",
+    rolldownOptions: {
+      output: {
+        entryFileNames: "assets/[name]-[hash:8].js",
+        chunkFileNames: "assets/[name]-[hash:8].js",
+      },
+    },
+  },
   server: { port: 1420, strictPort: true },
   test: {
     include: ["tests/unit/**/*.test.ts", "tests/build/**/*.test.ts"],

@@ -27,7 +27,7 @@ export function UserMenu() {
   const [open, setOpen] = useState(false);
   if (adminTabs(perms).length === 0) return null;
   return (
-    <div className="qw-user-menu" data-testid="user-panel">
+    <div className="qw-user-menu">
       <button
         type="button"
         className="secondary"

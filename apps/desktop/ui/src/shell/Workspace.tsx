@@ -11,6 +11,7 @@ import { Sidebar } from "../workspace/Sidebar";
 import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/QuickSwitcher";
 import { SWITCHER, T } from "../workspace/texts";
 import { WorkModals } from "../admin/hook";
+import { PeopleButtons, WorkArea } from "../work/WorkArea";
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
@@ -29,6 +30,7 @@ function TopBar() {
         </button>
       )}
       {showUnread && <UnreadDialog onClose={() => setShowUnread(false)} />}
+      <PeopleButtons />
     </header>
   );
 }
@@ -85,7 +87,9 @@ export function Workspace() {
       <Sidebar />
       <div className="vq-main">
         <TopBar />
-        <MainView />
+        <WorkArea>
+          <MainView />
+        </WorkArea>
       </div>
       <Panel />
       <TransferList />

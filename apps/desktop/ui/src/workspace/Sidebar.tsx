@@ -7,6 +7,9 @@ import { sidebarSections, type SidebarEntry, type SidebarSection } from "./sideb
 import { VIEWS, openView } from "./views";
 import { T, badgeText } from "./texts";
 import { UserMenu, useApprovalStatus } from "../admin/hook";
+import { WorkNav } from "../work/WorkNav";
+import { UserPanel } from "../people/UserPanel";
+import { ChannelsMenu } from "../channels/ChannelsMenu";
 
 const COLLAPSED_KEY = "qm.sidebar.collapsed";
 const REFOLD_MS = 600_000;
@@ -87,6 +90,7 @@ function Section({ g, activeId, toggle }: { g: SidebarSection; activeId: string 
           )}
         </button>
       </h2>
+      {g.key === "channels" && <ChannelsMenu />}
       {g.entries.length === 0 && g.empty ? (
         <p className="vq-side-empty">{g.empty}</p>
       ) : (
@@ -172,6 +176,7 @@ export function Sidebar() {
       </header>
       <div className="vq-side-scroll">
         <Navigation />
+        <WorkNav />
         {folders.sessionOnly && (
           <p className="vq-side-empty" role="status">
             {T.foldersSessionOnly}
@@ -182,6 +187,7 @@ export function Sidebar() {
         ))}
       </div>
       <footer className="vq-user">
+        <UserPanel />
         <span className="vq-me">{me?.user.display_name ?? ""}</span>
         {me?.invisible && <span className="vq-hint">{T.invisible}</span>}
         <UserMenu />

@@ -14,8 +14,9 @@ export interface FakeCase {
 
 export interface FakeConfig {
   answers: Record<string, FakeCase[]>;
-  /** Server requests answered by method and path ("GET /channels/…/members"), before the api_call queue. */
-  routes: Record<string, FakeCase>;
+  /** Server requests answered by method and path ("GET /channels/…/members"), before the api_call
+   * queue: one case answers every time, a list is taken in order (its last case stays). */
+  routes: Record<string, FakeCase | FakeCase[]>;
   defaults: Record<string, unknown>;
   afterSignIn: [string, unknown][];
 }
@@ -76,8 +77,8 @@ export function fakeBridge(config: FakeConfig): void {
             msg.cmd === "api_call" && msg.args
               ? config.routes[`${String(msg.args.method)} ${String(msg.args.path)}`]
               : undefined;
-          const q = queues[msg.cmd];
-          const c = route ?? (q && (q.length > 1 ? q.shift() : q[0]));
+          const q = route === undefined ? queues[msg.cmd] : Array.isArray(route) ? route : [route];
+          const c = q && (q.length > 1 ? q.shift() : q[0]);
           if (!c) {
             if (msg.cmd in defaults) return Promise.resolve(defaults[msg.cmd]);
             problems.push(`unexpected command ${msg.cmd}`);

@@ -31,6 +31,20 @@ export const ready = gateway.find((e) => e.t === "ready")!;
 /** The fixture's example of one server event. */
 export const event = (t: string) => gateway.find((e) => e.t === t)!;
 
+/** A signed-in start whose user holds every permission, for the views that need a manager. */
+export function asManager(): Native {
+  const r = structuredClone(ready) as unknown as { d: { me: { permissions: number } } };
+  r.d.me.permissions = 2 ** 35 - 1;
+  return {
+    answers: { restore_session: cases("restore_session", "stored session") },
+    defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
+    afterSignIn: [
+      ["gateway://status", "connected"],
+      ["gateway://event", r],
+    ],
+  };
+}
+
 const DEFAULTS: Record<string, unknown> = {
   "window|is_maximized": { ok: false },
   "window|minimize": { ok: null },
@@ -50,7 +64,7 @@ const READ_MARKS: Record<string, FakeCase> = Object.fromEntries(
 
 export interface Native {
   answers?: Record<string, FakeCase[]>;
-  routes?: Record<string, FakeCase>;
+  routes?: Record<string, FakeCase | FakeCase[]>;
   defaults?: Record<string, unknown>;
   afterSignIn?: [string, unknown][];
 }

@@ -1,0 +1,100 @@
+import type { Channel, NamedItem, ReadState } from "../model/types";
+
+// Rows of the bulk channel manager: where each channel sits, when it was last used and
+// written in, and the filters, order and actions over them.
+
+export interface Usage {
+  since?: number;
+  last?: number;
+  archived?: boolean;
+}
+
+export interface Row {
+  channel: Channel;
+  place: string;
+  folder: string | null;
+  lastUse: number | null;
+  lastMessage: number | null;
+  idleDays: number;
+  muted: boolean;
+  archived: boolean;
+}
+
+export type Sort = "activity" | "idle" | "message" | "name";
+export type Action = "mute" | "unmute" | "archive" | "restore" | "leave";
+
+const DAY = 86_400_000;
+const collator = new Intl.Collator("ko");
+
+/** The creation time kept in a time-ordered (version 7) UUID, or null for any other id. */
+export function idTime(id: string | null | undefined): number | null {
+  if (!id || !/^[0-9a-f]{8}-[0-9a-f]{4}-7/i.test(id)) return null;
+  return parseInt(id.replace(/-/g, "").slice(0, 12), 16);
+}
+
+export function managerRows(
+  channels: readonly Channel[],
+  reads: Readonly<Record<string, ReadState | undefined>>,
+  usage: Readonly<Record<string, Usage | undefined>>,
+  sections: readonly NamedItem[],
+  folderOf: (id: string) => string | null,
+  now: number,
+): Row[] {
+  return channels
+    .filter((c) => c.kind === "text" && c.membership)
+    .map((c) => {
+      const u = usage[c.id] ?? {};
+      const folder = folderOf(c.id);
+      const section = sections.find((s) => s.id === c.membership?.section_id)?.name;
+      const place =
+        folder ?? (c.membership?.starred ? "즐겨찾기" : (section ?? (c.org_unit_id ? "부서 채널" : "일반 채널")));
+      const from = u.last ?? u.since ?? now;
+      return {
+        channel: c,
+        place,
+        folder,
+        lastUse: u.last ?? null,
+        lastMessage: idTime(reads[c.id]?.last_message_id),
+        idleDays: Math.max(0, Math.floor((now - from) / DAY)),
+        muted: !!c.membership?.muted,
+        archived: !!u.archived,
+      };
+    });
+}
+
+export interface Filters {
+  q: string;
+  /** "all", a folder name, or "muted" */
+  kind: string;
+  /** 0 for any, else at least that many idle days */
+  idle: number;
+  sort: Sort;
+}
+
+export function filterRows(rows: readonly Row[], f: Filters): Row[] {
+  const q = f.q.trim().replace(/^#/, "").toLowerCase();
+  const byName = (a: Row, b: Row) => collator.compare(a.channel.name, b.channel.name);
+  const order: Record<Sort, (a: Row, b: Row) => number> = {
+    activity: (a, b) => (b.lastUse ?? -1) - (a.lastUse ?? -1) || byName(a, b),
+    idle: (a, b) => b.idleDays - a.idleDays || byName(a, b),
+    message: (a, b) => (b.lastMessage ?? -1) - (a.lastMessage ?? -1) || byName(a, b),
+    name: byName,
+  };
+  return rows
+    .filter((r) => !q || r.channel.name.toLowerCase().includes(q))
+    .filter((r) => f.kind === "all" || (f.kind === "muted" ? r.muted : r.folder === f.kind))
+    .filter((r) => f.idle === 0 || r.idleDays >= f.idle)
+    .sort(order[f.sort]);
+}
+
+/** The selected rows that an action changes. */
+export function affected(rows: readonly Row[], action: Action): Row[] {
+  const changes: Record<Action, (r: Row) => boolean> = {
+    mute: (r) => !r.muted,
+    unmute: (r) => r.muted,
+    archive: (r) => !r.archived,
+    restore: (r) => r.archived,
+    leave: () => true,
+  };
+  return rows.filter(changes[action]);
+}

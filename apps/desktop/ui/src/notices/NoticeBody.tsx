@@ -1,0 +1,101 @@
+import { useEffect, useState, type ReactNode } from "react";
+import Markdown, { type Components } from "react-markdown";
+import remarkGfm from "remark-gfm";
+import { linkColour } from "../conversation/markdown";
+import { INLINE_TYPES, type Notice, type NoticeFile } from "./model";
+import { noticeImage } from "./api";
+import { rehypeSpans } from "./spans";
+
+// A notice body: the chat's Markdown with the notice's own inline images at their width,
+// colour marks, and no raw HTML but "<br>" inside table cells.
+
+const WIDTH_AFTER_IMAGE = /(!\[[^\]]*\]\(notice:([0-9a-f-]{36})\))\[\]\(#width-(25|50|75|100)\)/g;
+const NOTICE_SRC = /^notice:([0-9a-f-]{36})$/;
+
+/** Moves a width mark that follows a notice image into the image's title. */
+export const widthIntoTitle = (body: string) =>
+  body.replace(WIDTH_AFTER_IMAGE, (_, _img: string, id: string, w: string) => `![이미지](notice:${id} "${w}%")`);
+
+interface MdNode {
+  type: string;
+  value?: string;
+  children?: MdNode[];
+}
+
+/** "<br>" becomes a line break; any other raw HTML is shown as text. */
+function rawHtml() {
+  const walk = (n: MdNode) => {
+    n.children = n.children?.flatMap((c) => {
+      if (c.type !== "html") return [c];
+      if (/^<br\s*\/?>$/i.test(c.value ?? "")) return [{ type: "break" }];
+      return [{ type: "text", value: c.value }];
+    });
+    n.children?.forEach(walk);
+  };
+  return walk;
+}
+
+function Img({ file, notice, width }: { file: NoticeFile; notice: Notice | null; width: string | null }) {
+  const [src, setSrc] = useState<string | null>(null);
+  const [failed, setFailed] = useState(false);
+  useEffect(() => {
+    let url: string | null = null;
+    let live = true;
+    const bytes = file.local
+      ? file.local.arrayBuffer().then((b) => new Uint8Array(b))
+      : notice
+        ? noticeImage(notice.id, notice.version, file.id)
+        : Promise.reject(new Error("no source"));
+    bytes
+      .then((b) => {
+        if (!live) return;
+        url = URL.createObjectURL(new Blob([b.slice().buffer], { type: file.content_type ?? "image/png" }));
+        setSrc(url);
+      })
+      .catch(() => live && setFailed(true));
+    return () => {
+      live = false;
+      if (url) URL.revokeObjectURL(url);
+    };
+  }, [file, notice]);
+  if (failed) return <span className="qm-img-error">{"이미지를 표시할 수 없습니다. " + file.filename}</span>;
+  if (!src) return <span className="qm-img-loading">이미지 불러오는 중…</span>;
+  return <img src={src} alt={file.filename} style={width ? { width } : undefined} />;
+}
+
+export function NoticeBody({
+  body,
+  files,
+  notice,
+}: {
+  body: string;
+  files: readonly NoticeFile[];
+  notice: Notice | null;
+}) {
+  const components: Components = {
+    a({ href = "", children }): ReactNode {
+      const colour = linkColour(href);
+      return colour ? <span style={{ color: colour }}>{children}</span> : <span>{children}</span>;
+    },
+    img({ src = "", alt, title }): ReactNode {
+      const m = NOTICE_SRC.exec(src);
+      if (!m) return <span className="vq-img-alt">{alt ?? ""}</span>;
+      const file = files.find((f) => f.id === m[1] && INLINE_TYPES.includes(f.content_type ?? ""));
+      if (!file) return <span className="qm-img-missing">이미지를 찾을 수 없습니다.</span>;
+      const width = title && /^(25|50|75|100)%$/.test(title) ? title : null;
+      return <Img file={file} notice={notice} width={width} />;
+    },
+  };
+  return (
+    <div className="qm-notice-body">
+      <Markdown
+        remarkPlugins={[remarkGfm, rawHtml]}
+        rehypePlugins={[rehypeSpans]}
+        components={components}
+        urlTransform={(url) => (NOTICE_SRC.test(url) || url.startsWith("#") ? url : /^https?:/i.test(url) ? url : "")}
+      >
+        {widthIntoTitle(body)}
+      </Markdown>
+    </div>
+  );
+}

@@ -1,0 +1,196 @@
+import { lazy, Suspense, useRef, useState } from "react";
+import { fileBase64 } from "../library/upload";
+import { errorText } from "../work/nav";
+import { sizeText } from "../library/files";
+import { createNotice, syncNotices, updateNotice } from "./api";
+import {
+  addFilesError,
+  bodyError,
+  imageMark,
+  INLINE_TYPES,
+  newAttachment,
+  noticeRequest,
+  removeImage,
+  TITLE_LIMIT,
+  type Notice,
+  type NoticeFile,
+} from "./model";
+import { NoticeBody } from "./NoticeBody";
+import { T } from "./texts";
+
+// The rich editor and its library load only when the rich mode is first shown.
+const RichEditor = lazy(() => import("./RichEditor"));
+
+type Mode = "rich" | "source" | "preview";
+
+export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClose: (created: boolean) => void }) {
+  const [title, setTitle] = useState(notice?.title ?? "");
+  const [body, setBody] = useState(notice?.body ?? "");
+  const [pinned, setPinned] = useState(notice?.pinned ?? false);
+  const [files, setFiles] = useState<NoticeFile[]>(notice?.files ?? []);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [mode, setMode] = useState<Mode>("rich");
+  const [richKey, setRichKey] = useState(0);
+  const source = useRef<HTMLTextAreaElement>(null);
+
+  const addFiles = (chosen: File[], inline: boolean) => {
+    if (busy || chosen.length === 0) return;
+    const why = addFilesError(files, chosen, inline);
+    if (why) {
+      setError(why);
+      return;
+    }
+    setError(null);
+    const added = chosen.map(newAttachment);
+    setFiles((f) => [...f, ...added]);
+    if (!inline) return;
+    const marks = added.map((a) => imageMark(a.id)).join("\n");
+    const ta = source.current;
+    if (mode === "source" && ta) {
+      const next = body.slice(0, ta.selectionStart) + marks + body.slice(ta.selectionEnd);
+      const at = ta.selectionStart + marks.length;
+      setBody(next);
+      requestAnimationFrame(() => ta.setSelectionRange(at, at));
+    } else {
+      setBody((b) => (b.trim() ? b.replace(/\s*$/, "\n\n") : "") + marks);
+      setRichKey((k) => k + 1);
+    }
+  };
+
+  const removeFile = (f: NoticeFile) => {
+    setFiles((list) => list.filter((x) => x.id !== f.id));
+    setBody((b) => removeImage(b, f.id));
+    setRichKey((k) => k + 1);
+  };
+
+  const save = async () => {
+    const why = bodyError(body);
+    if (why) {
+      setError(why);
+      return;
+    }
+    setBusy(true);
+    setError(null);
+    try {
+      const req = await noticeRequest(title, body, pinned, files, fileBase64);
+      if (notice) await updateNotice(notice, req);
+      else await createNotice(req);
+      syncNotices();
+      onClose(!notice);
+    } catch (e) {
+      setError(errorText(e));
+      setBusy(false);
+    }
+  };
+
+  const total = files.reduce((n, f) => n + f.size, 0);
+  const blank = !title.trim() || !body.trim();
+  return (
+    <div className="qm-modal qm-notice-editor" role="dialog" aria-label={notice ? T.editorEdit : T.editorNew}>
+      <h2>{notice ? T.editorEdit : T.editorNew}</h2>
+      <p className="qm-hint">{T.hint}</p>
+      <label>
+        {T.fieldTitle}
+        <input
+          autoFocus
+          required
+          maxLength={TITLE_LIMIT}
+          value={title}
+          disabled={busy}
+          onChange={(e) => setTitle(e.currentTarget.value)}
+        />
+      </label>
+      <div role="tablist">
+        {(
+          [
+            ["rich", T.modeRich],
+            ["source", T.modeSource],
+            ["preview", T.modePreview],
+          ] as const
+        ).map(([m, label]) => (
+          <button key={m} type="button" role="tab" aria-selected={mode === m} onClick={() => setMode(m)}>
+            {label}
+          </button>
+        ))}
+      </div>
+      {mode === "rich" && (
+        <Suspense fallback={<p>{T.loadingEditor}</p>}>
+          <RichEditor key={richKey} body={body} readOnly={busy} onChange={setBody} onError={setError} />
+        </Suspense>
+      )}
+      {mode === "source" && (
+        <textarea
+          ref={source}
+          aria-label={T.sourceLabel}
+          rows={10}
+          placeholder={T.sourcePlaceholder}
+          value={body}
+          disabled={busy}
+          onChange={(e) => setBody(e.currentTarget.value)}
+        />
+      )}
+      {mode === "preview" && <NoticeBody body={body} files={files} notice={notice} />}
+      <div className="qm-toolbar">
+        <label className="qm-file-button">
+          {T.attach}
+          <input
+            type="file"
+            multiple
+            aria-label={T.pickFiles}
+            disabled={busy}
+            onChange={(e) => {
+              addFiles(Array.from(e.currentTarget.files ?? []), false);
+              e.currentTarget.value = "";
+            }}
+          />
+        </label>
+        <label className="qm-file-button">
+          {T.insertImage}
+          <input
+            type="file"
+            multiple
+            accept={INLINE_TYPES.join(",")}
+            aria-label={T.pickImages}
+            disabled={busy || mode === "preview"}
+            onChange={(e) => {
+              addFiles(Array.from(e.currentTarget.files ?? []), true);
+              e.currentTarget.value = "";
+            }}
+          />
+        </label>
+      </div>
+      <p>
+        {T.filesSummary(files.length)} · {sizeText(total)} / 20 MB
+      </p>
+      <ul className="qm-list">
+        {files.map((f) => (
+          <li key={f.id} data-testid="notice-file">
+            {f.filename} · {sizeText(f.size)}
+            <button
+              type="button"
+              title={T.removeTitle}
+              aria-label={T.removeLabel(f.filename)}
+              onClick={() => removeFile(f)}
+            >
+              x
+            </button>
+          </li>
+        ))}
+      </ul>
+      <label>
+        <input type="checkbox" checked={pinned} disabled={busy} onChange={(e) => setPinned(e.currentTarget.checked)} />
+        {T.pin}
+      </label>
+      {error && <p role="alert">{error}</p>}
+      <footer>
+        <button type="button" disabled={busy} onClick={() => onClose(false)}>
+          {T.cancel}
+        </button>
+        <button type="button" className="primary" disabled={busy || blank} onClick={() => void save()}>
+          {busy ? T.saving : notice ? T.submitEdit : T.submitNew}
+        </button>
+      </footer>
+    </div>
+  );
+}

@@ -1,0 +1,269 @@
+import { useEffect, useState } from "react";
+import { useStore } from "../store/store";
+import { myPermissions, workspace } from "../store/workspace";
+import { has } from "../model/permissions";
+import { errorText } from "../work/nav";
+import { deleteNotice, getNotice, listNotices, markRead, syncNotices } from "./api";
+import { noticeSummary, PAGE, type Notice, type NoticeFile } from "./model";
+import { commands } from "../contract/commands";
+import { sizeText } from "../library/files";
+import { NoticeBody } from "./NoticeBody";
+import { NoticeEditor } from "./NoticeEditor";
+import { T } from "./texts";
+
+const SEARCH_DELAY_MS = 200;
+const day = (iso: string) => iso.slice(0, 10);
+
+function DownloadButton({ noticeId, file }: { noticeId: string; file: NoticeFile }) {
+  const [state, setState] = useState<"idle" | "running" | "failed" | "done">("idle");
+  const [error, setError] = useState<string | null>(null);
+  const label = { idle: T.download, running: T.downloading, failed: T.retryDownload, done: T.downloadAgain }[state];
+  return (
+    <>
+      <button
+        type="button"
+        title={T.downloadTitle(file.filename)}
+        disabled={state === "running"}
+        onClick={() => {
+          setState("running");
+          setError(null);
+          const { id, filename, size, content_type } = file;
+          commands
+            .download_attachment({ attachment: { id, filename, size, content_type }, library: false, noticeId })
+            .then(() => setState("done"))
+            .catch((e: unknown) => {
+              setState("failed");
+              setError(errorText(e));
+            });
+        }}
+      >
+        {label}
+      </button>
+      {error && <span role="alert">{error}</span>}
+    </>
+  );
+}
+
+function NoticeDialog({
+  id,
+  manager,
+  onEdit,
+  onClose,
+}: {
+  id: string;
+  manager: boolean;
+  onEdit: (n: Notice) => void;
+  onClose: () => void;
+}) {
+  const [n, setN] = useState<Notice | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    getNotice(id)
+      .then(async (got) => {
+        if (!live) return;
+        setN(got);
+        if (!got.is_read) {
+          await markRead(got);
+          syncNotices();
+        }
+      })
+      .catch((e: unknown) => live && setError(errorText(e)));
+    return () => {
+      live = false;
+    };
+  }, [id]);
+  return (
+    <div className="qm-modal" role="dialog" aria-label={T.title}>
+      {error && <p role="alert">{error}</p>}
+      {n && (
+        <>
+          {n.pinned && <span className="qm-tag">{T.pinned}</span>}
+          <h2>{n.title}</h2>
+          <p className="qm-hint">
+            {T.byline(n.author_name, n.created_at.replace("T", " ").slice(0, 16))}
+            {n.updated_at !== n.created_at && ` · ${n.updated_at.replace("T", " ").slice(0, 16)} 수정`}
+          </p>
+          <NoticeBody body={n.body} files={n.files} notice={n} />
+          {n.files.length > 0 && (
+            <>
+              <h3>{T.attachments(n.files.length)}</h3>
+              <ul className="qm-list">
+                {n.files.map((f) => (
+                  <li key={f.id}>
+                    {f.filename} · {sizeText(f.size)}
+                    <DownloadButton noticeId={n.id} file={f} />
+                  </li>
+                ))}
+              </ul>
+            </>
+          )}
+          {manager && (
+            <footer>
+              <button type="button" onClick={() => onEdit(n)}>
+                {T.edit}
+              </button>
+              <button
+                type="button"
+                onClick={() => {
+                  if (!window.confirm(T.confirmDelete)) return;
+                  deleteNotice(n)
+                    .then(() => {
+                      syncNotices();
+                      onClose();
+                    })
+                    .catch((e: unknown) => setError(errorText(e)));
+                }}
+              >
+                {T.remove}
+              </button>
+            </footer>
+          )}
+        </>
+      )}
+      <button type="button" aria-label="닫기" onClick={onClose}>
+        ×
+      </button>
+    </div>
+  );
+}
+
+export function NoticesView() {
+  const revision = useStore(workspace, (s) => s.noticeRevision);
+  const manager = useStore(workspace, (s) => has(myPermissions(s), "MANAGE_NOTICES"));
+  const [q, setQ] = useState("");
+  const [unread, setUnread] = useState(false);
+  const [offset, setOffset] = useState(0);
+  const [page, setPage] = useState<{ items: Notice[]; has_more: boolean } | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [openId, setOpenId] = useState<string | null>(null);
+  const [editing, setEditing] = useState<Notice | null | "new">(null);
+
+  useEffect(() => {
+    let live = true;
+    const t = setTimeout(
+      () => {
+        listNotices(q.trim(), unread, offset)
+          .then((p) => {
+            if (!live) return;
+            if (p.items.length === 0 && offset > 0) setOffset(0);
+            else setPage(p);
+            setError(null);
+          })
+          .catch((e: unknown) => live && setError(errorText(e)));
+      },
+      q.trim() ? SEARCH_DELAY_MS : 0,
+    );
+    return () => {
+      live = false;
+      clearTimeout(t);
+    };
+  }, [q, unread, offset, revision]);
+
+  const empty = !page ? T.loading : q.trim() ? T.noResults : unread ? T.allRead : T.none;
+  return (
+    <section className="qm-view" aria-label={T.title}>
+      <header className="qm-view-head">
+        <h1>{T.title}</h1>
+        {manager && (
+          <button type="button" onClick={() => setEditing("new")}>
+            {T.create}
+          </button>
+        )}
+      </header>
+      <div className="qm-toolbar">
+        <input
+          type="search"
+          placeholder={T.search}
+          aria-label={T.search}
+          maxLength={150}
+          value={q}
+          onChange={(e) => {
+            setQ(e.currentTarget.value);
+            setOffset(0);
+          }}
+        />
+        {([false, true] as const).map((u) => (
+          <button
+            key={String(u)}
+            type="button"
+            aria-pressed={unread === u}
+            onClick={() => {
+              setUnread(u);
+              setOffset(0);
+            }}
+          >
+            {u ? T.unread : T.all}
+          </button>
+        ))}
+        <button type="button" onClick={syncNotices}>
+          {T.refresh}
+        </button>
+      </div>
+      {error && <p role="alert">{error}</p>}
+      {(!page || page.items.length === 0) && <p className="qm-empty">{empty}</p>}
+      <ul className="qm-list">
+        {page?.items.map((n) => (
+          <li key={n.id}>
+            <button
+              type="button"
+              className={`qm-notice-row${n.is_read ? "" : " unread"}`}
+              data-testid="notice-row"
+              data-notice-id={n.id}
+              data-unread={n.is_read ? undefined : "true"}
+              onClick={() => setOpenId(n.id)}
+            >
+              {n.pinned && <span className="qm-tag">{T.pinned}</span>}
+              {!n.is_read && <span className="qm-dot" aria-label={T.unreadDot} />}
+              <b>{n.title}</b>
+              {n.files.length > 0 && <span aria-hidden="true">📎{n.files.length}</span>}
+              <span className="qm-summary">{noticeSummary(n.body).split("\n")[0]}</span>
+              <span className="qm-hint">
+                {T.byline(n.author_name, day(n.created_at))}
+                {n.updated_at !== n.created_at && T.edited}
+              </span>
+            </button>
+          </li>
+        ))}
+      </ul>
+      {page && (offset > 0 || page.has_more) && (
+        <nav className="qm-pager">
+          <button type="button" disabled={offset === 0} onClick={() => setOffset(Math.max(0, offset - PAGE))}>
+            {T.prev}
+          </button>
+          <span>
+            {offset / PAGE + 1}
+            {T.page}
+          </span>
+          <button type="button" disabled={!page.has_more} onClick={() => setOffset(offset + PAGE)}>
+            {T.next}
+          </button>
+        </nav>
+      )}
+      {openId && (
+        <NoticeDialog
+          id={openId}
+          manager={manager}
+          onClose={() => setOpenId(null)}
+          onEdit={(n) => {
+            setOpenId(null);
+            setEditing(n);
+          }}
+        />
+      )}
+      {editing && (
+        <NoticeEditor
+          notice={editing === "new" ? null : editing}
+          onClose={(created) => {
+            setEditing(null);
+            if (created) {
+              setQ("");
+              setUnread(false);
+              setOffset(0);
+            }
+          }}
+        />
+      )}
+    </section>
+  );
+}

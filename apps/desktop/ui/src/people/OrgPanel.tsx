@@ -1,0 +1,196 @@
+import { useMemo, useState } from "react";
+import { useStore } from "../store/store";
+import { myPermissions, workspace } from "../store/workspace";
+import { has } from "../model/permissions";
+import type { Member, OrgUnit } from "../model/types";
+import { buildChart, isOpen, loadOpen, OPEN_KEY, searchChart, type Chart } from "./chart";
+import { leaderTag, unitPath } from "./org";
+import { ExportDialog } from "./ExportDialog";
+import { ORG as T } from "./texts";
+
+function Person({ m, leader, meId, canDm }: { m: Member; leader: string | null; meId: string | null; canDm: boolean }) {
+  const mine = m.user.id === meId;
+  return (
+    <li className="qm-person" data-testid="org-person" data-user-id={m.user.id}>
+      <span className="qm-person-name">
+        {m.user.display_name}
+        {m.profile.job_grade && <span className="qm-hint"> {m.profile.job_grade}</span>}
+        {mine && <span className="qm-hint"> {T.me}</span>}
+        {leader && <span className="qm-tag">{leader}</span>}
+        {m.profile.status?.emoji && <span aria-hidden="true"> {m.profile.status.emoji}</span>}
+      </span>
+      <span className="qm-hint">{m.profile.title || "@" + m.user.username}</span>
+      {canDm && !mine && (
+        <button type="button" className="secondary">
+          {T.message}
+        </button>
+      )}
+    </li>
+  );
+}
+
+function Unit(props: {
+  u: OrgUnit;
+  chart: Chart;
+  open: Record<string, boolean>;
+  toggle: (id: string, now: boolean) => void;
+  meId: string | null;
+  myUnit: string | null;
+  canDm: boolean;
+  depth: number;
+}) {
+  const { u, chart, open, toggle } = props;
+  const expanded = isOpen(chart, open, u.id);
+  const members = chart.members.get(u.id) ?? [];
+  const leader = members.find((m) => m.user.id === u.leader_id);
+  const rest = members.filter((m) => m !== leader);
+  const subs = chart.children.get(u.id) ?? [];
+  return (
+    <li className="qm-unit">
+      <button
+        type="button"
+        className="qm-unit-row"
+        data-testid="org-unit"
+        data-unit-id={u.id}
+        aria-expanded={expanded}
+        style={{ paddingLeft: 8 + props.depth * 14 }}
+        onClick={() => toggle(u.id, !expanded)}
+      >
+        <span>{u.name}</span>
+        {u.id === props.myUnit && <span className="qm-tag">{T.myTeam}</span>}
+        <span className="qm-hint">{T.members(chart.counts.get(u.id) ?? 0)}</span>
+      </button>
+      {expanded && (
+        <ul>
+          {leader && (
+            <Person m={leader} leader={leaderTag(u.name, leader.profile.title)} meId={props.meId} canDm={props.canDm} />
+          )}
+          {rest.map((m) => (
+            <Person key={m.user.id} m={m} leader={null} meId={props.meId} canDm={props.canDm} />
+          ))}
+          {subs.map((s) => (
+            <Unit key={s.id} {...props} u={s} depth={props.depth + 1} />
+          ))}
+          {members.length === 0 && subs.length === 0 && <li className="qm-empty">{T.noMembers}</li>}
+        </ul>
+      )}
+    </li>
+  );
+}
+
+export function OrgPanel() {
+  const units = useStore(workspace, (s) => s.orgUnits);
+  const membersById = useStore(workspace, (s) => s.members);
+  const me = useStore(workspace, (s) => s.me);
+  const canDm = useStore(workspace, (s) => has(myPermissions(s), "START_DMS"));
+  const meId = me?.user.id ?? null;
+  const members = useMemo(() => Object.values(membersById), [membersById]);
+  const myUnit = (meId && membersById[meId]?.profile.org_unit_id) || null;
+  const chart = useMemo(() => buildChart(units, members, myUnit), [units, members, myUnit]);
+  const [open, setOpen] = useState(() => loadOpen(localStorage));
+  const [q, setQ] = useState("");
+  const [exporting, setExporting] = useState(false);
+  const found = useMemo(() => searchChart(members, chart.units, q), [members, chart, q]);
+  const total = members.filter((m) => !m.is_disabled && !m.user.is_bot).length;
+
+  const toggle = (id: string, now: boolean) => {
+    const next = { ...open, [id]: now };
+    setOpen(next);
+    try {
+      localStorage.setItem(OPEN_KEY, JSON.stringify(next));
+    } catch {
+      // the expansion is kept for this session only
+    }
+  };
+  const unassigned = chart.members.get(null) ?? [];
+  const roots = chart.children.get(null) ?? [];
+  const noUnitOpen = "" in open ? open[""] : roots.length === 0;
+  return (
+    <aside className="qm-panel" data-panel="org" aria-label={T.title}>
+      <header className="qm-view-head">
+        <h2>{T.title}</h2>
+        <span className="qm-hint">{T.members(total)}</span>
+        <button type="button" onClick={() => setExporting(true)}>
+          {T.export}
+        </button>
+      </header>
+      <input
+        type="search"
+        aria-label={T.search}
+        placeholder={T.search}
+        value={q}
+        onChange={(e) => setQ(e.currentTarget.value)}
+      />
+      {q.trim() ? (
+        found.length === 0 ? (
+          <p className="qm-empty">{T.notFound}</p>
+        ) : (
+          <ul className="qm-list">
+            {found.map((m) => (
+              <li key={m.user.id} className="qm-person" data-testid="org-person" data-user-id={m.user.id}>
+                <span className="qm-person-name">{m.user.display_name}</span>
+                <span className="qm-hint">
+                  {[m.profile.title, unitPath(chart.units, m.profile.org_unit_id) || m.profile.department]
+                    .filter(Boolean)
+                    .join(" · ")}
+                </span>
+              </li>
+            ))}
+          </ul>
+        )
+      ) : (
+        <ul className="qm-tree">
+          {roots.length === 0 && unassigned.length === 0 && (
+            <li className="qm-empty">
+              {T.emptyChart}
+              <br />
+              {T.emptyChartHint}
+            </li>
+          )}
+          {roots.map((u) => (
+            <Unit
+              key={u.id}
+              u={u}
+              chart={chart}
+              open={open}
+              toggle={toggle}
+              meId={meId}
+              myUnit={myUnit}
+              canDm={canDm}
+              depth={0}
+            />
+          ))}
+          {unassigned.length > 0 && (
+            <li className="qm-unit">
+              <button
+                type="button"
+                className="qm-unit-row"
+                data-testid="org-unit"
+                data-unit-id=""
+                aria-expanded={noUnitOpen}
+                onClick={() => toggle("", !noUnitOpen)}
+              >
+                <span>{roots.length === 0 ? T.everyone : T.unassigned}</span>
+                <span className="qm-hint">{T.members(unassigned.length)}</span>
+              </button>
+              {noUnitOpen && (
+                <ul>
+                  {unassigned.map((m) => (
+                    <Person key={m.user.id} m={m} leader={null} meId={meId} canDm={canDm} />
+                  ))}
+                </ul>
+              )}
+            </li>
+          )}
+        </ul>
+      )}
+      {exporting && (
+        <ExportDialog
+          members={q.trim() ? found : members}
+          fromSearch={!!q.trim()}
+          onClose={() => setExporting(false)}
+        />
+      )}
+    </aside>
+  );
+}

@@ -1,0 +1,64 @@
+import type { Member, OrgUnit, Uuid } from "../model/types";
+
+// The organisation chart as the people views read it: unit paths, the leader's tag and
+// who counts as a member.
+
+export const PATH_LIMIT = 16;
+export const PATH_SEPARATOR = " › ";
+
+/** Units from the root down to `id`; stops at 16 levels or at a unit seen before. */
+export function unitChain(units: ReadonlyMap<Uuid, OrgUnit>, id: Uuid | null | undefined): OrgUnit[] {
+  const up: OrgUnit[] = [];
+  const seen = new Set<Uuid>();
+  let cur = id ? units.get(id) : undefined;
+  while (cur && !seen.has(cur.id) && up.length < PATH_LIMIT) {
+    seen.add(cur.id);
+    up.push(cur);
+    cur = cur.parent_id ? units.get(cur.parent_id) : undefined;
+  }
+  return up.reverse();
+}
+
+export function unitPath(units: ReadonlyMap<Uuid, OrgUnit>, id: Uuid | null | undefined, sep = PATH_SEPARATOR): string {
+  return unitChain(units, id)
+    .map((u) => u.name)
+    .join(sep);
+}
+
+const LEADER_SUFFIXES = [
+  "사업부",
+  "연구소",
+  "본부",
+  "부문",
+  "센터",
+  "그룹",
+  "지사",
+  "파트",
+  "팀",
+  "실",
+  "부",
+  "단",
+  "국",
+  "과",
+];
+
+/** The tag shown beside a unit's leader. */
+export function leaderTag(unitName: string, leaderTitle: string | null | undefined): string {
+  const title = (leaderTitle ?? "").trim();
+  if (title.endsWith("장") || title.startsWith("대표")) return title;
+  const suffix = LEADER_SUFFIXES.find((s) => unitName.trim().endsWith(s));
+  return suffix ? suffix + "장" : "조직장";
+}
+
+/** Members the chart counts and shows: neither disabled nor bots. */
+export const chartMember = (m: Member) => !m.is_disabled && !m.user.is_bot;
+
+export const byId = <T extends { id: Uuid }>(items: readonly T[]) => new Map(items.map((x) => [x.id, x]));
+
+/** "와" after a syllable without a final consonant, "과" after one with it. */
+export function withAnd(name: string): string {
+  const last = name.trim().at(-1) ?? "";
+  const code = last.charCodeAt(0) - 0xac00;
+  const final = code >= 0 && code < 11172 && code % 28 !== 0;
+  return name + (final ? "과" : "와");
+}

@@ -1,0 +1,86 @@
+import { api } from "../contract/api";
+import type { Member, UserStatus } from "../model/types";
+import { applyEvent, workspace } from "../store/workspace";
+
+// The user's own status and profile: only what changed is sent, and the server's answer
+// (the user's member record) is applied as a member update.
+
+export const DEFAULT_EMOJI = "💬";
+
+export type Expiry = "never" | "30m" | "1h" | "4h" | "today" | "week";
+
+export const PRESETS: [string, string, Expiry][] = [
+  ["📅", "회의 중", "1h"],
+  ["🚌", "이동 중", "30m"],
+  ["🍽️", "점심 식사 중", "1h"],
+  ["🏡", "재택 근무", "today"],
+  ["🤒", "병가", "today"],
+  ["🌴", "휴가 중", "never"],
+];
+
+export const EXPIRY_LABELS: Record<Expiry, string> = {
+  never: "지우지 않음",
+  "30m": "30분",
+  "1h": "1시간",
+  "4h": "4시간",
+  today: "오늘",
+  week: "이번 주",
+};
+
+/** When a status chosen at `now` clears: 23:59 today, or 23:59 on the coming Sunday. */
+export function expiresAt(e: Expiry, now: Date): string | null {
+  const d = new Date(now);
+  switch (e) {
+    case "never":
+      return null;
+    case "30m":
+      return new Date(now.getTime() + 30 * 60_000).toISOString();
+    case "1h":
+      return new Date(now.getTime() + 60 * 60_000).toISOString();
+    case "4h":
+      return new Date(now.getTime() + 4 * 60 * 60_000).toISOString();
+    case "today":
+      d.setHours(23, 59, 0, 0);
+      return d.toISOString();
+    case "week":
+      d.setDate(d.getDate() + ((7 - d.getDay()) % 7));
+      d.setHours(23, 59, 0, 0);
+      return d.toISOString();
+  }
+}
+
+export type StatusAction = { kind: "close" } | { kind: "set"; status: Required<UserStatus> } | { kind: "clear" };
+
+/** What saving the status dialog does. */
+export function statusAction(emoji: string, text: string, expiry: Expiry, had: boolean, now: Date): StatusAction {
+  const t = text.trim();
+  if (t || emoji !== DEFAULT_EMOJI)
+    return { kind: "set", status: { emoji, text: t, expires_at: expiresAt(expiry, now) } };
+  return had ? { kind: "clear" } : { kind: "close" };
+}
+
+const applyMember = (m: Member | null) => {
+  if (m && typeof m === "object" && "user" in m) applyEvent({ t: "member_upsert", d: m });
+};
+
+export async function saveStatus(a: StatusAction): Promise<void> {
+  if (a.kind === "set") applyMember(await api<Member>("PUT", "/users/@me/status", { body: a.status }));
+  else if (a.kind === "clear") applyMember(await api<Member>("DELETE", "/users/@me/status"));
+}
+
+/** The fields of `next` that differ from `before`. */
+export function changedFields<T extends Record<string, unknown>>(before: T, next: T): Partial<T> {
+  const out: Partial<T> = {};
+  for (const k of Object.keys(next) as (keyof T)[]) if ((before[k] ?? "") !== (next[k] ?? "")) out[k] = next[k];
+  return out;
+}
+
+export async function saveProfile(changes: Record<string, unknown>): Promise<void> {
+  if (Object.keys(changes).length === 0) return;
+  applyMember(await api<Member>("PATCH", "/users/@me/profile", { body: changes }));
+}
+
+export const myMember = (): Member | undefined => {
+  const s = workspace.get();
+  return s.me ? s.members[s.me.user.id] : undefined;
+};

@@ -1,0 +1,76 @@
+import { useCallback, useEffect, useState } from "react";
+import { api } from "../contract/api";
+import { useStore } from "../store/store";
+import { workspace } from "../store/workspace";
+import { errorText } from "./nav";
+import { ACTIVITY as T } from "./texts";
+
+interface Item {
+  id: string;
+  kind: "mention" | "thread" | "reaction";
+  actor_id?: string | null;
+  emoji?: string | null;
+  created_at: string;
+}
+
+type Filter = (typeof T.filters)[number][0];
+
+export function ActivityView() {
+  const members = useStore(workspace, (s) => s.members);
+  const [items, setItems] = useState<Item[]>([]);
+  const [more, setMore] = useState(false);
+  const [filter, setFilter] = useState<Filter>("all");
+  const [error, setError] = useState<string | null>(null);
+
+  const load = useCallback((before: string | null) => {
+    api<{ items?: Item[]; has_more?: boolean } | null>("GET", "/users/@me/activity", { query: { before } })
+      .then((p) => {
+        const got = Array.isArray(p?.items) ? p.items : [];
+        setItems((old) => (before ? [...old, ...got] : got));
+        setMore(p?.has_more === true);
+      })
+      .catch((e: unknown) => setError(errorText(e)));
+  }, []);
+
+  useEffect(() => {
+    load(null);
+    api("POST", "/users/@me/activity/seen").catch(() => undefined);
+  }, [load]);
+
+  const name = (id: string | null | undefined) => (id && members[id]?.user.display_name) || T.someone;
+  const text = (i: Item) =>
+    i.kind === "mention"
+      ? T.mention(name(i.actor_id))
+      : i.kind === "thread"
+        ? T.thread(name(i.actor_id))
+        : T.reaction(name(i.actor_id), i.emoji ?? "");
+  const shown = items.filter((i) => filter === "all" || i.kind === filter);
+  return (
+    <section className="qm-view" aria-label={T.title}>
+      <header className="qm-view-head">
+        <h1>{T.title}</h1>
+        <p>{T.subtitle}</p>
+      </header>
+      <div className="qm-toolbar" role="tablist">
+        {T.filters.map(([k, label]) => (
+          <button key={k} type="button" role="tab" aria-selected={filter === k} onClick={() => setFilter(k)}>
+            {label}
+          </button>
+        ))}
+      </div>
+      {error && <p role="alert">{error}</p>}
+      <ul className="qm-list">
+        {shown.map((i) => (
+          <li key={i.id} data-testid="activity-item">
+            {text(i)} <span className="qm-hint">{i.created_at.slice(0, 16).replace("T", " ")}</span>
+          </li>
+        ))}
+      </ul>
+      {more && (
+        <button type="button" onClick={() => load(items.at(-1)?.id ?? null)}>
+          {T.more}
+        </button>
+      )}
+    </section>
+  );
+}

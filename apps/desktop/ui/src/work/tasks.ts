@@ -1,0 +1,104 @@
+import { api, path } from "../contract/api";
+import { createStore } from "../store/store";
+
+// The task state of the GTD views: loaded whole, changed optimistically, and put back when
+// the server refuses a change.
+
+export type TaskStatus = "inbox" | "next" | "waiting" | "someday" | "done";
+
+export interface Task {
+  id: string;
+  title: string;
+  notes?: string | null;
+  status: TaskStatus;
+  contexts?: string[] | null;
+  project_id?: string | null;
+  due_date?: string | null;
+  waiting_for?: string | null;
+  channel_id?: string | null;
+  message_id?: string | null;
+  created_at: string;
+  updated_at: string;
+  completed_at?: string | null;
+}
+
+export interface Project {
+  id: string;
+  name: string;
+  notes?: string | null;
+  status: "active" | "someday" | "done";
+}
+
+export interface GtdState {
+  tasks: Task[];
+  projects: Project[];
+  last_review_at: string | null;
+}
+
+export const gtd = createStore<{ state: GtdState | null; toast: string | null }>({ state: null, toast: null });
+
+export async function loadGtd(): Promise<void> {
+  const s = await api<Partial<GtdState> | null>("GET", "/gtd");
+  const list = <T>(v: T[] | undefined): T[] => (Array.isArray(v) ? v : []);
+  gtd.set({
+    state: {
+      tasks: list(s?.tasks),
+      projects: list(s?.projects),
+      last_review_at: typeof s?.last_review_at === "string" ? s.last_review_at : null,
+    },
+  });
+}
+
+const setTasks = (fn: (t: Task[]) => Task[]) => {
+  const s = gtd.get().state;
+  if (s) gtd.set({ state: { ...s, tasks: fn(s.tasks) } });
+};
+
+export async function captureTask(title: string): Promise<Task> {
+  const t = await api<Task>("POST", "/gtd/tasks", { body: { title, status: "inbox" } });
+  setTasks((ts) => [...ts.filter((x) => x.id !== t.id), t]);
+  return t;
+}
+
+/** Shows a change at once; the server's answer replaces it, a refusal puts the old task back. */
+export async function changeTask(
+  id: string,
+  patch: Partial<Task>,
+  failed: (e: unknown) => string,
+  now = () => new Date().toISOString(),
+): Promise<void> {
+  const before = gtd.get().state?.tasks.find((t) => t.id === id);
+  if (!before) return;
+  const body: Partial<Task> = { ...patch };
+  if (patch.status === "done" && before.status !== "done") body.completed_at = now();
+  if (patch.status && patch.status !== "done") body.completed_at = null;
+  setTasks((ts) => ts.map((t) => (t.id === id ? { ...t, ...body } : t)));
+  try {
+    const after = await api<Task>("PATCH", path`/gtd/tasks/${id}`, { body });
+    setTasks((ts) => ts.map((t) => (t.id === id ? after : t)));
+  } catch (e) {
+    setTasks((ts) => ts.map((t) => (t.id === id ? before : t)));
+    gtd.set({ toast: failed(e) });
+  }
+}
+
+export async function deleteTask(id: string, failed: (e: unknown) => string): Promise<void> {
+  const s = gtd.get().state;
+  const index = s?.tasks.findIndex((t) => t.id === id) ?? -1;
+  if (!s || index < 0) return;
+  const task = s.tasks[index]!;
+  setTasks((ts) => ts.filter((t) => t.id !== id));
+  try {
+    await api("DELETE", path`/gtd/tasks/${id}`);
+  } catch (e) {
+    setTasks((ts) => [...ts.slice(0, index), task, ...ts.slice(index)]);
+    gtd.set({ toast: failed(e) });
+  }
+}
+
+const REVIEW_DAYS = 7;
+export function reviewDue(last: string | null, now: number): boolean {
+  if (!last) return true;
+  const t = Date.parse(last);
+  return Number.isNaN(t) || now - t > REVIEW_DAYS * 86_400_000;
+}

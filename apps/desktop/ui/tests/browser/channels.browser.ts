@@ -1,0 +1,251 @@
+// Channel creation and settings, and the user's own status and profile, in the browser.
+import type { Page } from "@playwright/test";
+import { asManager, cases, expect, ready, requests, test } from "./fixtures";
+
+const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
+const ROLE = "0190a1b2-2000-4000-8000-000000000001";
+const ME = "0190a1b2-0000-4000-8000-000000000001";
+const PARK = "0190a1b2-0000-4000-8000-000000000002";
+
+const base = asManager();
+
+const menu = (page: Page) => page.locator('[data-testid="section-menu"][data-section="channels"]');
+
+test("a public channel is created without members and its people invited after, retried alone", async ({ open }) => {
+  const created = cases("create_channel", "public text channel")[0]!.answer as { id: string };
+  const page = await open({
+    ...base,
+    answers: { ...base.answers, create_channel: cases("create_channel", "public text channel") },
+    routes: {
+      [`POST /channels/${created.id}/members`]: [{ error: { message: "잠시 후 다시 시도하세요" } }, { answer: null }],
+    },
+  });
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 만들기…" }).click();
+  const dialog = page.getByRole("dialog", { name: "채널 만들기" });
+  await dialog.getByLabel("이름").fill("개발");
+  await dialog.getByLabel("설명").fill("개발 이야기");
+  await dialog.getByRole("checkbox", { name: "박준호" }).check();
+  await dialog.getByRole("button", { name: "만들기" }).click();
+  await expect(dialog.getByRole("alert")).toHaveText(
+    "채널은 만들어졌지만 사람을 추가하지 못했습니다: 잠시 후 다시 시도하세요",
+  );
+  await dialog.getByRole("button", { name: "다시 추가" }).click();
+  await expect(dialog).toHaveCount(0);
+
+  expect(await requests(page, "create_channel")).toEqual([
+    { req: { name: "개발", topic: "개발 이야기", kind: "text", is_private: false } },
+  ]);
+  const invites = (await requests(page, "api_call")).filter((a) => a.path === `/channels/${created.id}/members`);
+  expect(invites.map((a) => [a.method, a.body])).toEqual([
+    ["POST", { user_ids: [PARK] }],
+    ["POST", { user_ids: [PARK] }],
+  ]);
+});
+
+test("channel settings save the name and topic, an overwrite keeps its high bits, a webhook address shows once", async ({
+  open,
+}) => {
+  const webhook = cases("create_webhook", "create")[0]!.answer as { url: string };
+  const page = await open({
+    ...base,
+    answers: {
+      ...base.answers,
+      update_channel: [
+        { answer: { ...(cases("update_channel", "topic")[0]!.answer as object), id: GEN, name: "공지" } },
+      ],
+      list_overwrites: [{ answer: [{ kind: "role", target_id: ROLE, allow: 2048, deny: 16384 + 2 ** 32 }] }],
+      set_overwrite: [{ answer: null }],
+      list_webhooks: cases("list_webhooks", "list"),
+      create_webhook: cases("create_webhook", "create"),
+    },
+  });
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+  const dialog = page.getByRole("dialog");
+  await expect(dialog).toHaveAccessibleName("#일반 설정");
+  await dialog.getByLabel("이름").fill("공지");
+  await dialog.getByLabel("설명").fill("새 주제");
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog.getByRole("status")).toHaveText("저장했습니다");
+  expect(await requests(page, "update_channel")).toEqual([{ channelId: GEN, req: { name: "공지", topic: "새 주제" } }]);
+
+  await page.getByRole("dialog").getByRole("tab", { name: "권한" }).click();
+  const reactions = page.getByRole("radiogroup", { name: "반응 추가" });
+  await expect(reactions.getByRole("radio", { name: "막기" })).toBeChecked();
+  await expect(
+    page.getByRole("radiogroup", { name: "메시지 보내기" }).getByRole("radio", { name: "허용" }),
+  ).toBeChecked();
+  await reactions.getByRole("radio", { name: "허용" }).check();
+  await page.getByRole("radiogroup", { name: "채널 보기" }).getByRole("radio", { name: "막기" }).check();
+  await page.getByRole("tabpanel", { name: "권한" }).getByRole("button", { name: "저장" }).click();
+  await expect(page.getByRole("tabpanel", { name: "권한" }).getByRole("status")).toHaveText("저장했습니다");
+  expect(await requests(page, "set_overwrite")).toEqual([
+    { channelId: GEN, kind: "role", targetId: ROLE, allow: 2048 + 16384, deny: 1024 + 2 ** 32 },
+  ]);
+
+  await page.getByRole("dialog").getByRole("tab", { name: "웹훅" }).click();
+  await page.getByRole("button", { name: "웹훅 만들기" }).click();
+  await expect(page.getByText("'관리 서버' URL — 지금만 표시됩니다. 안전한 곳에 보관하세요.")).toBeVisible();
+  expect(await requests(page, "create_webhook")).toEqual([{ channelId: GEN, name: "관리 서버" }]);
+  await expect(page.getByTestId("webhook-secret").getByRole("textbox")).toHaveValue(webhook.url);
+
+  await page.getByRole("dialog").getByRole("button", { name: "닫기" }).click();
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+  await page.getByRole("dialog").getByRole("tab", { name: "웹훅" }).click();
+  await expect(page.getByRole("tabpanel", { name: "웹훅" }).getByText("관리 서버").first()).toBeVisible();
+  const found = await page.evaluate((url) => {
+    const stored = [localStorage, sessionStorage].flatMap((s) => Object.keys(s).map((k) => k + (s.getItem(k) ?? "")));
+    return document.documentElement.outerHTML.includes(url) || stored.some((v) => v.includes(url));
+  }, webhook.url);
+  expect(found).toBe(false);
+});
+
+test("status and profile send only what changed and show the answer", async ({ open }) => {
+  const me = ((ready as any).d.members as any[]).find((m) => m.user.id === ME);
+  const withStatus = { ...me, profile: { ...me.profile, status: { emoji: "📅", text: "회의 중", expires_at: null } } };
+  const renamed = {
+    ...withStatus,
+    user: { ...me.user, display_name: "김민지B" },
+    profile: { ...withStatus.profile, phone: "02-123-4567" },
+  };
+  const page = await open({
+    ...base,
+    routes: { "PUT /users/@me/status": [{ answer: withStatus }], "PATCH /users/@me/profile": [{ answer: renamed }] },
+  });
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "상태 설정…" }).click();
+  const status = page.getByRole("dialog", { name: "상태 설정" });
+  await status.getByRole("button", { name: /회의 중 — 1시간/ }).click();
+  await status.getByLabel("상태 자동 해제").selectOption("never");
+  await status.getByRole("button", { name: "저장" }).click();
+  await expect(status).toHaveCount(0);
+  await expect(page.getByTestId("user-panel")).toContainText("회의 중");
+
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "프로필 편집…" }).click();
+  const profile = page.getByRole("dialog", { name: "프로필 편집" });
+  await profile.getByLabel("표시 이름").fill("김민지B");
+  await profile.getByLabel("전화번호", { exact: true }).fill("02-123-4567");
+  await profile.getByRole("button", { name: "저장" }).click();
+  await expect(profile).toHaveCount(0);
+  await page.getByRole("button", { name: "조직도" }).click();
+  await expect(page.locator(`[data-panel="org"] [data-testid="org-person"][data-user-id="${ME}"]`)).toContainText(
+    "김민지B",
+  );
+
+  const calls = (await requests(page, "api_call")).filter(
+    (a) => a.method !== "GET" && String(a.path).startsWith("/users/@me/"),
+  );
+  expect(calls.map((a) => [a.method, a.path, a.body])).toEqual([
+    ["PUT", "/users/@me/status", { emoji: "📅", text: "회의 중", expires_at: null }],
+    ["PATCH", "/users/@me/profile", { display_name: "김민지B", phone: "02-123-4567" }],
+  ]);
+});
+
+test("the channel manager mutes only the selected channels not yet muted, one after another", async ({ open }) => {
+  const start = asManager();
+  const snapshot = structuredClone(start.afterSignIn![1]![1]) as {
+    d: { channels: { name: string; membership: { muted: boolean } }[] };
+  };
+  snapshot.d.channels.find((c) => c.name === "개발")!.membership.muted = true;
+  const page = await open({
+    ...start,
+    afterSignIn: [start.afterSignIn![0]!, ["gateway://event", snapshot]],
+    routes: { [`PATCH /channels/${GEN}/members/@me`]: [{ answer: null }] },
+  });
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 일괄 관리" }).click();
+  const dialog = page.getByRole("dialog", { name: "채널 일괄 관리" });
+  await expect(dialog.getByRole("tab", { name: "참여 중인 채널 2" })).toBeVisible();
+  await dialog.getByLabel("채널 분류").selectOption("muted");
+  await expect(dialog.getByRole("checkbox", { name: "#개발" })).toBeVisible();
+  await expect(dialog.getByRole("checkbox", { name: "#일반" })).toHaveCount(0);
+  await dialog.getByLabel("채널 분류").selectOption("all");
+  await dialog.getByRole("checkbox", { name: "검색 결과 전체 선택" }).check();
+  await dialog.getByRole("button", { name: "1개 적용" }).click();
+  await expect(dialog.getByRole("status")).toHaveText("1개 처리 완료");
+  const patches = (await requests(page, "api_call")).filter((a) => a.method === "PATCH");
+  expect(patches).toEqual([
+    { method: "PATCH", path: `/channels/${GEN}/members/@me`, query: null, body: { muted: true } },
+  ]);
+
+  await dialog.getByRole("tab", { name: "자동 정리 설정" }).click();
+  await dialog.getByLabel("장기 미사용").fill("30");
+  await dialog.getByLabel("자동 보관").fill("30");
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog.getByRole("status")).toHaveText("자동 보관 기간을 장기 미사용 기간보다 길게 설정해 주세요.");
+  await dialog.getByLabel("자동 보관").fill("31");
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog.getByRole("status")).toHaveText("자동 정리 설정을 저장했습니다.");
+  const stored = await page.evaluate(() =>
+    Object.keys(localStorage)
+      .filter((k) => k.startsWith("qm.channelFolders.v1."))
+      .map((k) => JSON.parse(localStorage.getItem(k)!)),
+  );
+  expect(stored.map((s) => s.rules)).toEqual([
+    { enabled: true, threshold: 20, frequent: 10, inactive: 30, archive: 31 },
+  ]);
+});
+
+test("a chosen photo is sent as a 320 × 320 JPEG under avatar", async ({ open }) => {
+  const png = Buffer.from(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+    "base64",
+  );
+  const me = ((ready as any).d.members as any[]).find((m) => m.user.id === ME);
+  const page = await open({ ...base, routes: { "PATCH /users/@me/profile": [{ answer: me }] } });
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "프로필 편집…" }).click();
+  const profile = page.getByRole("dialog", { name: "프로필 편집" });
+  await profile.getByLabel("사진 선택").setInputFiles({ name: "me.gif", mimeType: "image/gif", buffer: png });
+  await expect(profile.getByRole("alert")).toHaveText("JPG, PNG 또는 WebP 사진을 선택해 주세요.");
+  await profile.getByLabel("사진 선택").setInputFiles({ name: "me.png", mimeType: "image/png", buffer: png });
+  await expect(profile.getByTestId("photo-crop")).toBeVisible();
+  await profile.getByRole("button", { name: "저장" }).click();
+  await expect(profile).toHaveCount(0);
+  const [patch] = (await requests(page, "api_call")).filter((a) => a.method === "PATCH");
+  const avatar = (patch!.body as { avatar: string }).avatar;
+  expect(Object.keys(patch!.body as object)).toEqual(["avatar"]);
+  expect(avatar.startsWith("data:image/jpeg;base64,")).toBe(true);
+  const size = await page.evaluate(
+    (src) =>
+      new Promise<number[]>((resolve) => {
+        const img = new Image();
+        img.onload = () => resolve([img.naturalWidth, img.naturalHeight]);
+        img.src = src;
+      }),
+    avatar,
+  );
+  expect(size).toEqual([320, 320]);
+});
+
+test("privacy changes explain themselves first and a deleted channel leaves the sidebar", async ({ open }) => {
+  const answer = {
+    ...(cases("update_channel", "topic")[0]!.answer as object),
+    id: GEN,
+    name: "일반",
+    is_private: true,
+  };
+  const page = await open({
+    ...base,
+    answers: { ...base.answers, update_channel: [{ answer }], delete_channel: cases("delete_channel", "delete") },
+  });
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+  const dialog = page.getByRole("dialog", { name: "#일반 설정" });
+  await dialog.getByRole("button", { name: "비공개로 전환…" }).click();
+  await expect(
+    dialog.getByText("지금 참여 중인 구성원만 계속 볼 수 있고, 참여하지 않은 사람에게는 채널이 보이지 않게 됩니다."),
+  ).toBeVisible();
+  await dialog.getByRole("button", { name: "비공개로 전환", exact: true }).click();
+  await expect(dialog.getByRole("heading", { name: "비공개 채널" })).toBeVisible();
+  expect(await requests(page, "update_channel")).toEqual([{ channelId: GEN, req: { is_private: true } }]);
+
+  await dialog.getByRole("button", { name: "채널 삭제" }).click();
+  await expect(dialog.getByText("#일반 채널을 삭제할까요?")).toBeVisible();
+  await dialog.getByRole("alertdialog").getByRole("button", { name: "채널 삭제" }).click();
+  await expect(page.locator(`[data-testid="sidebar-item"][data-channel-id="${GEN}"]`)).toHaveCount(0);
+  expect(await requests(page, "delete_channel")).toEqual([{ channelId: GEN }]);
+});

@@ -1,0 +1,360 @@
+// The work views and people panels in the browser against the fake native side.
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import * as XLSX from "@e965/xlsx";
+import { asManager, expect, requests, test } from "./fixtures";
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const LEGACY = path.resolve(HERE, "../fixtures/legacy");
+const UNIT = "0190a1b2-7000-4000-8000-000000000001";
+const PARK = "0190a1b2-0000-4000-8000-000000000002";
+const NOTICE = "0190a1b2-9000-4000-8000-000000000001";
+
+const base = asManager();
+const ok = (answer: unknown) => [{ answer }];
+const apiCalls = async (page: any, method: string, p: string) =>
+  (await requests(page, "api_call")).filter((a) => a.method === method && a.path === p);
+
+test("registering old Word, Excel and PowerPoint files sends their text", async ({ open }) => {
+  const page = await open({ ...base, routes: { "GET /ai/knowledge": ok([]), "POST /ai/knowledge": ok({ id: "d" }) } });
+  await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  await expect(page.getByText("아직 등록된 자료가 없습니다.")).toBeVisible();
+  await page.getByRole("button", { name: "자료 등록" }).click();
+
+  const book = XLSX.utils.book_new();
+  XLSX.utils.book_append_sheet(
+    book,
+    XLSX.utils.aoa_to_sheet([
+      ["항목", "금액"],
+      ["출장", 5000],
+    ]),
+    "경비",
+  );
+  const xls = Buffer.from(XLSX.write(book, { type: "array", bookType: "biff8" }) as ArrayBuffer);
+  await page.getByLabel("자료 파일 선택").setInputFiles([
+    { name: "보고서.DOC", mimeType: "application/msword", buffer: fs.readFileSync(path.join(LEGACY, "sample.doc")) },
+    { name: "경비.xls", mimeType: "application/vnd.ms-excel", buffer: xls },
+    {
+      name: "발표.ppt",
+      mimeType: "application/vnd.ms-powerpoint",
+      buffer: fs.readFileSync(path.join(LEGACY, "sample.ppt")),
+    },
+    { name: "빈.txt", mimeType: "text/plain", buffer: Buffer.alloc(0) },
+  ]);
+  await expect(page.getByText("빈.txt · 빈 파일입니다.")).toBeVisible();
+  await page.getByRole("button", { name: "3개 등록" }).click();
+  await expect(page.getByRole("dialog", { name: "자료 등록" })).toHaveCount(0);
+
+  const sent = (await apiCalls(page, "POST", "/ai/knowledge")).map((a) => a.body as Record<string, any>);
+  expect(sent.map((b) => [b.filename, b.title, b.category, b.legacy_text])).toEqual([
+    ["보고서.DOC", "보고서", "form", "Quarterly report\nPlain line\nsecond\n이름\t부서\n김하나\t영업\n링크 끝"],
+    ["경비.xls", "경비", "form", "경비\n항목\t금액\n출장\t5000"],
+    ["발표.ppt", "발표", "form", "분기 실적\nRevenue up\nCosts down\n텍스트 상자\n\n둘째 슬라이드"],
+  ]);
+  expect(sent[0]!.file_base64).toBe(fs.readFileSync(path.join(LEGACY, "sample.doc")).toString("base64"));
+  expect(Object.keys(sent[1]!)).toEqual([
+    "title",
+    "category",
+    "filename",
+    "file_base64",
+    "legacy_text",
+    "content",
+    "attachment_id",
+  ]);
+});
+
+const NOTICE_FILE = {
+  id: "0190a1b2-9100-4000-8000-000000000001",
+  filename: "점검표.pdf",
+  size: 2048,
+  content_type: "application/pdf",
+};
+const notice = {
+  id: NOTICE,
+  version: 3,
+  title: "보안 점검 안내",
+  body: "| 날짜 | 장소 |\n|---|---|\n| 6/3 | 본사 |",
+  pinned: true,
+  is_read: false,
+  author_name: "박준호",
+  created_at: "2026-06-01T09:00:00Z",
+  updated_at: "2026-06-01T09:00:00Z",
+  files: [],
+};
+
+test("a notice is read once, and a new one saves with its attachment in Base64", async ({ open }) => {
+  const page = await open({
+    ...base,
+    defaults: { ...base.defaults, download_attachment: { ok: null } },
+    routes: {
+      "GET /notices/unread": ok({ count: 1 }),
+      "GET /notices": [
+        { answer: { items: [notice], has_more: false } },
+        { answer: { items: [{ ...notice, is_read: true }], has_more: false } },
+      ],
+      [`GET /notices/${NOTICE}`]: ok({ ...notice, files: [NOTICE_FILE] }),
+      "POST /notices": ok({ ...notice, id: "0190a1b2-9000-4000-8000-000000000002" }),
+    },
+  });
+  const entry = page.getByTestId("nav-entry").filter({ hasText: "공지사항" });
+  await expect(entry.locator(".vq-badge")).toHaveText("1");
+  const counted = (await apiCalls(page, "GET", "/notices/unread")).length;
+  await entry.click();
+  const row = page.locator(`[data-testid="notice-row"][data-notice-id="${NOTICE}"]`);
+  await expect(row).toHaveAttribute("data-unread", "true");
+  await expect(row).toContainText("날짜 · 장소");
+  await row.click();
+  await expect(page.getByRole("dialog", { name: "공지사항" }).getByRole("table")).toBeVisible();
+  await expect(row).not.toHaveAttribute("data-unread", "true");
+  await expect.poll(async () => (await apiCalls(page, "GET", "/notices/unread")).length).toBe(counted + 1);
+  expect(await apiCalls(page, "PUT", `/notices/${NOTICE}/read`)).toEqual([
+    { method: "PUT", path: `/notices/${NOTICE}/read`, query: null, body: { version: 3 } },
+  ]);
+  const reader = page.getByRole("dialog", { name: "공지사항" });
+  await expect(reader.getByText("첨부 파일 1개")).toBeVisible();
+  await reader.getByRole("button", { name: "다운로드" }).click();
+  await expect(reader.getByRole("button", { name: "다시 받기" })).toBeVisible();
+  expect(await requests(page, "download_attachment")).toEqual([
+    { attachment: NOTICE_FILE, library: false, noticeId: NOTICE },
+  ]);
+  await reader.getByRole("button", { name: "닫기" }).click();
+
+  await page.getByRole("button", { name: "공지 등록" }).click();
+  const editor = page.getByRole("dialog", { name: "공지 등록" });
+  await editor.getByLabel("제목", { exact: true }).fill("  사내 행사  ");
+  await editor.getByRole("textbox", { name: "공지 내용" }).click();
+  await page.keyboard.type("첫 문단");
+  await editor
+    .getByLabel("첨부 파일 선택")
+    .setInputFiles({ name: "안내.txt", mimeType: "text/plain", buffer: Buffer.from("ABC") });
+  await expect(editor.getByText("첨부 파일 1/10")).toBeVisible();
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  await expect(editor.getByLabel("마크다운 원본")).toHaveValue("첫 문단");
+  await editor.getByLabel("마크다운 원본").fill("첫 문단\n\n**둘째**");
+  await editor.getByRole("button", { name: "등록" }).click();
+  await expect(editor).toHaveCount(0);
+
+  const [created] = await apiCalls(page, "POST", "/notices");
+  expect(created!.body).toEqual({
+    title: "사내 행사",
+    body: "첫 문단\n\n**둘째**",
+    pinned: false,
+    files: [{ id: expect.stringMatching(/^[0-9a-f-]{36}$/), filename: "안내.txt", base64: "QUJD" }],
+  });
+});
+
+test("the eleventh attachment and an oversized body are refused", async ({ open }) => {
+  const page = await open({ ...base, routes: { "GET /notices": ok({ items: [], has_more: false }) } });
+  await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
+  await expect(page.getByText("아직 등록된 공지가 없습니다.")).toBeVisible();
+  await page.getByRole("button", { name: "공지 등록" }).click();
+  const editor = page.getByRole("dialog", { name: "공지 등록" });
+  const files = Array.from({ length: 11 }, (_, i) => ({
+    name: `f${i}.txt`,
+    mimeType: "text/plain",
+    buffer: Buffer.from("x"),
+  }));
+  await editor.getByLabel("첨부 파일 선택").setInputFiles(files);
+  await expect(editor.getByRole("alert")).toHaveText("첨부 파일은 최대 10개까지 가능합니다.");
+  await expect(editor.getByTestId("notice-file")).toHaveCount(0);
+  await editor.getByLabel("제목", { exact: true }).fill("긴 공지");
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  await editor.getByLabel("마크다운 원본").fill("가".repeat(20_001));
+  await editor.getByRole("button", { name: "등록" }).click();
+  await expect(editor.getByRole("alert")).toHaveText("본문은 이미지 표시를 포함해 20,000자까지 입력할 수 있습니다.");
+  expect(await apiCalls(page, "POST", "/notices")).toEqual([]);
+});
+
+const task = (id: string, title: string, status: string) => ({
+  id,
+  title,
+  notes: "",
+  status,
+  contexts: [],
+  project_id: null,
+  due_date: null,
+  waiting_for: null,
+  channel_id: null,
+  message_id: null,
+  created_at: "2026-06-01T09:00:00Z",
+  updated_at: "2026-06-01T09:00:00Z",
+  completed_at: null,
+});
+const T1 = "0190a1b2-8000-4000-8000-000000000001";
+const T2 = "0190a1b2-8000-4000-8000-000000000002";
+
+test("tasks are captured into the inbox, and a refused change is undone with the toast", async ({ open }) => {
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /gtd": ok({ tasks: [task(T1, "견적서 보내기", "inbox")], projects: [], last_review_at: null }),
+      "POST /gtd/tasks": ok(task(T2, "회의록 정리", "inbox")),
+      [`PATCH /gtd/tasks/${T1}`]: [{ error: { message: "권한이 없습니다" } }],
+    },
+  });
+  const entry = page.getByTestId("nav-entry").filter({ hasText: "할 일" });
+  await expect(entry.locator(".vq-badge")).toHaveText("1");
+  await entry.click();
+  await page.getByLabel("떠오르는 일을 적고 Enter — 수집함에 들어갑니다").fill("회의록 정리");
+  await page.keyboard.press("Enter");
+  await expect(page.getByTestId("task")).toHaveCount(2);
+  expect((await apiCalls(page, "POST", "/gtd/tasks"))[0]!.body).toEqual({ title: "회의록 정리", status: "inbox" });
+
+  const first = page.locator(`[data-testid="task"][data-task-id="${T1}"]`);
+  await first.getByRole("button", { name: "바로 할 일" }).click();
+  await first.getByRole("menuitem", { name: "맥락 없이 옮기기" }).click();
+  await expect(page.getByRole("status")).toHaveText(/실패했습니다: 권한이 없습니다/);
+  await expect(first).toHaveAttribute("data-status", "inbox");
+  await first.getByRole("button", { name: "바로 할 일" }).click();
+  await expect(first.getByRole("menuitem")).toHaveText([
+    "맥락 없이 옮기기",
+    "@컴퓨터",
+    "@전화",
+    "@사무실",
+    "@회의",
+    "@외근",
+    "@집",
+  ]);
+  await first.getByRole("menuitem", { name: "@전화" }).click();
+  await expect(first).toHaveAttribute("data-status", "inbox");
+  expect((await apiCalls(page, "PATCH", `/gtd/tasks/${T1}`)).map((a) => a.body)).toEqual([
+    { status: "next", completed_at: null },
+    { status: "next", contexts: ["@전화"], completed_at: null },
+  ]);
+});
+
+test("the chart shows units and people, searches, and exports CSV through the save dialog", async ({ open }) => {
+  const page = await open({ ...base, defaults: { ...base.defaults, save_org_export: { ok: true } } });
+  await page.getByRole("button", { name: "조직도" }).click();
+  const panel = page.locator('[data-panel="org"]');
+  const unit = panel.locator(`[data-testid="org-unit"][data-unit-id="${UNIT}"]`);
+  await expect(unit).toContainText("플랫폼팀");
+  await expect(unit).toContainText("내 팀");
+  await expect(unit).toHaveAttribute("aria-expanded", "true");
+  const leader = panel.locator(`[data-testid="org-person"][data-user-id="${PARK}"]`);
+  await expect(leader).toContainText("팀장");
+  await unit.getByText("플랫폼팀").click();
+  await expect(leader).toHaveCount(0);
+  expect(await page.evaluate(() => localStorage.getItem("qm.org.open"))).toBe(JSON.stringify({ [UNIT]: false }));
+
+  await panel.getByLabel("조직도 검색").fill("박준");
+  await expect(panel.getByTestId("org-person")).toHaveCount(1);
+  await panel.getByLabel("조직도 검색").fill("");
+
+  await panel.getByRole("button", { name: "조직도 연락처 내보내기" }).click();
+  const dialog = page.getByRole("dialog", { name: "조직도 연락처 내보내기" });
+  await dialog.getByLabel("파일 형식").selectOption("csv");
+  await expect(dialog.getByText("구성원 2명")).toBeVisible();
+  await dialog.getByRole("button", { name: "파일로 저장" }).click();
+  await expect(dialog).toHaveCount(0);
+  const [saved] = await requests(page, "save_org_export");
+  expect(saved!.format).toBe("csv");
+  expect(String(saved!.content).split("\r\n")[0]).toBe('"이름","회사","부서","직책","이메일","전화번호"');
+  expect(String(saved!.content)).toMatch(/^"이름".*\r\n"김민지","퀼미어","플랫폼팀",/);
+});
+
+test("a new all-day event is sent with the day after as its end, and shows in the month", async ({ open }) => {
+  const CAL = "0190a1b2-a000-4000-8000-000000000001";
+  const page = await open(
+    {
+      ...base,
+      routes: {
+        "GET /calendars": ok([{ id: CAL, name: "팀 일정", color: "#2563eb" }]),
+        "GET /events": [
+          { answer: [] },
+          {
+            answer: [
+              {
+                id: "e1",
+                calendar_id: CAL,
+                title: "워크숍",
+                all_day: true,
+                starts_at: "2026-06-10T00:00:00Z",
+                ends_at: "2026-06-12T00:00:00Z",
+              },
+            ],
+          },
+        ],
+        "POST /events": ok({ id: "e1" }),
+      },
+    },
+    true,
+  );
+  await page.clock.setFixedTime(new Date("2026-06-03T10:00:00+09:00"));
+  await page.getByTestId("nav-entry").filter({ hasText: "일정" }).click();
+  await expect(page.getByText("2026년 6월")).toBeVisible();
+  await page.getByRole("button", { name: "새 일정" }).click();
+  const form = page.getByRole("dialog", { name: "새 일정" });
+  await form.getByRole("button", { name: "저장" }).click();
+  await expect(form.getByRole("alert")).toHaveText("제목을 입력해 주세요");
+  await form.getByLabel("제목").fill("워크숍");
+  await form.getByLabel("종일").check();
+  await form.getByLabel("시작").fill("2026-06-10");
+  await form.getByLabel("종료").fill("2026-06-11");
+  await form.getByRole("button", { name: "저장" }).click();
+  await expect(form).toHaveCount(0);
+  await expect(page.getByTestId("calendar-event")).toHaveCount(2);
+  expect(await page.evaluate(() => localStorage.getItem("qm.cal.last"))).toBe(CAL);
+  const [sent] = await apiCalls(page, "POST", "/events");
+  expect(sent!.body).toEqual({
+    calendar_id: CAL,
+    title: "워크숍",
+    all_day: true,
+    starts_at: "2026-06-10T00:00:00Z",
+    ends_at: "2026-06-12T00:00:00Z",
+    tz_offset: 540,
+    recurrence: null,
+    reminders: [],
+    attendee_ids: [],
+  });
+});
+
+test("the activity view names who did what and marks the activity seen", async ({ open }) => {
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /users/@me/activity": ok({
+        items: [
+          { id: "a1", kind: "mention", actor_id: PARK, created_at: "2026-06-01T09:00:00Z" },
+          { id: "a2", kind: "reaction", actor_id: null, emoji: "👍", created_at: "2026-06-01T08:00:00Z" },
+        ],
+        has_more: false,
+      }),
+    },
+  });
+  await page.getByRole("button", { name: "활동" }).click();
+  await expect(page.getByTestId("activity-item")).toHaveText([
+    /박준호님이 나를 멘션했습니다/,
+    /누군가님이 👍 반응을 남겼습니다/,
+  ]);
+  await page.getByRole("tab", { name: "반응" }).click();
+  await expect(page.getByTestId("activity-item")).toHaveCount(1);
+  expect(await apiCalls(page, "POST", "/users/@me/activity/seen")).toHaveLength(1);
+});
+
+test("the online panel draws only a screenful of 15,000 colleagues and searches all of them", async ({ open }) => {
+  const start = asManager();
+  const snapshot = structuredClone(start.afterSignIn![1]![1]) as { d: { members: unknown[]; online_devices: object } };
+  const id = (i: number) => `0190a1b2-0000-4000-8000-${String(100_000 + i).padStart(12, "0")}`;
+  for (let i = 0; i < 15_000; i++) {
+    snapshot.d.members.push({
+      user: { id: id(i), username: `u${i}`, display_name: `동료${String(i).padStart(5, "0")}`, is_bot: false },
+      role_ids: [],
+      online: true,
+      is_disabled: false,
+      profile: { away: false, title: i === 12_345 ? "보안 담당" : null },
+    });
+  }
+  const page = await open({ ...start, afterSignIn: [start.afterSignIn![0]!, ["gateway://event", snapshot]] });
+  await page.getByRole("button", { name: /접속 중/ }).click();
+  const panel = page.locator('[data-panel="online"]');
+  await expect(panel.getByText("15001명")).toBeVisible();
+  const drawn = await panel.getByTestId("person-row").count();
+  expect(drawn).toBeGreaterThan(5);
+  expect(drawn).toBeLessThan(60);
+  await panel.getByLabel("이름, 직급, 직책, 부서로 찾기").fill("보안");
+  await expect(panel.getByTestId("person-row")).toHaveCount(1);
+  await expect(panel.getByTestId("person-row")).toContainText("동료12345");
+  await expect(panel.getByText("1명 / 15001명")).toBeVisible();
+});
