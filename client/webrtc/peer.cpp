@@ -132,15 +132,13 @@ std::optional<BindAddress> parse_bind(std::string_view text) {
 
 bool is_any(const BindAddress& a) { return a.host == "0.0.0.0" || a.host == "::"; }
 
-// The ICE agent's local addresses from the bind lists. Every interface is libnice's default, so
-// only a list of specific addresses is handed to the agent; UPnP stays off.
+// The ICE agent's local addresses from the bind lists. Every interface is libnice's default (and
+// what empty lists mean), so only specific addresses are handed to the agent; UPnP stays off.
 std::expected<void, std::string> configure_agent(GstElement* webrtc, const PeerSettings& settings) {
   GObject* ice = nullptr;
   g_object_get(webrtc, "ice-agent", &ice, nullptr);
   if (!ice) return std::unexpected("webrtcbin has no ICE agent");
   std::unique_ptr<GObject, decltype(&g_object_unref)> ice_ref(ice, g_object_unref);
-  if (has_property(ice, "ice-tcp")) g_object_set(ice, "ice-tcp", gboolean(!settings.tcp_bind.empty()), nullptr);
-  if (has_property(ice, "ice-udp")) g_object_set(ice, "ice-udp", gboolean(!settings.udp_bind.empty()), nullptr);
   if (!has_property(ice, "agent")) return std::unexpected("the ICE agent is not libnice's");
   NiceAgent* agent = nullptr;
   g_object_get(ice, "agent", &agent, nullptr);
@@ -162,7 +160,7 @@ std::expected<void, std::string> configure_agent(GstElement* webrtc, const PeerS
         specific.push_back(std::move(*bind));
     }
   }
-  if (!every_interface) {
+  if (!every_interface && !specific.empty()) {
     for (const auto& bind : specific) {
       NiceAddress address;
       nice_address_init(&address);

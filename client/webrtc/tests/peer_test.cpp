@@ -314,6 +314,16 @@ TEST_F(PeerPair, WithoutIceServersOnlyHostCandidatesAreGathered) {
     (void)co_await self->offerer.connection()->set_local_description(SdpType::Offer, *offer);
     auto sdp = co_await self->offerer.local_description_after_gathering(5s);
     if (!sdp) co_return "no local description";
+    for (const char* other : {" typ srflx", " typ prflx", " typ relay"})
+      if (sdp->find(other) != std::string::npos) co_return "the description holds a candidate of" + std::string(other);
+    // The trickled candidates may follow the end of gathering.
+    for (int i = 0; i < 50; ++i) {
+      {
+        std::lock_guard lock(self->seen_mutex);
+        if (!self->offerer_candidates.empty()) break;
+      }
+      co_await runtime::sleep_for(100ms);
+    }
     co_return media_ids(*sdp).at(0);
   }(this));
   ASSERT_FALSE(result.empty());
