@@ -9,6 +9,7 @@
 #include <random>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/ip/udp.hpp>
 
 #include "runtime/log.hpp"
 #include "webrtc/direct.hpp"
@@ -334,6 +335,29 @@ TEST_F(PeerPair, WithoutIceServersOnlyHostCandidatesAreGathered) {
     EXPECT_EQ(c.sdp_mid, result);  // the a=mid of the local m-line
     EXPECT_EQ(c.sdp_mline_index, 0);
   }
+}
+
+TEST_F(PeerPair, DescriptionIsTakenAfterTheGatheringWaitWhenGatheringHangs) {
+  // A STUN server that never answers keeps gathering from completing for seconds.
+  boost::asio::io_context io;
+  boost::asio::ip::udp::socket silent(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  auto settings = loopback();
+  settings.ice_servers = {{{"stun:127.0.0.1:" + std::to_string(silent.local_endpoint().port())}, "", ""}};
+  auto result = run_on(rt, [](PeerPair* self, PeerSettings settings) -> runtime::Task<std::string> {
+    if (auto made = self->offerer.make(settings); !made) co_return made.error();
+    auto channel = self->offerer.connection()->create_data_channel("qm-file");
+    auto offer = co_await self->offerer.connection()->create_offer();
+    if (!offer) co_return offer.error();
+    (void)co_await self->offerer.connection()->set_local_description(SdpType::Offer, *offer);
+    auto start = std::chrono::steady_clock::now();
+    auto sdp = co_await self->offerer.local_description_after_gathering(gathering_wait);
+    auto waited = std::chrono::steady_clock::now() - start;
+    if (!sdp) co_return "no local description";
+    if (waited < gathering_wait - 50ms) co_return "gathering completed although STUN never answered";
+    if (waited > gathering_wait + 1s) co_return "the wait overran its limit";  // gathering itself takes ~2 s here
+    co_return "";
+  }(this, settings));
+  EXPECT_EQ(result, "");
 }
 
 TEST_F(PeerPair, LoopbackSettingGathersLoopbackOnly) {
