@@ -5,7 +5,9 @@ form as qm-webrtc-peer's. The last line on standard error is "RESULT ok <sha256>
 channel=<ordered>,<max_retransmits>,<max_packet_lifetime>,<negotiated>,<protocol>" or
 "RESULT error <text>".
 
-    aiortc_peer.py --send FILE | --receive FILE
+    aiortc_peer.py --send FILE | --receive FILE [--loopback]
+
+--loopback points aiortc's host-address lookup at 127.0.0.1 (it skips loopback otherwise).
 """
 
 import argparse
@@ -36,7 +38,11 @@ async def main():
     ap.add_argument("--send")
     ap.add_argument("--receive")
     ap.add_argument("--seconds", type=float, default=60)
+    ap.add_argument("--loopback", action="store_true")
     args = ap.parse_args()
+    if args.loopback:
+        import aioice.ice
+        aioice.ice.get_host_addresses = lambda use_ipv4, use_ipv6: ["127.0.0.1"]
     sending = args.send is not None
 
     pc = RTCPeerConnection()
@@ -48,9 +54,9 @@ async def main():
             done.set_result(result)
 
     async def stream(ch):
-        data = open(args.send, "rb").read()
+        size = os.path.getsize(args.send)
         ch.send(json.dumps({"type": "header", "filename": os.path.basename(args.send),
-                            "size": len(data), "progress": True}, separators=(",", ":")))
+                            "size": size, "progress": True}, separators=(",", ":")))
         low = asyncio.Event()
         ch.bufferedAmountLowThreshold = HIGH_WATER // 4
 
@@ -58,12 +64,18 @@ async def main():
         def _():
             low.set()
 
-        for at in range(0, len(data), CHUNK):
-            while ch.bufferedAmount >= HIGH_WATER:
-                low.clear()
-                await low.wait()
-            ch.send(data[at:at + CHUNK])
-        state["sent_digest"] = hashlib.sha256(data).hexdigest()
+        digest = hashlib.sha256()
+        with open(args.send, "rb") as f:
+            while True:
+                chunk = f.read(CHUNK)
+                if not chunk:
+                    break
+                while ch.bufferedAmount >= HIGH_WATER:
+                    low.clear()
+                    await low.wait()
+                digest.update(chunk)
+                ch.send(chunk)
+        state["sent_digest"] = digest.hexdigest()
         ch.send(json.dumps({"type": "done", "sha256": state["sent_digest"]}, separators=(",", ":")))
 
     def on_message(ch, message):
@@ -91,6 +103,7 @@ async def main():
                 ch.send(json.dumps({"type": "progress", "bytes": state["size"] - 1}, separators=(",", ":")))
             ch.send('{"type":"ok"}')
             state["sent_digest"] = hexd
+            state["complete"] = True
             asyncio.get_running_loop().call_later(0.5, finish, "ok")
         elif kind == "progress":
             state["progress"] = max(state["progress"], msg["bytes"])
@@ -102,7 +115,7 @@ async def main():
     def attach(ch):
         state["shape"] = channel_shape(ch)
         ch.on("message", lambda m: on_message(ch, m))
-        ch.on("close", lambda: finish("error channel closed"))
+        ch.on("close", lambda: finish("ok" if state.get("complete") else "error channel closed"))
 
     if sending:
         ch = pc.createDataChannel("qm-file", ordered=True)

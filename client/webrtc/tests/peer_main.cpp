@@ -97,16 +97,20 @@ struct Run {
   std::uint64_t progress_seen = 0;
 
   static Task<> stream(std::shared_ptr<DataChannel> channel, std::string path, std::string* digest_out) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), {});
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    auto size = static_cast<std::uint64_t>(in.tellg());
+    in.seekg(0);
     auto name = path.substr(path.find_last_of('/') + 1);
     (void)co_await channel->send_text(R"({"type":"header","filename":")" + name + R"(","size":)" +
-                                      std::to_string(data.size()) + R"(,"progress":true})");
+                                      std::to_string(size) + R"(,"progress":true})");
     Digest d;
-    for (std::size_t at = 0; at < data.size(); at += 16384) {
-      std::span<const std::uint8_t> chunk{data.data() + at, std::min<std::size_t>(16384, data.size() - at)};
-      d.update(chunk);
-      if (auto s = co_await channel->send_binary(chunk); !s) {
+    std::vector<std::uint8_t> chunk(16384);
+    while (in) {
+      in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+      std::span<const std::uint8_t> read{chunk.data(), static_cast<std::size_t>(in.gcount())};
+      if (read.empty()) break;
+      d.update(read);
+      if (auto s = co_await channel->send_binary(read); !s) {
         std::cerr << "send failed: " << s.error() << "\n";
         co_return;
       }
