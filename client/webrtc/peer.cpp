@@ -16,6 +16,7 @@
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -156,7 +157,7 @@ std::expected<void, std::string> configure_agent(GstElement* webrtc, const PeerS
       if (bind->port != 0) port = bind->port;
       if (is_any(*bind))
         every_interface = true;
-      else
+      else if (std::none_of(specific.begin(), specific.end(), [&](const auto& b) { return b.host == bind->host; }))
         specific.push_back(std::move(*bind));
     }
   }
@@ -521,7 +522,7 @@ std::expected<std::shared_ptr<PeerConnection>, std::string> PeerConnection::crea
   if (servers.dropped_stun > 0)
     debug("webrtc: only the first STUN server is used", {{"dropped", std::to_string(servers.dropped_stun)}});
   if (servers.unusable > 0)
-    debug("webrtc: ICE server URLs of an unknown scheme ignored", {{"count", std::to_string(servers.unusable)}});
+    debug("webrtc: ICE server URLs the stack cannot use were ignored", {{"count", std::to_string(servers.unusable)}});
   for (const auto& url : servers.turn) {
     gboolean added = FALSE;
     g_signal_emit_by_name(impl->webrtc, "add-turn-server", url.c_str(), &added);

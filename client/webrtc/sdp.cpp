@@ -114,7 +114,7 @@ StackIceServers stack_ice_servers(const std::vector<IceServer>& servers) {
       if (rest.starts_with("//")) rest.remove_prefix(2);
       if (rest.empty()) {
         ++out.unusable;
-      } else if (scheme == "stun" || scheme == "stuns") {
+      } else if (scheme == "stun") {  // libnice speaks STUN over UDP only
         if (out.stun)
           ++out.dropped_stun;
         else

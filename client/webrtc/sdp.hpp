@@ -30,7 +30,7 @@ struct StackIceServers {
   std::optional<std::string> stun;
   std::vector<std::string> turn;
   std::size_t dropped_stun = 0;  // further STUN URLs, which the stack cannot take
-  std::size_t unusable = 0;      // URLs of no known scheme
+  std::size_t unusable = 0;      // URLs of a scheme the stack cannot use (stuns:, others)
 };
 StackIceServers stack_ice_servers(const std::vector<IceServer>& servers);
 

@@ -58,12 +58,12 @@ TEST(Sdp, IceServersAreWrittenForTheStack) {
       {{"stun:stun.example.org:3478", "STUN:second.example.org"}, "", ""},
       {{"turn:turn.example.org:3478?transport=udp", "turns://turn.example.org:5349"}, "us er@x", "p:w/d%"},
       {{"turn:open.example.org"}, "", ""},
-      {{"http://nowhere", "stun:"}, "", ""},
+      {{"http://nowhere", "stun:", "stuns:secure.example.org"}, "", ""},
   };
   auto out = stack_ice_servers(servers);
   EXPECT_EQ(out.stun, "stun://stun.example.org:3478");
   EXPECT_EQ(out.dropped_stun, 1u);
-  EXPECT_EQ(out.unusable, 2u);
+  EXPECT_EQ(out.unusable, 3u);
   EXPECT_EQ(out.turn, (std::vector<std::string>{"turn://us%20er%40x:p%3Aw%2Fd%25@turn.example.org:3478?transport=udp",
                                                 "turns://us%20er%40x:p%3Aw%2Fd%25@turn.example.org:5349",
                                                 "turn://:@open.example.org"}));
