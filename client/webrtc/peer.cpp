@@ -6,7 +6,9 @@
 // ICE timings: libnice exposes neither a host-candidate acceptance wait nor the disconnected and
 // failed time-outs as settings, so they stay libnice's own. The transfer tasks' own deadlines
 // (the direct-connect allowance, the header wait, the stall and close checks) govern when a
-// direct path is given up.
+// direct path is given up. A peer that vanishes without closing (its process killed) is not
+// reported at all: the connection stays "connected" and the channel open, so only those
+// deadlines and stall checks end such a transfer.
 
 #define GST_USE_UNSTABLE_API
 #include "webrtc/peer.hpp"
