@@ -12,7 +12,8 @@
 //
 // Every callback of `PeerEvents` and every queue push of a channel happens on a thread of the
 // stack and never waits; the transfer task reads what they post. Closing (the pipeline to NULL
-// and its release) runs on the runtime's blocking pool, never on a thread of the stack.
+// and its release) runs on the runtime's blocking pool, never on a thread of the stack; a
+// connection dropped without close() stops on the thread that drops it.
 
 #include <cstdint>
 #include <expected>
