@@ -36,17 +36,6 @@ struct OfferLine {
   }
 };
 
-struct SignalLine {
-  Uuid to;
-  Uuid transfer_id;
-  model::RtcSignal signal;
-  static constexpr std::string_view wire_name = "Signal";
-  static auto wire_fields() {
-    return std::tuple{wire::field("to", &SignalLine::to), wire::field("transfer_id", &SignalLine::transfer_id),
-                      wire::field("signal", &SignalLine::signal)};
-  }
-};
-
 struct CancelLine {
   Uuid cancel;
   static constexpr std::string_view wire_name = "Cancel";
@@ -187,9 +176,11 @@ int p2p_command(std::span<char*> args) {
   std::filesystem::path received_path;
 
   p2p::SignalSender signals = [&](p2p::OutgoingSignal s) {
-    if (o.stdio) return print("signal", wire::to_json(SignalLine{s.to, s.transfer_id, std::move(s.signal)}));
+    // The gateway operation's fields are the printed line's: {"to","transfer_id","signal"}.
+    gateway::ClientOp::Signal op{s.to, s.transfer_id, std::move(s.signal)};
+    if (o.stdio) return print("signal", wire::to_json(op));
     std::lock_guard lock(gateway_mutex);
-    if (gateway) gateway->send_op(gateway::ClientOp{gateway::ClientOp::Signal{s.to, s.transfer_id, std::move(s.signal)}});
+    if (gateway) gateway->send_op(gateway::ClientOp{std::move(op)});
   };
   p2p::EventSink events = [&](p2p::TransferEvent e) {
     print("event", wire::to_json(e));
