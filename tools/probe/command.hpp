@@ -39,5 +39,6 @@ int invoke_command(std::span<char*> args);
 int gateway_command(std::span<char*> args);
 int update_command(std::span<char*> args);
 int session_command(std::span<char*> args);
+int p2p_command(std::span<char*> args);
 
 }  // namespace qm::probe
