@@ -17,6 +17,7 @@
 #include "model/events.hpp"
 #include "model/people.hpp"
 #include "p2p/hub.hpp"
+#include "webrtc/factory.hpp"
 #include "wire/json.hpp"
 #include "wire/writer.hpp"
 
@@ -205,6 +206,7 @@ int p2p_command(std::span<char*> args) {
   };
   p2p::HubSetup setup;
   setup.runtime = &rt;
+  setup.peers = webrtc::make_peer_factory(rt);  // real peer connections for --mode auto and direct
   setup.base_folder = api::user_base_folder();
   auto hub = p2p::P2pHub::create(signals, events, setup);
   hub->set_server(api::p2p_relay_url(*base, o.token));
