@@ -87,7 +87,7 @@ runtime::Task<StreamOutcome> stream_file(runtime::Runtime& rt, std::filesystem::
   auto open = [path] {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return Opened{nullptr, std::strerror(errno)};
-    std::setvbuf(f, nullptr, _IOFBF, kReadBuffer);
+    std::setvbuf(f, nullptr, _IONBF, 0);  // read in whole buffers below
     return Opened{std::shared_ptr<std::FILE>(f, FileFree{}), {}};
   };
   Opened opened = co_await rt.blocking(std::move(open));
@@ -100,7 +100,8 @@ runtime::Task<StreamOutcome> stream_file(runtime::Runtime& rt, std::filesystem::
   Sha256 digest;
   std::uint64_t count = 0;
   const std::size_t chunk = link.is_relay() ? kRelayChunk : kDirectChunk;
-  auto buffer = std::make_shared<std::vector<std::uint8_t>>(chunk);
+  // One read of the 256 KiB buffer on the blocking pool, then its chunks.
+  auto buffer = std::make_shared<std::vector<std::uint8_t>>(kReadBuffer);
   for (;;) {
     struct Read {
       std::size_t n = 0;
@@ -117,13 +118,15 @@ runtime::Task<StreamOutcome> stream_file(runtime::Runtime& rt, std::filesystem::
       if (count == size) break;
       co_return StreamOutcome{Kind::LocalFailed, "공유 이후 파일이 변경되었습니다."};
     }
-    count += read.n;
-    if (count > size) co_return StreamOutcome{Kind::LocalFailed, "공유 이후 파일이 변경되었습니다."};
-    auto piece = std::span<const std::uint8_t>(buffer->data(), read.n);
-    digest.update(piece);
-    if (auto r = co_await send_data(link, piece); !r)
-      co_return StreamOutcome{Kind::LinkFailed, "전송 실패: " + r.error()};
-    sent->store(count);
+    for (std::size_t at = 0; at < read.n; at += chunk) {
+      auto piece = std::span<const std::uint8_t>(buffer->data() + at, std::min(chunk, read.n - at));
+      count += piece.size();
+      if (count > size) co_return StreamOutcome{Kind::LocalFailed, "공유 이후 파일이 변경되었습니다."};
+      digest.update(piece);
+      if (auto r = co_await send_data(link, piece); !r)
+        co_return StreamOutcome{Kind::LinkFailed, "전송 실패: " + r.error()};
+      sent->store(count);
+    }
   }
   const Control done{Control::Done{hex_lower(digest.finish())}};
   if (auto r = co_await send_control(link, done); !r)

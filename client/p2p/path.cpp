@@ -142,6 +142,8 @@ runtime::Task<> wait_sources(DirectPath& path, Commands& commands, PeerInbox* in
                              std::chrono::steady_clock::duration tick, runtime::QueueReceiver<StreamOutcome>* outcome) {
   if (tick <= std::chrono::steady_clock::duration::zero()) co_return;
   auto* rtc = path.connection ? &path.event_queue : nullptr;
+  // While data flows something is nearly always ready: no race to set up then.
+  if (commands.ready() || (rtc && rtc->ready()) || (inbox && inbox->ready()) || (outcome && outcome->ready())) co_return;
   co_await (commands.wait_ready() || ready_or_never(rtc) || ready_or_never(inbox) || ready_or_never(outcome) ||
             runtime::sleep_for(tick));
 }

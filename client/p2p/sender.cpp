@@ -189,11 +189,15 @@ struct SendLoop {
           }
           break;
         case 3:
-          if (outcome)
-            if (auto o = outcome->try_take()) {
+          if (outcome) {
+            bool closed = false;
+            if (auto o = outcome->try_take(&closed)) {
               on_outcome(std::move(*o));
               handled = true;
+            } else if (closed) {
+              outcome.reset();  // delivered, or the task is gone: nothing more comes
             }
+          }
           break;
         case 4:
           if (clock.now() >= next_tick) {

@@ -19,6 +19,7 @@
 
 #include "protocol/sealed.hpp"
 #include "testserver/gateway_serve.hpp"
+#include "testserver/seen_log.hpp"
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -75,32 +76,27 @@ const std::string* GatewayConnection::header(std::string_view name) const {
 }
 
 struct Gateway::State {
-  mutable std::mutex mutex;
-  mutable std::condition_variable changed;
+  mutable std::mutex mutex;  // for the plans and the open connections
   std::deque<GatewayPlan> plans;
   GatewayPlan default_plan;
-  std::vector<GatewayConnection> seen;
   std::weak_ptr<Live> newest;
   std::map<std::string, std::weak_ptr<Live>> by_user;  // the newest connection of each user
   std::function<void(const std::string&)> routed;
+  SeenLog<GatewayConnection> seen;
 
-  // An accepted connection becomes the newest in the same step in which it is seen, so a test
-  // that waits for it can act on it at once.
+  // An accepted connection is the newest before it is seen, so a test that waits for it can
+  // act on it at once.
   std::size_t record(GatewayConnection c, const std::shared_ptr<Live>& live = nullptr) {
-    std::lock_guard lock(mutex);
-    seen.push_back(std::move(c));
     if (live) {
+      std::lock_guard lock(mutex);
       newest = live;
       if (!live->user_id.empty()) by_user[live->user_id] = live;
     }
-    changed.notify_all();
-    return seen.size() - 1;
+    return seen.record(std::move(c));
   }
   template <class F>
   void update(std::size_t index, F f) {
-    std::lock_guard lock(mutex);
-    f(seen[index]);
-    changed.notify_all();
+    seen.update(index, std::move(f));
   }
 };
 
@@ -129,25 +125,18 @@ void Gateway::act(std::vector<GatewayAction> actions) {
   });
 }
 
-std::vector<GatewayConnection> Gateway::connections() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->seen;
-}
+std::vector<GatewayConnection> Gateway::connections() const { return state_->seen.all(); }
 
 void Gateway::on_routed_signal(std::function<void(const std::string&)> observer) {
   std::lock_guard lock(state_->mutex);
   state_->routed = std::move(observer);
 }
 
-std::size_t Gateway::upgrades() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->seen.size();
-}
+std::size_t Gateway::upgrades() const { return state_->seen.size(); }
 
 bool Gateway::wait_for(const std::function<bool(const std::vector<GatewayConnection>&)>& done,
                        std::chrono::milliseconds limit) const {
-  std::unique_lock lock(state_->mutex);
-  return state_->changed.wait_for(lock, limit, [&] { return done(state_->seen); });
+  return state_->seen.wait_for(done, limit);
 }
 
 bool is_gateway_upgrade(const GatewayRequest& request) {

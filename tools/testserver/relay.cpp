@@ -18,6 +18,7 @@
 #include <set>
 
 #include "testserver/gateway_serve.hpp"
+#include "testserver/seen_log.hpp"
 #include "wire/text.hpp"
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -120,25 +121,11 @@ const std::string* RelaySeen::header(std::string_view name) const {
 }
 
 struct Relay::State {
-  mutable std::mutex mutex;
-  mutable std::condition_variable changed;
+  mutable std::mutex mutex;  // for the faults and the routed ids
   RelayFaults faults;
   std::set<std::string> routed;
-  std::vector<RelaySeen> seen;
+  SeenLog<RelaySeen> seen;
   std::map<std::string, Pair> pairs;  // by transfer id; touched on the server's thread only
-
-  std::size_t record(RelaySeen s) {
-    std::lock_guard lock(mutex);
-    seen.push_back(std::move(s));
-    changed.notify_all();
-    return seen.size() - 1;
-  }
-  template <class F>
-  void update(std::size_t index, F f) {
-    std::lock_guard lock(mutex);
-    f(seen[index]);
-    changed.notify_all();
-  }
 };
 
 Relay::Relay() : state_(std::make_unique<State>()) {}
@@ -154,15 +141,11 @@ void Relay::route(const std::string& transfer_id) {
   state_->routed.insert(transfer_id);
 }
 
-std::vector<RelaySeen> Relay::connections() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->seen;
-}
+std::vector<RelaySeen> Relay::connections() const { return state_->seen.all(); }
 
 bool Relay::wait_for(const std::function<bool(const std::vector<RelaySeen>&)>& done,
                      std::chrono::milliseconds limit) const {
-  std::unique_lock lock(state_->mutex);
-  return state_->changed.wait_for(lock, limit, [&] { return done(state_->seen); });
+  return state_->seen.wait_for(done, limit);
 }
 
 bool is_relay_upgrade(const GatewayRequest& request) {
@@ -213,7 +196,7 @@ asio::awaitable<void> forward(Relay::State& state, std::shared_ptr<Side> from, R
       }
     }
     auto& target = faults.echo_key && count == 1 ? from : to;
-    state.update(from->index, [&](RelaySeen& s) { s.forwarded += bytes.size(); });
+    state.seen.update(from->index, [&](RelaySeen& s) { s.forwarded += bytes.size(); });
     for (std::size_t i = 0; i < copies; ++i) target->push(Out{false, bytes});
     while (target->out.size() > kWindow && !target->ended) co_await wait_on(target->room);
     if (target->ended) break;
@@ -254,8 +237,8 @@ asio::awaitable<void> serve_relay(beast::ssl_stream<beast::tcp_stream> stream, G
   else if (!routed) status = 404;
   else if (slot && !slot->ended) status = 409;
   seen.status = faults.hang ? 0 : status;
-  std::size_t index = state.record(seen);
-  auto mark_ended = [&] { state.update(index, [](RelaySeen& s) { s.ended = true; }); };
+  std::size_t index = state.seen.record(seen);
+  auto mark_ended = [&] { state.seen.update(index, [](RelaySeen& s) { s.ended = true; }); };
 
   if (faults.hang) {
     // Held until the client gives up.
