@@ -129,9 +129,16 @@ void Connection::close_now() {
   beast::get_lowest_layer(impl_->ws).close();
 }
 
+runtime::Task<> Connection::close() {
+  // Bounded by the stream's handshake time-out.
+  co_await impl_->ws.async_close(websocket::close_code::normal, kTuple);
+  close_now();
+}
+
 runtime::Task<std::expected<Opened, ConnectFailure>> connect_websocket(std::string address, std::string authorization,
                                                                        std::filesystem::path base_folder,
-                                                                       std::chrono::milliseconds limit) {
+                                                                       std::chrono::milliseconds limit,
+                                                                       bool sealed_exchange) {
   // Both checks come before any traffic.
   if (!valid_authorization(authorization)) co_return std::unexpected(ConnectFailure{std::nullopt, "invalid token"});
   auto settings = secure_ws_settings(address, base_folder);
@@ -163,7 +170,7 @@ runtime::Task<std::expected<Opened, ConnectFailure>> connect_websocket(std::stri
   std::string key;
   bool key_ok = false;
   impl->ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
-    req.set("x-vantrel-seal", "v1");
+    if (sealed_exchange) req.set("x-vantrel-seal", "v1");
     auto generated = req[http::field::sec_websocket_key];
     if (generated.empty()) broken("generated websocket key missing");
     for (unsigned char c : generated)

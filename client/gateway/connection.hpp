@@ -62,6 +62,9 @@ class Connection {
   runtime::Task<std::expected<void, std::string>> write_binary(std::span<const std::uint8_t> bytes);
   // Closes the socket at once; outstanding operations end with an error.
   void close_now();
+  // Sends a close message, waits for the closing handshake (bounded by the handshake time-out)
+  // and closes the socket.
+  runtime::Task<> close();
 
  private:
   std::unique_ptr<Impl> impl_;
@@ -72,9 +75,12 @@ struct Opened {
   std::string connection_key;
 };
 
-// `limit` bounds the whole attempt (it is also enforced by the caller's own timer).
+// `limit` bounds the whole attempt (it is also enforced by the caller's own timer). Without
+// `sealed_exchange` the request carries only the authorisation value beyond the standard
+// upgrade headers (the relay, whose frames are protected end to end).
 runtime::Task<std::expected<Opened, ConnectFailure>> connect_websocket(std::string address, std::string authorization,
                                                                        std::filesystem::path base_folder,
-                                                                       std::chrono::milliseconds limit);
+                                                                       std::chrono::milliseconds limit,
+                                                                       bool sealed_exchange = true);
 
 }  // namespace qm::gateway

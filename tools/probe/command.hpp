@@ -42,5 +42,6 @@ int session_command(std::span<char*> args);
 int download_command(std::span<char*> args);
 int upload_command(std::span<char*> args);
 int org_export_command(std::span<char*> args);
+int p2p_command(std::span<char*> args);
 
 }  // namespace qm::probe

@@ -39,8 +39,8 @@ Reply login(TestServer& server, const Request& r) {
 
 }  // namespace
 
-std::string me_json() {
-  return R"({"invisible":false,"visibility_revision":0,"user":{"id":")" + std::string(workspace::kMe) +
+std::string me_json(std::string_view user_id) {
+  return R"({"invisible":false,"visibility_revision":0,"user":{"id":")" + std::string(user_id) +
          R"(","username":"minji.kim","display_name":"김민지","avatar_url":null,"is_bot":false},)"
          R"("email":"minji.kim@quillmere.test","role_ids":[],"permissions":4429701124})";
 }
@@ -78,7 +78,10 @@ Auth add_routes(TestServer& server) {
     s->revoke_token(false);
     return Reply::json(200, login_answer(*s));
   }, false);
-  server.route("GET", "/api/v1/users/@me", [](const Request&) { return Reply::json(200, me_json()); });
+  // Another user (TestServer::add_user) gets its own id under the same profile.
+  server.route("GET", "/api/v1/users/@me", [](const Request& r) {
+    return Reply::json(200, r.user_id.empty() ? me_json() : me_json(r.user_id));
+  });
   server.route("GET", "/api/v1/client-config", [state](const Request&) {
     std::lock_guard lock(state->mutex);
     if (state->config_status != 200) return Reply::error(state->config_status, "config_unavailable", "설정을 읽을 수 없습니다.");

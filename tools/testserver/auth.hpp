@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "testserver/test_server.hpp"
+#include "testserver/workspace.hpp"
 
 namespace qm::testserver::auth {
 
@@ -24,8 +25,9 @@ inline constexpr std::string_view kNewPassword = "battery staple";
 inline constexpr std::string_view kPollKey = "qr-poll-7f3a";
 inline constexpr std::string_view kQrNumber = "042";
 
-// The account every sign-in answers with (the seeded workspace's own user).
-std::string me_json();
+// The account every sign-in answers with (the seeded workspace's own user), or the same
+// profile under another user's id.
+std::string me_json(std::string_view user_id = workspace::kMe);
 
 // What a test changes while the server runs.
 class Auth {

@@ -11,9 +11,15 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <deque>
+#include <map>
+
+#include "gateway/client_op.hpp"
+#include "model/events.hpp"
+#include "wire/json.hpp"
 
 #include "protocol/sealed.hpp"
 #include "testserver/gateway_serve.hpp"
+#include "testserver/seen_log.hpp"
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -49,6 +55,7 @@ struct Live {
   std::deque<GatewayAction> actions;
   std::string key;
   std::string token;
+  std::string user_id;
   std::uint64_t sent = 0;
   std::uint64_t received = 0;
   bool ended = false;
@@ -69,27 +76,27 @@ const std::string* GatewayConnection::header(std::string_view name) const {
 }
 
 struct Gateway::State {
-  mutable std::mutex mutex;
-  mutable std::condition_variable changed;
+  mutable std::mutex mutex;  // for the plans and the open connections
   std::deque<GatewayPlan> plans;
   GatewayPlan default_plan;
-  std::vector<GatewayConnection> seen;
   std::weak_ptr<Live> newest;
+  std::map<std::string, std::weak_ptr<Live>> by_user;  // the newest connection of each user
+  std::function<void(const std::string&)> routed;
+  SeenLog<GatewayConnection> seen;
 
-  // An accepted connection becomes the newest in the same step in which it is seen, so a test
-  // that waits for it can act on it at once.
+  // An accepted connection is the newest before it is seen, so a test that waits for it can
+  // act on it at once.
   std::size_t record(GatewayConnection c, const std::shared_ptr<Live>& live = nullptr) {
-    std::lock_guard lock(mutex);
-    seen.push_back(std::move(c));
-    if (live) newest = live;
-    changed.notify_all();
-    return seen.size() - 1;
+    if (live) {
+      std::lock_guard lock(mutex);
+      newest = live;
+      if (!live->user_id.empty()) by_user[live->user_id] = live;
+    }
+    return seen.record(std::move(c));
   }
   template <class F>
   void update(std::size_t index, F f) {
-    std::lock_guard lock(mutex);
-    f(seen[index]);
-    changed.notify_all();
+    seen.update(index, std::move(f));
   }
 };
 
@@ -118,20 +125,18 @@ void Gateway::act(std::vector<GatewayAction> actions) {
   });
 }
 
-std::vector<GatewayConnection> Gateway::connections() const {
+std::vector<GatewayConnection> Gateway::connections() const { return state_->seen.all(); }
+
+void Gateway::on_routed_signal(std::function<void(const std::string&)> observer) {
   std::lock_guard lock(state_->mutex);
-  return state_->seen;
+  state_->routed = std::move(observer);
 }
 
-std::size_t Gateway::upgrades() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->seen.size();
-}
+std::size_t Gateway::upgrades() const { return state_->seen.size(); }
 
 bool Gateway::wait_for(const std::function<bool(const std::vector<GatewayConnection>&)>& done,
                        std::chrono::milliseconds limit) const {
-  std::unique_lock lock(state_->mutex);
-  return state_->changed.wait_for(lock, limit, [&] { return done(state_->seen); });
+  return state_->seen.wait_for(done, limit);
 }
 
 bool is_gateway_upgrade(const GatewayRequest& request) {
@@ -208,10 +213,43 @@ asio::awaitable<void> perform(std::shared_ptr<Live> live) {
   }
 }
 
+std::string signal_event(const wire::Uuid& from, const wire::Uuid& transfer_id, model::RtcSignal signal) {
+  model::ServerEvent event{model::ServerEvent::Signal{from, transfer_id, std::move(signal)}};
+  return wire::to_json(event);
+}
+
+// Delivers an operation "signal" of `sender`; anything else is left alone.
+void route_signal(Gateway::State& state, const std::shared_ptr<Live>& sender, const std::string& plaintext) {
+  auto op = wire::from_text<gateway::ClientOp>(plaintext);
+  if (!op) return;
+  auto* signal = std::get_if<gateway::ClientOp::Signal>(&op->value);
+  if (!signal) return;
+  std::shared_ptr<Live> target;
+  std::function<void(const std::string&)> routed;
+  auto from = wire::Uuid::parse(sender->user_id);
+  std::string to = signal->to.to_string();
+  {
+    std::lock_guard lock(state.mutex);
+    if (auto found = state.by_user.find(to); found != state.by_user.end()) target = found->second.lock();
+    routed = state.routed;
+  }
+  auto answer = [&](model::RejectReason reason) {
+    model::RtcSignal reject{model::RtcSignal::Reject{reason}};
+    sender->push(GatewayAction::sealed(signal_event(signal->to, signal->transfer_id, std::move(reject))));
+  };
+  if (!from || to == sender->user_id) return answer(model::RejectReason::Forbidden);
+  if (!target || target->ended) return answer(model::RejectReason::Offline);
+  if (routed) routed(signal->transfer_id.to_string());
+  auto event = signal_event(*from, signal->transfer_id, std::move(signal->signal));
+  asio::post(target->ws.get_executor(), [target, event = std::move(event)]() mutable {
+    target->push(GatewayAction::sealed(std::move(event)));
+  });
+}
+
 }  // namespace
 
 asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream, GatewayRequest request,
-                                    Gateway& gateway, std::string token) {
+                                    Gateway& gateway, CallerLookup callers) {
   Gateway::State& state = gateway.state();
   GatewayPlan plan;
   {
@@ -226,12 +264,13 @@ asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream,
   seen.target = std::string(request.target());
   for (const auto& field : request) seen.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
   seen.key = std::string(request[http::field::sec_websocket_key]);
-  const std::string* authorization = seen.header("Authorization");
   const std::string* seal_mark = seen.header("x-vantrel-seal");
+  auto caller = callers(seen.header("Authorization"));
   unsigned status = plan.status;
-  if (status == 101 && (!authorization || *authorization != "Bearer " + token || !seal_mark || *seal_mark != "v1"))
-    status = 401;
+  if (status == 101 && (!caller || !seal_mark || *seal_mark != "v1")) status = 401;
   seen.status = status;
+  std::string token = caller ? caller->token : std::string();
+  if (caller) seen.user_id = caller->user_id;
 
   if (status != 101) {
     std::size_t index = state.record(seen);
@@ -249,6 +288,7 @@ asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream,
   auto live = std::make_shared<Live>(Socket(std::move(stream)));
   live->key = seen.key;
   live->token = token;
+  live->user_id = seen.user_id;
   // The connection takes actions from before its 101 goes out: the client may report itself
   // connected, and a test act on that, before this task resumes after the accept. They are
   // performed once it is open, after the plan's own.
@@ -285,6 +325,7 @@ asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream,
       }
     });
     if (opened && plan.ack_heartbeats && plaintext == kHeartbeat) live->push(GatewayAction::sealed(std::string(kHeartbeatAck)));
+    if (opened) route_signal(state, live, plaintext);
   }
   live->ended = true;
   live->wake.cancel();

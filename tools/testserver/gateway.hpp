@@ -3,7 +3,9 @@
 // (101, or a refusal with 401, 403, 500, ...), frames sealed both ways under the numbered
 // contexts of the connection, and scripted frames, close codes, silence and dropped
 // connections. It records every upgrade request and the opened plaintext of every frame the
-// client sent.
+// client sent. Operation "signal" goes to the newest open connection of its `to` as event
+// "signal" with `from` the signed-in sender; a signal to oneself, from the main token or to
+// someone offline is answered to the sender as a reject from `to`.
 
 #include <chrono>
 #include <condition_variable>
@@ -62,6 +64,7 @@ struct GatewayConnection {
   HeaderList headers;
   std::string key;  // the request's sec-websocket-key
   unsigned status = 0;
+  std::string user_id;                // who signed in; empty for the main token
   std::vector<std::string> received;  // opened client frames, in order
   std::vector<std::chrono::steady_clock::time_point> received_at;
   bool unopened_frame = false;  // a client frame that did not open
@@ -87,6 +90,8 @@ class Gateway {
   std::vector<GatewayConnection> connections() const;
   // How many upgrade requests arrived so far.
   std::size_t upgrades() const;
+  // Called with the transfer id of every signal routed between two users.
+  void on_routed_signal(std::function<void(const std::string& transfer_id)> observer);
   // Waits until `done` holds for the connections, at most `limit`; whether it held.
   bool wait_for(const std::function<bool(const std::vector<GatewayConnection>&)>& done,
                 std::chrono::milliseconds limit = std::chrono::seconds(20)) const;

@@ -66,6 +66,24 @@ void Service::route(std::string method, std::string path, Handler handler, bool 
   routes_.push_back(Route{std::move(method), split_path(path), std::move(handler), sealed});
 }
 
+std::string Service::add_user(std::string user_id) {
+  std::string token = "qm-user-" + wire::new_uuid_v7().to_string();
+  std::lock_guard lock(mutex_);
+  users_.emplace(token, std::move(user_id));
+  return token;
+}
+
+std::optional<Service::Caller> Service::caller(const std::string* authorization) const {
+  constexpr std::string_view kBearer = "Bearer ";
+  if (!authorization || !authorization->starts_with(kBearer)) return std::nullopt;
+  std::string token = authorization->substr(kBearer.size());
+  if (token == token_) return revoked_ ? std::nullopt : std::optional<Caller>(Caller{token, {}});
+  std::lock_guard lock(mutex_);
+  auto found = users_.find(token);
+  if (found == users_.end()) return std::nullopt;
+  return Caller{token, found->second};
+}
+
 void Service::set_fault(FaultSwitch fault) {
   std::lock_guard lock(mutex_);
   fault_ = std::move(fault);
@@ -94,7 +112,8 @@ const Service::Route* Service::find(std::string_view method, std::string_view pa
   return nullptr;
 }
 
-Outgoing Service::seal(const Reply& reply, const std::string& context, const FaultSwitch& fault) const {
+Outgoing Service::seal(const Reply& reply, const std::string& token, const std::string& context,
+                      const FaultSwitch& fault) const {
   using protocol::as_bytes;
   if (reply.status == 204) return plain(204, "", "");
   std::string reply_context = protocol::reply_context(reply.status, context);
@@ -104,7 +123,7 @@ Outgoing Service::seal(const Reply& reply, const std::string& context, const Fau
     other.replace(protocol::kRequestContextPrefix.size(), 36, wire::new_uuid_v7().to_string());
     reply_context = protocol::reply_context(reply.status, other);
   }
-  auto record = protocol::seal_record(as_bytes(token_), as_bytes(reply_context), as_bytes(reply.body));
+  auto record = protocol::seal_record(as_bytes(token), as_bytes(reply_context), as_bytes(reply.body));
   if (!record) return plain(500, "text/plain", "sealing failed");
   if (fault.fault == Fault::DamagedRecord) (*record)[record->size() / 2] ^= 0x20;
   std::string content_type(fault.fault == Fault::WrongContentType ? fault.content_type
@@ -140,6 +159,9 @@ Outgoing Service::respond(Incoming in) {
     const std::string* id = request.header(protocol::kSealHeader);
     if (!id) return plain(400, "application/json", R"({"code":"unsealed","message":"sealed request expected"})");
     std::string context = protocol::request_context(*id, request.method, request.target);
+    // Each user's records are sealed with that user's token; an unknown caller's with the main one.
+    auto who = caller(request.header("Authorization"));
+    const std::string& token = who ? who->token : token_;
     auto opened = [&]() -> std::optional<std::string> {
       const std::string* type = request.header("Content-Type");
       const std::string* empty = request.header(protocol::kEmptyHeader);
@@ -151,7 +173,7 @@ Outgoing Service::respond(Incoming in) {
       } else {
         return std::nullopt;
       }
-      auto plain = protocol::open_record(protocol::as_bytes(token_), protocol::as_bytes(context), record);
+      auto plain = protocol::open_record(protocol::as_bytes(token), protocol::as_bytes(context), record);
       if (!plain || (empty && !plain->empty())) return std::nullopt;
       return std::string(plain->begin(), plain->end());
     }();
@@ -159,9 +181,8 @@ Outgoing Service::respond(Incoming in) {
       std::lock_guard again(mutex_);
       seen_[index].opened = *opened;
     }
-    const std::string* authorization = request.header("Authorization");
     Reply reply;
-    if (!authorization || *authorization != "Bearer " + token_ || revoked_)
+    if (!who)
       reply = Reply::error(401, "unauthorized", "invalid token");
     else if (!opened)
       reply = Reply::error(400, "bad_seal", "the request record does not open");
@@ -169,12 +190,13 @@ Outgoing Service::respond(Incoming in) {
       reply = Reply::error(404, "not_found", "no such resource");
     else {
       request.body = std::move(*opened);
+      request.user_id = who->user_id;
       reply = handler(request);
     }
     if (fault.fault == Fault::Unsealed)
       out = plain(reply.status, reply.content_type, std::move(reply.body));
     else
-      out = seal(reply, context, fault);
+      out = seal(reply, token, context, fault);
   }
   if (fault.fault == Fault::Slow) out.delay = fault.delay;
   return out;

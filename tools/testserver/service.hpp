@@ -3,7 +3,9 @@
 // replies, and the fault switches.
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,15 @@ class Service {
   void set_fault(FaultSwitch fault);
   void revoke_token(bool revoked) { revoked_ = revoked; }
   bool token_revoked() const { return revoked_; }
+  // Another signed-in user with a token of its own; returns the token.
+  std::string add_user(std::string user_id);
+  // The token and user id behind an authorization value ("Bearer " and a known token); none
+  // when it names no one or the main token is revoked. The main token's user id is empty.
+  struct Caller {
+    std::string token;
+    std::string user_id;
+  };
+  std::optional<Caller> caller(const std::string* authorization) const;
   std::vector<SeenRequest> seen() const;
 
   Outgoing respond(Incoming in);
@@ -49,7 +60,7 @@ class Service {
     bool sealed;
   };
   const Route* find(std::string_view method, std::string_view path, std::vector<std::string>& params) const;
-  Outgoing seal(const Reply& reply, const std::string& context, const FaultSwitch& fault) const;
+  Outgoing seal(const Reply& reply, const std::string& token, const std::string& context, const FaultSwitch& fault) const;
 
   const std::string token_;
   std::atomic<bool> revoked_{false};
@@ -57,6 +68,7 @@ class Service {
   std::vector<Route> routes_;
   FaultSwitch fault_;
   std::vector<SeenRequest> seen_;
+  std::map<std::string, std::string> users_;  // token -> user id, guarded by mutex_
 };
 
 }  // namespace qm::testserver

@@ -37,6 +37,7 @@ struct TestServer::Impl {
   asio::steady_timer lifetime{io};
   Service service;
   Gateway gateway;
+  Relay relay;
   std::uint16_t port = 0;
   std::atomic<std::size_t> accepted{0};
   std::filesystem::path certificate_path;
@@ -105,11 +106,18 @@ asio::awaitable<void> TestServer::Impl::serve(beast::ssl_stream<beast::tcp_strea
       parser.body_limit(64 * 1024 * 1024);
       beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(30));
       co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
-      if (is_gateway_upgrade(parser.get())) {
-        // A revoked token matches no credentials. (Named: g++ 12 destroys temporaries of a
-        // co_await expression twice.)
-        std::string token = service.token_revoked() ? std::string() : service.token();
-        co_await serve_gateway(std::move(stream), parser.release(), gateway, std::move(token));
+      if (is_gateway_upgrade(parser.get()) || is_relay_upgrade(parser.get())) {
+        // A revoked main token matches no credentials. (Named: g++ 12 destroys temporaries of
+        // a co_await expression twice.)
+        CallerLookup callers = [this](const std::string* authorization) -> std::optional<GatewayCaller> {
+          auto c = service.caller(authorization);
+          if (!c) return std::nullopt;
+          return GatewayCaller{c->token, c->user_id};
+        };
+        if (is_relay_upgrade(parser.get()))
+          co_await serve_relay(std::move(stream), parser.release(), relay, std::move(callers));
+        else
+          co_await serve_gateway(std::move(stream), parser.release(), gateway, std::move(callers));
         co_return;
       }
       auto& req = parser.get();
@@ -177,6 +185,7 @@ std::expected<std::unique_ptr<TestServer>, std::string> TestServer::start(Option
   }
 
   Impl* raw = impl.get();
+  raw->gateway.on_routed_signal([raw](const std::string& transfer_id) { raw->relay.route(transfer_id); });
   asio::co_spawn(raw->io, raw->accept_loop(), asio::detached);
   raw->lifetime.expires_after(options.lifetime);
   raw->lifetime.async_wait([raw](const boost::system::error_code& e) {
@@ -205,6 +214,8 @@ std::string TestServer::base_url() const { return "https://127.0.0.1:" + std::to
 const std::string& TestServer::token() const { return impl_->service.token(); }
 const std::filesystem::path& TestServer::certificate_path() const { return impl_->certificate_path; }
 Gateway& TestServer::gateway() { return impl_->gateway; }
+Relay& TestServer::relay() { return impl_->relay; }
+std::string TestServer::add_user(std::string user_id) { return impl_->service.add_user(std::move(user_id)); }
 
 void TestServer::route(std::string method, std::string path, Handler handler, bool sealed) {
   impl_->service.route(std::move(method), std::move(path), std::move(handler), sealed);

@@ -20,6 +20,7 @@
 namespace qm::testserver {
 
 class Gateway;
+class Relay;
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
@@ -31,6 +32,7 @@ struct Request {
   std::vector<std::string> params;  // the path segments that matched "*" in the route
   HeaderList headers;
   std::string body;
+  std::string user_id;  // the caller of a sealed route; empty for the main token
 
   const std::string* header(std::string_view name) const;
 };
@@ -110,6 +112,11 @@ class TestServer {
   const std::filesystem::path& certificate_path() const;
   // The WebSocket gateway at "/api/v1/gateway" (gateway.hpp).
   Gateway& gateway();
+  // The peer-to-peer relay at "/api/v1/p2p/relay/..." (relay.hpp).
+  Relay& relay();
+  // Another user, signed in with a token of its own (returned), for sealed routes, the
+  // gateway and the relay; handlers see its id as `Request::user_id`.
+  std::string add_user(std::string user_id);
 
   // `path` is matched segment by segment; a "*" segment matches any one segment. A sealed
   // route opens the request and seals the reply; a plain one passes both through.

@@ -1,0 +1,248 @@
+// `qm-probe p2p` end to end: one process shares a file, another receives it, with signals
+// through the test server's gateway or carried by the test between their standard streams.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "p2p/crypto.hpp"
+#include "testserver/auth.hpp"
+#include "testserver/relay.hpp"
+#include "testserver/test_server.hpp"
+#include "wire/json.hpp"
+#include "wire/value.hpp"
+
+namespace qm::p2p {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kOwner = "0190a1b2-0000-4000-8000-00000000a001";
+const std::string kReceiver = "0190a1b2-0000-4000-8000-00000000b002";
+
+// A running qm-probe with its standard input and output; its stdout lines go to `on_line`.
+class Probe {
+ public:
+  Probe(std::vector<std::string> args, std::function<void(const std::string&)> on_line) {
+    int in[2], out[2];
+    EXPECT_EQ(::pipe(in), 0);
+    EXPECT_EQ(::pipe(out), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::close(in[1]);
+      ::close(out[0]);
+      std::vector<char*> argv{const_cast<char*>(QM_PROBE), const_cast<char*>("p2p")};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(QM_PROBE, argv.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    stdin_ = in[1];
+    reader_ = std::thread([fd = out[0], on_line = std::move(on_line)] {
+      FILE* f = ::fdopen(fd, "r");
+      char* line = nullptr;
+      std::size_t cap = 0;
+      ssize_t n;
+      while ((n = ::getline(&line, &cap, f)) > 0) on_line(std::string(line, static_cast<std::size_t>(n - 1)));
+      std::free(line);
+      std::fclose(f);
+    });
+  }
+  ~Probe() {
+    if (stdin_ >= 0) ::close(stdin_);
+    if (!waited_) {
+      ::kill(pid_, SIGKILL);
+      wait();
+    }
+    if (reader_.joinable()) reader_.join();
+  }
+  void write_line(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    std::string l = line + "\n";
+    EXPECT_EQ(::write(stdin_, l.data(), l.size()), static_cast<ssize_t>(l.size()));
+  }
+  // The exit status, waiting at most `limit` before killing it.
+  int wait(std::chrono::seconds limit = 60s) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    int st = 0;
+    while (::waitpid(pid_, &st, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) ::kill(pid_, SIGKILL);
+      std::this_thread::sleep_for(20ms);
+    }
+    waited_ = true;
+    if (reader_.joinable()) reader_.join();
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  bool waited_ = false;
+  std::mutex mutex_;
+  std::thread reader_;
+};
+
+// Lines of one probe, and the first line holding a key.
+struct Lines {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> all;
+  void add(const std::string& l) {
+    std::lock_guard lock(mutex);
+    all.push_back(l);
+    changed.notify_all();
+  }
+  std::optional<std::string> wait_for(std::string_view prefix, std::chrono::seconds limit = 30s) {
+    std::unique_lock lock(mutex);
+    std::optional<std::string> found;
+    changed.wait_for(lock, limit, [&] {
+      for (auto& l : all)
+        if (l.starts_with(prefix)) found = l;
+      return found.has_value();
+    });
+    return found;
+  }
+  bool any(std::string_view part) {
+    std::lock_guard lock(mutex);
+    for (auto& l : all)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// The value under the line's one key, as JSON text.
+std::string inner(const std::string& line) {
+  auto colon = line.find(':');
+  return line.substr(colon + 1, line.size() - colon - 2);
+}
+
+class ProbeTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = std::filesystem::path(::testing::TempDir()) / ("qm-p2p-probe-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base_);
+    std::filesystem::create_directories(base_ / "in");
+    ::setenv("HOME", base_.c_str(), 1);
+    auto started = testserver::TestServer::start({base_, 0, std::chrono::minutes(2), {}});
+    ASSERT_TRUE(started) << started.error();
+    server_ = std::move(*started);
+    testserver::auth::add_routes(*server_);
+    owner_token_ = server_->add_user(kOwner);
+    receiver_token_ = server_->add_user(kReceiver);
+    source_ = base_ / "보고서.pdf";
+    std::ofstream out(source_, std::ios::binary);
+    for (int i = 0; i < 300'000; ++i) out.put(static_cast<char>(i * 7));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(base_, ec);
+  }
+  std::vector<std::string> common(const std::string& token, std::string_view signals) {
+    return {"--server", server_->base_url(), "--token", token, "--mode", "relay", "--signals", std::string(signals),
+            "--seconds", "40"};
+  }
+  void expect_received(Lines& receiver) {
+    auto path = receiver.wait_for("{\"path\":", 1s);
+    ASSERT_TRUE(path);
+    auto text = wire::from_text<std::string>(inner(*path));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::filesystem::path(*text).parent_path(), base_ / "in");
+    std::ifstream a(source_, std::ios::binary), b(*text, std::ios::binary);
+    std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_EQ(x.size(), 300'000u);
+    EXPECT_TRUE(x == y);
+    EXPECT_TRUE(receiver.any(R"({"event":{"kind":"route")"));
+  }
+
+  std::filesystem::path base_, source_;
+  std::unique_ptr<testserver::TestServer> server_;
+  std::string owner_token_, receiver_token_;
+};
+
+TEST_F(ProbeTransfer, SignalsThroughTheGateway) {
+  Lines owner_lines, receiver_lines;
+  auto args = common(owner_token_, "gateway");
+  args.insert(args.begin(), {"send", "--file", source_.string()});
+  Probe owner(args, [&](const std::string& l) { owner_lines.add(l); });
+  auto offer = owner_lines.wait_for("{\"offer\":");
+  ASSERT_TRUE(offer);
+  EXPECT_NE(offer->find(kOwner), std::string::npos);
+
+  auto rargs = common(receiver_token_, "gateway");
+  rargs.insert(rargs.begin(), {"receive", "--offer-json", "-", "--dir", (base_ / "in").string()});
+  Probe receiver(rargs, [&](const std::string& l) { receiver_lines.add(l); });
+  receiver.write_line(inner(*offer));
+  EXPECT_EQ(receiver.wait(), 0);
+  EXPECT_EQ(owner.wait(), 0);
+  expect_received(receiver_lines);
+}
+
+TEST_F(ProbeTransfer, SignalsThroughStandardStreams) {
+  Lines owner_lines, receiver_lines;
+  std::unique_ptr<Probe> owner, receiver;
+  // A signal line of one side becomes an input line of the other, routed like the gateway would.
+  auto carry = [&](const std::string& line, const std::string& from, std::unique_ptr<Probe>& to) {
+    if (!line.starts_with("{\"signal\":")) return;
+    auto value = wire::from_text<wire::Value>(inner(line));
+    ASSERT_TRUE(value);
+    auto* object = value->get_if<wire::Value::Object>();
+    ASSERT_TRUE(object);
+    std::string transfer_id, signal;
+    for (auto& [k, v] : *object) {
+      if (k == "transfer_id") transfer_id = *v.get_if<std::string>();
+      if (k == "signal") signal = wire::to_json(v);
+    }
+    server_->relay().route(transfer_id);
+    to->write_line(R"({"from":")" + from + R"(","transfer_id":")" + transfer_id + R"(","signal":)" + signal + "}");
+  };
+  auto args = common(owner_token_, "stdio");
+  args.insert(args.begin(), {"send", "--file", source_.string(), "--user-id", kOwner});
+  owner = std::make_unique<Probe>(args, [&](const std::string& l) {
+    owner_lines.add(l);
+    carry(l, kOwner, receiver);
+  });
+  auto offer = owner_lines.wait_for("{\"offer\":");
+  ASSERT_TRUE(offer);
+  auto rargs = common(receiver_token_, "stdio");
+  rargs.insert(rargs.begin(), {"receive", "--offer-json", "-", "--dir", (base_ / "in").string()});
+  receiver = std::make_unique<Probe>(rargs, [&](const std::string& l) {
+    receiver_lines.add(l);
+    carry(l, kReceiver, owner);
+  });
+  receiver->write_line(inner(*offer));
+  EXPECT_EQ(receiver->wait(), 0);
+  EXPECT_EQ(owner->wait(), 0);
+  expect_received(receiver_lines);
+  // No HTTP request in this mode: only the relay's upgrades reached the server.
+  EXPECT_TRUE(server_->seen().empty());
+}
+
+TEST_F(ProbeTransfer, UsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"send", "--server", server_->base_url(), "--token", "t"},
+      {"receive", "--server", server_->base_url(), "--token", "t", "--dir", "x"},
+      {"send", "--server", server_->base_url(), "--token", "t", "--file", "f", "--mode", "fast"},
+      {"send", "--server", server_->base_url(), "--token", "t", "--file", "f", "--signals", "stdio"},
+      {"wander"},
+  };
+  for (const auto& c : cases) {
+    Probe p(c, [](const std::string&) {});
+    EXPECT_EQ(p.wait(), 2) << c[0];
+  }
+}
+
+}  // namespace
+}  // namespace qm::p2p
