@@ -21,6 +21,7 @@
 #include "shell/app_state.hpp"
 #include "shell/desktop.hpp"
 #include "wire/json.hpp"
+#include "wire/text.hpp"
 #include "wire/writer.hpp"
 
 namespace qm::desktop::app {
@@ -75,13 +76,7 @@ void post_main(std::function<void()> fn) {
 std::string random_key() {
   unsigned char bytes[24];
   RAND_bytes(bytes, sizeof bytes);
-  std::string out;
-  char buf[3];
-  for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof buf, "%02x", c);
-    out += buf;
-  }
-  return out;
+  return wire::to_hex(bytes);
 }
 
 std::string json_string(std::string_view text) {
