@@ -26,7 +26,7 @@ Bytes seal_text(std::string_view key, std::string_view context, std::string_view
 }
 
 TEST(SealedRecord, RoundTripsAndHasTheLayout) {
-  for (std::string plaintext : {std::string(), std::string("{\"a\":1}"), std::string(100'000, 'x')}) {
+  for (const std::string& plaintext : {std::string(), std::string("{\"a\":1}"), std::string(100'000, 'x')}) {
     Bytes record = seal_text("token", "vreq/ctx", plaintext);
     ASSERT_EQ(record.size(), plaintext.size() + 64);
     EXPECT_EQ(std::string(record.begin(), record.begin() + 4), "VQ01");

@@ -33,8 +33,11 @@ constexpr std::size_t kMaxRawBytes = 4 * 1024 * 1024;
 constexpr std::string_view kOrigin = "app://localhost/";
 constexpr int kResizeEdge = 5;
 
+struct GObjectUnref {
+  void operator()(gpointer p) const { g_object_unref(p); }
+};
 template <class T>
-using GPtr = std::unique_ptr<T, decltype([](T* p) { g_object_unref(p); })>;
+using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 // Runs fn on the main thread and waits for its result (call from other threads only).
 template <class F>
@@ -407,7 +410,7 @@ class Shell final : public shell::Desktop {
     GtkWindow* w = GTK_WINDOW(window_);
     const std::string& op = inv.command;
     auto boolean = [](bool b) { return commands::Outcome{true, b ? "true" : "false"}; };
-    const commands::Outcome null{true, "null"};
+    commands::Outcome null{true, "null"};
     if (op == "window|minimize") return gtk_window_iconify(w), null;
     if (op == "window|toggle_maximize" || op == "window|internal_toggle_maximize") {
       gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);
