@@ -6,12 +6,8 @@
 //   "vresp/" status "/" request-context
 // so that a record fits exactly one request, one reply to it, and one status.
 
-#include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qm::protocol {
 
@@ -24,10 +20,5 @@ inline constexpr std::string_view kReplyContextPrefix = "vresp/";
 // `target` is the request address from its path on: path and query as sent.
 std::string request_context(std::string_view id, std::string_view method, std::string_view target);
 std::string reply_context(unsigned status, std::string_view request_context);
-
-// Lower-case hexadecimal, as the empty-body header carries a record; reading refuses
-// anything but an even number of hexadecimal digits.
-std::string to_hex(std::span<const std::uint8_t> bytes);
-std::optional<std::vector<std::uint8_t>> from_hex(std::string_view text);
 
 }  // namespace qm::protocol

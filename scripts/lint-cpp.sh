@@ -9,10 +9,17 @@ command -v clang-tidy-16 >/dev/null || { echo "lint-cpp: clang-tidy-16 missing (
 
 # The dev build is g++'s: clang reads its flags with C++23 under its own name, without g++'s
 # warning options, and with the concepts level that libstdc++'s <expected> asks for (as the
-# clang build of cmake/project.cmake does). Compiler warnings are the build's business.
+# clang build of cmake/project.cmake does; undefined first, since a redefinition is an error
+# here). Compiler warnings are the build's business.
+# Asio's completion-token concepts stay off: with them, clang 16 takes Beast 1.81's friend
+# declaration of async_teardown for ssl_stream and its definition (which adds a default
+# argument) for two overloads, and every translation unit that reads WebSocket frames over TLS
+# stops at an ambiguous call. Without the concepts the same code is checked; only the
+# constraint on completion tokens goes.
 args=(-p "$build" --quiet "--warnings-as-errors=*,-clang-diagnostic-*"
       --extra-arg=-std=c++2b --extra-arg=-Wno-unknown-warning-option --extra-arg=-Wno-error
-      --extra-arg=-D__cpp_concepts=202002L)
+      --extra-arg=-U__cpp_concepts --extra-arg=-D__cpp_concepts=202002L
+      --extra-arg=-DBOOST_ASIO_DISABLE_CONCEPTS)
 
 mapfile -t files < <(python3 -c '
 import json, os, sys
@@ -22,5 +29,5 @@ for entry in json.load(open(sys.argv[1])):
     if f.endswith(".cpp") and not f.startswith(("build", "..")) and "/_deps/" not in f:
         print(f)' "$build/compile_commands.json" | sort -u)
 echo "lint-cpp: ${#files[@]} files"
-printf '%s\n' "${files[@]}" | xargs -P "${LINT_JOBS:-4}" -n 4 clang-tidy-16 "${args[@]}" 2>/dev/null
+printf '%s\n' "${files[@]}" | xargs -P "${LINT_JOBS:-$(nproc)}" -n 4 clang-tidy-16 "${args[@]}" 2>/dev/null
 echo "lint-cpp: clean"

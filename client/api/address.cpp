@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "wire/text.hpp"
+
 #ifndef QM_DEFAULT_SERVER_URL
 #define QM_DEFAULT_SERVER_URL ""
 #endif
@@ -50,13 +52,6 @@ std::string endpoint(const Url& base, std::string_view scheme, std::string_view 
   return std::string(without_trailing_slashes(url.text())).append(kApiRoot).append(tail);
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
-           auto l = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return l(x) == l(y);
-         });
-}
-
 // The first octet of a plain dotted-quad IPv4 address, or -1 when `s` is none.
 int strict_ipv4_first_octet(std::string_view s) {
   int first = -1, parts = 0;
@@ -94,10 +89,10 @@ std::expected<Url, ClientError> normalize_server_url(std::string_view text) {
 
 bool is_loopback_host(const Url& url) {
   switch (url.host_kind) {
-    case HostKind::Domain: return iequals(url.host, "localhost");
+    case HostKind::Domain: return wire::iequals(url.host, "localhost");
     case HostKind::Ipv4: return url.ipv4 >> 24 == 127;
     case HostKind::Ipv6: return url.ipv6 == std::array<std::uint16_t, 8>{0, 0, 0, 0, 0, 0, 0, 1};
-    case HostKind::Opaque: return iequals(url.host, "localhost") || strict_ipv4_first_octet(url.host) == 127;
+    case HostKind::Opaque: return wire::iequals(url.host, "localhost") || strict_ipv4_first_octet(url.host) == 127;
     case HostKind::None: return false;
   }
   return false;

@@ -9,20 +9,13 @@
 
 #include "model/session.hpp"
 #include "wire/json.hpp"
+#include "wire/text.hpp"
 
 namespace qm::api {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-std::string lowered(std::string_view s) {
-  std::string out;
-  for (char c : s) out += lower(c);
-  return out;
-}
 
 std::string_view trim(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t'; };
@@ -31,23 +24,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+using wire::append_utf8;
 
 // UTF-8 with one replacement character per maximal invalid subpart, as browsers decode.
 std::string decode_utf8(std::span<const std::uint8_t> in) {
@@ -167,10 +144,10 @@ std::string charset_of(std::string_view content_type) {
     semi = content_type.find(';');
     std::string_view param = trim(content_type.substr(0, semi));
     std::size_t eq = param.find('=');
-    if (eq == std::string_view::npos || lowered(trim(param.substr(0, eq))) != "charset") continue;
+    if (eq == std::string_view::npos || wire::ascii_lower(trim(param.substr(0, eq))) != "charset") continue;
     std::string_view value = trim(param.substr(eq + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    return lowered(value);
+    return wire::ascii_lower(value);
   }
   return {};
 }
@@ -182,7 +159,7 @@ std::string decode_text(std::span<const std::uint8_t> bytes, std::string_view ch
   if (starts({0xEF, 0xBB, 0xBF})) return decode_utf8(bytes.subspan(3));
   if (starts({0xFF, 0xFE})) return decode_utf16(bytes.subspan(2), false);
   if (starts({0xFE, 0xFF})) return decode_utf16(bytes.subspan(2), true);
-  std::string label = lowered(trim(charset));
+  std::string label = wire::ascii_lower(trim(charset));
   if (label.empty() || label == "utf-8" || label == "utf8" || label == "unicode-1-1-utf-8") return decode_utf8(bytes);
   if (label == "utf-16le" || label == "utf-16") return decode_utf16(bytes, false);
   if (label == "utf-16be") return decode_utf16(bytes, true);

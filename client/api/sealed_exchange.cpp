@@ -5,6 +5,7 @@
 #include "protocol/exchange.hpp"
 #include "protocol/sealed.hpp"
 #include "wire/json.hpp"
+#include "wire/text.hpp"
 #include "wire/uuid_v7.hpp"
 
 namespace qm::api {
@@ -32,7 +33,7 @@ std::expected<std::vector<std::uint8_t>, ClientError> send_sealed(HttpRequest re
     request.body->assign(record->begin(), record->end());
     request.headers.set("Content-Type", std::string(protocol::kSealedContentType));
   } else {
-    std::string hex = protocol::to_hex(*record);
+    std::string hex = wire::to_hex(*record);
     if (!valid_header_value(hex)) return std::unexpected(ClientError::sealed_transport());
     request.headers.set(std::string(protocol::kEmptyHeader), std::move(hex));
   }

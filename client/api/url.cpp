@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "wire/text.hpp"
+
 namespace qm::api {
 
 namespace {
@@ -32,9 +34,9 @@ bool is_special(std::string_view scheme) {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int hex_value(char c) { return is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+int hex_value(char c) { return wire::hex_value(static_cast<unsigned char>(c)); }
+bool is_hex(char c) { return hex_value(c) >= 0; }
+using wire::ascii_lower;
 
 // The percent-encode sets, from the smallest: each adds to the one before.
 enum class EncodeSet { C0, Fragment, Query, SpecialQuery, Path, Userinfo };
@@ -54,13 +56,11 @@ bool in_set(unsigned char c, EncodeSet set) {
 }
 
 void percent_encode(std::string& out, std::string_view in, EncodeSet set) {
-  static constexpr char digits[] = "0123456789ABCDEF";
   for (char ch : in) {
     auto c = static_cast<unsigned char>(ch);
     if (in_set(c, set)) {
       out += '%';
-      out += digits[c >> 4];
-      out += digits[c & 0xF];
+      wire::append_hex(out, c, wire::HexCase::Upper);
     } else {
       out += ch;
     }
@@ -106,7 +106,7 @@ bool is_ascii(std::string_view s) {
 }
 
 bool starts_with_ace_prefix(std::string_view label) {
-  return label.size() >= 4 && lower(label[0]) == 'x' && lower(label[1]) == 'n' && label[2] == '-' && label[3] == '-';
+  return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' && label[2] == '-' && label[3] == '-';
 }
 
 // The full stops that UTS #46 maps to "." and so separate labels: U+002E, U+3002, U+FF0E and
@@ -138,7 +138,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
   std::string label;
   auto flush = [&]() -> bool {
     if (is_ascii(label) && !starts_with_ace_prefix(label)) {
-      for (char c : label) out += lower(c);
+      out += ascii_lower(label);
     } else if (auto ascii = label_to_ascii(label)) {
       out += *ascii;
     } else {
@@ -406,8 +406,7 @@ std::expected<void, std::string> parse_authority(std::string_view authority, Url
 bool single_dot(std::string_view s) { return s == "." || s == "%2e" || s == "%2E"; }
 bool double_dot(std::string_view s) {
   if (s.size() < 2 || s.size() > 6) return false;
-  std::string l;
-  for (char c : s) l += lower(c);
+  std::string l = ascii_lower(s);
   return l == ".." || l == ".%2e" || l == "%2e." || l == "%2e%2e";
 }
 
@@ -460,7 +459,7 @@ std::expected<Url, std::string> Url::parse(std::string_view text) {
   for (std::size_t i = 0; i < colon; ++i) {
     char c = input[i];
     if (!(is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.')) return std::unexpected(std::string(kRelative));
-    url.scheme += lower(c);
+    url.scheme += ascii_lower(c);
   }
   std::string_view rest = std::string_view(input).substr(colon + 1);
   bool special = url.special();

@@ -123,7 +123,7 @@ struct Codec<U> {
         index = static_cast<int>(tag);
         Error err;
         // Held content is read as soon as its tag is known; its faults stand where the tag ended.
-        if (have_content && !at(index).held(std::move(held), out, err)) {
+        if (have_content && !at(index).held(std::exchange(held, Value{}), out, err)) {
           r.fail_with(std::move(err));
           r.fix_position();
           return false;

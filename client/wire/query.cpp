@@ -1,9 +1,10 @@
 #include "wire/query.hpp"
 
+#include "wire/text.hpp"
+
 namespace qm::wire {
 
 void append_form_encoded(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
@@ -14,8 +15,7 @@ void append_form_encoded(std::string& out, std::string_view text) {
       out += '+';
     } else {
       out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      append_hex(out, c, HexCase::Upper);
     }
   }
 }

@@ -79,49 +79,6 @@ bool scan_plain(const std::uint8_t*& p, const std::uint8_t* end) {
 
 }  // namespace
 
-bool valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    if (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ULL) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    std::uint8_t c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t n;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) <= n) return false;
-    for (std::size_t i = 1; i <= n; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    p += n + 1;
-  }
-  return true;
-}
-
 std::string Number::describe() const {
   switch (kind) {
     case Kind::Unsigned: return unexpected_unsigned(u);
@@ -233,7 +190,7 @@ bool Reader::parse_escape(bool keep) {
       }
       for (char want : {'\\', 'u'}) {
         if (pos_ == end_) return fail_here(std::string(msg::eof_string));
-        if (*pos_++ != want) return fail_here(std::string(msg::end_of_hex_escape));
+        if (*pos_++ != static_cast<std::uint8_t>(want)) return fail_here(std::string(msg::end_of_hex_escape));
       }
       std::uint16_t n2;
       if (!hex4(n2)) return false;

@@ -9,11 +9,15 @@ namespace qm::wire {
 
 namespace {
 
+// Each byte's digit value, or kNotHex: a bit no digit has, so that one test of the OR of all
+// the values finds any bad digit.
+constexpr unsigned kNotHex = 0x10;
 constexpr auto kHexTable = [] {
-  std::array<std::int8_t, 256> t{};
-  for (auto& v : t) v = -1;
-  for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<std::int8_t>(c);
-  for (int c = 0; c < 6; ++c) t['a' + c] = t['A' + c] = static_cast<std::int8_t>(10 + c);
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t c = 0; c < t.size(); ++c) {
+    int v = hex_value(static_cast<unsigned char>(c));
+    t[c] = static_cast<std::uint8_t>(v < 0 ? kNotHex : static_cast<unsigned>(v));
+  }
   return t;
 }();
 
@@ -22,14 +26,14 @@ constexpr auto kHexTable = [] {
 bool decode_hyphenated(std::string_view s, Uuid& out) {
   if (s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return false;
   static constexpr std::uint8_t kDigits[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
-  int bad = 0;
+  unsigned seen = 0;
   for (int i = 0; i < 16; ++i) {
-    int hi = kHexTable[static_cast<unsigned char>(s[kDigits[i]])];
-    int lo = kHexTable[static_cast<unsigned char>(s[kDigits[i] + 1])];
-    bad |= hi | lo;
+    unsigned hi = kHexTable[static_cast<unsigned char>(s[kDigits[i]])];
+    unsigned lo = kHexTable[static_cast<unsigned char>(s[kDigits[i] + 1])];
+    seen |= hi | lo;
     out.bytes[i] = static_cast<std::uint8_t>((hi << 4) | (lo & 0xF));
   }
-  return bad >= 0;
+  return (seen & kNotHex) == 0;
 }
 
 constexpr std::string_view kUrn = "urn:uuid:";
@@ -135,11 +139,9 @@ bool Uuid::parse_hyphenated(std::string_view text, Uuid& out) {
 }
 
 void Uuid::append_to(std::string& out) const {
-  static constexpr char hex[] = "0123456789abcdef";
   for (std::size_t i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += hex[bytes[i] >> 4];
-    out += hex[bytes[i] & 0xF];
+    append_hex(out, bytes[i]);
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "wire/text.hpp"
+
 namespace qm::wire {
 
 namespace {
@@ -28,11 +30,8 @@ void write_string(std::string& out, std::string_view s) {
     out.append(s.data() + start, i - start);
     out += '\\';
     if (esc == 'u') {
-      static constexpr char hex[] = "0123456789abcdef";
-      unsigned char b = static_cast<unsigned char>(s[i]);
       out += "u00";
-      out += hex[b >> 4];
-      out += hex[b & 0xF];
+      append_hex(out, static_cast<std::uint8_t>(s[i]));
     } else {
       out += esc;
     }

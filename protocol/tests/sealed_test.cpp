@@ -13,8 +13,6 @@
 namespace qm::protocol {
 namespace {
 
-Bytes bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
-
 std::optional<std::string> open_text(std::string_view key, std::string_view context, Bytes record) {
   auto plain = open_record(as_bytes(key), as_bytes(context), record);
   if (!plain) return std::nullopt;
@@ -28,7 +26,7 @@ Bytes seal_text(std::string_view key, std::string_view context, std::string_view
 }
 
 TEST(SealedRecord, RoundTripsAndHasTheLayout) {
-  for (std::string plaintext : {std::string(), std::string("{\"a\":1}"), std::string(100'000, 'x')}) {
+  for (const std::string& plaintext : {std::string(), std::string("{\"a\":1}"), std::string(100'000, 'x')}) {
     Bytes record = seal_text("token", "vreq/ctx", plaintext);
     ASSERT_EQ(record.size(), plaintext.size() + 64);
     EXPECT_EQ(std::string(record.begin(), record.begin() + 4), "VQ01");
@@ -118,16 +116,6 @@ TEST(SealedExchange, ContextsNest) {
   std::string request = request_context("0190a5e0-0000-7000-8000-000000000000", "GET", "/api/v1/users/@me?x=1");
   EXPECT_EQ(request, "vreq/0190a5e0-0000-7000-8000-000000000000/GET//api/v1/users/@me?x=1");
   EXPECT_EQ(reply_context(404, request), "vresp/404/" + request);
-}
-
-TEST(SealedExchange, HexRoundTripsAndRefusesJunk) {
-  Bytes sample = bytes_of(std::string_view("\x00\xff\x10", 3));
-  auto back = from_hex(to_hex(sample));
-  ASSERT_TRUE(back);
-  EXPECT_TRUE(std::ranges::equal(*back, sample));
-  EXPECT_EQ(to_hex(bytes_of("\xab\x01")), "ab01");
-  EXPECT_EQ(from_hex("AB01"), (std::vector<std::uint8_t>{0xab, 0x01}));
-  for (std::string_view junk : {"a", "zz", "0g", "a b "}) EXPECT_FALSE(from_hex(junk)) << junk;
 }
 
 }  // namespace

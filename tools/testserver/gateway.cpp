@@ -20,6 +20,7 @@
 #include "protocol/sealed.hpp"
 #include "testserver/gateway_serve.hpp"
 #include "testserver/seen_log.hpp"
+#include "wire/text.hpp"
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -37,13 +38,6 @@ namespace {
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::string_view kHeartbeat = R"({"op":"heartbeat"})";
 constexpr std::string_view kHeartbeatAck = R"({"t":"heartbeat_ack"})";
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 using Socket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
@@ -71,7 +65,7 @@ struct Live {
 
 const std::string* GatewayConnection::header(std::string_view name) const {
   for (const auto& [k, v] : headers)
-    if (iequals(k, name)) return &v;
+    if (wire::iequals(k, name)) return &v;
   return nullptr;
 }
 

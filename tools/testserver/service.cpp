@@ -168,7 +168,7 @@ Outgoing Service::respond(Incoming in) {
       protocol::Bytes record;
       if (type && *type == protocol::kSealedContentType) {
         record.assign(in.body.begin(), in.body.end());
-      } else if (auto hex = empty && in.body.empty() && !type ? protocol::from_hex(*empty) : std::nullopt) {
+      } else if (auto hex = empty && in.body.empty() && !type ? wire::from_hex(*empty) : std::nullopt) {
         record.assign(hex->begin(), hex->end());
       } else {
         return std::nullopt;

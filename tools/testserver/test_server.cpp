@@ -19,6 +19,7 @@
 #include "testserver/certificate.hpp"
 #include "testserver/gateway_serve.hpp"
 #include "testserver/service.hpp"
+#include "wire/text.hpp"
 
 namespace qm::testserver {
 
@@ -52,7 +53,7 @@ namespace {
 std::string random_token() {
   unsigned char raw[24];
   RAND_bytes(raw, sizeof raw);
-  return "qm-test-" + protocol::to_hex(std::span<const std::uint8_t>(raw, sizeof raw));
+  return "qm-test-" + wire::to_hex(std::span<const std::uint8_t>(raw, sizeof raw));
 }
 
 bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {

@@ -41,5 +41,18 @@ TEST(Text, HexDigits) {
   for (unsigned char c : {'g', 'G', '/', ':', '@', '`', '\0'}) EXPECT_EQ(hex_value(c), -1) << int(c);
 }
 
+TEST(Text, HexRoundTripsAndRefusesJunk) {
+  const std::vector<std::uint8_t> sample = {0x00, 0xff, 0x10, 0xab, 0x01};
+  EXPECT_EQ(to_hex(sample), "00ff10ab01");
+  EXPECT_EQ(to_hex(sample, HexCase::Upper), "00FF10AB01");
+  EXPECT_EQ(from_hex(to_hex(sample)), sample);
+  EXPECT_EQ(from_hex("AB01"), (std::vector<std::uint8_t>{0xab, 0x01}));
+  EXPECT_EQ(from_hex(""), std::vector<std::uint8_t>{});
+  for (std::string_view junk : {"a", "zz", "0g", "a b ", "g0"}) EXPECT_FALSE(from_hex(junk)) << junk;
+  std::string out = "%";
+  append_hex(out, std::uint8_t{0x2f}, HexCase::Upper);
+  EXPECT_EQ(out, "%2F");
+}
+
 }  // namespace
 }  // namespace qm::wire

@@ -35,6 +35,7 @@ TEST(UuidV7, StrictlyIncreasingAcrossThreads) {
   constexpr int kPerThread = 20000;
   std::vector<std::vector<Uuid>> got(4);
   std::vector<std::thread> threads;
+  threads.reserve(got.size());
   for (auto& out : got)
     threads.emplace_back([&out] {
       for (int i = 0; i < kPerThread; ++i) out.push_back(new_uuid_v7());

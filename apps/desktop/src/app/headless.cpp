@@ -2,13 +2,13 @@
 
 #include <openssl/sha.h>
 
-#include <cstdio>
 #include <iostream>
 
 #include "api/address.hpp"
 #include "context/app_context.hpp"
 #include "context/build_info.hpp"
 #include "wire/json.hpp"
+#include "wire/text.hpp"
 
 namespace qm::desktop::app {
 
@@ -21,13 +21,7 @@ constexpr const char* kUsage =
 std::string hex_sha256(const std::string& bytes) {
   unsigned char d[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), d);
-  std::string out;
-  char buf[3];
-  for (unsigned char c : d) {
-    std::snprintf(buf, sizeof buf, "%02x", c);
-    out += buf;
-  }
-  return out;
+  return wire::to_hex(d);
 }
 
 int list_assets(const context::AssetProvider& assets) {

@@ -23,6 +23,7 @@
 #include "shell/app_state.hpp"
 #include "shell/desktop.hpp"
 #include "wire/json.hpp"
+#include "wire/text.hpp"
 #include "wire/writer.hpp"
 
 namespace qm::desktop::app {
@@ -34,8 +35,11 @@ constexpr std::size_t kMaxRawBytes = 4 * 1024 * 1024;
 constexpr std::string_view kOrigin = "app://localhost/";
 constexpr int kResizeEdge = 5;
 
+struct GObjectUnref {
+  void operator()(gpointer p) const { g_object_unref(p); }
+};
 template <class T>
-using GPtr = std::unique_ptr<T, decltype([](T* p) { g_object_unref(p); })>;
+using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 // Runs fn on the main thread and waits for its result (call from other threads only).
 template <class F>
@@ -77,13 +81,7 @@ void post_main(std::function<void()> fn) {
 std::string random_key() {
   unsigned char bytes[24];
   RAND_bytes(bytes, sizeof bytes);
-  std::string out;
-  char buf[3];
-  for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof buf, "%02x", c);
-    out += buf;
-  }
-  return out;
+  return wire::to_hex(bytes);
 }
 
 std::string json_string(std::string_view text) {
@@ -448,7 +446,7 @@ class Shell final : public shell::Desktop {
     GtkWindow* w = GTK_WINDOW(window_);
     const std::string& op = inv.command;
     auto boolean = [](bool b) { return commands::Outcome{true, b ? "true" : "false"}; };
-    const commands::Outcome null{true, "null"};
+    commands::Outcome null{true, "null"};
     if (op == "window|minimize") return gtk_window_iconify(w), null;
     if (op == "window|toggle_maximize" || op == "window|internal_toggle_maximize") {
       gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);

@@ -17,8 +17,11 @@ namespace qm::desktop::platform {
 
 namespace {
 
+struct GObjectUnref {
+  void operator()(gpointer p) const { g_object_unref(p); }
+};
 template <class T>
-using GObjectPtr = std::unique_ptr<T, decltype([](T* p) { g_object_unref(p); })>;
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 GObjectPtr<GdkPixbuf> to_pixbuf(const Rgba& image) {
   auto* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());

@@ -142,6 +142,7 @@ std::string restart_into(const fs::path& executable) {
   }
   if (args.empty()) args.push_back(executable.string());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   // Nothing this process holds open (the single-instance bus name among it) may outlive it.

@@ -126,7 +126,7 @@ std::string Version::text() const {
 }
 
 std::strong_ordering Version::precedence(const Version& other) const {
-  if (auto c = std::tie(major, minor, patch) <=> std::tie(other.major, other.minor, other.patch); c != 0) return c;
+  if (auto c = std::tie(major, minor, patch) <=> std::tie(other.major, other.minor, other.patch); std::is_neq(c)) return c;
   // A pre-release comes before its release.
   if (pre_release.empty() != other.pre_release.empty())
     return pre_release.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
@@ -139,7 +139,7 @@ std::strong_ordering Version::precedence(const Version& other) const {
     std::strong_ordering c = an && bn   ? std::tuple(a.size(), std::string_view(a)) <=> std::tuple(b.size(), std::string_view(b))
                              : an != bn ? (an ? std::strong_ordering::less : std::strong_ordering::greater)
                                         : a <=> b;
-    if (c != 0) return c;
+    if (std::is_neq(c)) return c;
   }
   return pre_release.size() <=> other.pre_release.size();
 }

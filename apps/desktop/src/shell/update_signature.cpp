@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "wire/text.hpp"
+
 namespace qm::desktop::shell {
 
 namespace {
@@ -127,13 +129,9 @@ std::expected<void, std::string> Signature::check_file(const PublicKey& key, std
 }
 
 std::string key_id_text(const KeyId& id) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+  // The id is shown as a little-endian number.
   std::string out;
-  // minisign prints the id as a little-endian number.
-  for (auto it = id.rbegin(); it != id.rend(); ++it) {
-    out += kHex[*it >> 4];
-    out += kHex[*it & 15];
-  }
+  for (auto it = id.rbegin(); it != id.rend(); ++it) wire::append_hex(out, *it, wire::HexCase::Upper);
   return out;
 }
 

@@ -36,7 +36,7 @@ TEST(PublicKey, ReadsTheSettingAndRefusesOtherText) {
   auto key = PublicKey::parse(setting);
   ASSERT_TRUE(key) << key.error();
   EXPECT_EQ(key->id, signer.id());
-  for (std::string bad : {std::string("not base64!"), base64("untrusted comment: x\n"),
+  for (const std::string& bad : {std::string("not base64!"), base64("untrusted comment: x\n"),
                           base64("no comment\n" + base64("Ed" + std::string(40, 'k')) + "\n"),
                           base64("untrusted comment: x\n" + base64("Ed" + std::string(39, 'k')) + "\n"),
                           base64("untrusted comment: x\n" + base64("EC" + std::string(40, 'k')) + "\n"),

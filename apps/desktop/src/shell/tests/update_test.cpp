@@ -497,6 +497,7 @@ TEST_F(UpdateProbeTest, AKillMidDownloadLeavesTheOldVersionRunnable) {
   std::vector<std::string> words{std::string(QM_PROBE)};
   for (std::string w; split >> w;) words.push_back(w);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   pid_t child = 0;
