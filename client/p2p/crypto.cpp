@@ -1,6 +1,7 @@
 #include "p2p/crypto.hpp"
 
 #include "protocol/exchange.hpp"
+#include "wire/text.hpp"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -137,6 +138,6 @@ Digest Sha256::finish() {
   return out;
 }
 
-std::string hex_lower(std::span<const std::uint8_t> bytes) { return protocol::to_hex(bytes); }
+std::string hex_lower(std::span<const std::uint8_t> bytes) { return wire::to_hex(bytes); }
 
 }  // namespace qm::p2p

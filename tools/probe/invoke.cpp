@@ -9,6 +9,7 @@
 #include "command.hpp"
 #include "commands/table.hpp"
 #include "protocol/exchange.hpp"
+#include "wire/text.hpp"
 #include "wire/writer.hpp"
 
 namespace qm::probe {
@@ -88,7 +89,7 @@ int invoke_command(std::span<char*> args) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(o.bytes->data(), o.bytes->size(), digest);
     return print("OK", "BYTES " + std::to_string(o.bytes->size()) + " " +
-                           protocol::to_hex(std::span<const std::uint8_t>(digest, sizeof digest)));
+                           wire::to_hex(std::span<const std::uint8_t>(digest, sizeof digest)));
   }
   return print(o.ok ? "OK" : "ERR", o.json);
 }

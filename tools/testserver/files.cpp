@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "protocol/exchange.hpp"
+#include "wire/text.hpp"
 
 namespace qm::testserver {
 
@@ -131,7 +132,7 @@ void add_file_routes(TestServer& server, std::shared_ptr<FileStore> store) {
         up.size = r.body.size();
         unsigned char digest[SHA256_DIGEST_LENGTH];
         SHA256(reinterpret_cast<const unsigned char*>(r.body.data()), r.body.size(), digest);
-        up.sha256_hex = protocol::to_hex(std::span<const std::uint8_t>(digest, sizeof digest));
+        up.sha256_hex = wire::to_hex(std::span<const std::uint8_t>(digest, sizeof digest));
         std::string json = "{\"id\":\"" + up.id + "\",\"filename\":" + json_string(up.filename) +
                            ",\"content_type\":" + json_string(up.content_type) + ",\"size\":" + std::to_string(up.size) +
                            "}";
