@@ -34,6 +34,12 @@ endif()
 
 if(QM_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # g++ warns at every std::atomic_thread_fence, which the sanitizer does not model. Asio
+  # orders its handler hand-offs and reference counts with such fences; a report they would
+  # have prevented has its frames inside Asio (cmake/tsan-suppressions.txt).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
   add_link_options(-fsanitize=thread)
 endif()
 
