@@ -34,6 +34,12 @@ endif()
 
 if(QM_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # g++ warns at every std::atomic_thread_fence, which the sanitizer does not model. Asio
+  # orders its handler hand-offs and reference counts with such fences; a report they would
+  # have prevented has its frames inside Asio (cmake/tsan-suppressions.txt).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
   add_link_options(-fsanitize=thread)
 endif()
 
@@ -43,12 +49,27 @@ endif()
 set(QM_HEAVY_JOBS 3 CACHE STRING "Beast and Asio translation units compiled at once")
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS heavy=${QM_HEAVY_JOBS})
 
+# qm_expose_folder(<target> <PUBLIC|PRIVATE> <folder>...): the target's sources include the
+# headers of each folder as "<folder name>/<file>.hpp", and nothing else of the tree through
+# it: the folders are linked into an include directory of the target's own in the build tree.
+function(qm_expose_folder target scope)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${root})
+  foreach(folder ${ARGN})
+    get_filename_component(leaf ${folder} NAME)
+    file(CREATE_LINK ${folder} ${root}/${leaf} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # qm_library(<name> SOURCES ... DEPS ...): a static library of the core with the project's
-# warnings; its headers are included as "<module>/<file>.hpp" from the client/ folder.
+# warnings. Its headers are included as "<module>/<file>.hpp", <module> being the folder of
+# its CMakeLists.txt, and that folder is all it exposes: a module reaches the headers of the
+# libraries it links, and a header of one it does not link fails to compile.
 function(qm_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/client ${PROJECT_SOURCE_DIR})
+  qm_expose_folder(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QM_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
@@ -60,6 +81,8 @@ function(qm_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WRAPPER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QM_WARNINGS})
+  # Test support: "tests/support/<file>.hpp" and the probe runner "probe/run_probe.hpp".
+  qm_expose_folder(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools/probe)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ARG_WRAPPER)

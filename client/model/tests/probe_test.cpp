@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/types.hpp"
-#include "tools/probe/run_probe.hpp"
+#include "probe/run_probe.hpp"
 
 namespace {
 
