@@ -16,6 +16,7 @@
 #include "runtime/log.hpp"
 #include "testserver/gateway.hpp"
 #include "testserver/test_server.hpp"
+#include "support/temp_dir.hpp"
 #include "wire/json.hpp"
 
 namespace qm::gateway {
@@ -146,7 +147,6 @@ Timing fast_timing() {
 class GatewayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = std::filesystem::path(::testing::TempDir()) / ("qm-gateway-" + std::to_string(::getpid()));
     auto started = testserver::TestServer::start({base_, 0, std::chrono::minutes(3), "gateway-test-token"});
     ASSERT_TRUE(started) << started.error();
     server_ = std::move(*started);
@@ -166,7 +166,8 @@ class GatewayTest : public ::testing::Test {
   }
   static std::string ready() { return recorded_frames()[0]; }
 
-  std::filesystem::path base_;
+  qm::testing::TempDir home_{"qm-gateway"};
+  std::filesystem::path base_ = home_.path;
   std::unique_ptr<testserver::TestServer> server_;
   Recorder recorder_;  // outlives the handles of the tests
   runtime::Runtime rt_{2, 1};

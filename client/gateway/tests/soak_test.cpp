@@ -25,6 +25,7 @@
 #include "runtime/log.hpp"
 #include "testserver/gateway.hpp"
 #include "testserver/test_server.hpp"
+#include "support/temp_dir.hpp"
 
 namespace qm::gateway {
 namespace {
@@ -164,7 +165,8 @@ TEST(GatewaySoak, HoldsUpUnderSeededFaults) {
   std::atomic<std::size_t> logged{0};
   auto previous = runtime::set_log_sink([&](const runtime::LogRecord&) { ++logged; });
 
-  auto base = std::filesystem::path(::testing::TempDir()) / ("qm-soak-" + std::to_string(::getpid()));
+  qm::testing::TempDir home("qm-soak");
+  auto base = home.path;
   auto started = testserver::TestServer::start({base, 0, seconds + std::chrono::minutes(2), "soak-token"});
   ASSERT_TRUE(started) << started.error();
   auto& server = **started;

@@ -15,6 +15,7 @@
 #include "testserver/gateway.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
+#include "support/temp_dir.hpp"
 
 namespace qm::p2p {
 namespace {
@@ -34,7 +35,6 @@ T run_on(runtime::Runtime& rt, runtime::Task<T> task) {
 class RelayConnect : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = std::filesystem::path(::testing::TempDir()) / ("qm-relay-connect-" + std::to_string(::getpid()));
     auto started = testserver::TestServer::start({base_, 0, std::chrono::minutes(2), {}});
     ASSERT_TRUE(started) << started.error();
     server_ = std::move(*started);
@@ -49,7 +49,8 @@ class RelayConnect : public ::testing::Test {
   }
 
   runtime::Runtime rt_{2};
-  std::filesystem::path base_;
+  qm::testing::TempDir home_{"qm-relay-connect"};
+  std::filesystem::path base_ = home_.path;
   std::unique_ptr<testserver::TestServer> server_;
   std::string token_;
   api::RelayEndpoint endpoint_;
@@ -101,7 +102,8 @@ TEST_F(RelayConnect, RefusalsBeforeAndDuringTheConnection) {
 // The gateway hands a signal to its addressee as from the signed-in sender, or answers the
 // sender with a reject from the addressee.
 TEST(GatewaySignals, RoutedToTheAddresseeOrRejected) {
-  auto base = std::filesystem::path(::testing::TempDir()) / ("qm-signal-route-" + std::to_string(::getpid()));
+  qm::testing::TempDir home("qm-signal-route");
+  auto base = home.path;
   auto started = testserver::TestServer::start({base, 0, std::chrono::minutes(2), {}});
   ASSERT_TRUE(started);
   auto& server = **started;

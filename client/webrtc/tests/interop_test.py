@@ -54,7 +54,11 @@ def ssdp_listener():
 
 
 def run(driver, direction, addr):
-    work = tempfile.mkdtemp(prefix="qm-interop-")
+    with tempfile.TemporaryDirectory(prefix="qm-interop-") as work:
+        return run_in(work, driver, direction, addr)
+
+
+def run_in(work, driver, direction, addr):
     source = os.path.join(work, "source.bin")
     target = os.path.join(work, "target.bin")
     data = os.urandom(SIZE)

@@ -54,7 +54,11 @@ def errors_of(lines):
 
 
 def run(probe, blocked):
-    work = tempfile.mkdtemp(prefix="qm-probe-direct-")
+    with tempfile.TemporaryDirectory(prefix="qm-probe-direct-") as work:
+        return run_in(work, probe, blocked)
+
+
+def run_in(work, probe, blocked):
     source = os.path.join(work, "shared.bin")
     inbox = os.path.join(work, "in")
     os.mkdir(inbox)
