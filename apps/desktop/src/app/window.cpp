@@ -10,6 +10,7 @@
 
 #include "api/address.hpp"
 #include "api/login_choice.hpp"
+#include "app/drop_target.hpp"
 #include "commands/context.hpp"
 #include "commands/table.hpp"
 #include "context/build_info.hpp"
@@ -107,7 +108,8 @@ class Shell final : public shell::Desktop {
                             }},
                options.server ? context::trim_server_url(*options.server) : api::default_server_url()),
         file_shell_([this] { return window_ ? GTK_WINDOW(window_) : nullptr; }),
-        commands_{rt_, state_, choice_, pending_, this, &file_shell_} {
+        commands_{rt_, state_, choice_, pending_, this, &file_shell_},
+        drops_(state_.files().picked, state_.sinks().emit) {
     if (!icon_)
       runtime::log(runtime::LogLevel::Warn, kTarget, "failed to load the default window icon from the application icon resource: not a PNG");
   }
@@ -267,20 +269,59 @@ class Shell final : public shell::Desktop {
                          if (s->hooks_.loaded) s->hooks_.loaded(s->view());
                        }
                      }), this);
-    g_signal_connect(view_, "drag-motion", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, int, int, guint, Shell* s) -> gboolean {
-                       s->set_dragging(true);
-                       return FALSE;
-                     }), this);
-    for (const char* sig : {"drag-leave", "drag-drop"})
-      g_signal_connect(view_, sig, G_CALLBACK(+[](GtkWidget*, GdkDragContext*, Shell* s) { s->set_dragging(false); }), this);
+    connect_drops();
   }
 
-  ShellView view() { return {view_, window_, state_.sinks()}; }
+  // The webview is the drop site; its own handlers still run after these. It asks for the
+  // dragged URIs while the drag moves, so the drop uses the last list received for that drag,
+  // or the one that arrives after it.
+  void connect_drops() {
+    g_signal_connect(view_, "drag-motion", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, int, int, guint, Shell* s) -> gboolean {
+                       s->drops_.entered();
+                       return FALSE;
+                     }), this);
+    g_signal_connect(view_, "drag-leave", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, guint, Shell* s) { s->drops_.left(); }), this);
+    g_signal_connect(view_, "drag-data-received",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int, int, GtkSelectionData* data, guint, guint, Shell* s) {
+                       s->received_uris(c, data);
+                     }), this);
+    g_signal_connect(view_, "drag-drop", G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int, int, guint, Shell* s) -> gboolean {
+                       s->drop_waiting_ = c;
+                       if (s->drag_uris_.first == c) s->finish_drop();
+                       return FALSE;
+                     }), this);
+  }
 
-  void set_dragging(bool over) {
-    if (over == dragging_) return;
-    dragging_ = over;
-    emit("files://drag", over ? "true" : "false");
+  void received_uris(GdkDragContext* drag, GtkSelectionData* data) {
+    drag_uris_ = {drag, dropped_paths(data)};
+    if (drop_waiting_ == drag) finish_drop();
+  }
+
+  void finish_drop() {
+    drop_waiting_ = nullptr;
+    auto paths = std::move(drag_uris_.second);
+    drag_uris_ = {};
+    drops_.dropped(paths);
+  }
+
+  // The local files among the dragged URIs.
+  static std::vector<std::filesystem::path> dropped_paths(GtkSelectionData* data) {
+    std::vector<std::filesystem::path> out;
+    gchar** uris = gtk_selection_data_get_uris(data);
+    for (gchar** u = uris; u && *u; ++u)
+      if (gchar* file = g_filename_from_uri(*u, nullptr, nullptr)) {
+        out.emplace_back(file);
+        g_free(file);
+      }
+    g_strfreev(uris);
+    return out;
+  }
+
+  ShellView view() {
+    return {view_, window_, state_.sinks(), [this](const std::vector<std::filesystem::path>& paths) {
+              drops_.entered();
+              drops_.dropped(paths);
+            }};
   }
 
   static void respond(WebKitURISchemeRequest* request, const context::AssetResponse& r) {
@@ -424,13 +465,14 @@ class Shell final : public shell::Desktop {
 
   static void reply_with(WebKitScriptMessageReply* reply, JSCContext* js, const commands::Outcome& out) {
     if (out.bytes) {
-      // A raw answer reaches the page as {"ok": ArrayBuffer}.
-      auto* copy = new std::vector<std::uint8_t>(*out.bytes);
-      GPtr<JSCValue> buffer(jsc_value_new_array_buffer(js, copy->data(), copy->size(),
-                                                       +[](void* p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
-                                                       copy));
+      // A raw answer reaches the page as {"bytes": Base64}: the reply's trip to the web process
+      // keeps texts, numbers and plain objects only (an ArrayBuffer arrives as an empty object,
+      // a Uint8Array as an object of numbered keys).
+      gchar* text = g_base64_encode(out.bytes->data(), out.bytes->size());
+      GPtr<JSCValue> base64(jsc_value_new_string(js, text));
+      g_free(text);
       GPtr<JSCValue> object(jsc_value_new_object(js, nullptr, nullptr));
-      jsc_value_object_set_property(object.get(), "ok", buffer.get());
+      jsc_value_object_set_property(object.get(), "bytes", base64.get());
       webkit_script_message_reply_return_value(reply, object.get());
       return;
     }
@@ -555,7 +597,10 @@ class Shell final : public shell::Desktop {
   GPtr<GdkPixbuf> window_icon_;
   std::unique_ptr<platform::Tray> tray_;
   bool loaded_ = false;
-  bool dragging_ = false;
+  DropTarget drops_;
+  // The URIs last received for a drag, and the drag whose drop waits for them (never followed).
+  std::pair<GdkDragContext*, std::vector<std::filesystem::path>> drag_uris_;
+  GdkDragContext* drop_waiting_ = nullptr;
 
  public:
   int exit_code_ = 0;

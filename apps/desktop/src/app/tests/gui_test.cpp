@@ -216,6 +216,26 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(js(view, "return JSON.stringify(window.__got[1])"), R"(["test://second",[1,2]])");
     }
     {
+      SCOPED_TRACE("dropped files reach the page by token; a dropped image's preview arrives as raw bytes");
+      js(view, "window.__got = []; return '';");
+      const fs::path image = folders.root / "붙여넣기 'a' $(x).png";
+      const std::string bytes("\x89PNG\r\n\x1a\n\x00\xff\x80 end", 15);
+      std::ofstream(image, std::ios::binary) << bytes;
+      v.drop({image, folders.root / "gone.txt"});
+      ASSERT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.__got.length)") == "3"; }));
+      EXPECT_EQ(js(view, "return JSON.stringify(window.__got.slice(0, 2))"), R"([["files://drag",true],["files://drag",false]])");
+      EXPECT_EQ(js(view, "const [n, p] = window.__got[2]; return n + ' ' + p.length + ' ' + p[0].name + ' ' + p[0].size + "
+                         "' ' + p[0].content_type"),
+                "files://dropped 1 붙여넣기 'a' $(x).png 15 image/png");
+      // The raw answer in the reply's wire form: every byte, in Base64.
+      EXPECT_EQ(js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'preview_picked', "
+                         "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
+                         "return Object.keys(r).join() + ' ' + Array.from(atob(r.bytes), (c) => c.charCodeAt(0)).join(',')"),
+                "bytes 137,80,78,71,13,10,26,10,0,255,128,32,101,110,100");
+      EXPECT_EQ(invoke(view, "preview_picked", R"({"token":"0190a1b2-9000-4000-8000-000000000001"})"),
+                R"({"err":"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요."})");
+    }
+    {
       SCOPED_TRACE("a link to another origin goes to the desktop's handler; the page stays");
       js(view, "const a = document.createElement('a'); a.href = 'https://example.test/terms?x=1'; "
                "document.body.appendChild(a); a.click(); return '';");
