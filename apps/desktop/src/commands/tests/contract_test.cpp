@@ -12,6 +12,7 @@
 #include "commands/tests/harness.hpp"
 #include "files/org_export.hpp"
 #include "files/picked.hpp"
+#include "files/transfer_event.hpp"
 #include "tests/support/canonical_json.hpp"
 #include "probe/run_probe.hpp"
 #include "shell/update.hpp"
@@ -243,16 +244,28 @@ TEST(Contract, RawAnswerExamplesAreTheBytesOfTheFile) {
   }
 }
 
-// The shell writes every key of the progress event, "total" as null without a length.
-TEST(Contract, UpdateProgressExamplesAreWhatTheShellEmits) {
-  auto doc = wire::parse_value(read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/update-progress.json"));
-  ASSERT_TRUE(doc);
-  const auto* payloads = member(*doc, "payloads");
-  ASSERT_TRUE(payloads && payloads->is<wire::Value::Array>());
-  for (const auto& p : payloads->as<wire::Value::Array>()) {
-    auto read = wire::from_held<shell::UpdateProgress>(p);
-    ASSERT_TRUE(read) << json(p);
-    EXPECT_EQ(wire::to_json(*read), json(p));
+// An event example as the native side writes it after reading it as T, key for key.
+template <class T>
+std::string emitted_as(const wire::Value& example) {
+  auto read = wire::from_held<T>(example);
+  return read ? wire::to_json(*read) : "does not read: " + read.error().text();
+}
+
+// The event examples are what the native side emits: every key it writes, in its order ("total"
+// of the update's progress as null without a length).
+TEST(Contract, EventExamplesAreWhatTheNativeSideEmits) {
+  const std::pair<const char*, Producer> events[] = {
+      {"update-progress", &emitted_as<shell::UpdateProgress>},
+      {"transfer-event", &emitted_as<files::TransferEvent>},
+      {"files-drag", &emitted_as<bool>},
+      {"files-dropped", &emitted_as<std::vector<files::PickedFileInfo>>},
+  };
+  for (const auto& [file, emitted] : events) {
+    auto doc = wire::parse_value(read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/" + file + ".json"));
+    ASSERT_TRUE(doc) << file;
+    const auto* payloads = member(*doc, "payloads");
+    ASSERT_TRUE(payloads && payloads->is<wire::Value::Array>()) << file;
+    for (const auto& p : payloads->as<wire::Value::Array>()) EXPECT_EQ(emitted(p), json(p)) << file;
   }
 }
 
