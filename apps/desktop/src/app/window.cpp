@@ -273,8 +273,9 @@ class Shell final : public shell::Desktop {
   }
 
   // The webview is the drop site; its own handlers still run after these. It asks for the
-  // dragged URIs while the drag moves, so the drop uses the last list received for that drag,
-  // or the one that arrives after it.
+  // dragged data while the drag moves, so the drop takes the last URI list received for that
+  // drag, or the one that arrives after it. The drags are held so that their addresses stay
+  // theirs.
   void connect_drops() {
     g_signal_connect(view_, "drag-motion", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, int, int, guint, Shell* s) -> gboolean {
                        s->drops_.entered();
@@ -283,46 +284,37 @@ class Shell final : public shell::Desktop {
     g_signal_connect(view_, "drag-leave", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, guint, Shell* s) { s->drops_.left(); }), this);
     g_signal_connect(view_, "drag-data-received",
                      G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int, int, GtkSelectionData* data, guint, guint, Shell* s) {
-                       s->received_uris(c, data);
+                       s->received_data(c, data);
                      }), this);
     g_signal_connect(view_, "drag-drop", G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int, int, guint, Shell* s) -> gboolean {
-                       s->drop_waiting_ = c;
-                       if (s->drag_uris_.first == c) s->finish_drop();
+                       s->drop_waiting_.reset(GDK_DRAG_CONTEXT(g_object_ref(c)));
+                       if (s->drag_uris_.drag.get() == c) s->finish_drop();
                        return FALSE;
                      }), this);
   }
 
-  void received_uris(GdkDragContext* drag, GtkSelectionData* data) {
-    drag_uris_ = {drag, dropped_paths(data)};
-    if (drop_waiting_ == drag) finish_drop();
+  void received_data(GdkDragContext* drag, GtkSelectionData* data) {
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return;  // another form of the dragged data
+    drag_uris_ = {GPtr<GdkDragContext>(GDK_DRAG_CONTEXT(g_object_ref(drag))), {}};
+    // The local files among the dragged URIs.
+    for (gchar** u = uris; *u; ++u)
+      if (gchar* file = g_filename_from_uri(*u, nullptr, nullptr)) {
+        drag_uris_.paths.emplace_back(file);
+        g_free(file);
+      }
+    g_strfreev(uris);
+    if (drop_waiting_.get() == drag) finish_drop();
   }
 
   void finish_drop() {
-    drop_waiting_ = nullptr;
-    auto paths = std::move(drag_uris_.second);
+    drop_waiting_.reset();
+    auto paths = std::move(drag_uris_.paths);
     drag_uris_ = {};
     drops_.dropped(paths);
   }
 
-  // The local files among the dragged URIs.
-  static std::vector<std::filesystem::path> dropped_paths(GtkSelectionData* data) {
-    std::vector<std::filesystem::path> out;
-    gchar** uris = gtk_selection_data_get_uris(data);
-    for (gchar** u = uris; u && *u; ++u)
-      if (gchar* file = g_filename_from_uri(*u, nullptr, nullptr)) {
-        out.emplace_back(file);
-        g_free(file);
-      }
-    g_strfreev(uris);
-    return out;
-  }
-
-  ShellView view() {
-    return {view_, window_, state_.sinks(), [this](const std::vector<std::filesystem::path>& paths) {
-              drops_.entered();
-              drops_.dropped(paths);
-            }};
-  }
+  ShellView view() { return {view_, window_, state_.sinks()}; }
 
   static void respond(WebKitURISchemeRequest* request, const context::AssetResponse& r) {
     GInputStream* body = g_memory_input_stream_new_from_data(g_memdup2(r.body.data(), r.body.size()),
@@ -598,9 +590,13 @@ class Shell final : public shell::Desktop {
   std::unique_ptr<platform::Tray> tray_;
   bool loaded_ = false;
   DropTarget drops_;
-  // The URIs last received for a drag, and the drag whose drop waits for them (never followed).
-  std::pair<GdkDragContext*, std::vector<std::filesystem::path>> drag_uris_;
-  GdkDragContext* drop_waiting_ = nullptr;
+  // The local files of the URI list last received, with its drag, and the drag whose drop
+  // waits for its list.
+  struct {
+    GPtr<GdkDragContext> drag;
+    std::vector<std::filesystem::path> paths;
+  } drag_uris_;
+  GPtr<GdkDragContext> drop_waiting_;
 
  public:
   int exit_code_ = 0;

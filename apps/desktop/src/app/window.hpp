@@ -4,9 +4,7 @@
 // desktop services the commands reach. Everything here runs on the GTK main thread unless
 // said.
 
-#include <filesystem>
 #include <functional>
-#include <vector>
 
 #include "app/headless.hpp"
 #include "context/app_context.hpp"
@@ -19,8 +17,6 @@ struct ShellView {
   void* webview;  // WebKitWebView*
   void* window;   // GtkWidget*
   shell::Sinks sinks;
-  // Drops files on the window as a drag from the desktop would (after the drag entered).
-  std::function<void(const std::vector<std::filesystem::path>&)> drop;
 };
 struct TestHooks {
   std::function<void(const ShellView&)> created;  // before the page loads

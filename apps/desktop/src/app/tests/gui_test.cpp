@@ -4,6 +4,8 @@
 // once the interface has loaded, and the run ends with SIGTERM.
 
 #include <gtest/gtest.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -156,6 +158,73 @@ struct Folders {
   }
 };
 
+// Where a widget's middle is on the screen.
+std::pair<int, int> centre_of(GtkWidget* widget) {
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  if (!gtk_widget_get_has_window(widget)) x += a.x, y += a.y;
+  return {x + a.width / 2, y + a.height / 2};
+}
+
+// A small window elsewhere on the screen that offers files for dragging, as a file manager does.
+struct DragSource {
+  GtkWidget* window;
+  std::vector<std::string> uris;
+  explicit DragSource(const std::vector<fs::path>& files) : window(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+    for (const auto& f : files) {
+      gchar* u = g_filename_to_uri(f.c_str(), nullptr, nullptr);
+      uris.emplace_back(u);
+      g_free(u);
+    }
+    gtk_window_set_default_size(GTK_WINDOW(window), 60, 60);
+    gtk_window_move(GTK_WINDOW(window), 1320, 820);
+    GtkTargetEntry target{const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_source_set(window, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
+    g_signal_connect(window, "drag-data-get", G_CALLBACK(&DragSource::give), this);
+    gtk_widget_show_all(window);
+    FakeBus::spin_until([&] { return gtk_widget_get_mapped(window) && gtk_widget_get_window(window); });
+  }
+  ~DragSource() { gtk_widget_destroy(window); }
+  static void give(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, DragSource* self) {
+    std::vector<gchar*> list(self->uris.size() + 1, nullptr);
+    for (std::size_t i = 0; i < self->uris.size(); ++i) list[i] = self->uris[i].data();
+    gtk_selection_data_set_uris(data, list.data());
+  }
+  std::pair<int, int> centre() const { return centre_of(window); }
+
+};
+
+// Presses the first button at `from`, moves the pointer to `to` in steps and lets go, through
+// the X server's test extension, with the main loop running in between.
+void drag_with_pointer(std::pair<int, int> from, std::pair<int, int> to) {
+  Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  auto settle = [] {
+    gint64 end = g_get_monotonic_time() + 30'000;
+    while (g_get_monotonic_time() < end) {
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(1000);
+    }
+  };
+  auto move = [&](int px, int py) {
+    XTestFakeMotionEvent(x, -1, px, py, CurrentTime);
+    XFlush(x);
+    settle();
+  };
+  move(from.first, from.second);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XFlush(x);
+  settle();
+  constexpr int kSteps = 20;
+  for (int i = 1; i <= kSteps; ++i)
+    move(from.first + (to.first - from.first) * i / kSteps, from.second + (to.second - from.second) * i / kSteps);
+  move(to.first + 1, to.second + 1);
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XFlush(x);
+  settle();
+}
+
 int window_icon_width(GtkWidget* window) {
   GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(window));
   return icon ? gdk_pixbuf_get_width(icon) : 0;
@@ -216,17 +285,20 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(js(view, "return JSON.stringify(window.__got[1])"), R"(["test://second",[1,2]])");
     }
     {
-      SCOPED_TRACE("dropped files reach the page by token; a dropped image's preview arrives as raw bytes");
+      SCOPED_TRACE("files dragged from another window with the pointer and dropped on the page reach it by token; "
+                   "a dropped image's preview arrives as raw bytes");
       js(view, "window.__got = []; return '';");
-      const fs::path image = folders.root / "붙여넣기 'a' $(x).png";
+      const fs::path image = folders.root / "끌어온 사진 'a' $(x) #1.png";
       const std::string bytes("\x89PNG\r\n\x1a\n\x00\xff\x80 end", 15);
       std::ofstream(image, std::ios::binary) << bytes;
-      v.drop({image, folders.root / "gone.txt"});
-      ASSERT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.__got.length)") == "3"; }));
+      DragSource source({image, folders.root / "gone.txt"});
+      drag_with_pointer(source.centre(), centre_of(GTK_WIDGET(view)));
+      ASSERT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.__got.length)") == "3"; }))
+          << js(view, "return JSON.stringify(window.__got)");
       EXPECT_EQ(js(view, "return JSON.stringify(window.__got.slice(0, 2))"), R"([["files://drag",true],["files://drag",false]])");
       EXPECT_EQ(js(view, "const [n, p] = window.__got[2]; return n + ' ' + p.length + ' ' + p[0].name + ' ' + p[0].size + "
                          "' ' + p[0].content_type"),
-                "files://dropped 1 붙여넣기 'a' $(x).png 15 image/png");
+                "files://dropped 1 끌어온 사진 'a' $(x) #1.png 15 image/png");
       // The raw answer in the reply's wire form: every byte, in Base64.
       EXPECT_EQ(js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'preview_picked', "
                          "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
