@@ -285,29 +285,6 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(js(view, "return JSON.stringify(window.__got[1])"), R"(["test://second",[1,2]])");
     }
     {
-      SCOPED_TRACE("files dragged from another window with the pointer and dropped on the page reach it by token; "
-                   "a dropped image's preview arrives as raw bytes");
-      js(view, "window.__got = []; return '';");
-      const fs::path image = folders.root / "끌어온 사진 'a' $(x) #1.png";
-      const std::string bytes("\x89PNG\r\n\x1a\n\x00\xff\x80 end", 15);
-      std::ofstream(image, std::ios::binary) << bytes;
-      DragSource source({image, folders.root / "gone.txt"});
-      drag_with_pointer(source.centre(), centre_of(GTK_WIDGET(view)));
-      ASSERT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.__got.length)") == "3"; }))
-          << js(view, "return JSON.stringify(window.__got)");
-      EXPECT_EQ(js(view, "return JSON.stringify(window.__got.slice(0, 2))"), R"([["files://drag",true],["files://drag",false]])");
-      EXPECT_EQ(js(view, "const [n, p] = window.__got[2]; return n + ' ' + p.length + ' ' + p[0].name + ' ' + p[0].size + "
-                         "' ' + p[0].content_type"),
-                "files://dropped 1 끌어온 사진 'a' $(x) #1.png 15 image/png");
-      // The raw answer in the reply's wire form: every byte, in Base64.
-      EXPECT_EQ(js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'preview_picked', "
-                         "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
-                         "return Object.keys(r).join() + ' ' + Array.from(atob(r.bytes), (c) => c.charCodeAt(0)).join(',')"),
-                "bytes 137,80,78,71,13,10,26,10,0,255,128,32,101,110,100");
-      EXPECT_EQ(invoke(view, "preview_picked", R"({"token":"0190a1b2-9000-4000-8000-000000000001"})"),
-                R"({"err":"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요."})");
-    }
-    {
       SCOPED_TRACE("a link to another origin goes to the desktop's handler; the page stays");
       js(view, "const a = document.createElement('a'); a.href = 'https://example.test/terms?x=1'; "
                "document.body.appendChild(a); a.click(); return '';");
@@ -335,15 +312,51 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       SCOPED_TRACE("the unread count changes the tooltip, the picture and the window icon");
       auto is = [](std::string want) { return [want](const std::string& v) { return v == want; }; };
       auto ends = [](std::string tail) { return [tail](const std::string& v) { return v.ends_with(tail); }; };
+      // The page sends its own count (0, signed out) when the window regains the focus, which
+      // may land after this one: the count is sent again until the title shows it.
+      const std::string unread_title = "Vantrel Vedov · 안 읽은 멘션·DM·주제 답글 7개";
       EXPECT_EQ(invoke(view, "set_tray_unread", R"({"count":7})"), R"({"ok":null})");
-      EXPECT_EQ(settled_property(bus, "Title", is("Vantrel Vedov · 안 읽은 멘션·DM·주제 답글 7개")),
-                "Vantrel Vedov · 안 읽은 멘션·DM·주제 답글 7개");
+      gint64 resend = g_get_monotonic_time();
+      EXPECT_TRUE(FakeBus::spin_until([&] {
+        if (item_property(bus, "Title") == unread_title) return true;
+        if (g_get_monotonic_time() - resend > 500'000) {
+          resend = g_get_monotonic_time();
+          invoke(view, "set_tray_unread", R"({"count":7})");
+        }
+        return false;
+      }));
+      EXPECT_EQ(settled_property(bus, "Title", is(unread_title)), unread_title);
       EXPECT_TRUE(settled_property(bus, "IconName", ends("/tray-unread.png")).ends_with("/tray-unread.png"));
       EXPECT_EQ(window_icon_width(window), 64);
       EXPECT_EQ(invoke(view, "set_tray_unread", R"({"count":0})"), R"({"ok":null})");
       EXPECT_EQ(settled_property(bus, "Title", is("Vantrel Vedov")), "Vantrel Vedov");
       EXPECT_TRUE(settled_property(bus, "IconName", ends("/tray.png")).ends_with("/tray.png"));
       EXPECT_EQ(window_icon_width(window), 32);
+    }
+    {
+      // After the tray checks: the drag moves the focus, and the page answers focus with its own
+      // unread count.
+      SCOPED_TRACE("files dragged from another window with the pointer and dropped on the page reach it by token; "
+                   "a dropped image's preview arrives as raw bytes");
+      js(view, "window.__got = []; return '';");
+      const fs::path image = folders.root / "끌어온 사진 'a' $(x) #1.png";
+      const std::string bytes("\x89PNG\r\n\x1a\n\x00\xff\x80 end", 15);
+      std::ofstream(image, std::ios::binary) << bytes;
+      DragSource source({image, folders.root / "gone.txt"});
+      drag_with_pointer(source.centre(), centre_of(GTK_WIDGET(view)));
+      ASSERT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.__got.length)") == "3"; }))
+          << js(view, "return JSON.stringify(window.__got)");
+      EXPECT_EQ(js(view, "return JSON.stringify(window.__got.slice(0, 2))"), R"([["files://drag",true],["files://drag",false]])");
+      EXPECT_EQ(js(view, "const [n, p] = window.__got[2]; return n + ' ' + p.length + ' ' + p[0].name + ' ' + p[0].size + "
+                         "' ' + p[0].content_type"),
+                "files://dropped 1 끌어온 사진 'a' $(x) #1.png 15 image/png");
+      // The raw answer in the reply's wire form: every byte, in Base64.
+      EXPECT_EQ(js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'preview_picked', "
+                         "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
+                         "return Object.keys(r).join() + ' ' + Array.from(atob(r.bytes), (c) => c.charCodeAt(0)).join(',')"),
+                "bytes 137,80,78,71,13,10,26,10,0,255,128,32,101,110,100");
+      EXPECT_EQ(invoke(view, "preview_picked", R"({"token":"0190a1b2-9000-4000-8000-000000000001"})"),
+                R"({"err":"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요."})");
     }
     {
       SCOPED_TRACE("an alert with the window hidden is a notification");
