@@ -350,6 +350,7 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(js(view, "const [n, p] = window.__got[2]; return n + ' ' + p.length + ' ' + p[0].name + ' ' + p[0].size + "
                          "' ' + p[0].content_type"),
                 "files://dropped 1 끌어온 사진 'a' $(x) #1.png 15 image/png");
+      EXPECT_EQ(js(view, "return location.href"), "app://localhost/index.html") << "the drop opened the file in the page";
       // The raw answer in the reply's wire form: every byte, in Base64.
       EXPECT_EQ(js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'preview_picked', "
                          "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
