@@ -6,6 +6,7 @@ import { errorText } from "../contract/errors";
 import { CANCELLED, runJob, type JobApi } from "./jobs";
 import { historyOf, pending, questionBody, tzOffset, MAX_QUESTION, type AskTarget, type Pair } from "./conversation";
 import { jobApi, loadStatus } from "./api";
+import { onUserChange } from "./session";
 
 export interface Language {
   code: string;
@@ -86,12 +87,7 @@ export async function refreshStatus(): Promise<void> {
 }
 
 // a new signed-in user starts with a clean assistant and reads its status once
-let seenUser: unknown = null;
-workspace.subscribe(() => {
-  const s = workspace.get();
-  const user = s.phase === "app" ? (s.me?.user.id ?? null) : null;
-  if (user === seenUser) return;
-  seenUser = user;
+onUserChange((user) => {
   resetAssistant();
   if (user) void refreshStatus();
 });
@@ -112,7 +108,9 @@ function patchPair(conv: string, key: number, patch: Partial<Pair>): void {
 const setPairs = (conv: string, pairs: Pair[]) =>
   assistant.set((s) => ({ conversations: { ...s.conversations, [conv]: pairs } }));
 
-export const pairsOf = (s: AssistantState, conv: string): Pair[] => s.conversations[conv] ?? [];
+const NO_PAIRS: Pair[] = [];
+/** A conversation's pairs; the same empty list for every empty one, so views can select it. */
+export const pairsOf = (s: AssistantState, conv: string): Pair[] => s.conversations[conv] ?? NO_PAIRS;
 
 /**
  * Asks a question in a conversation. Refused (false) while an answer is pending or when the

@@ -10,7 +10,10 @@ import {
   setAssistantDeps,
   stop,
 } from "../../src/assistant/store";
-import type { JobApi } from "../../src/assistant/jobs";
+import { readJob, type JobApi } from "../../src/assistant/jobs";
+import { jobApi } from "../../src/assistant/api";
+import { installFake } from "./fake";
+import { commandCase } from "./fixtures";
 
 // a scripted server: each started job answers the scripted reads in order, the last one repeating
 function scripted(script: unknown[][]) {
@@ -171,5 +174,44 @@ describe("assistant status", () => {
     });
     expect(readStatus(null).enabled).toBe(false);
     expect(readStatus({ min_app_version: "1.0.0" }).enabled).toBe(false);
+  });
+});
+
+describe("assistant requests through the passthrough", () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    resetAssistant();
+  });
+  afterEach(() => void vi.useRealTimers());
+
+  it("asks about a conversation, polls the job and stops it as the fixtures say", async () => {
+    const question = commandCase("api_call", "assistant channel question");
+    const running = commandCase("api_call", "assistant job running");
+    const stopped = commandCase("api_call", "assistant job stop");
+    const fake = installFake().fixture("api_call", question, running, running, stopped);
+    setAssistantDeps({ jobs: jobApi, offset: () => -540 });
+    const body = question.args!.body as { channel_id: string; question: string; history: { content: string }[] };
+    const conv = "channel:" + body.channel_id;
+    assistant.set({
+      conversations: {
+        [conv]: [
+          {
+            key: 0,
+            question: body.history[0]!.content,
+            job: readJob({ id: "x", status: "done", text: body.history[1]!.content }),
+            state: "done",
+            failure: "",
+          },
+        ],
+      },
+    });
+    ask(conv, { kind: "channel_ask", channelId: body.channel_id }, body.question);
+    await vi.advanceTimersByTimeAsync(400);
+    stop(conv);
+    await vi.runAllTimersAsync();
+    const sent = fake.requests("api_call").map((r) => ("args" in r ? r.args : null));
+    expect(sent).toEqual([question.args, running.args, running.args, stopped.args]);
+    expect(pairsOf(assistant.get(), conv)[1]!.state).toBe("stopped");
+    expect(pairsOf(assistant.get(), conv)[1]!.job!.text).toBe((running.answer as { text: string }).text);
   });
 });
