@@ -22,6 +22,8 @@ import {
   type TabText,
 } from "./texts";
 import "./assistant.css";
+// the note and suggestion events reach their stores from the start of the session
+import "./notes/store";
 
 type TabKey = TabText["key"] | typeof WORK_TAB.key | typeof USAGE.key;
 

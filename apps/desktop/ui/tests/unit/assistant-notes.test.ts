@@ -4,6 +4,13 @@ import { Resampler } from "../../src/assistant/notes/resample";
 import { FRAME, Segmenter, type Utterance } from "../../src/assistant/notes/segmenter";
 import { UploadQueue, endedError, type SegmentBody } from "../../src/assistant/notes/uploads";
 import { groupCaptions, insertLine, type NoteLine } from "../../src/assistant/notes/captions";
+import {
+  CAPTURE_FAILED,
+  SpeechRecorder,
+  shouldCapture,
+  type AudioSource,
+  type CaptureConditions,
+} from "../../src/assistant/notes/capture";
 
 describe("WAV bytes", () => {
   it("writes the 44-byte header and clamped little-endian samples", () => {
@@ -271,5 +278,93 @@ describe("caption groups", () => {
     const lines = insertLine(insertLine(insertLine([], a), b), c);
     expect(lines.map((l) => l.id)).toEqual(["a", "c", "b"]);
     expect(insertLine(lines, { ...a, text: "again" })).toBe(lines);
+  });
+});
+
+describe("speech recorder", () => {
+  // a 48 kHz source handing over 2,048-sample blocks of a quiet second, speech and a pause
+  function source(seconds: [level: number, s: number][], fail = false): AudioSource & { stopped: boolean } {
+    const s = {
+      sampleRate: 48000,
+      stopped: false,
+      start: async (onBlock: (b: Float32Array) => void) => {
+        if (fail) throw new Error("NotAllowedError");
+        const all: number[] = [];
+        for (const [level, secs] of seconds)
+          for (let i = 0; i < 48000 * secs; i++) all.push(level * Math.sin(i / 9) + 0.0001);
+        for (let at = 0; at < all.length; at += 2048) onBlock(Float32Array.from(all.slice(at, at + 2048)));
+        return () => {
+          s.stopped = true;
+        };
+      },
+    };
+    return s;
+  }
+
+  it("uploads the speech of a 48 kHz microphone as one 16 kHz segment with its language", async () => {
+    const bodies: [string, SegmentBody][] = [];
+    const q = new UploadQueue({ send: async (id, b) => void bodies.push([id, b]), now: () => 0, onEnded: () => {} });
+    const rec = new SpeechRecorder(q, () => 0);
+    const src = source([
+      [0, 1],
+      [0.3, 2],
+      [0, 1],
+    ]);
+    await rec.start(src, "note-1", "ko");
+    await new Promise((r) => setTimeout(r, 0));
+    expect(bodies.map(([id, b]) => [id, b.language, b.duration_ms])).toEqual([["note-1", "ko", 220 + 2000 + 300]]);
+    expect(atob(bodies[0]![1].audio).length).toBe(44 + 2 * 16 * (220 + 2000 + 300));
+    rec.stop();
+    expect(src.stopped).toBe(true);
+    expect(rec.recording).toBe(false);
+  });
+
+  it("stopping mid-speech queues what was said so far", async () => {
+    const sent: number[] = [];
+    const q = new UploadQueue({
+      send: async (_id, b) => void sent.push(b.duration_ms),
+      now: () => 0,
+      onEnded: () => {},
+    });
+    const rec = new SpeechRecorder(q, () => 0);
+    await rec.start(
+      source([
+        [0, 1],
+        [0.3, 1],
+      ]),
+      "n",
+      "",
+    );
+    expect(sent).toEqual([]);
+    rec.stop();
+    await new Promise((r) => setTimeout(r, 0));
+    expect(sent).toEqual([220 + 1000]);
+  });
+
+  it("reports a source that cannot start in the user's words", async () => {
+    const q = new UploadQueue({ send: async () => undefined, now: () => 0, onEnded: () => {} });
+    const rec = new SpeechRecorder(q);
+    await expect(rec.start(source([], true), "n", "")).rejects.toThrow(CAPTURE_FAILED);
+    expect(rec.recording).toBe(false);
+  });
+
+  it.each<[Partial<CaptureConditions>, boolean]>([
+    [{}, true],
+    [{ voiceNotes: false }, false],
+    [{ connected: false }, false],
+    [{ deafened: true }, false],
+    [{ noteLive: false }, false],
+    [{ micOn: false }, false],
+    [{ trackLive: false }, false],
+  ])("records with %j: %s", (change, yes) => {
+    const all: CaptureConditions = {
+      voiceNotes: true,
+      connected: true,
+      deafened: false,
+      noteLive: true,
+      micOn: true,
+      trackLive: true,
+    };
+    expect(shouldCapture({ ...all, ...change })).toBe(yes);
   });
 });
