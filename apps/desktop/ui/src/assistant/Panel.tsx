@@ -24,6 +24,7 @@ import {
 import "./assistant.css";
 // the note and suggestion events reach their stores from the start of the session
 import "./notes/store";
+import "./suggestions";
 
 type TabKey = TabText["key"] | typeof WORK_TAB.key | typeof USAGE.key;
 
