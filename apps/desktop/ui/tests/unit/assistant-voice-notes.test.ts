@@ -8,6 +8,7 @@ import {
   readNote,
 } from "../../src/assistant/notes/store";
 import { applyEvent } from "../../src/store/workspace";
+import { clockText, speakerStats, speakingText, summaryBody, transcriptText } from "../../src/assistant/notes/record";
 import { gatewayEvent } from "./fixtures";
 
 const CH = "0190a1b2-1000-4000-8000-0000000000e1";
@@ -76,5 +77,44 @@ describe("voice notes", () => {
     applyEvent(gatewayEvent("voice_note_line"));
     const n = notesStore.get().byChannel[update.d.channel_id as string];
     expect([n!.id, n!.lines.map((l) => l.text)]).toEqual([update.d.id, ["회의를 시작하겠습니다"]]);
+  });
+});
+
+describe("the written record", () => {
+  const l = (id: string, user: string, at: number, duration_ms: number, text = id) => ({
+    id,
+    user_id: user,
+    name: user === "u1" ? "김하나" : "박준호",
+    text,
+    at,
+    duration_ms,
+  });
+
+  it("counts each speaker's time and lines, with a share of at least 4 %", () => {
+    const stats = speakerStats([l("a", "u1", 0, 97_000), l("b", "u2", 100_000, 2_000), l("c", "u1", 103_000, 1_000)]);
+    expect(stats.map((s) => [s.name, s.ms, s.share, s.lines])).toEqual([
+      ["김하나", 98_000, 98, 2],
+      ["박준호", 2_000, 4, 1],
+    ]);
+    expect([speakingText(2_000), speakingText(98_000)]).toEqual(["2초", "1분 38초"]);
+  });
+
+  it.each([
+    [0, "0:00"],
+    [59_999, "0:59"],
+    [61_000, "1:01"],
+    [3_600_000, "1:00:00"],
+    [3_725_000, "1:02:05"],
+    [-5, "0:00"],
+  ])("%i ms reads %s", (ms, text) => {
+    expect(clockText(ms)).toBe(text);
+  });
+
+  it("copies lines with their offsets and drops the summary's first heading", () => {
+    expect(transcriptText([l("시작합니다", "u1", 1000, 500), l("네", "u2", 65_000, 500)], 0)).toBe(
+      "[0:01] 김하나: 시작합니다\n[1:05] 박준호: 네",
+    );
+    expect(summaryBody("\n# 주간 회의\n\n- 결정: 배포\n")).toBe("- 결정: 배포");
+    expect(summaryBody("- 결정: 배포\n# 다음")).toBe("- 결정: 배포\n# 다음");
   });
 });
