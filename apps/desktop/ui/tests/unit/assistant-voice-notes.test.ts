@@ -1,4 +1,5 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CaptionTranslator, readTranslations } from "../../src/assistant/notes/translate";
 import {
   applyLine,
   applyLiveRead,
@@ -116,5 +117,82 @@ describe("the written record", () => {
     );
     expect(summaryBody("\n# 주간 회의\n\n- 결정: 배포\n")).toBe("- 결정: 배포");
     expect(summaryBody("- 결정: 배포\n# 다음")).toBe("- 결정: 배포\n# 다음");
+  });
+});
+
+describe("caption translation", () => {
+  afterEach(() => void vi.useRealTimers());
+
+  const mk = (n: number) =>
+    Array.from({ length: n }, (_, i) => ({
+      id: `l${i}`,
+      user_id: "u",
+      name: "n",
+      text: `t${i}`,
+      at: i,
+      duration_ms: 1,
+    }));
+
+  it("waits 500 ms after the last line, sends the newest 20 one request at a time, and goes on while any remain", async () => {
+    vi.useFakeTimers();
+    const lines = mk(25);
+    const asked: string[][] = [];
+    let inFlight = 0;
+    let most = 0;
+    const tr = new CaptionTranslator("n1", "en", {
+      lines: () => lines,
+      changed: () => {},
+      translate: async (_id, _lang, ids) => {
+        asked.push(ids);
+        most = Math.max(most, ++inFlight);
+        await new Promise((r) => setTimeout(r, 100));
+        inFlight--;
+        // the answer leaves the first id out
+        return { translations: ids.slice(1).map((id) => ({ line_id: id, text: id.toUpperCase() })) };
+      },
+    });
+    tr.lineAdded();
+    await vi.advanceTimersByTimeAsync(400);
+    tr.lineAdded();
+    await vi.advanceTimersByTimeAsync(499);
+    expect(asked).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    tr.lineAdded();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(asked[0]).toEqual(lines.slice(5).map((l) => l.id));
+    expect(asked[1]).toEqual(lines.slice(0, 5).map((l) => l.id));
+    expect(asked).toHaveLength(2);
+    expect(most).toBe(1);
+    expect([tr.shown(lines[5]!), tr.shown(lines[6]!), tr.shown(lines[0]!)]).toEqual(["t5", "L6", "t0"]);
+  });
+
+  it("shows a pending line with an ellipsis and only logs a failure", async () => {
+    vi.useFakeTimers();
+    const lines = mk(1);
+    const log = vi.fn();
+    const tr = new CaptionTranslator("n1", "en", {
+      lines: () => lines,
+      changed: () => {},
+      translate: () => Promise.reject(new Error("boom")),
+      log,
+    });
+    tr.lineAdded();
+    await vi.advanceTimersByTimeAsync(600);
+    expect(log).toHaveBeenCalledTimes(1);
+    expect(tr.shown(lines[0]!)).toBe("t0 …");
+  });
+
+  it.each([
+    [
+      { translations: [{ line_id: "a", text: "A" }, { id: "b", text: "B" }, { text: "no id" }] },
+      [
+        ["a", "A"],
+        ["b", "B"],
+      ],
+    ],
+    [{ translations: { a: "A", b: 3 } }, [["a", "A"]]],
+    [null, []],
+  ])("reads %j", (answer, pairs) => {
+    expect([...readTranslations(answer)]).toEqual(pairs);
   });
 });
