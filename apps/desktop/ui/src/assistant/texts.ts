@@ -3,7 +3,7 @@ export const AI = {
   pill: "AI",
   pillTitle: "AI 비서: 대화 요약·질문, 회사 전체 검색, 지식 베이스, 따라잡기·주간보고",
   title: "AI 비서",
-  close: "닫기",
+  close: "AI 비서 닫기",
   noUse: "AI 기능을 쓸 수 없습니다. 'AI 비서 사용' 권한이 없습니다. 워크스페이스 관리자에게 요청하세요.",
   noServer: "AI 기능을 쓸 수 없습니다. 서버에 OPENROUTER_API_KEY가 설정되어 있지 않습니다.",
   footer: "AI 답변은 틀릴 수 있습니다. 중요한 내용은 원문을 확인하세요.",

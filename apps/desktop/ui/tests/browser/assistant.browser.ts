@@ -147,3 +147,34 @@ test("no pill while the server has the assistant switched off", async ({ open })
   await expect.poll(async () => (await jobRequests(page, "GET", "/ai/status")).length).toBe(1);
   await expect(page.getByRole("button", { name: "AI", exact: true })).toHaveCount(0);
 });
+
+test("work items ask with the day and tz_offset, and usage shows its figures", async ({ open }) => {
+  const usage = one("assistant usage");
+  const page = await open(
+    native({
+      [`GET ${JOB_PATH}`]: [running, running, running, done],
+      "GET /ai/usage": usage,
+      "GET /ai/briefing": one("briefing settings"),
+    }),
+  );
+  await page.getByRole("button", { name: "AI", exact: true }).click();
+  const panel = page.getByRole("complementary", { name: "AI 비서" });
+  await panel.getByRole("tab", { name: "내 업무" }).click();
+  await panel.getByRole("combobox", { name: "주간업무보고 초안" }).selectOption({ label: "지난 주" });
+  await panel.getByRole("button", { name: "초안 쓰기" }).click();
+  await expect(panel.getByRole("button", { name: "쓰는 중…" })).toBeDisabled();
+  await expect(panel.getByTestId("ai-answer")).toContainText("담당 박준호");
+  await panel.getByRole("button", { name: "닫기", exact: true }).click();
+  await expect(panel.getByTestId("ai-answer")).toHaveCount(0);
+  const [weekly] = (await jobRequests(page, "POST")).map((a) => a.body as Record<string, unknown>);
+  const lastWeek = new Date(Date.now() - 7 * 86_400_000).toLocaleDateString("sv-SE", { timeZone: "Asia/Seoul" });
+  expect(weekly).toEqual({ kind: "weekly_report", day: lastWeek, tz_offset: -540 });
+
+  await panel.getByRole("tab", { name: "AI 사용량" }).click();
+  await expect(panel.getByText("요청 15회 · 약 $0.0127")).toBeVisible();
+  await expect(panel.getByRole("cell", { name: "대화방 질문" })).toBeVisible();
+  await expect(panel.getByRole("cell", { name: "맞춤법 (낱말 고침)" })).toBeVisible();
+  await expect(panel.getByText("김하나 · 15회 · $0.0127")).toBeVisible();
+  const asked = await jobRequests(page, "GET", "/ai/usage");
+  expect(asked.map((a) => a.query)).toEqual([{ days: 30 }]);
+});
