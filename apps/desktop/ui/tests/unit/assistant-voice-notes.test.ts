@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CaptionTranslator, readTranslations } from "../../src/assistant/notes/translate";
+import { captionLang, captionsOn, speakChoices, speakLang } from "../../src/assistant/notes/prefs";
 import {
   applyLine,
   applyLiveRead,
@@ -194,5 +195,33 @@ describe("caption translation", () => {
     [null, []],
   ])("reads %j", (answer, pairs) => {
     expect([...readTranslations(answer)]).toEqual(pairs);
+  });
+});
+
+describe("meeting-note preferences", () => {
+  it("offers the default, detection and each language once by its base code, without the region", () => {
+    expect(
+      speakChoices([
+        { code: "en-US", name: "English (United States)" },
+        { code: "en-GB", name: "English (United Kingdom)" },
+        { code: "ko", name: "한국어" },
+        { code: "zh-Hant", name: "中文 (繁體)" },
+      ]),
+    ).toEqual([
+      ["", "기본 (회사 설정)"],
+      ["auto", "자동 감지"],
+      ["en", "English"],
+      ["ko", "한국어"],
+      ["zh", "中文"],
+    ]);
+  });
+
+  it("keeps captions on unless switched off, and no languages by default", () => {
+    const m = new Map<string, string>();
+    const s = { getItem: (k: string) => m.get(k) ?? null, setItem: (k: string, v: string) => void m.set(k, v) };
+    expect([captionsOn(s), captionLang(s), speakLang(s)]).toEqual([true, "", ""]);
+    s.setItem("qm.voiceNotes.captions", "off");
+    s.setItem("qm.voiceNotes.speakLang", "auto");
+    expect([captionsOn(s), speakLang(s)]).toEqual([false, "auto"]);
   });
 });
