@@ -37,3 +37,9 @@ export function rememberTarget(text: string, code: string, storage: TargetStorag
     if (code !== "ko") storage.setItem(TRANSLATE_TO_2, code);
   } else storage.setItem(TRANSLATE_TO, code);
 }
+
+export interface Translation {
+  target: string;
+  text: string | null;
+  error: string;
+}

@@ -9,6 +9,7 @@ import {
   whenText,
 } from "../../src/assistant/suggestions";
 import { composeRequest, stillFits, actionLabel } from "../../src/assistant/compose";
+import { hideTranslation, translateMessage, translationStore } from "../../src/assistant/translations";
 import { applyEvent, workspace } from "../../src/store/workspace";
 import { installFake } from "./fake";
 import { commandCase, gatewayEvent } from "./fixtures";
@@ -102,5 +103,50 @@ describe("writing help", () => {
     const c = commandCase("api_call", "assistant writing help");
     const body = c.args!.body as { text: string; action: "polish"; target: null };
     expect(composeRequest(` ${body.text} `, body.action)).toEqual(body);
+  });
+});
+
+describe("message translations", () => {
+  beforeEach(() => translationStore.replace({ byMessage: {} }));
+
+  function memory(init: Record<string, string> = {}) {
+    const m = new Map(Object.entries(init));
+    return { getItem: (k: string) => m.get(k) ?? null, setItem: (k: string, v: string) => void m.set(k, v), m };
+  }
+
+  it("translates a Korean message into the second target and keeps the answer until hidden", async () => {
+    const c = commandCase("api_call", "assistant message translation");
+    const fake = installFake().fixture("api_call", c);
+    const body = c.args!.body as { message_id: string };
+    await translateMessage({ id: body.message_id, content: "배포는 금요일입니다" }, null, memory());
+    expect(fake.args("api_call", 0)).toEqual(c.args);
+    expect(translationStore.get().byMessage[body.message_id]).toEqual({
+      target: "en",
+      text: "The release is on Friday.",
+      error: "",
+    });
+    hideTranslation(body.message_id);
+    expect(translationStore.get().byMessage).toEqual({});
+  });
+
+  it("remembers a picked language, shows a failure, and drops an answer for a language replaced meanwhile", async () => {
+    const s = memory();
+    let release: (v: unknown) => void = () => {};
+    installFake().on(
+      "api_call",
+      () => new Promise((r) => (release = () => r({ ok: { text: "old" } }))),
+      () => ({ err: "missing permission: USE_AI" }),
+    );
+    const first = translateMessage({ id: "m", content: "hello there" }, "ja", s);
+    const second = translateMessage({ id: "m", content: "hello there" }, "de", s);
+    await second;
+    release(null);
+    await first;
+    expect(s.m.get("qm.ai.translateTo")).toBe("de");
+    expect(translationStore.get().byMessage.m).toEqual({
+      target: "de",
+      text: null,
+      error: "'AI 비서 사용' 권한이 없습니다. 워크스페이스 관리자에게 요청하세요.",
+    });
   });
 });
