@@ -9,6 +9,7 @@ import { assistant, ask, askAgain, clearConversation, closePanel, pairsOf, stop,
 import { pending, MAX_QUESTION, type AskTarget } from "./conversation";
 import { loadKnowledge } from "./api";
 import { PairView } from "./Answer";
+import { KnowledgeManager } from "./Knowledge";
 import { WorkTab, WORK_TAB } from "./WorkTab";
 import { UsageView, USAGE } from "./Usage";
 import {
@@ -189,20 +190,34 @@ function useReadyDocuments(): number | null {
 function KnowledgeTab() {
   const ready = useReadyDocuments();
   const manager = useStore(assistant, (s) => s.status.can_manage_knowledge);
+  const [managing, setManaging] = useState(false);
   const body =
     ready === null ? KNOWLEDGE_INTRO.loading : ready === 0 ? KNOWLEDGE_INTRO.none : KNOWLEDGE_INTRO.body(ready);
   return (
-    <Conversation
-      conv="knowledge"
-      target={{ kind: "knowledge_ask" }}
-      tab={KNOWLEDGE_TAB}
-      intro={{
-        heading: KNOWLEDGE_INTRO.heading,
-        body,
-        placeholder: KNOWLEDGE_INTRO.placeholder,
-        blocked: ready === 0 && !manager ? KNOWLEDGE_INTRO.waitForAdmin : undefined,
-      }}
-    />
+    <>
+      {manager && (
+        <div className="qa-row">
+          <button type="button" aria-pressed={managing} onClick={() => setManaging(!managing)}>
+            {managing || ready !== 0 ? KNOWLEDGE_INTRO.manage : KNOWLEDGE_INTRO.add}
+          </button>
+        </div>
+      )}
+      {managing ? (
+        <KnowledgeManager />
+      ) : (
+        <Conversation
+          conv="knowledge"
+          target={{ kind: "knowledge_ask" }}
+          tab={KNOWLEDGE_TAB}
+          intro={{
+            heading: KNOWLEDGE_INTRO.heading,
+            body,
+            placeholder: KNOWLEDGE_INTRO.placeholder,
+            blocked: ready === 0 && !manager ? KNOWLEDGE_INTRO.waitForAdmin : undefined,
+          }}
+        />
+      )}
+    </>
   );
 }
 

@@ -81,4 +81,6 @@ export const KNOWLEDGE_INTRO = {
   none: "아직 지식 베이스에 문서가 없습니다.",
   waitForAdmin: "관리자가 문서를 넣으면 질문할 수 있습니다.",
   placeholder: "회사 규정·안내 문서에 대해 물어보세요",
+  manage: "지식 베이스 문서 관리",
+  add: "문서 추가하기",
 };

@@ -178,3 +178,25 @@ test("work items ask with the day and tz_offset, and usage shows its figures", a
   const asked = await jobRequests(page, "GET", "/ai/usage");
   expect(asked.map((a) => a.query)).toEqual([{ days: 30 }]);
 });
+
+test("managers see documents being read until they are ready, and can remove one", async ({ open }) => {
+  const doc = { id: "0190a1b2-7000-4000-8000-000000000009", title: "경비 규정", updated_at: "2026-06-01T09:00:00Z" };
+  const reading = { answer: [{ ...doc, status: "processing" }] };
+  const readyDoc = { answer: [{ ...doc, status: "ready", chars: 12345, chunks: 7 }] };
+  const page = await open(
+    native({
+      "GET /ai/status": { answer: { ...(status.answer as object), can_manage_knowledge: true } },
+      "GET /ai/knowledge": [reading, reading, readyDoc],
+    }),
+  );
+  await page.getByRole("button", { name: "AI", exact: true }).click();
+  const panel = page.getByRole("complementary", { name: "AI 비서" });
+  await panel.getByRole("tab", { name: "지식 베이스" }).click();
+  await panel.getByRole("button", { name: "문서 추가하기" }).click();
+  const row = panel.getByTestId("knowledge-doc");
+  await expect(row).toContainText("경비 규정 글자를 읽는 중…");
+  await expect(row).toContainText("12,345자 · 조각 7개 · ");
+  await row.getByRole("button", { name: "삭제" }).click();
+  await expect.poll(async () => (await jobRequests(page, "DELETE", `/ai/knowledge/${doc.id}`)).length).toBe(1);
+  expect(await jobRequests(page, "POST", "/ai/knowledge")).toEqual([]);
+});

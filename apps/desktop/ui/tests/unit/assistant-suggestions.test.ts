@@ -9,6 +9,7 @@ import {
   whenText,
 } from "../../src/assistant/suggestions";
 import { composeRequest, stillFits, actionLabel } from "../../src/assistant/compose";
+import { docStateText, processing, readDocs } from "../../src/assistant/knowledge";
 import { hideTranslation, translateMessage, translationStore } from "../../src/assistant/translations";
 import { applyEvent, workspace } from "../../src/store/workspace";
 import { installFake } from "./fake";
@@ -148,5 +149,25 @@ describe("message translations", () => {
       text: null,
       error: "'AI 비서 사용' 권한이 없습니다. 워크스페이스 관리자에게 요청하세요.",
     });
+  });
+});
+
+describe("knowledge documents", () => {
+  it("read leniently and say how far each one is", () => {
+    const docs = readDocs([
+      { id: "a", title: "규정", status: "processing" },
+      { id: "b", filename: "안내.pdf", status: "failed", error: "암호가 걸린 파일입니다" },
+      { id: "c", title: "양식", status: "failed" },
+      { id: "d", title: "휴가", status: "ready", chars: 1234, chunks: 3, updated_at: "2026-06-01T09:00:00Z" },
+      { title: "no id" },
+    ]);
+    expect(docs.map((d) => [d.title, docStateText(d).replace(/ · 2026\S*.*$/, "")])).toEqual([
+      ["규정", "글자를 읽는 중…"],
+      ["안내.pdf", "암호가 걸린 파일입니다 · 실패"],
+      ["양식", "읽지 못했습니다 · 실패"],
+      ["휴가", "1,234자 · 조각 3개"],
+    ]);
+    expect([processing(docs), processing(docs.slice(1))]).toEqual([true, false]);
+    expect(readDocs({})).toEqual([]);
   });
 });
