@@ -1,12 +1,15 @@
-// What a call screen hosts for meeting notes: one recorder whose segments go to the note's
-// upload queue, and a note that ended on the server stops taking speech.
+// What a call screen hosts for meeting notes: the one recorder of the session, whose segments
+// go to the note's upload queue; a note that ended on the server stops taking speech.
 import { UploadQueue } from "./uploads";
 import { SpeechRecorder } from "./capture";
 import { sendSegment } from "./api";
 import { markSummarizing } from "./store";
 import { onUserChange } from "../session";
 
-export function createNotesRecorder(): { recorder: SpeechRecorder; queue: UploadQueue } {
+let made: { recorder: SpeechRecorder; queue: UploadQueue } | null = null;
+
+export function notesRecorder(): { recorder: SpeechRecorder; queue: UploadQueue } {
+  if (made) return made;
   const queue = new UploadQueue({
     send: sendSegment,
     now: () => Date.now(),
@@ -19,5 +22,6 @@ export function createNotesRecorder(): { recorder: SpeechRecorder; queue: Upload
     recorder.stop();
     queue.clear();
   });
-  return { recorder, queue };
+  made = { recorder, queue };
+  return made;
 }
