@@ -12,6 +12,7 @@ import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/Quic
 import { SWITCHER, T } from "../workspace/texts";
 import { WorkModals } from "../admin/hook";
 import { PeopleButtons, WorkArea } from "../work/WorkArea";
+import { AssistantPanel, AssistantPill } from "../assistant/Panel";
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
@@ -30,6 +31,7 @@ function TopBar() {
         </button>
       )}
       {showUnread && <UnreadDialog onClose={() => setShowUnread(false)} />}
+      <AssistantPill />
       <PeopleButtons />
     </header>
   );
@@ -92,6 +94,7 @@ export function Workspace() {
         </WorkArea>
       </div>
       <Panel />
+      <AssistantPanel />
       <TransferList />
       {switcher && <QuickSwitcher />}
       <WorkModals />
