@@ -37,12 +37,13 @@ describe("old office text", () => {
     expect(extractText("장부.XLS", bytes)).toBe("매출\n월\t금액\n1월\t1200\n\n비용\n항목\n출장");
   });
 
+  // Writing and reading the large workbooks below takes seconds on a busy machine.
   it("keeps the first 30,000 rows of a sheet", () => {
     const rows = Array.from({ length: 40_000 }, (_, i) => [i + 1]);
     const lines = extractText("big.xls", workbook({ S: rows }))!.split("\n");
     expect(lines.length).toBe(1 + 30_000);
     expect(lines.at(-1)).toBe("30000");
-  });
+  }, 30_000);
 
   it("removes NUL characters, trims and cuts the text", () => {
     const rows = Array.from({ length: 1600 }, () => ["가".repeat(200)]);
@@ -50,7 +51,7 @@ describe("old office text", () => {
     expect(text.startsWith("A\n값\n\nB\n")).toBe(true);
     expect(text).toHaveLength(TEXT_LIMIT);
     expect(text.includes("\0")).toBe(false);
-  });
+  }, 30_000);
 
   it.each([
     ["a truncated Word file", "x.doc", fixture("sample.doc").subarray(0, 700)],
