@@ -1,11 +1,13 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api, path } from "../contract/api";
-import type { OrgUnit } from "../model/types";
+import type { Member, OrgUnit } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Check, Search, Select, Status, edgeScroll, toggled, useAction } from "./kit";
+import { Search, Select, Status, edgeScroll, toggled, useAction } from "./kit";
 import { children, treeRows, unitDrop, zoneAt, type Zone } from "./orgTree";
-import { people, unitAndBelow, unitPath } from "./people";
+import { people } from "./people";
+import { unitAndBelow, unitChain } from "../people/org";
+import { PersonPicker } from "../people/PersonPicker";
 
 const T = {
   count: (n: number) => `조직 ${n}개`,
@@ -272,7 +274,7 @@ export function OrgTab() {
           <>
             <h3>{chosenUnit.name}</h3>
             <p className="qw-hint">
-              {unitPath(units, chosenUnit.parent_id)
+              {unitChain(units, chosenUnit.parent_id)
                 .map((u) => u.name)
                 .join(" › ") || T.top}
             </p>
@@ -430,7 +432,7 @@ function UnitPlace({ unit, run }: { unit: OrgUnit; run: (fn: () => Promise<unkno
           ["", "(최상위)"],
           ...units
             .filter((u) => !own.has(u.id))
-            .map((u) => [u.id, "\u3000".repeat(unitPath(units, u.id).length - 1) + u.name] as const),
+            .map((u) => [u.id, "\u3000".repeat(unitChain(units, u.id).length - 1) + u.name] as const),
         ]}
       />
       <div className="qw-row" role="group" aria-label="순서">
@@ -458,34 +460,23 @@ function UnitPlace({ unit, run }: { unit: OrgUnit; run: (fn: () => Promise<unkno
 
 /** Adds active members of other units (or of none) to a unit. */
 function AddMembers({ unitId, onAdd }: { unitId: string; onAdd: (ids: string[]) => void }) {
-  const members = useStore(workspace, (s) => s.members);
   const units = useStore(workspace, (s) => s.orgUnits);
   const [q, setQ] = useState("");
   const [picked, setPicked] = useState<Set<string>>(new Set());
   const query = q.trim().toLowerCase();
-  const others = people(members).filter(
-    (p) => !p.bot && !p.disabled && p.unitId !== unitId && (!query || p.name.toLowerCase().includes(query)),
+  const include = useCallback(
+    (m: Member) => m.profile.org_unit_id !== unitId && (!query || m.user.display_name.toLowerCase().includes(query)),
+    [unitId, query],
   );
-  const where = (id: string | null) =>
-    unitPath(units, id)
+  const where = (m: Member) =>
+    unitChain(units, m.profile.org_unit_id)
       .slice(-2)
       .map((u) => u.name)
       .join(" › ") || "소속 없음";
   return (
     <section aria-label="구성원 추가">
-      <h4>구성원 추가</h4>
       <Search label="이름으로 찾기" value={q} onChange={setQ} />
-      <ul className="qw-list">
-        {others.map((p) => (
-          <li key={p.id}>
-            <Check
-              label={`${p.name} · ${where(p.unitId)}`}
-              checked={picked.has(p.id)}
-              onChange={(on) => setPicked((s) => toggled(s, p.id, on))}
-            />
-          </li>
-        ))}
-      </ul>
+      <PersonPicker legend="구성원 추가" chosen={picked} onChange={setPicked} include={include} detail={where} />
       <p className="qw-hint">다른 조직에 있던 사람은 이 조직으로 옮겨집니다.</p>
       <button
         type="button"

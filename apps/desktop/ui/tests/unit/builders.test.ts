@@ -4,7 +4,7 @@ import { dragStarted, eventPayload, nextDay, snappedStart, type EventForm } from
 import { batches, createChannelWith, creationPlan } from "../../src/channels/create";
 import { bitsOf, choiceOf, sameOverwrites, wireBits, withChoice } from "../../src/channels/overwrites";
 import { DEFAULT_RULES, foldersKey, loadRules, rulesToSave, saveRules } from "../../src/channels/tidy";
-import { leaderTag, unitPath, withAnd } from "../../src/people/org";
+import { leaderTag, unitAndBelow, unitPath, withAnd } from "../../src/people/org";
 import { useTransport } from "../../src/contract/bridge";
 import { FakeTransport } from "./fake";
 import { commandCase } from "./fixtures";
@@ -234,6 +234,23 @@ describe("organisation chart", () => {
     const path = unitPath(deep, "u19").split(" › ");
     expect(path).toHaveLength(16);
     expect(path.at(-1)).toBe("L19");
+    // the administration screens hold the units as a list; the same walk reads it
+    expect(unitPath([...units.values()], "x")).toBe("Y › X");
+    expect(unitPath([...deep.values()], "u19").split(" › ")).toEqual(path);
+  });
+
+  it("takes a unit with everything below it, whatever the list's order and even through a cycle", () => {
+    const list = [
+      unit("c", "플랫폼팀", "b"),
+      unit("b", "개발본부", "a"),
+      unit("a", "본사", null),
+      unit("d", "영업본부", "a"),
+      unit("x", "X", "y"),
+      unit("y", "Y", "x"),
+    ];
+    expect([...unitAndBelow(list, "b")].sort()).toEqual(["b", "c"]);
+    expect([...unitAndBelow(list, "a")].sort()).toEqual(["a", "b", "c", "d"]);
+    expect([...unitAndBelow(list, "x")].sort()).toEqual(["x", "y"]);
   });
 
   it.each([

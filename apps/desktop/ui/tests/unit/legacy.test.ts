@@ -37,7 +37,8 @@ describe("old office text", () => {
     expect(extractText("장부.XLS", bytes)).toBe("매출\n월\t금액\n1월\t1200\n\n비용\n항목\n출장");
   });
 
-  it("keeps the first 30,000 rows of a sheet", () => {
+  // writing and reading 40,000 rows takes seconds on a loaded machine; the bound is room, not a goal
+  it("keeps the first 30,000 rows of a sheet", { timeout: 60_000 }, () => {
     const rows = Array.from({ length: 40_000 }, (_, i) => [i + 1]);
     const lines = extractText("big.xls", workbook({ S: rows }))!.split("\n");
     expect(lines.length).toBe(1 + 30_000);
