@@ -10,11 +10,14 @@ import {
   INLINE_TYPES,
   newAttachment,
   noticeRequest,
+  readPaste,
   removeImage,
+  BODY_LIMIT,
   TITLE_LIMIT,
   type Notice,
   type NoticeFile,
 } from "./model";
+import { insertTableText } from "../conversation/tablePaste";
 import { NoticeBody } from "./NoticeBody";
 import { T } from "./texts";
 
@@ -55,6 +58,27 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
     } else {
       setBody((b) => (b.trim() ? b.replace(/\s*$/, "\n\n") : "") + marks);
       setRichKey((k) => k + 1);
+    }
+  };
+
+  // a table goes in place of the selection; image files become inline images
+  const pasteIntoSource = (e: React.ClipboardEvent<HTMLTextAreaElement>) => {
+    const ta = e.currentTarget;
+    try {
+      const got = readPaste(e.clipboardData);
+      if (!got) return;
+      e.preventDefault();
+      if ("images" in got) {
+        addFiles(got.images, true);
+        return;
+      }
+      const next = insertTableText(body, { start: ta.selectionStart, end: ta.selectionEnd }, got.table, BODY_LIMIT);
+      setBody(next.value);
+      setError(null);
+      requestAnimationFrame(() => ta.setSelectionRange(next.caret, next.caret));
+    } catch (err) {
+      e.preventDefault();
+      setError(errorText(err));
     }
   };
 
@@ -116,7 +140,14 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
       </div>
       {mode === "rich" && (
         <Suspense fallback={<p>{T.loadingEditor}</p>}>
-          <RichEditor key={richKey} body={body} readOnly={busy} onChange={setBody} onError={setError} />
+          <RichEditor
+            key={richKey}
+            body={body}
+            readOnly={busy}
+            onChange={setBody}
+            onError={setError}
+            onImages={(images) => addFiles(images, true)}
+          />
         </Suspense>
       )}
       {mode === "source" && (
@@ -128,6 +159,7 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
           value={body}
           disabled={busy}
           onChange={(e) => setBody(e.currentTarget.value)}
+          onPaste={pasteIntoSource}
         />
       )}
       {mode === "preview" && <NoticeBody body={body} files={files} notice={notice} />}
