@@ -18,8 +18,8 @@ import {
   type NoticeFile,
 } from "./model";
 import { insertTableText } from "../conversation/tablePaste";
-import { NoticeBody } from "./NoticeBody";
-import { T } from "./texts";
+import { NoticeBody, readNoticeImage } from "./NoticeBody";
+import { RICH, T } from "./texts";
 
 // The rich editor and its library load only when the rich mode is first shown.
 const RichEditor = lazy(() => import("./RichEditor"));
@@ -88,6 +88,12 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
     setRichKey((k) => k + 1);
   };
 
+  const readImage = async (id: string) => {
+    const f = files.find((x) => x.id === id && INLINE_TYPES.includes(x.content_type ?? ""));
+    if (!f) throw new Error(RICH.noImage);
+    return { bytes: await readNoticeImage(f, notice), type: f.content_type ?? "image/png" };
+  };
+
   const save = async () => {
     const why = bodyError(body);
     if (why) {
@@ -147,6 +153,7 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
             onChange={setBody}
             onError={setError}
             onImages={(images) => addFiles(images, true)}
+            readImage={readImage}
           />
         </Suspense>
       )}

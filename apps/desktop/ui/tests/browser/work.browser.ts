@@ -219,6 +219,44 @@ test("a spreadsheet range pastes into the notice as a table, formatted text as p
   await expect(source).toHaveValue(/^!\[이미지\]\(notice:[0-9a-f-]{36}\)앞\n/);
 });
 
+test("a round through the rich editor keeps image widths, colours and table cells", async ({ open }) => {
+  const page = await open({ ...base, routes: { "GET /notices": ok({ items: [], has_more: false }) } });
+  await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
+  await page.getByRole("button", { name: "공지 등록" }).click();
+  const editor = page.getByRole("dialog", { name: "공지 등록" });
+  await editor
+    .getByLabel("본문 이미지 선택")
+    .setInputFiles({ name: "그림.png", mimeType: "image/png", buffer: Buffer.from("PNG") });
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  const source = editor.getByLabel("마크다운 원본");
+  const image = (await source.inputValue()).trim();
+  expect(image).toMatch(/^!\[이미지\]\(notice:[0-9a-f-]{36}\)$/);
+  const body = (first: string) =>
+    [
+      first,
+      "",
+      `${image}[](#width-50)`,
+      "",
+      "[빨간 글](#color-d92d20) 끝",
+      "",
+      "| 분기 | 비고 |",
+      "| :---: | --- |",
+      "| 2<br>3 | a \\| b |",
+    ].join("\n");
+  await source.fill(body("본문"));
+  await editor.getByRole("tab", { name: "일반 편집" }).click();
+  const rich = editor.getByRole("textbox", { name: "공지 내용" });
+  // the image shows its own bytes; the page never asks for a "notice:" address
+  await expect(rich.getByRole("img", { name: "이미지" })).toHaveAttribute("src", /^blob:/);
+  await expect(rich.getByRole("img", { name: "이미지" })).toHaveAttribute("style", "width: 50%;");
+  await rich.getByText("본문").click();
+  await page.keyboard.press("End");
+  await page.keyboard.type("!");
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  // the editor keeps an empty paragraph after a closing table; saving trims it
+  await expect.poll(async () => (await source.inputValue()).trimEnd()).toBe(body("본문!"));
+});
+
 const task = (id: string, title: string, status: string) => ({
   id,
   title,
