@@ -9,13 +9,15 @@ import Image, { type ImageOptions } from "@tiptap/extension-image";
 import Paragraph from "@tiptap/extension-paragraph";
 import { Table } from "@tiptap/extension-table";
 import { TableError, writeTable, type Align, type Cell } from "../conversation/tablePaste";
+import { planSpans } from "./spans";
 import { RICH as T } from "./texts";
 
-// The rich editor's writing of the body's own marks, so that a round through the editor keeps
-// them: a notice image with its width mark, and merged table cells with their span marks.
+// The rich editor's reading and writing of the body's own marks, so that a round through the
+// editor keeps them: a notice image with its width mark, and merged cells with their span marks.
 
 const NOTICE_IMAGE = /^notice:([0-9a-f-]{36})$/;
 const WIDTH_TITLE = /^(25|50|75|100)%$/;
+const SPAN_HREF = /^#span-(\d+)x(\d+)$/;
 
 /** An image as the body writes it: a notice image with its width mark, others as plain images. */
 export function imageMarkdown(attrs: { src?: unknown; alt?: unknown; title?: unknown }): string {
@@ -31,6 +33,51 @@ export function imageMarkdown(attrs: { src?: unknown; alt?: unknown; title?: unk
 }
 
 const alignOf = (a: unknown): Align => (a === "left" || a === "center" || a === "right" ? a : null);
+
+interface MdCell {
+  tokens?: MarkdownToken[];
+  align?: unknown;
+}
+
+const blankText = (t: MarkdownToken) => t.type === "text" && !(t.text ?? "").trim();
+
+/** The cell's span mark (an empty link leading the cell) and the tokens after it. */
+function splitSpan(tokens: readonly MarkdownToken[]): { span: [number, number] | null; rest: MarkdownToken[] } {
+  const first = tokens.findIndex((t) => !blankText(t));
+  const lead = tokens[first];
+  const m = lead?.type === "link" && !(lead.tokens?.length ?? 0) ? SPAN_HREF.exec(String(lead.href ?? "")) : null;
+  if (!m) return { span: null, rest: [...tokens] };
+  return { span: [Number(m[1]), Number(m[2])], rest: tokens.filter((_, i) => i !== first) };
+}
+
+/**
+ * A Markdown table as editor content: span marks become merged cells by the rules the notice
+ * reader applies, and a first row with a cell spanning rows makes every row a body row.
+ */
+export function parseTable(token: MarkdownToken, h: MarkdownParseHelpers): JSONContent {
+  const aligns: unknown[] = Array.isArray(token.align) ? (token.align as unknown[]) : [];
+  const source = [(token.header ?? []) as MdCell[], ...((token.rows ?? []) as MdCell[][])];
+  const grid = source.map((row) => row.map((c) => splitSpan(c.tokens ?? [])));
+  const plan = planSpans(
+    grid.map((row) => row.map((c) => ({ span: c.span, empty: !c.span && c.rest.every(blankText) }))),
+  );
+  const headerRow = !plan[0]?.some((p) => p.rowSpan > 1);
+  const rows = grid.map((row, r) =>
+    h.createNode(
+      "tableRow",
+      {},
+      row.flatMap((cell, c) => {
+        const p = plan[r]![c]!;
+        if (p.hidden) return [];
+        const align = alignOf(aligns[c] ?? source[r]![c]!.align);
+        const attrs = { colspan: p.colSpan, rowspan: p.rowSpan, ...(align ? { align } : {}) };
+        const content = [{ type: "paragraph", content: h.parseInline(cell.rest) }];
+        return [h.createNode(r === 0 && headerRow ? "tableHeader" : "tableCell", attrs, content)];
+      }),
+    ),
+  );
+  return h.createNode("table", undefined, rows);
+}
 
 /** A cell's paragraphs as one line of text; line breaks become "<br>" in the writer. */
 function cellText(cell: JSONContent, h: MarkdownRendererHelpers): string {
@@ -118,6 +165,7 @@ export const NoticeParagraph = Paragraph.extend({
 });
 
 export const NoticeTable = Table.extend({
+  parseMarkdown: (token: MarkdownToken, h: MarkdownParseHelpers) => parseTable(token, h),
   renderMarkdown(node: JSONContent, h: MarkdownRendererHelpers, ctx) {
     try {
       return renderTable(node, h);

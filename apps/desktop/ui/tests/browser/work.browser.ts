@@ -219,7 +219,7 @@ test("a spreadsheet range pastes into the notice as a table, formatted text as p
   await expect(source).toHaveValue(/^!\[이미지\]\(notice:[0-9a-f-]{36}\)앞\n/);
 });
 
-test("a round through the rich editor keeps image widths, colours and table cells", async ({ open }) => {
+test("a round through the rich editor keeps image widths, colours and merged cells", async ({ open }) => {
   const page = await open({ ...base, routes: { "GET /notices": ok({ items: [], has_more: false }) } });
   await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
   await page.getByRole("button", { name: "공지 등록" }).click();
@@ -239,9 +239,9 @@ test("a round through the rich editor keeps image widths, colours and table cell
       "",
       "[빨간 글](#color-d92d20) 끝",
       "",
-      "| 분기 | 비고 |",
-      "| :---: | --- |",
-      "| 2<br>3 | a \\| b |",
+      "| [](#span-2x1)분기 |  | 비고 |",
+      "| :---: | :---: | --- |",
+      "| 1 | 2<br>3 | a \\| b |",
     ].join("\n");
   await source.fill(body("본문"));
   await editor.getByRole("tab", { name: "일반 편집" }).click();
@@ -249,6 +249,7 @@ test("a round through the rich editor keeps image widths, colours and table cell
   // the image shows its own bytes; the page never asks for a "notice:" address
   await expect(rich.getByRole("img", { name: "이미지" })).toHaveAttribute("src", /^blob:/);
   await expect(rich.getByRole("img", { name: "이미지" })).toHaveAttribute("style", "width: 50%;");
+  await expect(rich.locator("th[colspan='2']")).toHaveText("분기");
   await rich.getByText("본문").click();
   await page.keyboard.press("End");
   await page.keyboard.type("!");
