@@ -8,11 +8,13 @@ import { children, treeRows, unitDrop, zoneAt, type Zone } from "./orgTree";
 import { people } from "./people";
 import { unitAndBelow, unitChain } from "../people/org";
 import { PersonPicker } from "../people/PersonPicker";
+import { ExportDialog } from "../people/ExportDialog";
 
 const T = {
   count: (n: number) => `조직 ${n}개`,
   expandAll: "모두 펼치기",
   collapseAll: "모두 접기",
+  export: "조직도 연락처 내보내기",
   rowHint: "끌어서 옮길 수 있습니다 · 두 번 눌러 이름 바꾸기",
   unassigned: "소속 미지정",
   unassignedHint: "사람을 여기에 끌어다 놓으면 소속이 비워집니다",
@@ -52,6 +54,7 @@ export function OrgTab() {
   const staff = useMemo(() => people(members).filter((p) => !p.bot), [members]);
   const [expanded, setExpanded] = useState<Set<string>>(() => new Set(units.map((u) => u.id)));
   const [chosen, setChosen] = useState<string | null>(null);
+  const [exporting, setExporting] = useState(false);
   const [drag, setDrag] = useState<Drag | null>(null);
   const [target, setTarget] = useState<Target>(null);
   const [renaming, setRenaming] = useState<string | null>(null);
@@ -160,7 +163,18 @@ export function OrgTab() {
           <button type="button" className="secondary" onClick={() => setExpanded(new Set())}>
             {T.collapseAll}
           </button>
+          <button type="button" className="secondary" onClick={() => setExporting(true)}>
+            {T.export}
+          </button>
         </div>
+        {exporting && (
+          <ExportDialog
+            members={[]}
+            fromSearch={false}
+            scope={chosen === UNASSIGNED ? "none" : chosen ? `unit:${chosen}` : "all"}
+            onClose={() => setExporting(false)}
+          />
+        )}
         {drag?.active && drag.kind === "unit" && (
           <div className={`qw-tree-row${target?.top ? " qw-drop-inside" : ""}`} data-drop="top">
             {T.topZone}

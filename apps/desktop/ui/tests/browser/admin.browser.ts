@@ -236,6 +236,26 @@ test("a unit takes members of other units from the person picker, the user inclu
     ]);
 });
 
+test("the tree's export starts with the chosen unit, or with the members without one", async ({ open, page }) => {
+  await open(signedIn(perms(BIT.MANAGE_ORG), TWO_UNITS));
+  const dialog = await openAdmin(page);
+  const cases: [string | null, string, string][] = [
+    [null, "all", "구성원 2명"],
+    ["플랫폼팀", `unit:${UNIT}`, "구성원 2명"],
+    ["영업팀", `unit:${SALES}`, "내보낼 구성원이 없습니다."],
+    ["소속 미지정", "none", "내보낼 구성원이 없습니다."],
+  ];
+  for (const [unit, scope, summary] of cases) {
+    if (unit) await dialog.locator("[data-drop]").filter({ hasText: unit }).click();
+    await dialog.getByRole("button", { name: "조직도 연락처 내보내기" }).click();
+    const exporter = page.getByRole("dialog", { name: "조직도 연락처 내보내기" });
+    await expect(exporter.getByLabel("내보낼 범위")).toHaveValue(scope);
+    await expect(exporter.getByText(summary)).toBeVisible();
+    await exporter.getByRole("button", { name: "취소" }).click();
+    await expect(exporter).toHaveCount(0);
+  }
+});
+
 test("an app review grants only what was requested and the reviewer holds", async ({ open, page }) => {
   const APP = "0190a1b2-d000-4000-8000-000000000001";
   const app = {
