@@ -5,10 +5,30 @@ import { batches, createChannelWith, creationPlan } from "../../src/channels/cre
 import { bitsOf, choiceOf, sameOverwrites, wireBits, withChoice } from "../../src/channels/overwrites";
 import { DEFAULT_RULES, foldersKey, loadRules, rulesToSave, saveRules } from "../../src/channels/tidy";
 import { leaderTag, unitAndBelow, unitPath, withAnd } from "../../src/people/org";
+import { relativeTime } from "../../src/work/relativeTime";
 import { useTransport } from "../../src/contract/bridge";
 import { FakeTransport } from "./fake";
 import { commandCase } from "./fixtures";
 import type { Channel, OrgUnit, PermissionOverwrite } from "../../src/model/types";
+
+describe("relative update times", () => {
+  const NOW = Date.parse("2026-06-10T12:00:00Z");
+  it.each([
+    ["2026-06-10T11:59:01Z", "방금"],
+    ["2026-06-10T12:05:00Z", "방금"],
+    ["2026-06-10T11:59:00Z", "1분 전"],
+    ["2026-06-10T11:00:01Z", "59분 전"],
+    ["2026-06-10T11:00:00Z", "1시간 전"],
+    ["2026-06-09T12:00:01Z", "23시간 전"],
+    ["2026-06-09T12:00:00Z", "1일 전"],
+    ["2026-06-03T12:00:01Z", "6일 전"],
+    // a week on, the date in Korean time: 2026-06-02 20:00 UTC is already the 3rd there
+    ["2026-06-02T20:00:00Z", "2026. 6. 3."],
+    ["언제", ""],
+  ])("%s reads %s", (iso, text) => {
+    expect(relativeTime(iso, NOW)).toBe(text);
+  });
+});
 
 describe("task tags", () => {
   it.each([
