@@ -7,7 +7,6 @@ import { sidebarSections, type SidebarEntry, type SidebarSection } from "./sideb
 import { VIEWS, openView } from "./views";
 import { T, badgeText } from "./texts";
 import { UserMenu, useApprovalStatus } from "../admin/hook";
-import { WorkNav } from "../work/WorkNav";
 import { UserPanel } from "../people/UserPanel";
 import { ChannelsMenu } from "../channels/ChannelsMenu";
 
@@ -65,6 +64,8 @@ function Navigation() {
             <button
               type="button"
               className={`vq-side-item${active ? " active" : ""}${n > 0 ? " unread" : ""}`}
+              data-testid="nav-entry"
+              data-view={v.kind}
               aria-current={active ? "page" : undefined}
               onClick={() => openView(v.kind)}
             >
@@ -176,7 +177,6 @@ export function Sidebar() {
       </header>
       <div className="vq-side-scroll">
         <Navigation />
-        <WorkNav />
         {folders.sessionOnly && (
           <p className="vq-side-empty" role="status">
             {T.foldersSessionOnly}
