@@ -38,19 +38,12 @@ export interface VoiceState {
 
 function initialVoice(): VoiceState {
   return {
-    room: null,
-    channelId: null,
-    callId: null,
-    connecting: false,
-    waiting: false,
-    reconnecting: false,
+    ...idle(),
     error: null,
     notice: null,
     version: 0,
-    speaking: [],
     peers: readPeers(),
     deafened: false,
-    media: { mic: false, camera: false, screen: false },
     prefs: readPrefs(),
   };
 }
@@ -224,7 +217,12 @@ async function startMicrophone(room: MediaRoom, ch: Channel): Promise<void> {
   await setMic(room, true);
 }
 
-function idle(): Partial<VoiceState> {
+type RoomSlice = Pick<
+  VoiceState,
+  "room" | "channelId" | "callId" | "connecting" | "waiting" | "reconnecting" | "speaking" | "media"
+>;
+
+function idle(): RoomSlice {
   return {
     room: null,
     channelId: null,
