@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { blockedStore, initialWorkspace, workspace } from "../../src/store/workspace";
-import type { MediaEvent, MediaPeer, MediaRoom } from "../../src/voice/media";
+import { FakeRoom } from "./media-room";
 import { resetVoice, voice, voiceEnv } from "../../src/voice/store";
 import {
   acceptCall,
@@ -19,35 +19,6 @@ const DM = "10000000-0000-4000-8000-000000000009";
 const CALL = "40000000-0000-4000-8000-000000000001";
 const callPath = `/channels/${DM}/voice/calls/${CALL}`;
 
-class Room implements MediaRoom {
-  others: MediaPeer[] = [];
-  left = false;
-  listeners = new Set<(e: MediaEvent) => void>();
-  async connect() {}
-  async leave() {
-    this.left = true;
-  }
-  peers = () => this.others;
-  canPublishMicrophone = () => true;
-  async setMicrophone() {}
-  async setCamera() {}
-  async setScreen() {}
-  async switchDevice() {}
-  setPeerVolume() {}
-  setVideoSubscribed() {}
-  attachVideo = () => () => {};
-  canPlayAudio = () => true;
-  async startAudio() {}
-  on(fn: (e: MediaEvent) => void) {
-    this.listeners.add(fn);
-    return () => this.listeners.delete(fn);
-  }
-  arrive(present: boolean) {
-    this.others = present ? [{ identity: PEER, micOn: true, cameraOn: false, screenOn: false }] : [];
-    this.listeners.forEach((fn) => fn({ kind: "peers" }));
-  }
-}
-
 const invite = (status: string, caller = PEER, callee = ME) => ({
   id: CALL,
   channel_id: DM,
@@ -58,13 +29,13 @@ const invite = (status: string, caller = PEER, callee = ME) => ({
 
 let sent: { method: string; path: string; body: unknown; query: unknown }[];
 let answers: Record<string, unknown[]>;
-let room: Room;
+let room: FakeRoom;
 
 beforeEach(async () => {
   vi.useFakeTimers();
   sent = [];
   answers = {};
-  room = new Room();
+  room = new FakeRoom();
   voiceEnv.api = async (method, p, body, query) => {
     sent.push({ method, path: p, body, query });
     const q = answers[`${method} ${p}`];
@@ -205,18 +176,18 @@ describe("a joined call", () => {
 
   it("leaves 1 second after the other person left, unless they came back", async () => {
     await joined();
-    room.arrive(true);
+    room.arrive([PEER]);
     await vi.advanceTimersByTimeAsync(40_000);
     expect(voice.get().room).not.toBeNull();
-    room.arrive(false);
+    room.arrive([]);
     await vi.advanceTimersByTimeAsync(500);
-    room.arrive(true);
+    room.arrive([PEER]);
     await vi.advanceTimersByTimeAsync(2000);
     expect(voice.get().room).not.toBeNull();
-    room.arrive(false);
+    room.arrive([]);
     await vi.advanceTimersByTimeAsync(1000);
     expect(voice.get().room).toBeNull();
-    expect(room.left).toBe(true);
+    expect(room.calls).toContain("leave");
   });
 
   it("an incoming call while in the room is declined at once", async () => {

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { initialWorkspace, workspace } from "../../src/store/workspace";
 import type { Channel, ChannelModeration } from "../../src/model/types";
-import type { MediaEvent, MediaPeer, MediaRoom } from "../../src/voice/media";
+import type { MediaPeer } from "../../src/voice/media";
+import { FakeRoom } from "./media-room";
 import {
   deviceError,
   join,
@@ -24,53 +25,6 @@ const OTHER = "10000000-0000-4000-8000-000000000002";
 const REQ = "20000000-0000-4000-8000-000000000001";
 const ALL = 2 ** 35 - 1;
 const NO_SPEAK = ALL - 2 ** 21;
-
-/** A media room that records what the store asks of it. */
-class FakeRoom implements MediaRoom {
-  calls: string[] = [];
-  listeners = new Set<(e: MediaEvent) => void>();
-  volumes: Record<string, number> = {};
-  constructor(
-    public others: MediaPeer[] = [],
-    public publishMic = true,
-    public failConnect: Error | null = null,
-  ) {}
-  async connect(url: string, token: string) {
-    this.calls.push(`connect ${url} ${token}`);
-    if (this.failConnect) throw this.failConnect;
-  }
-  async leave() {
-    this.calls.push("leave");
-  }
-  peers = () => this.others;
-  canPublishMicrophone = () => this.publishMic;
-  async setMicrophone(on: boolean) {
-    this.calls.push(`mic ${on}`);
-  }
-  async setCamera(on: boolean) {
-    this.calls.push(`camera ${on}`);
-  }
-  async setScreen(on: boolean) {
-    this.calls.push(`screen ${on}`);
-  }
-  async switchDevice(kind: string, id: string) {
-    this.calls.push(`device ${kind} ${id}`);
-  }
-  setPeerVolume(identity: string, v: number) {
-    this.volumes[identity] = v;
-  }
-  setVideoSubscribed() {}
-  attachVideo = () => () => {};
-  canPlayAudio = () => true;
-  async startAudio() {}
-  on(fn: (e: MediaEvent) => void) {
-    this.listeners.add(fn);
-    return () => this.listeners.delete(fn);
-  }
-  emit(e: MediaEvent) {
-    this.listeners.forEach((fn) => fn(e));
-  }
-}
 
 const peer = (n: number): MediaPeer => ({
   identity: `30000000-0000-4000-8000-${String(n).padStart(12, "0")}`,
