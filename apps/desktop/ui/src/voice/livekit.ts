@@ -13,6 +13,12 @@ import {
 } from "livekit-client";
 import type { CaptureOptions, MediaEvent, MediaPeer, MediaRoom, VideoSource } from "./media";
 
+/** The library's own simulated room: participants and dummy media without a server. */
+interface SimulationOptions {
+  participants?: { count?: number; audio?: boolean; video?: boolean };
+  publish?: { audio?: boolean; video?: boolean };
+}
+
 /** The protocol's number for a microphone source in the publish permissions. */
 const MICROPHONE_SOURCE = 2;
 
@@ -129,6 +135,14 @@ export function livekitRoom(existing?: Room): MediaRoom & { library: Room } {
     },
     async connect(url, token, capture) {
       if (!room) room = make(capture);
+      // browser tests fill the room with the library's simulated participants instead
+      const simulated = (globalThis as { __qmTestSimulate?: SimulationOptions }).__qmTestSimulate;
+      if (simulated) {
+        await (
+          room as unknown as { simulateParticipants: (o: SimulationOptions) => Promise<void> }
+        ).simulateParticipants(simulated);
+        return;
+      }
       await room.connect(url, token, { autoSubscribe: false });
     },
     async leave() {

@@ -94,10 +94,15 @@ export interface Blocks {
   camera: boolean;
 }
 
-/** The channel's blocks for one person, from its moderation record. */
+/** The channel's blocks for one person, from its moderation record (a map or a list). */
 export function blocksOf(mod: ChannelModeration | undefined, userId: Uuid | null): Blocks {
-  const all = (mod?.blocks ?? {}) as Record<string, { mic?: unknown; camera?: unknown } | undefined>;
-  const b = userId ? all[userId] : undefined;
+  type Entry = { user_id?: unknown; mic?: unknown; camera?: unknown } | undefined;
+  const all = mod?.blocks;
+  const b: Entry = !userId
+    ? undefined
+    : Array.isArray(all)
+      ? (all as Entry[]).find((e) => e?.user_id === userId)
+      : (all as Record<string, Entry> | undefined)?.[userId];
   return { mic: b?.mic === true, camera: b?.camera === true };
 }
 

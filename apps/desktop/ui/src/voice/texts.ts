@@ -28,6 +28,7 @@ export const V = {
   settings: "음성 · 영상 설정",
   settingsDevices: "음성 · 영상 설정 (장치 선택)",
   settingsMenu: "음성 · 영상 설정…",
+  settingsShort: "음성 · 영상",
   leave: "나가기",
   endCall: "통화 종료",
   cancelRequest: "입장 요청 취소",
@@ -54,8 +55,6 @@ export const V = {
   deafenedNote: "헤드셋이 꺼져 있어 지금은 아무 소리도 들리지 않습니다.",
   resetOrder: "입장 순서로 되돌리기",
   orderHint: "이름이나 화면을 끌어서 순서를 바꿀 수 있습니다.",
-  rankOwner: "방장",
-  rankModerator: "관리자",
   // media settings
   speaker: "스피커",
   muteLargeRooms: "대규모 회의에 음소거로 입장",
