@@ -1,4 +1,5 @@
 import { useEffect, useState } from "react";
+import { MenuButton } from "../shell/Popups";
 import { createStore, useStore } from "../store/store";
 import type { DeviceKind } from "./media";
 import type { MediaPrefs } from "./prefs";
@@ -100,33 +101,11 @@ export function MediaSettingsDialog() {
 
 /** The user menu's voice entry. */
 export function VoiceMenu() {
-  const [open, setOpen] = useState(false);
   return (
-    <div className="qv-user-menu">
-      <button
-        type="button"
-        className="secondary"
-        aria-haspopup="menu"
-        aria-expanded={open}
-        aria-label={V.settingsShort}
-        onClick={() => setOpen(!open)}
-      >
-        🎧
-      </button>
-      {open && (
-        <div role="menu" onKeyDown={(e) => e.key === "Escape" && setOpen(false)}>
-          <button
-            type="button"
-            role="menuitem"
-            onClick={() => {
-              setOpen(false);
-              openMediaSettings();
-            }}
-          >
-            {V.settingsMenu}
-          </button>
-        </div>
-      )}
-    </div>
+    <MenuButton
+      label={V.settingsShort}
+      className="secondary"
+      items={[{ key: "media", label: V.settingsMenu, run: openMediaSettings }]}
+    />
   );
 }

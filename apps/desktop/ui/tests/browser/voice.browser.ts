@@ -223,21 +223,28 @@ test("media settings land in storage and switch the live room's device; volumes 
   expect(await stored()).toEqual({});
 });
 
-test("admission: waiting, approval joins with the request id; withdrawal and denial", async ({ open, page }) => {
+const base = `/channels/${VOICE}/voice`;
+
+/** A channel that needs approval: the request stays pending once, then ends as `last`. */
+async function needsApproval(page: Page, open: (n: Native) => Promise<Page>, last: string) {
   await page.addInitScript(fakeMediaRoom);
-  const base = `/channels/${VOICE}/voice`;
   await open(
     native({
       mod: { voice_approval: true },
       routes: {
         [`POST ${base}/admission`]: { answer: { id: REQ, status: "pending" } },
-        [`GET ${base}/admission/${REQ}`]: [{ answer: { status: "pending" } }, { answer: { status: "approved" } }],
+        [`GET ${base}/admission/${REQ}`]: [{ answer: { status: "pending" } }, { answer: { status: last } }],
+        [`DELETE ${base}/admission/${REQ}`]: { answer: null },
         [`POST ${base}/join`]: { answer: GRANT },
       },
     }),
   );
   await entry(page, VOICE).click();
   await page.getByRole("button", { name: "참여하기" }).click();
+}
+
+test("admission: waiting, then approval joins with the request id", async ({ open, page }) => {
+  await needsApproval(page, open, "approved");
   await expect(page.getByText("관리자 승인 대기 중 · 승인되면 자동으로 연결됩니다.")).toBeVisible();
   await expect(page.getByTestId("voice-bar")).toContainText("승인 대기");
   await expect(page.locator(".qv-room")).toBeVisible({ timeout: 8000 });
@@ -247,20 +254,7 @@ test("admission: waiting, approval joins with the request id; withdrawal and den
 });
 
 test("a pending admission is withdrawn by cancelling; a denial shows its text", async ({ open, page }) => {
-  await page.addInitScript(fakeMediaRoom);
-  const base = `/channels/${VOICE}/voice`;
-  await open(
-    native({
-      mod: { voice_approval: true },
-      routes: {
-        [`POST ${base}/admission`]: { answer: { id: REQ, status: "pending" } },
-        [`GET ${base}/admission/${REQ}`]: [{ answer: { status: "pending" } }, { answer: { status: "denied" } }],
-        [`DELETE ${base}/admission/${REQ}`]: { answer: null },
-      },
-    }),
-  );
-  await entry(page, VOICE).click();
-  await page.getByRole("button", { name: "참여하기" }).click();
+  await needsApproval(page, open, "denied");
   await page.locator(".qv-lobby").getByRole("button", { name: "입장 요청 취소" }).click();
   await expect
     .poll(() => apiCalls(page, "DELETE"))
