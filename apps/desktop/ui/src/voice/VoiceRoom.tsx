@@ -13,6 +13,7 @@ import {
   join,
   leave,
   micRefusal,
+  requestMic,
   toggleCamera,
   toggleDeafen,
   toggleMic,
@@ -70,6 +71,11 @@ export function RoomControls({ compact = false }: { compact?: boolean }) {
           >
             {V.camera}
           </button>
+          {refusal === V.micApprovalNeeded && (
+            <button type="button" disabled={v.micRequest === "sending"} onClick={() => void requestMic()}>
+              {v.micRequest === "sending" ? V.micSending : v.micRequest ? V.micWaiting : V.micAsk}
+            </button>
+          )}
           {!compact && (
             <button type="button" aria-pressed={v.media.screen} disabled={!v.room} onClick={() => void toggleScreen()}>
               {V.screen}

@@ -30,6 +30,8 @@ export interface VoiceState {
   /** Bumped on every change of the room, so views redraw. */
   version: number;
   speaking: string[];
+  /** The microphone request: "sending", the pending request's path, or null. */
+  micRequest: string | null;
   peers: Record<Uuid, PeerSetting>;
   deafened: boolean;
   media: { mic: boolean; camera: boolean; screen: boolean };
@@ -59,6 +61,7 @@ export const voiceEnv = {
 };
 
 export const ADMISSION_POLL_MS = 1200;
+export const MIC_POLL_MS = 1500;
 export const NOTICE_MS = 6000;
 export const LARGE_ROOM = 10;
 
@@ -224,7 +227,7 @@ async function startMicrophone(room: MediaRoom, ch: Channel): Promise<void> {
 
 type RoomSlice = Pick<
   VoiceState,
-  "room" | "channelId" | "callId" | "connecting" | "waiting" | "reconnecting" | "speaking" | "media"
+  "room" | "channelId" | "callId" | "connecting" | "waiting" | "reconnecting" | "speaking" | "media" | "micRequest"
 >;
 
 function idle(): RoomSlice {
@@ -237,6 +240,7 @@ function idle(): RoomSlice {
     reconnecting: false,
     speaking: [],
     media: { mic: false, camera: false, screen: false },
+    micRequest: null,
   };
 }
 
@@ -420,4 +424,44 @@ export async function resetVoice(): Promise<void> {
   if (noticeTimer) clearTimeout(noticeTimer);
   noticeTimer = null;
   voice.replace(initialVoice());
+}
+
+const MIC_ENDS: Record<string, string> = { approved: V.micApproved, denied: V.micDenied };
+
+/** Asks a moderator to allow the microphone, or withdraws the request still pending. */
+export async function requestMic(): Promise<void> {
+  const { channelId, micRequest, room } = voice.get();
+  if (!channelId || !room || micRequest === "sending") return;
+  if (micRequest) {
+    voice.set({ micRequest: null });
+    voiceEnv.api("DELETE", micRequest).catch(() => {});
+    setNotice(V.micCancelled);
+    return;
+  }
+  voice.set({ micRequest: "sending" });
+  let at: string | null = null;
+  const current = () => voice.get().room === room && voice.get().micRequest === at;
+  try {
+    const r = (await voiceEnv.api("POST", path`/channels/${channelId}/voice/mic`)) as {
+      id?: unknown;
+      status?: unknown;
+    } | null;
+    if (voice.get().room !== room) return;
+    if (typeof r?.id !== "string") throw new Error(V.micExpired);
+    at = path`/channels/${channelId}/voice/mic/${r.id}`;
+    voice.set({ micRequest: at });
+    let status: unknown = r.status ?? "pending";
+    while (status === "pending") {
+      await sleep(MIC_POLL_MS);
+      if (!current()) return;
+      status = ((await voiceEnv.api("GET", at)) as { status?: unknown } | null)?.status;
+      if (!current()) return;
+    }
+    voice.set({ micRequest: null });
+    setNotice(MIC_ENDS[String(status)] ?? V.micExpired);
+  } catch (e) {
+    if (voice.get().room !== room) return;
+    voice.set({ micRequest: null });
+    setNotice(errorText(e));
+  }
 }

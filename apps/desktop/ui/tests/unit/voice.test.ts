@@ -8,6 +8,7 @@ import {
   join,
   leave,
   movedTo,
+  requestMic,
   resetVoice,
   setMedia,
   setPeerVolume,
@@ -358,6 +359,47 @@ describe("in the room", () => {
     expect(voice.get().channelId).toBe(OTHER);
     expect(voice.get().notice).toBe("관리자님이 나를 '작은 방' 채널로 옮겼습니다");
     expect(rooms[0]!.calls).toContain("leave");
+  });
+});
+
+describe("the microphone request", () => {
+  const micPath = `/channels/${VOICE}/voice/mic`;
+  const reqPath = `${micPath}/${REQ}`;
+
+  it.each([
+    ["approved", "승인되었습니다. 직접 마이크를 켜 주세요."],
+    ["denied", "관리자가 마이크 요청을 거절했습니다."],
+    ["gone", "마이크 요청이 만료되었거나 설정이 변경되었습니다."],
+  ])("is read every 1.5 seconds until it ends %s", async (status, text) => {
+    nextRoom = () => new FakeRoom([], false);
+    await join(VOICE);
+    routes[`POST ${micPath}`] = [{ id: REQ, status: "pending" }];
+    routes[`GET ${reqPath}`] = [{ status: "pending" }, { status }];
+    sent = [];
+    const done = requestMic();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(voice.get().micRequest).toBe(reqPath);
+    await vi.advanceTimersByTimeAsync(1499);
+    expect(sent.map((x) => x.method)).toEqual(["POST"]);
+    await vi.advanceTimersByTimeAsync(1501);
+    await done;
+    expect(sent.map((x) => `${x.method} ${x.path}`)).toEqual([`POST ${micPath}`, `GET ${reqPath}`, `GET ${reqPath}`]);
+    expect(voice.get()).toMatchObject({ micRequest: null, notice: text });
+  });
+
+  it("pressing again while pending DELETEs it and stops reading", async () => {
+    await join(VOICE);
+    routes[`POST ${micPath}`] = [{ id: REQ, status: "pending" }];
+    routes[`GET ${reqPath}`] = [{ status: "approved" }];
+    routes[`DELETE ${reqPath}`] = [null];
+    sent = [];
+    const done = requestMic();
+    await vi.advanceTimersByTimeAsync(0);
+    await requestMic();
+    await vi.advanceTimersByTimeAsync(5000);
+    await done;
+    expect(sent.map((x) => `${x.method} ${x.path}`)).toEqual([`POST ${micPath}`, `DELETE ${reqPath}`]);
+    expect(voice.get()).toMatchObject({ micRequest: null, notice: "마이크 요청을 취소했습니다." });
   });
 });
 
