@@ -257,6 +257,14 @@ class Shell final : public shell::Desktop {
     g_object_unref(web);
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
+    // Voice rooms capture the microphone and camera and reach the media server over WebRTC.
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_webrtc(settings, TRUE);
+    g_signal_connect(view_, "permission-request", G_CALLBACK(+[](WebKitWebView* v, WebKitPermissionRequest* r, Shell*) -> gboolean {
+                       allow_media(v, r);
+                       return TRUE;
+                     }), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
                                                             Shell* s) -> gboolean { return s->decide(d, t); }), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent e, Shell* s) {
@@ -273,6 +281,16 @@ class Shell final : public shell::Desktop {
                      }), this);
     for (const char* sig : {"drag-leave", "drag-drop"})
       g_signal_connect(view_, sig, G_CALLBACK(+[](GtkWidget*, GdkDragContext*, Shell* s) { s->set_dragging(false); }), this);
+  }
+
+  // Microphone, camera and device-list requests are granted to the application's own page
+  // only; every other request, and any request from another page, is refused.
+  static void allow_media(WebKitWebView* v, WebKitPermissionRequest* r) {
+    const char* uri = webkit_web_view_get_uri(v);
+    const bool own = uri != nullptr && g_str_has_prefix(uri, kOrigin.data());
+    const bool media = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(r) || WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(r);
+    if (own && media) webkit_permission_request_allow(r);
+    else webkit_permission_request_deny(r);
   }
 
   ShellView view() { return {view_, window_, state_.sinks()}; }
