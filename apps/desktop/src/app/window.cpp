@@ -262,8 +262,7 @@ class Shell final : public shell::Desktop {
     webkit_settings_set_enable_media_stream(settings, TRUE);
     webkit_settings_set_enable_webrtc(settings, TRUE);
     g_signal_connect(view_, "permission-request", G_CALLBACK(+[](WebKitWebView* v, WebKitPermissionRequest* r, Shell*) -> gboolean {
-                       allow_media(v, r);
-                       return TRUE;
+                       return decide_media(v, r);
                      }), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
                                                             Shell* s) -> gboolean { return s->decide(d, t); }), this);
@@ -283,14 +282,14 @@ class Shell final : public shell::Desktop {
       g_signal_connect(view_, sig, G_CALLBACK(+[](GtkWidget*, GdkDragContext*, Shell* s) { s->set_dragging(false); }), this);
   }
 
-  // Microphone, camera and device-list requests are granted to the application's own page
-  // only; every other request, and any request from another page, is refused.
-  static void allow_media(WebKitWebView* v, WebKitPermissionRequest* r) {
+  // Microphone, camera and device-list requests are granted to the application's own page and
+  // refused to any other; other kinds of request keep WebKit's default answer.
+  static gboolean decide_media(WebKitWebView* v, WebKitPermissionRequest* r) {
+    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(r) && !WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(r)) return FALSE;
     const char* uri = webkit_web_view_get_uri(v);
-    const bool own = uri != nullptr && g_str_has_prefix(uri, kOrigin.data());
-    const bool media = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(r) || WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(r);
-    if (own && media) webkit_permission_request_allow(r);
+    if (uri != nullptr && g_str_has_prefix(uri, kOrigin.data())) webkit_permission_request_allow(r);
     else webkit_permission_request_deny(r);
+    return TRUE;
   }
 
   ShellView view() { return {view_, window_, state_.sinks()}; }
