@@ -12,6 +12,7 @@ import {
   Track,
 } from "livekit-client";
 import type { CaptureOptions, MediaEvent, MediaPeer, MediaRoom, VideoSource } from "./media";
+import { audioContext } from "./sounds";
 
 /** The library's own simulated room: participants and dummy media without a server. */
 interface SimulationOptions {
@@ -23,14 +24,6 @@ interface SimulationOptions {
 const MICROPHONE_SOURCE = 2;
 
 const SOURCE: Record<VideoSource, Track.Source> = { camera: Track.Source.Camera, screen: Track.Source.ScreenShare };
-
-let sharedContext: AudioContext | null = null;
-
-/** One audio context for all playback, made on first use. */
-export function audioContext(): AudioContext | null {
-  if (!sharedContext && typeof AudioContext === "function") sharedContext = new AudioContext();
-  return sharedContext;
-}
 
 const device = (id: string) => (id ? { deviceId: id } : {});
 

@@ -11,6 +11,7 @@ import { createStore } from "../store/store";
 import { select, workspace } from "../store/workspace";
 import { createMediaRoom, type DeviceKind, type MediaEvent, type MediaRoom } from "./media";
 import { clampVolume, readPeers, readPrefs, writePeer, writePrefs, type MediaPrefs, type PeerSetting } from "./prefs";
+import { audioContext, peerSoundAllowed, playSound, type SoundName } from "./sounds";
 import { V } from "./texts";
 
 export interface Grant {
@@ -58,6 +59,8 @@ export const voiceEnv = {
     api(method, p, { body, query }),
   voiceJoin: (channelId: Uuid): Promise<Grant> => commands.voice_join({ channelId }),
   createRoom: createMediaRoom,
+  play: (name: SoundName) => void playSound(name, audioContext()).catch(() => {}),
+  now: () => Date.now(),
 };
 
 export const ADMISSION_POLL_MS = 1200;
@@ -73,6 +76,10 @@ let admission: { gen: number; channelId: Uuid; id: string } | null = null;
 let wasMicOn = false;
 let stopRoomEvents: (() => void) | null = null;
 let noticeTimer: ReturnType<typeof setTimeout> | null = null;
+/** Who else was in the room at the last change, and the peer sounds' memory. */
+let present = new Set<string>();
+let lastPeerSound: number | null = null;
+let reconnectedAt: number | null = null;
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
@@ -179,7 +186,7 @@ export async function join(channelId: Uuid, callId: Uuid | null = null): Promise
   if (s.channelId === channelId && (s.room || s.connecting)) return;
   const ch = channelOf(channelId);
   if (!ch) return;
-  if (s.room || s.connecting) await leave();
+  if (s.room || s.connecting) await leave(null, true);
   const gen = ++generation;
   voice.set({ channelId, callId, connecting: true, waiting: false, error: null, reconnecting: false });
   let room: MediaRoom | null = null;
@@ -198,6 +205,9 @@ export async function join(channelId: Uuid, callId: Uuid | null = null): Promise
     return;
   }
   admission = null;
+  present = new Set(room.peers().map((p) => p.identity));
+  lastPeerSound = reconnectedAt = null;
+  voiceEnv.play("join");
   stopRoomEvents = room.on((e) => onRoomEvent(room, e));
   voice.set((v) => ({ room, connecting: false, waiting: false, version: v.version + 1 }));
   applyVolumes();
@@ -245,7 +255,7 @@ function idle(): RoomSlice {
 }
 
 /** Leaves the room or stops the join in progress (withdrawing its admission request). */
-export async function leave(notice: string | null = null): Promise<void> {
+export async function leave(notice: string | null = null, quiet = false): Promise<void> {
   generation++;
   withdraw(null);
   const { room, callId, channelId } = voice.get();
@@ -254,6 +264,7 @@ export async function leave(notice: string | null = null): Promise<void> {
   voice.set((v) => ({ ...idle(), version: v.version + 1, error: null }));
   if (notice) setNotice(notice);
   if (callId && channelId) voiceEnv.api("DELETE", path`/channels/${channelId}/voice/calls/${callId}`).catch(() => {});
+  if (room && !quiet) voiceEnv.play("leave");
   if (room) await room.leave().catch(() => {});
 }
 
@@ -261,6 +272,7 @@ function onRoomEvent(room: MediaRoom, e: MediaEvent): void {
   if (voice.get().room !== room) return;
   switch (e.kind) {
     case "peers":
+      peerSounds(room);
       applyVolumes();
       voice.set((v) => ({ version: v.version + 1 }));
       break;
@@ -271,6 +283,7 @@ function onRoomEvent(room: MediaRoom, e: MediaEvent): void {
       voice.set({ reconnecting: true });
       break;
     case "reconnected":
+      reconnectedAt = voiceEnv.now();
       voice.set({ reconnecting: false });
       break;
     case "removed":
@@ -280,6 +293,20 @@ function onRoomEvent(room: MediaRoom, e: MediaEvent): void {
       void leave();
       break;
   }
+}
+
+/** A sound for someone arriving or leaving, unless thinned out. */
+function peerSounds(room: MediaRoom): void {
+  const now = new Set(room.peers().map((p) => p.identity));
+  const came = [...now].some((id) => !present.has(id));
+  const went = [...present].some((id) => !now.has(id));
+  present = now;
+  if (!came && !went) return;
+  const at = voiceEnv.now();
+  const { deafened, reconnecting } = voice.get();
+  if (!peerSoundAllowed({ deafened, reconnecting, lastAt: lastPeerSound, reconnectedAt }, at)) return;
+  lastPeerSound = at;
+  voiceEnv.play(came ? "peerJoin" : "peerLeave");
 }
 
 /** The device word, then why it failed. */

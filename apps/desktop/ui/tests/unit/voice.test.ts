@@ -51,6 +51,7 @@ let sent: { method: string; path: string; body: unknown; query: unknown }[];
 let rooms: FakeRoom[];
 let nextRoom: () => FakeRoom;
 let grant: { url: string; token: string };
+let sounds: string[];
 
 function setup(opts: { perms?: number; mod?: Partial<ChannelModeration> } = {}) {
   workspace.replace({
@@ -75,6 +76,9 @@ beforeEach(async () => {
   rooms = [];
   grant = { url: "wss://media.example.test/rtc", token: "tok-1" };
   nextRoom = () => new FakeRoom();
+  sounds = [];
+  voiceEnv.play = (name) => void sounds.push(name);
+  voiceEnv.now = () => Date.now();
   voiceEnv.api = async (method, p, body, query) => {
     sent.push({ method, path: p, body, query });
     const q = routes[`${method} ${p}`];
@@ -94,6 +98,7 @@ beforeEach(async () => {
   setup();
   await resetVoice();
   sent = [];
+  sounds = [];
 });
 
 afterEach(() => {
@@ -400,6 +405,38 @@ describe("the microphone request", () => {
     await done;
     expect(sent.map((x) => `${x.method} ${x.path}`)).toEqual([`POST ${micPath}`, `DELETE ${reqPath}`]);
     expect(voice.get()).toMatchObject({ micRequest: null, notice: "마이크 요청을 취소했습니다." });
+  });
+});
+
+describe("sounds", () => {
+  it("joining and leaving sound; switching rooms plays no leave sound in between", async () => {
+    await join(VOICE);
+    await join(OTHER);
+    await leave();
+    expect(sounds).toEqual(["join", "join", "leave"]);
+  });
+
+  it("peer sounds are 250 ms apart, and silent while deafened, reconnecting or 2 s after it", async () => {
+    const [a, b] = [peer(1).identity, peer(2).identity];
+    await join(VOICE);
+    const r = rooms[0]!;
+    const step = async (ms: number, ids: string[]) => {
+      await vi.advanceTimersByTimeAsync(ms);
+      r.arrive(ids);
+    };
+    await step(0, [a]);
+    await step(100, [a, b]);
+    await step(150, [a]);
+    expect(sounds).toEqual(["join", "peerJoin", "peerLeave"]);
+    await toggleDeafen();
+    await step(300, [a, b]);
+    await toggleDeafen();
+    r.emit({ kind: "reconnecting" });
+    await step(300, [a]);
+    r.emit({ kind: "reconnected" });
+    await step(1999, [a, b]);
+    await step(1, [a]);
+    expect(sounds).toEqual(["join", "peerJoin", "peerLeave", "peerLeave"]);
   });
 });
 
