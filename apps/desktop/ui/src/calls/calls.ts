@@ -29,6 +29,7 @@ export const CALL_POLL_MS = 2500;
 export const RING_LIMIT_MS = 60_000;
 export const NO_SHOW_MS = 35_000;
 export const GONE_MS = 1000;
+export const RING_MS = 3000;
 
 export const C = {
   busy: "현재 통화를 종료한 뒤 다시 시도해 주세요.",
@@ -71,11 +72,25 @@ const inRoom = () => {
 };
 
 let poll: ReturnType<typeof setInterval> | null = null;
+let ring: ReturnType<typeof setInterval> | null = null;
+
+/** An incoming call rings unless its conversation is muted or the user is in do-not-disturb. */
+function mayRing(inv: Invite): boolean {
+  const s = workspace.get();
+  if (s.channels[inv.channel_id]?.membership?.muted) return false;
+  const me = s.me ? s.members[s.me.user.id] : undefined;
+  const until = Date.parse(me?.profile.dnd_until ?? "");
+  return !(until > Date.now());
+}
 let limit: ReturnType<typeof setTimeout> | null = null;
 
 function openPrompt(invite: Invite, phase: CallPhase): void {
   closePrompt();
   calls.set({ pending: { invite, phase } });
+  if (phase === "incoming" && mayRing(invite)) {
+    voiceEnv.play("peerJoin");
+    ring = setInterval(() => voiceEnv.play("peerJoin"), RING_MS);
+  }
   poll = setInterval(() => {
     voiceEnv
       .api("GET", callPath(invite))
@@ -95,8 +110,9 @@ function openPrompt(invite: Invite, phase: CallPhase): void {
 
 function closePrompt(): void {
   if (poll) clearInterval(poll);
+  if (ring) clearInterval(ring);
   if (limit) clearTimeout(limit);
-  poll = limit = null;
+  poll = ring = limit = null;
   if (calls.get().pending) calls.set({ pending: null });
 }
 

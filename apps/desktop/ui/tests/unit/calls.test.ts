@@ -30,12 +30,15 @@ const invite = (status: string, caller = PEER, callee = ME) => ({
 let sent: { method: string; path: string; body: unknown; query: unknown }[];
 let answers: Record<string, unknown[]>;
 let room: FakeRoom;
+let sounds: string[];
 
 beforeEach(async () => {
   vi.useFakeTimers();
   sent = [];
   answers = {};
   room = new FakeRoom();
+  sounds = [];
+  voiceEnv.play = (name) => void sounds.push(name);
   voiceEnv.api = async (method, p, body, query) => {
     sent.push({ method, path: p, body, query });
     const q = answers[`${method} ${p}`];
@@ -64,6 +67,17 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+function mute() {
+  const ch = workspace.get().channels[DM]!;
+  workspace.set({ channels: { [DM]: { ...ch, membership: { muted: true } } } });
+}
+
+function dnd() {
+  const profile = { away: false, dnd_until: new Date(Date.now() + 3_600_000).toISOString() };
+  const user = workspace.get().me!.user;
+  workspace.set({ members: { [ME]: { user, role_ids: [], online: true, is_disabled: false, profile } } });
+}
+
 const deletes = () => sent.filter((s) => s.method === "DELETE");
 
 describe("incoming calls", () => {
@@ -86,6 +100,19 @@ describe("incoming calls", () => {
     onInvite(invite("ringing"));
     expect(calls.get().pending?.invite.id ?? null).not.toBe(CALL);
     expect(deletes().at(-1)).toMatchObject({ path: callPath, query: { decline: true } });
+  });
+
+  it.each([
+    ["rings every 3 seconds", () => {}, 3],
+    ["stays silent in a muted conversation", () => mute(), 0],
+    ["stays silent in do-not-disturb", () => dnd(), 0],
+  ])("an incoming call %s while the prompt is open", async (_, before, rings) => {
+    before();
+    onInvite(invite("ringing"));
+    await vi.advanceTimersByTimeAsync(6000);
+    declineCall();
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(sounds.filter((x) => x === "peerJoin")).toHaveLength(rings);
   });
 
   it("ignores calls for someone else and records without an id", () => {
