@@ -254,6 +254,8 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
     }
     {
       SCOPED_TRACE("the unread count changes the tooltip, the picture and the window icon");
+      // the page sends its own count when the shown window gains focus; let that land first
+      FakeBus::spin_until([&] { return js(view, "return String(document.hasFocus())") == "true"; });
       auto is = [](std::string want) { return [want](const std::string& v) { return v == want; }; };
       auto ends = [](std::string tail) { return [tail](const std::string& v) { return v.ends_with(tail); }; };
       EXPECT_EQ(invoke(view, "set_tray_unread", R"({"count":7})"), R"({"ok":null})");
