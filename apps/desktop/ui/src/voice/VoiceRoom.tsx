@@ -176,7 +176,7 @@ function Tile({ room, userId, me }: { room: MediaRoom; userId: Uuid; me: boolean
       </span>
       {!me && (
         <button type="button" className="qv-tile-volume" onClick={(e) => setMenu({ x: e.clientX, y: e.clientY })}>
-          {volume === 1 ? "볼륨 · 음소거" : `${Math.round(volume * 100)}%`}
+          {volume === 1 ? V.tileVolume : `${Math.round(volume * 100)}%`}
         </button>
       )}
       {menu && v.channelId && (

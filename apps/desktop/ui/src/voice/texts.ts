@@ -55,6 +55,7 @@ export const V = {
   localOnly: "볼륨과 음소거는 내 쪽에서 들리는 소리만 바꿉니다.",
   // participant menu
   userVolume: "사용자 볼륨",
+  tileVolume: "볼륨 · 음소거",
   mute: "음소거",
   muteHint: "나에게만",
   unmute: "음소거 해제",
