@@ -259,6 +259,13 @@ class Shell final : public shell::Desktop {
     g_object_unref(web);
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
+    // Voice rooms capture the microphone and camera and reach the media server over WebRTC.
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_webrtc(settings, TRUE);
+    g_signal_connect(view_, "permission-request", G_CALLBACK(+[](WebKitWebView* v, WebKitPermissionRequest* r, Shell*) -> gboolean {
+                       return decide_media(v, r);
+                     }), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
                                                             Shell* s) -> gboolean { return s->decide(d, t); }), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent e, Shell* s) {
@@ -312,6 +319,16 @@ class Shell final : public shell::Desktop {
     auto paths = std::move(drag_uris_.paths);
     drag_uris_ = {};
     drops_.dropped(paths);
+  }
+
+  // Microphone, camera and device-list requests are granted to the application's own page and
+  // refused to any other; other kinds of request keep WebKit's default answer.
+  static gboolean decide_media(WebKitWebView* v, WebKitPermissionRequest* r) {
+    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(r) && !WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(r)) return FALSE;
+    const char* uri = webkit_web_view_get_uri(v);
+    if (uri != nullptr && g_str_has_prefix(uri, kOrigin.data())) webkit_permission_request_allow(r);
+    else webkit_permission_request_deny(r);
+    return TRUE;
   }
 
   ShellView view() { return {view_, window_, state_.sinks()}; }

@@ -240,6 +240,8 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
   bool checked = false;
   TestHooks hooks;
   hooks.created = [](const ShellView& v) {
+    // capture from WebKit's own stand-in devices: the test machine has no microphone or camera
+    webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(v.webview)), TRUE);
     auto* ucm = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(v.webview));
     WebKitUserScript* s = webkit_user_script_new(
         "window.__violations = []; document.addEventListener('securitypolicyviolation', e => "
@@ -285,6 +287,17 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(js(view, "return JSON.stringify(window.__got[1])"), R"(["test://second",[1,2]])");
     }
     {
+      SCOPED_TRACE("the page may capture the microphone and camera; media streams and WebRTC are on");
+      EXPECT_EQ(js(view, "const s = await navigator.mediaDevices.getUserMedia({audio: true, video: true}); "
+                         "const kinds = s.getTracks().map(t => t.kind).sort().join(' '); "
+                         "s.getTracks().forEach(t => t.stop()); return kinds;"),
+                "audio video");
+      // whether RTCPeerConnection exists also depends on how the system's WebKit was built
+      WebKitSettings* settings = webkit_web_view_get_settings(view);
+      EXPECT_TRUE(webkit_settings_get_enable_media_stream(settings));
+      EXPECT_TRUE(webkit_settings_get_enable_webrtc(settings));
+    }
+    {
       SCOPED_TRACE("a link to another origin goes to the desktop's handler; the page stays");
       js(view, "const a = document.createElement('a'); a.href = 'https://example.test/terms?x=1'; "
                "document.body.appendChild(a); a.click(); return '';");
@@ -310,6 +323,8 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
     }
     {
       SCOPED_TRACE("the unread count changes the tooltip, the picture and the window icon");
+      // the page sends its own count when the shown window gains focus; let that land first
+      FakeBus::spin_until([&] { return js(view, "return String(document.hasFocus())") == "true"; });
       auto is = [](std::string want) { return [want](const std::string& v) { return v == want; }; };
       auto ends = [](std::string tail) { return [tail](const std::string& v) { return v.ends_with(tail); }; };
       // The page sends its own count (0, signed out) when the window regains the focus, which

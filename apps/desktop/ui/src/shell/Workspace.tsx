@@ -13,6 +13,9 @@ import { SWITCHER, T } from "../workspace/texts";
 import { WorkModals } from "../admin/hook";
 import { PeopleButtons, WorkArea } from "../work/WorkArea";
 import { AssistantPanel, AssistantPill } from "../assistant/Panel";
+import { VoiceMain } from "../voice/VoiceRoom";
+import { MediaSettingsDialog } from "../voice/MediaSettings";
+import { CallButton, CallPrompt } from "../calls/CallPrompt";
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
@@ -32,6 +35,7 @@ function TopBar() {
       )}
       {showUnread && <UnreadDialog onClose={() => setShowUnread(false)} />}
       <AssistantPill />
+      <CallButton />
       <PeopleButtons />
     </header>
   );
@@ -90,7 +94,9 @@ export function Workspace() {
       <div className="vq-main">
         <TopBar />
         <WorkArea>
-          <MainView />
+          <VoiceMain>
+            <MainView />
+          </VoiceMain>
         </WorkArea>
       </div>
       <Panel />
@@ -98,6 +104,8 @@ export function Workspace() {
       <TransferList />
       {switcher && <QuickSwitcher />}
       <WorkModals />
+      <CallPrompt />
+      <MediaSettingsDialog />
     </main>
   );
 }

@@ -9,6 +9,9 @@ import { T, badgeText } from "./texts";
 import { UserMenu, useApprovalStatus } from "../admin/hook";
 import { UserPanel } from "../people/UserPanel";
 import { ChannelsMenu } from "../channels/ChannelsMenu";
+import { VoiceParticipants } from "../voice/Participants";
+import { VoiceBar } from "../voice/VoiceRoom";
+import { VoiceMenu } from "../voice/MediaSettings";
 
 const COLLAPSED_KEY = "qm.sidebar.collapsed";
 const REFOLD_MS = 600_000;
@@ -46,6 +49,7 @@ function Entry({ e, active }: { e: SidebarEntry; active: boolean }) {
           </span>
         )}
       </button>
+      {ch.kind === "voice" && <VoiceParticipants channelId={ch.id} />}
     </li>
   );
 }
@@ -186,11 +190,13 @@ export function Sidebar() {
           <Section key={g.key} g={g} activeId={activeId} toggle={() => toggle(g)} />
         ))}
       </div>
+      <VoiceBar />
       <footer className="vq-user">
         <UserPanel />
         <span className="vq-me">{me?.user.display_name ?? ""}</span>
         {me?.invisible && <span className="vq-hint">{T.invisible}</span>}
         <UserMenu />
+        <VoiceMenu />
         <button type="button" className="secondary" onClick={() => void signOut()}>
           {T.signOut}
         </button>
