@@ -49,6 +49,11 @@ runtime::Task<Outcome> preview_document(Context&, Invocation&);
 runtime::Task<Outcome> begin_paste(Context&, Invocation&);
 runtime::Task<Outcome> append_paste(Context&, Invocation&);
 runtime::Task<Outcome> save_org_export(Context&, Invocation&);
+runtime::Task<Outcome> send_files(Context&, Invocation&);
+runtime::Task<Outcome> p2p_shared(Context&, Invocation&);
+runtime::Task<Outcome> p2p_unshare(Context&, Invocation&);
+runtime::Task<Outcome> p2p_restart(Context&, Invocation&);
+runtime::Task<Outcome> p2p_receive(Context&, Invocation&);
 
 // Every sign-in ends here: stores or clears the automatic login, starts the session and puts
 // it in place of the one held; answers {"server_url","me"}. A failed save undoes the sign-in
