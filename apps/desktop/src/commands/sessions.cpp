@@ -229,9 +229,10 @@ runtime::Task<Outcome> logout(Context& ctx, Invocation&) {
       slot->reset();
     }
   }
-  // The picked files, pastes and image cache go; running transfers stop. (The server-storage
-  // transfers are stopped here too once they exist.)
+  // The picked files, pastes and image cache go; running transfers stop, and so do the
+  // requests waiting for files through the server's storage.
   ctx.state.files().clear();
+  ctx.state.cloud().cancel_all();
   if (!cleared) co_return rejected(CommandError::file(std::string(kLogoutClearFailed)));
   co_return resolved_null();
 }

@@ -7,6 +7,7 @@
 #include "commands/table.hpp"
 #include "files/upload.hpp"
 #include "model/requests.hpp"
+#include "p2p/cloud.hpp"
 #include "p2p/offers.hpp"
 #include "p2p/receive_file.hpp"
 
@@ -311,6 +312,37 @@ runtime::Task<Outcome> p2p_receive(Context& ctx, Invocation& inv) {
   auto id = sharing::prepare_download_file(ctx.state.files(), *hub, owner, offer);
   if (!id) co_return rejected(CommandError::file(std::move(id.error())));
   co_return resolved(id->to_string());
+}
+
+runtime::Task<Outcome> p2p_cloud_receive(Context& ctx, Invocation& inv) {
+  auto args = read_args<Uuid, model::P2pFile>(inv, "ownerId", "file");
+  if (!args) co_return rejected_text(args.error());
+  auto& [owner, offer] = *args;
+  std::optional<ApiClient> client;
+  std::optional<gateway::OpSender> ops;
+  {
+    auto slot = co_await ctx.state.lock_session();
+    if (!*slot || !(*slot)->gateway) co_return rejected(CommandError::file("로그인이 필요합니다"));
+    client = (*slot)->client;
+    ops = (*slot)->gateway->sender();
+  }
+  if (offer.withdrawn) co_return rejected(CommandError::file("공유가 중지된 파일입니다."));
+  const Uuid transfer = p2p::random_uuid();
+  sharing::CloudState& cloud = ctx.state.cloud();
+  auto messages = cloud.add_waiter(transfer, owner, offer.offer_id);
+  if (!messages) co_return rejected(CommandError::file(std::move(messages.error())));
+  sharing::emit_status(ctx.state.sinks(), {sharing::CloudTransferStatus::Waiting{offer.offer_id}});
+  ops->send(gateway::ClientOp{gateway::ClientOp::Signal{owner, transfer, {model::RtcSignal::CloudRequest{offer.offer_id}}}});
+  ctx.rt.spawn_detached(sharing::await_cloud_upload(ctx.rt, cloud, ctx.state.files(), ctx.state.sinks(),
+                                                    {std::move(*client), std::move(*ops), owner, offer, transfer},
+                                                    std::move(*messages)));
+  co_return resolved_null();
+}
+
+Outcome p2p_cloud_cancel(Context& ctx, Invocation& inv) {
+  auto offer = Args(inv).required<Uuid>("offerId");
+  if (!offer) return rejected_text(offer.error());
+  return resolved(ctx.state.cloud().cancel(*offer));
 }
 
 }  // namespace qm::desktop::commands

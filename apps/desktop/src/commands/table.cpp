@@ -76,6 +76,8 @@ constexpr CommandEntry kCommands[] = {
     {"p2p_unshare", &p2p_unshare},
     {"p2p_restart", &p2p_restart},
     {"p2p_receive", &p2p_receive},
+    {"p2p_cloud_receive", &p2p_cloud_receive},
+    {"p2p_cloud_cancel", nullptr, &p2p_cloud_cancel},
 };
 
 }  // namespace

@@ -110,11 +110,14 @@ Session start_signed_in_session(runtime::Runtime& rt, AppState& state, api::ApiC
   auto config_refresh = std::make_shared<runtime::WakeSignal>();
   auto idle_refresh = std::make_shared<runtime::WakeSignal>();
   auto bridge = std::make_shared<BridgeContext>(BridgeContext{sinks, settings.store, config_refresh, idle_refresh});
-  // Peer signalling goes to the sharing hub; everything else to the bridge.
-  gateway::EventSink sink = [bridge, hub](gateway::GatewayEvent item) {
+  // Peer signalling goes to the requests through the server's storage, then to the sharing
+  // hub; everything else to the bridge.
+  gateway::EventSink sink = [bridge, hub, &cloud = state.cloud()](gateway::GatewayEvent item) {
     if (const auto* event = std::get_if<model::ServerEvent>(&item.value))
-      if (const auto* s = std::get_if<model::ServerEvent::Signal>(&event->value))
-        return hub->handle_signal(s->from, s->transfer_id, s->signal);
+      if (const auto* s = std::get_if<model::ServerEvent::Signal>(&event->value)) {
+        if (!cloud.route(s->from, s->transfer_id, s->signal)) hub->handle_signal(s->from, s->transfer_id, s->signal);
+        return;
+      }
     forward_gateway_event(*bridge, item);
   };
   gateway::Settings gateway_settings = settings.gateway;

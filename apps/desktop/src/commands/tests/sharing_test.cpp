@@ -11,6 +11,7 @@
 #include "commands/tests/harness.hpp"
 #include "model/requests.hpp"
 #include "p2p/offers.hpp"
+#include "testserver/gateway.hpp"
 
 namespace qm::desktop::commands {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Harness;
 using testing::Recorder;
+using wire::Uuid;
 namespace fs = std::filesystem;
 namespace ws = testserver::workspace;
 
@@ -160,11 +162,14 @@ TEST_F(Sharing, SignedOutAndBadArgumentsAnswerTheirErrors) {
       {"p2p_restart", R"({"target":)" + target + "}", false, testing::unauthorized_json()},
       {"p2p_restart", R"({"target":{"channel_id":")" + std::string(ws::kGeneral) + R"("}})", false, "message_id"},
       {"p2p_shared", "{}", true, "[]"},
+      {"p2p_cloud_receive", R"({"ownerId":")" + std::string(ws::kMe) + R"(","file":)" + offer + "}", false,
+       R"({"code":"file","message":"로그인이 필요합니다"})"},
+      {"p2p_cloud_cancel", R"({"offerId":"0190a1b2-5000-4000-8000-000000000001"})", true, "false"},
   };
   for (const auto& c : cases) {
     Outcome o = h.invoke(c.command, c.args);
     EXPECT_EQ(o.ok, c.ok) << c.command << " " << c.args << " -> " << o.json;
-    if (c.answer.starts_with("{") || c.answer.starts_with("["))
+    if (c.answer.starts_with("{") || c.answer.starts_with("[") || c.answer == "false")
       EXPECT_EQ(o.json, c.answer) << c.command << " " << c.args;
     else
       EXPECT_NE(o.json.find(c.answer), std::string::npos) << c.command << " " << c.args << " -> " << o.json;
@@ -303,6 +308,76 @@ TEST_F(Sharing, AnotherDesktopReceivesTheSharedFileThroughTheRelay) {
   EXPECT_EQ(saved->filename(), "설계안.bin");
   EXPECT_TRUE(read_all(*saved) == read_all(source));
   EXPECT_FALSE(fs::exists(saved->string() + ".part"));
+}
+
+// The requesting side of the storage fallback against a bare gateway client standing in for
+// the owner's desktop: what the owner answers is what the page is shown.
+TEST_F(Sharing, CloudRequestsFollowTheOwnersAnswers) {
+  start_session(h, h.state, h.rt, h.server->add_user(std::string(kOther)), kOther);
+  std::mutex mutex;
+  std::vector<model::ServerEvent::Signal> got;
+  auto sink = [&](gateway::GatewayEvent e) {
+    const auto* ev = std::get_if<model::ServerEvent>(&e.value);
+    if (const auto* s = ev ? std::get_if<model::ServerEvent::Signal>(&ev->value) : nullptr) {
+      std::lock_guard lock(mutex);
+      got.push_back(*s);
+    }
+  };
+  auto received = [&](std::size_t n) {
+    std::lock_guard lock(mutex);
+    return got.size() >= n ? std::optional(got[n - 1]) : std::nullopt;
+  };
+  auto url = *api::Url::parse(h.server->base_url());
+  auto owner = gateway::spawn(h.rt, gateway::gateway_target(url, h.server->add_user(std::string(kOwner))), sink,
+                              gateway::Settings{gateway::Timing{}, h.home.path});
+  ASSERT_TRUE(h.server->gateway().wait_for([](const auto& seen) {
+    int open = 0;
+    for (const auto& c : seen) open += c.status == 101 && !c.ended;
+    return open == 2;
+  }));
+  const Uuid me = *wire::Uuid::parse(kOther);
+  auto answer = [&](const Uuid& transfer, model::RtcSignal signal) {
+    owner.send_op(gateway::ClientOp{gateway::ClientOp::Signal{me, transfer, std::move(signal)}});
+  };
+  model::P2pFile file{p2p::random_uuid(), "보고서.pdf", "application/pdf", 1000, false, std::nullopt};
+  const std::string offer = file.offer_id.to_string();
+  auto request = [&](const model::P2pFile& f) {
+    return h.invoke("p2p_cloud_receive", R"({"ownerId":")" + std::string(kOwner) + R"(","file":)" + wire::to_json(f) + "}");
+  };
+  auto status = [&](const std::string& json) { return seen_event(h.recorder, "cloud://event", json); };
+
+  ASSERT_EQ(request(file).json, "null");
+  EXPECT_TRUE(status(R"({"kind":"waiting","offer_id":")" + offer + R"("})"));
+  EXPECT_EQ(request(file).json, R"({"code":"file","message":"이미 클라우드로 받기를 요청했습니다."})");
+  ASSERT_TRUE(eventually([&] { return received(1).has_value(); }));
+  auto asked = *received(1);
+  EXPECT_EQ(asked.from, me);
+  EXPECT_EQ(asked.signal, (model::RtcSignal{model::RtcSignal::CloudRequest{file.offer_id}}));
+  // Only the owner's answers reach the request.
+  EXPECT_FALSE(h.state.cloud().route(me, asked.transfer_id, {model::RtcSignal::CloudProgress{1}}));
+
+  answer(asked.transfer_id, {model::RtcSignal::CloudProgress{5000}});
+  EXPECT_TRUE(eventually(
+      [&] { return status(R"({"kind":"uploading","offer_id":")" + offer + R"(","bytes":1000,"total":1000})"); }));
+  std::string long_text;
+  for (int i = 0; i < 1000; ++i) long_text += "가";
+  answer(asked.transfer_id, {model::RtcSignal::CloudFailed{long_text}});
+  const std::string cut = "보낸 사람이 클라우드에 올리지 못했습니다. " + long_text.substr(0, 300 * 3);
+  EXPECT_TRUE(eventually([&] { return status(R"({"kind":"failed","offer_id":")" + offer + R"(","error":")" + cut + "\"}"); }));
+
+  // Ended, the offer can be asked for again; a cancel here stops it and tells the owner.
+  ASSERT_TRUE(eventually([&] { return request(file).json == "null"; }));
+  ASSERT_TRUE(eventually([&] { return received(2).has_value(); }));
+  EXPECT_EQ(h.invoke("p2p_cloud_cancel", R"({"offerId":")" + offer + R"("})").json, "true");
+  EXPECT_TRUE(eventually([&] { return status(R"({"kind":"cancelled","offer_id":")" + offer + R"("})"); }));
+  ASSERT_TRUE(eventually([&] { return received(3).has_value(); }));
+  EXPECT_EQ(received(3)->transfer_id, received(2)->transfer_id);
+  EXPECT_EQ(received(3)->signal, (model::RtcSignal{model::RtcSignal::Cancel{}}));
+  EXPECT_TRUE(eventually([&] { return h.invoke("p2p_cloud_cancel", R"({"offerId":")" + offer + R"("})").json == "false"; }));
+
+  model::P2pFile withdrawn = file;
+  withdrawn.withdrawn = true;
+  EXPECT_EQ(request(withdrawn).json, R"({"code":"file","message":"공유가 중지된 파일입니다."})");
 }
 
 }  // namespace
