@@ -51,6 +51,12 @@ void P2pHub::set_relay_mode(RelayMode mode) {
   config_.relay_mode = mode;
 }
 
+void P2pHub::set_bind_addresses(std::vector<std::string> addresses) {
+  std::lock_guard lock(config_mutex_);
+  config_.first_bind_addresses = addresses;
+  config_.second_bind_addresses = std::move(addresses);
+}
+
 HubConfig P2pHub::config() const {
   std::lock_guard lock(config_mutex_);
   return config_;

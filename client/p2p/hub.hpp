@@ -100,6 +100,9 @@ class P2pHub : public std::enable_shared_from_this<P2pHub> {
   void set_server(std::optional<api::RelayEndpoint> endpoint);
   // The relay mode alone (a tool's override after the server's settings).
   void set_relay_mode(RelayMode mode);
+  // Where both peer connections gather their host candidates, replacing the default of every
+  // interface (a tool's or a test's loopback-only setting).
+  void set_bind_addresses(std::vector<std::string> addresses);
   HubConfig config() const;
 
   void add_share(const Uuid& offer_id, SharedFile file);

@@ -102,6 +102,10 @@ struct TransferEvent {
   static constexpr std::array<std::string_view, 6> wire_variants{"started",   "progress", "route",
                                                                  "completed", "failed",   "cancelled"};
   bool operator==(const TransferEvent&) const = default;
+
+  const Uuid& id() const {
+    return std::visit([](const auto& v) -> const Uuid& { return v.id; }, value);
+  }
 };
 
 }  // namespace qm::p2p

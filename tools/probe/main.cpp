@@ -51,7 +51,8 @@ constexpr Command kCommands[] = {
                    " then the answer OK/ERR <json>",
      org_export_command},
     {"p2p", "send --server URL --token T --file PATH | receive --server URL --token T --offer-json FILE|- --dir DIR,"
-            " then [--mode auto|direct|relay] [--signals gateway|stdio] [--user-id UUID] [--seconds N]: shares one file"
+            " then [--mode auto|direct|relay] [--signals gateway|stdio] [--user-id UUID] [--bind ADDR:PORT] [--seconds N]:"
+            " shares one file"
             " (printing {\"offer\"} first) or receives one offered file, printing one-key JSON lines \"signal\","
             " \"event\", \"path\" and \"error\"; status 0 when the first transfer completes, 1 when it fails,"
             " 3 after N seconds (120)",

@@ -49,6 +49,7 @@ struct Options {
   std::optional<p2p::RelayMode> mode;
   bool stdio = false;
   std::optional<Uuid> user_id;
+  std::optional<std::string> bind;  // ADDR:PORT for both peer connections
   long seconds = 120;
 };
 
@@ -80,6 +81,10 @@ std::optional<Options> parse(std::span<char*> args) {
       auto id = Uuid::parse(value);
       if (!id) return std::nullopt;
       o.user_id = *id;
+    } else if (flag == "--bind") {
+      auto colon = value.rfind(':');
+      if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) return std::nullopt;
+      o.bind = value;
     } else if (flag == "--seconds") {
       char* end = nullptr;
       o.seconds = std::strtol(value.c_str(), &end, 10);
@@ -242,6 +247,7 @@ int p2p_command(std::span<char*> args) {
                                    gateway::Settings{gateway::Timing{}, api::user_base_folder()}));
   }
   if (o.mode) hub->set_relay_mode(*o.mode);
+  if (o.bind) hub->set_bind_addresses({*o.bind});
 
   if (o.stdio) {
     std::thread([hub] {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "p2p/crypto.hpp"
@@ -150,10 +151,19 @@ class ProbeTransfer : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(base_, ec);
   }
-  std::vector<std::string> common(const std::string& token, std::string_view signals) {
-    return {"--server", server_->base_url(), "--token", token, "--mode", "relay", "--signals", std::string(signals),
-            "--seconds", "40"};
+  std::vector<std::string> common(const std::string& token, std::string_view signals,
+                                  const std::vector<std::string>& path = {"--mode", "relay"}) {
+    std::vector<std::string> out{"--server", server_->base_url(), "--token", token, "--signals", std::string(signals),
+                                 "--seconds", "40"};
+    out.insert(out.end(), path.begin(), path.end());
+    return out;
   }
+  // Both sides with their signals on standard streams, carried from one to the other the way
+  // the gateway would; `path` chooses how the bytes go.
+  // With `blocked`, no candidate reaches the other side (neither trickled nor in a
+  // description), so no direct path can form.
+  void transfer_over_stdio(Lines& owner_lines, Lines& receiver_lines, const std::vector<std::string>& path,
+                           bool blocked = false);
   void expect_received(Lines& receiver) {
     auto path = receiver.wait_for("{\"path\":", 1s);
     ASSERT_TRUE(path);
@@ -190,8 +200,8 @@ TEST_F(ProbeTransfer, SignalsThroughTheGateway) {
   expect_received(receiver_lines);
 }
 
-TEST_F(ProbeTransfer, SignalsThroughStandardStreams) {
-  Lines owner_lines, receiver_lines;
+void ProbeTransfer::transfer_over_stdio(Lines& owner_lines, Lines& receiver_lines, const std::vector<std::string>& path,
+                                        bool blocked) {
   std::unique_ptr<Probe> owner, receiver;
   // A signal line of one side becomes an input line of the other, routed like the gateway would.
   auto carry = [&](const std::string& line, const std::string& from, std::unique_ptr<Probe>& to) {
@@ -205,10 +215,14 @@ TEST_F(ProbeTransfer, SignalsThroughStandardStreams) {
       if (k == "transfer_id") transfer_id = *v.get_if<std::string>();
       if (k == "signal") signal = wire::to_json(v);
     }
+    if (blocked) {
+      if (signal.find(R"("type":"candidate")") != std::string::npos) return;
+      signal = std::regex_replace(signal, std::regex(R"(a=candidate:[^\\]*\\r\\n)"), "");
+    }
     server_->relay().route(transfer_id);
     to->write_line(R"({"from":")" + from + R"(","transfer_id":")" + transfer_id + R"(","signal":)" + signal + "}");
   };
-  auto args = common(owner_token_, "stdio");
+  auto args = common(owner_token_, "stdio", path);
   args.insert(args.begin(), {"send", "--file", source_.string(), "--user-id", kOwner});
   owner = std::make_unique<Probe>(args, [&](const std::string& l) {
     owner_lines.add(l);
@@ -216,7 +230,7 @@ TEST_F(ProbeTransfer, SignalsThroughStandardStreams) {
   });
   auto offer = owner_lines.wait_for("{\"offer\":");
   ASSERT_TRUE(offer);
-  auto rargs = common(receiver_token_, "stdio");
+  auto rargs = common(receiver_token_, "stdio", path);
   rargs.insert(rargs.begin(), {"receive", "--offer-json", "-", "--dir", (base_ / "in").string()});
   receiver = std::make_unique<Probe>(rargs, [&](const std::string& l) {
     receiver_lines.add(l);
@@ -225,9 +239,34 @@ TEST_F(ProbeTransfer, SignalsThroughStandardStreams) {
   receiver->write_line(inner(*offer));
   EXPECT_EQ(receiver->wait(), 0);
   EXPECT_EQ(owner->wait(), 0);
+}
+
+TEST_F(ProbeTransfer, SignalsThroughStandardStreams) {
+  Lines owner_lines, receiver_lines;
+  transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "relay"});
   expect_received(receiver_lines);
   // No HTTP request in this mode: only the relay's upgrades reached the server.
   EXPECT_TRUE(server_->seen().empty());
+}
+
+// Without the relay, two desktops on loopback connect directly (host candidates on the bound
+// address only).
+TEST_F(ProbeTransfer, DirectOnLoopback) {
+  Lines owner_lines, receiver_lines;
+  transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "direct", "--bind", "127.0.0.1:0"});
+  expect_received(receiver_lines);
+  EXPECT_TRUE(receiver_lines.any(R"("route":"direct")"));
+  EXPECT_FALSE(receiver_lines.any(R"("route":"relay")"));
+}
+
+// "auto" with the direct path blocked: the sender asks for the relay when its allowance has
+// passed, and the file goes over the relay.
+TEST_F(ProbeTransfer, AutoMovesToTheRelayWhenNoDirectPathForms) {
+  Lines owner_lines, receiver_lines;
+  transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "auto", "--bind", "127.0.0.1:0"}, true);
+  expect_received(receiver_lines);
+  EXPECT_TRUE(receiver_lines.any(R"("route":"relay")"));
+  EXPECT_FALSE(receiver_lines.any(R"("route":"direct")"));
 }
 
 TEST_F(ProbeTransfer, UsageErrors) {
@@ -236,6 +275,7 @@ TEST_F(ProbeTransfer, UsageErrors) {
       {"receive", "--server", server_->base_url(), "--token", "t", "--dir", "x"},
       {"send", "--server", server_->base_url(), "--token", "t", "--file", "f", "--mode", "fast"},
       {"send", "--server", server_->base_url(), "--token", "t", "--file", "f", "--signals", "stdio"},
+      {"send", "--server", server_->base_url(), "--token", "t", "--file", "f", "--bind", "127.0.0.1"},
       {"wander"},
   };
   for (const auto& c : cases) {

@@ -68,9 +68,11 @@ runtime::Task<Outcome> download_attachment(Context& ctx, Invocation& inv) {
 runtime::Task<Outcome> cancel_transfer(Context& ctx, Invocation& inv) {
   auto id = Args(inv).required<wire::Uuid>("transferId");
   if (!id) co_return rejected_text(id.error());
-  // A transfer the table holds without work (a peer-to-peer one) is the share hub's to stop,
-  // once a session has one.
-  ctx.state.files().transfers.cancel(*id);
+  // A transfer the table holds without work (a peer-to-peer one) is the share hub's to stop.
+  if (!ctx.state.files().transfers.cancel(*id)) {
+    auto slot = co_await ctx.state.lock_session();
+    if (*slot && (*slot)->hub) (*slot)->hub->cancel_transfer(*id);
+  }
   co_return resolved_null();
 }
 

@@ -4,7 +4,6 @@
 #include "commands/args.hpp"
 #include "commands/rest.hpp"
 #include "commands/table.hpp"
-#include "files/paste.hpp"
 #include "runtime/log.hpp"
 #include "wire/writer.hpp"
 
@@ -77,22 +76,13 @@ runtime::Task<std::expected<T, api::ClientError>> post_sign_in(Context& ctx, con
 }
 
 // Starts the session for `client` and puts it in place of the one held, under a slot that
-// is already locked.
-// Pastes left behind by an earlier run of this user go (no restored share holds one yet).
-runtime::Task<> clean_pastes(runtime::Runtime& rt, std::filesystem::path folder) {
-  auto clean = [folder = std::move(folder)] { files::clean_leftover_pastes(folder, {}); };
-  co_await rt.blocking(std::move(clean));
-}
-
+// is already locked. The start clears the user's leftover pastes that no restored share uses.
 void install(Context& ctx, shell::AppState::Slot& slot, ApiClient client, const model::Me& me) {
-  auto session = shell::start_signed_in_session(ctx.rt, ctx.state.sinks(), ctx.state.session_settings(),
-                                                std::move(client), me.user.id);
+  auto session = shell::start_signed_in_session(ctx.rt, ctx.state, std::move(client), me.user.id);
   // The old session ends before the new one is visible, and its files with it.
   if (*slot) ctx.state.files().clear();
   slot->reset();
   slot->emplace(std::move(session));
-  if (auto cache = ctx.state.files().cache_folder())
-    ctx.rt.spawn_detached(clean_pastes(ctx.rt, files::paste_folder(*cache, me.user.id)));
 }
 
 bool is_unauthorized(const api::ClientError& e) {
@@ -239,9 +229,10 @@ runtime::Task<Outcome> logout(Context& ctx, Invocation&) {
       slot->reset();
     }
   }
-  // The picked files, pastes and image cache go; running transfers stop. (The server-storage
-  // transfers are stopped here too once they exist.)
+  // The picked files, pastes and image cache go; running transfers stop, and so do the
+  // requests waiting for files through the server's storage.
   ctx.state.files().clear();
+  ctx.state.cloud().cancel_all();
   if (!cleared) co_return rejected(CommandError::file(std::string(kLogoutClearFailed)));
   co_return resolved_null();
 }

@@ -71,6 +71,13 @@ constexpr CommandEntry kCommands[] = {
     {"begin_paste", &begin_paste},
     {"append_paste", &append_paste},
     {"save_org_export", &save_org_export},
+    {"send_files", &send_files},
+    {"p2p_shared", &p2p_shared},
+    {"p2p_unshare", &p2p_unshare},
+    {"p2p_restart", &p2p_restart},
+    {"p2p_receive", &p2p_receive},
+    {"p2p_cloud_receive", &p2p_cloud_receive},
+    {"p2p_cloud_cancel", nullptr, &p2p_cloud_cancel},
 };
 
 }  // namespace

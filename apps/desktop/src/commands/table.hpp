@@ -49,6 +49,12 @@ runtime::Task<Outcome> preview_document(Context&, Invocation&);
 runtime::Task<Outcome> begin_paste(Context&, Invocation&);
 runtime::Task<Outcome> append_paste(Context&, Invocation&);
 runtime::Task<Outcome> save_org_export(Context&, Invocation&);
+runtime::Task<Outcome> send_files(Context&, Invocation&);
+runtime::Task<Outcome> p2p_shared(Context&, Invocation&);
+runtime::Task<Outcome> p2p_unshare(Context&, Invocation&);
+runtime::Task<Outcome> p2p_restart(Context&, Invocation&);
+runtime::Task<Outcome> p2p_receive(Context&, Invocation&);
+runtime::Task<Outcome> p2p_cloud_receive(Context&, Invocation&);
 
 // Every sign-in ends here: stores or clears the automatic login, starts the session and puts
 // it in place of the one held; answers {"server_url","me"}. A failed save undoes the sign-in
@@ -57,5 +63,6 @@ runtime::Task<Outcome> finish_login(Context&, api::ApiClient client, std::string
 // Run on the calling thread.
 Outcome choose_login_visibility(Context&, Invocation&);
 Outcome build_info(Context&, Invocation&);
+Outcome p2p_cloud_cancel(Context&, Invocation&);
 
 }  // namespace qm::desktop::commands

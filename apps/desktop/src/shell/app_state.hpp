@@ -10,6 +10,7 @@
 #include "api/address.hpp"
 #include "api/api_client.hpp"
 #include "files/file_hub.hpp"
+#include "p2p/cloud.hpp"
 #include "runtime/async_mutex.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/session.hpp"
@@ -33,6 +34,9 @@ class AppState {
   const SessionStore& store() const { return settings_.store; }
   // The transfers, picked and pasted files and image cache; emptied whenever a session ends.
   files::FileHub& files() { return files_; }
+  // The requests for files through the server's storage; they outlive sessions and are
+  // stopped at sign-out.
+  sharing::CloudState& cloud() { return cloud_; }
 
   // The session slot while its lock is held (waiters are served in arrival order).
   class Slot {
@@ -63,6 +67,7 @@ class AppState {
  private:
   Sinks sinks_;
   files::FileHub files_;
+  sharing::CloudState cloud_;
   std::optional<std::string> default_server_;
   SessionSettings settings_;
   runtime::AsyncMutex session_mutex_;

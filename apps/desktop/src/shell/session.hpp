@@ -1,17 +1,23 @@
 #pragma once
-// A signed-in session and its start: the API client, the gateway connection with its bridge
-// to the page, the idle watcher and the task that keeps the deployment's client
-// configuration. Ending a session (releasing it) stops all of them.
+// A signed-in session and its start: the API client, the file-sharing hub with the shares
+// restored from the last run, the gateway connection with its bridge to the page, the idle
+// watcher and the task that keeps the deployment's client configuration. Ending a session
+// (releasing it) stops all of them.
 
 #include <chrono>
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "api/api_client.hpp"
 #include "gateway/handle.hpp"
 #include "model/session.hpp"
+#include "model/shares.hpp"
+#include "p2p/hub.hpp"
 #include "platform/idle.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/wake.hpp"
@@ -49,35 +55,47 @@ struct SessionSettings {
   std::function<std::unique_ptr<platform::IdleSource>()> idle_source = platform::open_idle_source;
 };
 
+class AppState;
+
+// The shares withdrawn in this session, the latest first, for offering them again.
+using WithdrawnShares = std::deque<std::pair<wire::Uuid, model::SharedFile>>;
+inline constexpr std::size_t kWithdrawnKept = 100;
+
 class Session {
  public:
   // A session of the client alone, without any task (for tools that only call the server).
   Session(api::ApiClient client, wire::Uuid user_id);
-  Session(api::ApiClient client, gateway::GatewayHandle gateway, std::shared_ptr<ConfigHolder> config,
-          runtime::TaskHandle config_task, runtime::TaskHandle idle_task, wire::Uuid user_id);
+  Session(api::ApiClient client, gateway::GatewayHandle gateway, std::shared_ptr<p2p::P2pHub> hub,
+          std::shared_ptr<ConfigHolder> config, runtime::TaskHandle config_task, runtime::TaskHandle idle_task,
+          wire::Uuid user_id);
   Session(Session&&) noexcept = default;
   Session& operator=(Session&&) = delete;
-  // Stops the configuration task, then the idle watcher, then releases the members:
-  // the client, the gateway (aborting its task), the configuration and the task handles.
+  // Stops the configuration task, then the idle watcher, then the hub's shares and transfers,
+  // then releases the members: the client, the gateway (aborting its task), the hub, the
+  // configuration and the task handles.
   ~Session();
 
   // Declared in the reverse of their release order: members are destroyed last to first.
   runtime::TaskHandle idle_task;
   runtime::TaskHandle config_task;
   std::shared_ptr<ConfigHolder> config = std::make_shared<ConfigHolder>();
-  // (The file-sharing engine's hub and withdrawn shares belong here, before the gateway.)
+  // None in a session of the client alone.
+  std::shared_ptr<p2p::P2pHub> hub;
+  WithdrawnShares withdrawn_shares;
   std::optional<gateway::GatewayHandle> gateway;
   api::ApiClient client;
   wire::Uuid user_id;
 };
 
-// Starts a session for a signed-in client; it cannot fail and does not wait for the gateway.
-Session start_signed_in_session(runtime::Runtime& rt, const Sinks& sinks, const SessionSettings& settings,
-                                api::ApiClient client, wire::Uuid user_id);
+// Starts a session for a signed-in client with the state's sinks, settings and file tables;
+// it cannot fail and does not wait for the gateway.
+Session start_signed_in_session(runtime::Runtime& rt, AppState& state, api::ApiClient client, wire::Uuid user_id);
 
-// Fetches the configuration, keeps it in `holder`, and fetches again after the refresh time,
-// after the retry time when a fetch failed, or at once on a wake-up. Runs until aborted.
-runtime::Task<> client_config_task(runtime::Runtime& rt, api::ApiClient client, std::shared_ptr<ConfigHolder> holder,
-                                   std::shared_ptr<runtime::WakeSignal> refresh, ConfigTiming timing);
+// Fetches the configuration, hands it to the hub, keeps it in `holder`, and fetches again
+// after the refresh time, after the retry time when a fetch failed, or at once on a wake-up.
+// Runs until aborted.
+runtime::Task<> client_config_task(runtime::Runtime& rt, api::ApiClient client, std::shared_ptr<p2p::P2pHub> hub,
+                                   std::shared_ptr<ConfigHolder> holder, std::shared_ptr<runtime::WakeSignal> refresh,
+                                   ConfigTiming timing);
 
 }  // namespace qm::desktop::shell

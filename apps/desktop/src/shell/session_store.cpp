@@ -1,6 +1,5 @@
 #include "shell/session_store.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/stored_file.hpp"
 #include "wire/json.hpp"
 #include "wire/reader.hpp"
 #include "wire/uuid_v7.hpp"
@@ -22,71 +22,19 @@ constexpr std::string_view kSessionId = "session.id";
 constexpr std::string_view kLastServer = "last_server";
 constexpr std::string_view kLegacySession = "session.json";
 
-std::string system_error(std::string_view what, const fs::path& path, int err) {
-  std::string out(what);
-  out.append(" ").append(path.string()).append(": ").append(std::strerror(err));
-  return out;
-}
-
 // The folder with its parents, the folder itself private to the user.
 std::expected<void, std::string> make_folder(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return std::unexpected(system_error("cannot create", folder, ec.value()));
-  if (::chmod(folder.c_str(), 0700) != 0) return std::unexpected(system_error("cannot protect", folder, errno));
+  if (ec) return std::unexpected(files::path_error("cannot create", folder, ec.value()));
+  if (::chmod(folder.c_str(), 0700) != 0) return std::unexpected(files::path_error("cannot protect", folder, errno));
   return {};
 }
 
-// Writes a temporary file beside `path` (0600), then renames it over `path`, so a reader
-// sees the old content or the new one whole.
-std::expected<void, std::string> write_atomically(const fs::path& path, std::string_view bytes) {
+// The file in the private folder, made when missing.
+std::expected<void, std::string> store_file(const fs::path& path, std::string_view bytes) {
   if (auto made = make_folder(path.parent_path()); !made) return made;
-  std::string temp = path.string() + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());  // 0600
-  if (fd < 0) return std::unexpected(system_error("cannot write", path, errno));
-  std::size_t done = 0;
-  int err = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (err) {
-    ::unlink(temp.c_str());
-    return std::unexpected(system_error("cannot write", path, err));
-  }
-  return {};
-}
-
-// The whole file; none when it does not exist.
-std::expected<std::optional<std::string>, std::string> read_whole(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::optional<std::string>{};
-    return std::unexpected(system_error("cannot read", path, errno));
-  }
-  std::string out;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return std::unexpected(system_error("cannot read", path, err));
-    }
-    if (n == 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return std::optional<std::string>(std::move(out));
+  return files::write_atomically(path, bytes);
 }
 
 template <class T>
@@ -106,14 +54,14 @@ std::expected<fs::path, std::string> user_data_folder(std::string_view app_id) {
 
 std::expected<void, std::string> remove_file_if_present(const fs::path& path) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
-  return std::unexpected(system_error("cannot delete", path, errno));
+  return std::unexpected(files::path_error("cannot delete", path, errno));
 }
 
 std::expected<std::optional<wire::Uuid>, std::string> SessionStore::read_session_file() const {
   if (!folder_) return std::unexpected(folder_.error());
   if (auto gone = remove_file_if_present(*folder_ / kLegacySession); !gone) return std::unexpected(gone.error());
   fs::path file = *folder_ / kSessionId;
-  auto content = read_whole(file);
+  auto content = files::read_whole(file);
   if (!content) return std::unexpected(content.error());
   if (!*content) return std::optional<wire::Uuid>{};
   if ((*content)->size() == 16) {
@@ -151,12 +99,12 @@ std::expected<void, std::string> SessionStore::save_session(std::string_view ser
     if (auto written = credentials_.write(account, wire::to_json(stored)); !written)
       return unavailable<void>(written.error());
     std::string_view bytes(reinterpret_cast<const char*>(id.bytes.data()), id.bytes.size());
-    if (auto saved = write_atomically(*folder_ / kSessionId, bytes); !saved) {
+    if (auto saved = store_file(*folder_ / kSessionId, bytes); !saved) {
       (void)credentials_.remove(account);
       return saved;
     }
   }
-  (void)write_atomically(*folder_ / kLastServer, server_url);
+  (void)store_file(*folder_ / kLastServer, server_url);
   return {};
 }
 
@@ -178,7 +126,7 @@ std::expected<std::optional<model::StoredSession>, std::string> SessionStore::lo
 
 std::optional<std::string> SessionStore::last_server() const {
   if (!folder_) return std::nullopt;
-  auto content = read_whole(*folder_ / kLastServer);
+  auto content = files::read_whole(*folder_ / kLastServer);
   if (!content || !*content || !wire::valid_utf8(**content)) return std::nullopt;
   return std::move(**content);
 }
