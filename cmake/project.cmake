@@ -88,8 +88,8 @@ function(qm_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WRAPPER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QM_WARNINGS})
-  # Test support: "tests/support/<file>.hpp" and the probe runner "probe/run_probe.hpp".
-  qm_expose_folder(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools/probe)
+  # Test support: "support/<file>.hpp" and the probe runner "probe/run_probe.hpp".
+  qm_expose_folder(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/tools/probe)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ARG_WRAPPER)

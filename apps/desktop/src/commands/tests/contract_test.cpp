@@ -11,7 +11,7 @@
 #include "commands/command_error.hpp"
 #include "commands/tests/harness.hpp"
 #include "files/picked.hpp"
-#include "tests/support/canonical_json.hpp"
+#include "support/canonical_json.hpp"
 #include "probe/run_probe.hpp"
 #include "shell/update.hpp"
 
