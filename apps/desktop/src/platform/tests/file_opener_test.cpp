@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_opener.hpp"
+#include "support/temp_dir.hpp"
 
 namespace qm::desktop::platform {
 namespace {
@@ -110,16 +111,12 @@ class FakeFileManager {
   std::vector<std::string> shown_;
 };
 
-std::string tricky_dir() {
-  std::string pattern = (fs::temp_directory_path() / "qm-open-XXXXXX").string();
-  return mkdtemp(pattern.data());
-}
-
 // A name a shell would take apart.
 constexpr const char* kTricky = "a b;$(touch x)`y` 'q'\"&|.txt";
 
 TEST(FileOpener, RevealAsksTheFileManagerWithThePathIntact) {
-  fs::path dir = tricky_dir();
+  qm::testing::TempDir tmp("qm-open");
+  const fs::path& dir = tmp.path;
   fs::path file = dir / kTricky;
   std::ofstream(file) << "x";
   FakeFileManager fm;
@@ -132,13 +129,13 @@ TEST(FileOpener, RevealAsksTheFileManagerWithThePathIntact) {
   EXPECT_EQ(fs::path(back), file);
   g_free(back);
   EXPECT_FALSE(fs::exists(dir / "x"));
-  fs::remove_all(dir);
 }
 
 TEST(FileOpener, OpenHandsThePathToTheDefaultApplicationUnchanged) {
   const char* record = std::getenv("QM_OPENED");
   ASSERT_NE(record, nullptr) << "run under scripts/with-file-desktop.sh";
-  fs::path dir = tricky_dir();
+  qm::testing::TempDir tmp("qm-open");
+  const fs::path& dir = tmp.path;
   fs::path file = dir / kTricky;
   std::ofstream(file) << "x";
   ASSERT_TRUE(open_file(file)) << "no default application";
@@ -148,13 +145,13 @@ TEST(FileOpener, OpenHandsThePathToTheDefaultApplicationUnchanged) {
   EXPECT_EQ(fs::read_symlink(record), file);
   EXPECT_FALSE(fs::exists(dir / "x"));
   fs::remove(record);
-  fs::remove_all(dir);
 }
 
 TEST(FileOpener, RevealWithoutAFileManagerOpensTheFolder) {
   const char* record = std::getenv("QM_OPENED");
   ASSERT_NE(record, nullptr) << "run under scripts/with-file-desktop.sh";
-  fs::path dir = tricky_dir();
+  qm::testing::TempDir tmp("qm-open");
+  const fs::path& dir = tmp.path;
   fs::path file = dir / kTricky;
   std::ofstream(file) << "x";
   ASSERT_TRUE(reveal_file(file));
@@ -163,7 +160,6 @@ TEST(FileOpener, RevealWithoutAFileManagerOpensTheFolder) {
   ASSERT_TRUE(fs::is_symlink(record));
   EXPECT_EQ(fs::read_symlink(record), dir);
   fs::remove(record);
-  fs::remove_all(dir);
 }
 
 }  // namespace
