@@ -14,7 +14,7 @@
 #include "api/url.hpp"
 #include "gateway/connection.hpp"
 #include "p2p/hub.hpp"
-#include "support/run_on.hpp"
+#include "tests/support/run_on.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
 

@@ -13,12 +13,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND QM_WARNINGS -Wno-maybe-uninitialized)
 endif()
 
-# Debug information is line tables by default: enough for debuggers' stacks and sanitizer
-# reports, and a tenth of the disk of full information, which for the Asio and Beast test
-# programs runs to several hundred megabytes each. -DQM_DEBUG_INFO=2 gives full information.
-# -pipe keeps the assembler's intermediate files off the temporary folder.
+# Debug information is line tables by default, compressed: enough for debuggers' stacks and
+# sanitizer reports, where full information for the Asio and Beast test programs runs to
+# several hundred megabytes each (mostly their function names). -DQM_DEBUG_INFO=2 gives full
+# information. -pipe keeps the assembler's intermediate files off the temporary folder.
 set(QM_DEBUG_INFO 1 CACHE STRING "Debug information level (-g<level>)")
-add_compile_options(-g${QM_DEBUG_INFO} -pipe)
+add_compile_options(-g${QM_DEBUG_INFO} -gz -pipe)
+add_link_options(-gz)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # libstdc++ 12 hides <expected> behind a concepts level that clang 16 implements but does not
@@ -95,8 +96,8 @@ function(qm_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WRAPPER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QM_WARNINGS})
-  # Test support: "support/<file>.hpp" and the probe runner "probe/run_probe.hpp".
-  qm_expose_folder(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/tools/probe)
+  # Test support: "tests/support/<file>.hpp" and the probe runner "probe/run_probe.hpp".
+  qm_expose_folder(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools/probe)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ARG_WRAPPER)

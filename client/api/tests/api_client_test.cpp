@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "api/api_client.hpp"
-#include "support/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/test_server.hpp"
 
 namespace qm::api {

@@ -11,7 +11,7 @@
 #include "api/sealed_exchange.hpp"
 #include "protocol/exchange.hpp"
 #include "protocol/sealed.hpp"
-#include "support/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/test_server.hpp"
 
 namespace qm::api {

@@ -16,8 +16,8 @@
 #include "runtime/log.hpp"
 #include "testserver/gateway.hpp"
 #include "testserver/test_server.hpp"
-#include "support/run_on.hpp"
-#include "support/temp_dir.hpp"
+#include "tests/support/run_on.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "wire/json.hpp"
 
 namespace qm::gateway {

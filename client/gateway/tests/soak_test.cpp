@@ -25,7 +25,7 @@
 #include "runtime/log.hpp"
 #include "testserver/gateway.hpp"
 #include "testserver/test_server.hpp"
-#include "support/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace qm::gateway {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/events.hpp"
-#include "support/canonical_json.hpp"
+#include "tests/support/canonical_json.hpp"
 #include "wire/json.hpp"
 
 namespace qm::model {

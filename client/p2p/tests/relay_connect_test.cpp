@@ -14,8 +14,8 @@
 #include "testserver/gateway.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
-#include "support/run_on.hpp"
-#include "support/temp_dir.hpp"
+#include "tests/support/run_on.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace qm::p2p {
 namespace {

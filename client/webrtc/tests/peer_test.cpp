@@ -11,7 +11,7 @@
 #include <boost/asio/ip/udp.hpp>
 
 #include "runtime/log.hpp"
-#include "support/run_on.hpp"
+#include "tests/support/run_on.hpp"
 #include "webrtc/direct.hpp"
 #include "webrtc/peer.hpp"
 #include "webrtc/sdp.hpp"

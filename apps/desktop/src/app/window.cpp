@@ -10,6 +10,7 @@
 
 #include "api/address.hpp"
 #include "api/login_choice.hpp"
+#include "app/drop_target.hpp"
 #include "commands/context.hpp"
 #include "commands/table.hpp"
 #include "context/build_info.hpp"
@@ -105,7 +106,8 @@ class Shell final : public shell::Desktop {
                             }},
                options.server ? context::trim_server_url(*options.server) : api::default_server_url()),
         file_shell_([this] { return window_ ? GTK_WINDOW(window_) : nullptr; }),
-        commands_{rt_, state_, choice_, pending_, this, &file_shell_} {
+        commands_{rt_, state_, choice_, pending_, this, &file_shell_},
+        drops_(state_.files().picked, state_.sinks().emit) {
     if (!icon_)
       runtime::log(runtime::LogLevel::Warn, kTarget, "failed to load the default window icon from the application icon resource: not a PNG");
   }
@@ -248,6 +250,13 @@ class Shell final : public shell::Desktop {
     g_object_unref(web);
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
+    // Voice rooms capture the microphone and camera and reach the media server over WebRTC.
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_webrtc(settings, TRUE);
+    g_signal_connect(view_, "permission-request", G_CALLBACK(+[](WebKitWebView* v, WebKitPermissionRequest* r, Shell*) -> gboolean {
+                       return decide_media(v, r);
+                     }), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
                                                             Shell* s) -> gboolean { return s->decide(d, t); }), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent e, Shell* s) {
@@ -258,21 +267,62 @@ class Shell final : public shell::Desktop {
                          if (s->hooks_.loaded) s->hooks_.loaded(s->view());
                        }
                      }), this);
+    connect_drops();
+  }
+
+  // The webview is the drop site; its own handlers still run after these. It asks for the
+  // dragged data while the drag moves, so the drop takes the last URI list received for that
+  // drag, or the one that arrives after it. The drags are held so that their addresses stay
+  // theirs.
+  void connect_drops() {
     g_signal_connect(view_, "drag-motion", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, int, int, guint, Shell* s) -> gboolean {
-                       s->set_dragging(true);
+                       s->drops_.entered();
                        return FALSE;
                      }), this);
-    for (const char* sig : {"drag-leave", "drag-drop"})
-      g_signal_connect(view_, sig, G_CALLBACK(+[](GtkWidget*, GdkDragContext*, Shell* s) { s->set_dragging(false); }), this);
+    g_signal_connect(view_, "drag-leave", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, guint, Shell* s) { s->drops_.left(); }), this);
+    g_signal_connect(view_, "drag-data-received",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int, int, GtkSelectionData* data, guint, guint, Shell* s) {
+                       s->received_data(c, data);
+                     }), this);
+    g_signal_connect(view_, "drag-drop", G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int, int, guint, Shell* s) -> gboolean {
+                       s->drop_waiting_.reset(GDK_DRAG_CONTEXT(g_object_ref(c)));
+                       if (s->drag_uris_.drag.get() == c) s->finish_drop();
+                       return FALSE;
+                     }), this);
+  }
+
+  void received_data(GdkDragContext* drag, GtkSelectionData* data) {
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return;  // another form of the dragged data
+    drag_uris_ = {GPtr<GdkDragContext>(GDK_DRAG_CONTEXT(g_object_ref(drag))), {}};
+    // The local files among the dragged URIs.
+    for (gchar** u = uris; *u; ++u)
+      if (gchar* file = g_filename_from_uri(*u, nullptr, nullptr)) {
+        drag_uris_.paths.emplace_back(file);
+        g_free(file);
+      }
+    g_strfreev(uris);
+    if (drop_waiting_.get() == drag) finish_drop();
+  }
+
+  void finish_drop() {
+    drop_waiting_.reset();
+    auto paths = std::move(drag_uris_.paths);
+    drag_uris_ = {};
+    drops_.dropped(paths);
+  }
+
+  // Microphone, camera and device-list requests are granted to the application's own page and
+  // refused to any other; other kinds of request keep WebKit's default answer.
+  static gboolean decide_media(WebKitWebView* v, WebKitPermissionRequest* r) {
+    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(r) && !WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(r)) return FALSE;
+    const char* uri = webkit_web_view_get_uri(v);
+    if (uri != nullptr && g_str_has_prefix(uri, kOrigin.data())) webkit_permission_request_allow(r);
+    else webkit_permission_request_deny(r);
+    return TRUE;
   }
 
   ShellView view() { return {view_, window_, state_.sinks()}; }
-
-  void set_dragging(bool over) {
-    if (over == dragging_) return;
-    dragging_ = over;
-    emit("files://drag", over ? "true" : "false");
-  }
 
   static void respond(WebKitURISchemeRequest* request, const context::AssetResponse& r) {
     GInputStream* body = g_memory_input_stream_new_from_data(g_memdup2(r.body.data(), r.body.size()),
@@ -415,13 +465,14 @@ class Shell final : public shell::Desktop {
 
   static void reply_with(WebKitScriptMessageReply* reply, JSCContext* js, const commands::Outcome& out) {
     if (out.bytes) {
-      // A raw answer reaches the page as {"ok": ArrayBuffer}.
-      auto* copy = new std::vector<std::uint8_t>(*out.bytes);
-      GPtr<JSCValue> buffer(jsc_value_new_array_buffer(js, copy->data(), copy->size(),
-                                                       +[](void* p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
-                                                       copy));
+      // A raw answer reaches the page as {"bytes": Base64}: the reply's trip to the web process
+      // keeps texts, numbers and plain objects only (an ArrayBuffer arrives as an empty object,
+      // a Uint8Array as an object of numbered keys).
+      gchar* text = g_base64_encode(out.bytes->data(), out.bytes->size());
+      GPtr<JSCValue> base64(jsc_value_new_string(js, text));
+      g_free(text);
       GPtr<JSCValue> object(jsc_value_new_object(js, nullptr, nullptr));
-      jsc_value_object_set_property(object.get(), "ok", buffer.get());
+      jsc_value_object_set_property(object.get(), "bytes", base64.get());
       webkit_script_message_reply_return_value(reply, object.get());
       return;
     }
@@ -546,7 +597,14 @@ class Shell final : public shell::Desktop {
   GPtr<GdkPixbuf> window_icon_;
   std::unique_ptr<platform::Tray> tray_;
   bool loaded_ = false;
-  bool dragging_ = false;
+  DropTarget drops_;
+  // The local files of the URI list last received, with its drag, and the drag whose drop
+  // waits for its list.
+  struct {
+    GPtr<GdkDragContext> drag;
+    std::vector<std::filesystem::path> paths;
+  } drag_uris_;
+  GPtr<GdkDragContext> drop_waiting_;
 
  public:
   int exit_code_ = 0;

@@ -6,7 +6,8 @@
 
 #include "files/file_shell.hpp"
 
-typedef struct _GtkWindow GtkWindow;
+// GTK's own window type, named here so that this header needs no GTK headers.
+typedef struct _GtkWindow GtkWindow;  // NOLINT(bugprone-reserved-identifier)
 
 namespace qm::desktop::platform {
 

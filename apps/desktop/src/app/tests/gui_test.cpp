@@ -4,6 +4,8 @@
 // once the interface has loaded, and the run ends with SIGTERM.
 
 #include <gtest/gtest.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -156,6 +158,73 @@ struct Folders {
   }
 };
 
+// Where a widget's middle is on the screen.
+std::pair<int, int> centre_of(GtkWidget* widget) {
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  if (!gtk_widget_get_has_window(widget)) x += a.x, y += a.y;
+  return {x + a.width / 2, y + a.height / 2};
+}
+
+// A small window elsewhere on the screen that offers files for dragging, as a file manager does.
+struct DragSource {
+  GtkWidget* window;
+  std::vector<std::string> uris;
+  explicit DragSource(const std::vector<fs::path>& files) : window(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+    for (const auto& f : files) {
+      gchar* u = g_filename_to_uri(f.c_str(), nullptr, nullptr);
+      uris.emplace_back(u);
+      g_free(u);
+    }
+    gtk_window_set_default_size(GTK_WINDOW(window), 60, 60);
+    gtk_window_move(GTK_WINDOW(window), 1320, 820);
+    GtkTargetEntry target{const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_source_set(window, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
+    g_signal_connect(window, "drag-data-get", G_CALLBACK(&DragSource::give), this);
+    gtk_widget_show_all(window);
+    FakeBus::spin_until([&] { return gtk_widget_get_mapped(window) && gtk_widget_get_window(window); });
+  }
+  ~DragSource() { gtk_widget_destroy(window); }
+  static void give(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, DragSource* self) {
+    std::vector<gchar*> list(self->uris.size() + 1, nullptr);
+    for (std::size_t i = 0; i < self->uris.size(); ++i) list[i] = self->uris[i].data();
+    gtk_selection_data_set_uris(data, list.data());
+  }
+  std::pair<int, int> centre() const { return centre_of(window); }
+
+};
+
+// Presses the first button at `from`, moves the pointer to `to` in steps and lets go, through
+// the X server's test extension, with the main loop running in between.
+void drag_with_pointer(std::pair<int, int> from, std::pair<int, int> to) {
+  Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  auto settle = [] {
+    gint64 end = g_get_monotonic_time() + 30'000;
+    while (g_get_monotonic_time() < end) {
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(1000);
+    }
+  };
+  auto move = [&](int px, int py) {
+    XTestFakeMotionEvent(x, -1, px, py, CurrentTime);
+    XFlush(x);
+    settle();
+  };
+  move(from.first, from.second);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XFlush(x);
+  settle();
+  constexpr int kSteps = 20;
+  for (int i = 1; i <= kSteps; ++i)
+    move(from.first + (to.first - from.first) * i / kSteps, from.second + (to.second - from.second) * i / kSteps);
+  move(to.first + 1, to.second + 1);
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XFlush(x);
+  settle();
+}
+
 int window_icon_width(GtkWidget* window) {
   GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(window));
   return icon ? gdk_pixbuf_get_width(icon) : 0;
@@ -171,6 +240,8 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
   bool checked = false;
   TestHooks hooks;
   hooks.created = [](const ShellView& v) {
+    // capture from WebKit's own stand-in devices: the test machine has no microphone or camera
+    webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(v.webview)), TRUE);
     auto* ucm = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(v.webview));
     WebKitUserScript* s = webkit_user_script_new(
         "window.__violations = []; document.addEventListener('securitypolicyviolation', e => "
@@ -216,6 +287,17 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(js(view, "return JSON.stringify(window.__got[1])"), R"(["test://second",[1,2]])");
     }
     {
+      SCOPED_TRACE("the page may capture the microphone and camera; media streams and WebRTC are on");
+      EXPECT_EQ(js(view, "const s = await navigator.mediaDevices.getUserMedia({audio: true, video: true}); "
+                         "const kinds = s.getTracks().map(t => t.kind).sort().join(' '); "
+                         "s.getTracks().forEach(t => t.stop()); return kinds;"),
+                "audio video");
+      // whether RTCPeerConnection exists also depends on how the system's WebKit was built
+      WebKitSettings* settings = webkit_web_view_get_settings(view);
+      EXPECT_TRUE(webkit_settings_get_enable_media_stream(settings));
+      EXPECT_TRUE(webkit_settings_get_enable_webrtc(settings));
+    }
+    {
       SCOPED_TRACE("a link to another origin goes to the desktop's handler; the page stays");
       js(view, "const a = document.createElement('a'); a.href = 'https://example.test/terms?x=1'; "
                "document.body.appendChild(a); a.click(); return '';");
@@ -241,17 +323,56 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
     }
     {
       SCOPED_TRACE("the unread count changes the tooltip, the picture and the window icon");
+      // the page sends its own count when the shown window gains focus; let that land first
+      FakeBus::spin_until([&] { return js(view, "return String(document.hasFocus())") == "true"; });
       auto is = [](std::string want) { return [want](const std::string& v) { return v == want; }; };
       auto ends = [](std::string tail) { return [tail](const std::string& v) { return v.ends_with(tail); }; };
+      // The page sends its own count (0, signed out) when the window regains the focus, which
+      // may land after this one: the count is sent again until the title shows it.
+      const std::string unread_title = "Vantrel Vedov · 안 읽은 멘션·DM·주제 답글 7개";
       EXPECT_EQ(invoke(view, "set_tray_unread", R"({"count":7})"), R"({"ok":null})");
-      EXPECT_EQ(settled_property(bus, "Title", is("Vantrel Vedov · 안 읽은 멘션·DM·주제 답글 7개")),
-                "Vantrel Vedov · 안 읽은 멘션·DM·주제 답글 7개");
+      gint64 resend = g_get_monotonic_time();
+      EXPECT_TRUE(FakeBus::spin_until([&] {
+        if (item_property(bus, "Title") == unread_title) return true;
+        if (g_get_monotonic_time() - resend > 500'000) {
+          resend = g_get_monotonic_time();
+          invoke(view, "set_tray_unread", R"({"count":7})");
+        }
+        return false;
+      }));
+      EXPECT_EQ(settled_property(bus, "Title", is(unread_title)), unread_title);
       EXPECT_TRUE(settled_property(bus, "IconName", ends("/tray-unread.png")).ends_with("/tray-unread.png"));
       EXPECT_EQ(window_icon_width(window), 64);
       EXPECT_EQ(invoke(view, "set_tray_unread", R"({"count":0})"), R"({"ok":null})");
       EXPECT_EQ(settled_property(bus, "Title", is("Vantrel Vedov")), "Vantrel Vedov");
       EXPECT_TRUE(settled_property(bus, "IconName", ends("/tray.png")).ends_with("/tray.png"));
       EXPECT_EQ(window_icon_width(window), 32);
+    }
+    {
+      // After the tray checks: the drag moves the focus, and the page answers focus with its own
+      // unread count.
+      SCOPED_TRACE("files dragged from another window with the pointer and dropped on the page reach it by token; "
+                   "a dropped image's preview arrives as raw bytes");
+      js(view, "window.__got = []; return '';");
+      const fs::path image = folders.root / "끌어온 사진 'a' $(x) #1.png";
+      const std::string bytes("\x89PNG\r\n\x1a\n\x00\xff\x80 end", 15);
+      std::ofstream(image, std::ios::binary) << bytes;
+      DragSource source({image, folders.root / "gone.txt"});
+      drag_with_pointer(source.centre(), centre_of(GTK_WIDGET(view)));
+      ASSERT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.__got.length)") == "3"; }))
+          << js(view, "return JSON.stringify(window.__got)");
+      EXPECT_EQ(js(view, "return JSON.stringify(window.__got.slice(0, 2))"), R"([["files://drag",true],["files://drag",false]])");
+      EXPECT_EQ(js(view, "const [n, p] = window.__got[2]; return n + ' ' + p.length + ' ' + p[0].name + ' ' + p[0].size + "
+                         "' ' + p[0].content_type"),
+                "files://dropped 1 끌어온 사진 'a' $(x) #1.png 15 image/png");
+      EXPECT_EQ(js(view, "return location.href"), "app://localhost/index.html") << "the drop opened the file in the page";
+      // The raw answer in the reply's wire form: every byte, in Base64.
+      EXPECT_EQ(js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'preview_picked', "
+                         "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
+                         "return Object.keys(r).join() + ' ' + Array.from(atob(r.bytes), (c) => c.charCodeAt(0)).join(',')"),
+                "bytes 137,80,78,71,13,10,26,10,0,255,128,32,101,110,100");
+      EXPECT_EQ(invoke(view, "preview_picked", R"({"token":"0190a1b2-9000-4000-8000-000000000001"})"),
+                R"({"err":"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요."})");
     }
     {
       SCOPED_TRACE("an alert with the window hidden is a notification");

@@ -10,10 +10,13 @@
 
 #include "commands/command_error.hpp"
 #include "commands/tests/harness.hpp"
+#include "files/org_export.hpp"
 #include "files/picked.hpp"
-#include "support/canonical_json.hpp"
+#include "files/transfer_event.hpp"
+#include "tests/support/canonical_json.hpp"
 #include "probe/run_probe.hpp"
 #include "shell/update.hpp"
+#include "testserver/files.hpp"
 
 namespace qm::desktop::commands {
 namespace {
@@ -59,6 +62,8 @@ std::string answers_null(const wire::Value& example) {
 std::string any_json(const wire::Value& example) { return canonical(example); }
 
 using Producer = std::string (*)(const wire::Value&);
+// A command that answers raw bytes: its examples give them as `answerBytes`, in Base64.
+constexpr Producer kRawBytes = nullptr;
 
 // Rest: a command that needs the server; Dispatch: one the dispatch carries out itself;
 // Offline: one whose examples name another server, so only its answers are checked.
@@ -76,11 +81,13 @@ struct SignedIn {
 
 struct Contract {
   const char* command;
-  Producer answer;  // what the command can answer
+  Producer answer;  // what the command can answer, or kRawBytes
   Runs runs = Runs::Rest;
   // What the command answers in this test's setting when that is not the example's outcome.
   const char* fixed_outcome = nullptr;
 };
+
+constexpr const char* kFileMissing = R"x({"code":"file_missing","message":"파일을 찾을 수 없습니다 (이동되었거나 삭제됨)"})x";
 
 const Contract kContracts[] = {
     {"open_dm", &produced_as<model::Channel>},
@@ -127,7 +134,42 @@ const Contract kContracts[] = {
      R"({"code":"file","message":"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요."})"},
     {"begin_paste", &produced_as<std::string>, Runs::Rest, "\"로그인이 필요합니다.\""},
     {"save_org_export", &produced_as<bool>, Runs::Rest, "\"저장 창을 열 수 없습니다.\""},
+    {"preview_picked", kRawBytes, Runs::Rest, "\"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요.\""},
+    {"preview_document", kRawBytes},
+    {"append_paste", &answers_null, Runs::Rest, "\"붙여넣은 파일을 읽을 수 없습니다. 다시 붙여넣어 주세요.\""},
+    {"download_attachment", &produced_as<wire::Uuid>},
+    {"cancel_transfer", &answers_null, Runs::Rest, "null"},
+    // No download has finished in this test.
+    {"reveal_download", &answers_null, Runs::Rest, kFileMissing},
+    {"open_download", &answers_null, Runs::Rest, kFileMissing},
 };
+
+// The example's raw bytes, or none when they are not Base64.
+std::optional<std::vector<std::uint8_t>> example_bytes(const wire::Value* base64) {
+  const auto* text = base64 ? base64->get_if<std::string>() : nullptr;
+  auto bytes = text ? files::decode_base64_strict(*text) : std::nullopt;
+  if (!bytes) return std::nullopt;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+}
+
+// The example's invocation: JSON arguments, or raw bytes with their headers.
+std::optional<Invocation> example_invocation(const std::string& command, const wire::Value& example_case) {
+  Invocation inv;
+  inv.command = command;
+  if (const auto* args = member(example_case, "args")) {
+    inv.args = *args;
+    return inv;
+  }
+  auto body = example_bytes(member(example_case, "bytes"));
+  const auto* headers = member(example_case, "headers");
+  if (!body || !headers || !headers->is<wire::Value::Object>()) return std::nullopt;
+  inv.body = std::move(*body);
+  for (const auto& [k, v] : headers->as<wire::Value::Object>()) {
+    if (!v.is<std::string>()) return std::nullopt;
+    inv.headers.emplace_back(k, v.as<std::string>());
+  }
+  return inv;
+}
 
 // Signed out, a REST command whose arguments read ends at the sign-in check; a command the
 // dispatch carries out itself answers as the example says.
@@ -152,19 +194,27 @@ TEST(Contract, ExampleArgumentsReadAndExampleAnswersAreWhatTheCommandsProduce) {
       const auto* case_name = member(one, "name");
       ASSERT_TRUE(case_name && case_name->is<std::string>()) << path;
       std::string name = c.command + std::string("/") + case_name->as<std::string>();
-      const wire::Value* args = member(one, "args");
+      auto inv = example_invocation(c.command, one);
       const wire::Value* answer = member(one, "answer");
+      const wire::Value* raw = member(one, "answerBytes");
       const wire::Value* error = member(one, "error");
-      ASSERT_TRUE(args) << name;
-      ASSERT_NE(answer == nullptr, error == nullptr) << name << ": exactly one of answer and error";
+      ASSERT_TRUE(inv) << name << ": no arguments, or raw bytes that are not Base64 with text headers";
+      ASSERT_EQ((answer ? 1 : 0) + (raw ? 1 : 0) + (error ? 1 : 0), 1)
+          << name << ": exactly one of answer, answerBytes and error";
+      // No sign-in asks a visibility question: nothing is ever sent on a callback channel.
+      EXPECT_EQ(member(one, "channel"), nullptr) << name << ": the native side sends no channel messages";
 
       if (c.runs != Runs::Offline) {
-        Outcome o = h.invoke(c.command, json(*args));
+        Outcome o = h.invoke(std::move(*inv));
         EXPECT_EQ(o.json, expected_outcome(c, one)) << name;
       }
 
       if (answer) {
+        ASSERT_NE(c.answer, kRawBytes) << name << ": the command answers raw bytes, not JSON";
         EXPECT_EQ(c.answer(*answer), canonical(*answer)) << name;
+      } else if (raw) {
+        EXPECT_EQ(c.answer, kRawBytes) << name << ": the command answers JSON, not raw bytes";
+        EXPECT_TRUE(example_bytes(raw)) << name << ": answerBytes is not Base64";
       } else if (c.runs != Runs::Dispatch) {
         EXPECT_EQ(produced_as<CommandError>(*error), canonical(*error)) << name << ": a rejection is a CommandError";
       }
@@ -172,16 +222,50 @@ TEST(Contract, ExampleArgumentsReadAndExampleAnswersAreWhatTheCommandsProduce) {
   }
 }
 
-// The shell writes every key of the progress event, "total" as null without a length.
-TEST(Contract, UpdateProgressExamplesAreWhatTheShellEmits) {
-  auto doc = wire::parse_value(read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/update-progress.json"));
+// A document preview answers the stored file's bytes exactly as the examples give them.
+TEST(Contract, RawAnswerExamplesAreTheBytesOfTheFile) {
+  Harness h;
+  auto store = std::make_shared<testserver::FileStore>();
+  testserver::add_file_routes(*h.server, store);
+  h.sign_in();
+  auto doc = wire::parse_value(read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/commands/preview_document.json"));
   ASSERT_TRUE(doc);
-  const auto* payloads = member(*doc, "payloads");
-  ASSERT_TRUE(payloads && payloads->is<wire::Value::Array>());
-  for (const auto& p : payloads->as<wire::Value::Array>()) {
-    auto read = wire::from_held<shell::UpdateProgress>(p);
-    ASSERT_TRUE(read) << json(p);
-    EXPECT_EQ(wire::to_json(*read), json(p));
+  for (const auto& one : member(*doc, "cases")->as<wire::Value::Array>()) {
+    auto bytes = example_bytes(member(one, "answerBytes"));
+    if (!bytes) continue;  // a rejection
+    auto inv = example_invocation("preview_document", one);
+    ASSERT_TRUE(inv);
+    const auto* id = member(*member(one, "args"), "attachmentId");
+    ASSERT_TRUE(id && id->is<std::string>());
+    store->put("/attachments/" + id->as<std::string>(), {std::string(bytes->begin(), bytes->end())});
+    Outcome o = h.invoke(std::move(*inv));
+    ASSERT_TRUE(o.ok && o.bytes) << o.json;
+    EXPECT_EQ(*o.bytes, *bytes);
+  }
+}
+
+// An event example as the native side writes it after reading it as T, key for key.
+template <class T>
+std::string emitted_as(const wire::Value& example) {
+  auto read = wire::from_held<T>(example);
+  return read ? wire::to_json(*read) : "does not read: " + read.error().text();
+}
+
+// The event examples are what the native side emits: every key it writes, in its order ("total"
+// of the update's progress as null without a length).
+TEST(Contract, EventExamplesAreWhatTheNativeSideEmits) {
+  const std::pair<const char*, Producer> events[] = {
+      {"update-progress", &emitted_as<shell::UpdateProgress>},
+      {"transfer-event", &emitted_as<files::TransferEvent>},
+      {"files-drag", &emitted_as<bool>},
+      {"files-dropped", &emitted_as<std::vector<files::PickedFileInfo>>},
+  };
+  for (const auto& [file, emitted] : events) {
+    auto doc = wire::parse_value(read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/" + file + ".json"));
+    ASSERT_TRUE(doc) << file;
+    const auto* payloads = member(*doc, "payloads");
+    ASSERT_TRUE(payloads && payloads->is<wire::Value::Array>()) << file;
+    for (const auto& p : payloads->as<wire::Value::Array>()) EXPECT_EQ(emitted(p), json(p)) << file;
   }
 }
 

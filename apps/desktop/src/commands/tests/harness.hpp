@@ -13,7 +13,7 @@
 #include <string>
 
 #include "commands/table.hpp"
-#include "support/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/test_server.hpp"
 #include "testserver/workspace.hpp"
 

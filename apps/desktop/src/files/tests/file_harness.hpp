@@ -14,7 +14,7 @@
 #include "api/api_client.hpp"
 #include "files/file_hub.hpp"
 #include "runtime/runtime.hpp"
-#include "support/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/files.hpp"
 #include "testserver/test_server.hpp"
 #include "wire/json.hpp"

@@ -46,6 +46,7 @@ TEST(Pastes, RefusesEmptyAndTooManyAndGuessesOtherTypesFromTheName) {
   FileHub hub;
   EXPECT_EQ(hub.pastes.begin(dir.path, "a.txt", 0, "text/plain").error(), kPasteUnreadable);
   std::vector<wire::Uuid> held;
+  held.reserve(10);
   for (int i = 0; i < 10; ++i) held.push_back(*hub.pastes.begin(dir.path, "shot.png", 1, "text/plain"));
   EXPECT_EQ(hub.pastes.begin(dir.path, "x.png", 1, "image/png").error(), kPasteUnreadable);
   ASSERT_TRUE(hub.pastes.append(held[0], 0, bytes(1)));

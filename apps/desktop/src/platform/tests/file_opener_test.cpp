@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/file_opener.hpp"
-#include "support/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace qm::desktop::platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "shell/session_store.hpp"
-#include "support/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace qm::desktop::shell {
 namespace {

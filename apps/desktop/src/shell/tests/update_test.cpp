@@ -25,7 +25,7 @@
 #include "shell/tests/signer.hpp"
 #include "shell/update.hpp"
 #include "shell/update_install.hpp"
-#include "support/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/test_server.hpp"
 #include "testserver/updates.hpp"
 #include "wire/json.hpp"

@@ -15,7 +15,8 @@ import {
 import type { Employment } from "./employment";
 import { normaliseHireDate } from "./hireDate";
 import { Check, Dialog, Input, Status, useAction, toggled } from "./kit";
-import { unitPath, type Person } from "./people";
+import type { Person } from "./people";
+import { unitChain } from "../people/org";
 
 const T = {
   title: (n: number) => `일괄 수정 · ${n}명`,
@@ -146,7 +147,7 @@ export function BulkEdit({
               </td>
               {BULK_COLUMNS.map((col, c) => {
                 if (col.field === "department" && row.placed) {
-                  const path = unitPath(units, people[r]?.unitId ?? null);
+                  const path = unitChain(units, people[r]?.unitId ?? null);
                   return <td key={col.field}>{(path[path.length - 1]?.name ?? "") + " (조직도)"}</td>;
                 }
                 const value = row.edits[col.field] ?? row.current[col.field];

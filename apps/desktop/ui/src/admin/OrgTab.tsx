@@ -1,16 +1,20 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api, path } from "../contract/api";
-import type { OrgUnit } from "../model/types";
+import type { Member, OrgUnit } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Check, Search, Select, Status, edgeScroll, toggled, useAction } from "./kit";
+import { Search, Select, Status, edgeScroll, toggled, useAction } from "./kit";
 import { children, treeRows, unitDrop, zoneAt, type Zone } from "./orgTree";
-import { people, unitAndBelow, unitPath } from "./people";
+import { people } from "./people";
+import { unitAndBelow, unitChain } from "../people/org";
+import { PersonPicker } from "../people/PersonPicker";
+import { ExportDialog } from "../people/ExportDialog";
 
 const T = {
   count: (n: number) => `조직 ${n}개`,
   expandAll: "모두 펼치기",
   collapseAll: "모두 접기",
+  export: "조직도 연락처 내보내기",
   rowHint: "끌어서 옮길 수 있습니다 · 두 번 눌러 이름 바꾸기",
   unassigned: "소속 미지정",
   unassignedHint: "사람을 여기에 끌어다 놓으면 소속이 비워집니다",
@@ -50,6 +54,7 @@ export function OrgTab() {
   const staff = useMemo(() => people(members).filter((p) => !p.bot), [members]);
   const [expanded, setExpanded] = useState<Set<string>>(() => new Set(units.map((u) => u.id)));
   const [chosen, setChosen] = useState<string | null>(null);
+  const [exporting, setExporting] = useState(false);
   const [drag, setDrag] = useState<Drag | null>(null);
   const [target, setTarget] = useState<Target>(null);
   const [renaming, setRenaming] = useState<string | null>(null);
@@ -158,7 +163,18 @@ export function OrgTab() {
           <button type="button" className="secondary" onClick={() => setExpanded(new Set())}>
             {T.collapseAll}
           </button>
+          <button type="button" className="secondary" onClick={() => setExporting(true)}>
+            {T.export}
+          </button>
         </div>
+        {exporting && (
+          <ExportDialog
+            members={[]}
+            fromSearch={false}
+            scope={chosen === UNASSIGNED ? "none" : chosen ? `unit:${chosen}` : "all"}
+            onClose={() => setExporting(false)}
+          />
+        )}
         {drag?.active && drag.kind === "unit" && (
           <div className={`qw-tree-row${target?.top ? " qw-drop-inside" : ""}`} data-drop="top">
             {T.topZone}
@@ -272,7 +288,7 @@ export function OrgTab() {
           <>
             <h3>{chosenUnit.name}</h3>
             <p className="qw-hint">
-              {unitPath(units, chosenUnit.parent_id)
+              {unitChain(units, chosenUnit.parent_id)
                 .map((u) => u.name)
                 .join(" › ") || T.top}
             </p>
@@ -430,7 +446,7 @@ function UnitPlace({ unit, run }: { unit: OrgUnit; run: (fn: () => Promise<unkno
           ["", "(최상위)"],
           ...units
             .filter((u) => !own.has(u.id))
-            .map((u) => [u.id, "\u3000".repeat(unitPath(units, u.id).length - 1) + u.name] as const),
+            .map((u) => [u.id, "\u3000".repeat(unitChain(units, u.id).length - 1) + u.name] as const),
         ]}
       />
       <div className="qw-row" role="group" aria-label="순서">
@@ -458,34 +474,23 @@ function UnitPlace({ unit, run }: { unit: OrgUnit; run: (fn: () => Promise<unkno
 
 /** Adds active members of other units (or of none) to a unit. */
 function AddMembers({ unitId, onAdd }: { unitId: string; onAdd: (ids: string[]) => void }) {
-  const members = useStore(workspace, (s) => s.members);
   const units = useStore(workspace, (s) => s.orgUnits);
   const [q, setQ] = useState("");
   const [picked, setPicked] = useState<Set<string>>(new Set());
   const query = q.trim().toLowerCase();
-  const others = people(members).filter(
-    (p) => !p.bot && !p.disabled && p.unitId !== unitId && (!query || p.name.toLowerCase().includes(query)),
+  const include = useCallback(
+    (m: Member) => m.profile.org_unit_id !== unitId && (!query || m.user.display_name.toLowerCase().includes(query)),
+    [unitId, query],
   );
-  const where = (id: string | null) =>
-    unitPath(units, id)
+  const where = (m: Member) =>
+    unitChain(units, m.profile.org_unit_id)
       .slice(-2)
       .map((u) => u.name)
       .join(" › ") || "소속 없음";
   return (
     <section aria-label="구성원 추가">
-      <h4>구성원 추가</h4>
       <Search label="이름으로 찾기" value={q} onChange={setQ} />
-      <ul className="qw-list">
-        {others.map((p) => (
-          <li key={p.id}>
-            <Check
-              label={`${p.name} · ${where(p.unitId)}`}
-              checked={picked.has(p.id)}
-              onChange={(on) => setPicked((s) => toggled(s, p.id, on))}
-            />
-          </li>
-        ))}
-      </ul>
+      <PersonPicker legend="구성원 추가" chosen={picked} onChange={setPicked} include={include} detail={where} />
       <p className="qw-hint">다른 조직에 있던 사람은 이 조직으로 옮겨집니다.</p>
       <button
         type="button"

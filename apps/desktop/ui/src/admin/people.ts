@@ -1,5 +1,5 @@
 // The members of the workspace as the administration screens list them.
-import type { Member, OrgUnit } from "../model/types";
+import type { Member } from "../model/types";
 import type { Employment } from "./employment";
 
 export interface Person {
@@ -42,34 +42,6 @@ export function people(members: Record<string, Member>): Person[] {
     .filter((m) => !!m.user.id)
     .map(person)
     .sort((a, b) => a.name.localeCompare(b.name, "ko"));
-}
-
-/** Units from the root down to the given unit. */
-export function unitPath(units: readonly OrgUnit[], id: string | null): OrgUnit[] {
-  const out: OrgUnit[] = [];
-  const seen = new Set<string>();
-  let cur = units.find((u) => u.id === id);
-  while (cur && !seen.has(cur.id)) {
-    seen.add(cur.id);
-    out.unshift(cur);
-    cur = units.find((u) => u.id === cur!.parent_id);
-  }
-  return out;
-}
-
-/** The unit and every unit below it. */
-export function unitAndBelow(units: readonly OrgUnit[], id: string): Set<string> {
-  const out = new Set([id]);
-  let grew = true;
-  while (grew) {
-    grew = false;
-    for (const u of units)
-      if (u.parent_id && out.has(u.parent_id) && !out.has(u.id)) {
-        out.add(u.id);
-        grew = true;
-      }
-  }
-  return out;
 }
 
 type Obj = Record<string, unknown>;

@@ -1,4 +1,5 @@
 import { useMemo, useState } from "react";
+import { relativeTime } from "../work/relativeTime";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { holds } from "../admin/gates";
@@ -188,7 +189,7 @@ function DocumentsArea({
           <li key={d.id} data-testid="approval-doc">
             <button type="button" className="link" onClick={() => setOpen(d.id)}>
               <span>
-                {d.document_no} · {d.form_name} · {d.requester_name}
+                {d.document_no} · {d.form_name} · {d.requester_name} {relativeTime(d.updated_at, Date.now())}
               </span>{" "}
               <b>{d.title}</b> <span className="vq-badge">{badge(d)}</span>
               {d.leave_kind && (

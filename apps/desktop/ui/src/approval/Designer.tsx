@@ -2,7 +2,8 @@ import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Check, Dialog, Head, Input, Search, Select, Status, edgeScroll, toggled, useAction } from "../admin/kit";
-import { people, unitAndBelow, unitPath } from "../admin/people";
+import { people } from "../admin/people";
+import { unitAndBelow, unitChain } from "../people/org";
 import { addToLine, type Line, type Role } from "./check";
 import type { ApprovalLine } from "./model";
 import { saveLine } from "./requests";
@@ -59,7 +60,7 @@ export function LineDesigner({
         ? staff.filter((p) => !p.unitId || !known.has(p.unitId))
         : staff.filter((p) => p.unitId && unitAndBelow(units, unit).has(p.unitId));
   const query = q.trim().toLowerCase();
-  const unitName = (id: string | null) => unitPath(units, id).at(-1)?.name ?? "";
+  const unitName = (id: string | null) => unitChain(units, id).at(-1)?.name ?? "";
   const shown = inUnit.filter(
     (p) => !query || [p.name, p.username, p.title, unitName(p.unitId)].some((v) => v.toLowerCase().includes(query)),
   );
@@ -78,7 +79,7 @@ export function LineDesigner({
     [list[i], list[j]] = [list[j]!, list[i]!];
     onChange({ ...line, [role]: list });
   };
-  const depthOf = (id: string) => unitPath(units, id).length - 1;
+  const depthOf = (id: string) => unitChain(units, id).length - 1;
 
   // dragging people from the staff table, or between groups, after 6 px of movement
   const [drag, setDrag] = useState<Drag | null>(null);

@@ -4,7 +4,8 @@ import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Check, Dialog, Input, KIT, Select, Status, useAction, useLoad } from "../admin/kit";
 import { seoulToday } from "../admin/hireDate";
-import { people, unitPath } from "../admin/people";
+import { people } from "../admin/people";
+import { unitChain } from "../people/org";
 import { ReceiptBlock, useReceiptState, useReceipts } from "../receipts/ReceiptBlock";
 import { evidencePdf } from "../receipts/pdf";
 import { resizePhoto } from "../receipts/photo";
@@ -217,7 +218,7 @@ export function NewDocument({
     });
 
   const mePerson = people(members).find((p) => p.id === meId);
-  const unitName = unitPath(units, mePerson?.unitId ?? null).at(-1)?.name || mePerson?.department || "미배정";
+  const unitName = unitChain(units, mePerson?.unitId ?? null).at(-1)?.name || mePerson?.department || "미배정";
   const nameOf = (id: string) => people(members).find((p) => p.id === id)?.name ?? "삭제된 사용자";
   const chosenLine = settings.lines.find((l) => sameLine(l, line))?.id ?? "";
   const dialogTitle = start.from ? A.resubmit : start.quick && isExpenseForm(form) ? A.quickExpense : A.newTitle;

@@ -1,59 +1,10 @@
-import { useMemo, useState } from "react";
-import { useStore } from "../store/store";
-import { select, workspace } from "../store/workspace";
+import { useState } from "react";
+import { select } from "../store/workspace";
 import type { Channel } from "../model/types";
 import { errorText } from "../work/nav";
 import { createChannelWith, inviteAll } from "./create";
 import { CREATE as T } from "./texts";
-import { VirtualList } from "../work/VirtualList";
-
-const collator = new Intl.Collator("ko");
-
-/** A person picker: check boxes named by display name. */
-export function PersonPicker({
-  chosen,
-  onChange,
-}: {
-  chosen: ReadonlySet<string>;
-  onChange: (s: Set<string>) => void;
-}) {
-  const members = useStore(workspace, (s) => s.members);
-  const meId = useStore(workspace, (s) => s.me?.user.id);
-  const people = useMemo(
-    () =>
-      Object.values(members)
-        .filter((m) => !m.is_disabled && !m.user.is_bot && m.user.id !== meId)
-        .sort((a, b) => collator.compare(a.user.display_name, b.user.display_name)),
-    [members, meId],
-  );
-  return (
-    <fieldset className="qm-picker">
-      <legend>{T.people}</legend>
-      <VirtualList
-        items={people}
-        rowHeight={28}
-        height={240}
-        keyOf={(m) => m.user.id}
-        render={(m) => (
-          <label>
-            <input
-              type="checkbox"
-              aria-label={m.user.display_name}
-              checked={chosen.has(m.user.id)}
-              onChange={(e) => {
-                const next = new Set(chosen);
-                if (e.currentTarget.checked) next.add(m.user.id);
-                else next.delete(m.user.id);
-                onChange(next);
-              }}
-            />
-            {m.user.display_name}
-          </label>
-        )}
-      />
-    </fieldset>
-  );
-}
+import { PersonPicker } from "../people/PersonPicker";
 
 export function CreateChannel({ onClose }: { onClose: () => void }) {
   const [name, setName] = useState("");
@@ -115,7 +66,7 @@ export function CreateChannel({ onClose }: { onClose: () => void }) {
         />
         {T.private}
       </label>
-      <PersonPicker chosen={people} onChange={setPeople} />
+      <PersonPicker legend={T.people} chosen={people} onChange={setPeople} />
       {error && <p role="alert">{error}</p>}
       <footer>
         <button type="button" disabled={busy} onClick={onClose}>

@@ -115,7 +115,7 @@ export interface CommandTypes {
   begin_paste: [{ name: string; size: number; contentType: string }, string];
   download_attachment: [
     { attachment: Pick<Attachment, "id" | "filename" | "size" | "content_type">; library: boolean; noticeId?: Id },
-    null,
+    Id,
   ];
   preview_document: [{ attachmentId: Id; library: boolean; noticeId?: Opt<Id> }, Uint8Array];
   p2p_receive: [{ ownerId: Id; file: P2pFile }, null];

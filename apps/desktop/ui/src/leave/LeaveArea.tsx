@@ -4,7 +4,7 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { holds } from "../admin/gates";
 import { Check, Dialog, Input, KIT, Select, Status, useAction, useLoad, toggled, Head, Search } from "../admin/kit";
-import { unitAndBelow, unitPath } from "../admin/people";
+import { unitAndBelow, unitChain } from "../people/org";
 import { seoulToday } from "../admin/hireDate";
 import { saving } from "../approval/requests";
 import {
@@ -192,7 +192,7 @@ function Staff({ year, setYear }: { year: number; setYear: (y: number) => void }
               (u) =>
                 [
                   u.id,
-                  unitPath(units, u.id)
+                  unitChain(units, u.id)
                     .map((x) => x.name)
                     .join(" › "),
                 ] as const,
@@ -222,7 +222,7 @@ function Staff({ year, setYear }: { year: number; setYear: (y: number) => void }
       {report.data && shown.length === 0 && <p>해당 직원이 없습니다.</p>}
       <ul className="qw-list">
         {shown.map((b) => {
-          const path = unitPath(units, unitOf(b.employee));
+          const path = unitChain(units, unitOf(b.employee));
           const ok = bulkEligible(b, year);
           return (
             <li key={b.employee} data-testid="leave-employee" data-user-id={b.employee}>

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { api } from "../contract/api";
 import { errorText } from "../work/nav";
+import { relativeTime } from "../work/relativeTime";
 import { choose, sizeText, type Pending } from "./files";
 import { ACCEPT, CATEGORIES, categoryLabel, T } from "./texts";
 import { uploadKnowledgeFile } from "./upload";
@@ -240,7 +241,8 @@ export function LibraryView() {
         {shown.map((d) => (
           <li key={d.id} data-testid="library-doc">
             <span className="qm-tag">{categoryLabel(d.category)}</span> <b>{d.title}</b>{" "}
-            <span>{d.filename ?? T.bodyDoc}</span>
+            <span>{d.filename ?? T.bodyDoc}</span>{" "}
+            <span className="qm-hint">{relativeTime(d.updated_at, Date.now())}</span>
             {d.status === "processing" && <span className="qm-tag">{T.indexing}</span>}
             {d.status === "failed" && <span className="qm-tag">{T.extractFailed}</span>}
           </li>

@@ -35,17 +35,20 @@ function rawHtml() {
   return walk;
 }
 
+/** An inline image's bytes: a new one's from the chosen file, a saved one's through the notice. */
+export function readNoticeImage(file: NoticeFile, notice: Notice | null): Promise<Uint8Array> {
+  if (file.local) return file.local.arrayBuffer().then((b) => new Uint8Array(b));
+  if (notice) return noticeImage(notice.id, notice.version, file.id);
+  return Promise.reject(new Error("no source"));
+}
+
 function Img({ file, notice, width }: { file: NoticeFile; notice: Notice | null; width: string | null }) {
   const [src, setSrc] = useState<string | null>(null);
   const [failed, setFailed] = useState(false);
   useEffect(() => {
     let url: string | null = null;
     let live = true;
-    const bytes = file.local
-      ? file.local.arrayBuffer().then((b) => new Uint8Array(b))
-      : notice
-        ? noticeImage(notice.id, notice.version, file.id)
-        : Promise.reject(new Error("no source"));
+    const bytes = readNoticeImage(file, notice);
     bytes
       .then((b) => {
         if (!live) return;

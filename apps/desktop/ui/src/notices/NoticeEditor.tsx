@@ -10,13 +10,16 @@ import {
   INLINE_TYPES,
   newAttachment,
   noticeRequest,
+  readPaste,
   removeImage,
+  BODY_LIMIT,
   TITLE_LIMIT,
   type Notice,
   type NoticeFile,
 } from "./model";
-import { NoticeBody } from "./NoticeBody";
-import { T } from "./texts";
+import { insertTableText } from "../conversation/tablePaste";
+import { NoticeBody, readNoticeImage } from "./NoticeBody";
+import { RICH, T } from "./texts";
 
 // The rich editor and its library load only when the rich mode is first shown.
 const RichEditor = lazy(() => import("./RichEditor"));
@@ -58,10 +61,37 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
     }
   };
 
+  // a table goes in place of the selection; image files become inline images
+  const pasteIntoSource = (e: React.ClipboardEvent<HTMLTextAreaElement>) => {
+    const ta = e.currentTarget;
+    try {
+      const got = readPaste(e.clipboardData);
+      if (!got) return;
+      e.preventDefault();
+      if ("images" in got) {
+        addFiles(got.images, true);
+        return;
+      }
+      const next = insertTableText(body, { start: ta.selectionStart, end: ta.selectionEnd }, got.table, BODY_LIMIT);
+      setBody(next.value);
+      setError(null);
+      requestAnimationFrame(() => ta.setSelectionRange(next.caret, next.caret));
+    } catch (err) {
+      e.preventDefault();
+      setError(errorText(err));
+    }
+  };
+
   const removeFile = (f: NoticeFile) => {
     setFiles((list) => list.filter((x) => x.id !== f.id));
     setBody((b) => removeImage(b, f.id));
     setRichKey((k) => k + 1);
+  };
+
+  const readImage = async (id: string) => {
+    const f = files.find((x) => x.id === id && INLINE_TYPES.includes(x.content_type ?? ""));
+    if (!f) throw new Error(RICH.noImage);
+    return { bytes: await readNoticeImage(f, notice), type: f.content_type ?? "image/png" };
   };
 
   const save = async () => {
@@ -116,7 +146,15 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
       </div>
       {mode === "rich" && (
         <Suspense fallback={<p>{T.loadingEditor}</p>}>
-          <RichEditor key={richKey} body={body} readOnly={busy} onChange={setBody} onError={setError} />
+          <RichEditor
+            key={richKey}
+            body={body}
+            readOnly={busy}
+            onChange={setBody}
+            onError={setError}
+            onImages={(images) => addFiles(images, true)}
+            readImage={readImage}
+          />
         </Suspense>
       )}
       {mode === "source" && (
@@ -128,6 +166,7 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
           value={body}
           disabled={busy}
           onChange={(e) => setBody(e.currentTarget.value)}
+          onPaste={pasteIntoSource}
         />
       )}
       {mode === "preview" && <NoticeBody body={body} files={files} notice={notice} />}

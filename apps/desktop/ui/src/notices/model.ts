@@ -1,3 +1,4 @@
+import { tableFromClipboard } from "../conversation/tablePaste";
 import { T } from "./texts";
 
 // Notices as the list, the dialog and the editor read and build them.
@@ -79,6 +80,17 @@ export const newAttachment = (f: File): NoticeFile => ({
   content_type: f.type || null,
   local: f,
 });
+
+/**
+ * What a paste into the body brings: a spreadsheet range as a Markdown table, else the image
+ * files to add as inline images, else nothing of ours. A table that does not fit throws.
+ */
+export function readPaste(data: DataTransfer): { table: string } | { images: File[] } | null {
+  const table = tableFromClipboard({ text: data.getData("text/plain"), html: data.getData("text/html") }, BODY_LIMIT);
+  if (table !== null) return { table };
+  const images = Array.from(data.files).filter((f) => f.type.startsWith("image/"));
+  return images.length > 0 ? { images } : null;
+}
 
 export const imageMark = (id: string) => `![이미지](notice:${id})`;
 

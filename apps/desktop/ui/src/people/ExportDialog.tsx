@@ -16,21 +16,25 @@ import {
 import { unitPath } from "./org";
 import { EXPORT as T, FORMATS } from "./texts";
 
-type Scope = "all" | "search" | "none" | `unit:${string}`;
+export type ExportScope = "all" | "search" | "none" | `unit:${string}`;
+type Scope = ExportScope;
 
 export function ExportDialog({
   members,
   fromSearch,
+  scope: initialScope,
   onClose,
 }: {
   members: Member[];
   fromSearch: boolean;
+  /** The scope chosen at first, when not the search result or everyone. */
+  scope?: ExportScope;
   onClose: () => void;
 }) {
   const units = useStore(workspace, (s) => s.orgUnits);
   const everyone = useStore(workspace, (s) => s.members);
   const byId = useMemo(() => new Map(units.map((u) => [u.id, u])), [units]);
-  const [scope, setScope] = useState<Scope>(fromSearch ? "search" : "all");
+  const [scope, setScope] = useState<Scope>(initialScope ?? (fromSearch ? "search" : "all"));
   const [withSubs, setWithSubs] = useState(true);
   const [format, setFormat] = useState<ExportFormat>("excel");
   const [encoding, setEncoding] = useState<"csv" | "cp949">("csv");

@@ -6,8 +6,12 @@ import type { Member, OrgUnit, Uuid } from "../model/types";
 export const PATH_LIMIT = 16;
 export const PATH_SEPARATOR = " › ";
 
+type Units = ReadonlyMap<Uuid, OrgUnit> | readonly OrgUnit[];
+const isList = (u: Units): u is readonly OrgUnit[] => Array.isArray(u);
+
 /** Units from the root down to `id`; stops at 16 levels or at a unit seen before. */
-export function unitChain(units: ReadonlyMap<Uuid, OrgUnit>, id: Uuid | null | undefined): OrgUnit[] {
+export function unitChain(all: Units, id: Uuid | null | undefined): OrgUnit[] {
+  const units = isList(all) ? byId(all) : all;
   const up: OrgUnit[] = [];
   const seen = new Set<Uuid>();
   let cur = id ? units.get(id) : undefined;
@@ -19,10 +23,25 @@ export function unitChain(units: ReadonlyMap<Uuid, OrgUnit>, id: Uuid | null | u
   return up.reverse();
 }
 
-export function unitPath(units: ReadonlyMap<Uuid, OrgUnit>, id: Uuid | null | undefined, sep = PATH_SEPARATOR): string {
+export function unitPath(units: Units, id: Uuid | null | undefined, sep = PATH_SEPARATOR): string {
   return unitChain(units, id)
     .map((u) => u.name)
     .join(sep);
+}
+
+/** The unit and every unit below it. */
+export function unitAndBelow(units: readonly OrgUnit[], id: Uuid): Set<Uuid> {
+  const out = new Set([id]);
+  let grew = true;
+  while (grew) {
+    grew = false;
+    for (const u of units)
+      if (u.parent_id && out.has(u.parent_id) && !out.has(u.id)) {
+        out.add(u.id);
+        grew = true;
+      }
+  }
+  return out;
 }
 
 const LEADER_SUFFIXES = [

@@ -12,6 +12,10 @@ import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/Quic
 import { SWITCHER, T } from "../workspace/texts";
 import { WorkModals } from "../admin/hook";
 import { PeopleButtons, WorkArea } from "../work/WorkArea";
+import { AssistantPanel, AssistantPill } from "../assistant/Panel";
+import { VoiceMain } from "../voice/VoiceRoom";
+import { MediaSettingsDialog } from "../voice/MediaSettings";
+import { CallButton, CallPrompt } from "../calls/CallPrompt";
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
@@ -30,6 +34,8 @@ function TopBar() {
         </button>
       )}
       {showUnread && <UnreadDialog onClose={() => setShowUnread(false)} />}
+      <AssistantPill />
+      <CallButton />
       <PeopleButtons />
     </header>
   );
@@ -88,13 +94,18 @@ export function Workspace() {
       <div className="vq-main">
         <TopBar />
         <WorkArea>
-          <MainView />
+          <VoiceMain>
+            <MainView />
+          </VoiceMain>
         </WorkArea>
       </div>
       <Panel />
+      <AssistantPanel />
       <TransferList />
       {switcher && <QuickSwitcher />}
       <WorkModals />
+      <CallPrompt />
+      <MediaSettingsDialog />
     </main>
   );
 }

@@ -22,6 +22,7 @@ import {
 import { memberIds, threadMessages } from "../conversation/shapes";
 import { onTransferEvent } from "../conversation/transfers";
 import { onEnterApp, startupStep, updates } from "../store/updates";
+import { wireVoice } from "../voice/wire";
 
 let wired = false;
 
@@ -50,6 +51,7 @@ export function wireSession(): void {
   on("gateway://idle", (idle) => workspace.set({ localIdle: idle }));
   on("update-progress", (p) => updates.set({ progress: p }));
   on("transfer://event", onTransferEvent);
+  wireVoice();
 
   workspace.subscribe(() => syncTray(false));
   hiddenStore.subscribe(() => syncTray(false));

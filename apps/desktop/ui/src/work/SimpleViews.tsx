@@ -10,7 +10,10 @@ const HEAD: Record<"threads" | "later" | "scheduled", [string, string | null]> =
   scheduled: [T.scheduled, null],
 };
 
-export function SimpleView({ kind }: { kind: "threads" | "later" | "scheduled" }) {
+type SimpleKind = keyof typeof HEAD;
+
+export function SimpleView({ view }: { view: { kind: string } }) {
+  const kind: SimpleKind = view.kind in HEAD ? (view.kind as SimpleKind) : "threads";
   const saved = useStore(workspace, (s) => s.saved);
   const scheduled = useStore(workspace, (s) => s.scheduled);
   const following = useStore(workspace, (s) => s.following);

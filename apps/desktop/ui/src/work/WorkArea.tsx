@@ -1,38 +1,48 @@
-import type { ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { LibraryView } from "../library/LibraryView";
-import { NoticesView } from "../notices/NoticesView";
+import { unreadNotices } from "../notices/api";
 import { OrgPanel } from "../people/OrgPanel";
 import { OnlinePanel } from "../people/OnlinePanel";
-import { TasksView } from "./TasksView";
-import { SimpleView } from "./SimpleViews";
-import { ActivityView } from "./ActivityView";
-import { CalendarView } from "./CalendarView";
-import { openView, togglePanel } from "./nav";
+import { openView } from "../workspace/views";
+import { gtd, loadGtd } from "./tasks";
+import { togglePanel } from "./nav";
 import { NAV } from "./texts";
 import "./work.css";
 
-// The main area for the work views (the channel view otherwise) and the people panels.
+// The main area beside the people panels, and the sidebar counts the work views keep: unread
+// notices (fetched again whenever notices change) and the tasks waiting in the inbox.
 
-const VIEWS: Record<string, () => ReactNode> = {
-  notices: () => <NoticesView />,
-  tasks: () => <TasksView />,
-  calendar: () => <CalendarView />,
-  activity: () => <ActivityView />,
-  library: () => <LibraryView />,
-  threads: () => <SimpleView kind="threads" />,
-  later: () => <SimpleView kind="later" />,
-  scheduled: () => <SimpleView kind="scheduled" />,
-};
+function setViewCount(kind: string, n: number): void {
+  const counts = workspace.get().viewCounts;
+  if (counts[kind] !== n) workspace.set({ viewCounts: { ...counts, [kind]: n } });
+}
+
+function useViewCounts(): void {
+  const revision = useStore(workspace, (s) => s.noticeRevision);
+  const conn = useStore(workspace, (s) => s.conn);
+  const inbox = useStore(gtd, (s) => s.state?.tasks.filter((t) => t.status === "inbox").length ?? 0);
+  useEffect(() => {
+    let live = true;
+    unreadNotices()
+      .then((n) => live && setViewCount("notices", n))
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [revision]);
+  useEffect(() => {
+    if (conn === "connected") loadGtd().catch(() => undefined);
+  }, [conn]);
+  useEffect(() => setViewCount("tasks", inbox), [inbox]);
+}
 
 export function WorkArea({ children }: { children: ReactNode }) {
-  const kind = useStore(workspace, (s) => s.view.kind);
+  useViewCounts();
   const panel = useStore(workspace, (s) => (s.panel?.kind === "other" ? s.panel.name : null));
-  const view = VIEWS[kind];
   return (
     <div className="qm-work-area">
-      <div className="qm-work-main">{view ? view() : children}</div>
+      <div className="qm-work-main">{children}</div>
       {panel === "org" && <OrgPanel />}
       {panel === "online" && <OnlinePanel />}
     </div>

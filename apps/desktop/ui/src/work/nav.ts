@@ -1,12 +1,6 @@
 import { workspace } from "../store/workspace";
 
-// Moving between the work views and toggling the people panels.
-
-export type WorkKind = "notices" | "calendar" | "tasks" | "library" | "threads" | "later" | "scheduled" | "activity";
-
-export function openView(kind: WorkKind): void {
-  workspace.set({ view: { kind } });
-}
+// Toggling the people panels, and the text of a failure for the work views' notices.
 
 export function togglePanel(name: "org" | "online"): void {
   const p = workspace.get().panel;

@@ -7,9 +7,11 @@ import { sidebarSections, type SidebarEntry, type SidebarSection } from "./sideb
 import { VIEWS, openView } from "./views";
 import { T, badgeText } from "./texts";
 import { UserMenu, useApprovalStatus } from "../admin/hook";
-import { WorkNav } from "../work/WorkNav";
 import { UserPanel } from "../people/UserPanel";
 import { ChannelsMenu } from "../channels/ChannelsMenu";
+import { VoiceParticipants } from "../voice/Participants";
+import { VoiceBar } from "../voice/VoiceRoom";
+import { VoiceMenu } from "../voice/MediaSettings";
 
 const COLLAPSED_KEY = "qm.sidebar.collapsed";
 const REFOLD_MS = 600_000;
@@ -47,6 +49,7 @@ function Entry({ e, active }: { e: SidebarEntry; active: boolean }) {
           </span>
         )}
       </button>
+      {ch.kind === "voice" && <VoiceParticipants channelId={ch.id} />}
     </li>
   );
 }
@@ -65,6 +68,8 @@ function Navigation() {
             <button
               type="button"
               className={`vq-side-item${active ? " active" : ""}${n > 0 ? " unread" : ""}`}
+              data-testid="nav-entry"
+              data-view={v.kind}
               aria-current={active ? "page" : undefined}
               onClick={() => openView(v.kind)}
             >
@@ -176,7 +181,6 @@ export function Sidebar() {
       </header>
       <div className="vq-side-scroll">
         <Navigation />
-        <WorkNav />
         {folders.sessionOnly && (
           <p className="vq-side-empty" role="status">
             {T.foldersSessionOnly}
@@ -186,11 +190,13 @@ export function Sidebar() {
           <Section key={g.key} g={g} activeId={activeId} toggle={() => toggle(g)} />
         ))}
       </div>
+      <VoiceBar />
       <footer className="vq-user">
         <UserPanel />
         <span className="vq-me">{me?.user.display_name ?? ""}</span>
         {me?.invisible && <span className="vq-hint">{T.invisible}</span>}
         <UserMenu />
+        <VoiceMenu />
         <button type="button" className="secondary" onClick={() => void signOut()}>
           {T.signOut}
         </button>

@@ -5,6 +5,13 @@ import type { WorkspaceState } from "../store/workspace";
 import { workspace } from "../store/workspace";
 import { SearchView } from "./SearchView";
 import { APPROVAL_VIEW, ApprovalView } from "../approval/ApprovalView";
+import { NoticesView } from "../notices/NoticesView";
+import { LibraryView } from "../library/LibraryView";
+import { ActivityView } from "../work/ActivityView";
+import { CalendarView } from "../work/CalendarView";
+import { SimpleView } from "../work/SimpleViews";
+import { TasksView } from "../work/TasksView";
+import { NAV } from "../work/texts";
 
 export type ViewState = WorkspaceState["view"];
 
@@ -21,6 +28,25 @@ export interface WorkspaceView {
 
 export const VIEWS: WorkspaceView[] = [
   { kind: "search", View: SearchView },
+  { kind: "activity", View: ActivityView },
+  { kind: "notices", label: NAV.notices, count: (s) => s.viewCounts.notices ?? 0, View: NoticesView },
+  { kind: "calendar", label: NAV.calendar, View: CalendarView },
+  { kind: "tasks", label: NAV.tasks, count: (s) => s.viewCounts.tasks ?? 0, View: TasksView },
+  { kind: "library", label: NAV.library, View: LibraryView },
+  { kind: "threads", label: NAV.threads, count: (s) => Object.keys(s.unreadThreads).length, View: SimpleView },
+  {
+    kind: "later",
+    label: NAV.later,
+    count: (s) => Object.values(s.saved).filter((x) => !x.completed).length,
+    View: SimpleView,
+  },
+  {
+    kind: "scheduled",
+    label: NAV.scheduled,
+    count: (s) => Object.keys(s.scheduled).length,
+    shown: (s) => Object.keys(s.scheduled).length > 0,
+    View: SimpleView,
+  },
   { kind: APPROVAL_VIEW, label: "전자결재", shown: (s) => s.approvalsEnabled, View: ApprovalView },
 ];
 

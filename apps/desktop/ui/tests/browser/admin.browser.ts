@@ -179,17 +179,17 @@ test("a block pasted into the members sheet fills it from the focused cell and s
   ]);
 });
 
+const SALES = "0190a1b2-7000-4000-8000-000000000002";
+const TWO_UNITS = {
+  org_units: [
+    { id: UNIT, parent_id: null, name: "플랫폼팀", position: 0, leader_id: null },
+    { id: SALES, parent_id: null, name: "영업팀", position: 1, leader_id: null },
+  ],
+};
+
 test("dragging a unit onto the middle of another puts it inside", async ({ open, page }) => {
-  const SALES = "0190a1b2-7000-4000-8000-000000000002";
   await withRoutes(page, [{ at: `PATCH /org/units/${SALES}`, answers: [ok(null)] }]);
-  await open(
-    signedIn(perms(BIT.MANAGE_ORG), {
-      org_units: [
-        { id: UNIT, parent_id: null, name: "플랫폼팀", position: 0, leader_id: null },
-        { id: SALES, parent_id: null, name: "영업팀", position: 1, leader_id: null },
-      ],
-    }),
-  );
+  await open(signedIn(perms(BIT.MANAGE_ORG), TWO_UNITS));
   const dialog = await openAdmin(page);
   const rows = dialog.getByTestId("org-unit");
   await expect(rows).toHaveText(["플랫폼팀 (2)", "영업팀 (0)"]);
@@ -205,6 +205,55 @@ test("dragging a unit onto the middle of another puts it inside", async ({ open,
   await expect
     .poll(async () => (await requests(page, "api_call")).filter((a) => a.method === "PATCH"))
     .toEqual([{ method: "PATCH", path: `/org/units/${SALES}`, query: null, body: { parent_id: UNIT, position: 0 } }]);
+});
+
+test("a unit takes members of other units from the person picker, the user included", async ({ open, page }) => {
+  await withRoutes(page, [{ at: "PUT /org/members", answers: [ok(null)] }]);
+  await open(signedIn(perms(BIT.MANAGE_ORG), TWO_UNITS));
+  const dialog = await openAdmin(page);
+  await dialog.getByTestId("org-unit").filter({ hasText: "영업팀" }).click();
+  const picker = dialog.getByRole("group", { name: "구성원 추가" });
+  await expect(picker.getByRole("checkbox")).toHaveCount(2);
+  await expect(picker).toContainText("박준호 · 플랫폼팀");
+  await dialog.getByLabel("이름으로 찾기").fill("준호");
+  await expect(picker.getByRole("checkbox")).toHaveCount(1);
+  await picker.getByRole("checkbox", { name: "박준호" }).check();
+  await dialog.getByLabel("이름으로 찾기").fill("");
+  await picker.getByRole("checkbox", { name: "김민지" }).check();
+  await dialog.getByRole("button", { name: "2명 추가" }).click();
+  await expect
+    .poll(async () => (await requests(page, "api_call")).filter((a) => a.method === "PUT"))
+    .toEqual([
+      {
+        method: "PUT",
+        path: "/org/members",
+        query: null,
+        body: [
+          { user_id: JUNHO, org_unit_id: SALES },
+          { user_id: ME, org_unit_id: SALES },
+        ],
+      },
+    ]);
+});
+
+test("the tree's export starts with the chosen unit, or with the members without one", async ({ open, page }) => {
+  await open(signedIn(perms(BIT.MANAGE_ORG), TWO_UNITS));
+  const dialog = await openAdmin(page);
+  const cases: [string | null, string, string][] = [
+    [null, "all", "구성원 2명"],
+    ["플랫폼팀", `unit:${UNIT}`, "구성원 2명"],
+    ["영업팀", `unit:${SALES}`, "내보낼 구성원이 없습니다."],
+    ["소속 미지정", "none", "내보낼 구성원이 없습니다."],
+  ];
+  for (const [unit, scope, summary] of cases) {
+    if (unit) await dialog.locator("[data-drop]").filter({ hasText: unit }).click();
+    await dialog.getByRole("button", { name: "조직도 연락처 내보내기" }).click();
+    const exporter = page.getByRole("dialog", { name: "조직도 연락처 내보내기" });
+    await expect(exporter.getByLabel("내보낼 범위")).toHaveValue(scope);
+    await expect(exporter.getByText(summary)).toBeVisible();
+    await exporter.getByRole("button", { name: "취소" }).click();
+    await expect(exporter).toHaveCount(0);
+  }
 });
 
 test("an app review grants only what was requested and the reviewer holds", async ({ open, page }) => {

@@ -25,6 +25,18 @@ export function cases(command: string, ...names: string[]): FakeCase[] {
   });
 }
 
+const prompts = readJson(path.join(UI, "tests/fixtures/visibility-prompts.json")).prompts as Record<
+  string,
+  Record<string, unknown[]>
+>;
+
+/** A sign-in case of the contract fixture, with the visibility prompts the page is to receive on its channel. */
+export function prompted(command: string, name: string): FakeCase[] {
+  const channel = prompts[command]?.[name];
+  if (!channel) throw new Error(`no visibility prompt for ${command} / ${name}`);
+  return cases(command, name).map((c) => ({ ...c, channel }));
+}
+
 const gateway = (readJson(path.join(FIXTURES, "events", "gateway-event.json")) as { payloads: { t: string }[] })
   .payloads;
 export const ready = gateway.find((e) => e.t === "ready")!;

@@ -1,6 +1,6 @@
 // The sign-in screens and the shell around the workspace, in the browser.
 import type { Page } from "@playwright/test";
-import { cases, expect, requests, test, withoutChannel } from "./fixtures";
+import { cases, expect, prompted, requests, test, withoutChannel } from "./fixtures";
 
 async function signInScreen(page: Page) {
   await expect(page.getByRole("heading", { name: "로그인" })).toBeVisible();
@@ -21,10 +21,10 @@ const focusedText = (page: Page) => page.evaluate(() => document.activeElement?.
 const submitButton = (page: Page) => page.getByRole("button", { name: "로그인", exact: true });
 
 /** The prompt id the native side sends on the case's visibility channel. */
-const promptId = (command: string, name: string) => (cases(command, name)[0]!.channel![0] as [string, boolean])[0];
+const promptId = (command: string, name: string) => (prompted(command, name)[0]!.channel![0] as [string, boolean])[0];
 
 test("password sign-in with the visibility choice", async ({ open }) => {
-  const page = await open({ answers: { login: cases("login", "password") } });
+  const page = await open({ answers: { login: prompted("login", "password") } });
   await signInScreen(page);
   expect(await focusedName(page)).toBe("login");
   await fillPassword(page, "minji.kim", "correct horse");
@@ -76,7 +76,9 @@ test("one-time code", async ({ open }) => {
 });
 
 test("forced password change", async ({ open }) => {
-  const page = await open({ answers: { login: cases("login", "password change needed", "with new password") } });
+  const page = await open({
+    answers: { login: [...cases("login", "password change needed"), ...prompted("login", "with new password")] },
+  });
   await signInScreen(page);
   await fillPassword(page, "minji.kim", "Temp-1234");
   await submitButton(page).click();
@@ -116,7 +118,7 @@ test("QR code: polls every 2 seconds on the page clock", async ({ open }) => {
     {
       answers: {
         qr_start: cases("qr_start", "code issued"),
-        qr_poll: cases("qr_poll", "not yet confirmed", "confirmed"),
+        qr_poll: [...cases("qr_poll", "not yet confirmed"), ...prompted("qr_poll", "confirmed")],
       },
     },
     true,

@@ -2,6 +2,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import type { Locator } from "@playwright/test";
 import * as XLSX from "@e965/xlsx";
 import { asManager, expect, requests, test } from "./fixtures";
 
@@ -164,6 +165,97 @@ test("the eleventh attachment and an oversized body are refused", async ({ open 
   await editor.getByRole("button", { name: "등록" }).click();
   await expect(editor.getByRole("alert")).toHaveText("본문은 이미지 표시를 포함해 20,000자까지 입력할 수 있습니다.");
   expect(await apiCalls(page, "POST", "/notices")).toEqual([]);
+});
+
+/** Dispatches a paste of the given clipboard types (and files) on the element. */
+async function paste(
+  target: Locator,
+  types: Record<string, string>,
+  file?: { name: string; type: string; text: string },
+) {
+  await target.evaluate(
+    (el: HTMLElement, { t, f }: { t: Record<string, string>; f: typeof file }) => {
+      const data = new DataTransfer();
+      for (const [k, v] of Object.entries(t)) data.setData(k, v);
+      if (f) data.items.add(new File([f.text], f.name, { type: f.type }));
+      el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    },
+    { t: types, f: file },
+  );
+}
+
+test("a spreadsheet range pastes into the notice as a table, formatted text as plain text and images as attachments", async ({
+  open,
+}) => {
+  const page = await open({ ...base, routes: { "GET /notices": ok({ items: [], has_more: false }) } });
+  await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
+  await page.getByRole("button", { name: "공지 등록" }).click();
+  const editor = page.getByRole("dialog", { name: "공지 등록" });
+  const rich = editor.getByRole("textbox", { name: "공지 내용" });
+  await rich.click();
+  await paste(rich, { "text/plain": "굵게 쓴 말", "text/html": "<b>굵게 쓴 말</b>" });
+  await expect(rich).toContainText("굵게 쓴 말");
+  await page.keyboard.press("Enter");
+  await paste(rich, { "text/plain": "이름\t부서\n민지\t개발" });
+  await expect(rich.getByRole("table")).toBeVisible();
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  const source = editor.getByLabel("마크다운 원본");
+  const md = await source.inputValue();
+  expect(md.startsWith("굵게 쓴 말\n")).toBe(true);
+  expect(md).not.toContain("**");
+  expect(md).toMatch(/\| 이름 +\| 부서 +\|\n\| -+ +\| -+ +\|\n\| 민지 +\| 개발 +\|/);
+
+  await source.fill("앞");
+  await source.evaluate((el: HTMLTextAreaElement) => el.setSelectionRange(1, 1));
+  await paste(source, { "text/plain": "a\tb" });
+  await expect(source).toHaveValue("앞\n\n| a | b |\n| --- | --- |\n\n");
+  await paste(source, { "text/plain": "x\t".repeat(20_001) });
+  await expect(editor.getByRole("alert")).toHaveText("표가 너무 큽니다. 복사 범위를 줄여 주세요.");
+  await expect(source).toHaveValue("앞\n\n| a | b |\n| --- | --- |\n\n");
+
+  await source.evaluate((el: HTMLTextAreaElement) => el.setSelectionRange(0, 0));
+  await paste(source, {}, { name: "붙임.png", type: "image/png", text: "PNG" });
+  await expect(editor.getByTestId("notice-file")).toContainText("붙임.png");
+  await expect(source).toHaveValue(/^!\[이미지\]\(notice:[0-9a-f-]{36}\)앞\n/);
+});
+
+test("a round through the rich editor keeps image widths, colours and merged cells", async ({ open }) => {
+  const page = await open({ ...base, routes: { "GET /notices": ok({ items: [], has_more: false }) } });
+  await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
+  await page.getByRole("button", { name: "공지 등록" }).click();
+  const editor = page.getByRole("dialog", { name: "공지 등록" });
+  await editor
+    .getByLabel("본문 이미지 선택")
+    .setInputFiles({ name: "그림.png", mimeType: "image/png", buffer: Buffer.from("PNG") });
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  const source = editor.getByLabel("마크다운 원본");
+  const image = (await source.inputValue()).trim();
+  expect(image).toMatch(/^!\[이미지\]\(notice:[0-9a-f-]{36}\)$/);
+  const body = (first: string) =>
+    [
+      first,
+      "",
+      `${image}[](#width-50)`,
+      "",
+      "[빨간 글](#color-d92d20) 끝",
+      "",
+      "| [](#span-2x1)분기 |  | 비고 |",
+      "| :---: | :---: | --- |",
+      "| 1 | 2<br>3 | a \\| b |",
+    ].join("\n");
+  await source.fill(body("본문"));
+  await editor.getByRole("tab", { name: "일반 편집" }).click();
+  const rich = editor.getByRole("textbox", { name: "공지 내용" });
+  // the image shows its own bytes; the page never asks for a "notice:" address
+  await expect(rich.getByRole("img", { name: "이미지" })).toHaveAttribute("src", /^blob:/);
+  await expect(rich.getByRole("img", { name: "이미지" })).toHaveAttribute("style", "width: 50%;");
+  await expect(rich.locator("th[colspan='2']")).toHaveText("분기");
+  await rich.getByText("본문").click();
+  await page.keyboard.press("End");
+  await page.keyboard.type("!");
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  // the editor keeps an empty paragraph after a closing table; saving trims it
+  await expect.poll(async () => (await source.inputValue()).trimEnd()).toBe(body("본문!"));
 });
 
 const task = (id: string, title: string, status: string) => ({

@@ -4,11 +4,31 @@ import { dragStarted, eventPayload, nextDay, snappedStart, type EventForm } from
 import { batches, createChannelWith, creationPlan } from "../../src/channels/create";
 import { bitsOf, choiceOf, sameOverwrites, wireBits, withChoice } from "../../src/channels/overwrites";
 import { DEFAULT_RULES, foldersKey, loadRules, rulesToSave, saveRules } from "../../src/channels/tidy";
-import { leaderTag, unitPath, withAnd } from "../../src/people/org";
+import { leaderTag, unitAndBelow, unitPath, withAnd } from "../../src/people/org";
+import { relativeTime } from "../../src/work/relativeTime";
 import { useTransport } from "../../src/contract/bridge";
 import { FakeTransport } from "./fake";
 import { commandCase } from "./fixtures";
 import type { Channel, OrgUnit, PermissionOverwrite } from "../../src/model/types";
+
+describe("relative update times", () => {
+  const NOW = Date.parse("2026-06-10T12:00:00Z");
+  it.each([
+    ["2026-06-10T11:59:01Z", "방금"],
+    ["2026-06-10T12:05:00Z", "방금"],
+    ["2026-06-10T11:59:00Z", "1분 전"],
+    ["2026-06-10T11:00:01Z", "59분 전"],
+    ["2026-06-10T11:00:00Z", "1시간 전"],
+    ["2026-06-09T12:00:01Z", "23시간 전"],
+    ["2026-06-09T12:00:00Z", "1일 전"],
+    ["2026-06-03T12:00:01Z", "6일 전"],
+    // a week on, the date in Korean time: 2026-06-02 20:00 UTC is already the 3rd there
+    ["2026-06-02T20:00:00Z", "2026. 6. 3."],
+    ["언제", ""],
+  ])("%s reads %s", (iso, text) => {
+    expect(relativeTime(iso, NOW)).toBe(text);
+  });
+});
 
 describe("task tags", () => {
   it.each([
@@ -234,6 +254,23 @@ describe("organisation chart", () => {
     const path = unitPath(deep, "u19").split(" › ");
     expect(path).toHaveLength(16);
     expect(path.at(-1)).toBe("L19");
+    // the administration screens hold the units as a list; the same walk reads it
+    expect(unitPath([...units.values()], "x")).toBe("Y › X");
+    expect(unitPath([...deep.values()], "u19").split(" › ")).toEqual(path);
+  });
+
+  it("takes a unit with everything below it, whatever the list's order and even through a cycle", () => {
+    const list = [
+      unit("c", "플랫폼팀", "b"),
+      unit("b", "개발본부", "a"),
+      unit("a", "본사", null),
+      unit("d", "영업본부", "a"),
+      unit("x", "X", "y"),
+      unit("y", "Y", "x"),
+    ];
+    expect([...unitAndBelow(list, "b")].sort()).toEqual(["b", "c"]);
+    expect([...unitAndBelow(list, "a")].sort()).toEqual(["a", "b", "c", "d"]);
+    expect([...unitAndBelow(list, "x")].sort()).toEqual(["x", "y"]);
   });
 
   it.each([

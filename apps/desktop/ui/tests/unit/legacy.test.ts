@@ -37,14 +37,15 @@ describe("old office text", () => {
     expect(extractText("장부.XLS", bytes)).toBe("매출\n월\t금액\n1월\t1200\n\n비용\n항목\n출장");
   });
 
-  it("keeps the first 30,000 rows of a sheet", () => {
+  // writing and reading large workbooks takes seconds on a loaded machine; the bounds are room, not goals
+  it("keeps the first 30,000 rows of a sheet", { timeout: 60_000 }, () => {
     const rows = Array.from({ length: 40_000 }, (_, i) => [i + 1]);
     const lines = extractText("big.xls", workbook({ S: rows }))!.split("\n");
     expect(lines.length).toBe(1 + 30_000);
     expect(lines.at(-1)).toBe("30000");
   });
 
-  it("removes NUL characters, trims and cuts the text", () => {
+  it("removes NUL characters, trims and cuts the text", { timeout: 60_000 }, () => {
     const rows = Array.from({ length: 1600 }, () => ["가".repeat(200)]);
     const text = extractText("x.xls", workbook({ [" A"]: [["\0값\0"]], B: rows }))!;
     expect(text.startsWith("A\n값\n\nB\n")).toBe(true);

@@ -83,6 +83,8 @@ export interface RevisionSlice {
   approvalRevision: number;
   leaveCalendarRevision: number;
   approvalsEnabled: boolean;
+  /** The sidebar entries' counts that their own features keep, by view kind. */
+  viewCounts: Record<string, number>;
 }
 
 /** Where the user is. */
@@ -152,6 +154,7 @@ export function initialWorkspace(): WorkspaceState {
     approvalRevision: 0,
     leaveCalendarRevision: 0,
     approvalsEnabled: false,
+    viewCounts: {},
   };
   const navigation: NavigationSlice = {
     activeId: null,

@@ -1,0 +1,58 @@
+// One question and its answer: the text as chat Markdown, redrawn on every poll, with the
+// activity line, the sources and the note.
+import { MessageText, useMentionContext } from "../conversation/MessageText";
+import { errorText } from "../contract/errors";
+import { stoppedText, waitingText, type Pair } from "./conversation";
+import { AI } from "./texts";
+import type { Job } from "./jobs";
+
+export function JobAnswer({ job, waiting }: { job: Job | null; waiting: string | null }) {
+  const ctx = useMentionContext();
+  return (
+    <>
+      {job?.text ? (
+        <div className="qa-text">
+          <MessageText text={job.text} ctx={ctx} />
+        </div>
+      ) : null}
+      {waiting !== null && <p className="qa-activity">{job?.text ? job.activity : waiting}</p>}
+      {job?.error ? (
+        <p className="qa-error" role="alert">
+          {errorText(job.error)}
+        </p>
+      ) : null}
+      {job && job.sources.length > 0 && (
+        <div className="qa-sources">
+          <h4>{AI.sources}</h4>
+          <ul>
+            {job.sources.map((s) => (
+              <li key={s.id} title={s.section || AI.openSource}>
+                {s.title}
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+      {job?.note ? <p className="qa-note">{job.note}</p> : null}
+    </>
+  );
+}
+
+export function PairView({ pair }: { pair: Pair }) {
+  const live = pair.state === "sending" || pair.state === "running";
+  const stopped = pair.state === "stopped" || pair.job?.status === "cancelled";
+  return (
+    <li className="qa-pair">
+      <p className="qa-question">{pair.question}</p>
+      <div className="qa-answer" data-testid="ai-answer" aria-busy={live}>
+        <JobAnswer job={pair.job} waiting={live ? waitingText(pair) : null} />
+        {pair.state === "failed" && (
+          <p className="qa-error" role="alert">
+            {pair.failure}
+          </p>
+        )}
+        {stopped && <p className="qa-stopped">{stoppedText(pair.job)}</p>}
+      </div>
+    </li>
+  );
+}

@@ -1,0 +1,89 @@
+// The suggestions under one message, visible only to the user.
+import { useEffect, useState } from "react";
+import { useStore } from "../store/store";
+import { errorText } from "../contract/errors";
+import { Boundary } from "../admin/kit";
+import {
+  acceptSuggestion,
+  dismissSuggestion,
+  eventDraft,
+  loadSuggestions,
+  suggestionStore,
+  whenText,
+  type Suggestion,
+} from "./suggestions";
+
+const S = {
+  title: "AI가 이 메시지에서 찾았습니다. 나에게만 보입니다.",
+  task: "할 일로 추가",
+  event: "일정에 추가",
+  dismiss: "필요 없음",
+  added: "할 일 수집함에 추가했습니다",
+  failed: "추가하지 못했습니다: ",
+} as const;
+
+export interface SuggestionHost {
+  /** Opens the event form with the draft; resolves true once the event was saved. */
+  openEventForm?(draft: ReturnType<typeof eventDraft>): Promise<boolean>;
+  /** Shows a toast line, with "보기" opening the task inbox when given. */
+  toast(text: string, openInbox?: boolean): void;
+}
+
+/** Loads the channel's suggestions when its view opens. */
+export function useChannelSuggestions(channelId: string | null, enabled: boolean): void {
+  const loaded = useStore(suggestionStore, (s) => (channelId ? !!s.loaded[channelId] : true));
+  useEffect(() => {
+    if (enabled && channelId && !loaded) void loadSuggestions(channelId);
+  }, [channelId, enabled, loaded]);
+}
+
+function Row({ s, host }: { s: Suggestion; host: SuggestionHost }) {
+  const [busy, setBusy] = useState(false);
+  const accept = async () => {
+    setBusy(true);
+    try {
+      if (s.kind === "event") {
+        if (!host.openEventForm || !(await host.openEventForm(eventDraft(s)))) return;
+        await acceptSuggestion(s.id);
+      } else {
+        await acceptSuggestion(s.id);
+        host.toast(S.added, true);
+      }
+    } catch (e) {
+      host.toast(S.failed + errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+  const when = whenText(s);
+  return (
+    <div className="qa-suggestion" title={S.title} data-testid="ai-suggestion">
+      <span aria-hidden="true">{s.kind === "task" ? "☑" : "📅"}</span>
+      <span>
+        {s.title}
+        {when && " · " + when}
+      </span>
+      {(s.kind === "task" || host.openEventForm) && (
+        <button type="button" disabled={busy} onClick={() => void accept()}>
+          {s.kind === "task" ? S.task : S.event}
+        </button>
+      )}
+      <button type="button" onClick={() => dismissSuggestion(s.id)}>
+        {S.dismiss}
+      </button>
+    </div>
+  );
+}
+
+export function MessageSuggestions({ messageId, host }: { messageId: string; host: SuggestionHost }) {
+  const list = useStore(suggestionStore, (s) => s.byId);
+  const mine = Object.values(list).filter((s) => s.message_id === messageId);
+  if (mine.length === 0) return null;
+  return (
+    <Boundary>
+      {mine.map((s) => (
+        <Row key={s.id} s={s} host={host} />
+      ))}
+    </Boundary>
+  );
+}

@@ -1,0 +1,170 @@
+// "내 업무": the weekly report draft, the morning briefing and catching up, each a job whose
+// newest request replaces the one before.
+import { useEffect, useRef, useState } from "react";
+import { errorText } from "../contract/errors";
+import { CANCELLED, runJob, type Job } from "./jobs";
+import { jobApi } from "./api";
+import { tzOffset } from "./conversation";
+import { JobAnswer } from "./Answer";
+import { Briefing } from "./Briefing";
+
+export const WORK_TAB = { key: "work", label: "내 업무" } as const;
+
+const W = {
+  weekly: "주간업무보고 초안",
+  weeklyAbout:
+    "이번 주에 끝낸 할 일, 내가 쓴 메시지, 참여한 통화의 회의록, 일정으로 금주 실적·차주 계획을 씁니다. 개조식(음슴체)으로, 날짜·수치 없이.",
+  thisWeek: "이번 주",
+  lastWeek: "지난 주",
+  write: "초안 쓰기",
+  writeActivity: "한 주 기록을 모으는 중",
+  briefing: "아침 브리핑",
+  preview: "오늘 브리핑 미리 보기",
+  briefingActivity: "오늘 일정과 할 일을 보는 중",
+  catchUp: "놓친 대화 따라잡기",
+  catchUpAbout:
+    "안 읽은 메시지·멘션·DM과 따라가는 주제의 새 답글을 읽고, 꼭 볼 것·대화방별 요약·내가 할 일로 정리합니다. 읽음 표시는 그대로입니다.",
+  catchUpButton: "따라잡기",
+  catchUpActivity: "안 읽은 글을 모으는 중",
+  writing: "쓰는 중…",
+  close: "닫기",
+} as const;
+
+/** A local calendar date as YYYY-MM-DD. */
+export function localDay(d: Date): string {
+  const p = (n: number) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}`;
+}
+
+export function weeklyBody(lastWeek: boolean, now: Date = new Date()): Record<string, unknown> {
+  const day = new Date(now);
+  if (lastWeek) day.setDate(day.getDate() - 7);
+  return { kind: "weekly_report", day: localDay(day), tz_offset: tzOffset(now) };
+}
+
+type Run = { job: Job | null; running: boolean; failure: string };
+
+function useWorkJob(activity: string) {
+  const [run, setRun] = useState<Run | null>(null);
+  const generation = useRef(0);
+  useEffect(
+    () => () => {
+      generation.current++;
+    },
+    [],
+  );
+  const start = (body: Record<string, unknown>) => {
+    const mine = ++generation.current;
+    const current = () => generation.current === mine;
+    setRun({ job: null, running: true, failure: "" });
+    runJob(
+      jobApi,
+      body,
+      (job) => current() && setRun({ job, running: job.status === "running", failure: "" }),
+      () => !current(),
+    )
+      .then((job) => current() && setRun({ job, running: false, failure: "" }))
+      .catch((e: unknown) => {
+        if (current() && !(e instanceof Error && e.message === CANCELLED))
+          setRun({ job: null, running: false, failure: errorText(e) });
+      });
+  };
+  const close = () => {
+    generation.current++;
+    setRun(null);
+  };
+  const shown = run && (
+    <div className="qa-work-answer" data-testid="ai-answer">
+      <JobAnswer job={run.job} waiting={run.running ? run.job?.activity || activity : null} />
+      {run.failure && (
+        <p className="qa-error" role="alert">
+          {run.failure}
+        </p>
+      )}
+    </div>
+  );
+  return { run, start, close, shown };
+}
+
+function ItemButton({
+  run,
+  label,
+  onStart,
+  onClose,
+}: {
+  run: Run | null;
+  label: string;
+  onStart: () => void;
+  onClose: () => void;
+}) {
+  return (
+    <>
+      <button type="button" disabled={!!run?.running} onClick={onStart}>
+        {run?.running ? W.writing : label}
+      </button>
+      {run && !run.running && (
+        <button type="button" onClick={onClose}>
+          {W.close}
+        </button>
+      )}
+    </>
+  );
+}
+
+export function WorkTab() {
+  const [lastWeek, setLastWeek] = useState(false);
+  const weekly = useWorkJob(W.writeActivity);
+  const briefing = useWorkJob(W.briefingActivity);
+  const catchUp = useWorkJob(W.catchUpActivity);
+  return (
+    <div className="qa-work" role="tabpanel" aria-label={WORK_TAB.label}>
+      <section>
+        <h3>{W.weekly}</h3>
+        <p>{W.weeklyAbout}</p>
+        <div className="qa-row">
+          <select
+            aria-label={W.weekly}
+            value={lastWeek ? "last" : "this"}
+            onChange={(e) => setLastWeek(e.target.value === "last")}
+          >
+            <option value="this">{W.thisWeek}</option>
+            <option value="last">{W.lastWeek}</option>
+          </select>
+          <ItemButton
+            run={weekly.run}
+            label={W.write}
+            onStart={() => weekly.start(weeklyBody(lastWeek))}
+            onClose={weekly.close}
+          />
+        </div>
+        {weekly.shown}
+      </section>
+      <section>
+        <h3>{W.briefing}</h3>
+        <Briefing />
+        <div className="qa-row">
+          <ItemButton
+            run={briefing.run}
+            label={W.preview}
+            onStart={() => briefing.start({ kind: "briefing", tz_offset: tzOffset() })}
+            onClose={briefing.close}
+          />
+        </div>
+        {briefing.shown}
+      </section>
+      <section>
+        <h3>{W.catchUp}</h3>
+        <p>{W.catchUpAbout}</p>
+        <div className="qa-row">
+          <ItemButton
+            run={catchUp.run}
+            label={W.catchUpButton}
+            onStart={() => catchUp.start({ kind: "catch_up", tz_offset: tzOffset() })}
+            onClose={catchUp.close}
+          />
+        </div>
+        {catchUp.shown}
+      </section>
+    </div>
+  );
+}

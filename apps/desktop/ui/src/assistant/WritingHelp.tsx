@@ -1,0 +1,114 @@
+// The composer's writing help: a menu of actions on the typed text and a preview of the result.
+import { useRef, useState } from "react";
+import { api } from "../contract/api";
+import { errorText } from "../contract/errors";
+import { useStore } from "../store/store";
+import { Boundary } from "../admin/kit";
+import { assistant } from "./store";
+import {
+  actionLabel,
+  composeRequest,
+  composeResult,
+  stillFits,
+  COMPOSE,
+  type ComposeAction,
+  type ComposeRequest,
+} from "./compose";
+
+type Preview = { req: ComposeRequest; result: string | null; error: string };
+
+export function WritingHelp({ text, onReplace }: { text: string; onReplace: (next: string) => void }) {
+  const languages = useStore(assistant, (s) => s.status.languages);
+  const enabled = useStore(assistant, (s) => s.status.enabled);
+  const [menu, setMenu] = useState(false);
+  const [preview, setPreview] = useState<Preview | null>(null);
+  const textNow = useRef(text);
+  textNow.current = text;
+  if (!enabled) return null;
+  const nameOf = (code: string) => languages.find((l) => l.code === code)?.name ?? code;
+  const empty = composeRequest(text, "polish") === null;
+
+  const run = (req: ComposeRequest) => {
+    setMenu(false);
+    setPreview({ req, result: null, error: "" });
+    api("POST", "/ai/compose", { body: req }).then(
+      (v) => {
+        if (!stillFits(req, composeRequest(textNow.current, req.action, req.target))) return;
+        setPreview((p) => (p?.req === req ? { req, result: composeResult(v), error: "" } : p));
+      },
+      (e: unknown) => setPreview((p) => (p?.req === req ? { req, result: null, error: errorText(e) } : p)),
+    );
+  };
+  const pick = (action: ComposeAction, target: string | null = null) => {
+    const req = composeRequest(text, action, target);
+    if (req) run(req);
+  };
+
+  return (
+    <Boundary>
+      <span className="qa-compose-help">
+        <button
+          type="button"
+          aria-label={COMPOSE.button}
+          title={COMPOSE.button}
+          aria-expanded={menu}
+          onClick={() => setMenu(!menu)}
+        >
+          AI
+        </button>
+        {menu && (
+          <div role="menu" aria-label={empty ? COMPOSE.emptyTitle : COMPOSE.title} className="qa-menu">
+            {empty ? (
+              <>
+                <strong>{COMPOSE.emptyTitle}</strong>
+                <p>{COMPOSE.emptyBody}</p>
+              </>
+            ) : (
+              <>
+                <strong>{COMPOSE.title}</strong>
+                <button type="button" role="menuitem" onClick={() => pick("polish")}>
+                  {COMPOSE.polish} <small>{COMPOSE.polishHint}</small>
+                </button>
+                <button type="button" role="menuitem" onClick={() => pick("fix")}>
+                  {COMPOSE.fix}
+                </button>
+                <button type="button" role="menuitem" onClick={() => pick("shorten")}>
+                  {COMPOSE.shorten}
+                </button>
+                <span>{COMPOSE.translate}</span>
+                {languages.map((l) => (
+                  <button key={l.code} type="button" role="menuitem" onClick={() => pick("translate", l.code)}>
+                    {l.name}
+                  </button>
+                ))}
+              </>
+            )}
+          </div>
+        )}
+        {preview && (
+          <div className="qa-compose-preview" role="region" aria-label={actionLabel(preview.req, nameOf)}>
+            <strong>{actionLabel(preview.req, nameOf)}</strong> <span>AI</span>
+            <p className="qa-source">{preview.req.text}</p>
+            {preview.error ? <p className="qa-error">{preview.error}</p> : <p>{preview.result ?? COMPOSE.working}</p>}
+            <button type="button" onClick={() => setPreview(null)}>
+              {COMPOSE.cancel}
+            </button>
+            <button type="button" onClick={() => run(preview.req)}>
+              {COMPOSE.again}
+            </button>
+            <button
+              type="button"
+              disabled={!preview.result}
+              onClick={() => {
+                if (preview.result) onReplace(preview.result);
+                setPreview(null);
+              }}
+            >
+              {COMPOSE.replace}
+            </button>
+          </div>
+        )}
+      </span>
+    </Boundary>
+  );
+}

@@ -1,0 +1,55 @@
+// Live captions of the note of the room the user is in, and the note's tile in the call.
+import { useStore } from "../../store/store";
+import { notesStore } from "./store";
+import { COMPACT_GROUPS, CAPTION_GROUPS, groupCaptions, type NoteLine } from "./captions";
+import { clockText } from "./record";
+
+const C = {
+  empty: "말하면 여기에 누가 무슨 말을 했는지 자막으로 나옵니다.",
+  tile: "AI 회의록",
+  listening: "듣는 중 · ",
+  writing: "회의록을 쓰는 중…",
+} as const;
+
+export function Captions({
+  channelId,
+  compact = false,
+  shown,
+}: {
+  channelId: string;
+  compact?: boolean;
+  /** A line's shown text (its translation); the original when not given. */
+  shown?: (line: NoteLine) => string;
+}) {
+  const note = useStore(notesStore, (s) => s.byChannel[channelId]);
+  if (note?.status !== "live") return null;
+  const groups = groupCaptions(note.lines, shown, compact ? COMPACT_GROUPS : CAPTION_GROUPS);
+  return (
+    <div className="qa-captions" aria-live="polite">
+      {groups.length === 0 ? (
+        <p className="qa-note">{C.empty}</p>
+      ) : (
+        groups.map((g) => (
+          <p key={g.lines[0]!.id}>
+            <span className="qa-avatar" aria-hidden="true">
+              {g.name.slice(0, 1)}
+            </span>
+            <strong>{g.name}</strong> {g.text}
+          </p>
+        ))
+      )}
+    </div>
+  );
+}
+
+/** The note's tile: the elapsed time while listening, or that the minutes are being written. */
+export function NoteTile({ channelId, now }: { channelId: string; now: number }) {
+  const note = useStore(notesStore, (s) => s.byChannel[channelId]);
+  if (!note || (note.status !== "live" && note.status !== "summarizing")) return null;
+  return (
+    <div className="qa-note-tile">
+      <strong>{C.tile}</strong> <span>AI</span>
+      <p>{note.status === "live" ? C.listening + clockText(now - note.started) : C.writing}</p>
+    </div>
+  );
+}

@@ -1,0 +1,31 @@
+// The user's meeting-notes preferences, kept in local storage.
+import type { Language } from "../store";
+
+export const CAPTIONS_KEY = "qm.voiceNotes.captions";
+export const CAPTION_LANG_KEY = "qm.voiceNotes.captionLang";
+export const SPEAK_LANG_KEY = "qm.voiceNotes.speakLang";
+
+export interface PrefStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+export const captionsOn = (s: PrefStorage) => s.getItem(CAPTIONS_KEY) !== "off";
+export const captionLang = (s: PrefStorage) => s.getItem(CAPTION_LANG_KEY) ?? "";
+export const speakLang = (s: PrefStorage) => s.getItem(SPEAK_LANG_KEY) ?? "";
+
+/** Choices of the spoken language: the default, detection, then each language once by its base code. */
+export function speakChoices(languages: readonly Language[]): [value: string, label: string][] {
+  const seen = new Set<string>();
+  const out: [string, string][] = [
+    ["", "기본 (회사 설정)"],
+    ["auto", "자동 감지"],
+  ];
+  for (const l of languages) {
+    const base = l.code.split("-")[0]!;
+    if (!base || seen.has(base)) continue;
+    seen.add(base);
+    out.push([base, l.name.replace(/\s*\([^()]*\)\s*$/, "")]);
+  }
+  return out;
+}

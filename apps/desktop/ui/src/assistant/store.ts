@@ -1,0 +1,185 @@
+// The assistant's state: the server's status, whether the panel is open, and one question
+// conversation per tab and conversation. Everything resets when the user signs out.
+import { createStore } from "../store/store";
+import { workspace } from "../store/workspace";
+import { errorText } from "../contract/errors";
+import { CANCELLED, runJob, type JobApi } from "./jobs";
+import { historyOf, pending, questionBody, tzOffset, MAX_QUESTION, type AskTarget, type Pair } from "./conversation";
+import { jobApi, loadStatus } from "./api";
+import { onUserChange } from "./session";
+
+export interface Language {
+  code: string;
+  name: string;
+}
+
+export interface AssistantStatus {
+  enabled: boolean;
+  languages: Language[];
+  can_manage_knowledge: boolean;
+  can_view_usage: boolean;
+  voice_notes: boolean;
+  suggestions: boolean;
+}
+
+export const DISABLED: AssistantStatus = {
+  enabled: false,
+  languages: [],
+  can_manage_knowledge: false,
+  can_view_usage: false,
+  voice_notes: false,
+  suggestions: false,
+};
+
+/** The status as the server reports it; anything unreadable counts as switched off. */
+export function readStatus(value: unknown): AssistantStatus {
+  if (!value || typeof value !== "object") return DISABLED;
+  const v = value as Record<string, unknown>;
+  const languages = Array.isArray(v.languages)
+    ? v.languages.flatMap((l: unknown) => {
+        const r = (l && typeof l === "object" ? l : {}) as Record<string, unknown>;
+        return typeof r.code === "string" && r.code
+          ? [{ code: r.code, name: typeof r.name === "string" && r.name ? r.name : r.code }]
+          : [];
+      })
+    : [];
+  return {
+    enabled: v.enabled === true,
+    languages,
+    can_manage_knowledge: v.can_manage_knowledge === true,
+    can_view_usage: v.can_view_usage === true,
+    voice_notes: v.voice_notes === true,
+    suggestions: v.suggestions === true,
+  };
+}
+
+export interface AssistantState {
+  status: AssistantStatus;
+  open: boolean;
+  conversations: Record<string, Pair[]>;
+}
+
+const initial = (): AssistantState => ({ status: DISABLED, open: false, conversations: {} });
+
+export const assistant = createStore<AssistantState>(initial());
+
+/** Jobs of the current session that the user stopped or that outlived their conversation. */
+let abandoned = new Set<number>();
+let nextKey = 1;
+let deps: { jobs: JobApi; offset: () => number } = { jobs: jobApi, offset: () => tzOffset() };
+
+/** Lets tests put their own server and clock offset in. */
+export function setAssistantDeps(next: Partial<typeof deps>): void {
+  deps = { ...deps, ...next };
+}
+
+export function resetAssistant(): void {
+  for (const pairs of Object.values(assistant.get().conversations)) for (const p of pairs) abandoned.add(p.key);
+  abandoned = new Set();
+  assistant.replace(initial());
+}
+
+export async function refreshStatus(): Promise<void> {
+  const me = workspace.get().me;
+  const status = await loadStatus().then(readStatus, () => DISABLED);
+  if (workspace.get().me !== me) return;
+  assistant.set((s) => ({ status, open: s.open && status.enabled }));
+}
+
+// a new signed-in user starts with a clean assistant and reads its status once
+onUserChange((user) => {
+  resetAssistant();
+  if (user) void refreshStatus();
+});
+
+export const togglePanel = () => assistant.set((s) => ({ open: !s.open && s.status.enabled }));
+export const closePanel = () => assistant.set({ open: false });
+
+function patchPair(conv: string, key: number, patch: Partial<Pair>): void {
+  assistant.set((s) => {
+    const pairs = s.conversations[conv];
+    if (!pairs?.some((p) => p.key === key)) return {};
+    return {
+      conversations: { ...s.conversations, [conv]: pairs.map((p) => (p.key === key ? { ...p, ...patch } : p)) },
+    };
+  });
+}
+
+const setPairs = (conv: string, pairs: Pair[]) =>
+  assistant.set((s) => ({ conversations: { ...s.conversations, [conv]: pairs } }));
+
+const NO_PAIRS: Pair[] = [];
+/** A conversation's pairs; the same empty list for every empty one, so views can select it. */
+export const pairsOf = (s: AssistantState, conv: string): Pair[] => s.conversations[conv] ?? NO_PAIRS;
+
+/**
+ * Asks a question in a conversation. Refused (false) while an answer is pending or when the
+ * question is empty or too long.
+ */
+export function ask(conv: string, target: AskTarget, question: string, fresh = false): boolean {
+  const q = question.trim();
+  const pairs = pairsOf(assistant.get(), conv);
+  if (!q || q.length > MAX_QUESTION || pending(pairs)) return false;
+  const key = nextKey++;
+  const body = questionBody(target, q, historyOf(pairs), fresh, deps.offset());
+  setPairs(conv, [...pairs, { key, question: q, job: null, state: "sending", failure: "" }]);
+  const jobs = deps.jobs;
+  const cancelled = new Set<string>();
+  const once: JobApi = {
+    ...jobs,
+    cancel: (id) => {
+      if (cancelled.has(id)) return Promise.resolve(null);
+      cancelled.add(id);
+      return jobs.cancel(id);
+    },
+  };
+  let jobId = "";
+  stoppers.set(key, () => {
+    abandoned.add(key);
+    if (jobId) void once.cancel(jobId).catch(() => undefined);
+  });
+  const gone = abandoned;
+  void runJob(
+    once,
+    body,
+    (job) => {
+      jobId = job.id || jobId;
+      if (!gone.has(key)) patchPair(conv, key, { job, state: job.status === "running" ? "running" : "done" });
+    },
+    () => gone.has(key),
+  )
+    .then((job) => {
+      if (!gone.has(key)) patchPair(conv, key, { job, state: job.status === "cancelled" ? "stopped" : "done" });
+    })
+    .catch((e: unknown) => {
+      if (e instanceof Error && e.message === CANCELLED) return;
+      if (!gone.has(key)) patchPair(conv, key, { state: "failed", failure: errorText(e) });
+    })
+    .finally(() => stoppers.delete(key));
+  return true;
+}
+
+const stoppers = new Map<number, () => void>();
+
+/** "멈추기": cancels the pending answer's job and marks the answer stopped. */
+export function stop(conv: string): void {
+  const p = pairsOf(assistant.get(), conv).find((x) => x.state === "sending" || x.state === "running");
+  if (!p) return;
+  stoppers.get(p.key)?.();
+  patchPair(conv, p.key, { state: "stopped" });
+}
+
+/** "새 대화": forgets the conversation; a pending answer is cancelled. */
+export function clearConversation(conv: string): void {
+  stop(conv);
+  setPairs(conv, []);
+}
+
+/** "새로 답 받기": drops the last pair, served from the server's store, and asks again afresh. */
+export function askAgain(conv: string, target: AskTarget): boolean {
+  const pairs = pairsOf(assistant.get(), conv);
+  const last = pairs.at(-1);
+  if (!last?.job?.cached || pending(pairs)) return false;
+  setPairs(conv, pairs.slice(0, -1));
+  return ask(conv, target, last.question, true);
+}

@@ -1,0 +1,122 @@
+// Suggestions the assistant found in messages: loaded per channel once it is opened (again
+// after a reconnection), added and closed by events, accepted or dismissed by the user.
+import { api, path } from "../contract/api";
+import { createStore } from "../store/store";
+import { featureSinks, workspace } from "../store/workspace";
+import { onUserChange } from "./session";
+
+export interface Suggestion {
+  id: string;
+  channel_id: string;
+  message_id: string;
+  kind: "task" | "event";
+  title: string;
+  due: string;
+  start: string;
+  end: string;
+  all_day: boolean;
+  location: string;
+  attendees: string[];
+}
+
+const str = (v: unknown) => (typeof v === "string" ? v : "");
+
+/** A suggestion, or null for one without an id or of a kind this view does not know. */
+export function readSuggestion(value: unknown): Suggestion | null {
+  const v = (value && typeof value === "object" ? value : {}) as Record<string, unknown>;
+  if (!str(v.id) || (v.kind !== "task" && v.kind !== "event")) return null;
+  return {
+    id: str(v.id),
+    channel_id: str(v.channel_id),
+    message_id: str(v.message_id),
+    kind: v.kind,
+    title: str(v.title),
+    due: str(v.due),
+    start: str(v.start),
+    end: str(v.end),
+    all_day: v.all_day === true,
+    location: str(v.location),
+    attendees: Array.isArray(v.attendees) ? v.attendees.filter((a): a is string => typeof a === "string") : [],
+  };
+}
+
+export const suggestionStore = createStore<{ byId: Record<string, Suggestion>; loaded: Record<string, true> }>({
+  byId: {},
+  loaded: {},
+});
+
+export function addSuggestion(value: unknown): void {
+  const s = readSuggestion(value);
+  if (!s || suggestionStore.get().byId[s.id]) return;
+  suggestionStore.set((st) => ({ byId: { ...st.byId, [s.id]: s } }));
+}
+
+export function removeSuggestion(id: string): void {
+  if (!suggestionStore.get().byId[id]) return;
+  suggestionStore.set((st) => ({ byId: Object.fromEntries(Object.entries(st.byId).filter(([k]) => k !== id)) }));
+}
+
+/** Loads a channel's suggestions the first time it is opened in this connection. */
+export async function loadSuggestions(channelId: string): Promise<void> {
+  if (suggestionStore.get().loaded[channelId]) return;
+  suggestionStore.set((st) => ({ loaded: { ...st.loaded, [channelId]: true } }));
+  try {
+    const list = await api("GET", "/ai/suggestions", { query: { channel_id: channelId } });
+    if (!suggestionStore.get().loaded[channelId]) return;
+    for (const v of Array.isArray(list) ? list : []) addSuggestion(v);
+  } catch (e) {
+    console.warn("suggestions not loaded", e);
+  }
+}
+
+/** "할 일로 추가" and the event form's save: accepts it on the server, then it goes. */
+export async function acceptSuggestion(id: string): Promise<void> {
+  await api("POST", path`/ai/suggestions/${id}/accept`);
+  removeSuggestion(id);
+}
+
+/** "필요 없음": goes at once; the server is told, and a failure there changes nothing. */
+export function dismissSuggestion(id: string): void {
+  removeSuggestion(id);
+  api("POST", path`/ai/suggestions/${id}/dismiss`).catch(() => undefined);
+}
+
+const WEEKDAYS = "일월화수목금토";
+const day = (d: Date) => `${d.getMonth() + 1}/${d.getDate()}(${WEEKDAYS[d.getDay()]!})`;
+
+/** The " · " part after the title: a task's due day, an event's day and time. */
+export function whenText(s: Suggestion): string {
+  const at = new Date(s.kind === "task" ? s.due : s.start);
+  if (Number.isNaN(at.getTime())) return "";
+  if (s.kind === "task") return day(at) + "까지";
+  if (s.all_day) return day(at) + " 종일";
+  const hm = `${String(at.getHours()).padStart(2, "0")}:${String(at.getMinutes()).padStart(2, "0")}`;
+  return `${day(at)} ${hm}`;
+}
+
+/** The event form's prefill: one hour long when the suggestion gives no end. */
+export function eventDraft(s: Suggestion): {
+  title: string;
+  start: string;
+  end: string;
+  all_day: boolean;
+  location: string;
+  attendees: string[];
+} {
+  const start = new Date(s.start);
+  const end = s.end ? s.end : Number.isNaN(start.getTime()) ? "" : new Date(start.getTime() + 3_600_000).toISOString();
+  return { title: s.title, start: s.start, end, all_day: s.all_day, location: s.location, attendees: s.attendees };
+}
+
+featureSinks.set("ai_suggestion", addSuggestion);
+featureSinks.set("ai_suggestion_closed", (d) => removeSuggestion(str((d as { id?: unknown } | null)?.id)));
+
+// a reconnection loads every channel again when it is next opened
+let conn = workspace.get().conn;
+workspace.subscribe(() => {
+  const now = workspace.get().conn;
+  if (now === conn) return;
+  conn = now;
+  if (now === "connected") suggestionStore.set({ loaded: {} });
+});
+onUserChange(() => suggestionStore.replace({ byId: {}, loaded: {} }));

@@ -1,0 +1,272 @@
+// One-to-one calls in direct messages: placing a call, the prompt on both sides while it
+// rings, answering, and ending a call whose other side never came or went away.
+import { path } from "../contract/api";
+import { errorText } from "../contract/errors";
+import type { Uuid } from "../model/types";
+import { createStore } from "../store/store";
+import { blockedStore, select, workspace } from "../store/workspace";
+import { join, leave, setNotice, voice, voiceEnv } from "../voice/store";
+
+export interface Invite {
+  id: Uuid;
+  channel_id: Uuid;
+  caller_id: Uuid | null;
+  callee_id: Uuid | null;
+  status: string;
+}
+
+export type CallPhase = "outgoing" | "incoming" | "answering";
+
+export interface CallState {
+  pending: { invite: Invite; phase: CallPhase } | null;
+  /** The channel being called while the call is placed. */
+  sending: Uuid | null;
+}
+
+export const calls = createStore<CallState>({ pending: null, sending: null });
+
+export const CALL_POLL_MS = 2500;
+export const RING_LIMIT_MS = 60_000;
+export const NO_SHOW_MS = 35_000;
+export const GONE_MS = 1000;
+export const RING_MS = 3000;
+
+export const C = {
+  busy: "현재 통화를 종료한 뒤 다시 시도해 주세요.",
+  noAnswer: "상대방이 응답하지 않았습니다.",
+  cannotConnect: "통화를 연결할 수 없습니다. 다시 시도해 주세요.",
+  declined: "상대방이 통화를 거절했습니다.",
+  ended: "통화 요청이 종료되었습니다.",
+  noShow: "상대방과 연결되지 않아 통화를 종료했습니다.",
+  someone: "상대방",
+  waitingAnswer: "응답을 기다리는 중…",
+  connecting: "연결 중…",
+  incoming: "음성 통화 요청이 왔습니다",
+  cancel: "통화 취소",
+  decline: "거절",
+  accept: "수락",
+  call: "음성 통화",
+  callTitle: "음성 통화 요청",
+} as const;
+
+/** A call record, unwrapped from "d" when the answer wraps it; null without an id. */
+export function toInvite(raw: unknown): Invite | null {
+  const outer = (raw ?? {}) as { d?: unknown };
+  const o = (outer.d && typeof outer.d === "object" ? outer.d : raw) as Record<string, unknown> | null;
+  if (!o || typeof o.id !== "string" || typeof o.channel_id !== "string") return null;
+  const id = (v: unknown) => (typeof v === "string" ? v : null);
+  return {
+    id: o.id,
+    channel_id: o.channel_id,
+    caller_id: id(o.caller_id),
+    callee_id: id(o.callee_id),
+    status: typeof o.status === "string" ? o.status : "",
+  };
+}
+
+const callPath = (inv: Invite) => path`/channels/${inv.channel_id}/voice/calls/${inv.id}`;
+const myId = () => workspace.get().me?.user.id ?? null;
+const inRoom = () => {
+  const v = voice.get();
+  return !!v.room || v.connecting;
+};
+
+let poll: ReturnType<typeof setInterval> | null = null;
+let ring: ReturnType<typeof setInterval> | null = null;
+
+/** An incoming call rings unless its conversation is muted or the user is in do-not-disturb. */
+function mayRing(inv: Invite): boolean {
+  const s = workspace.get();
+  if (s.channels[inv.channel_id]?.membership?.muted) return false;
+  const me = s.me ? s.members[s.me.user.id] : undefined;
+  const until = Date.parse(me?.profile.dnd_until ?? "");
+  return !(until > Date.now());
+}
+let limit: ReturnType<typeof setTimeout> | null = null;
+
+function openPrompt(invite: Invite, phase: CallPhase): void {
+  closePrompt();
+  calls.set({ pending: { invite, phase } });
+  if (phase === "incoming" && mayRing(invite)) {
+    voiceEnv.play("peerJoin");
+    ring = setInterval(() => voiceEnv.play("peerJoin"), RING_MS);
+  }
+  poll = setInterval(() => {
+    voiceEnv
+      .api("GET", callPath(invite))
+      .then((a) => {
+        const inv = toInvite(a);
+        if (inv) onInvite(inv);
+      })
+      .catch(() => {});
+  }, CALL_POLL_MS);
+  limit = setTimeout(() => {
+    const p = calls.get().pending;
+    if (p?.invite.id !== invite.id) return;
+    if (p.phase === "outgoing") cancelCall(C.noAnswer);
+    else closePrompt();
+  }, RING_LIMIT_MS);
+}
+
+function closePrompt(): void {
+  if (poll) clearInterval(poll);
+  if (ring) clearInterval(ring);
+  if (limit) clearTimeout(limit);
+  poll = ring = limit = null;
+  if (calls.get().pending) calls.set({ pending: null });
+}
+
+function drop(inv: Invite, decline: boolean): void {
+  voiceEnv.api("DELETE", callPath(inv), null, decline ? { decline: true } : undefined).catch(() => {});
+}
+
+/** Places a call in a one-to-one conversation. */
+export async function startCall(channelId: Uuid): Promise<void> {
+  const v = voice.get();
+  if (inRoom()) {
+    if (v.channelId === channelId) select(channelId);
+    else setNotice(C.busy);
+    return;
+  }
+  if (calls.get().sending || calls.get().pending) return;
+  calls.set({ sending: channelId });
+  try {
+    const inv = toInvite(await voiceEnv.api("POST", path`/channels/${channelId}/voice/calls`));
+    if (!inv) throw new Error(C.cannotConnect);
+    openPrompt(inv, "outgoing");
+  } catch (e) {
+    setNotice(errorText(e));
+  } finally {
+    calls.set({ sending: null });
+  }
+}
+
+/** A call record from an event or a read: a new ringing call, or a change of the pending one. */
+export function onInvite(raw: unknown): void {
+  const inv = toInvite(raw);
+  if (!inv) return;
+  if (inv.status === "ended" && voice.get().callId === inv.id) void leave();
+  const p = calls.get().pending;
+  if (p?.invite.id === inv.id) {
+    statusChanged(p, inv);
+    return;
+  }
+  if (inv.status !== "ringing" || inv.callee_id !== myId()) return;
+  if (inRoom() || p || (inv.caller_id && blockedStore.get().users[inv.caller_id])) {
+    drop(inv, true);
+    return;
+  }
+  openPrompt(inv, "incoming");
+}
+
+function statusChanged(p: NonNullable<CallState["pending"]>, inv: Invite): void {
+  if (inv.status === "ringing") return;
+  closePrompt();
+  if (inv.status === "accepted") {
+    if (p.phase === "outgoing") void join(inv.channel_id, inv.id);
+    return;
+  }
+  if (p.phase === "outgoing") setNotice(inv.status === "declined" ? C.declined : C.ended);
+}
+
+/** Answers the incoming call: accept it, open the conversation and join its room. */
+export async function acceptCall(): Promise<void> {
+  const p = calls.get().pending;
+  if (p?.phase !== "incoming") return;
+  const inv = p.invite;
+  calls.set({ pending: { invite: inv, phase: "answering" } });
+  let accepted = true;
+  try {
+    await voiceEnv.api("PUT", callPath(inv));
+  } catch {
+    accepted = false;
+  }
+  if (calls.get().pending?.invite.id !== inv.id) return;
+  closePrompt();
+  if (!accepted || !workspace.get().channels[inv.channel_id] || inRoom()) {
+    drop(inv, false);
+    setNotice(C.cannotConnect);
+    return;
+  }
+  select(inv.channel_id);
+  await join(inv.channel_id, inv.id);
+}
+
+/** Withdraws the outgoing call. */
+export function cancelCall(notice: string | null = null): void {
+  const p = calls.get().pending;
+  if (!p) return;
+  closePrompt();
+  drop(p.invite, false);
+  if (notice) setNotice(notice);
+}
+
+/** Rejects the incoming call. */
+export function declineCall(): void {
+  const p = calls.get().pending;
+  if (!p) return;
+  closePrompt();
+  drop(p.invite, true);
+}
+
+/** On "ready": a call may already be ringing for this user. */
+export async function checkIncoming(): Promise<void> {
+  try {
+    const a = await voiceEnv.api("GET", "/users/@me/voice/calls/incoming");
+    for (const item of Array.isArray(a) ? a : [a]) onInvite(item);
+  } catch {
+    // nothing is ringing that can be read now
+  }
+}
+
+let noShow: ReturnType<typeof setTimeout> | null = null;
+let gone: ReturnType<typeof setTimeout> | null = null;
+let watched: { callId: Uuid; seen: boolean } | null = null;
+
+function clearCallTimers(): void {
+  if (noShow) clearTimeout(noShow);
+  if (gone) clearTimeout(gone);
+  noShow = gone = null;
+}
+
+/** A joined call ends when the other person never comes, or leaves and does not come back. */
+function watchCall(): void {
+  const { room, callId } = voice.get();
+  if (!room || !callId) {
+    clearCallTimers();
+    watched = null;
+    return;
+  }
+  if (watched?.callId !== callId) {
+    clearCallTimers();
+    watched = { callId, seen: false };
+    noShow = setTimeout(() => {
+      if (voice.get().callId === callId && !watched?.seen) void leave(C.noShow);
+    }, NO_SHOW_MS);
+  }
+  const present = room.peers().length > 0;
+  if (present) {
+    watched.seen = true;
+    clearCallTimers();
+  } else if (watched.seen && !gone) {
+    gone = setTimeout(() => {
+      gone = null;
+      const v = voice.get();
+      if (v.callId === callId && v.room && v.room.peers().length === 0) void leave();
+    }, GONE_MS);
+  }
+}
+
+let unwatch: (() => void) | null = null;
+
+export function wireCalls(): void {
+  unwatch ??= voice.subscribe(watchCall);
+  if (typeof window !== "undefined") window.addEventListener("pagehide", () => cancelCall());
+}
+
+export function resetCalls(): void {
+  closePrompt();
+  clearCallTimers();
+  watched = null;
+  calls.replace({ pending: null, sending: null });
+}

@@ -1,0 +1,122 @@
+import { useEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import type { Uuid } from "../model/types";
+import { useStore } from "../store/store";
+import { workspace } from "../store/workspace";
+import { blocksOf, blockText, playbackVolume, resetPeer, setPeerVolume, togglePeerMute, voice } from "./store";
+import { nameOf, rankBadge, roomPeople } from "./people";
+import { V } from "./texts";
+
+const NOBODY: string[] = [];
+const percent = (v: number) => `${Math.round(v * 100)}%`;
+
+/** The participants of one voice channel under its sidebar entry; a click opens the menu. */
+export function VoiceParticipants({ channelId }: { channelId: Uuid }) {
+  const s = useStore(workspace, (x) => x);
+  const speaking = useStore(voice, (v) => (v.channelId === channelId ? v.speaking : NOBODY));
+  const [menu, setMenu] = useState<{ userId: Uuid; x: number; y: number } | null>(null);
+  const people = roomPeople(s, channelId);
+  if (people.length === 0) return null;
+  const me = s.me?.user.id;
+  const ch = s.channels[channelId];
+  return (
+    <ul className="qv-side-people">
+      {people.map((id) => {
+        const block = blockText(blocksOf(s.channelMod[channelId], id));
+        const badge = rankBadge(s, ch, id);
+        return (
+          <li key={id}>
+            <button
+              type="button"
+              data-testid="voice-participant"
+              data-user-id={id}
+              data-speaking={speaking.includes(id) ? "true" : undefined}
+              className={speaking.includes(id) ? "qv-speaking" : undefined}
+              onClick={(e) => id !== me && setMenu({ userId: id, x: e.clientX, y: e.clientY })}
+            >
+              {nameOf(s, id)}
+              {badge && <span className="qv-badge">{badge}</span>}
+              {block && <span className="qv-mark">{block}</span>}
+            </button>
+          </li>
+        );
+      })}
+      {menu && <ParticipantMenu channelId={channelId} userId={menu.userId} at={menu} onClose={() => setMenu(null)} />}
+    </ul>
+  );
+}
+
+/** Volume and a personal mute for one other person; they change only what this user hears. */
+export function ParticipantMenu({
+  channelId,
+  userId,
+  at,
+  onClose,
+}: {
+  channelId: Uuid;
+  userId: Uuid;
+  at: { x: number; y: number };
+  onClose: () => void;
+}) {
+  const s = useStore(workspace, (x) => x);
+  const setting = useStore(voice, (v) => v.peers[userId]);
+  const deafened = useStore(voice, (v) => v.deafened);
+  const box = useRef<HTMLDivElement>(null);
+  const close = useRef(onClose);
+  close.current = onClose;
+  useEffect(() => {
+    const outside = (e: MouseEvent) => {
+      if (!box.current?.contains(e.target as Node)) close.current();
+    };
+    document.addEventListener("mousedown", outside);
+    return () => document.removeEventListener("mousedown", outside);
+  }, []);
+  const name = nameOf(s, userId);
+  const badge = rankBadge(s, s.channels[channelId], userId);
+  const volume = setting?.volume ?? 1;
+  const muted = setting?.muted ?? false;
+  const heard = playbackVolume({ deafened: false, peers: { [userId]: { volume, muted } } }, userId);
+  const left = Math.max(0, Math.min(at.x, window.innerWidth - 260));
+  const top = Math.max(0, Math.min(at.y, window.innerHeight - 260));
+  return createPortal(
+    <div
+      ref={box}
+      className="qv-menu"
+      role="dialog"
+      aria-label={name}
+      style={{ left, top }}
+      onKeyDown={(e) => e.key === "Escape" && onClose()}
+    >
+      <p className="qv-menu-name">
+        {name}
+        {badge && <span className="qv-badge">{badge}</span>}
+      </p>
+      <label className="qv-volume">
+        <span>
+          {V.userVolume} <b>{muted ? V.mute : percent(heard)}</b>
+        </span>
+        <input
+          type="range"
+          min={0}
+          max={200}
+          step={5}
+          value={Math.round(volume * 100)}
+          aria-label={V.userVolume}
+          onChange={(e) => setPeerVolume(userId, Number(e.currentTarget.value) / 100)}
+        />
+      </label>
+      <label>
+        <input type="checkbox" checked={muted} onChange={() => togglePeerMute(userId)} />
+        {V.mute} <span className="qv-hint">{V.muteHint}</span>
+      </label>
+      {(volume !== 1 || muted) && (
+        <button type="button" className="secondary" onClick={() => resetPeer(userId)}>
+          {V.resetVolume}
+        </button>
+      )}
+      {deafened && <p className="qv-hint">{V.deafenedNote}</p>}
+      <p className="qv-hint">{V.orderHint}</p>
+    </div>,
+    document.body,
+  );
+}

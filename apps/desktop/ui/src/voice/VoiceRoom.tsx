@@ -1,0 +1,290 @@
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import type { Channel, Uuid } from "../model/types";
+import { useStore } from "../store/store";
+import { select, workspace, type WorkspaceState } from "../store/workspace";
+import { ScreenBoundary } from "./Boundary";
+import { openMediaSettings } from "./MediaSettings";
+import { ParticipantMenu } from "./Participants";
+import type { MediaRoom } from "./media";
+import { nameOf, otherOf, roomPeople } from "./people";
+import {
+  blocksOf,
+  canConnect,
+  join,
+  leave,
+  micRefusal,
+  requestMic,
+  toggleCamera,
+  toggleDeafen,
+  toggleMic,
+  toggleScreen,
+  voice,
+} from "./store";
+import { V } from "./texts";
+import "./voice.css";
+
+const CHAT_KEY = "qm.voice.chat";
+
+function readChatShown(): boolean {
+  try {
+    return localStorage.getItem(CHAT_KEY) !== JSON.stringify("off");
+  } catch {
+    return true;
+  }
+}
+
+function roomTitle(s: WorkspaceState, ch: Channel): string {
+  return ch.kind === "dm" ? nameOf(s, otherOf(s, ch), "상대방") : ch.name;
+}
+
+/** The controls of the joined room, shared by the room view and the sidebar's status bar. */
+export function RoomControls({ compact = false }: { compact?: boolean }) {
+  const v = useStore(voice, (x) => x);
+  const mod = useStore(workspace, (s) => (v.channelId ? s.channelMod[v.channelId] : undefined));
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const waiting = v.waiting && !v.room;
+  const block = blocksOf(mod, meId);
+  const refusal = v.room && !v.media.mic ? micRefusal() : null;
+  const micTitle = block.mic ? V.micBlocked : refusal === V.micApprovalNeeded ? V.micNeedsApproval : V.mic;
+  return (
+    <div className="qv-controls">
+      {!waiting && (
+        <>
+          <button
+            type="button"
+            aria-pressed={v.media.mic}
+            title={micTitle}
+            disabled={!v.room}
+            onClick={() => void toggleMic()}
+          >
+            {V.mic}
+          </button>
+          <button type="button" aria-pressed={v.deafened} onClick={() => void toggleDeafen()}>
+            {v.deafened ? V.undeafen : V.deafen}
+          </button>
+          <button
+            type="button"
+            aria-pressed={v.media.camera}
+            title={block.camera ? V.cameraBlocked : V.camera}
+            disabled={!v.room}
+            onClick={() => void toggleCamera()}
+          >
+            {V.camera}
+          </button>
+          {refusal === V.micApprovalNeeded && (
+            <button type="button" disabled={v.micRequest === "sending"} onClick={() => void requestMic()}>
+              {v.micRequest === "sending" ? V.micSending : v.micRequest ? V.micWaiting : V.micAsk}
+            </button>
+          )}
+          {!compact && (
+            <button type="button" aria-pressed={v.media.screen} disabled={!v.room} onClick={() => void toggleScreen()}>
+              {V.screen}
+            </button>
+          )}
+          <button type="button" onClick={openMediaSettings}>
+            {compact ? V.settings : V.settingsDevices}
+          </button>
+        </>
+      )}
+      <button type="button" className="danger" onClick={() => void leave()}>
+        {waiting ? V.cancelRequest : v.callId ? V.endCall : V.leave}
+      </button>
+    </div>
+  );
+}
+
+/** The sidebar's status of the current room, with its controls and the voice notice. */
+export function VoiceBar() {
+  const v = useStore(voice, (x) => x);
+  const ch = useStore(workspace, (s) => (v.channelId ? s.channels[v.channelId] : undefined));
+  const title = useStore(workspace, (s) => (ch ? roomTitle(s, ch) : ""));
+  const active = v.channelId && (v.room || v.connecting);
+  return (
+    <ScreenBoundary>
+      {v.notice && (
+        <p className="qv-notice" role="status">
+          {v.notice}
+        </p>
+      )}
+      {v.error && !active && (
+        <p className="qv-notice" role="alert">
+          {v.error}
+        </p>
+      )}
+      {active && ch && (
+        <div className="qv-bar" data-testid="voice-bar">
+          <span className="qv-state">
+            {v.waiting && !v.room
+              ? V.waiting
+              : !v.room || v.reconnecting
+                ? V.connecting
+                : ch.kind === "text"
+                  ? V.voiceChat
+                  : V.connected}
+          </span>
+          <button type="button" className="qv-link" onClick={() => select(ch.id)}>
+            {title}
+          </button>
+          <RoomControls compact />
+        </div>
+      )}
+    </ScreenBoundary>
+  );
+}
+
+/** One participant's tile: the speaking highlight, the video or the name, and the label. */
+function Tile({ room, userId, me }: { room: MediaRoom; userId: Uuid; me: boolean }) {
+  const s = useStore(workspace, (x) => x);
+  const v = useStore(voice, (x) => x);
+  const video = useRef<HTMLVideoElement>(null);
+  const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
+  const peer = me ? null : room.peers().find((p) => p.identity === userId);
+  const cameraOn = me ? v.media.camera : !!peer?.cameraOn;
+  const micOn = me ? v.media.mic : !!peer?.micOn;
+  const block = blocksOf(v.channelId ? s.channelMod[v.channelId] : undefined, userId);
+  useEffect(() => {
+    if (!cameraOn || !video.current) return;
+    if (!me) room.setVideoSubscribed(userId, "camera", true);
+    const detach = room.attachVideo(me ? "" : userId, "camera", video.current);
+    return () => {
+      detach();
+      if (!me) room.setVideoSubscribed(userId, "camera", false);
+    };
+  }, [room, userId, me, cameraOn, v.version]);
+  const setting = v.peers[userId];
+  const volume = setting?.muted ? 0 : (setting?.volume ?? 1);
+  return (
+    <li
+      className={`qv-tile${v.speaking.includes(userId) ? " qv-speaking" : ""}`}
+      data-testid="voice-tile"
+      data-user-id={userId}
+      data-speaking={v.speaking.includes(userId) ? "true" : undefined}
+    >
+      {cameraOn ? (
+        <video ref={video} autoPlay playsInline muted className={me ? "qv-mirror" : undefined} />
+      ) : (
+        <span className="qv-avatar" aria-hidden="true">
+          {nameOf(s, userId).slice(0, 1)}
+        </span>
+      )}
+      <span className="qv-label">
+        {!micOn && <span className="qv-mark">{block.mic ? V.micBlocked : V.micOff}</span>}
+        {block.camera && <span className="qv-mark">{V.cameraBlocked}</span>}
+        {me && v.deafened && <span className="qv-mark">{V.undeafen}</span>}
+        {nameOf(s, userId)}
+        {me && V.me}
+      </span>
+      {!me && (
+        <button type="button" className="qv-tile-volume" onClick={(e) => setMenu({ x: e.clientX, y: e.clientY })}>
+          {volume === 1 ? V.tileVolume : `${Math.round(volume * 100)}%`}
+        </button>
+      )}
+      {menu && v.channelId && (
+        <ParticipantMenu channelId={v.channelId} userId={userId} at={menu} onClose={() => setMenu(null)} />
+      )}
+    </li>
+  );
+}
+
+function Lobby({ ch }: { ch: Channel }) {
+  const count = useStore(workspace, (s) => roomPeople(s, ch.id).length);
+  const v = useStore(voice, (x) => x);
+  const mine = v.channelId === ch.id;
+  if (mine && v.waiting) {
+    return (
+      <div className="qv-lobby">
+        <p>{V.waitingLong}</p>
+        <button type="button" onClick={() => void leave()}>
+          {V.cancelRequest}
+        </button>
+      </div>
+    );
+  }
+  return (
+    <div className="qv-lobby">
+      <p data-testid="voice-lobby-count">{count > 0 ? `${count}${V.inRoom}` : V.nobody}</p>
+      {!canConnect(ch) ? (
+        <p>{V.noConnect}</p>
+      ) : mine && v.connecting ? (
+        <p>{V.connecting}</p>
+      ) : (
+        <button type="button" onClick={() => void join(ch.id)}>
+          {count > 0 ? V.join : V.start}
+        </button>
+      )}
+      {mine && v.error && <p role="alert">{v.error}</p>}
+    </div>
+  );
+}
+
+function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; chat: boolean; toggleChat: () => void }) {
+  const s = useStore(workspace, (x) => x);
+  const v = useStore(voice, (x) => x);
+  const [playable, setPlayable] = useState(room.canPlayAudio());
+  useEffect(() => setPlayable(room.canPlayAudio()), [room, v.version]);
+  const meId = s.me?.user.id ?? "";
+  const others = room.peers().map((p) => p.identity);
+  const tiles = [meId, ...others.filter((id) => id !== meId)];
+  const other = ch.kind === "dm" ? otherOf(s, ch) : null;
+  const state = ch.kind === "dm" ? (other && others.includes(other) ? V.inCall : V.connecting) : null;
+  const columns = tiles.length === 1 ? 1 : tiles.length <= 4 ? 2 : 3;
+  return (
+    <section className="qv-room" aria-label={roomTitle(s, ch)}>
+      <header className="qv-room-head">
+        <h2>{roomTitle(s, ch)}</h2>
+        {(state ?? v.reconnecting) && <span className="qv-state">{v.reconnecting ? V.connecting : state}</span>}
+        <span className="qv-count">
+          {V.participants}
+          {tiles.length}
+          {V.people}
+        </span>
+        {ch.kind !== "dm" && (
+          <button type="button" aria-pressed={chat} onClick={toggleChat}>
+            {V.chat}
+          </button>
+        )}
+      </header>
+      {!playable && (
+        <button type="button" onClick={() => void room.startAudio().then(() => setPlayable(room.canPlayAudio()))}>
+          {V.enableSound}
+        </button>
+      )}
+      <ul className={`qv-grid qv-cols-${columns}`}>
+        {tiles.map((id) => (
+          <Tile key={id} room={room} userId={id} me={id === meId} />
+        ))}
+      </ul>
+      <p className="qv-hint">{V.localOnly}</p>
+      <RoomControls />
+    </section>
+  );
+}
+
+/**
+ * The main area around the channel view: a voice channel shows its lobby or room (with its
+ * chat beside when shown), and a conversation in a call shows the call above its messages.
+ */
+export function VoiceMain({ children }: { children: ReactNode }) {
+  const view = useStore(workspace, (s) => s.view.kind);
+  const ch = useStore(workspace, (s) => (s.activeId ? s.channels[s.activeId] : undefined));
+  const room = useStore(voice, (v) => (ch && v.channelId === ch.id ? v.room : null));
+  const [chat, setChat] = useState(readChatShown);
+  if (view !== "channel" || !ch || (ch.kind !== "voice" && !room)) return <>{children}</>;
+  const toggleChat = () => {
+    setChat(!chat);
+    try {
+      if (chat) localStorage.setItem(CHAT_KEY, JSON.stringify("off"));
+      else localStorage.removeItem(CHAT_KEY);
+    } catch {
+      // shown or hidden for this session only
+    }
+  };
+  return (
+    <div className="qv-main">
+      <ScreenBoundary>
+        {room ? <Room ch={ch} room={room} chat={chat} toggleChat={toggleChat} /> : <Lobby ch={ch} />}
+      </ScreenBoundary>
+      {(chat || ch.kind === "dm") && <div className="qv-chat">{children}</div>}
+    </div>
+  );
+}

@@ -1,0 +1,494 @@
+// The voice store: at most one media room at a time, how it is joined (directly, after an
+// admission request, or for a call), the microphone, headset and camera, and per-person
+// volumes. A newer join or a leave invalidates any join in progress: its result is
+// discarded and its admission request withdrawn.
+import { api, path } from "../contract/api";
+import { commands } from "../contract/commands";
+import { errorText } from "../contract/errors";
+import { has, toPermissions } from "../model/permissions";
+import type { Channel, ChannelModeration, Uuid } from "../model/types";
+import { createStore } from "../store/store";
+import { select, workspace } from "../store/workspace";
+import { createMediaRoom, type DeviceKind, type MediaEvent, type MediaRoom } from "./media";
+import { clampVolume, readPeers, readPrefs, writePeer, writePrefs, type MediaPrefs, type PeerSetting } from "./prefs";
+import { audioContext, peerSoundAllowed, playSound, type SoundName } from "./sounds";
+import { V } from "./texts";
+
+export interface Grant {
+  url: string;
+  token: string;
+}
+
+export interface VoiceState {
+  room: MediaRoom | null;
+  channelId: Uuid | null;
+  callId: Uuid | null;
+  connecting: boolean;
+  waiting: boolean;
+  reconnecting: boolean;
+  error: string | null;
+  notice: string | null;
+  /** Bumped on every change of the room, so views redraw. */
+  version: number;
+  speaking: string[];
+  /** The microphone request: "sending", the pending request's path, or null. */
+  micRequest: string | null;
+  peers: Record<Uuid, PeerSetting>;
+  deafened: boolean;
+  media: { mic: boolean; camera: boolean; screen: boolean };
+  prefs: MediaPrefs;
+}
+
+function initialVoice(): VoiceState {
+  return {
+    ...idle(),
+    error: null,
+    notice: null,
+    version: 0,
+    peers: readPeers(),
+    deafened: false,
+    prefs: readPrefs(),
+  };
+}
+
+export const voice = createStore<VoiceState>(initialVoice());
+
+/** What the store reaches outside itself; tests replace these. */
+export const voiceEnv = {
+  api: (method: "GET" | "POST" | "PUT" | "DELETE", p: string, body?: unknown, query?: Record<string, boolean>) =>
+    api(method, p, { body, query }),
+  voiceJoin: (channelId: Uuid): Promise<Grant> => commands.voice_join({ channelId }),
+  createRoom: createMediaRoom,
+  play: (name: SoundName) => void playSound(name, audioContext()).catch(() => {}),
+  now: () => Date.now(),
+};
+
+export const ADMISSION_POLL_MS = 1200;
+export const MIC_POLL_MS = 1500;
+export const NOTICE_MS = 6000;
+export const LARGE_ROOM = 10;
+
+class Superseded extends Error {}
+
+let generation = 0;
+/** The admission request of the join in progress, withdrawn when that join ends unused. */
+let admission: { gen: number; channelId: Uuid; id: string } | null = null;
+let wasMicOn = false;
+let stopRoomEvents: (() => void) | null = null;
+let noticeTimer: ReturnType<typeof setTimeout> | null = null;
+/** Who else was in the room at the last change, and the peer sounds' memory. */
+let present = new Set<string>();
+let lastPeerSound: number | null = null;
+let reconnectedAt: number | null = null;
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+export function setNotice(text: string | null): void {
+  if (noticeTimer) clearTimeout(noticeTimer);
+  noticeTimer = text ? setTimeout(() => voice.set({ notice: null }), NOTICE_MS) : null;
+  voice.set({ notice: text });
+}
+
+function channelOf(id: Uuid | null): Channel | undefined {
+  return id ? workspace.get().channels[id] : undefined;
+}
+
+function moderationOf(id: Uuid | null): ChannelModeration | undefined {
+  return id ? workspace.get().channelMod[id] : undefined;
+}
+
+const myId = () => workspace.get().me?.user.id ?? null;
+
+export interface Blocks {
+  mic: boolean;
+  camera: boolean;
+}
+
+/** The channel's blocks for one person, from its moderation record (a map or a list). */
+export function blocksOf(mod: ChannelModeration | undefined, userId: Uuid | null): Blocks {
+  type Entry = { user_id?: unknown; mic?: unknown; camera?: unknown } | undefined;
+  const all = mod?.blocks;
+  const b: Entry = !userId
+    ? undefined
+    : Array.isArray(all)
+      ? (all as Entry[]).find((e) => e?.user_id === userId)
+      : (all as Record<string, Entry> | undefined)?.[userId];
+  return { mic: b?.mic === true, camera: b?.camera === true };
+}
+
+export function blockText(b: Blocks): string | null {
+  return b.mic && b.camera ? V.bothBlocked : b.mic ? V.micBlocked : b.camera ? V.cameraBlocked : null;
+}
+
+export function canConnect(ch: Channel | undefined): boolean {
+  return !!ch && has(toPermissions(ch.my_permissions), "CONNECT");
+}
+
+/** The room address must be encrypted, except on this machine. */
+export function checkRoomUrl(url: string): void {
+  let u: URL;
+  try {
+    u = new URL(url);
+  } catch {
+    throw new Error(V.needWss);
+  }
+  if (u.protocol === "wss:") return;
+  if (u.protocol === "ws:" && ["localhost", "127.0.0.1", "[::1]"].includes(u.hostname)) return;
+  throw new Error(V.needWss);
+}
+
+function toGrant(answer: unknown): Grant {
+  const a = (answer ?? {}) as { url?: unknown; token?: unknown };
+  if (typeof a.url !== "string" || typeof a.token !== "string") throw new Error("음성 서버 주소를 받지 못했습니다.");
+  return { url: a.url, token: a.token };
+}
+
+function withdraw(gen: number | null): void {
+  if (!admission || (gen !== null && admission.gen !== gen)) return;
+  const { channelId, id } = admission;
+  admission = null;
+  voiceEnv.api("DELETE", path`/channels/${channelId}/voice/admission/${id}`).catch(() => {});
+}
+
+async function obtainRoom(ch: Channel, callId: Uuid | null, gen: number): Promise<Grant> {
+  const check = () => {
+    if (gen !== generation) throw new Superseded();
+  };
+  if (callId) return toGrant(await voiceEnv.api("POST", path`/channels/${ch.id}/voice/join`, { call_id: callId }));
+  if (ch.kind === "dm" || moderationOf(ch.id)?.voice_approval !== true) return toGrant(await voiceEnv.voiceJoin(ch.id));
+  const req = (await voiceEnv.api("POST", path`/channels/${ch.id}/voice/admission`)) as {
+    id?: unknown;
+    status?: unknown;
+  } | null;
+  check();
+  if (typeof req?.id !== "string") return toGrant(await voiceEnv.voiceJoin(ch.id));
+  admission = { gen, channelId: ch.id, id: req.id };
+  let status = req.status;
+  while (status === "pending") {
+    voice.set({ waiting: true });
+    await sleep(ADMISSION_POLL_MS);
+    check();
+    const r = (await voiceEnv.api("GET", path`/channels/${ch.id}/voice/admission/${req.id}`)) as {
+      status?: unknown;
+    } | null;
+    check();
+    status = r?.status;
+  }
+  if (status === "denied") throw new Error(V.denied);
+  if (status !== "approved") throw new Error(V.expired);
+  voice.set({ waiting: false });
+  return toGrant(await voiceEnv.api("POST", path`/channels/${ch.id}/voice/join`, { request_id: req.id }));
+}
+
+/** Joins a channel's room (for a call with its id); ignored when already in or joining it. */
+export async function join(channelId: Uuid, callId: Uuid | null = null): Promise<void> {
+  const s = voice.get();
+  if (s.channelId === channelId && (s.room || s.connecting)) return;
+  const ch = channelOf(channelId);
+  if (!ch) return;
+  if (s.room || s.connecting) await leave(null, true);
+  const gen = ++generation;
+  voice.set({ channelId, callId, connecting: true, waiting: false, error: null, reconnecting: false });
+  let room: MediaRoom | null = null;
+  try {
+    const grant = await obtainRoom(ch, callId, gen);
+    if (gen !== generation) throw new Superseded();
+    checkRoomUrl(grant.url);
+    room = await voiceEnv.createRoom();
+    await room.connect(grant.url, grant.token, voice.get().prefs);
+    if (gen !== generation) throw new Superseded();
+  } catch (e) {
+    withdraw(gen);
+    if (room) void room.leave().catch(() => {});
+    if (gen !== generation || e instanceof Superseded) return;
+    voice.set({ ...idle(), error: V.cannotConnect + errorText(e) });
+    return;
+  }
+  admission = null;
+  present = new Set(room.peers().map((p) => p.identity));
+  lastPeerSound = reconnectedAt = null;
+  voiceEnv.play("join");
+  stopRoomEvents = room.on((e) => onRoomEvent(room, e));
+  voice.set((v) => ({ room, connecting: false, waiting: false, version: v.version + 1 }));
+  applyVolumes();
+  await startMicrophone(room, ch);
+}
+
+/** After connecting: the microphone goes on unless something says to start muted. */
+async function startMicrophone(room: MediaRoom, ch: Channel): Promise<void> {
+  const s = voice.get();
+  if (s.deafened) return;
+  if (!has(toPermissions(ch.my_permissions), "SPEAK") || blocksOf(moderationOf(ch.id), myId()).mic) return;
+  if (!room.canPublishMicrophone()) {
+    setNotice(V.askForMic);
+    return;
+  }
+  const mod = moderationOf(ch.id) as { voice_mute_on_join?: unknown } | undefined;
+  if (mod?.voice_mute_on_join === true) {
+    setNotice(V.mutedByRoom);
+    return;
+  }
+  if (s.prefs.muteLargeRooms && room.peers().length + 1 >= LARGE_ROOM) {
+    setNotice(V.mutedLarge);
+    return;
+  }
+  await setMic(room, true);
+}
+
+type RoomSlice = Pick<
+  VoiceState,
+  "room" | "channelId" | "callId" | "connecting" | "waiting" | "reconnecting" | "speaking" | "media" | "micRequest"
+>;
+
+function idle(): RoomSlice {
+  return {
+    room: null,
+    channelId: null,
+    callId: null,
+    connecting: false,
+    waiting: false,
+    reconnecting: false,
+    speaking: [],
+    media: { mic: false, camera: false, screen: false },
+    micRequest: null,
+  };
+}
+
+/** Leaves the room or stops the join in progress (withdrawing its admission request). */
+export async function leave(notice: string | null = null, quiet = false): Promise<void> {
+  generation++;
+  withdraw(null);
+  const { room, callId, channelId } = voice.get();
+  stopRoomEvents?.();
+  stopRoomEvents = null;
+  voice.set((v) => ({ ...idle(), version: v.version + 1, error: null }));
+  if (notice) setNotice(notice);
+  if (callId && channelId) voiceEnv.api("DELETE", path`/channels/${channelId}/voice/calls/${callId}`).catch(() => {});
+  if (room && !quiet) voiceEnv.play("leave");
+  if (room) await room.leave().catch(() => {});
+}
+
+function onRoomEvent(room: MediaRoom, e: MediaEvent): void {
+  if (voice.get().room !== room) return;
+  switch (e.kind) {
+    case "peers":
+      peerSounds(room);
+      applyVolumes();
+      voice.set((v) => ({ version: v.version + 1 }));
+      break;
+    case "speaking":
+      voice.set({ speaking: e.identities });
+      break;
+    case "reconnecting":
+      voice.set({ reconnecting: true });
+      break;
+    case "reconnected":
+      reconnectedAt = voiceEnv.now();
+      voice.set({ reconnecting: false });
+      break;
+    case "removed":
+      void leave(V.removed);
+      break;
+    case "disconnected":
+      void leave();
+      break;
+  }
+}
+
+/** A sound for someone arriving or leaving, unless thinned out. */
+function peerSounds(room: MediaRoom): void {
+  const now = new Set(room.peers().map((p) => p.identity));
+  const came = [...now].some((id) => !present.has(id));
+  const went = [...present].some((id) => !now.has(id));
+  present = now;
+  if (!came && !went) return;
+  const at = voiceEnv.now();
+  const { deafened, reconnecting } = voice.get();
+  if (!peerSoundAllowed({ deafened, reconnecting, lastAt: lastPeerSound, reconnectedAt }, at)) return;
+  lastPeerSound = at;
+  voiceEnv.play(came ? "peerJoin" : "peerLeave");
+}
+
+/** The device word, then why it failed. */
+export function deviceError(word: string, e: unknown): string {
+  const name = (e as { name?: unknown } | null)?.name;
+  if (name === "NotAllowedError" || name === "SecurityError") return word + V.deniedDevice;
+  if (name === "NotFoundError" || name === "OverconstrainedError") return word + V.missingDevice;
+  return word + V.failedDevice + errorText(e);
+}
+
+async function setMic(room: MediaRoom, on: boolean): Promise<void> {
+  try {
+    await room.setMicrophone(on);
+    voice.set((v) => ({ media: { ...v.media, mic: on } }));
+  } catch (e) {
+    setNotice(deviceError(V.mic, e));
+  }
+}
+
+/** Why the microphone may not be turned on now, or null. */
+export function micRefusal(): string | null {
+  const { room, channelId } = voice.get();
+  const block = blocksOf(moderationOf(channelId), myId());
+  if (block.mic) return V.micBlocked;
+  if (room && !room.canPublishMicrophone()) return V.micApprovalNeeded;
+  return null;
+}
+
+export async function toggleMic(): Promise<void> {
+  const { room, media, deafened } = voice.get();
+  if (!room) return;
+  if (media.mic) return setMic(room, false);
+  const refusal = micRefusal();
+  if (refusal) {
+    setNotice(refusal);
+    return;
+  }
+  if (deafened) {
+    voice.set({ deafened: false });
+    applyVolumes();
+  }
+  await setMic(room, true);
+}
+
+/** Deafening silences everyone and the microphone; undeafening restores what is still allowed. */
+export async function toggleDeafen(): Promise<void> {
+  const { room, deafened, media } = voice.get();
+  if (!deafened) {
+    wasMicOn = media.mic;
+    voice.set({ deafened: true });
+    applyVolumes();
+    if (room && media.mic) await setMic(room, false);
+    return;
+  }
+  voice.set({ deafened: false });
+  applyVolumes();
+  if (room && wasMicOn && micRefusal() === null) await setMic(room, true);
+  wasMicOn = false;
+}
+
+async function toggleVideo(kind: "camera" | "screen", word: string): Promise<void> {
+  const { room, media, channelId } = voice.get();
+  if (!room) return;
+  const on = !media[kind];
+  if (on && kind === "camera" && blocksOf(moderationOf(channelId), myId()).camera) {
+    setNotice(V.cameraBlocked);
+    return;
+  }
+  try {
+    await (kind === "camera" ? room.setCamera(on) : room.setScreen(on));
+    voice.set((v) => ({ media: { ...v.media, [kind]: on }, version: v.version + 1 }));
+  } catch (e) {
+    setNotice(deviceError(word, e));
+  }
+}
+
+export const toggleCamera = () => toggleVideo("camera", V.camera);
+export const toggleScreen = () => toggleVideo("screen", V.screen);
+
+/** The volume one person plays at: 0 while deafened or muted for me, else the stored volume. */
+export function playbackVolume(s: Pick<VoiceState, "deafened" | "peers">, userId: string): number {
+  const p = s.peers[userId];
+  if (s.deafened || p?.muted) return 0;
+  return clampVolume(p?.volume ?? 1);
+}
+
+function applyVolumes(): void {
+  const s = voice.get();
+  if (!s.room) return;
+  for (const p of s.room.peers()) s.room.setPeerVolume(p.identity, playbackVolume(s, p.identity));
+}
+
+function updatePeer(userId: Uuid, change: (p: PeerSetting) => PeerSetting): void {
+  const cur = voice.get().peers[userId] ?? { volume: 1, muted: false };
+  voice.set({ peers: writePeer(userId, change(cur)) });
+  applyVolumes();
+}
+
+export const setPeerVolume = (userId: Uuid, volume: number) => updatePeer(userId, (p) => ({ ...p, volume }));
+export const togglePeerMute = (userId: Uuid) => updatePeer(userId, (p) => ({ ...p, muted: !p.muted }));
+export const resetPeer = (userId: Uuid) => updatePeer(userId, () => ({ volume: 1, muted: false }));
+
+const DEVICE_WORD: Record<DeviceKind, string> = { audioinput: V.mic, audiooutput: V.speaker, videoinput: V.camera };
+
+/** Stores the media settings and switches a live room's devices at once. */
+export async function setMedia(change: Partial<MediaPrefs>): Promise<void> {
+  const prefs = { ...voice.get().prefs, ...change };
+  writePrefs(prefs);
+  voice.set({ prefs });
+  const room = voice.get().room;
+  if (!room) return;
+  for (const kind of Object.keys(DEVICE_WORD) as DeviceKind[]) {
+    const id = change[kind];
+    if (id === undefined) continue;
+    try {
+      await room.switchDevice(kind, id);
+    } catch (e) {
+      setNotice(deviceError(DEVICE_WORD[kind], e));
+    }
+  }
+}
+
+/** A "voice_move" for the current channel: follow the user into the new one. */
+export async function movedTo(d: {
+  from_channel_id?: unknown;
+  channel_id?: unknown;
+  moved_by?: unknown;
+}): Promise<void> {
+  const from = voice.get().channelId;
+  if (!from || d.from_channel_id !== from || typeof d.channel_id !== "string" || d.channel_id === from) return;
+  const ws = workspace.get();
+  const target = ws.channels[d.channel_id];
+  const mover = typeof d.moved_by === "string" ? ws.members[d.moved_by]?.user.display_name : undefined;
+  if (ws.view.kind === "channel" && ws.activeId === from && target) select(d.channel_id);
+  await join(d.channel_id);
+  setNotice(V.movedMe(mover || V.mover, target?.name || V.otherChannel));
+}
+
+/** Sign-out: leave the room, then forget everything but the device's own settings. */
+export async function resetVoice(): Promise<void> {
+  await leave();
+  if (noticeTimer) clearTimeout(noticeTimer);
+  noticeTimer = null;
+  voice.replace(initialVoice());
+}
+
+const MIC_ENDS: Record<string, string> = { approved: V.micApproved, denied: V.micDenied };
+
+/** Asks a moderator to allow the microphone, or withdraws the request still pending. */
+export async function requestMic(): Promise<void> {
+  const { channelId, micRequest, room } = voice.get();
+  if (!channelId || !room || micRequest === "sending") return;
+  if (micRequest) {
+    voice.set({ micRequest: null });
+    voiceEnv.api("DELETE", micRequest).catch(() => {});
+    setNotice(V.micCancelled);
+    return;
+  }
+  voice.set({ micRequest: "sending" });
+  let at: string | null = null;
+  const current = () => voice.get().room === room && voice.get().micRequest === at;
+  try {
+    const r = (await voiceEnv.api("POST", path`/channels/${channelId}/voice/mic`)) as {
+      id?: unknown;
+      status?: unknown;
+    } | null;
+    if (voice.get().room !== room) return;
+    if (typeof r?.id !== "string") throw new Error(V.micExpired);
+    at = path`/channels/${channelId}/voice/mic/${r.id}`;
+    voice.set({ micRequest: at });
+    let status: unknown = r.status ?? "pending";
+    while (status === "pending") {
+      await sleep(MIC_POLL_MS);
+      if (!current()) return;
+      status = ((await voiceEnv.api("GET", at)) as { status?: unknown } | null)?.status;
+      if (!current()) return;
+    }
+    voice.set({ micRequest: null });
+    setNotice(MIC_ENDS[String(status)] ?? V.micExpired);
+  } catch (e) {
+    if (voice.get().room !== room) return;
+    voice.set({ micRequest: null });
+    setNotice(errorText(e));
+  }
+}

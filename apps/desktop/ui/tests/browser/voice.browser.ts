@@ -1,0 +1,411 @@
+// Voice rooms and calls in the browser. In-room behaviour runs against a media room that the
+// test puts in the page's seam before it loads; the real adapter runs against a loopback
+// endpoint that refuses the signalling, and against the library's simulated participants.
+import crypto from "node:crypto";
+import http from "node:http";
+import type { AddressInfo } from "node:net";
+import type { Page } from "@playwright/test";
+import { cases, event, expect, ready, requests, test, type Native } from "./fixtures";
+
+const ME = "0190a1b2-0000-4000-8000-000000000001";
+const JUNHO = "0190a1b2-0000-4000-8000-000000000002";
+const VOICE = "0190a1b2-1000-4000-8000-0000000000e1";
+const VOICE2 = "0190a1b2-1000-4000-8000-0000000000e2";
+const DM = "0190a1b2-1000-4000-8000-0000000000d1";
+const REQ = "0190a1b2-d000-4000-8000-000000000001";
+const CALL = "0190a1b2-c000-4000-8000-000000000001";
+const VOICE_BITS = 2 ** 20 + 2 ** 21 + 2 ** 22 + 2 ** 23;
+const GRANT = cases("voice_join", "join")[0]!.answer as { url: string; token: string };
+
+test.use({
+  permissions: ["microphone", "camera"],
+  launchOptions: {
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    args: ["--disable-gpu", "--no-first-run", "--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream"],
+  },
+});
+
+interface Snapshot {
+  d: {
+    channels: { id: string; kind: string; name: string; my_permissions: number }[];
+    channel_moderation: Record<string, unknown>[];
+  };
+}
+
+/** The fixture's start with voice rights in every channel, a second voice channel and a moderation record. */
+function readyWith(mod: Record<string, unknown> = {}, connect = true): unknown {
+  const r = structuredClone(ready) as unknown as Snapshot;
+  for (const c of r.d.channels) if (connect) c.my_permissions += VOICE_BITS;
+  const second = { ...r.d.channels.find((c) => c.id === VOICE)!, id: VOICE2, name: "작은 회의실", position: 9 };
+  r.d.channels.push(second);
+  r.d.channel_moderation = [{ ...r.d.channel_moderation[0], ...mod }];
+  return r;
+}
+
+function native(opts: { mod?: Record<string, unknown>; connect?: boolean } & Native = {}): Native {
+  return {
+    answers: { restore_session: cases("restore_session", "stored session"), ...opts.answers },
+    routes: opts.routes,
+    defaults: { list_messages: { ok: [] }, api_call: { ok: null }, voice_join: { ok: GRANT }, ...opts.defaults },
+    afterSignIn: [
+      ["gateway://status", "connected"],
+      ["gateway://event", readyWith(opts.mod, opts.connect ?? true)],
+    ],
+  };
+}
+
+/** Put in the page before its scripts: a media room that logs what it is asked and plays what the test says. */
+function fakeMediaRoom(): void {
+  type Listener = (e: unknown) => void;
+  const w = window as unknown as Record<string, unknown>;
+  const log: string[] = [];
+  const listeners = new Set<Listener>();
+  let others: { identity: string; micOn: boolean; cameraOn: boolean; screenOn: boolean }[] = [];
+  const ctl = {
+    log,
+    publishMic: true,
+    setPeers(ids: string[]) {
+      others = ids.map((identity) => ({ identity, micOn: true, cameraOn: false, screenOn: false }));
+      listeners.forEach((fn) => fn({ kind: "peers" }));
+    },
+    emit(e: unknown) {
+      listeners.forEach((fn) => fn(e));
+    },
+  };
+  w.__roomCtl = ctl;
+  w.__qmTestMediaRoom = () => ({
+    connect: async (url: string, token: string) => void log.push(`connect ${url} ${token}`),
+    leave: async () => void log.push("leave"),
+    peers: () => others,
+    canPublishMicrophone: () => ctl.publishMic,
+    setMicrophone: async (on: boolean) => void log.push(`mic ${on}`),
+    setCamera: async (on: boolean) => void log.push(`camera ${on}`),
+    setScreen: async (on: boolean) => void log.push(`screen ${on}`),
+    switchDevice: async (kind: string, id: string) => void log.push(`device ${kind} ${id}`),
+    setPeerVolume: (id: string, v: number) => void log.push(`volume ${id} ${v}`),
+    setVideoSubscribed: () => {},
+    attachVideo: () => () => {},
+    canPlayAudio: () => true,
+    startAudio: async () => {},
+    on(fn: Listener) {
+      listeners.add(fn);
+      return () => listeners.delete(fn);
+    },
+  });
+}
+
+const roomLog = (page: Page) => page.evaluate(() => (window as any).__roomCtl.log as string[]);
+type Control = Record<string, (arg: unknown) => void>;
+const room = (page: Page, call: string, arg: unknown) =>
+  page.evaluate(([c, a]) => ((window as any).__roomCtl as Control)[c]!(a), [call, arg] as const);
+const deliver = (page: Page, payload: unknown) =>
+  page.evaluate((p) => {
+    (window as unknown as { __qmDeliver: (event: string, payload: unknown) => void }).__qmDeliver("gateway://event", p);
+  }, payload);
+const entry = (page: Page, id: string) => page.locator(`[data-testid="sidebar-item"][data-channel-id="${id}"]`);
+const apiCalls = async (page: Page, method: string) =>
+  (await requests(page, "api_call")).filter((a) => a.method === method && String(a.path).includes("/voice/"));
+
+async function joinVoice(page: Page) {
+  await entry(page, VOICE).click();
+  await expect(page.getByText("1명 참여 중")).toBeVisible();
+  await page.getByRole("button", { name: "참여하기" }).click();
+  await expect(page.locator(".qv-room")).toBeVisible();
+}
+
+test("a voice channel is joined with the token, muted, refused, highlighted, reconnected and left", async ({
+  open,
+  page,
+}) => {
+  await page.addInitScript(fakeMediaRoom);
+  await open(native());
+  await joinVoice(page);
+  expect(await requests(page, "voice_join")).toEqual([{ channelId: VOICE }]);
+  expect(await roomLog(page)).toEqual([`connect ${GRANT.url} ${GRANT.token}`, "mic true"]);
+
+  const roomView = page.locator(".qv-room");
+  const mic = roomView.getByRole("button", { name: "마이크", exact: true });
+  await expect(mic).toHaveAttribute("aria-pressed", "true");
+  await mic.click();
+  await expect(mic).toHaveAttribute("aria-pressed", "false");
+  // blocked by a moderator: turning it on is refused with the block text
+  await deliver(page, { t: "channel_moderation", d: { channel_id: VOICE, blocks: [{ user_id: ME, mic: true }] } });
+  await mic.click();
+  await expect(page.getByRole("status").filter({ hasText: "관리자가 마이크를 껐습니다" })).toBeVisible();
+  await deliver(page, { t: "channel_moderation", d: { channel_id: VOICE, blocks: [] } });
+  await room(page, "emit", { kind: "peers" });
+  await room(page, "setPeers", []);
+  await page.evaluate(() => ((window as any).__roomCtl.publishMic = false));
+  await mic.click();
+  await expect(page.getByRole("status").filter({ hasText: "마이크 켜기 승인이 필요합니다." })).toBeVisible();
+  expect((await roomLog(page)).filter((l) => l.startsWith("mic"))).toEqual(["mic true", "mic false"]);
+
+  await room(page, "setPeers", [JUNHO]);
+  await room(page, "emit", { kind: "speaking", identities: [JUNHO] });
+  const junho = page.locator(`[data-testid="voice-participant"][data-user-id="${JUNHO}"]`);
+  await expect(junho).toHaveAttribute("data-speaking", "true");
+  await expect(page.locator(`[data-testid="voice-tile"][data-user-id="${JUNHO}"]`)).toHaveAttribute(
+    "data-speaking",
+    "true",
+  );
+  await room(page, "emit", { kind: "speaking", identities: [] });
+  await expect(junho).not.toHaveAttribute("data-speaking", "true");
+
+  const bar = page.getByTestId("voice-bar");
+  await expect(bar).toContainText("음성 연결됨");
+  await room(page, "emit", { kind: "reconnecting" });
+  await expect(bar).toContainText("연결 중…");
+  await room(page, "emit", { kind: "reconnected" });
+  await expect(bar).toContainText("음성 연결됨");
+
+  await roomView.getByRole("button", { name: "나가기" }).click();
+  await expect(page.getByRole("button", { name: "참여하기" })).toBeVisible();
+  await expect(bar).toHaveCount(0);
+  expect((await roomLog(page)).at(-1)).toBe("leave");
+});
+
+test("removal by the server and a move by a moderator", async ({ open, page }) => {
+  await page.addInitScript(fakeMediaRoom);
+  await open(native());
+  await joinVoice(page);
+  await room(page, "emit", { kind: "removed" });
+  await expect(page.getByText("관리자가 음성 채널에서 나를 내보냈습니다.")).toBeVisible();
+  await expect(page.getByRole("button", { name: "참여하기" })).toBeVisible();
+
+  await page.getByRole("button", { name: "참여하기" }).click();
+  await expect(page.locator(".qv-room")).toBeVisible();
+  // a move for a channel the user is not in changes nothing
+  await deliver(page, { t: "voice_move", d: { from_channel_id: VOICE2, channel_id: VOICE, moved_by: JUNHO } });
+  await deliver(page, event("voice_move"));
+  await expect(page.getByText("박준호님이 나를 '작은 회의실' 채널로 옮겼습니다")).toBeVisible();
+  await expect(page.locator(".qv-room h2")).toHaveText("작은 회의실");
+  expect((await requests(page, "voice_join")).map((a) => a.channelId)).toEqual([VOICE, VOICE, VOICE2]);
+});
+
+test("media settings land in storage and switch the live room's device; volumes are per person", async ({
+  open,
+  page,
+}) => {
+  await page.addInitScript(fakeMediaRoom);
+  await open(native());
+  await joinVoice(page);
+  await room(page, "setPeers", [JUNHO]);
+
+  await page.getByRole("button", { name: "음성 · 영상", exact: true }).click();
+  await page.getByRole("menuitem", { name: "음성 · 영상 설정…" }).click();
+  const dialog = page.getByRole("dialog", { name: "음성 · 영상 설정" });
+  const mic = dialog.getByRole("combobox", { name: "마이크" });
+  await expect(mic.locator("option")).not.toHaveCount(1);
+  await expect(dialog.getByRole("combobox", { name: "카메라" })).toBeVisible();
+  const chosen = (await mic.locator("option").nth(1).getAttribute("value")) ?? "";
+  await mic.selectOption(chosen);
+  await dialog.getByLabel("잡음 제거").uncheck();
+  const prefs = await page.evaluate(() => JSON.parse(localStorage.getItem("qm.media.prefs")!));
+  expect(prefs).toMatchObject({
+    audioinput: chosen,
+    noiseSuppression: false,
+    echoCancellation: true,
+    muteLargeRooms: true,
+  });
+  expect(await roomLog(page)).toContain(`device audioinput ${chosen}`);
+  await dialog.getByRole("button", { name: "완료" }).click();
+  await expect(dialog).toHaveCount(0);
+
+  await page.locator(`[data-testid="voice-participant"][data-user-id="${JUNHO}"]`).click();
+  const menu = page.getByRole("dialog", { name: "박준호" });
+  const volume = menu.getByRole("slider", { name: "사용자 볼륨" });
+  await volume.fill("150");
+  await expect(menu).toContainText("150%");
+  const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem("qm.voice.peers") ?? "null"));
+  expect(await stored()).toEqual({ [JUNHO]: { volume: 1.5, muted: false } });
+  expect(await roomLog(page)).toContain(`volume ${JUNHO} 1.5`);
+  await volume.fill("100");
+  expect(await stored()).toEqual({});
+});
+
+const base = `/channels/${VOICE}/voice`;
+
+/** A channel that needs approval: the request stays pending once, then ends as `last`. */
+async function needsApproval(page: Page, open: (n: Native) => Promise<Page>, last: string) {
+  await page.addInitScript(fakeMediaRoom);
+  await open(
+    native({
+      mod: { voice_approval: true },
+      routes: {
+        [`POST ${base}/admission`]: { answer: { id: REQ, status: "pending" } },
+        [`GET ${base}/admission/${REQ}`]: [{ answer: { status: "pending" } }, { answer: { status: last } }],
+        [`DELETE ${base}/admission/${REQ}`]: { answer: null },
+        [`POST ${base}/join`]: { answer: GRANT },
+      },
+    }),
+  );
+  await entry(page, VOICE).click();
+  await page.getByRole("button", { name: "참여하기" }).click();
+}
+
+test("admission: waiting, then approval joins with the request id", async ({ open, page }) => {
+  await needsApproval(page, open, "approved");
+  await expect(page.getByText("관리자 승인 대기 중 · 승인되면 자동으로 연결됩니다.")).toBeVisible();
+  await expect(page.getByTestId("voice-bar")).toContainText("승인 대기");
+  await expect(page.locator(".qv-room")).toBeVisible({ timeout: 8000 });
+  const posts = await apiCalls(page, "POST");
+  expect(posts.at(-1)).toMatchObject({ path: `${base}/join`, body: { request_id: REQ } });
+  expect(await requests(page, "voice_join")).toEqual([]);
+});
+
+test("a pending admission is withdrawn by cancelling; a denial shows its text", async ({ open, page }) => {
+  await needsApproval(page, open, "denied");
+  await page.locator(".qv-lobby").getByRole("button", { name: "입장 요청 취소" }).click();
+  await expect
+    .poll(() => apiCalls(page, "DELETE"))
+    .toEqual([{ method: "DELETE", path: `${base}/admission/${REQ}`, query: null, body: null }]);
+  await page.getByRole("button", { name: "참여하기" }).click();
+  await expect(page.getByRole("alert").filter({ hasText: "방 관리자가 입장 요청을 거절했습니다." })).toBeVisible({
+    timeout: 8000,
+  });
+  expect(await roomLog(page)).toEqual([]);
+});
+
+test.describe("joining is refused before any connection", () => {
+  for (const [name, opts, text] of [
+    ["without CONNECT", { connect: false }, "참여 권한 없음"],
+    [
+      "a ws: address of another host",
+      { defaults: { voice_join: { ok: { ...GRANT, url: "ws://media.quillmere.test" } } } },
+      "음성 채널에 연결할 수 없습니다. 외부 음성 서버에는 암호화된 WSS 주소가 필요합니다.",
+    ],
+    [
+      "a refused join",
+      { defaults: { voice_join: { err: "voice server unavailable" } } },
+      "음성 채널에 연결할 수 없습니다. voice server unavailable",
+    ],
+  ] as const) {
+    test(name, async ({ open, page }) => {
+      await page.addInitScript(fakeMediaRoom);
+      await open(native(opts));
+      await entry(page, VOICE).click();
+      await expect(page.getByText("1명 참여 중")).toBeVisible();
+      if ("connect" in opts) {
+        await expect(page.getByText(text)).toBeVisible();
+        await expect(page.getByRole("button", { name: "참여하기" })).toHaveCount(0);
+        expect(await requests(page, "voice_join")).toEqual([]);
+      } else {
+        await page.getByRole("button", { name: "참여하기" }).click();
+        await expect(page.getByRole("alert").filter({ hasText: text })).toBeVisible();
+      }
+      expect(await roomLog(page)).toEqual([]);
+    });
+  }
+});
+
+test.describe("calls", () => {
+  const callPath = `/channels/${DM}/voice/calls/${CALL}`;
+
+  test("an incoming call prompts and is declined", async ({ open, page }) => {
+    await page.addInitScript(fakeMediaRoom);
+    await open(native({ routes: { [`DELETE ${callPath}`]: { answer: null } } }));
+    await expect(page.getByTestId("sidebar")).toBeVisible();
+    await deliver(page, event("dm_call"));
+    const prompt = page.getByRole("dialog", { name: "박준호" });
+    await expect(prompt).toContainText("음성 통화 요청이 왔습니다");
+    await prompt.getByRole("button", { name: "거절" }).click();
+    await expect(prompt).toHaveCount(0);
+    expect(await apiCalls(page, "DELETE")).toEqual([
+      { method: "DELETE", path: callPath, query: { decline: true }, body: null },
+    ]);
+  });
+
+  test("a blocked caller is declined without a prompt", async ({ open, page }) => {
+    await page.addInitScript(fakeMediaRoom);
+    await open(
+      native({
+        routes: { "GET /users/@me/blocks": { answer: [JUNHO] }, [`DELETE ${callPath}`]: { answer: null } },
+      }),
+    );
+    await expect
+      .poll(async () => (await requests(page, "api_call")).some((a) => a.path === "/users/@me/blocks"))
+      .toBe(true);
+    await page.waitForTimeout(100);
+    await deliver(page, event("dm_call"));
+    await expect
+      .poll(() => apiCalls(page, "DELETE"))
+      .toEqual([{ method: "DELETE", path: callPath, query: { decline: true }, body: null }]);
+    await expect(page.getByRole("dialog")).toHaveCount(0);
+  });
+
+  test("calling POSTs a call and cancelling DELETEs it", async ({ open, page }) => {
+    await page.addInitScript(fakeMediaRoom);
+    const outgoing = { ...(event("dm_call") as unknown as { d: object }).d, caller_id: ME, callee_id: JUNHO };
+    await open(
+      native({
+        routes: {
+          [`POST /channels/${DM}/voice/calls`]: { answer: { d: outgoing } },
+          [`GET ${callPath}`]: { answer: { d: outgoing } },
+          [`DELETE ${callPath}`]: { answer: null },
+        },
+      }),
+    );
+    await entry(page, DM).click();
+    await page.getByRole("button", { name: "음성 통화" }).click();
+    const prompt = page.getByRole("dialog", { name: "박준호" });
+    await expect(prompt).toContainText("응답을 기다리는 중…");
+    await prompt.getByRole("button", { name: "통화 취소" }).click();
+    await expect(prompt).toHaveCount(0);
+    expect((await apiCalls(page, "POST")).map((a) => a.path)).toEqual([`/channels/${DM}/voice/calls`]);
+    expect(await apiCalls(page, "DELETE")).toEqual([{ method: "DELETE", path: callPath, query: null, body: null }]);
+  });
+});
+
+test.describe("the real media client", () => {
+  test("opens the room's signalling with the token and reports the refusal", async ({ open, page }) => {
+    const seen: { url: string; auth: string }[] = [];
+    // the socket is accepted and closed at once with a policy close, and any plain request
+    // is answered without content: the page's console stays clean while the room fails
+    const server = http.createServer((req, res) => {
+      seen.push({ url: req.url ?? "", auth: req.headers.authorization ?? "" });
+      res.writeHead(200, { "content-type": "text/plain", "access-control-allow-origin": "*" }).end("refused");
+    });
+    server.on("upgrade", (req, socket) => {
+      seen.push({ url: req.url ?? "", auth: req.headers.authorization ?? "" });
+      const accept = crypto
+        .createHash("sha1")
+        .update(`${String(req.headers["sec-websocket-key"])}258EAFA5-E914-47DA-95CA-C5AB0DC85B11`)
+        .digest("base64");
+      socket.write(
+        `HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: ${accept}\r\n\r\n`,
+      );
+      const reason = Buffer.from("refused");
+      socket.end(Buffer.concat([Buffer.from([0x88, reason.length + 2, 0x03, 0xf0]), reason]));
+    });
+    await new Promise<void>((ok) => server.listen(0, "127.0.0.1", ok));
+    const url = `ws://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    try {
+      await open(native({ defaults: { voice_join: { ok: { url, token: GRANT.token } } } }));
+      await entry(page, VOICE).click();
+      await page.getByRole("button", { name: "참여하기" }).click();
+      await expect(page.getByRole("alert").filter({ hasText: "음성 채널에 연결할 수 없습니다. " })).toBeVisible({
+        timeout: 15_000,
+      });
+      expect(seen.some((r) => r.url.startsWith("/rtc"))).toBe(true);
+      expect(seen.some((r) => r.url.includes(GRANT.token) || r.auth.includes(GRANT.token))).toBe(true);
+    } finally {
+      server.close();
+    }
+  });
+
+  test("a simulated room of ten starts muted", async ({ open, page }) => {
+    await page.addInitScript(() => {
+      (window as any).__qmTestSimulate = {
+        participants: { count: 10, audio: false, video: false },
+        publish: { audio: false, video: false },
+      };
+    });
+    await open(native());
+    await entry(page, VOICE).click();
+    await page.getByRole("button", { name: "참여하기" }).click();
+    await expect(page.getByTestId("voice-tile")).toHaveCount(10);
+    await expect(page.getByText("참가자가 많아 마이크를 끄고 입장했습니다. 발언할 때 켜 주세요.")).toBeVisible();
+    await page.locator(".qv-room").getByRole("button", { name: "나가기" }).click();
+    await expect(page.getByRole("button", { name: "참여하기" })).toBeVisible();
+  });
+});
