@@ -9,12 +9,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
-#include <future>
 #include <mutex>
 
 #include "api/url.hpp"
 #include "gateway/connection.hpp"
 #include "p2p/hub.hpp"
+#include "tests/support/run_on.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
 
@@ -24,19 +24,10 @@ using namespace std::chrono_literals;
 using qm::wire::Uuid;
 namespace p2p = qm::p2p;
 namespace rt = qm::runtime;
+using qm::testing::run_on;
 
 constexpr std::size_t kTotal = 256u << 20;
 constexpr std::size_t kMessage = 64u << 10;
-
-template <class T>
-T run_on(rt::Runtime& runtime, rt::Task<T> task) {
-  std::promise<T> done;
-  auto result = done.get_future();
-  runtime.spawn_detached([](rt::Task<T> t, std::promise<T> p) -> rt::Task<> {
-    p.set_value(co_await std::move(t));
-  }(std::move(task), std::move(done)));
-  return result.get();
-}
 
 // One bare client: joins the relay, waits for the pairing text, then sends or counts.
 rt::Task<double> bare_side(std::string address, std::string authorization, std::filesystem::path base, bool sender) {

@@ -77,14 +77,12 @@ runtime::Task<> read_into(std::shared_ptr<Inbox> inbox) {
     }
     inbox->waiters.wake_all();
     if (last) co_return;
-    for (;;) {
-      {
-        std::lock_guard lock(inbox->waiters.mutex());
-        if (inbox->stopped) co_return;
-        if (!inbox->message) break;
-      }
-      co_await inbox->waiters.wait([&] { return !inbox->message || inbox->stopped; });
-    }
+    bool stopped = false;
+    co_await inbox->waiters.wait([&] {
+      stopped = inbox->stopped;
+      return !inbox->message || stopped;
+    });
+    if (stopped) co_return;
   }
 }
 

@@ -55,29 +55,22 @@ class BoundedSender {
   // Waits for room; false (the value dropped) once the receiver is gone.
   runtime::Task<bool> send(T value) const {
     auto* s = life_->state.get();
-    for (;;) {
-      co_await s->waiters.wait([s] { return s->items.size() < s->capacity || s->receiver_gone; });
-      {
-        std::lock_guard lock(s->waiters.mutex());
-        if (s->receiver_gone) co_return false;
-        if (s->items.size() < s->capacity) {
-          s->items.push_back(std::move(value));
-          break;
-        }
-      }
-    }
+    bool gone = false;
+    // The value goes in under the lock that found room, so another sender cannot take it.
+    co_await s->waiters.wait([s, &gone, &value] {
+      gone = s->receiver_gone;
+      if (gone || s->items.size() >= s->capacity) return gone;
+      s->items.push_back(std::move(value));
+      return true;
+    });
+    if (gone) co_return false;
     s->waiters.wake_all();
     co_return true;
   }
   // Returns once the receiver is gone.
   runtime::Task<> wait_receiver_gone() const {
     auto* s = life_->state.get();
-    // A wake-up is for any change: look again each time.
-    for (;;) {
-      co_await s->waiters.wait([s] { return s->receiver_gone; });
-      std::lock_guard lock(s->waiters.mutex());
-      if (s->receiver_gone) co_return;
-    }
+    return s->waiters.wait([s] { return s->receiver_gone; });
   }
   // Without waiting: false when full or the receiver is gone.
   bool try_send(T value) const {
@@ -112,8 +105,7 @@ class BoundedReceiver {
 
   explicit operator bool() const { return state_ != nullptr; }
 
-  // Returns once a value waits or the queue is closed, or at some other change (callers look
-  // with try_take and wait again).
+  // Returns once a value waits or the queue is closed.
   runtime::Task<> wait_ready() const {
     auto* s = state_.get();
     return s->waiters.wait([s] { return !s->items.empty() || s->senders_gone; });

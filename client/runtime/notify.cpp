@@ -15,7 +15,7 @@ void Waiters::complete(const Executor& ex, Handler handler, boost::system::error
   });
 }
 
-void Waiters::park(const std::shared_ptr<State>& state, Executor ex, Handler handler) {
+void Waiters::park(const std::shared_ptr<State>& state, Executor ex, Handler handler, bool* handed_over) {
   std::uint64_t id = state->next_id++;
   auto slot = handler.get_cancellation_slot();
   if (slot.is_connected()) {
@@ -34,7 +34,7 @@ void Waiters::park(const std::shared_ptr<State>& state, Executor ex, Handler han
       complete(e.executor, std::move(e.handler), asio::error::operation_aborted);
     });
   }
-  state->entries.push_back(Entry{id, std::move(ex), std::move(handler)});
+  state->entries.push_back(Entry{id, std::move(ex), std::move(handler), handed_over});
 }
 
 void Waiters::wake_all() {

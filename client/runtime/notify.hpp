@@ -2,9 +2,10 @@
 // Wake-ups between tasks and threads.
 //
 // `Notify` wakes every task waiting on it at the moment it is fired; a firing with nobody
-// waiting is not remembered. `Waiters` is the building block: a list of suspended tasks that
-// a condition, checked under the owner's lock, either lets through at once or parks until it
-// is woken. Both may be fired from any thread; a woken task resumes on its own executor.
+// waiting is not remembered. `Waiters` is the building block: a list of suspended tasks, each
+// waiting for a condition that is checked under the owner's lock, at once and again after
+// every wake-up, until it holds. Both may be fired from any thread; a woken task resumes on
+// its own executor.
 // A wait that is cancelled (a task aborted, the losing side of `a || b`) leaves the list and
 // ends with `operation_aborted`; a wait carries no data, so a cancelled wait loses nothing.
 
@@ -12,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include <boost/asio/any_completion_handler.hpp>
@@ -29,17 +31,21 @@ class Waiters {
  public:
   Waiters() : state_(std::make_shared<State>()) {}
 
-  // Suspends the calling task until woken, unless `ready()` (called with the lock held)
-  // says there is no need to wait. Throws `system_error(operation_aborted)` when cancelled.
-  // The Waiters must outlive the wait.
+  // Suspends the calling task until `ready()` holds. `ready()` is called with the lock held,
+  // before parking and after each `wake_all()`; the wait ends the first time it returns true,
+  // so it may take what it finds (a permit, a lock). A hand-over by `wake_one_or` ends the
+  // wait without asking again. Throws `system_error(operation_aborted)` when cancelled. The
+  // Waiters must outlive the wait.
   template <class Ready>
   Task<> wait(Ready ready);
 
-  // Wakes every waiting task (they resume later, each on its own executor).
+  // Wakes every waiting task to check its condition again (they resume later, each on its
+  // own executor).
   void wake_all();
 
-  // Wakes the task that waited longest; with nobody waiting, runs `none()` instead. Both the
-  // choice and `none()` happen under the lock, so a hand-over cannot race a new wait.
+  // Hands over to the task that waited longest: its wait ends whatever its condition says.
+  // With nobody waiting, runs `none()` instead. Both the choice and `none()` happen under the
+  // lock, so a hand-over cannot race a new wait.
   template <class None>
   void wake_one_or(None none);
 
@@ -54,6 +60,8 @@ class Waiters {
     std::uint64_t id;
     Executor executor;
     Handler handler;
+    // In the waiting task's frame, which the parked entry keeps alive: set by a hand-over.
+    bool* handed_over;
   };
   // A list, so that taking out one entry moves no other: Asio 1.81's any_completion_handler
   // cannot be move-assigned (its assignment recurses until the stack runs out).
@@ -65,26 +73,30 @@ class Waiters {
   // Posts the completion to the handler's executor, where its cancellation slot is cleared.
   static void complete(const Executor& ex, Handler handler, boost::system::error_code ec);
   // With the lock held: adds the entry and hooks its cancellation.
-  static void park(const std::shared_ptr<State>& state, Executor ex, Handler handler);
+  static void park(const std::shared_ptr<State>& state, Executor ex, Handler handler, bool* handed_over);
 
   std::shared_ptr<State> state_;
 };
 
 template <class Ready>
 Task<> Waiters::wait(Ready ready) {
-  // The check and the parking happen under one hold of the lock, so a change made (under
-  // the lock) and followed by wake_all() after the check always finds the parked entry.
-  // The frame holds no reference to the state: a parked entry owns the frame, and a cycle
-  // would keep both alive.
+  // Each check and the parking that follows it happen under one hold of the lock, so a
+  // change made (under the lock) and followed by wake_all() after the check always finds the
+  // parked entry. The frame holds no reference to the state: a parked entry owns the frame,
+  // and a cycle would keep both alive.
   Executor ex = co_await boost::asio::this_coro::executor;
-  auto initiate = [this, &ready, &ex](Handler handler) {
-    std::unique_lock lock(state_->mutex);
-    if (!ready()) return park(state_, ex, std::move(handler));
-    lock.unlock();
-    complete(ex, std::move(handler), {});
-  };
-  co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void(boost::system::error_code)>(
-      std::move(initiate), boost::asio::use_awaitable);
+  bool done = false;
+  while (!done) {
+    auto initiate = [this, &ready, &ex, &done](Handler handler) {
+      std::unique_lock lock(state_->mutex);
+      if (!ready()) return park(state_, ex, std::move(handler), &done);
+      done = true;
+      lock.unlock();
+      complete(ex, std::move(handler), {});
+    };
+    co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void(boost::system::error_code)>(
+        std::move(initiate), boost::asio::use_awaitable);
+  }
 }
 
 template <class None>
@@ -93,6 +105,7 @@ void Waiters::wake_one_or(None none) {
   if (state_->entries.empty()) return none();
   Entry first = std::move(state_->entries.front());
   state_->entries.pop_front();
+  *first.handed_over = true;
   lock.unlock();
   complete(first.executor, std::move(first.handler), {});
 }
@@ -101,12 +114,23 @@ void Waiters::wake_one_or(None none) {
 class Notify {
  public:
   Task<> wait() {
-    return waiters_.wait([] { return false; });
+    // The first check notes the count of firings; a later one ends the wait.
+    return waiters_.wait([this, seen = std::optional<std::uint64_t>()]() mutable {
+      if (!seen) seen = fired_;
+      return fired_ != *seen;
+    });
   }
-  void fire() { waiters_.wake_all(); }
+  void fire() {
+    {
+      std::lock_guard lock(waiters_.mutex());
+      ++fired_;
+    }
+    waiters_.wake_all();
+  }
 
  private:
   Waiters waiters_;
+  std::uint64_t fired_ = 0;  // guarded by waiters_.mutex()
 };
 
 }  // namespace qm::runtime

@@ -1,5 +1,7 @@
 #include "runtime/wake.hpp"
 
+#include <utility>
+
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
 namespace qm::runtime {
@@ -15,20 +17,7 @@ void WakeSignal::wake() {
 }
 
 Task<> WakeSignal::wait() {
-  bool taken = false;
-  auto take = [this, &taken] {
-    if (permit_) {
-      permit_ = false;
-      taken = true;
-    }
-    return taken;
-  };
-  while (!taken) {
-    co_await waiters_.wait(take);
-    // Woken: the permit may already have gone to another waiter.
-    std::lock_guard lock(waiters_.mutex());
-    take();
-  }
+  return waiters_.wait([this] { return std::exchange(permit_, false); });
 }
 
 Task<bool> WakeSignal::wait_for(std::chrono::steady_clock::duration limit) {

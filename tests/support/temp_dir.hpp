@@ -15,7 +15,7 @@ namespace qm::testing {
 struct TempDir {
   std::filesystem::path path;
 
-  explicit TempDir(std::string_view prefix) {
+  explicit TempDir(std::string_view prefix = "qm-test") {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder: " + pattern);
     path = pattern;

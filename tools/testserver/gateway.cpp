@@ -5,10 +5,8 @@
 // Before any other Beast header.
 #include "gateway/beast_websocket.hpp"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <deque>
 #include <map>
@@ -20,7 +18,6 @@
 #include "protocol/sealed.hpp"
 #include "testserver/gateway_serve.hpp"
 #include "testserver/seen_log.hpp"
-#include "wire/text.hpp"
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -35,11 +32,10 @@ namespace websocket = beast::websocket;
 
 namespace {
 
-constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::string_view kHeartbeat = R"({"op":"heartbeat"})";
 constexpr std::string_view kHeartbeatAck = R"({"t":"heartbeat_ack"})";
 
-using Socket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+using Socket = websocket::stream<TlsStream>;
 
 // One open connection, owned by its serving task and the actions posted to it.
 struct Live {
@@ -63,11 +59,7 @@ struct Live {
 
 }  // namespace
 
-const std::string* GatewayConnection::header(std::string_view name) const {
-  for (const auto& [k, v] : headers)
-    if (wire::iequals(k, name)) return &v;
-  return nullptr;
-}
+const std::string* GatewayConnection::header(std::string_view name) const { return find_header(headers, name); }
 
 struct Gateway::State {
   mutable std::mutex mutex;  // for the plans and the open connections
@@ -242,8 +234,8 @@ void route_signal(Gateway::State& state, const std::shared_ptr<Live>& sender, co
 
 }  // namespace
 
-asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream, GatewayRequest request,
-                                    Gateway& gateway, CallerLookup callers) {
+asio::awaitable<void> serve_gateway(TlsStream stream, GatewayRequest request, Gateway& gateway,
+                                    CallerLookup callers) {
   Gateway::State& state = gateway.state();
   GatewayPlan plan;
   {
@@ -255,8 +247,7 @@ asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream,
     }
   }
   GatewayConnection seen;
-  seen.target = std::string(request.target());
-  for (const auto& field : request) seen.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  note_request(request, seen);
   seen.key = std::string(request[http::field::sec_websocket_key]);
   const std::string* seal_mark = seen.header("x-vantrel-seal");
   auto caller = callers(seen.header("Authorization"));
@@ -268,13 +259,7 @@ asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream,
 
   if (status != 101) {
     std::size_t index = state.record(seen);
-    http::response<http::string_body> res{static_cast<http::status>(status), request.version()};
-    res.set(http::field::content_type, "application/json");
-    res.body() = R"({"code":"refused","message":"upgrade refused"})";
-    res.keep_alive(false);
-    res.prepare_payload();
-    co_await http::async_write(stream, res, kTuple);
-    beast::get_lowest_layer(stream).close();
+    co_await refuse_upgrade(stream, request, status, "upgrade refused");
     state.update(index, [](GatewayConnection& c) { c.ended = true; });
     co_return;
   }
@@ -288,9 +273,7 @@ asio::awaitable<void> serve_gateway(beast::ssl_stream<beast::tcp_stream> stream,
   // performed once it is open, after the plan's own.
   for (auto& a : plan.on_open) live->actions.push_back(std::move(a));
   std::size_t index = state.record(seen, live);
-  beast::get_lowest_layer(live->ws).expires_never();
-  auto [aec] = co_await live->ws.async_accept(request, kTuple);
-  if (aec) {
+  if (!co_await accept_upgrade(live->ws, request)) {
     state.update(index, [](GatewayConnection& c) { c.ended = true; });
     co_return;
   }

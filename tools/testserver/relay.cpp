@@ -6,11 +6,9 @@
 // Before any other Beast header.
 #include "gateway/beast_websocket.hpp"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -19,7 +17,6 @@
 
 #include "testserver/gateway_serve.hpp"
 #include "testserver/seen_log.hpp"
-#include "wire/text.hpp"
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -29,17 +26,15 @@ namespace qm::testserver {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace http = beast::http;
 namespace websocket = beast::websocket;
 
 namespace {
 
-constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::string_view kRelayPrefix = "/api/v1/p2p/relay/";
 // A side's messages waiting to go out before its partner's reading pauses.
 constexpr std::size_t kWindow = 8;
 
-using Socket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+using Socket = websocket::stream<TlsStream>;
 
 struct Out {
   bool text = false;
@@ -114,11 +109,7 @@ struct Pair {
 
 }  // namespace
 
-const std::string* RelaySeen::header(std::string_view name) const {
-  for (const auto& [k, v] : headers)
-    if (wire::iequals(k, name)) return &v;
-  return nullptr;
-}
+const std::string* RelaySeen::header(std::string_view name) const { return find_header(headers, name); }
 
 struct Relay::State {
   mutable std::mutex mutex;  // for the faults and the routed ids
@@ -154,17 +145,6 @@ bool is_relay_upgrade(const GatewayRequest& request) {
 }
 
 namespace {
-
-asio::awaitable<void> refuse(beast::ssl_stream<beast::tcp_stream>& stream, const GatewayRequest& request,
-                             unsigned status) {
-  http::response<http::string_body> res{static_cast<http::status>(status), request.version()};
-  res.set(http::field::content_type, "application/json");
-  res.body() = R"({"code":"refused","message":"relay refused"})";
-  res.keep_alive(false);
-  res.prepare_payload();
-  co_await http::async_write(stream, res, kTuple);
-  beast::get_lowest_layer(stream).close();
-}
 
 // Reads what `from` sends and, once paired, forwards its binary messages to the partner,
 // applying the damage switch. Nothing a side sends before pairing goes anywhere.
@@ -208,8 +188,7 @@ asio::awaitable<void> forward(Relay::State& state, std::shared_ptr<Side> from, R
 
 }  // namespace
 
-asio::awaitable<void> serve_relay(beast::ssl_stream<beast::tcp_stream> stream, GatewayRequest request, Relay& relay,
-                                  CallerLookup callers) {
+asio::awaitable<void> serve_relay(TlsStream stream, GatewayRequest request, Relay& relay, CallerLookup callers) {
   Relay::State& state = relay.state();
   RelayFaults faults;
   {
@@ -217,8 +196,7 @@ asio::awaitable<void> serve_relay(beast::ssl_stream<beast::tcp_stream> stream, G
     faults = state.faults;
   }
   RelaySeen seen;
-  seen.target = std::string(request.target());
-  for (const auto& field : request) seen.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  note_request(request, seen);
   std::string_view target = seen.target;
   std::string_view path = target.substr(0, target.find('?'));
   seen.transfer_id = std::string(path.substr(kRelayPrefix.size()));
@@ -252,7 +230,7 @@ asio::awaitable<void> serve_relay(beast::ssl_stream<beast::tcp_stream> stream, G
     co_return;
   }
   if (status != 101) {
-    co_await refuse(stream, request, status);
+    co_await refuse_upgrade(stream, request, status, "relay refused");
     mark_ended();
     co_return;
   }
@@ -260,9 +238,7 @@ asio::awaitable<void> serve_relay(beast::ssl_stream<beast::tcp_stream> stream, G
   auto side = std::make_shared<Side>(Socket(std::move(stream)));
   side->index = index;
   side->is_sender = seen.side == "sender";
-  beast::get_lowest_layer(side->ws).expires_never();
-  auto [aec] = co_await side->ws.async_accept(request, kTuple);
-  if (aec) {
+  if (!co_await accept_upgrade(side->ws, request)) {
     mark_ended();
     co_return;
   }

@@ -10,15 +10,13 @@
 
 namespace qm::testserver {
 
-namespace {
-
-using wire::iequals;
-
 const std::string* find_header(const HeaderList& headers, std::string_view name) {
   for (const auto& [k, v] : headers)
-    if (iequals(k, name)) return &v;
+    if (wire::iequals(k, name)) return &v;
   return nullptr;
 }
+
+namespace {
 
 std::vector<std::string> split_path(std::string_view path) {
   std::vector<std::string> out;

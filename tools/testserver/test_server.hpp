@@ -24,6 +24,9 @@ class Relay;
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// The first header of that name, compared without regard to case.
+const std::string* find_header(const HeaderList& headers, std::string_view name);
+
 // A request as a route handler sees it: the body is the opened plaintext of a sealed route.
 struct Request {
   std::string method;

@@ -2,29 +2,17 @@
 // unsealed cases and the decoding of replies.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
 #include "api/api_client.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/test_server.hpp"
 
 namespace qm::api {
 namespace {
 
 using testserver::Reply;
-
-struct Home {
-  std::filesystem::path path;
-  Home() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qm-client-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~Home() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 constexpr std::string_view kChannel = "0190a1b2-1000-4000-8000-0000000000c1";
 const std::string kAttachment =
@@ -51,7 +39,7 @@ class Client : public ::testing::Test {
     return std::move(*c);
   }
 
-  Home home;
+  qm::testing::TempDir home{"qm-client"};
   std::unique_ptr<testserver::TestServer> server;
 };
 

@@ -2,7 +2,6 @@
 // comes back, and the error of every way a reply can go wrong.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "api/sealed_exchange.hpp"
 #include "protocol/exchange.hpp"
 #include "protocol/sealed.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/test_server.hpp"
 
 namespace qm::api {
@@ -20,18 +20,6 @@ namespace {
 using testserver::Fault;
 using testserver::FaultSwitch;
 using testserver::Reply;
-
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qm-exchange-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -80,7 +68,7 @@ class SealedExchange : public ::testing::Test {
     return send_sealed(std::move(request), client(), protocol::as_bytes(key));
   }
 
-  TempFolder home;
+  qm::testing::TempDir home{"qm-exchange"};
   std::unique_ptr<testserver::TestServer> server;
   Url base;
 };
@@ -260,7 +248,7 @@ TEST_F(SealedExchange, ConnectionRefused) {
 }
 
 TEST(DevelopmentCertificate, FileRules) {
-  TempFolder home;
+  qm::testing::TempDir home{"qm-exchange"};
   auto local = *normalize_server_url("http://localhost:4321");
   auto remote = *normalize_server_url("https://chat.example.com");
   HttpSettings settings;

@@ -16,6 +16,7 @@
 #include "runtime/log.hpp"
 #include "testserver/gateway.hpp"
 #include "testserver/test_server.hpp"
+#include "tests/support/run_on.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "wire/json.hpp"
 
@@ -24,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace fixtures;
+using qm::testing::run_on;
 using testserver::GatewayAction;
 using testserver::GatewayConnection;
 using testserver::GatewayPlan;
@@ -121,17 +123,6 @@ std::vector<std::uint32_t> unseen_counts(const std::vector<GatewayEvent>& events
     if (auto* ev = std::get_if<model::ServerEvent>(&e.value))
       if (auto* a = std::get_if<model::ServerEvent::ActivityUpdate>(&ev->value)) out.push_back(a->unseen);
   return out;
-}
-
-// Runs `task` on the runtime and waits for its result.
-template <class T>
-T run_on(runtime::Runtime& rt, runtime::Task<T> task) {
-  std::promise<T> done;
-  auto result = done.get_future();
-  rt.spawn_detached([](runtime::Task<T> t, std::promise<T> p) -> runtime::Task<> {
-    p.set_value(co_await std::move(t));
-  }(std::move(task), std::move(done)));
-  return result.get();
 }
 
 Timing fast_timing() {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <future>
 #include <mutex>
 
 #include "api/url.hpp"
@@ -15,22 +14,14 @@
 #include "testserver/gateway.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
+#include "tests/support/run_on.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace qm::p2p {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class T>
-T run_on(runtime::Runtime& rt, runtime::Task<T> task) {
-  std::promise<T> done;
-  auto result = done.get_future();
-  rt.spawn_detached([](runtime::Task<T> t, std::promise<T> p) -> runtime::Task<> {
-    p.set_value(co_await std::move(t));
-  }(std::move(task), std::move(done)));
-  return result.get();
-}
+using qm::testing::run_on;
 
 class RelayConnect : public ::testing::Test {
  protected:

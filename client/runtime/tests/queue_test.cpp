@@ -34,6 +34,43 @@ TEST(Notify, WakesOnlyCurrentWaitersAndAFiringIsNotRemembered) {
   EXPECT_EQ(fut.get(), 0);
 }
 
+// A wake-up is a reason to look again, not an answer: the wait goes on while its condition is
+// false, and ends once a change to it is followed by a wake-up.
+TEST(Waiters, AWakeUpWhileTheConditionIsFalseKeepsWaiting) {
+  Runtime rt(2, 1);
+  Waiters waiters;
+  bool open = false;  // guarded by waiters.mutex()
+  std::atomic<int> checks{0};
+  std::promise<void> ended;
+  auto waiter = [](Waiters& w, bool& open, std::atomic<int>& checks, std::promise<void>& p) -> Task<> {
+    co_await w.wait([&] {
+      ++checks;
+      return open;
+    });
+    p.set_value();
+  };
+  auto h = rt.spawn(waiter(waiters, open, checks, ended));
+  auto fut = ended.get_future();
+  // Waits until the condition has been asked `n` times or the wait has ended.
+  auto until_checked = [&](int n) {
+    for (int i = 0; i < 10000 && checks.load() < n; ++i)
+      if (fut.wait_for(1ms) == std::future_status::ready) return;
+  };
+  until_checked(1);
+  for (int n = 2; n <= 4; ++n) {
+    waiters.wake_all();
+    until_checked(n);
+    ASSERT_EQ(checks.load(), n) << "each wake-up asks the condition again";
+  }
+  EXPECT_EQ(fut.wait_for(20ms), std::future_status::timeout) << "the condition never held";
+  {
+    std::lock_guard lock(waiters.mutex());
+    open = true;
+  }
+  waiters.wake_all();
+  EXPECT_EQ(fut.wait_for(10s), std::future_status::ready);
+}
+
 // An aborted wait leaves the list from wherever it stands; the waits before and after it
 // are still woken.
 TEST(Notify, AnAbortedWaitInTheMiddleLeavesTheOthersWaiting) {

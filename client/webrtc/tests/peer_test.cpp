@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
 #include <mutex>
 #include <random>
 
@@ -12,6 +11,7 @@
 #include <boost/asio/ip/udp.hpp>
 
 #include "runtime/log.hpp"
+#include "tests/support/run_on.hpp"
 #include "webrtc/direct.hpp"
 #include "webrtc/peer.hpp"
 #include "webrtc/sdp.hpp"
@@ -21,16 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace boost::asio::experimental::awaitable_operators;
-
-template <class T>
-T run_on(runtime::Runtime& rt, runtime::Task<T> task) {
-  std::promise<T> done;
-  auto result = done.get_future();
-  rt.spawn_detached([](runtime::Task<T> t, std::promise<T> p) -> runtime::Task<> {
-    p.set_value(co_await std::move(t));
-  }(std::move(task), std::move(done)));
-  return result.get();
-}
+using qm::testing::run_on;
 
 // The next item of a queue, or none when it ends or `limit` passes.
 template <class T>

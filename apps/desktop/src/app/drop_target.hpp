@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/picked.hpp"
-#include "shell/sinks.hpp"
+#include "base/sinks.hpp"
 
 namespace qm::desktop::app {
 

@@ -19,6 +19,7 @@
 #include "platform/file_dialogs.hpp"
 #include "platform/badge.hpp"
 #include "platform/desktop_services.hpp"
+#include "platform/pixbuf.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/app_state.hpp"
@@ -36,11 +37,8 @@ constexpr std::size_t kMaxRawBytes = 4 * 1024 * 1024;
 constexpr std::string_view kOrigin = "app://localhost/";
 constexpr int kResizeEdge = 5;
 
-struct GObjectUnref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
 template <class T>
-using GPtr = std::unique_ptr<T, GObjectUnref>;
+using GPtr = platform::GObjectPtr<T>;
 
 // Runs fn on the main thread and waits for its result (call from other threads only).
 template <class F>
@@ -214,13 +212,6 @@ class Shell final : public shell::Desktop {
     gtk_window_begin_resize_drag(win, edge, static_cast<int>(e->button), static_cast<int>(e->x_root),
                                  static_cast<int>(e->y_root), e->time);
     return TRUE;
-  }
-
-  static GPtr<GdkPixbuf> to_pixbuf(const platform::Rgba& image) {
-    GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
-    GPtr<GdkPixbuf> pb(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height, image.width * 4));
-    g_bytes_unref(bytes);
-    return pb;
   }
 
   void create_webview() {

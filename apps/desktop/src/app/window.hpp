@@ -8,7 +8,7 @@
 
 #include "app/headless.hpp"
 #include "context/app_context.hpp"
-#include "shell/sinks.hpp"
+#include "base/sinks.hpp"
 
 namespace qm::desktop::app {
 

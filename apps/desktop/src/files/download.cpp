@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 
-#include "api/error_reply.hpp"
 #include "files/fetch.hpp"
 #include "files/file_hub.hpp"
 #include "files/names.hpp"
@@ -57,15 +55,6 @@ bool write_all(int fd, std::string_view piece) {
   return true;
 }
 
-std::optional<std::uint64_t> declared_length(const api::Headers& headers) {
-  const std::string* text = headers.find("Content-Length");
-  if (!text) return std::nullopt;
-  std::uint64_t n = 0;
-  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
-  if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
-  return n;
-}
-
 struct DownloadJob {
   api::ApiClient client;
   wire::Uuid id;
@@ -82,14 +71,10 @@ Ended run_download(FileHub& hub, const shell::Sinks& sinks, const DownloadJob& j
   int fd = -1;
   int file_errno = 0;
   std::uint64_t count = 0;
-  std::uint16_t status = 0;
-  std::string error_body;
   std::optional<std::uint64_t> declared;
 
   api::BodySink sink;
-  sink.start = [&](std::uint16_t s, const api::Headers& headers) {
-    status = s;
-    if (s < 200 || s > 299) return true;  // the error body is read below
+  sink.start = [&](std::uint16_t, const api::Headers& headers) {
     declared = declared_length(headers);
     fd = ::open(part.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -99,11 +84,6 @@ Ended run_download(FileHub& hub, const shell::Sinks& sinks, const DownloadJob& j
     return true;
   };
   sink.piece = [&](std::string_view piece) {
-    if (status < 200 || status > 299) {
-      if (error_body.size() + piece.size() > api::kErrorReplyLimit) return false;
-      error_body.append(piece);
-      return true;
-    }
     if (!write_all(fd, piece)) {
       file_errno = errno;
       return false;
@@ -115,7 +95,7 @@ Ended run_download(FileHub& hub, const shell::Sinks& sinks, const DownloadJob& j
 
   api::HttpRequest request = job.client.request("GET", job.path);
   request.abort = job.abort;
-  auto reply = job.client.send_streaming(request, sink);
+  auto reply = send_streamed(job.client, request, sink);
   auto fail = [&](std::string text) {
     if (fd >= 0) ::close(fd);
     ::unlink(part.c_str());
@@ -123,7 +103,6 @@ Ended run_download(FileHub& hub, const shell::Sinks& sinks, const DownloadJob& j
     return Ended{Ended::Failed, std::move(text)};
   };
   if (!reply) return fail(reply.error().display());
-  if (status < 200 || status > 299) return fail(reply_error(status, *reply, error_body).display());
   if (file_errno) return fail(file_error(file_errno));
   if (reply->body_short) return fail(std::string(kDownloadShort));
   if (reply->body_error) return fail(api::ClientError::network(*reply->body_error).display());

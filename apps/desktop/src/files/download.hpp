@@ -12,7 +12,7 @@
 #include "files/attachment_ref.hpp"
 #include "model/attachment.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/sinks.hpp"
+#include "base/sinks.hpp"
 
 namespace qm::desktop::files {
 

@@ -13,7 +13,7 @@
 #include "files/mime.hpp"
 #include "files/names.hpp"
 #include "files/random_id.hpp"
-#include "shell/build_settings.hpp"
+#include "base/app_identifier.hpp"
 
 namespace qm::desktop::files {
 

@@ -17,7 +17,7 @@
 
 #include "api/http.hpp"
 #include "files/transfer_event.hpp"
-#include "shell/sinks.hpp"
+#include "base/sinks.hpp"
 
 namespace qm::desktop::files {
 

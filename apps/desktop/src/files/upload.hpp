@@ -9,7 +9,7 @@
 #include "api/api_client.hpp"
 #include "files/picked.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/sinks.hpp"
+#include "base/sinks.hpp"
 
 namespace qm::desktop::files {
 

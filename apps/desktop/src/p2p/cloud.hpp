@@ -22,7 +22,7 @@
 #include "model/signal.hpp"
 #include "runtime/queue.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/sinks.hpp"
+#include "base/sinks.hpp"
 #include "wire/codec.hpp"
 #include "wire/union.hpp"
 

@@ -1,6 +1,5 @@
 #include "platform/desktop_services.hpp"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
@@ -11,25 +10,12 @@
 
 #include "context/app_context.hpp"
 #include "platform/badge.hpp"
+#include "platform/pixbuf.hpp"
 #include "runtime/log.hpp"
 
 namespace qm::desktop::platform {
 
 namespace {
-
-struct GObjectUnref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-GObjectPtr<GdkPixbuf> to_pixbuf(const Rgba& image) {
-  auto* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
-  GObjectPtr<GdkPixbuf> pb(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
-                                                     image.width * 4));
-  g_bytes_unref(bytes);
-  return pb;
-}
 
 // $XDG_RUNTIME_DIR/<identifier>/ (the temporary folder when unset), made private.
 std::filesystem::path picture_folder() {

@@ -14,7 +14,7 @@
 #include "runtime/async_mutex.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/session.hpp"
-#include "shell/sinks.hpp"
+#include "base/sinks.hpp"
 #include "wire/uuid.hpp"
 
 namespace qm::desktop::shell {

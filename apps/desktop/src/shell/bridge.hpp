@@ -21,7 +21,7 @@
 #include "model/people.hpp"
 #include "runtime/wake.hpp"
 #include "shell/session_store.hpp"
-#include "shell/sinks.hpp"
+#include "base/sinks.hpp"
 
 namespace qm::desktop::shell {
 

@@ -3,11 +3,9 @@
 
 #include <string_view>
 
-namespace qm::desktop::shell {
+#include "base/app_identifier.hpp"
 
-// The application's identifier: its D-Bus name, the credential store's service name, the name
-// of its data and runtime folders.
-inline constexpr std::string_view kAppIdentifier = "com.quillmere.vedov";
+namespace qm::desktop::shell {
 
 // QM_UPDATE_SERVER: the update server's address, empty when the build has none.
 std::string_view update_server_setting();

@@ -12,7 +12,7 @@
 #include "platform/idle.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/wake.hpp"
-#include "shell/sinks.hpp"
+#include "base/sinks.hpp"
 
 namespace qm::desktop::shell {
 

@@ -23,7 +23,7 @@
 #include "runtime/wake.hpp"
 #include "shell/idle_watcher.hpp"
 #include "shell/session_store.hpp"
-#include "shell/sinks.hpp"
+#include "base/sinks.hpp"
 
 namespace qm::desktop::shell {
 

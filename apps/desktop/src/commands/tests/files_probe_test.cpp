@@ -13,7 +13,7 @@ namespace qm::desktop::commands {
 namespace {
 
 using probe::testing::run_probe;
-using testing::TempHome;
+using testing::TempDir;
 namespace fs = std::filesystem;
 
 std::vector<std::string> lines(const std::string& out) {
@@ -31,7 +31,7 @@ class ProbeFiles : public ::testing::Test {
     ::setenv("HOME", home.path.c_str(), 1);
   }
   std::string signed_in() const { return "--server " + server->base_url() + " --token " + server->token(); }
-  TempHome home;
+  TempDir home{"qm-commands"};
   std::unique_ptr<testserver::TestServer> server;
   std::shared_ptr<testserver::FileStore> store = std::make_shared<testserver::FileStore>();
 };

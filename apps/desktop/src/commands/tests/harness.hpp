@@ -2,7 +2,6 @@
 // Runs commands through the real dispatch, signed in to a loopback test server or signed out.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,22 +13,13 @@
 #include <string>
 
 #include "commands/table.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/test_server.hpp"
 #include "testserver/workspace.hpp"
 
 namespace qm::desktop::commands::testing {
 
-struct TempHome {
-  std::filesystem::path path;
-  TempHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qm-commands-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempHome() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
+using qm::testing::TempDir;
 
 inline runtime::Task<> take_session(shell::AppState& state, std::promise<std::optional<shell::Session>>& taken) {
   auto session = co_await state.take_session();
@@ -78,7 +68,7 @@ struct Recorder {
   }
 };
 
-inline std::unique_ptr<testserver::TestServer> start_server(const TempHome& home) {
+inline std::unique_ptr<testserver::TestServer> start_server(const TempDir& home) {
   auto started = testserver::TestServer::start({.base_folder = home.path, .lifetime = std::chrono::seconds(120)});
   if (!started) throw std::runtime_error(started.error());
   return std::move(*started);
@@ -86,7 +76,7 @@ inline std::unique_ptr<testserver::TestServer> start_server(const TempHome& home
 
 // Sessions of a test keep their files under the temporary home, trust its server's
 // certificate, reconnect on a small scale and have no idle source.
-inline shell::SessionSettings test_settings(const TempHome& home) {
+inline shell::SessionSettings test_settings(const TempDir& home) {
   shell::SessionSettings s;
   s.store = shell::SessionStore(home.path / "data");
   s.base_folder = home.path;
@@ -138,7 +128,7 @@ class Harness {
     return fut.get();
   }
 
-  TempHome home;
+  TempDir home{"qm-commands"};
   std::unique_ptr<testserver::TestServer> server;
   Recorder recorder;
   shell::AppState state;

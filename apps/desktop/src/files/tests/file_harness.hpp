@@ -3,7 +3,6 @@
 // hub whose downloads go to a temporary folder; events are recorded.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +14,7 @@
 #include "api/api_client.hpp"
 #include "files/file_hub.hpp"
 #include "runtime/runtime.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/files.hpp"
 #include "testserver/test_server.hpp"
 #include "wire/json.hpp"
@@ -23,17 +23,7 @@ namespace qm::desktop::files::testing {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qm-files-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using qm::testing::TempDir;
 
 struct Recorded {
   std::mutex mutex;
@@ -94,7 +84,7 @@ class FileHarness {
     hub.set_download_folder(downloads.path);
   }
 
-  TempDir home, downloads;
+  TempDir home{"qm-files"}, downloads{"qm-files"};
   std::unique_ptr<testserver::TestServer> server;
   std::shared_ptr<testserver::FileStore> store = std::make_shared<testserver::FileStore>();
   std::optional<api::ApiClient> client;

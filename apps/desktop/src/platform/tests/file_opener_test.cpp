@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_opener.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace qm::desktop::platform {
 namespace {
@@ -110,60 +111,54 @@ class FakeFileManager {
   std::vector<std::string> shown_;
 };
 
-std::string tricky_dir() {
-  std::string pattern = (fs::temp_directory_path() / "qm-open-XXXXXX").string();
-  return mkdtemp(pattern.data());
+// A file whose name a shell would take apart, in a folder of the test's own.
+struct TrickyFile {
+  qm::testing::TempDir dir{"qm-open"};
+  fs::path path = dir.path / "a b;$(touch x)`y` 'q'\"&|.txt";
+  TrickyFile() { std::ofstream(path) << "x"; }
+  // Whether a shell ran the name's commands in the folder.
+  bool name_was_run() const { return fs::exists(dir.path / "x"); }
+};
+
+// What the recording default application (scripts/with-file-desktop.sh) was handed: the link
+// it makes at `record`, waited for (bounded) and removed; empty when none came.
+fs::path handed_to_default_application(const char* record) {
+  std::error_code ec;
+  for (int i = 0; i < 250 && !fs::is_symlink(record, ec); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  fs::path target = fs::read_symlink(record, ec);
+  fs::remove(record, ec);
+  return target;
 }
 
-// A name a shell would take apart.
-constexpr const char* kTricky = "a b;$(touch x)`y` 'q'\"&|.txt";
-
 TEST(FileOpener, RevealAsksTheFileManagerWithThePathIntact) {
-  fs::path dir = tricky_dir();
-  fs::path file = dir / kTricky;
-  std::ofstream(file) << "x";
+  TrickyFile file;
   FakeFileManager fm;
   ASSERT_TRUE(fm.owned());
-  ASSERT_TRUE(reveal_file(file));
+  ASSERT_TRUE(reveal_file(file.path));
   auto shown = fm.shown();
   ASSERT_EQ(shown.size(), 1u);
   gchar* back = g_filename_from_uri(shown[0].c_str(), nullptr, nullptr);
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(fs::path(back), file);
+  EXPECT_EQ(fs::path(back), file.path);
   g_free(back);
-  EXPECT_FALSE(fs::exists(dir / "x"));
-  fs::remove_all(dir);
+  EXPECT_FALSE(file.name_was_run());
 }
 
 TEST(FileOpener, OpenHandsThePathToTheDefaultApplicationUnchanged) {
   const char* record = std::getenv("QM_OPENED");
   ASSERT_NE(record, nullptr) << "run under scripts/with-file-desktop.sh";
-  fs::path dir = tricky_dir();
-  fs::path file = dir / kTricky;
-  std::ofstream(file) << "x";
-  ASSERT_TRUE(open_file(file)) << "no default application";
-  std::error_code ec;
-  for (int i = 0; i < 250 && !fs::is_symlink(record, ec); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(fs::is_symlink(record));
-  EXPECT_EQ(fs::read_symlink(record), file);
-  EXPECT_FALSE(fs::exists(dir / "x"));
-  fs::remove(record);
-  fs::remove_all(dir);
+  TrickyFile file;
+  ASSERT_TRUE(open_file(file.path)) << "no default application";
+  EXPECT_EQ(handed_to_default_application(record), file.path);
+  EXPECT_FALSE(file.name_was_run());
 }
 
 TEST(FileOpener, RevealWithoutAFileManagerOpensTheFolder) {
   const char* record = std::getenv("QM_OPENED");
   ASSERT_NE(record, nullptr) << "run under scripts/with-file-desktop.sh";
-  fs::path dir = tricky_dir();
-  fs::path file = dir / kTricky;
-  std::ofstream(file) << "x";
-  ASSERT_TRUE(reveal_file(file));
-  std::error_code ec;
-  for (int i = 0; i < 250 && !fs::is_symlink(record, ec); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(fs::is_symlink(record));
-  EXPECT_EQ(fs::read_symlink(record), dir);
-  fs::remove(record);
-  fs::remove_all(dir);
+  TrickyFile file;
+  ASSERT_TRUE(reveal_file(file.path));
+  EXPECT_EQ(handed_to_default_application(record), file.dir.path);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "shell/session_store.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace qm::desktop::shell {
 namespace {
@@ -14,17 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Store : ::testing::Test {
-  fs::path root;
-  fs::path folder;
-  SessionStore store;
+  qm::testing::TempDir root{"qm-store"};
+  fs::path folder = root.path / "data" / "app";
+  SessionStore store{folder};
   platform::CredentialStore credentials{std::string(kAppIdentifier)};
-
-  Store() : root(make_root()), folder(root / "data" / "app"), store(folder) {}
-  ~Store() override { fs::remove_all(root); }
-  static fs::path make_root() {
-    std::string pattern = (fs::temp_directory_path() / "qm-store-XXXXXX").string();
-    return mkdtemp(pattern.data());
-  }
 
   std::string read(std::string_view name) const {
     std::ifstream in(folder / name, std::ios::binary);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "shell/session_store.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace qm::desktop::shell {
 namespace {
@@ -15,8 +16,8 @@ namespace fs = std::filesystem;
 
 TEST(UnavailableStore, FailsWithOneTextAndWritesNoSecret) {
   ASSERT_EQ(setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1), 0);
-  std::string pattern = (fs::temp_directory_path() / "qm-store-XXXXXX").string();
-  fs::path root = mkdtemp(pattern.data());
+  qm::testing::TempDir home("qm-store");
+  const fs::path& root = home.path;
   SessionStore store(root);
 
   auto saved = store.save_session("https://a.test", "tok-unavailable", true);

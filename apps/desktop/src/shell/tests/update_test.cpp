@@ -25,6 +25,7 @@
 #include "shell/tests/signer.hpp"
 #include "shell/update.hpp"
 #include "shell/update_install.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/test_server.hpp"
 #include "testserver/updates.hpp"
 #include "wire/json.hpp"
@@ -82,8 +83,6 @@ std::string release_file(std::string_view says, std::size_t size = 200'000) {
 class UpdateTest : public ::testing::Test {
  protected:
   UpdateTest() {
-    std::string pattern = (fs::temp_directory_path() / "qm-update-XXXXXX").string();
-    home = mkdtemp(pattern.data());
     auto started = testserver::TestServer::start({.base_folder = home, .lifetime = 120s});
     if (!started) throw std::runtime_error(started.error());
     server = std::move(*started);
@@ -100,11 +99,7 @@ class UpdateTest : public ::testing::Test {
     settings.time_limit = 5s;
     settings.restart = false;
   }
-  ~UpdateTest() override {
-    server.reset();
-    std::error_code ec;
-    fs::remove_all(home, ec);
-  }
+  ~UpdateTest() override { server.reset(); }
 
   // The state and Pending are made on first use, so a test may change `settings` before.
   Pending& pending() {
@@ -183,7 +178,8 @@ class UpdateTest : public ::testing::Test {
     }
   };
 
-  fs::path home;
+  qm::testing::TempDir home_dir{"qm-update"};
+  fs::path home = home_dir.path;
   std::unique_ptr<testserver::TestServer> server;
   std::shared_ptr<testserver::UpdateRoutes> routes;
   fs::path target;

@@ -1,7 +1,9 @@
 #pragma once
 // Where the shell's background work sends what the page and the desktop should see. The
 // desktop application binds them to its emission into the webview and to desktop alerts;
-// tests and qm-probe pass recorders. Both may be called from any thread.
+// tests and qm-probe pass recorders. Both may be called from any thread. Named in the shell,
+// which binds them, and kept apart from it so that the files library reports through them
+// without depending on the shell.
 
 #include <functional>
 #include <string>
