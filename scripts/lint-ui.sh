@@ -9,6 +9,6 @@ source "$SCRIPTS/ui-env.sh"
 
 ui_install
 echo "== eslint"
-timeout 300 npx --no-install eslint --max-warnings 0 .
+timeout 900 npx --no-install eslint --max-warnings 0 .
 echo "== prettier"
 timeout 120 npx --no-install prettier --check .

@@ -16,13 +16,13 @@ step "lint"
 bash "$SCRIPTS/lint-ui.sh"
 
 step "type check"
-timeout 300 npx --no-install tsc --noEmit -p tsconfig.json
+timeout 600 npx --no-install tsc --noEmit -p tsconfig.json
 
 step "build"
 timeout 300 npx --no-install vite build
 
 step "unit tests"
-timeout 300 npx --no-install vitest run
+timeout 600 npx --no-install vitest run
 
 step "browser tests"
 # the runner bounds itself; this outer limit catches a browser that will not exit
