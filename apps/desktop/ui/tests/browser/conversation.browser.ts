@@ -1,7 +1,7 @@
 // The message menu, editing, deleting, the thread panel and the members panel, in the browser
 // against the fake native side.
 import type { Page } from "@playwright/test";
-import { cases, expect, requests, test, type Native } from "./fixtures";
+import { cases, expect, ready, requests, test, type Native } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const DM = "0190a1b2-1000-4000-8000-0000000000d1";
@@ -209,4 +209,77 @@ test("a table pasted from a web page goes into the composer as Markdown with its
     el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
   });
   await expect(box).toHaveValue("표:\n\n| [](#span-2x1)분기<br>실적 |  |\n| :---: | :---: |\n| 1 | 2 \\| 3 |\n\n");
+});
+
+const SECTION = "0190a1b2-8000-4000-8000-000000000001";
+const membershipCalls = async (page: Page) =>
+  (await requests(page, "api_call")).filter((a) => a.path === `/channels/${GEN}/members/@me`);
+
+test("the channel menu stars the channel; its details panel mutes it and moves it to a section", async ({ open }) => {
+  const page = await open(native({ routes: { [`PATCH /channels/${GEN}/members/@me`]: { answer: null } } }));
+  const header = page.getByTestId("channel-header");
+  await header.getByTestId("channel-menu").click();
+  await expect(menu(page).getByRole("menuitem")).toHaveText([
+    "채널 세부정보",
+    "즐겨찾기에 추가",
+    "알림 끄기",
+    "채널 보관",
+    "섹션으로 이동",
+    "사람 추가",
+    "#일반 나가기",
+  ]);
+  await menu(page).getByRole("menuitem", { name: "즐겨찾기에 추가" }).click();
+  await expect(header.getByTitle("즐겨찾기됨")).toBeVisible();
+  await expect(
+    page
+      .getByRole("region", { name: "즐겨찾기" })
+      .first()
+      .locator(`[data-testid="sidebar-item"][data-channel-id="${GEN}"]`),
+  ).toBeVisible();
+
+  await header.getByRole("button", { name: "일반" }).click();
+  const panel = page.locator('[data-testid="panel"][data-panel="details"]');
+  await expect(panel).toContainText("공개 채널 — 누구나 찾아서 참여할 수 있습니다");
+  await expect(panel).toContainText("아직 지정된 관리자가 없습니다.");
+  await expect(panel.getByRole("button", { name: "즐겨찾기됨" })).toHaveAttribute("aria-pressed", "true");
+  await panel.getByRole("button", { name: "알림 켜짐" }).click();
+  await expect(panel).toContainText("이 채널은 알림이 꺼져 있습니다. 나를 멘션한 메시지만 배지로 표시됩니다.");
+  await expect(header.getByTitle("알림 꺼짐")).toBeVisible();
+
+  await panel.getByRole("button", { name: "섹션으로 이동" }).click();
+  const dialog = page.getByRole("dialog", { name: "섹션으로 이동" });
+  await expect(dialog.getByRole("button", { name: "기본 위치로" })).toBeDisabled();
+  await dialog.getByRole("button", { name: "즐겨찾기", exact: true }).click();
+  await expect(dialog).toHaveCount(0);
+  expect((await membershipCalls(page)).map((a) => [a.method, a.body])).toEqual([
+    ["PATCH", { starred: true }],
+    ["PATCH", { muted: true }],
+    ["PATCH", { section_id: SECTION }],
+  ]);
+});
+
+test("a channel manager deletes the channel only after confirming", async ({ open }) => {
+  const managed = structuredClone(ready) as unknown as { d: { channels: { my_permissions: number }[] } };
+  for (const c of managed.d.channels) c.my_permissions = 2 ** 35 - 1;
+  const page = await open(
+    native({
+      answers: { delete_channel: cases("delete_channel", "delete") },
+      afterSignIn: [
+        ["gateway://status", "connected"],
+        ["gateway://event", managed],
+      ],
+    }),
+  );
+  await page.getByTestId("channel-menu").click();
+  await expect(menu(page).getByRole("menuitem", { name: "채널 설정" })).toBeVisible();
+  await menu(page).getByRole("menuitem", { name: "채널 삭제" }).click();
+  const dialog = page.getByRole("dialog", { name: "채널 삭제" });
+  await expect(dialog).toContainText("#일반 채널을 삭제할까요?");
+  await dialog.getByRole("button", { name: "취소" }).click();
+  expect(await requests(page, "delete_channel")).toEqual([]);
+  await page.getByTestId("channel-menu").click();
+  await menu(page).getByRole("menuitem", { name: "채널 삭제" }).click();
+  await dialog.getByRole("button", { name: "채널 삭제" }).click();
+  await expect(dialog).toHaveCount(0);
+  expect(await requests(page, "delete_channel")).toEqual([{ channelId: GEN }]);
 });

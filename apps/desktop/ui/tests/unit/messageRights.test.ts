@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { commandCase } from "./fixtures";
+import { channelMenuItems } from "../../src/conversation/channelMenu";
 import { deletionOf, deletionQuestion, menuItems, rankOf, type RankInput } from "../../src/conversation/rights";
 import { memberRows, participants, roleColour } from "../../src/conversation/members";
 import { memberIds, threadMessages } from "../../src/conversation/shapes";
@@ -218,5 +219,68 @@ describe("answers in either shape", () => {
   it("anything else reads as empty", () => {
     expect(memberIds({ error: "x" })).toEqual([]);
     expect(threadMessages(null)).toEqual([]);
+  });
+});
+
+describe("channel menu", () => {
+  const MOD_CH = { ...channel("text", BASE), id: "c1" };
+  const labels = (
+    ch: Channel,
+    over: { unread?: boolean; archived?: boolean; rank?: 0 | 1 | 2 | 3; cats?: boolean } = {},
+  ) =>
+    channelMenuItems({
+      channel: ch,
+      unread: over.unread ?? false,
+      archived: over.archived ?? false,
+      rank: over.rank ?? 0,
+      hasCategories: over.cats ?? false,
+    }).map((i) => i.label);
+  const JOINED_TEXT = ["채널 세부정보", "즐겨찾기에 추가", "알림 끄기", "채널 보관", "섹션으로 이동", "사람 추가"];
+  it.each([
+    ["a joined text channel", MOD_CH, {}, [...JOINED_TEXT, "#일반 나가기"]],
+    [
+      "starred, muted, archived and unread",
+      { ...MOD_CH, membership: { starred: true, muted: true } },
+      { unread: true, archived: true },
+      [
+        "채널 세부정보",
+        "즐겨찾기 해제",
+        "알림 켜기",
+        "보관 해제",
+        "섹션으로 이동",
+        "읽음으로 표시",
+        "사람 추가",
+        "#일반 나가기",
+      ],
+    ],
+    ["a moderator sees the settings", MOD_CH, { rank: 1 }, [...JOINED_TEXT, "채널 설정", "#일반 나가기"]],
+    [
+      "webhook managers see the settings",
+      channel("text", wire("MANAGE_WEBHOOKS")),
+      {},
+      [...JOINED_TEXT, "채널 설정", "#일반 나가기"],
+    ],
+    [
+      "a channel manager moves categories and deletes, when categories exist",
+      channel("text", wire("MANAGE_CHANNELS")),
+      { rank: 3, cats: true },
+      [...JOINED_TEXT, "채널 설정", "#일반 나가기", "카테고리 이동…", "채널 삭제"],
+    ],
+    [
+      "a unit channel is not moved between categories",
+      { ...channel("text", wire("MANAGE_CHANNELS")), org_unit_id: "u1" },
+      { rank: 3, cats: true },
+      [...JOINED_TEXT, "채널 설정", "#일반 나가기", "채널 삭제"],
+    ],
+    ["a channel not joined", { ...MOD_CH, membership: null }, { unread: true }, ["채널 세부정보"]],
+    [
+      "a direct message",
+      channel("dm", wire("MANAGE_CHANNELS", "MANAGE_WEBHOOKS")),
+      { rank: 3, unread: true, cats: true },
+      ["대화 세부정보", "즐겨찾기에 추가", "알림 끄기", "읽음으로 표시", "대화방 나가기"],
+    ],
+    ["a voice channel", channel("voice", BASE), {}, ["채널 세부정보", "즐겨찾기에 추가", "알림 끄기", "#일반 나가기"]],
+  ] as const)("%s", (_n, ch, over, want) => {
+    expect(labels(ch, over)).toEqual(want);
   });
 });
