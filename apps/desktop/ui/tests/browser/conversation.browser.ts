@@ -40,7 +40,17 @@ async function openMenu(page: Page, id: string) {
 test("the menu of one's own message edits it in place; of another's offers no editing", async ({ open }) => {
   const page = await open(native({ answers: { edit_message: cases("edit_message", "edit") } }));
   await openMenu(page, M2);
-  await expect(menu(page).getByRole("menuitem")).toHaveText(["답장", "주제 대화 열기", "텍스트 복사"]);
+  await expect(menu(page).getByRole("menuitem")).toHaveText([
+    "답장",
+    "주제 대화 열기",
+    "나중에 알림 받기",
+    "보관함에 저장",
+    "할 일로 추가",
+    "읽지 않음으로 표시",
+    "텍스트 복사",
+    "메시지 신고",
+    "사용자 차단",
+  ]);
   await page.keyboard.press("Escape");
   await expect(menu(page)).toHaveCount(0);
 
@@ -282,4 +292,70 @@ test("a channel manager deletes the channel only after confirming", async ({ ope
   await dialog.getByRole("button", { name: "채널 삭제" }).click();
   await expect(dialog).toHaveCount(0);
   expect(await requests(page, "delete_channel")).toEqual([{ channelId: GEN }]);
+});
+
+const OTHER = "0190a1b2-0000-4000-8000-000000000002";
+const SAVED = "0190a1b2-9000-4000-8000-000000000077";
+
+test("saving a message with a reminder, adding it as a task and reporting it send their requests", async ({ open }) => {
+  const item = { id: SAVED, message_id: M2, channel_id: GEN, note: null, remind_at: null, completed_at: null };
+  const page = await open(
+    native({
+      routes: {
+        "POST /users/@me/saved": { answer: item },
+        [`PATCH /users/@me/saved/${SAVED}`]: { answer: { ...item, remind_at: "2026-06-08T00:00:00.000Z" } },
+        "POST /gtd/tasks": { answer: { id: "t1", title: "", status: "inbox" } },
+        [`POST /channels/${GEN}/messages/${M2}/reports`]: { answer: { duplicate: true } },
+        [`PUT /users/@me/blocks/${OTHER}`]: { answer: null },
+      },
+    }),
+  );
+  const calls = async (path: string) => (await requests(page, "api_call")).filter((a) => a.path === path);
+
+  await openMenu(page, M2);
+  await menu(page).getByRole("menuitem", { name: "보관함에 저장" }).click();
+  await openMenu(page, M2);
+  await expect(menu(page).getByRole("menuitem", { name: "보관함에서 빼기" })).toBeVisible();
+  await menu(page).getByRole("menuitem", { name: "나중에 알림 받기" }).click();
+  const remind = page.getByRole("dialog", { name: "나중에 알림 받기" });
+  await remind.getByRole("button", { name: "1시간 후" }).click();
+  await expect(remind).toHaveCount(0);
+  const saved = await calls("/users/@me/saved");
+  expect(saved).toEqual([
+    {
+      method: "POST",
+      path: "/users/@me/saved",
+      query: null,
+      body: { message_id: M2, channel_id: GEN, remind_at: null },
+    },
+  ]);
+  const patched = await calls(`/users/@me/saved/${SAVED}`);
+  expect(patched.map((a) => a.method)).toEqual(["PATCH"]);
+  expect(Object.keys(patched[0]!.body as object)).toEqual(["remind_at"]);
+
+  await openMenu(page, M2);
+  await menu(page).getByRole("menuitem", { name: "할 일로 추가" }).click();
+  const toast = page.getByRole("status").filter({ hasText: "할 일 수집함에 추가했습니다" });
+  await expect(toast.getByRole("button", { name: "보기" })).toBeVisible();
+  expect((await calls("/gtd/tasks"))[0]!.body).toEqual({ title: "", status: "inbox", channel_id: GEN, message_id: M2 });
+
+  await openMenu(page, M2);
+  await menu(page).getByRole("menuitem", { name: "메시지 신고" }).click();
+  const report = page.getByRole("dialog", { name: "메시지 신고" });
+  await report.getByRole("combobox", { name: "신고 사유" }).selectOption("other");
+  const send = report.getByRole("button", { name: "신고하기" });
+  await expect(send).toBeDisabled();
+  await report.getByRole("textbox", { name: "상세 내용 (필수)" }).fill("반복된 광고");
+  await send.click();
+  await expect(report).toContainText("이미 신고한 메시지입니다.");
+  expect((await calls(`/channels/${GEN}/messages/${M2}/reports`))[0]!.body).toEqual({
+    reason: "other",
+    details: "반복된 광고",
+    edited_at: null,
+  });
+  await report.getByRole("button", { name: "사용자 차단" }).click();
+  await expect(report).toContainText("님을 차단할까요?");
+  await report.getByRole("button", { name: "차단", exact: true }).click();
+  await expect(report).toContainText("차단한 사용자입니다.");
+  expect((await calls(`/users/@me/blocks/${OTHER}`)).map((a) => a.method)).toEqual(["PUT"]);
 });
