@@ -21,6 +21,7 @@ import {
   unsaveMessage,
 } from "./messageActions";
 import { RemindDialog, ReportDialog } from "./MessageDialogs";
+import { ForwardDialog } from "./ForwardDialog";
 import { showToast } from "../shell/toast";
 import { openView } from "../workspace/views";
 import { deletionOf, deletionQuestion, menuItems, type Deletion, type MenuAction } from "./rights";
@@ -161,7 +162,7 @@ export const MessageRow = memo(function MessageRow({
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
   const [editing, setEditing] = useState(false);
   const [deleting, setDeleting] = useState<Deletion | null>(null);
-  const [dialog, setDialog] = useState<"remind" | "report" | null>(null);
+  const [dialog, setDialog] = useState<"forward" | "remind" | "report" | null>(null);
   const saved = useStore(workspace, (s) => !!savedItemOf(s.saved, message.id));
   const authorId = message.author.user_id ?? null;
   const blocked = useStore(blockedStore, (s) => !!authorId && !!s.users[authorId]);
@@ -176,6 +177,7 @@ export const MessageRow = memo(function MessageRow({
   const actions: Record<MenuAction, () => void> = {
     reply: () => setReplyTarget(inThread && message.thread_id ? message.thread_id : message.channel_id, message),
     thread: () => void openThread(message.channel_id, message.id),
+    forward: () => setDialog("forward"),
     remind: () => setDialog("remind"),
     save: () => run(saved ? unsaveMessage(message) : saveMessage(message)),
     task: () =>
@@ -261,6 +263,7 @@ export const MessageRow = memo(function MessageRow({
         </div>
       )}
       {menuAt && <Menu items={items} at={menuAt} label={T.more} onClose={() => setMenuAt(null)} />}
+      {dialog === "forward" && <ForwardDialog message={message} onClose={() => setDialog(null)} />}
       {dialog === "remind" && <RemindDialog message={message} onClose={() => setDialog(null)} />}
       {dialog === "report" && <ReportDialog message={message} onClose={() => setDialog(null)} />}
       {deleting && <DeleteDialog message={message} rights={deleting} onClose={() => setDeleting(null)} />}

@@ -63,7 +63,18 @@ export function deletionQuestion(d: Deletion, replies: number): string {
 }
 
 export type MenuAction =
-  "reply" | "thread" | "remind" | "save" | "task" | "unread" | "copy" | "report" | "block" | "edit" | "delete";
+  | "forward"
+  | "reply"
+  | "thread"
+  | "remind"
+  | "save"
+  | "task"
+  | "unread"
+  | "copy"
+  | "report"
+  | "block"
+  | "edit"
+  | "delete";
 
 export interface MenuInput extends RankInput {
   channel: Channel;
@@ -84,6 +95,7 @@ const inChannelList = (s: MenuInput) => !s.inThread && (!s.message.thread_id || 
 
 // The menu's items in their order, each with its label and when it is shown.
 const MENU: [MenuAction, (s: MenuInput) => string, (s: MenuInput) => boolean][] = [
+  ["forward", () => T.forward, () => true],
   ["reply", () => T.reply, (s) => canWrite(s.channel)],
   ["thread", () => T.openThread, (s) => !s.inThread && !s.message.thread_id],
   ["remind", () => T.remindLater, () => true],

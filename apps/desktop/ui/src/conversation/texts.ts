@@ -22,6 +22,7 @@ export const T = {
   voiceChat: "음성 채널에서 글로 대화하는 곳입니다. 링크나 메모를 남겨 두면 나중에 들어온 사람도 볼 수 있어요.",
   openThread: "주제 대화 열기",
   copyText: "텍스트 복사",
+  forward: "메시지 전달",
   remindLater: "나중에 알림 받기",
   remindWhen: "언제 알려드릴까요?",
   remindCustom: "사용자 지정…",
@@ -218,4 +219,30 @@ export const REPORT = {
   blocked: "차단한 사용자입니다. 메시지가 가려지고 알림과 1:1 메시지를 받지 않습니다.",
   unblock: "차단 해제",
   close: "닫기",
+} as const;
+
+// The forward dialog.
+export const FWD = {
+  title: "메시지 전달",
+  origin: (name: string) => `${name}님의 메시지 전달`,
+  withFiles: (n: number) => `첨부파일 ${n}개 포함`,
+  expired: "만료된 첨부가 있어 파일은 전달할 수 없습니다.",
+  direct: "직접 전송 파일은 제외됩니다. 파일은 기기에 저장한 후 다시 첨부해 주세요.",
+  changed: "원본이 변경되거나 삭제되었습니다. 대화에서 다시 확인해 주세요.",
+  nothing: "전달할 본문이나 서버 첨부파일이 없습니다.",
+  note: "원본 방에 없는 사람도 전달된 내용을 볼 수 있습니다. 원본을 삭제해도 전달본은 남습니다.",
+  privateChannel: "비공개 채널",
+  publicChannel: "공개 채널",
+  toMe: "나에게 보내기",
+  search: "이름, 아이디, 채널 검색",
+  noAttach: "첨부 권한 없음",
+  uncheckNoAttach: "첨부 권한이 없는 대화방을 선택 해제해 주세요.",
+  none: "전달할 수 있는 대화가 없습니다.",
+  send: (n: number) => `${n}곳에 전달`,
+  pick: "전달할 대화를 선택하세요",
+  sending: "전달 중…",
+  sent: "전달 완료",
+  done: (n: number) => `${n}개 대화방에 전달했습니다.`,
+  ok: "확인",
+  page: 60,
 } as const;

@@ -41,6 +41,7 @@ test("the menu of one's own message edits it in place; of another's offers no ed
   const page = await open(native({ answers: { edit_message: cases("edit_message", "edit") } }));
   await openMenu(page, M2);
   await expect(menu(page).getByRole("menuitem")).toHaveText([
+    "메시지 전달",
     "답장",
     "주제 대화 열기",
     "나중에 알림 받기",
@@ -358,4 +359,31 @@ test("saving a message with a reminder, adding it as a task and reporting it sen
   await report.getByRole("button", { name: "차단", exact: true }).click();
   await expect(report).toContainText("차단한 사용자입니다.");
   expect((await calls(`/users/@me/blocks/${OTHER}`)).map((a) => a.method)).toEqual(["PUT"]);
+});
+
+test("forwarding sends the message to each chosen conversation and reports when all went", async ({ open }) => {
+  const DEV = "0190a1b2-1000-4000-8000-0000000000c2";
+  const page = await open(native({ routes: { [`POST /channels/${GEN}/messages/${M2}/forward`]: { answer: null } } }));
+  await openMenu(page, M2);
+  await menu(page).getByRole("menuitem", { name: "메시지 전달" }).click();
+  const dialog = page.getByRole("dialog", { name: "메시지 전달" });
+  await expect(dialog).toContainText("박준호님의 메시지 전달");
+  await expect(dialog).not.toContainText("#일반");
+  const button = dialog.getByRole("button", { name: "전달할 대화를 선택하세요" });
+  await expect(button).toBeDisabled();
+  await dialog.getByRole("textbox", { name: "이름, 아이디, 채널 검색" }).fill("#개");
+  await dialog.getByRole("checkbox", { name: /#개발/ }).check();
+  await dialog.getByRole("button", { name: "1곳에 전달" }).click();
+  await expect(dialog).toContainText("1개 대화방에 전달했습니다.");
+  const sent = (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/forward"));
+  expect(sent).toEqual([
+    {
+      method: "POST",
+      path: `/channels/${GEN}/messages/${M2}/forward`,
+      query: null,
+      body: { channel_id: DEV, edited_at: null, include_files: false },
+    },
+  ]);
+  await dialog.getByRole("button", { name: "확인" }).click();
+  await expect(dialog).toHaveCount(0);
 });

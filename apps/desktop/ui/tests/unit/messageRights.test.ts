@@ -123,15 +123,24 @@ describe("message menu", () => {
   const labels = (m: Message, kind: Channel["kind"] = "text", inThread = false, perms = BASE, extra = {}) =>
     menuItems({ ...input, channel: channel(kind, perms), message: m, inThread, ...extra }).map((i) => i.label);
   const KEEP = ["나중에 알림 받기", "보관함에 저장", "할 일로 추가"];
-  const OTHERS = ["답장", "주제 대화 열기", ...KEEP, "읽지 않음으로 표시", "텍스트 복사", "메시지 신고", "사용자 차단"];
-  const OWN_FIXED = ["답장", "주제 대화 열기", ...KEEP, "텍스트 복사", "메시지 삭제"];
+  const OTHERS = [
+    "메시지 전달",
+    "답장",
+    "주제 대화 열기",
+    ...KEEP,
+    "읽지 않음으로 표시",
+    "텍스트 복사",
+    "메시지 신고",
+    "사용자 차단",
+  ];
+  const OWN_FIXED = ["메시지 전달", "답장", "주제 대화 열기", ...KEEP, "텍스트 복사", "메시지 삭제"];
   it.each([
     [
       "own text",
       msg(ME),
       "text",
       false,
-      ["답장", "주제 대화 열기", ...KEEP, "텍스트 복사", "메시지 수정", "메시지 삭제"],
+      ["메시지 전달", "답장", "주제 대화 열기", ...KEEP, "텍스트 복사", "메시지 수정", "메시지 삭제"],
     ],
     ["someone else's", msg(PLAIN), "text", false, OTHERS],
     ["someone else's in a direct message", msg(PLAIN), "dm", false, [...OTHERS, "메시지 삭제"]],
@@ -143,28 +152,28 @@ describe("message menu", () => {
       msg(ME, { thread_id: "root" }),
       "text",
       true,
-      ["답장", ...KEEP, "텍스트 복사", "메시지 수정", "메시지 삭제"],
+      ["메시지 전달", "답장", ...KEEP, "텍스트 복사", "메시지 수정", "메시지 삭제"],
     ],
     [
       "someone else's reply in the thread panel is not marked unread there",
       msg(PLAIN, { thread_id: "root" }),
       "text",
       true,
-      ["답장", ...KEEP, "텍스트 복사", "메시지 신고", "사용자 차단"],
+      ["메시지 전달", "답장", ...KEEP, "텍스트 복사", "메시지 신고", "사용자 차단"],
     ],
     [
       "a bot's message: no blocking",
       msg(PLAIN, { author: { user_id: PLAIN, name: "봇", is_bot: true } }),
       "text",
       false,
-      ["답장", "주제 대화 열기", ...KEEP, "읽지 않음으로 표시", "텍스트 복사", "메시지 신고"],
+      ["메시지 전달", "답장", "주제 대화 열기", ...KEEP, "읽지 않음으로 표시", "텍스트 복사", "메시지 신고"],
     ],
     [
       "a deleted message of someone else is not reported",
       msg(PLAIN, { deleted: { deleted_at: "2026-06-02T02:00:00Z" } }),
       "text",
       false,
-      ["답장", "주제 대화 열기", ...KEEP, "읽지 않음으로 표시", "텍스트 복사", "사용자 차단"],
+      ["메시지 전달", "답장", "주제 대화 열기", ...KEEP, "읽지 않음으로 표시", "텍스트 복사", "사용자 차단"],
     ],
   ] as const)("%s", (_n, m, kind, inThread, want) => {
     expect(labels(m, kind, inThread)).toEqual(want);
