@@ -4,6 +4,9 @@ import { useStore } from "../store/store";
 import { env, loadMembers, togglePanel, workspace } from "../store/workspace";
 import { ErrorLine, MenuButton } from "../shell/Popups";
 import { useChannelActions } from "./ChannelActions";
+import { hideMessages } from "./messageActions";
+import { clearSelection, selection } from "./selection";
+import { errorText } from "../contract/errors";
 import { participants } from "./members";
 import { channelTitle } from "../workspace/sidebar";
 import { Composer } from "./Composer";
@@ -86,6 +89,40 @@ function Header({ channel, title }: { channel: Channel; title: string }) {
   );
 }
 
+/** The bar of a multiple selection: how many are picked, hiding them for oneself, and leaving it. */
+function SelectionBar({ channel }: { channel: Channel }) {
+  const ids = useStore(selection, (s) => (s.channelId === channel.id ? s.ids : null));
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  useEffect(() => () => clearSelection(), [channel.id]);
+  if (!ids) return null;
+  const hide = () => {
+    setBusy(true);
+    hideMessages(channel.id, [...ids]).then(
+      () => {
+        setBusy(false);
+        clearSelection();
+      },
+      (e: unknown) => {
+        setBusy(false);
+        setError(errorText(e));
+      },
+    );
+  };
+  return (
+    <div className="vq-selection-bar" role="toolbar" aria-label={T.select}>
+      <span>{T.selected(ids.size)}</span>
+      <button type="button" className="danger" disabled={busy || ids.size === 0} onClick={hide}>
+        {T.hideForMe}
+      </button>
+      <button type="button" className="secondary" onClick={clearSelection}>
+        {T.cancel}
+      </button>
+      <ErrorLine text={error} />
+    </div>
+  );
+}
+
 /** The open conversation: its header, messages, typing line and composer. */
 export function ConversationView() {
   const channel = useStore(workspace, (s) => (s.activeId ? s.channels[s.activeId] : undefined));
@@ -97,6 +134,7 @@ export function ConversationView() {
       <Header channel={channel} title={title} />
       <MessageList key={channel.id} channel={channel} />
       <TypingLine channelId={channel.id} />
+      <SelectionBar key={channel.id} channel={channel} />
       {channel.membership ? (
         <Composer key={channel.id} channel={channel} title={title} />
       ) : (

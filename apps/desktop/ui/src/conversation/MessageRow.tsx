@@ -22,6 +22,7 @@ import {
 } from "./messageActions";
 import { RemindDialog, ReportDialog } from "./MessageDialogs";
 import { ForwardDialog } from "./ForwardDialog";
+import { selection, startSelection, toggleSelected } from "./selection";
 import { showToast } from "../shell/toast";
 import { openView } from "../workspace/views";
 import { deletionOf, deletionQuestion, menuItems, type Deletion, type MenuAction } from "./rights";
@@ -166,6 +167,8 @@ export const MessageRow = memo(function MessageRow({
   const saved = useStore(workspace, (s) => !!savedItemOf(s.saved, message.id));
   const authorId = message.author.user_id ?? null;
   const blocked = useStore(blockedStore, (s) => !!authorId && !!s.users[authorId]);
+  const picking = useStore(selection, (s) => s.channelId === message.channel_id) && !inThread;
+  const picked = useStore(selection, (s) => s.ids.has(message.id));
   const [error, run] = useFailure();
   const writable = !!channel && canWrite(channel);
   const at = Date.parse(message.created_at);
@@ -189,6 +192,7 @@ export const MessageRow = memo(function MessageRow({
     unread: () => run(markUnreadAt(message)),
     report: () => setDialog("report"),
     block: () => authorId && run(setBlocked(authorId, !blocked)),
+    select: () => startSelection(message.channel_id, message.id),
     copy: () => run(navigator.clipboard.writeText(message.content)),
     edit: () => setEditing(true),
     delete: () => channel && setDeleting(deletionOf(rankInput(), channel, message)),
@@ -214,6 +218,15 @@ export const MessageRow = memo(function MessageRow({
       data-message-id={message.id}
       onContextMenu={onContextMenu}
     >
+      {picking && (
+        <input
+          type="checkbox"
+          className="vq-pick"
+          aria-label={T.pick}
+          checked={picked}
+          onChange={() => toggleSelected(message.id)}
+        />
+      )}
       {!compact && (
         <header>
           <span className="vq-avatar" aria-hidden="true">

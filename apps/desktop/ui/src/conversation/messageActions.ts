@@ -1,6 +1,7 @@
 // What the message menu and the hover bar do.
 import { api, path, text } from "../contract/api";
 import { commands } from "../contract/commands";
+import { batches } from "../channels/create";
 import type { Item } from "../model/events";
 import type { Message, ReadState, Uuid } from "../model/types";
 import {
@@ -24,10 +25,21 @@ export async function deleteForEveryone(m: Message): Promise<void> {
   await forSession(commands.delete_message({ channelId: m.channel_id, messageId: m.id }));
 }
 
-/** Hides a direct message's message for this user only; it leaves this user's list at once. */
-export async function hideForMe(m: Message): Promise<void> {
-  await forSession(api("POST", path`/channels/${m.channel_id}/messages/hide`, { body: { message_ids: [m.id] } }));
-  applyEvent({ t: "message_delete", d: { channel_id: m.channel_id, message_id: m.id } });
+export const HIDE_BATCH = 100;
+
+/**
+ * Hides direct-message messages for this user only, a hundred per request; each batch leaves
+ * this user's list once the server took it.
+ */
+export async function hideMessages(channelId: Uuid, ids: readonly Uuid[]): Promise<void> {
+  for (const message_ids of batches(ids, HIDE_BATCH)) {
+    await forSession(api("POST", path`/channels/${channelId}/messages/hide`, { body: { message_ids } }));
+    for (const message_id of message_ids) applyEvent({ t: "message_delete", d: { channel_id: channelId, message_id } });
+  }
+}
+
+export function hideForMe(m: Message): Promise<void> {
+  return hideMessages(m.channel_id, [m.id]);
 }
 
 /** Adds the user's reaction, or takes it back when he already gave it. */

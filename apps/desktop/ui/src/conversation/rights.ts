@@ -74,6 +74,7 @@ export type MenuAction =
   | "report"
   | "block"
   | "edit"
+  | "select"
   | "delete";
 
 export interface MenuInput extends RankInput {
@@ -106,6 +107,7 @@ const MENU: [MenuAction, (s: MenuInput) => string, (s: MenuInput) => boolean][] 
   ["report", () => T.report, (s) => !isOwn(s) && !s.message.deleted],
   ["block", (s) => (s.blocked ? T.unblock : T.block), (s) => !isOwn(s) && byPerson(s.message)],
   ["edit", () => T.editMessage, (s) => isOwn(s) && editable(s.message) && !s.message.deleted],
+  ["select", () => T.select, (s) => s.channel.kind === "dm" && !s.inThread],
   [
     "delete",
     () => T.deleteMessage,

@@ -37,6 +37,19 @@ async function openMenu(page: Page, id: string) {
   await expect(menu(page)).toBeVisible();
 }
 
+/** Opens the direct message, whose page holds the two DM_IDS messages; hiding is answered. */
+async function openDm(open: (n: Native) => Promise<Page>): Promise<Page> {
+  const dmPage = newest.map((m, i) => ({ ...m, id: DM_IDS[i], channel_id: DM }));
+  const page = await open(
+    native({
+      answers: { list_messages: [cases("list_messages", "newest page")[0]!, { answer: dmPage }] },
+      routes: { [`POST /channels/${DM}/messages/hide`]: { answer: null } },
+    }),
+  );
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  return page;
+}
+
 test("the menu of one's own message edits it in place; of another's offers no editing", async ({ open }) => {
   const page = await open(native({ answers: { edit_message: cases("edit_message", "edit") } }));
   await openMenu(page, M2);
@@ -95,14 +108,7 @@ test("deleting one's own channel message asks first and sends the deletion", asy
 });
 
 test("in a direct message another's message can be hidden for oneself only", async ({ open }) => {
-  const dmPage = newest.map((m, i) => ({ ...m, id: DM_IDS[i], channel_id: DM }));
-  const page = await open(
-    native({
-      answers: { list_messages: [cases("list_messages", "newest page")[0]!, { answer: dmPage }] },
-      routes: { [`POST /channels/${DM}/messages/hide`]: { answer: null } },
-    }),
-  );
-  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  const page = await openDm(open);
   await expect(page.getByPlaceholder("박준호에 메시지 보내기")).toBeVisible();
   await openMenu(page, DM_IDS[1]);
   await menu(page).getByRole("menuitem", { name: "메시지 삭제" }).click();
@@ -386,4 +392,20 @@ test("forwarding sends the message to each chosen conversation and reports when 
   ]);
   await dialog.getByRole("button", { name: "확인" }).click();
   await expect(dialog).toHaveCount(0);
+});
+
+test("in a direct message several messages are picked and hidden for oneself together", async ({ open }) => {
+  const page = await openDm(open);
+  await openMenu(page, DM_IDS[1]);
+  await menu(page).getByRole("menuitem", { name: "여러 개 선택" }).click();
+  const bar = page.getByRole("toolbar", { name: "여러 개 선택" });
+  await expect(bar).toContainText("1개 선택");
+  await row(page, DM_IDS[0]).getByRole("checkbox", { name: "선택" }).check();
+  await expect(bar).toContainText("2개 선택");
+  await bar.getByRole("button", { name: "나에게서 삭제" }).click();
+  await expect(row(page, DM_IDS[0])).toHaveCount(0);
+  await expect(row(page, DM_IDS[1])).toHaveCount(0);
+  await expect(bar).toHaveCount(0);
+  const hides = (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/hide"));
+  expect(hides.map((a) => (a.body as { message_ids: string[] }).message_ids.sort())).toEqual([[...DM_IDS].sort()]);
 });

@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { installFake } from "./fake";
+import { hideMessages } from "../../src/conversation/messageActions";
 import { forwardContent, forwardTargets, rankTargets, type TargetInput } from "../../src/conversation/forward";
 import { combine, permissionsToWire } from "../../src/model/permissions";
 import type { Channel, Member, Message } from "../../src/model/types";
@@ -115,5 +117,23 @@ describe("forward targets", () => {
     expect(rankTargets(all, "#de").map((t) => t.key)).toEqual(["dev"]);
     expect(rankTargets(all, "@ㅁ").map((t) => t.key)).toEqual(["user:min"]);
     expect(rankTargets(all, "").map((t) => t.key)).toEqual(["dev", "user:me", "user:jun", "user:min"]);
+  });
+});
+
+describe("hiding picked messages", () => {
+  it("sends at most a hundred ids per request and stops at the first refusal", async () => {
+    const fake = installFake().on(
+      "api_call",
+      () => ({ ok: null }),
+      () => ({ err: "internal: refused" }),
+    );
+    const ids = Array.from({ length: 250 }, (_, i) => `m${String(i).padStart(3, "0")}`);
+    await expect(hideMessages("0190a1b2-1000-4000-8000-0000000000d1", ids)).rejects.toBeTruthy();
+    const sent = fake
+      .requests("api_call")
+      .map((r) => ("args" in r ? (r.args.body as { message_ids: string[] }) : null));
+    expect(sent.map((b) => b?.message_ids.length)).toEqual([100, 100]);
+    expect(sent[0]!.message_ids[0]).toBe("m000");
+    expect(sent[1]!.message_ids[0]).toBe("m100");
   });
 });

@@ -143,7 +143,7 @@ describe("message menu", () => {
       ["메시지 전달", "답장", "주제 대화 열기", ...KEEP, "텍스트 복사", "메시지 수정", "메시지 삭제"],
     ],
     ["someone else's", msg(PLAIN), "text", false, OTHERS],
-    ["someone else's in a direct message", msg(PLAIN), "dm", false, [...OTHERS, "메시지 삭제"]],
+    ["someone else's in a direct message", msg(PLAIN), "dm", false, [...OTHERS, "여러 개 선택", "메시지 삭제"]],
     ["own poll", msg(ME, { chat_tool: { kind: "poll" } }), "text", false, OWN_FIXED],
     ["own forwarded", msg(ME, { forwarded_from: { author_name: "x" } }), "text", false, OWN_FIXED],
     ["own with buttons", msg(ME, { buttons: [{ label: "승인" }] }), "text", false, OWN_FIXED],
