@@ -14,9 +14,22 @@ import { INLINE_MAX, isInlineImage, pageFile, type Pending } from "./sending";
 import { SendDialog } from "./SendDialog";
 import { insertTableText, tableFromClipboard } from "./tablePaste";
 import { T } from "./texts";
+import { FORMATS, applyFormat, formatOfKey, type FormatKind } from "./formatting";
 import { ErrorLine } from "../shell/Popups";
 
 const TYPING_EVERY_MS = 5000;
+const FORMAT_MARKS: Record<FormatKind, string> = {
+  bold: "B",
+  italic: "I",
+  strike: "S",
+  code: "</>",
+  link: "🔗",
+  bullets: "•",
+  quote: "❝",
+  codeBlock: "{ }",
+  checklist: "☑",
+  table: "▦",
+};
 /** The longest text a pasted table may make of the composer's draft. */
 const COMPOSER_LIMIT = 4000;
 
@@ -154,7 +167,25 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
     requestAnimationFrame(() => el.setSelectionRange(next.caret, next.caret));
   };
 
+  /** Changes the draft around the selection and keeps the changed part selected. */
+  const format = (kind: FormatKind) => {
+    const el = box.current;
+    if (!el) return;
+    const r = applyFormat(draft, el.selectionStart, el.selectionEnd, kind);
+    setDraft(r.text);
+    requestAnimationFrame(() => {
+      el.focus();
+      el.setSelectionRange(r.start, r.end);
+    });
+  };
+
   const onKeyDown = (e: KeyboardEvent<HTMLTextAreaElement>) => {
+    const shortcut = formatOfKey(e);
+    if (shortcut) {
+      e.preventDefault();
+      format(shortcut);
+      return;
+    }
     if (listing && !e.nativeEvent.isComposing) {
       const move = e.key === "ArrowDown" ? 1 : e.key === "ArrowUp" ? -1 : 0;
       if (move !== 0) {
@@ -221,6 +252,22 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
             </li>
           ))}
         </ul>
+      )}
+      {writable && (
+        <div className="vq-format-bar" role="toolbar" aria-label={T.formatting}>
+          {FORMATS.map(([kind, label]) => (
+            <button
+              key={kind}
+              type="button"
+              aria-label={label}
+              title={label}
+              onMouseDown={(e) => e.preventDefault()}
+              onClick={() => format(kind)}
+            >
+              {FORMAT_MARKS[kind]}
+            </button>
+          ))}
+        </div>
       )}
       <textarea
         ref={box}

@@ -73,6 +73,7 @@ export const T = {
   mentionHere: "지금 활동 중인 채널 멤버에게 알림",
   mentionChannel: "이 채널의 모든 멤버에게 알림",
   attach: "파일 첨부",
+  formatting: "서식",
   noAttach: "파일을 첨부할 권한이 없습니다.",
   uploadLimit: (size: string) => `서버 업로드는 파일당 ${size}까지 가능합니다.`,
   perFileLimit: (size: string) => `파일당 ${size}까지 올릴 수 있습니다.`,

@@ -409,3 +409,24 @@ test("in a direct message several messages are picked and hidden for oneself tog
   const hides = (await requests(page, "api_call")).filter((a) => String(a.path).endsWith("/hide"));
   expect(hides.map((a) => (a.body as { message_ids: string[] }).message_ids.sort())).toEqual([[...DM_IDS].sort()]);
 });
+
+test("the formatting bar and its shortcuts mark up the selected text before it is sent", async ({ open }) => {
+  const page = await open(native());
+  const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
+  await box.fill("중요 공지");
+  await box.press("Control+a");
+  await page.getByRole("button", { name: "굵게 (⌘B)" }).click();
+  await expect(box).toHaveValue("**중요 공지**");
+  // the marked-up text stays selected, so a shortcut applies to it again
+  await box.press("Control+Shift+X");
+  await expect(box).toHaveValue("**~~중요 공지~~**");
+  await box.press("End");
+  await page.getByRole("button", { name: "체크리스트" }).click();
+  await expect(box).toHaveValue("- [ ] **~~중요 공지~~**");
+  await box.press("Enter");
+  await expect
+    .poll(() => requests(page, "send_message"))
+    .toEqual([
+      { channelId: GEN, content: "- [ ] **~~중요 공지~~**", replyTo: null, threadId: null, alsoInChannel: false },
+    ]);
+});
