@@ -16,6 +16,9 @@ import { insertTableText, tableFromClipboard } from "./tablePaste";
 import { T } from "./texts";
 import { FORMATS, applyFormat, formatOfKey, type FormatKind } from "./formatting";
 import { ErrorLine } from "../shell/Popups";
+import { PickTimeDialog } from "./MessageDialogs";
+import { scheduleMessage, scheduleRefusal } from "./schedule";
+import { SCHEDULE } from "./texts";
 
 const TYPING_EVERY_MS = 5000;
 const FORMAT_MARKS: Record<FormatKind, string> = {
@@ -33,6 +36,8 @@ const FORMAT_MARKS: Record<FormatKind, string> = {
 /** The longest text a pasted table may make of the composer's draft. */
 const COMPOSER_LIMIT = 4000;
 
+const plannedAt = new Intl.DateTimeFormat("ko-KR", { dateStyle: "medium", timeStyle: "short" });
+
 /**
  * The message box under a channel or in a thread: Enter sends, Shift+Enter breaks the line,
  * Escape drops the reply target.
@@ -42,6 +47,8 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
   const [error, setError] = useState<string | null>(null);
   const [sending, setSending] = useState(false);
   const [alsoInChannel, setAlsoInChannel] = useState(false);
+  const [scheduling, setScheduling] = useState(false);
+  const [notice, setNotice] = useState<string | null>(null);
   const room = { channelId: channel.id, threadId: threadId ?? null, alsoInChannel };
   const key = roomKey(room);
   const target = useStore(workspace, (s) => s.replyTargets[key]);
@@ -296,6 +303,36 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           ＋
         </button>
       )}
+      {writable && (
+        <button
+          type="button"
+          className="vq-schedule"
+          aria-label={SCHEDULE.button}
+          title={SCHEDULE.button}
+          onClick={() => {
+            const refusal = scheduleRefusal(draft, !!target);
+            setError(refusal);
+            setScheduling(refusal === null);
+          }}
+        >
+          ⏰
+        </button>
+      )}
+      {scheduling && (
+        <PickTimeDialog
+          title={SCHEDULE.button}
+          label={SCHEDULE.when}
+          confirm={SCHEDULE.confirm}
+          onClose={() => setScheduling(false)}
+          onPick={(at) =>
+            scheduleMessage(room, draft, at).then(() => {
+              setDraft("");
+              setNotice(SCHEDULE.planned(plannedAt.format(at)));
+            })
+          }
+        />
+      )}
+      {notice && <p role="status">{notice}</p>}
       {dialog && (
         <SendDialog
           label={channel.kind === "dm" ? `@${title}` : `#${channel.name}`}

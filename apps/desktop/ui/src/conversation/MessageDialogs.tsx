@@ -1,5 +1,5 @@
 // The dialogs the message menu opens: the reminder time and the report.
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
 import type { Message } from "../model/types";
@@ -7,42 +7,75 @@ import { useStore } from "../store/store";
 import { blockedStore, env, forSession, workspace } from "../store/workspace";
 import { Dialog, ErrorLine } from "../shell/Popups";
 import { REMINDER_PRESETS, reminderTime, saveMessage, setBlocked } from "./messageActions";
-import { REPORT, T } from "./texts";
+import { REPORT, SCHEDULE, T } from "./texts";
 
-/** Picks when the saved message should remind the user. */
-export function RemindDialog({ message, onClose }: { message: Message; onClose: () => void }) {
-  const [custom, setCustom] = useState("");
+/**
+ * Asks for a future time and hands it to `onPick`; a failure stays in the dialog, success
+ * closes it. `choices` may offer ready-made times beside the field.
+ */
+export function PickTimeDialog({
+  title,
+  label,
+  confirm,
+  onPick,
+  onClose,
+  choices,
+}: {
+  title: string;
+  label: string;
+  confirm: string;
+  onPick: (at: Date) => Promise<void>;
+  onClose: () => void;
+  choices?: (pick: (at: Date) => void) => ReactNode;
+}) {
+  const [value, setValue] = useState("");
   const [error, setError] = useState<string | null>(null);
-  const remind = (at: Date) => void saveMessage(message, at).then(onClose, (e: unknown) => setError(errorText(e)));
-  const customAt = custom ? new Date(custom) : null;
+  const pick = (at: Date) => void onPick(at).then(onClose, (e: unknown) => setError(errorText(e)));
+  const typed = value ? new Date(value) : null;
+  const confirmTyped = () => {
+    if (!typed || Number.isNaN(typed.getTime()) || typed.getTime() <= env.now()) setError(SCHEDULE.past);
+    else pick(typed);
+  };
   return (
-    <Dialog title={T.remindLater} onClose={onClose}>
-      <h2>{T.remindLater}</h2>
-      <div className="vq-choices">
-        {REMINDER_PRESETS.map(([preset, label]) => (
-          <button key={preset} type="button" onClick={() => remind(reminderTime(preset, new Date(env.now())))}>
-            {label}
-          </button>
-        ))}
-      </div>
+    <Dialog title={title} onClose={onClose}>
+      <h2>{title}</h2>
+      {choices?.(pick)}
       <label>
-        {T.remindCustom} {T.remindWhen}
-        <input type="datetime-local" value={custom} onChange={(e) => setCustom(e.target.value)} />
+        {label}
+        <input type="datetime-local" value={value} onChange={(e) => setValue(e.target.value)} />
       </label>
       <ErrorLine text={error} />
       <div className="vq-dialog-actions">
         <button type="button" className="secondary" onClick={onClose}>
           {T.cancel}
         </button>
-        <button
-          type="button"
-          disabled={!customAt || Number.isNaN(customAt.getTime()) || customAt.getTime() <= env.now()}
-          onClick={() => customAt && remind(customAt)}
-        >
-          {T.save}
+        <button type="button" disabled={!typed} onClick={confirmTyped}>
+          {confirm}
         </button>
       </div>
     </Dialog>
+  );
+}
+
+/** Picks when the saved message should remind the user. */
+export function RemindDialog({ message, onClose }: { message: Message; onClose: () => void }) {
+  return (
+    <PickTimeDialog
+      title={T.remindLater}
+      label={`${T.remindCustom} ${T.remindWhen}`}
+      confirm={T.save}
+      onPick={(at) => saveMessage(message, at)}
+      onClose={onClose}
+      choices={(pick) => (
+        <div className="vq-choices">
+          {REMINDER_PRESETS.map(([preset, label]) => (
+            <button key={preset} type="button" onClick={() => pick(reminderTime(preset, new Date(env.now())))}>
+              {label}
+            </button>
+          ))}
+        </div>
+      )}
+    />
   );
 }
 

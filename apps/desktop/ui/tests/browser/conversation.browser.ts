@@ -430,3 +430,26 @@ test("the formatting bar and its shortcuts mark up the selected text before it i
       { channelId: GEN, content: "- [ ] **~~중요 공지~~**", replyTo: null, threadId: null, alsoInChannel: false },
     ]);
 });
+
+test("a scheduled draft is posted with its time and leaves the composer", async ({ open }) => {
+  const page = await open(native({ routes: { [`POST /channels/${GEN}/scheduled`]: { answer: null } } }));
+  const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
+  await page.getByRole("button", { name: "예약 전송" }).click();
+  await expect(page.getByText("예약할 메시지를 입력하세요")).toBeVisible();
+  await box.fill("주간 보고 올려 주세요");
+  await page.getByRole("button", { name: "예약 전송" }).click();
+  const dialog = page.getByRole("dialog", { name: "예약 전송" });
+  await dialog.getByLabel("보낼 시각").fill("2030-01-07T09:00");
+  await dialog.getByRole("button", { name: "예약" }).click();
+  await expect(dialog).toHaveCount(0);
+  await expect(
+    page.getByRole("status").filter({ hasText: "에 보낼 예정입니다 · 사이드바의 '예약 메시지'에서 관리" }),
+  ).toBeVisible();
+  await expect(box).toHaveValue("");
+  const posted = (await requests(page, "api_call")).filter((a) => a.path === `/channels/${GEN}/scheduled`);
+  expect(posted).toHaveLength(1);
+  const { send_at, ...rest } = posted[0]!.body as Record<string, unknown>;
+  expect(rest).toEqual({ content: "주간 보고 올려 주세요", thread_id: null, also_in_channel: false });
+  expect(Date.parse(String(send_at))).toBe(new Date(2030, 0, 7, 9, 0).getTime());
+  expect(await requests(page, "send_message")).toEqual([]);
+});

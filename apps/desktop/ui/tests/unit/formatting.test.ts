@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { applyFormat, formatOfKey, type FormatKind } from "../../src/conversation/formatting";
+import { scheduleRefusal } from "../../src/conversation/schedule";
 
 /** Applies a format to a text whose selection is marked with [ and ]; answers it marked the same way. */
 function run(marked: string, kind: FormatKind): string {
@@ -40,5 +41,17 @@ describe("formatting bar", () => {
     [{ key: "b", ctrlKey: true, altKey: true }, null],
   ])("shortcut %j", (e, want) => {
     expect(formatOfKey({ ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...e })).toBe(want);
+  });
+});
+
+describe("scheduling the draft", () => {
+  it.each([
+    ["", false, "예약할 메시지를 입력하세요"],
+    ["  \n", false, "예약할 메시지를 입력하세요"],
+    ["내일 보자", true, "답장은 예약할 수 없습니다"],
+    ["/remind 3시", false, "명령은 예약할 수 없습니다"],
+    ["내일 보자", false, null],
+  ])("%j (replying: %s)", (draft, replying, want) => {
+    expect(scheduleRefusal(draft, replying)).toBe(want);
   });
 });
