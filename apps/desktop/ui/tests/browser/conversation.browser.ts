@@ -1,7 +1,7 @@
 // The message menu, editing, deleting, the thread panel and the members panel, in the browser
 // against the fake native side.
 import type { Page } from "@playwright/test";
-import { cases, expect, ready, requests, test, type Native } from "./fixtures";
+import { cases, event, expect, ready, requests, test, type Native } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const DM = "0190a1b2-1000-4000-8000-0000000000d1";
@@ -451,5 +451,25 @@ test("a scheduled draft is posted with its time and leaves the composer", async 
   const { send_at, ...rest } = posted[0]!.body as Record<string, unknown>;
   expect(rest).toEqual({ content: "주간 보고 올려 주세요", thread_id: null, also_in_channel: false });
   expect(Date.parse(String(send_at))).toBe(new Date(2030, 0, 7, 9, 0).getTime());
+  expect(await requests(page, "send_message")).toEqual([]);
+});
+
+test("a slash command runs on the server and its answer shows to this user only", async ({ open }) => {
+  const answer = (event("ephemeral") as unknown as { d: unknown }).d;
+  const page = await open(native({ routes: { [`POST /channels/${GEN}/commands`]: { answer } } }));
+  const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
+  await box.fill("/poll 점심 메뉴");
+  await box.press("Enter");
+  await expect(page.getByTestId("message-list")).toContainText("이 명령은 나에게만 보입니다.");
+  await expect(box).toHaveValue("");
+  const ran = (await requests(page, "api_call")).filter((a) => a.path === `/channels/${GEN}/commands`);
+  expect(ran.map((a) => a.body)).toEqual([
+    {
+      command: "poll",
+      text: "점심 메뉴",
+      thread_id: null,
+      tz_offset_minutes: await page.evaluate(() => new Date().getTimezoneOffset()),
+    },
+  ]);
   expect(await requests(page, "send_message")).toEqual([]);
 });

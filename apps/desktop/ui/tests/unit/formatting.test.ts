@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { applyFormat, formatOfKey, type FormatKind } from "../../src/conversation/formatting";
 import { scheduleRefusal } from "../../src/conversation/schedule";
+import { slashCommandOf } from "../../src/conversation/compose";
 
 /** Applies a format to a text whose selection is marked with [ and ]; answers it marked the same way. */
 function run(marked: string, kind: FormatKind): string {
@@ -53,5 +54,19 @@ describe("scheduling the draft", () => {
     ["내일 보자", false, null],
   ])("%j (replying: %s)", (draft, replying, want) => {
     expect(scheduleRefusal(draft, replying)).toBe(want);
+  });
+});
+
+describe("slash commands", () => {
+  it.each([
+    ["/poll 점심 메뉴", { name: "poll", text: "점심 메뉴" }],
+    ["/todo", { name: "todo", text: "" }],
+    ["/todo  여러 줄\n둘째 줄 ", { name: "todo", text: "여러 줄\n둘째 줄" }],
+    ["/ 띄어 쓴 글", null],
+    ["/usr/bin 경로", null],
+    ["//주석", null],
+    ["그냥 /poll", null],
+  ])("%j", (text, want) => {
+    expect(slashCommandOf(text)).toEqual(want);
   });
 });
