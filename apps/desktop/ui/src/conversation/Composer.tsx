@@ -14,11 +14,29 @@ import { INLINE_MAX, isInlineImage, pageFile, type Pending } from "./sending";
 import { SendDialog } from "./SendDialog";
 import { insertTableText, tableFromClipboard } from "./tablePaste";
 import { T } from "./texts";
+import { FORMATS, applyFormat, formatOfKey, type FormatKind } from "./formatting";
 import { ErrorLine } from "../shell/Popups";
+import { PickTimeDialog } from "./MessageDialogs";
+import { scheduleMessage, scheduleRefusal } from "./schedule";
+import { SCHEDULE } from "./texts";
 
 const TYPING_EVERY_MS = 5000;
+const FORMAT_MARKS: Record<FormatKind, string> = {
+  bold: "B",
+  italic: "I",
+  strike: "S",
+  code: "</>",
+  link: "🔗",
+  bullets: "•",
+  quote: "❝",
+  codeBlock: "{ }",
+  checklist: "☑",
+  table: "▦",
+};
 /** The longest text a pasted table may make of the composer's draft. */
 const COMPOSER_LIMIT = 4000;
+
+const plannedAt = new Intl.DateTimeFormat("ko-KR", { dateStyle: "medium", timeStyle: "short" });
 
 /**
  * The message box under a channel or in a thread: Enter sends, Shift+Enter breaks the line,
@@ -29,6 +47,8 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
   const [error, setError] = useState<string | null>(null);
   const [sending, setSending] = useState(false);
   const [alsoInChannel, setAlsoInChannel] = useState(false);
+  const [scheduling, setScheduling] = useState(false);
+  const [notice, setNotice] = useState<string | null>(null);
   const room = { channelId: channel.id, threadId: threadId ?? null, alsoInChannel };
   const key = roomKey(room);
   const target = useStore(workspace, (s) => s.replyTargets[key]);
@@ -154,7 +174,25 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
     requestAnimationFrame(() => el.setSelectionRange(next.caret, next.caret));
   };
 
+  /** Changes the draft around the selection and keeps the changed part selected. */
+  const format = (kind: FormatKind) => {
+    const el = box.current;
+    if (!el) return;
+    const r = applyFormat(draft, el.selectionStart, el.selectionEnd, kind);
+    setDraft(r.text);
+    requestAnimationFrame(() => {
+      el.focus();
+      el.setSelectionRange(r.start, r.end);
+    });
+  };
+
   const onKeyDown = (e: KeyboardEvent<HTMLTextAreaElement>) => {
+    const shortcut = formatOfKey(e);
+    if (shortcut) {
+      e.preventDefault();
+      format(shortcut);
+      return;
+    }
     if (listing && !e.nativeEvent.isComposing) {
       const move = e.key === "ArrowDown" ? 1 : e.key === "ArrowUp" ? -1 : 0;
       if (move !== 0) {
@@ -222,6 +260,22 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           ))}
         </ul>
       )}
+      {writable && (
+        <div className="vq-format-bar" role="toolbar" aria-label={T.formatting}>
+          {FORMATS.map(([kind, label]) => (
+            <button
+              key={kind}
+              type="button"
+              aria-label={label}
+              title={label}
+              onMouseDown={(e) => e.preventDefault()}
+              onClick={() => format(kind)}
+            >
+              {FORMAT_MARKS[kind]}
+            </button>
+          ))}
+        </div>
+      )}
       <textarea
         ref={box}
         rows={1}
@@ -249,6 +303,36 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           ＋
         </button>
       )}
+      {writable && (
+        <button
+          type="button"
+          className="vq-schedule"
+          aria-label={SCHEDULE.button}
+          title={SCHEDULE.button}
+          onClick={() => {
+            const refusal = scheduleRefusal(draft, !!target);
+            setError(refusal);
+            setScheduling(refusal === null);
+          }}
+        >
+          ⏰
+        </button>
+      )}
+      {scheduling && (
+        <PickTimeDialog
+          title={SCHEDULE.button}
+          label={SCHEDULE.when}
+          confirm={SCHEDULE.confirm}
+          onClose={() => setScheduling(false)}
+          onPick={(at) =>
+            scheduleMessage(room, draft, at).then(() => {
+              setDraft("");
+              setNotice(SCHEDULE.planned(plannedAt.format(at)));
+            })
+          }
+        />
+      )}
+      {notice && <p role="status">{notice}</p>}
       {dialog && (
         <SendDialog
           label={channel.kind === "dm" ? `@${title}` : `#${channel.name}`}

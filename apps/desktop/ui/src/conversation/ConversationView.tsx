@@ -2,13 +2,17 @@ import { useEffect, useState } from "react";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
 import { env, loadMembers, togglePanel, workspace } from "../store/workspace";
-import { MenuButton, type MenuItem } from "../shell/Popups";
+import { ErrorLine, MenuButton } from "../shell/Popups";
+import { useChannelActions } from "./ChannelActions";
+import { hideMessages } from "./messageActions";
+import { clearSelection, selection } from "./selection";
+import { errorText } from "../contract/errors";
 import { participants } from "./members";
 import { channelTitle } from "../workspace/sidebar";
 import { Composer } from "./Composer";
 import { MessageList } from "./MessageList";
 import { typingLine } from "./rows";
-import { T } from "./texts";
+import { CH, T } from "./texts";
 
 const NOBODY: Record<string, number> = {};
 
@@ -57,26 +61,65 @@ function MemberStack({ channel }: { channel: Channel }) {
   );
 }
 
-function ChannelMenu({ channel }: { channel: Channel }) {
-  const items: MenuItem[] = [{ key: "members", label: T.members, run: () => togglePanel("members", channel.id) }];
-  return <MenuButton items={items} label={T.more} className="vq-channel-menu" testId="channel-menu" />;
-}
-
 function Header({ channel, title }: { channel: Channel; title: string }) {
   const mark = channel.kind === "dm" ? "@" : channel.is_private ? "🔒" : "#";
   const other = channel.kind === "dm" ? channel.recipients?.[0] : undefined;
   const members = useStore(workspace, (s) => s.members);
+  const unit = useStore(workspace, (s) => s.orgUnits.find((u) => u.id === channel.org_unit_id)?.name);
+  const [error, setError] = useState<string | null>(null);
+  const { items, actions, dialog } = useChannelActions(channel, setError);
   const topic = other ? (members[other.id]?.profile.title ?? "") : (channel.topic ?? "");
   return (
     <header className="vq-channel-header" data-testid="channel-header">
       <h2>
-        <span aria-hidden="true">{mark}</span>
-        {title}
+        <button type="button" className="vq-channel-title" onClick={actions.details}>
+          <span aria-hidden="true">{mark}</span>
+          {title}
+        </button>
+        {unit && <span className="vq-tag">{CH.unitTag(unit)}</span>}
+        {channel.membership?.starred && <span title={CH.starred}>★</span>}
+        {channel.membership?.muted && <span title={CH.notifyOff}>🔕</span>}
       </h2>
       {topic && <p className="vq-topic">{topic}</p>}
       <MemberStack channel={channel} />
-      <ChannelMenu channel={channel} />
+      <MenuButton items={items} label={T.more} className="vq-channel-menu" testId="channel-menu" />
+      <ErrorLine text={error} />
+      {dialog}
     </header>
+  );
+}
+
+/** The bar of a multiple selection: how many are picked, hiding them for oneself, and leaving it. */
+function SelectionBar({ channel }: { channel: Channel }) {
+  const ids = useStore(selection, (s) => (s.channelId === channel.id ? s.ids : null));
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  useEffect(() => () => clearSelection(), [channel.id]);
+  if (!ids) return null;
+  const hide = () => {
+    setBusy(true);
+    hideMessages(channel.id, [...ids]).then(
+      () => {
+        setBusy(false);
+        clearSelection();
+      },
+      (e: unknown) => {
+        setBusy(false);
+        setError(errorText(e));
+      },
+    );
+  };
+  return (
+    <div className="vq-selection-bar" role="toolbar" aria-label={T.select}>
+      <span>{T.selected(ids.size)}</span>
+      <button type="button" className="danger" disabled={busy || ids.size === 0} onClick={hide}>
+        {T.hideForMe}
+      </button>
+      <button type="button" className="secondary" onClick={clearSelection}>
+        {T.cancel}
+      </button>
+      <ErrorLine text={error} />
+    </div>
   );
 }
 
@@ -91,6 +134,7 @@ export function ConversationView() {
       <Header channel={channel} title={title} />
       <MessageList key={channel.id} channel={channel} />
       <TypingLine channelId={channel.id} />
+      <SelectionBar key={channel.id} channel={channel} />
       {channel.membership ? (
         <Composer key={channel.id} channel={channel} title={title} />
       ) : (

@@ -2,12 +2,29 @@ import { memo, useState, type KeyboardEvent, type MouseEvent } from "react";
 import { errorText } from "../contract/errors";
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
-import { openThread, workspace } from "../store/workspace";
+import { blockedStore, openThread, workspace } from "../store/workspace";
 import { Dialog, Menu, MenuButton, type MenuItem, ErrorLine } from "../shell/Popups";
 import { canWrite, setReplyTarget } from "./compose";
 import { Attachments } from "./Attachments";
 import { MessageText, type MentionContext } from "./MessageText";
-import { QUICK_REACTIONS, deleteForEveryone, hideForMe, saveEdit, toggleReaction } from "./messageActions";
+import {
+  QUICK_REACTIONS,
+  addTaskFor,
+  deleteForEveryone,
+  hideForMe,
+  markUnreadAt,
+  saveEdit,
+  saveMessage,
+  savedItemOf,
+  setBlocked,
+  toggleReaction,
+  unsaveMessage,
+} from "./messageActions";
+import { RemindDialog, ReportDialog } from "./MessageDialogs";
+import { ForwardDialog } from "./ForwardDialog";
+import { selection, startSelection, toggleSelected } from "./selection";
+import { showToast } from "../shell/toast";
+import { openView } from "../workspace/views";
 import { deletionOf, deletionQuestion, menuItems, type Deletion, type MenuAction } from "./rights";
 import { T } from "./texts";
 
@@ -146,6 +163,12 @@ export const MessageRow = memo(function MessageRow({
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
   const [editing, setEditing] = useState(false);
   const [deleting, setDeleting] = useState<Deletion | null>(null);
+  const [dialog, setDialog] = useState<"forward" | "remind" | "report" | null>(null);
+  const saved = useStore(workspace, (s) => !!savedItemOf(s.saved, message.id));
+  const authorId = message.author.user_id ?? null;
+  const blocked = useStore(blockedStore, (s) => !!authorId && !!s.users[authorId]);
+  const picking = useStore(selection, (s) => s.channelId === message.channel_id) && !inThread;
+  const picked = useStore(selection, (s) => s.ids.has(message.id));
   const [error, run] = useFailure();
   const writable = !!channel && canWrite(channel);
   const at = Date.parse(message.created_at);
@@ -157,12 +180,25 @@ export const MessageRow = memo(function MessageRow({
   const actions: Record<MenuAction, () => void> = {
     reply: () => setReplyTarget(inThread && message.thread_id ? message.thread_id : message.channel_id, message),
     thread: () => void openThread(message.channel_id, message.id),
+    forward: () => setDialog("forward"),
+    remind: () => setDialog("remind"),
+    save: () => run(saved ? unsaveMessage(message) : saveMessage(message)),
+    task: () =>
+      run(
+        addTaskFor(message).then(() =>
+          showToast({ text: T.taskAdded, action: { label: T.view, run: () => openView("tasks") } }),
+        ),
+      ),
+    unread: () => run(markUnreadAt(message)),
+    report: () => setDialog("report"),
+    block: () => authorId && run(setBlocked(authorId, !blocked)),
+    select: () => startSelection(message.channel_id, message.id),
     copy: () => run(navigator.clipboard.writeText(message.content)),
     edit: () => setEditing(true),
     delete: () => channel && setDeleting(deletionOf(rankInput(), channel, message)),
   };
   const items: MenuItem[] = channel
-    ? menuItems({ ...rankInput(), channel, message, inThread }).map(({ action, label }) => ({
+    ? menuItems({ ...rankInput(), channel, message, inThread, saved, blocked }).map(({ action, label }) => ({
         key: action,
         label,
         run: actions[action],
@@ -182,6 +218,15 @@ export const MessageRow = memo(function MessageRow({
       data-message-id={message.id}
       onContextMenu={onContextMenu}
     >
+      {picking && (
+        <input
+          type="checkbox"
+          className="vq-pick"
+          aria-label={T.pick}
+          checked={picked}
+          onChange={() => toggleSelected(message.id)}
+        />
+      )}
       {!compact && (
         <header>
           <span className="vq-avatar" aria-hidden="true">
@@ -231,6 +276,9 @@ export const MessageRow = memo(function MessageRow({
         </div>
       )}
       {menuAt && <Menu items={items} at={menuAt} label={T.more} onClose={() => setMenuAt(null)} />}
+      {dialog === "forward" && <ForwardDialog message={message} onClose={() => setDialog(null)} />}
+      {dialog === "remind" && <RemindDialog message={message} onClose={() => setDialog(null)} />}
+      {dialog === "report" && <ReportDialog message={message} onClose={() => setDialog(null)} />}
       {deleting && <DeleteDialog message={message} rights={deleting} onClose={() => setDeleting(null)} />}
     </article>
   );

@@ -4,8 +4,10 @@ import { errorText } from "../contract/errors";
 import type { Channel, Member, Message, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { api, path } from "../contract/api";
-import { ErrorLine, MenuButton, type MenuItem } from "../shell/Popups";
-import { closePanel, env, forSession, loadMembers, presenceOf, select, workspace } from "../store/workspace";
+import { ErrorLine, type MenuItem } from "../shell/Popups";
+import { PanelFrame } from "./PanelFrame";
+import { DetailsPanel } from "./DetailsPanel";
+import { env, forSession, loadMembers, presenceOf, select, workspace } from "../store/workspace";
 import { channelTitle } from "../workspace/sidebar";
 import { Composer } from "./Composer";
 import { MessageRow } from "./MessageRow";
@@ -22,36 +24,6 @@ const NO_MESSAGES: Message[] = [];
 async function setFollowing(channelId: Uuid, rootId: Uuid, on: boolean): Promise<void> {
   await forSession(api(on ? "PUT" : "DELETE", path`/channels/${channelId}/messages/${rootId}/follow`));
   workspace.set((s) => ({ following: { ...s.following, [rootId]: on } }));
-}
-
-function PanelFrame({
-  name,
-  title,
-  subtitle,
-  menu,
-  children,
-}: {
-  name: string;
-  title: string;
-  subtitle: string;
-  menu?: MenuItem[];
-  children: React.ReactNode;
-}) {
-  return (
-    <aside className="vq-panel" data-testid="panel" data-panel={name} aria-label={title}>
-      <header className="vq-panel-head">
-        <div>
-          <h2>{title}</h2>
-          <p className="vq-hint">{subtitle}</p>
-        </div>
-        {menu && <MenuButton items={menu} label={T.more} />}
-        <button type="button" aria-label={T.close} onClick={closePanel}>
-          ×
-        </button>
-      </header>
-      {children}
-    </aside>
-  );
 }
 
 /** The thread of one message: the root, its replies (with this user's own ephemeral ones) and a composer. */
@@ -190,5 +162,6 @@ export function Panel() {
   if (!panel || !channel) return null;
   if (panel.kind === "thread") return <ThreadPanel key={panel.rootId} channel={channel} rootId={panel.rootId} />;
   if (panel.name === "members") return <MembersPanel key={channel.id} channel={channel} />;
+  if (panel.name === "details") return <DetailsPanel key={channel.id} channel={channel} />;
   return null;
 }

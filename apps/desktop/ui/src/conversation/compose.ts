@@ -1,8 +1,9 @@
 // Who may write where, what the composer says, and the sending of text.
+import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
 import { has, toPermissions } from "../model/permissions";
 import type { Channel, Message, Uuid } from "../model/types";
-import { without, workspace } from "../store/workspace";
+import { applyEvent, env, forSession, without, workspace } from "../store/workspace";
 import { noteUse } from "../workspace/folderStore";
 import { T } from "./texts";
 
@@ -43,6 +44,11 @@ export async function sendText(room: Room, text: string): Promise<"blank" | null
   if (text.trim() === "") return "blank";
   const key = roomKey(room);
   const target = workspace.get().replyTargets[key];
+  const command = target ? null : slashCommandOf(text);
+  if (command) {
+    await runCommand(room, command.name, command.text);
+    return null;
+  }
   if (target?.deleted) throw new Error(T.replyDeleted);
   await commands.send_message({
     channelId: room.channelId,
@@ -54,4 +60,27 @@ export async function sendText(room: Room, text: string): Promise<"blank" | null
   setReplyTarget(key, null);
   noteUse(room.channelId);
   return null;
+}
+
+/** "/name rest" outside a reply is a slash command: its name and the text after it. */
+export function slashCommandOf(text: string): { name: string; text: string } | null {
+  const m = /^\/([^\s/]+)(?:\s+([\s\S]*))?$/.exec(text.trim());
+  return m ? { name: m[1]!, text: (m[2] ?? "").trim() } : null;
+}
+
+/** Runs a slash command in the room; an answer message shows to this user only. */
+async function runCommand(room: Room, command: string, text: string): Promise<void> {
+  const answer = await forSession(
+    api<Message | null>("POST", path`/channels/${room.channelId}/commands`, {
+      body: {
+        command,
+        text,
+        thread_id: room.threadId ?? null,
+        // minutes to add to local time to reach UTC (−540 in Korea)
+        tz_offset_minutes: new Date(env.now()).getTimezoneOffset(),
+      },
+    }),
+  );
+  if (answer && typeof answer.id === "string" && answer.channel_id === room.channelId)
+    applyEvent({ t: "ephemeral", d: answer });
 }

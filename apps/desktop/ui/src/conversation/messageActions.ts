@@ -1,8 +1,18 @@
 // What the message menu and the hover bar do.
 import { api, path, text } from "../contract/api";
 import { commands } from "../contract/commands";
-import type { Message } from "../model/types";
-import { applyEvent, forSession, invokeAndApply } from "../store/workspace";
+import { batches } from "../channels/create";
+import type { Item } from "../model/events";
+import type { Message, ReadState, Uuid } from "../model/types";
+import {
+  applyEvent,
+  blockedStore,
+  forSession,
+  holdReadMark,
+  invokeAndApply,
+  without,
+  workspace,
+} from "../store/workspace";
 
 /** Saves an edit; an unchanged or empty text changes nothing. */
 export async function saveEdit(m: Message, content: string): Promise<void> {
@@ -15,10 +25,21 @@ export async function deleteForEveryone(m: Message): Promise<void> {
   await forSession(commands.delete_message({ channelId: m.channel_id, messageId: m.id }));
 }
 
-/** Hides a direct message's message for this user only; it leaves this user's list at once. */
-export async function hideForMe(m: Message): Promise<void> {
-  await forSession(api("POST", path`/channels/${m.channel_id}/messages/hide`, { body: { message_ids: [m.id] } }));
-  applyEvent({ t: "message_delete", d: { channel_id: m.channel_id, message_id: m.id } });
+export const HIDE_BATCH = 100;
+
+/**
+ * Hides direct-message messages for this user only, a hundred per request; each batch leaves
+ * this user's list once the server took it.
+ */
+export async function hideMessages(channelId: Uuid, ids: readonly Uuid[]): Promise<void> {
+  for (const message_ids of batches(ids, HIDE_BATCH)) {
+    await forSession(api("POST", path`/channels/${channelId}/messages/hide`, { body: { message_ids } }));
+    for (const message_id of message_ids) applyEvent({ t: "message_delete", d: { channel_id: channelId, message_id } });
+  }
+}
+
+export function hideForMe(m: Message): Promise<void> {
+  return hideMessages(m.channel_id, [m.id]);
 }
 
 /** Adds the user's reaction, or takes it back when he already gave it. */
@@ -30,3 +51,73 @@ export async function toggleReaction(m: Message, emoji: string, meId: string): P
 }
 
 export const QUICK_REACTIONS = ["✅", "👍", "❤️", "🔥"] as const;
+
+/** The user's saved item for a message, if any. */
+export function savedItemOf(saved: Record<Uuid, Item>, messageId: Uuid): Item | undefined {
+  return Object.values(saved).find((x) => x.message_id === messageId);
+}
+
+/** Saves the message, or with a time sets its reminder (saving it first when needed). */
+export async function saveMessage(m: Message, remindAt: Date | null = null): Promise<void> {
+  const have = savedItemOf(workspace.get().saved, m.id);
+  const remind_at = remindAt ? remindAt.toISOString() : null;
+  const item = have
+    ? await forSession(api<Item | null>("PATCH", path`/users/@me/saved/${have.id}`, { body: { remind_at } }))
+    : await forSession(
+        api<Item | null>("POST", "/users/@me/saved", {
+          body: { message_id: m.id, channel_id: m.channel_id, remind_at },
+        }),
+      );
+  if (typeof item?.id === "string") applyEvent({ t: "saved_upsert", d: item });
+}
+
+export async function unsaveMessage(m: Message): Promise<void> {
+  const have = savedItemOf(workspace.get().saved, m.id);
+  if (!have) return;
+  await forSession(api("DELETE", path`/users/@me/saved/${have.id}`));
+  applyEvent({ t: "saved_remove", d: { id: have.id } });
+}
+
+/** An inbox task that points at the message. */
+export async function addTaskFor(m: Message): Promise<void> {
+  await forSession(
+    api("POST", "/gtd/tasks", { body: { title: "", status: "inbox", channel_id: m.channel_id, message_id: m.id } }),
+  );
+}
+
+/**
+ * Moves the channel's read mark back to this message. The list stops marking the channel
+ * read on its own until the user opens it again, or the mark would come straight back.
+ */
+export async function markUnreadAt(m: Message): Promise<void> {
+  holdReadMark(m.channel_id);
+  const answer = await forSession(
+    api<ReadState | null>("POST", path`/channels/${m.channel_id}/read`, { body: { message_id: m.id, force: true } }),
+  );
+  if (answer?.channel_id === m.channel_id) workspace.set((s) => ({ reads: { ...s.reads, [m.channel_id]: answer } }));
+}
+
+/** Blocks or unblocks a person. */
+export async function setBlocked(userId: Uuid, on: boolean): Promise<void> {
+  await forSession(api(on ? "PUT" : "DELETE", path`/users/@me/blocks/${userId}`));
+  blockedStore.set((s) => ({ users: on ? { ...s.users, [userId]: true as const } : without(s.users, userId) }));
+}
+
+export type ReminderPreset = "20m" | "1h" | "3h" | "tomorrow" | "nextMonday";
+
+export const REMINDER_PRESETS: [ReminderPreset, string][] = [
+  ["20m", "20분 후"],
+  ["1h", "1시간 후"],
+  ["3h", "3시간 후"],
+  ["tomorrow", "내일 오전 9시"],
+  ["nextMonday", "다음 주 월요일 오전 9시"],
+];
+
+/** When a reminder preset falls, in local time. */
+export function reminderTime(preset: ReminderPreset, now: Date): Date {
+  const minutes = { "20m": 20, "1h": 60, "3h": 180 } as const;
+  if (preset in minutes) return new Date(now.getTime() + minutes[preset as keyof typeof minutes] * 60_000);
+  // Monday of the next week: from Sunday that is tomorrow, from Monday a week on
+  const days = preset === "tomorrow" ? 1 : (8 - now.getDay()) % 7 || 7;
+  return new Date(now.getFullYear(), now.getMonth(), now.getDate() + days, 9, 0, 0, 0);
+}

@@ -62,32 +62,59 @@ export function deletionQuestion(d: Deletion, replies: number): string {
   return replies > 0 ? base + T.deleteKeepsReplies(replies) : base;
 }
 
-export type MenuAction = "reply" | "thread" | "copy" | "edit" | "delete";
+export type MenuAction =
+  | "forward"
+  | "reply"
+  | "thread"
+  | "remind"
+  | "save"
+  | "task"
+  | "unread"
+  | "copy"
+  | "report"
+  | "block"
+  | "edit"
+  | "select"
+  | "delete";
 
 export interface MenuInput extends RankInput {
   channel: Channel;
   message: Message;
   /** The row is drawn in the thread panel. */
   inThread: boolean;
+  /** The message is in the user's saved items. */
+  saved?: boolean;
+  /** The user blocked the message's author. */
+  blocked?: boolean;
 }
 
 const isOwn = (s: MenuInput) => !!s.message.author.user_id && s.message.author.user_id === s.meId;
 const editable = (m: Message) =>
   !m.chat_tool && !m.forwarded_from && !(Array.isArray(m.buttons) && m.buttons.length > 0);
+const byPerson = (m: Message) => !!m.author.user_id && !m.author.is_bot;
+const inChannelList = (s: MenuInput) => !s.inThread && (!s.message.thread_id || !!s.message.also_in_channel);
 
-// The menu's items in their order, each with when it is shown.
-const MENU: [MenuAction, string, (s: MenuInput) => boolean][] = [
-  ["reply", T.reply, (s) => canWrite(s.channel)],
-  ["thread", T.openThread, (s) => !s.inThread && !s.message.thread_id],
-  ["copy", T.copyText, () => true],
-  ["edit", T.editMessage, (s) => isOwn(s) && editable(s.message) && !s.message.deleted],
+// The menu's items in their order, each with its label and when it is shown.
+const MENU: [MenuAction, (s: MenuInput) => string, (s: MenuInput) => boolean][] = [
+  ["forward", () => T.forward, () => true],
+  ["reply", () => T.reply, (s) => canWrite(s.channel)],
+  ["thread", () => T.openThread, (s) => !s.inThread && !s.message.thread_id],
+  ["remind", () => T.remindLater, () => true],
+  ["save", (s) => (s.saved ? T.unsave : T.save), () => true],
+  ["task", () => T.addTask, () => true],
+  ["unread", () => T.markUnread, (s) => inChannelList(s) && !isOwn(s)],
+  ["copy", () => T.copyText, () => true],
+  ["report", () => T.report, (s) => !isOwn(s) && !s.message.deleted],
+  ["block", (s) => (s.blocked ? T.unblock : T.block), (s) => !isOwn(s) && byPerson(s.message)],
+  ["edit", () => T.editMessage, (s) => isOwn(s) && editable(s.message) && !s.message.deleted],
+  ["select", () => T.select, (s) => s.channel.kind === "dm" && !s.inThread],
   [
     "delete",
-    T.deleteMessage,
+    () => T.deleteMessage,
     (s) => !s.message.deleted && (deletionOf(s, s.channel, s.message).everyone || s.channel.kind === "dm"),
   ],
 ];
 
 export function menuItems(s: MenuInput): { action: MenuAction; label: string }[] {
-  return MENU.filter(([, , shown]) => shown(s)).map(([action, label]) => ({ action, label }));
+  return MENU.filter(([, , shown]) => shown(s)).map(([action, label]) => ({ action, label: label(s) }));
 }

@@ -4,6 +4,7 @@ import { closePanel, hiddenStore, trayTotal, workspace } from "../store/workspac
 import { ConversationView } from "../conversation/ConversationView";
 import { Panel } from "../conversation/Panels";
 import { TransferList } from "../conversation/TransferList";
+import { ToastLine } from "./ToastLine";
 import { openSearch } from "../workspace/QuickSwitcher";
 import { UnreadDialog } from "../workspace/UnreadDialog";
 import { viewOf } from "../workspace/views";
@@ -102,6 +103,7 @@ export function Workspace() {
       <Panel />
       <AssistantPanel />
       <TransferList />
+      <ToastLine />
       {switcher && <QuickSwitcher />}
       <WorkModals />
       <CallPrompt />

@@ -3,7 +3,15 @@
 import { createStore } from "../store/store";
 import type { Uuid } from "../model/types";
 import { env, workspace } from "../store/workspace";
-import { DEFAULT_RULES, foldersKey, parseFolders, recordUse, syncUsage, type FolderStore } from "./folders";
+import {
+  DEFAULT_RULES,
+  foldersKey,
+  parseFolders,
+  recordUse,
+  setArchived,
+  syncUsage,
+  type FolderStore,
+} from "./folders";
 
 export const folderStore = createStore<FolderStore & { key: string | null; sessionOnly: boolean }>({
   rules: DEFAULT_RULES,
@@ -52,4 +60,10 @@ export function noteUse(channelId: Uuid): void {
 export function syncFolders(joined: readonly Uuid[]): void {
   loadFolders();
   save(syncUsage(folderStore.get(), joined, env.now()));
+}
+
+/** Moves a channel into the archive folder, or back out of it. */
+export function archiveChannel(channelId: Uuid, on: boolean): void {
+  loadFolders();
+  save(setArchived(folderStore.get(), channelId, on, env.now()));
 }

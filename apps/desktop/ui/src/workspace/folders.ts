@@ -136,3 +136,11 @@ export function parseFolders(text: string | null): FolderStore {
   }
   return { rules: DEFAULT_RULES, usage: {} };
 }
+
+/** Puts a channel into the archive folder or takes it out; taking it out counts as use from now. */
+export function setArchived(store: FolderStore, channelId: Uuid, on: boolean, now: number): FolderStore {
+  const prev = store.usage[channelId] ?? { since: now, counts: {} };
+  if (!!prev.archived === on) return store;
+  const next: Usage = on ? { ...prev, archived: true } : { ...prev, archived: false, restored: now };
+  return { ...store, usage: { ...store.usage, [channelId]: next } };
+}

@@ -8,6 +8,7 @@ import {
   placeChannels,
   recentUses,
   recordUse,
+  setArchived,
   syncUsage,
   type FolderStore,
   type Usage,
@@ -120,6 +121,16 @@ describe("usage", () => {
     expect(next.usage.b).toEqual({ since: NOW, counts: {} });
     expect(next.usage.a).toBe(s.usage.a);
     expect(syncUsage(next, ["a", "b"], NOW)).toBe(next);
+  });
+
+  it("archiving by hand moves a channel to the archive; taking it out counts as a use from then", () => {
+    const s = store({ c01: used({ last: ago(100) }) });
+    const archived = setArchived(s, "c01", true, NOW);
+    expect(placeChannels([ch(1)], archived, NOW, none).folder.c01).toBe("archived");
+    expect(setArchived(archived, "c01", true, NOW)).toBe(archived);
+    const back = setArchived(archived, "c01", false, ago(1));
+    expect(back.usage.c01).toMatchObject({ archived: false, restored: ago(1), last: ago(100) });
+    expect(idleDays(back.usage.c01!, NOW)).toBe(1);
   });
 
   it.each([

@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { commandCase } from "./fixtures";
+import { channelMenuItems } from "../../src/conversation/channelMenu";
+import { reminderTime } from "../../src/conversation/messageActions";
+import { reportEvidence } from "../../src/conversation/MessageDialogs";
 import { deletionOf, deletionQuestion, menuItems, rankOf, type RankInput } from "../../src/conversation/rights";
 import { memberRows, participants, roleColour } from "../../src/conversation/members";
 import { memberIds, threadMessages } from "../../src/conversation/shapes";
@@ -117,52 +120,129 @@ describe("deletion rights", () => {
 });
 
 describe("message menu", () => {
-  const labels = (m: Message, kind: Channel["kind"] = "text", inThread = false, perms = BASE) =>
-    menuItems({ ...input, channel: channel(kind, perms), message: m, inThread }).map((i) => i.label);
+  const labels = (m: Message, kind: Channel["kind"] = "text", inThread = false, perms = BASE, extra = {}) =>
+    menuItems({ ...input, channel: channel(kind, perms), message: m, inThread, ...extra }).map((i) => i.label);
+  const KEEP = ["나중에 알림 받기", "보관함에 저장", "할 일로 추가"];
+  const OTHERS = [
+    "메시지 전달",
+    "답장",
+    "주제 대화 열기",
+    ...KEEP,
+    "읽지 않음으로 표시",
+    "텍스트 복사",
+    "메시지 신고",
+    "사용자 차단",
+  ];
+  const OWN_FIXED = ["메시지 전달", "답장", "주제 대화 열기", ...KEEP, "텍스트 복사", "메시지 삭제"];
   it.each([
-    ["own text", msg(ME), "text", false, ["답장", "주제 대화 열기", "텍스트 복사", "메시지 수정", "메시지 삭제"]],
-    ["someone else's", msg(PLAIN), "text", false, ["답장", "주제 대화 열기", "텍스트 복사"]],
     [
-      "someone else's in a direct message",
-      msg(PLAIN),
-      "dm",
-      false,
-      ["답장", "주제 대화 열기", "텍스트 복사", "메시지 삭제"],
-    ],
-    [
-      "own poll",
-      msg(ME, { chat_tool: { kind: "poll" } }),
+      "own text",
+      msg(ME),
       "text",
       false,
-      ["답장", "주제 대화 열기", "텍스트 복사", "메시지 삭제"],
+      ["메시지 전달", "답장", "주제 대화 열기", ...KEEP, "텍스트 복사", "메시지 수정", "메시지 삭제"],
     ],
-    [
-      "own forwarded",
-      msg(ME, { forwarded_from: { author_name: "x" } }),
-      "text",
-      false,
-      ["답장", "주제 대화 열기", "텍스트 복사", "메시지 삭제"],
-    ],
-    [
-      "own with buttons",
-      msg(ME, { buttons: [{ label: "승인" }] }),
-      "text",
-      false,
-      ["답장", "주제 대화 열기", "텍스트 복사", "메시지 삭제"],
-    ],
+    ["someone else's", msg(PLAIN), "text", false, OTHERS],
+    ["someone else's in a direct message", msg(PLAIN), "dm", false, [...OTHERS, "여러 개 선택", "메시지 삭제"]],
+    ["own poll", msg(ME, { chat_tool: { kind: "poll" } }), "text", false, OWN_FIXED],
+    ["own forwarded", msg(ME, { forwarded_from: { author_name: "x" } }), "text", false, OWN_FIXED],
+    ["own with buttons", msg(ME, { buttons: [{ label: "승인" }] }), "text", false, OWN_FIXED],
     [
       "own reply in the thread panel",
       msg(ME, { thread_id: "root" }),
       "text",
       true,
-      ["답장", "텍스트 복사", "메시지 수정", "메시지 삭제"],
+      ["메시지 전달", "답장", ...KEEP, "텍스트 복사", "메시지 수정", "메시지 삭제"],
+    ],
+    [
+      "someone else's reply in the thread panel is not marked unread there",
+      msg(PLAIN, { thread_id: "root" }),
+      "text",
+      true,
+      ["메시지 전달", "답장", ...KEEP, "텍스트 복사", "메시지 신고", "사용자 차단"],
+    ],
+    [
+      "a bot's message: no blocking",
+      msg(PLAIN, { author: { user_id: PLAIN, name: "봇", is_bot: true } }),
+      "text",
+      false,
+      ["메시지 전달", "답장", "주제 대화 열기", ...KEEP, "읽지 않음으로 표시", "텍스트 복사", "메시지 신고"],
+    ],
+    [
+      "a deleted message of someone else is not reported",
+      msg(PLAIN, { deleted: { deleted_at: "2026-06-02T02:00:00Z" } }),
+      "text",
+      false,
+      ["메시지 전달", "답장", "주제 대화 열기", ...KEEP, "읽지 않음으로 표시", "텍스트 복사", "사용자 차단"],
     ],
   ] as const)("%s", (_n, m, kind, inThread, want) => {
     expect(labels(m, kind, inThread)).toEqual(want);
   });
 
+  it("saved messages and blocked authors turn their items round", () => {
+    const got = labels(msg(PLAIN), "text", false, BASE, { saved: true, blocked: true });
+    expect(got).toContain("보관함에서 빼기");
+    expect(got).toContain("사용자 차단 해제");
+    expect(got).not.toContain("보관함에 저장");
+  });
+
   it("without the right to write there is no reply", () => {
     expect(labels(msg(PLAIN), "text", false, wire("VIEW_CHANNEL"))).not.toContain("답장");
+  });
+});
+
+describe("reminder presets", () => {
+  // local times: the presets are read on the user's clock
+  const at = (y: number, mo: number, d: number, h: number, mi = 0) => new Date(y, mo - 1, d, h, mi);
+  it.each([
+    ["20m", at(2026, 6, 3, 23, 50), at(2026, 6, 4, 0, 10)],
+    ["1h", at(2026, 6, 3, 10, 0), at(2026, 6, 3, 11, 0)],
+    ["3h", at(2026, 6, 3, 22, 30), at(2026, 6, 4, 1, 30)],
+    ["tomorrow", at(2026, 6, 30, 23, 0), at(2026, 7, 1, 9)],
+    ["nextMonday", at(2026, 6, 3, 8, 0), at(2026, 6, 8, 9)], // a Wednesday
+    ["nextMonday", at(2026, 6, 7, 20, 0), at(2026, 6, 8, 9)], // a Sunday: the next day
+    ["nextMonday", at(2026, 6, 8, 7, 0), at(2026, 6, 15, 9)], // a Monday: a week on
+  ] as const)("%s from %s", (preset, now, want) => {
+    expect(reminderTime(preset, now)).toEqual(want);
+  });
+});
+
+describe("report evidence", () => {
+  it("lists the author, text, card parts, buttons and attachment names", () => {
+    const m = msg(PLAIN, {
+      content: "본문",
+      embeds: [
+        {
+          author: { name: "배포봇" },
+          title: "배포",
+          description: "완료",
+          fields: [{ name: "버전", value: "1.2" }],
+          footer: { text: "CI" },
+          image: { url: "x" },
+        },
+      ],
+      buttons: [{ label: "확인" }],
+      attachments: [
+        { id: "a1", filename: "a.txt", size: 1 },
+        { id: "a2", filename: "b.pdf", size: 2 },
+      ],
+    });
+    expect(reportEvidence(m)).toEqual([
+      PLAIN,
+      "본문",
+      "배포봇",
+      "배포",
+      "완료",
+      "버전: 1.2",
+      "CI",
+      "[이미지]",
+      "확인",
+      "첨부 · a.txt, b.pdf",
+    ]);
+  });
+
+  it("a message with nothing to quote reads as a card", () => {
+    expect(reportEvidence(msg(PLAIN, { content: "" }))).toEqual([PLAIN, "메시지 카드"]);
   });
 });
 
@@ -218,5 +298,68 @@ describe("answers in either shape", () => {
   it("anything else reads as empty", () => {
     expect(memberIds({ error: "x" })).toEqual([]);
     expect(threadMessages(null)).toEqual([]);
+  });
+});
+
+describe("channel menu", () => {
+  const MOD_CH = { ...channel("text", BASE), id: "c1" };
+  const labels = (
+    ch: Channel,
+    over: { unread?: boolean; archived?: boolean; rank?: 0 | 1 | 2 | 3; cats?: boolean } = {},
+  ) =>
+    channelMenuItems({
+      channel: ch,
+      unread: over.unread ?? false,
+      archived: over.archived ?? false,
+      rank: over.rank ?? 0,
+      hasCategories: over.cats ?? false,
+    }).map((i) => i.label);
+  const JOINED_TEXT = ["채널 세부정보", "즐겨찾기에 추가", "알림 끄기", "채널 보관", "섹션으로 이동", "사람 추가"];
+  it.each([
+    ["a joined text channel", MOD_CH, {}, [...JOINED_TEXT, "#일반 나가기"]],
+    [
+      "starred, muted, archived and unread",
+      { ...MOD_CH, membership: { starred: true, muted: true } },
+      { unread: true, archived: true },
+      [
+        "채널 세부정보",
+        "즐겨찾기 해제",
+        "알림 켜기",
+        "보관 해제",
+        "섹션으로 이동",
+        "읽음으로 표시",
+        "사람 추가",
+        "#일반 나가기",
+      ],
+    ],
+    ["a moderator sees the settings", MOD_CH, { rank: 1 }, [...JOINED_TEXT, "채널 설정", "#일반 나가기"]],
+    [
+      "webhook managers see the settings",
+      channel("text", wire("MANAGE_WEBHOOKS")),
+      {},
+      [...JOINED_TEXT, "채널 설정", "#일반 나가기"],
+    ],
+    [
+      "a channel manager moves categories and deletes, when categories exist",
+      channel("text", wire("MANAGE_CHANNELS")),
+      { rank: 3, cats: true },
+      [...JOINED_TEXT, "채널 설정", "#일반 나가기", "카테고리 이동…", "채널 삭제"],
+    ],
+    [
+      "a unit channel is not moved between categories",
+      { ...channel("text", wire("MANAGE_CHANNELS")), org_unit_id: "u1" },
+      { rank: 3, cats: true },
+      [...JOINED_TEXT, "채널 설정", "#일반 나가기", "채널 삭제"],
+    ],
+    ["a channel not joined", { ...MOD_CH, membership: null }, { unread: true }, ["채널 세부정보"]],
+    [
+      "a direct message",
+      channel("dm", wire("MANAGE_CHANNELS", "MANAGE_WEBHOOKS")),
+      { rank: 3, unread: true, cats: true },
+      ["대화 세부정보", "즐겨찾기에 추가", "알림 끄기", "읽음으로 표시", "대화방 나가기"],
+    ],
+    ["a voice channel", channel("voice", BASE), {}, ["채널 세부정보", "즐겨찾기에 추가", "알림 끄기", "#일반 나가기"]],
+  ] as const)("%s", (_n, ch, over, want) => {
+    expect(labels(ch, over)).toEqual(want);
   });
 });

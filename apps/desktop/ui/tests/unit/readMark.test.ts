@@ -2,9 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { gatewayEvent } from "./fixtures";
 import {
   env,
+  holdReadMark,
   initialWorkspace,
   markRead,
   reduceEvent,
+  select,
   toLogin,
   workspace,
   type WorkspaceState,
@@ -69,6 +71,19 @@ describe("read mark", () => {
     markRead(GEN, atBottom);
     await vi.advanceTimersByTimeAsync(700);
     expect(sent).toEqual([]);
+  });
+
+  it("a channel marked unread is not marked read again until it is opened anew", async () => {
+    openGeneral();
+    holdReadMark(GEN);
+    markRead(GEN, true);
+    await vi.advanceTimersByTimeAsync(700);
+    expect(sent).toEqual([]);
+    env.listMessages = () => Promise.resolve([]);
+    select(GEN);
+    markRead(GEN, true);
+    await vi.advanceTimersByTimeAsync(700);
+    expect(sent).toEqual([LAST]);
   });
 
   it("a failed mark is tried again, and an answer for another channel is ignored", async () => {

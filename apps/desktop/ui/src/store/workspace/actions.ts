@@ -35,6 +35,7 @@ export function forSession<T>(request: Promise<T>): Promise<T> {
 function newSession(): void {
   generation++;
   sentMarks.clear();
+  heldMarks.clear();
   resetFeatureStores();
 }
 
@@ -75,6 +76,7 @@ export function setRetry(r: { attempt: number; delay_ms: number }): void {
 export const PAGE_SIZE = 50;
 
 export function select(channelId: Uuid): void {
+  heldMarks.delete(channelId);
   const s = workspace.get();
   const panel =
     s.panel && s.panel.kind !== "thread" && s.panel.channelId && s.panel.channelId !== channelId ? null : s.panel;
@@ -156,6 +158,12 @@ const READ_DEBOUNCE_MS = 600;
 const markTimers = new Map<Uuid, ReturnType<typeof setTimeout>>();
 /** The last message id each channel's read mark was sent for in this session. */
 const sentMarks = new Map<Uuid, Uuid>();
+/** Channels the user marked unread: not marked read again until they are opened anew. */
+const heldMarks = new Set<Uuid>();
+
+export function holdReadMark(channelId: Uuid): void {
+  heldMarks.add(channelId);
+}
 
 /**
  * Marks the active channel read up to its last message, 600 ms after the last call for it,
@@ -180,7 +188,7 @@ async function sendReadMark(channelId: Uuid): Promise<void> {
   const read = s.reads[channelId];
   const last = read?.last_message_id;
   if (s.localIdle || s.activeId !== channelId || s.view.kind !== "channel" || !env.attentive()) return;
-  if (s.detached[channelId] || s.modal || !ch?.membership || !read || !last) return;
+  if (s.detached[channelId] || s.modal || !ch?.membership || !read || !last || heldMarks.has(channelId)) return;
   if (typeof document !== "undefined" && document.querySelector("[role=dialog]")) return;
   const older = !read.last_read_id || read.last_read_id < last;
   if (!older && !(ch.kind === "text" && sentMarks.get(channelId) !== last)) return;

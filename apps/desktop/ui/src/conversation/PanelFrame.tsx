@@ -1,0 +1,34 @@
+// The frame of a right-hand panel: its title, subtitle, optional menu and close button.
+import { MenuButton, type MenuItem } from "../shell/Popups";
+import { closePanel } from "../store/workspace";
+import { T } from "./texts";
+
+export function PanelFrame({
+  name,
+  title,
+  subtitle,
+  menu,
+  children,
+}: {
+  name: string;
+  title: string;
+  subtitle: string;
+  menu?: MenuItem[];
+  children: React.ReactNode;
+}) {
+  return (
+    <aside className="vq-panel" data-testid="panel" data-panel={name} aria-label={title}>
+      <header className="vq-panel-head">
+        <div>
+          <h2>{title}</h2>
+          <p className="vq-hint">{subtitle}</p>
+        </div>
+        {menu && <MenuButton items={menu} label={T.more} />}
+        <button type="button" aria-label={T.close} onClick={closePanel}>
+          ×
+        </button>
+      </header>
+      {children}
+    </aside>
+  );
+}

@@ -1,0 +1,29 @@
+// Scheduling the composer's text to be sent later.
+import { api, path } from "../contract/api";
+import type { Item } from "../model/events";
+import { applyEvent, forSession } from "../store/workspace";
+import type { Room } from "./compose";
+import { SCHEDULE } from "./texts";
+
+/** Why the draft cannot be scheduled, or null when it can. */
+export function scheduleRefusal(draft: string, replying: boolean): string | null {
+  if (draft.trim() === "") return SCHEDULE.empty;
+  if (replying) return SCHEDULE.noReplies;
+  if (draft.startsWith("/")) return SCHEDULE.noCommands;
+  return null;
+}
+
+/** Asks the server to send the text at the given time; the scheduled message joins the list at once. */
+export async function scheduleMessage(room: Room, content: string, at: Date): Promise<void> {
+  const item = await forSession(
+    api<Item | null>("POST", path`/channels/${room.channelId}/scheduled`, {
+      body: {
+        content,
+        thread_id: room.threadId ?? null,
+        also_in_channel: !!room.threadId && room.alsoInChannel,
+        send_at: at.toISOString(),
+      },
+    }),
+  );
+  if (typeof item?.id === "string") applyEvent({ t: "scheduled_upsert", d: item });
+}

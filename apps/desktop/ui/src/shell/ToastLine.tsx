@@ -1,0 +1,27 @@
+import { useStore } from "../store/store";
+import { closeToast, toastStore } from "./toast";
+
+/** The workspace's toast: its text, its action and a close button. */
+export function ToastLine() {
+  const toast = useStore(toastStore, (s) => s.toast);
+  if (!toast) return null;
+  return (
+    <div className="qm-toast" role="status">
+      <span>{toast.text}</span>
+      {toast.action && (
+        <button
+          type="button"
+          onClick={() => {
+            closeToast();
+            toast.action!.run();
+          }}
+        >
+          {toast.action.label}
+        </button>
+      )}
+      <button type="button" aria-label="닫기" onClick={closeToast}>
+        ×
+      </button>
+    </div>
+  );
+}
