@@ -3,6 +3,7 @@ import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { errorText } from "../work/nav";
+import { loadFolders, reloadFolders } from "../workspace/folderStore";
 import { affected, filterRows, managerRows, type Action, type Filters, type Row, type Sort } from "./manager";
 import {
   DEFAULT_RULES,
@@ -64,7 +65,9 @@ function TidySettings({ storageKey }: { storageKey: string }) {
               setNote(r.error);
               return;
             }
+            loadFolders();
             setNote(saveRules(localStorage, storageKey, r.rules) ? T.saved : T.storageFailed);
+            reloadFolders();
             setSaved(r.rules);
             setForm(r.rules);
           }}
@@ -114,6 +117,8 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
     setConfirmLeave(null);
     setFailures([]);
     if (action === "archive" || action === "restore") {
+      // the sidebar's folder store holds the same record: it reads it again after the write
+      loadFolders();
       const ok = setArchived(
         localStorage,
         key,
@@ -121,6 +126,7 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
         action === "archive",
         Date.now(),
       );
+      reloadFolders();
       setUsageRev((n) => n + 1);
       setProgress(ok ? T.done(list.length, 0) : T.storageFailed);
       setPicked(new Set());

@@ -37,6 +37,13 @@ export function loadFolders(): void {
   folderStore.replace({ ...parseFolders(storage()?.getItem(key) ?? null), key, sessionOnly: false });
 }
 
+/** Reads the organisation again after a writer outside this store (the channel manager)
+ * changed what local storage holds, so that the next save keeps that change. */
+export function reloadFolders(): void {
+  const key = folderStore.get().key;
+  if (key) folderStore.replace({ ...parseFolders(storage()?.getItem(key) ?? null), key, sessionOnly: false });
+}
+
 function save(next: FolderStore): void {
   const cur = folderStore.get();
   if (next.usage === cur.usage && next.rules === cur.rules) return;
