@@ -402,6 +402,74 @@ test("a new all-day event is sent with the day after as its end, and shows in th
   });
 });
 
+test("the calendar's week, day and list modes show each occurrence of a recurring event", async ({ open }) => {
+  const CAL = "0190a1b2-a000-4000-8000-000000000001";
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /calendars": ok([{ id: CAL, name: "팀 일정", color: "#2563eb" }]),
+      "GET /events": ok([
+        {
+          id: "standup",
+          calendar_id: CAL,
+          title: "주간 회의",
+          all_day: false,
+          starts_at: "2026-05-04T03:00:00Z",
+          ends_at: "2026-05-04T04:00:00Z",
+          tz_offset: 540,
+          recurrence: { freq: "weekly", interval: 1, by_weekday: [1, 3], until: "2026-06-22" },
+        },
+        {
+          id: null,
+          title: "id 없음",
+          all_day: false,
+          starts_at: "2026-06-02T03:00:00Z",
+          ends_at: "2026-06-02T04:00:00Z",
+        },
+      ]),
+    },
+  });
+  await page.clock.setFixedTime(new Date("2026-06-03T10:00:00+09:00"));
+  await page.getByTestId("nav-entry").filter({ hasText: "일정" }).click();
+  const shown = page.getByTestId("calendar-event");
+  // June: Mondays and Wednesdays from the 1st up to the 22nd
+  await expect(shown).toHaveCount(7);
+
+  await page.getByRole("tab", { name: "주" }).click();
+  await expect(page.getByText("2026년 5월 31일 – 6월 6일")).toBeVisible();
+  await expect(shown).toHaveCount(2);
+  await expect(shown.first()).toHaveAttribute("data-start", "2026-06-01T03:00:00.000Z");
+  expect(await page.evaluate(() => localStorage.getItem("qm.cal.mode"))).toBe("week");
+  const weekRead = (await apiCalls(page, "GET", "/events")).at(-1)!;
+  // the week widened by a day on each side (the page runs in the machine's zone)
+  expect(weekRead.query).toEqual({
+    from: new Date(2026, 4, 30).toISOString(),
+    to: new Date(2026, 5, 8).toISOString(),
+  });
+
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowRight");
+  await expect(page.getByText("2026년 6월 21일 – 6월 27일")).toBeVisible();
+  // the rule ends on the 22nd
+  await expect(shown).toHaveCount(1);
+  await page.keyboard.press("t");
+  await expect(page.getByText("2026년 5월 31일 – 6월 6일")).toBeVisible();
+
+  await page.getByRole("tab", { name: "일", exact: true }).click();
+  await expect(page.getByText("2026년 6월 3일 (수)")).toBeVisible();
+  const at = new Date("2026-06-03T03:00:00Z");
+  await expect(shown).toHaveText([`${String(at.getHours()).padStart(2, "0")}:00 주간 회의`]);
+  await page.keyboard.press("ArrowLeft");
+  await expect(shown).toHaveCount(0);
+
+  await page.getByRole("tab", { name: "목록" }).click();
+  await expect(page.getByText("2026년 6월", { exact: true })).toBeVisible();
+  await expect(page.getByRole("region", { name: /^2026-06-/ })).toHaveCount(7);
+
+  expect(await page.evaluate(() => localStorage.getItem("qm.cal.mode"))).toBe("list");
+});
+
 test("the activity view names who did what and marks the activity seen", async ({ open }) => {
   const page = await open({
     ...base,
