@@ -18,4 +18,4 @@ cd "$UI"
 source "$SCRIPTS/ui-env.sh"
 
 ui_install
-timeout 300 npx --no-install vite build
+timeout 600 npx --no-install vite build

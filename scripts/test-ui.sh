@@ -19,7 +19,7 @@ step "type check"
 timeout 600 npx --no-install tsc --noEmit -p tsconfig.json
 
 step "build"
-timeout 300 npx --no-install vite build
+timeout 600 npx --no-install vite build
 
 step "unit tests"
 timeout 600 npx --no-install vitest run

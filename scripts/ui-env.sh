@@ -10,6 +10,6 @@ ui_install() {
     echo "node_modules is up to date with package-lock.json"
     return
   fi
-  timeout 600 npm ci --no-audit --no-fund </dev/null
+  timeout 1200 npm ci --no-audit --no-fund </dev/null
   cp package-lock.json "$stamp"
 }
