@@ -13,6 +13,7 @@ import {
   SPEAK_LANG_KEY,
   captionLang,
   captionsOn,
+  notesPrefs,
   speakChoices,
   speakLang,
 } from "./prefs";
@@ -46,14 +47,14 @@ export function NotesControls({ channelId, canConnect }: { channelId: string; ca
   const note = useStore(notesStore, (s) => s.byChannel[channelId]);
   const [open, setOpen] = useState<"invite" | "menu" | "record" | null>(null);
   const [error, setError] = useState("");
-  const [, redraw] = useState(0);
+  useStore(notesPrefs, (p) => p.version);
   if (!enabled || !canConnect) return null;
   const held = note && (note.status === "live" || note.status === "summarizing") ? note : undefined;
   const label = !held ? N.invite : held.status === "summarizing" ? N.summarizing : N.button;
   const store = localStorage;
   const setPref = (key: string, value: string) => {
     store.setItem(key, value);
-    redraw((n) => n + 1);
+    notesPrefs.set((p) => ({ version: p.version + 1 }));
   };
 
   return (
