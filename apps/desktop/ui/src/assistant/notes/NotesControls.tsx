@@ -5,7 +5,7 @@ import { useStore } from "../../store/store";
 import { errorText } from "../../contract/errors";
 import { Dialog } from "../../admin/kit";
 import { assistant } from "../store";
-import { notesStore } from "./store";
+import { applyNoteUpdate, notesStore } from "./store";
 import { startNote, stopNote } from "./api";
 import {
   CAPTIONS_KEY,
@@ -58,7 +58,7 @@ export function NotesControls({ channelId, canConnect }: { channelId: string; ca
   };
 
   return (
-    <>
+    <span className="qa-notes-controls">
       <button type="button" onClick={() => setOpen(held ? "menu" : "invite")}>
         {label}
       </button>
@@ -79,7 +79,10 @@ export function NotesControls({ channelId, canConnect }: { channelId: string; ca
               type="button"
               onClick={() =>
                 void startNote(channelId).then(
-                  () => setOpen(null),
+                  (answer) => {
+                    applyNoteUpdate(answer);
+                    setOpen(null);
+                  },
                   (e: unknown) => setError(errorText(e)),
                 )
               }
@@ -130,7 +133,7 @@ export function NotesControls({ channelId, canConnect }: { channelId: string; ca
               role="menuitem"
               onClick={() => {
                 setOpen(null);
-                stopNote(held.id).catch((e: unknown) => setError(errorText(e)));
+                stopNote(held.id).then(applyNoteUpdate, (e: unknown) => setError(errorText(e)));
               }}
             >
               {N.end}
@@ -144,6 +147,6 @@ export function NotesControls({ channelId, canConnect }: { channelId: string; ca
         </p>
       )}
       {open === "record" && <RecordDialog channelId={channelId} onClose={() => setOpen(null)} />}
-    </>
+    </span>
   );
 }
