@@ -275,6 +275,38 @@ test("a pending admission is withdrawn by cancelling; a denial shows its text", 
   expect(await roomLog(page)).toEqual([]);
 });
 
+test("a room's owner blocks a participant's microphone, and a refused removal says so", async ({ open, page }) => {
+  const blocks = `/channels/${VOICE}/voice/blocks/${JUNHO}`;
+  const kick = `/channels/${VOICE}/voice/participants/${JUNHO}`;
+  const record = { channel_id: VOICE, owner_id: ME, moderators: [] };
+  await open(
+    native({
+      mod: { owner_id: ME },
+      routes: {
+        [`PUT ${blocks}`]: { answer: { ...record, blocks: [{ user_id: JUNHO, mic: true, camera: false }] } },
+        [`DELETE ${kick}`]: { error: { code: "forbidden", message: "missing permission: MOVE_MEMBERS" } },
+      },
+    }),
+  );
+  const junho = page.locator(`[data-testid="voice-participant"][data-user-id="${JUNHO}"]`);
+  await junho.click();
+  const menu = page.getByRole("dialog", { name: "박준호" });
+  // the owner may appoint him, who is no moderator yet
+  await expect(menu.getByRole("checkbox", { name: /이 채널 관리자/ })).not.toBeChecked();
+  const mic = menu.getByRole("checkbox", { name: /마이크 강제로 끄기/ });
+  await mic.click();
+  await expect(mic).toBeChecked();
+  await expect(junho).toContainText("관리자가 마이크를 껐습니다");
+  const sent = (await requests(page, "api_call")).filter((a) => a.path === blocks);
+  expect(sent.map((a) => [a.method, a.body])).toEqual([["PUT", { mic: true, camera: false }]]);
+
+  await menu.getByRole("button", { name: "내보내기" }).click();
+  await expect(menu).toContainText("통화에서 내보낼까요?");
+  await menu.getByRole("button", { name: "내보내기" }).click();
+  await expect(menu.getByRole("alert")).toHaveText("이 참여자를 내보낼 권한이 없습니다.");
+  expect((await requests(page, "api_call")).filter((a) => a.path === kick).map((a) => a.method)).toEqual(["DELETE"]);
+});
+
 test.describe("meeting notes", () => {
   const NOTE = "0190a1b2-a000-4000-8000-0000000000a1";
   const status = cases("api_call", "assistant status")[0]!;
