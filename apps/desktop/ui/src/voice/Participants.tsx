@@ -4,7 +4,7 @@ import type { Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { blocksOf, blockText, playbackVolume, resetPeer, setPeerVolume, togglePeerMute, voice } from "./store";
-import { ModerationSection } from "./Moderation";
+import { ModerationSection } from "./ModerationSection";
 import { nameOf, rankBadge, roomPeople } from "./people";
 import { V } from "./texts";
 
