@@ -4,6 +4,7 @@ import type { Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { blocksOf, blockText, playbackVolume, resetPeer, setPeerVolume, togglePeerMute, voice } from "./store";
+import { ModerationSection } from "./ModerationSection";
 import { nameOf, rankBadge, roomPeople } from "./people";
 import { V } from "./texts";
 
@@ -77,7 +78,7 @@ export function ParticipantMenu({
   const muted = setting?.muted ?? false;
   const heard = playbackVolume({ deafened: false, peers: { [userId]: { volume, muted } } }, userId);
   const left = Math.max(0, Math.min(at.x, window.innerWidth - 260));
-  const top = Math.max(0, Math.min(at.y, window.innerHeight - 260));
+  const top = Math.max(8, Math.min(at.y, window.innerHeight - 420));
   return createPortal(
     <div
       ref={box}
@@ -116,6 +117,7 @@ export function ParticipantMenu({
       )}
       {deafened && <p className="qv-hint">{V.deafenedNote}</p>}
       <p className="qv-hint">{V.orderHint}</p>
+      <ModerationSection channelId={channelId} userId={userId} onDone={onClose} />
     </div>,
     document.body,
   );

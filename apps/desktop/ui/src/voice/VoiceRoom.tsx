@@ -2,6 +2,8 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import type { Channel, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { select, workspace, type WorkspaceState } from "../store/workspace";
+import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
+import { NotesControls } from "../assistant/notes/NotesControls";
 import { ScreenBoundary } from "./Boundary";
 import { openMediaSettings } from "./MediaSettings";
 import { ParticipantMenu } from "./Participants";
@@ -203,6 +205,7 @@ function Lobby({ ch }: { ch: Channel }) {
   return (
     <div className="qv-lobby">
       <p data-testid="voice-lobby-count">{count > 0 ? `${count}${V.inRoom}` : V.nobody}</p>
+      <LobbyNotesNotice channelId={ch.id} />
       {!canConnect(ch) ? (
         <p>{V.noConnect}</p>
       ) : mine && v.connecting ? (
@@ -243,6 +246,7 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
             {V.chat}
           </button>
         )}
+        <NotesControls channelId={ch.id} canConnect={canConnect(ch)} />
       </header>
       {!playable && (
         <button type="button" onClick={() => void room.startAudio().then(() => setPlayable(room.canPlayAudio()))}>
@@ -254,6 +258,7 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
           <Tile key={id} room={room} userId={id} me={id === meId} />
         ))}
       </ul>
+      <CallNotes channelId={ch.id} room={room} />
       <p className="qv-hint">{V.localOnly}</p>
       <RoomControls />
     </section>

@@ -154,6 +154,8 @@ export function livekitRoom(existing?: Room): MediaRoom & { library: Room } {
     async setMicrophone(on) {
       await lib().localParticipant.setMicrophoneEnabled(on);
     },
+    microphoneTrack: () =>
+      room?.localParticipant.getTrackPublication(Track.Source.Microphone)?.track?.mediaStreamTrack ?? null,
     async setCamera(on) {
       await lib().localParticipant.setCameraEnabled(on);
     },

@@ -40,6 +40,8 @@ export interface MediaRoom {
   /** Whether the server lets this user publish a microphone in the room. */
   canPublishMicrophone(): boolean;
   setMicrophone(on: boolean): Promise<void>;
+  /** The user's own microphone track while it is published, else null. */
+  microphoneTrack(): MediaStreamTrack | null;
   setCamera(on: boolean): Promise<void>;
   setScreen(on: boolean): Promise<void>;
   switchDevice(kind: DeviceKind, deviceId: string): Promise<void>;

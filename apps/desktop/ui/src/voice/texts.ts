@@ -94,4 +94,18 @@ export const V = {
   // screens
   failedScreen: "화면을 표시하지 못했습니다. 다시 시도해 주세요.",
   retry: "다시 시도",
+  manage: "채널 관리",
+  forceMic: "마이크 강제로 끄기",
+  forceCamera: "카메라 강제로 끄기",
+  toEveryone: "모두에게",
+  blockHint: "다시 허용할 때까지 다시 들어와도 켤 수 없습니다.",
+  kick: "내보내기",
+  kickQuestion: "통화에서 내보낼까요?",
+  kicking: "내보내는 중…",
+  kickRefused: "이 참여자를 내보낼 권한이 없습니다.",
+  cancel: "취소",
+  appoint: "이 채널 관리자",
+  appointHint: "메시지 삭제·마이크 끄기 가능",
+  modVoiceServer: "저장했지만 음성 서버에 바로 적용하지 못했습니다. 다시 입장하면 적용됩니다.",
+  modRefused: "이 사람을 관리할 권한이 없습니다.",
 } as const;

@@ -55,12 +55,14 @@ function native(opts: { mod?: Record<string, unknown>; connect?: boolean } & Nat
 }
 
 /** Put in the page before its scripts: a media room that logs what it is asked and plays what the test says. */
-function fakeMediaRoom(): void {
+function fakeMediaRoom(realMic = false): void {
   type Listener = (e: unknown) => void;
   const w = window as unknown as Record<string, unknown>;
   const log: string[] = [];
   const listeners = new Set<Listener>();
   let others: { identity: string; micOn: boolean; cameraOn: boolean; screenOn: boolean }[] = [];
+  // with realMic the microphone is the browser's fake device, so the page can tap its track
+  let mic: MediaStreamTrack | null = null;
   const ctl = {
     log,
     publishMic: true,
@@ -78,7 +80,14 @@ function fakeMediaRoom(): void {
     leave: async () => void log.push("leave"),
     peers: () => others,
     canPublishMicrophone: () => ctl.publishMic,
-    setMicrophone: async (on: boolean) => void log.push(`mic ${on}`),
+    setMicrophone: async (on: boolean) => {
+      log.push(`mic ${on}`);
+      if (on && realMic && !mic)
+        mic = (await navigator.mediaDevices.getUserMedia({ audio: true })).getAudioTracks()[0]!;
+      if (!on) mic?.stop();
+      if (!on) mic = null;
+    },
+    microphoneTrack: () => mic,
     setCamera: async (on: boolean) => void log.push(`camera ${on}`),
     setScreen: async (on: boolean) => void log.push(`screen ${on}`),
     switchDevice: async (kind: string, id: string) => void log.push(`device ${kind} ${id}`),
@@ -264,6 +273,138 @@ test("a pending admission is withdrawn by cancelling; a denial shows its text", 
     timeout: 8000,
   });
   expect(await roomLog(page)).toEqual([]);
+});
+
+test("a room's owner blocks a participant's microphone, and a refused removal says so", async ({ open, page }) => {
+  const blocks = `/channels/${VOICE}/voice/blocks/${JUNHO}`;
+  const kick = `/channels/${VOICE}/voice/participants/${JUNHO}`;
+  const record = { channel_id: VOICE, owner_id: ME, moderators: [] };
+  await open(
+    native({
+      mod: { owner_id: ME },
+      routes: {
+        [`PUT ${blocks}`]: { answer: { ...record, blocks: [{ user_id: JUNHO, mic: true, camera: false }] } },
+        [`DELETE ${kick}`]: { error: { code: "forbidden", message: "missing permission: MOVE_MEMBERS" } },
+      },
+    }),
+  );
+  const junho = page.locator(`[data-testid="voice-participant"][data-user-id="${JUNHO}"]`);
+  await junho.click();
+  const menu = page.getByRole("dialog", { name: "박준호" });
+  // the owner may appoint him, who is no moderator yet
+  await expect(menu.getByRole("checkbox", { name: /이 채널 관리자/ })).not.toBeChecked();
+  const mic = menu.getByRole("checkbox", { name: /마이크 강제로 끄기/ });
+  await mic.click();
+  await expect(mic).toBeChecked();
+  await expect(junho).toContainText("관리자가 마이크를 껐습니다");
+  const sent = (await requests(page, "api_call")).filter((a) => a.path === blocks);
+  expect(sent.map((a) => [a.method, a.body])).toEqual([["PUT", { mic: true, camera: false }]]);
+
+  await menu.getByRole("button", { name: "내보내기" }).click();
+  await expect(menu).toContainText("통화에서 내보낼까요?");
+  await menu.getByRole("button", { name: "내보내기" }).click();
+  await expect(menu.getByRole("alert")).toHaveText("이 참여자를 내보낼 권한이 없습니다.");
+  expect((await requests(page, "api_call")).filter((a) => a.path === kick).map((a) => a.method)).toEqual(["DELETE"]);
+});
+
+test.describe("meeting notes", () => {
+  const NOTE = "0190a1b2-a000-4000-8000-0000000000a1";
+  const status = cases("api_call", "assistant status")[0]!;
+  const note = (state: string, lines: unknown[] = []) => ({
+    id: NOTE,
+    channel_id: VOICE,
+    status: state,
+    starter_name: "김민지",
+    started_at: "2026-12-31T09:00:00Z",
+    lines,
+  });
+  const line = (id: string, userId: string, name: string, text: string, second: number) => ({
+    id,
+    note_id: NOTE,
+    user_id: userId,
+    user_name: name,
+    text,
+    spoken_at: `2026-12-31T09:00:${String(second).padStart(2, "0")}Z`,
+    duration_ms: 1500,
+  });
+  const notesCalls = async (page: Page, p: string) =>
+    (await requests(page, "api_call")).filter((a) => a.path === p).map((a) => [a.method, a.query ?? a.body]);
+
+  test("notes started in a room: own speech recorded, lines as captions, re-read on reconnection, ended", async ({
+    open,
+    page,
+  }) => {
+    await page.addInitScript(fakeMediaRoom, true);
+    await open(
+      native({
+        routes: {
+          "GET /ai/status": status,
+          "GET /ai/voice-notes/live": [
+            { answer: null },
+            { answer: note("live", [line("l9", ME, "김민지", "서버에서 읽은 발언", 30)]) },
+          ],
+          "POST /ai/voice-notes": { answer: note("live") },
+          [`POST /ai/voice-notes/${NOTE}/stop`]: { answer: note("summarizing") },
+        },
+      }),
+    );
+    await joinVoice(page);
+    // joining reads the channel's live note: there is none yet
+    await expect.poll(() => notesCalls(page, "/ai/voice-notes/live")).toEqual([["GET", { channel_id: VOICE }]]);
+    const roomView = page.locator(".qv-room");
+
+    await roomView.getByRole("button", { name: "AI 회의록 비서 부르기" }).click();
+    const invite = page.getByRole("dialog", { name: "AI 회의록 비서 부르기" });
+    await invite.getByRole("button", { name: "부르기" }).click();
+    await expect(invite).toHaveCount(0);
+    expect(await notesCalls(page, "/ai/voice-notes")).toEqual([["POST", { channel_id: VOICE }]]);
+
+    const notice = roomView.locator(".qa-notes-notice");
+    await expect(notice).toHaveText(
+      "AI 회의록이 이 통화를 기록하고 있습니다 · 김민지님이 불렀습니다 · 내 발언 기록 중",
+    );
+    await expect(roomView.locator(".qa-note-tile")).toContainText("듣는 중 · ");
+    const captions = roomView.locator(".qa-captions");
+    await expect(captions).toHaveText("말하면 여기에 누가 무슨 말을 했는지 자막으로 나옵니다.");
+
+    // lines arrive out of order and once twice; captions keep spoken order and join close lines
+    await deliver(page, { t: "voice_note_line", d: line("l2", JUNHO, "박준호", "안건은 두 가지입니다", 8) });
+    await deliver(page, { t: "voice_note_line", d: line("l1", JUNHO, "박준호", "회의를 시작하겠습니다", 5) });
+    await deliver(page, { t: "voice_note_line", d: line("l1", JUNHO, "박준호", "회의를 시작하겠습니다", 5) });
+    await deliver(page, { t: "voice_note_line", d: line("l3", ME, "", "네 좋습니다", 11) });
+    await expect(captions.locator("p")).toHaveText([
+      "박박준호 회의를 시작하겠습니다 안건은 두 가지입니다",
+      "알알 수 없음 네 좋습니다",
+    ]);
+
+    // captions switched off in the notes menu disappear; the record stays in the menu
+    await roomView.getByRole("button", { name: "AI 회의록", exact: true }).click();
+    const menu = page.getByRole("menu", { name: "AI 회의록 · 듣는 중" });
+    await menu.getByRole("checkbox", { name: "실시간 자막" }).uncheck();
+    await expect(captions).toHaveCount(0);
+    expect(await page.evaluate(() => localStorage.getItem("qm.voiceNotes.captions"))).toBe("off");
+    await menu.getByRole("checkbox", { name: "실시간 자막" }).check();
+    await expect(captions.locator("p")).toHaveCount(2);
+
+    // with the microphone off the user's speech is not recorded
+    await roomView.getByRole("button", { name: "마이크", exact: true }).click();
+    await expect(notice).toContainText("마이크 꺼짐 — 내 발언은 기록되지 않음");
+    await roomView.getByRole("button", { name: "마이크", exact: true }).click();
+    await expect(notice).toContainText("내 발언 기록 중");
+
+    // a reconnection reads the live note again, and what the server holds replaces the local lines
+    await room(page, "emit", { kind: "reconnecting" });
+    await room(page, "emit", { kind: "reconnected" });
+    await expect(captions.locator("p")).toHaveText(["김김민지 서버에서 읽은 발언"]);
+    expect(await notesCalls(page, "/ai/voice-notes/live")).toHaveLength(2);
+
+    await roomView.getByRole("button", { name: "AI 회의록", exact: true }).click();
+    await page.getByRole("menuitem", { name: "끝내고 회의록 올리기" }).click();
+    await expect(notice).toHaveText("기록을 정리해 회의록을 쓰고 있습니다. 끝나면 채널에 올라갑니다.");
+    await expect(captions).toHaveCount(0);
+    await expect(roomView.getByRole("button", { name: "AI 회의록을 쓰는 중" })).toBeVisible();
+    expect(await notesCalls(page, `/ai/voice-notes/${NOTE}/stop`)).toEqual([["POST", null]]);
+  });
 });
 
 test.describe("joining is refused before any connection", () => {

@@ -11,6 +11,7 @@ import {
   type AudioSource,
   type CaptureConditions,
 } from "../../src/assistant/notes/capture";
+import { CaptureHost, type CaptureInput } from "../../src/assistant/notes/host";
 
 describe("WAV bytes", () => {
   it("writes the 44-byte header and clamped little-endian samples", () => {
@@ -366,5 +367,79 @@ describe("speech recorder", () => {
       trackLive: true,
     };
     expect(shouldCapture({ ...all, ...change })).toBe(yes);
+  });
+});
+
+describe("capture host", () => {
+  const ON: CaptureInput = {
+    voiceNotes: true,
+    connected: true,
+    deafened: false,
+    noteLive: true,
+    micOn: true,
+    trackLive: true,
+    track: { readyState: "live" } as MediaStreamTrack,
+    noteId: "n1",
+    language: "ko",
+  };
+  /** A host over sources that log their starts and stops; `fail` makes a start throw. */
+  function setup(fail = false) {
+    const log: string[] = [];
+    const q = new UploadQueue({ send: async () => undefined, now: () => 0, onEnded: () => {} });
+    const source = (track: MediaStreamTrack): AudioSource => ({
+      sampleRate: 16000,
+      start: async () => {
+        log.push(`start ${(track as { id?: string }).id ?? "mic"}`);
+        if (fail) throw new Error("NotSupportedError");
+        return () => void log.push("stop");
+      },
+    });
+    const host = new CaptureHost(new SpeechRecorder(q), source, () => log.push(`state ${host.state}`));
+    return { host, log };
+  }
+  const settle = () => new Promise((r) => setTimeout(r, 0));
+
+  it("starts once per track and note, and stops as soon as a condition fails", async () => {
+    const { host, log } = setup();
+    host.check(ON);
+    await settle();
+    host.check(ON);
+    await settle();
+    expect(log).toEqual(["state connecting", "start mic", "state recording"]);
+    host.check({ ...ON, micOn: false, trackLive: false });
+    expect(log.slice(3)).toEqual(["stop", "state micOff"]);
+    // a new note after the first ended restarts on the same track
+    host.check(ON);
+    await settle();
+    host.check({ ...ON, noteId: "n2" });
+    await settle();
+    expect(log.slice(5)).toEqual([
+      "state connecting",
+      "start mic",
+      "state recording",
+      "stop",
+      "state connecting",
+      "start mic",
+      "state recording",
+    ]);
+  });
+
+  it("a microphone on without a live track or note waits as connecting and records nothing", () => {
+    const { host, log } = setup();
+    host.check({ ...ON, track: null });
+    host.check({ ...ON, noteLive: false });
+    expect(log).toEqual(["state connecting"]);
+  });
+
+  it("a track that cannot be tapped fails once and is not tried again until it changes", async () => {
+    const { host, log } = setup(true);
+    host.check(ON);
+    await settle();
+    host.check(ON);
+    await settle();
+    expect(log).toEqual(["state connecting", "start mic", "state failed"]);
+    host.check({ ...ON, track: { id: "other", readyState: "live" } as MediaStreamTrack });
+    await settle();
+    expect(log.slice(3)).toEqual(["state connecting", "start other", "state failed"]);
   });
 });

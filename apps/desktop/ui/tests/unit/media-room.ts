@@ -22,6 +22,7 @@ export class FakeRoom implements MediaRoom {
   async setMicrophone(on: boolean) {
     this.calls.push(`mic ${on}`);
   }
+  microphoneTrack = (): MediaStreamTrack | null => null;
   async setCamera(on: boolean) {
     this.calls.push(`camera ${on}`);
   }

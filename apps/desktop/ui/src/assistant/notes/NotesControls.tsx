@@ -5,7 +5,7 @@ import { useStore } from "../../store/store";
 import { errorText } from "../../contract/errors";
 import { Dialog } from "../../admin/kit";
 import { assistant } from "../store";
-import { notesStore } from "./store";
+import { applyNoteUpdate, notesStore } from "./store";
 import { startNote, stopNote } from "./api";
 import {
   CAPTIONS_KEY,
@@ -13,6 +13,7 @@ import {
   SPEAK_LANG_KEY,
   captionLang,
   captionsOn,
+  notesPrefs,
   speakChoices,
   speakLang,
 } from "./prefs";
@@ -46,18 +47,18 @@ export function NotesControls({ channelId, canConnect }: { channelId: string; ca
   const note = useStore(notesStore, (s) => s.byChannel[channelId]);
   const [open, setOpen] = useState<"invite" | "menu" | "record" | null>(null);
   const [error, setError] = useState("");
-  const [, redraw] = useState(0);
+  useStore(notesPrefs, (p) => p.version);
   if (!enabled || !canConnect) return null;
   const held = note && (note.status === "live" || note.status === "summarizing") ? note : undefined;
   const label = !held ? N.invite : held.status === "summarizing" ? N.summarizing : N.button;
   const store = localStorage;
   const setPref = (key: string, value: string) => {
     store.setItem(key, value);
-    redraw((n) => n + 1);
+    notesPrefs.set((p) => ({ version: p.version + 1 }));
   };
 
   return (
-    <>
+    <span className="qa-notes-controls">
       <button type="button" onClick={() => setOpen(held ? "menu" : "invite")}>
         {label}
       </button>
@@ -78,7 +79,10 @@ export function NotesControls({ channelId, canConnect }: { channelId: string; ca
               type="button"
               onClick={() =>
                 void startNote(channelId).then(
-                  () => setOpen(null),
+                  (answer) => {
+                    applyNoteUpdate(answer);
+                    setOpen(null);
+                  },
                   (e: unknown) => setError(errorText(e)),
                 )
               }
@@ -129,7 +133,7 @@ export function NotesControls({ channelId, canConnect }: { channelId: string; ca
               role="menuitem"
               onClick={() => {
                 setOpen(null);
-                stopNote(held.id).catch((e: unknown) => setError(errorText(e)));
+                stopNote(held.id).then(applyNoteUpdate, (e: unknown) => setError(errorText(e)));
               }}
             >
               {N.end}
@@ -143,6 +147,6 @@ export function NotesControls({ channelId, canConnect }: { channelId: string; ca
         </p>
       )}
       {open === "record" && <RecordDialog channelId={channelId} onClose={() => setOpen(null)} />}
-    </>
+    </span>
   );
 }

@@ -1,4 +1,5 @@
 // The user's meeting-notes preferences, kept in local storage.
+import { createStore } from "../../store/store";
 import type { Language } from "../store";
 
 export const CAPTIONS_KEY = "qm.voiceNotes.captions";
@@ -9,6 +10,9 @@ export interface PrefStorage {
   getItem(key: string): string | null;
   setItem(key: string, value: string): void;
 }
+
+/** Bumped whenever the page changes one of these, so every view of them redraws. */
+export const notesPrefs = createStore({ version: 0 });
 
 export const captionsOn = (s: PrefStorage) => s.getItem(CAPTIONS_KEY) !== "off";
 export const captionLang = (s: PrefStorage) => s.getItem(CAPTION_LANG_KEY) ?? "";

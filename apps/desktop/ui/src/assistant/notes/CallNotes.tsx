@@ -1,0 +1,164 @@
+// Meeting notes inside a joined room: the live note is read on joining and after every
+// reconnection, the user's own speech is recorded while the conditions hold (re-checked every
+// 2 s besides on each change), and the room shows the notice, the note's tile and captions.
+import { useEffect, useMemo, useReducer, useRef, useState } from "react";
+import { useStore } from "../../store/store";
+import { voice } from "../../voice/store";
+import type { MediaRoom } from "../../voice/media";
+import { assistant } from "../store";
+import { notesStore, applyLiveRead } from "./store";
+import { readLiveNote, translateLines } from "./api";
+import { CAPTURE_FAILED, RECHECK_MS, trackSource } from "./capture";
+import { CaptureHost, notesRecorder, type CaptureState } from "./host";
+import { captionLang, captionsOn, notesPrefs, speakLang } from "./prefs";
+import { CaptionTranslator } from "./translate";
+import { Captions, NoteTile } from "./Captions";
+
+const T = {
+  recordingBold: "AI 회의록",
+  recordingRest: "이 이 통화를 기록하고 있습니다",
+  calledBy: (name: string) => ` · ${name}님이 불렀습니다`,
+  summarizing: "기록을 정리해 회의록을 쓰고 있습니다. 끝나면 채널에 올라갑니다.",
+  lobby: "AI 회의록이 이 통화를 기록하고 있습니다. 참여하면 내 발언도 기록됩니다.",
+} as const;
+
+const OWN: Record<CaptureState, string> = {
+  recording: "내 발언 기록 중",
+  connecting: "연결 중…",
+  micOff: "마이크 꺼짐 — 내 발언은 기록되지 않음",
+  failed: CAPTURE_FAILED,
+};
+
+const useNotesOn = () => useStore(assistant, (s) => s.status.enabled && s.status.voice_notes);
+
+/** Records the user's speech into the channel's live note while it should; gives the own state. */
+function useCapture(channelId: string, room: MediaRoom): CaptureState {
+  const notesOn = useNotesOn();
+  const v = useStore(voice, (x) => x);
+  const note = useStore(notesStore, (s) => s.byChannel[channelId]);
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const [, bump] = useReducer((n: number) => n + 1, 0);
+  const host = useRef<CaptureHost | null>(null);
+  host.current ??= new CaptureHost(notesRecorder().recorder, trackSource, redraw);
+  useEffect(() => {
+    const timer = setInterval(bump, RECHECK_MS);
+    const h = host.current;
+    return () => {
+      clearInterval(timer);
+      h?.stop();
+    };
+  }, []);
+  const track = room.microphoneTrack();
+  useEffect(() => {
+    host.current?.check({
+      voiceNotes: notesOn,
+      connected: v.room === room,
+      deafened: v.deafened,
+      noteLive: note?.status === "live",
+      micOn: v.media.mic,
+      trackLive: track?.readyState === "live",
+      track,
+      noteId: note?.id ?? "",
+      language: speakLang(localStorage),
+    });
+  });
+  return host.current.state;
+}
+
+/** Reads the channel's live note when the room is joined and again after each reconnection. */
+function useLiveRead(channelId: string, room: MediaRoom): void {
+  const notesOn = useNotesOn();
+  const reconnecting = useStore(voice, (v) => v.reconnecting);
+  useEffect(() => {
+    if (!notesOn || reconnecting) return;
+    let current = true;
+    readLiveNote(channelId).then(
+      (v) => {
+        if (current && voice.get().room === room) applyLiveRead(channelId, v);
+      },
+      (e: unknown) => console.warn(`live note not read: ${JSON.stringify(e)}`),
+    );
+    return () => {
+      current = false;
+    };
+  }, [notesOn, reconnecting, channelId, room]);
+}
+
+/** Translates the live note's new lines into the caption language, when one is chosen. */
+function useTranslator(channelId: string): CaptionTranslator | null {
+  useStore(notesPrefs, (p) => p.version);
+  const lang = captionLang(localStorage);
+  const noteId = useStore(notesStore, (s) =>
+    s.byChannel[channelId]?.status === "live" ? s.byChannel[channelId].id : "",
+  );
+  const count = useStore(notesStore, (s) => s.byChannel[channelId]?.lines.length ?? 0);
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const translator = useMemo(
+    () =>
+      noteId && lang
+        ? new CaptionTranslator(noteId, lang, {
+            translate: translateLines,
+            lines: () => notesStore.get().byChannel[channelId]?.lines ?? [],
+            changed: redraw,
+            log: (m) => console.warn(m),
+          })
+        : null,
+    [channelId, noteId, lang],
+  );
+  useEffect(() => () => translator?.close(), [translator]);
+  useEffect(() => {
+    if (count > 0) translator?.lineAdded();
+  }, [translator, count]);
+  return translator;
+}
+
+function useNow(on: boolean): number {
+  const [now, setNow] = useState(Date.now);
+  useEffect(() => {
+    if (!on) return;
+    const timer = setInterval(() => setNow(Date.now()), 1000);
+    return () => clearInterval(timer);
+  }, [on]);
+  return now;
+}
+
+/** What the joined room shows of its meeting note. */
+export function CallNotes({ channelId, room }: { channelId: string; room: MediaRoom }) {
+  const notesOn = useNotesOn();
+  useLiveRead(channelId, room);
+  const own = useCapture(channelId, room);
+  const translator = useTranslator(channelId);
+  useStore(notesPrefs, (p) => p.version);
+  const note = useStore(notesStore, (s) => s.byChannel[channelId]);
+  const held = notesOn && note && (note.status === "live" || note.status === "summarizing") ? note : undefined;
+  const now = useNow(held?.status === "live");
+  if (!held) return null;
+  return (
+    <div className="qa-call-notes">
+      <p className="qa-notes-notice" role="status">
+        {held.status === "live" ? (
+          <>
+            <strong>{T.recordingBold}</strong>
+            {T.recordingRest}
+            {held.starter_name && T.calledBy(held.starter_name)}
+            {" · "}
+            <span data-testid="notes-own-state">{OWN[own]}</span>
+          </>
+        ) : (
+          T.summarizing
+        )}
+      </p>
+      <NoteTile channelId={channelId} now={now} />
+      {captionsOn(localStorage) && (
+        <Captions channelId={channelId} shown={translator ? (l) => translator.shown(l) : undefined} />
+      )}
+    </div>
+  );
+}
+
+/** The lobby's line while the channel's call is being recorded. */
+export function LobbyNotesNotice({ channelId }: { channelId: string }) {
+  const notesOn = useNotesOn();
+  const live = useStore(notesStore, (s) => s.byChannel[channelId]?.status === "live");
+  return notesOn && live ? <p className="qa-note">{T.lobby}</p> : null;
+}

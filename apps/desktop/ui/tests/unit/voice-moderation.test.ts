@@ -1,0 +1,55 @@
+import { describe, expect, it } from "vitest";
+import { initialWorkspace, type WorkspaceState } from "../../src/store/workspace";
+import type { Channel } from "../../src/model/types";
+import { moderationRights } from "../../src/voice/moderation";
+
+const ME = "00000000-0000-4000-8000-000000000001";
+const HIM = "00000000-0000-4000-8000-000000000002";
+const CH = "10000000-0000-4000-8000-000000000001";
+const MANAGE_CHANNELS = 2 ** 1;
+const ALL = 2 ** 35 - 1;
+
+type Rank = "admin" | "owner" | "moderator" | "none";
+
+function state(kind: Channel["kind"], mine: Rank, his: Rank): [WorkspaceState, Channel] {
+  const ch: Channel = {
+    id: CH,
+    kind,
+    name: "회의실",
+    is_private: false,
+    position: 0,
+    my_permissions: mine === "admin" ? ALL : ALL - MANAGE_CHANNELS,
+    membership: {},
+  };
+  const owner = mine === "owner" ? ME : his === "owner" ? HIM : null;
+  const moderators = [mine === "moderator" && ME, his === "moderator" && HIM].filter(Boolean);
+  const s: WorkspaceState = {
+    ...initialWorkspace(),
+    phase: "app",
+    me: { user: { id: ME, username: "me", display_name: "나", is_bot: false }, permissions: ALL, invisible: false },
+    channels: { [CH]: ch },
+    channelMod: { [CH]: { channel_id: CH, owner_id: owner, moderators } },
+  };
+  return [s, ch];
+}
+
+describe("participant moderation rights", () => {
+  it.each<[Channel["kind"], Rank, Rank, boolean, boolean]>([
+    ["voice", "moderator", "none", true, false],
+    ["voice", "moderator", "moderator", false, false],
+    ["voice", "owner", "moderator", true, true],
+    ["voice", "admin", "owner", true, false],
+    ["voice", "none", "none", false, false],
+    // a text channel's voice chat: appointing only
+    ["text", "owner", "none", false, true],
+    ["dm", "admin", "none", false, false],
+  ])("in a %s channel, %s over %s: voice %s, appoint %s", (kind, mine, his, voice, appoint) => {
+    const [s, ch] = state(kind, mine, his);
+    expect(moderationRights(s, ch, HIM)).toEqual({ voice, appoint });
+  });
+
+  it("gives nothing over oneself", () => {
+    const [s, ch] = state("voice", "admin", "none");
+    expect(moderationRights(s, ch, ME)).toEqual({ voice: false, appoint: false });
+  });
+});
