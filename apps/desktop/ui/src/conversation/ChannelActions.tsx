@@ -8,7 +8,8 @@ import { forSession, invokeAndApply, isUnread, togglePanel, workspace } from "..
 import { Dialog, ErrorLine, type MenuItem } from "../shell/Popups";
 import { archiveChannel, folderStore } from "../workspace/folderStore";
 import { ChannelSettings } from "../channels/ChannelSettings";
-import { PersonPicker } from "../channels/CreateChannel";
+import { PersonPicker } from "../people/PersonPicker";
+import { CREATE } from "../channels/texts";
 import { inviteAll } from "../channels/create";
 import {
   channelMenuItems,
@@ -124,7 +125,7 @@ function InviteDialog({ channel, onClose }: { channel: Channel; onClose: () => v
     <Dialog title={title} onClose={onClose}>
       <h2>{title}</h2>
       {channel.is_private && <p className="vq-hint">{CH.invitePrivate}</p>}
-      <PersonPicker chosen={chosen} onChange={setChosen} />
+      <PersonPicker legend={CREATE.people} chosen={chosen} onChange={setChosen} />
       <ErrorLine text={error} />
       <Actions
         onClose={onClose}
