@@ -89,11 +89,11 @@ function(qm_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# qm_test(<name> SOURCES ... DEPS ... [WRAPPER cmd...]): a GoogleTest program registered with
-# CTest. With WRAPPER the whole program is one CTest test run under that command (a test that
-# starts its own session bus or display).
+# qm_test(<name> SOURCES ... DEPS ... [WRAPPER cmd...] [ENV VAR=value...]): a GoogleTest
+# program registered with CTest. With WRAPPER the whole program is one CTest test run under that
+# command (a test that starts its own session bus or display). ENV sets variables for each test.
 function(qm_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WRAPPER" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WRAPPER;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QM_WARNINGS})
   # Test support: "tests/support/<file>.hpp" and the probe runner "probe/run_probe.hpp".
@@ -106,5 +106,5 @@ function(qm_test name)
     return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENV}")
 endfunction()
