@@ -556,6 +556,20 @@ describe("presence", () => {
   ])("%s", (_n, m, p) => expect(presenceOf(m, now)).toBe(p));
 });
 
+describe("member_upsert", () => {
+  it("renames the signed-in user's own record and leaves another's me alone", () => {
+    const s = loaded();
+    const mine = { ...s.members[ME]!, user: { ...s.members[ME]!.user, display_name: "새 이름" } };
+    const after = reduceEvent(s, { t: "member_upsert", d: mine });
+    expect(after.me?.user.display_name).toBe("새 이름");
+    expect(after.me?.permissions).toBe(s.me?.permissions);
+    const other = { ...s.members[U2]!, user: { ...s.members[U2]!.user, display_name: "다른 이름" } };
+    const next = reduceEvent(after, { t: "member_upsert", d: other });
+    expect(next.me).toBe(after.me);
+    expect(next.members[U2]?.user.display_name).toBe("다른 이름");
+  });
+});
+
 describe("actions", () => {
   it("setConn and setRetry", () => {
     workspace.replace(loaded());

@@ -317,6 +317,8 @@ const directoryEvents: Handlers<
   member_upsert: (s, m) => {
     const old = s.members[m.user.id];
     const patch: Patch = { members: { ...s.members, [m.user.id]: m } };
+    // The signed-in user's own record changes with it (a renamed profile shows at once).
+    if (s.me && s.me.user.id === m.user.id) patch.me = { ...s.me, user: m.user };
     if (old && (old.profile.org_unit_id !== m.profile.org_unit_id || old.is_disabled !== m.is_disabled)) {
       patch.leaveCalendarRevision = s.leaveCalendarRevision + 1;
     }
