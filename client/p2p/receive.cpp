@@ -25,6 +25,10 @@ constexpr auto STALL_LIMIT = std::chrono::seconds(60);
 constexpr auto ERROR_REPLY_LIMIT = std::chrono::seconds(2);
 constexpr auto DRAIN_LIMIT = std::chrono::seconds(3);
 
+// Received data is written in blocks of this size: one trip to the blocking pool per block,
+// not per frame.
+constexpr std::size_t WRITE_BLOCK = 1u << 20;
+
 constexpr std::string_view kUnknownMessage = "알 수 없는 전송 메시지";
 
 // The open partial file; closed (without renaming) when dropped.
@@ -80,6 +84,7 @@ struct Run {
   std::uint64_t received = 0;
   Sha256 digest;
   std::shared_ptr<PartialFile> file;
+  std::vector<std::uint8_t> pending;  // counted and hashed, not yet written
   steady_clock::time_point last_activity = clock.now();
   std::optional<steady_clock::time_point> closed_since;
   steady_clock::time_point next_tick = clock.now() + RECEIVE_TICK;
@@ -157,19 +162,35 @@ struct Run {
     }
     received += bytes.size();
     digest.update(bytes);
-    auto write = [f = file, bytes] { return write_all(f->fd(), bytes); };
+    if (pending.capacity() < WRITE_BLOCK) pending.reserve(WRITE_BLOCK);
+    pending.insert(pending.end(), bytes.begin(), bytes.end());
+    if (pending.size() >= WRITE_BLOCK) co_await flush();
+  }
+
+  // Writes the pending block; a failure ends the transfer.
+  runtime::Task<bool> flush() {
+    if (pending.empty()) co_return true;
+    auto block = std::make_shared<std::vector<std::uint8_t>>(std::move(pending));
+    pending = {};
+    auto write = [f = file, block] { return write_all(f->fd(), *block); };
     auto written = co_await rt.blocking(std::move(write));
-    if (!written) {
-      std::string text = "파일 쓰기 실패: " + written.error();
-      co_await fail_with_reply(std::move(text));
+    if (written) {
+      // The block's buffer is reused for the next one.
+      block->clear();
+      pending = std::move(*block);
+      co_return true;
     }
+    std::string text = "파일 쓰기 실패: " + written.error();
+    co_await fail_with_reply(std::move(text));
+    co_return false;
   }
 
   runtime::Task<> on_done(const Control::Done& done) {
     if (!header) co_return co_await fail_with_reply(unknown());
     co_await report_progress(path, received, in.link ? &*in.link : nullptr, progress_requested);
+    if (!file) co_return fail("internal: no file");
+    if (!co_await flush()) co_return;
     auto f = std::exchange(file, nullptr);
-    if (!f) co_return fail("internal: no file");
     auto sync = [f]() -> std::expected<void, std::string> {
       int fd = f->release();
       bool ok = ::fsync(fd) == 0;
