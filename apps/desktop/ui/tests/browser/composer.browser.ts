@@ -1,0 +1,173 @@
+// The composer's command completion with its options guide, and files dropped on the window,
+// against the fake native side.
+import { cases, emit, eventPayloads, expect, ready, requests, test, type Native } from "./fixtures";
+
+const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
+const DEV = "0190a1b2-1000-4000-8000-0000000000c2";
+const DM = "0190a1b2-1000-4000-8000-0000000000d1";
+const BOT = "0190a1b2-1000-4000-8000-0000000000b1";
+
+const COMMANDS = [
+  { command: "poll", description: "투표 만들기", usage_hint: null, bot_id: null, options: [], channel_ids: [] },
+  {
+    command: "/deploy",
+    description: "스테이징에 배포",
+    usage_hint: null,
+    bot_id: BOT,
+    channel_ids: [],
+    options: [
+      {
+        type: "string",
+        name: "env",
+        description: "배포 환경",
+        required: true,
+        choices: [
+          { name: "운영", value: "prod" },
+          { name: "스테이징", value: "staging" },
+        ],
+        options: [],
+      },
+      { type: "string", name: "branch", description: "", required: false, choices: [], options: [] },
+    ],
+  },
+  {
+    command: "/dev-only",
+    description: "개발 채널 전용",
+    usage_hint: null,
+    bot_id: null,
+    options: [],
+    channel_ids: [DEV],
+  },
+];
+
+/** The signed-in start, with the channel 개발's rights to attach and to share directly taken away. */
+function start(): unknown {
+  const r = structuredClone(ready) as unknown as { d: { channels: { id: string; my_permissions: number }[] } };
+  const dev = r.d.channels.find((c) => c.id === DEV)!;
+  dev.my_permissions &= ~((1 << 13) | (1 << 16));
+  return r;
+}
+
+const native = (extra: Native = {}): Native => ({
+  ...extra,
+  answers: {
+    restore_session: cases("restore_session", "stored session"),
+    list_messages: cases("list_messages", "newest page"),
+    client_config: cases("client_config", "config"),
+    ...extra.answers,
+  },
+  defaults: { send_message: { ok: null }, send_typing: { ok: null }, forget_files: { ok: null }, ...extra.defaults },
+  afterSignIn: [
+    ["gateway://status", "connected"],
+    ["gateway://event", start()],
+    ["gateway://event", { t: "commands_update", d: COMMANDS }],
+  ],
+});
+
+test("a command is completed from the list, its options guided, and it runs with the typed text", async ({ open }) => {
+  const page = await open(native({ routes: { [`POST /channels/${GEN}/commands`]: { answer: null } } }));
+  const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
+  await box.pressSequentially("/");
+  const list = page.getByRole("listbox", { name: "명령" });
+  // a command bound to another channel is not offered here
+  await expect(list.getByRole("option")).toHaveText(["/poll 투표 만들기", "/deploy 스테이징에 배포"]);
+  await box.press("ArrowDown");
+  await expect(list.getByRole("option", { name: /deploy/ })).toHaveAttribute("aria-selected", "true");
+  await box.press("Enter");
+  await expect(box).toHaveValue("/deploy ");
+
+  const choices = page.getByRole("listbox", { name: "명령 옵션" });
+  await expect(page.getByRole("status").filter({ hasText: "필수 · env — 배포 환경" })).toBeVisible();
+  await expect(choices.getByRole("option")).toHaveText(["운영 prod", "스테이징 staging"]);
+  await box.pressSequentially("스");
+  await expect(choices.getByRole("option")).toHaveText(["스테이징 staging"]);
+  await box.press("Tab");
+  await expect(box).toHaveValue("/deploy staging ");
+  await expect(page.getByRole("status").filter({ hasText: "선택 · branch (텍스트)" })).toBeVisible();
+  await expect(choices).toHaveCount(0);
+
+  await box.pressSequentially("main");
+  await box.press("Escape");
+  await expect(page.getByRole("status").filter({ hasText: "branch" })).toHaveCount(0);
+  await box.press("Enter");
+  await expect(box).toHaveValue("");
+  const ran = (await requests(page, "api_call")).filter((a) => a.path === `/channels/${GEN}/commands`);
+  expect(ran.map((a) => a.body)).toEqual([
+    {
+      command: "deploy",
+      text: "staging main",
+      thread_id: null,
+      tz_offset_minutes: await page.evaluate(() => new Date().getTimezoneOffset()),
+    },
+  ]);
+  expect(await requests(page, "send_message")).toEqual([]);
+  expect(await requests(page, "send_typing")).toEqual([]);
+});
+
+test("no command list while replying: the text goes as a message", async ({ open }) => {
+  const page = await open(native());
+  const row = page.locator('[data-testid="message"]').first();
+  await row.hover();
+  await row.click({ button: "right" });
+  await page.getByRole("menuitem", { name: "답장" }).click();
+  const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
+  await box.pressSequentially("/po");
+  await expect(page.getByRole("listbox", { name: "명령" })).toHaveCount(0);
+  await box.press("Enter");
+  await expect.poll(async () => (await requests(page, "send_message")).map((a) => a.content)).toEqual(["/po"]);
+});
+
+const [dragOver, dragLeft] = eventPayloads("files-drag");
+const dropped = eventPayloads("files-dropped")[0] as { token: string; name: string }[];
+
+test("a drag over the window shows the overlay, and dropped files wait in the send dialog", async ({ open }) => {
+  const page = await open(native({ defaults: { send_files: { ok: null }, forget_files: { ok: null } } }));
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  const overlay = page.getByTestId("drop-overlay");
+  await emit(page, "files://drag", dragOver);
+  await expect(overlay).toContainText("@박준호에 파일 보내기");
+  await emit(page, "files://drag", dragLeft);
+  await expect(overlay).toHaveCount(0);
+
+  await emit(page, "files://drag", dragOver);
+  await emit(page, "files://dropped", dropped);
+  await expect(overlay).toHaveCount(0);
+  const dialog = page.getByRole("dialog", { name: "@박준호에 파일 보내기" });
+  await expect(dialog.getByText(dropped[0]!.name)).toBeVisible();
+  await dialog.getByRole("button", { name: /^직접 보내기/ }).click();
+  await expect(dialog).toHaveCount(0);
+  expect(await requests(page, "send_files")).toEqual([
+    {
+      channelId: DM,
+      tokens: [dropped[0]!.token],
+      mode: "p2p",
+      content: "",
+      replyTo: null,
+      threadId: null,
+      alsoInChannel: false,
+    },
+  ]);
+  expect(await requests(page, "forget_files")).toEqual([]);
+});
+
+test("dropped images go inline; files dropped where none may be sent are released", async ({ open }) => {
+  const page = await open(native());
+  const image = {
+    token: "0190a1b2-5000-4000-8000-0000000000f1",
+    name: "화면.png",
+    size: 2048,
+    content_type: "image/png",
+  };
+  await expect(page.getByRole("textbox", { name: "#일반에 메시지 보내기" })).toBeVisible();
+  await emit(page, "files://dropped", [image]);
+  await expect(page.locator(".vq-inline-images")).toContainText("화면.png");
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DEV}"]`).click();
+  await expect(page.getByRole("textbox", { name: "#개발에 메시지 보내기" })).toBeVisible();
+  await emit(page, "files://drag", dragOver);
+  await emit(page, "files://dropped", dropped);
+  await expect(page.getByTestId("drop-overlay")).toHaveCount(0);
+  await expect.poll(() => requests(page, "forget_files")).toEqual([{ tokens: [dropped[0]!.token] }]);
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+});
