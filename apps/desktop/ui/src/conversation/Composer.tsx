@@ -13,6 +13,8 @@ import { has, toPermissions } from "../model/permissions";
 import { loadUploadLimit, sendFiles, uploadLimit } from "./fileSend";
 import { INLINE_MAX, isInlineImage, pageFile, type Pending } from "./sending";
 import { SendDialog } from "./SendDialog";
+import { WritingHelp } from "../assistant/WritingHelp";
+import { useSuggestionsFor } from "./assistantHooks";
 import { DROP, drops, receiveDrops, releaseFiles } from "./drop";
 import { insertTableText, tableFromClipboard } from "./tablePaste";
 import { T } from "./texts";
@@ -88,6 +90,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
     replyTo: target?.id ?? null,
   });
   useEffect(loadUploadLimit, []);
+  useSuggestionsFor(threadId ? null : channel.id);
 
   const slash = caret === null || target ? null : slashAt(draft, caret);
   const popup = ((): Popup | null => {
@@ -350,6 +353,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
               {FORMAT_MARKS[kind]}
             </button>
           ))}
+          <WritingHelp text={draft} onReplace={setDraft} />
         </div>
       )}
       <textarea

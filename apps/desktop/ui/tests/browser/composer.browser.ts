@@ -171,3 +171,83 @@ test("dropped images go inline; files dropped where none may be sent are release
   await expect.poll(() => requests(page, "forget_files")).toEqual([{ tokens: [dropped[0]!.token] }]);
   await expect(page.getByRole("dialog")).toHaveCount(0);
 });
+
+const apiCase = (name: string) => cases("api_call", name)[0]!;
+const M2 = "01973c5e-8b00-7000-8000-000000000002";
+const TASK = {
+  id: "0190a1b2-f100-4000-8000-000000000004",
+  channel_id: GEN,
+  message_id: M2,
+  kind: "task",
+  title: "견적서 보내기",
+  due: "2026-06-04T18:00:00+09:00",
+};
+
+test.describe("the assistant in the conversation", () => {
+  test.use({ timezoneId: "Asia/Seoul" });
+
+  test("writing help puts the answer in place of the draft", async ({ open }) => {
+    const help = apiCase("assistant writing help");
+    const page = await open(
+      native({ routes: { "GET /ai/status": apiCase("assistant status"), "POST /ai/compose": help } }),
+    );
+    const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
+    const button = page.getByRole("button", { name: "AI 글쓰기 도우미 (다듬기·맞춤법·번역)" });
+    await button.click();
+    await expect(page.getByRole("menu", { name: "먼저 메시지를 입력하세요" })).toContainText(
+      "입력한 글을 AI가 다듬거나 번역해 줍니다",
+    );
+    await button.click();
+
+    await box.fill(" 내일 회의 가능? ");
+    await button.click();
+    const menu = page.getByRole("menu", { name: "AI 글쓰기 도우미" });
+    await expect(menu.getByRole("menuitem")).toHaveText([
+      "비즈니스 말투로 다듬기 존댓말",
+      "맞춤법·띄어쓰기 고치기",
+      "짧고 간결하게",
+      "English",
+      "日本語",
+    ]);
+    await menu.getByRole("menuitem", { name: /비즈니스 말투로 다듬기/ }).click();
+    const preview = page.getByRole("region", { name: "비즈니스 말투로 다듬기" });
+    const answer = (help.answer as { text: string }).text;
+    await expect(preview).toContainText(answer);
+    await preview.getByRole("button", { name: "바꾸기" }).click();
+    await expect(box).toHaveValue(answer);
+    await expect(preview).toHaveCount(0);
+    const asked = (await requests(page, "api_call")).filter((a) => a.path === "/ai/compose");
+    expect(asked.map((a) => a.body)).toEqual([help.args!.body]);
+  });
+
+  test("suggestions show under their message; one is added as a task, another dismissed", async ({ open }) => {
+    const page = await open(
+      native({
+        routes: {
+          "GET /ai/status": apiCase("assistant status"),
+          "GET /ai/suggestions": apiCase("assistant suggestions"),
+          [`POST /ai/suggestions/${TASK.id}/accept`]: { answer: null },
+        },
+      }),
+    );
+    const row = page.locator(`[data-testid="message"][data-message-id="${M2}"]`);
+    const found = row.getByTestId("ai-suggestion");
+    await expect(found).toHaveText(/고객사 미팅 · 6\/5\(금\) 14:00/);
+    await expect(found).toHaveAttribute("title", "AI가 이 메시지에서 찾았습니다. 나에게만 보입니다.");
+    await emit(page, "gateway://event", { t: "ai_suggestion", d: TASK });
+    await expect(found).toHaveCount(2);
+    await found.filter({ hasText: "견적서 보내기" }).getByRole("button", { name: "할 일로 추가" }).click();
+    await expect(page.getByText("할 일 수집함에 추가했습니다")).toBeVisible();
+    await found.filter({ hasText: "고객사 미팅" }).getByRole("button", { name: "필요 없음" }).click();
+    await expect(found).toHaveCount(0);
+    const posted = (await requests(page, "api_call")).filter((a) => a.method === "POST").map((a) => a.path);
+    expect(posted).toEqual(
+      expect.arrayContaining([
+        `/ai/suggestions/${TASK.id}/accept`,
+        "/ai/suggestions/0190a1b2-f100-4000-8000-000000000003/dismiss",
+      ]),
+    );
+    const loads = (await requests(page, "api_call")).filter((a) => a.path === "/ai/suggestions");
+    expect(loads.map((a) => a.query)).toEqual([{ channel_id: GEN }]);
+  });
+});
