@@ -122,6 +122,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
     return { name: SLASH.mentionList, items: candidates, hint: null, choose: (i) => chooseMention(candidates[i]!) };
   })();
   const listing = popup !== null && popup.items.length > 0;
+  const shown = listing || !!popup?.hint;
   const listKey = `${slash?.kind ?? ""} ${popup?.name ?? ""} ${popup?.items.map((i) => i.label).join("\n") ?? ""}`;
   useEffect(() => setPick(0), [listKey]);
 
@@ -261,7 +262,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
         return;
       }
     }
-    if (popup && e.key === "Escape" && !e.nativeEvent.isComposing) {
+    if (shown && e.key === "Escape" && !e.nativeEvent.isComposing) {
       e.preventDefault();
       e.stopPropagation();
       setCaret(null);
@@ -305,7 +306,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           </button>
         </div>
       )}
-      {(listing || popup?.hint) && (
+      {shown && (
         <div className="vq-complete">
           {listing && (
             <MentionList

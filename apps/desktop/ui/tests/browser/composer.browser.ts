@@ -104,17 +104,27 @@ test("a command is completed from the list, its options guided, and it runs with
   expect(await requests(page, "send_typing")).toEqual([]);
 });
 
-test("no command list while replying: the text goes as a message", async ({ open }) => {
+test("while replying no command is offered, and Escape drops the reply when no list shows", async ({ open }) => {
   const page = await open(native());
   const row = page.locator('[data-testid="message"]').first();
-  await row.hover();
-  await row.click({ button: "right" });
-  await page.getByRole("menuitem", { name: "답장" }).click();
+  const reply = async () => {
+    await row.click({ button: "right" });
+    await page.getByRole("menuitem", { name: "답장" }).click();
+    await expect(page.getByRole("button", { name: "답장 취소" })).toBeVisible();
+  };
+  await reply();
   const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
   await box.pressSequentially("/po");
   await expect(page.getByRole("listbox", { name: "명령" })).toHaveCount(0);
   await box.press("Enter");
   await expect.poll(async () => (await requests(page, "send_message")).map((a) => a.content)).toEqual(["/po"]);
+
+  await reply();
+  // an "@" word that names no one shows no list, so Escape is the reply's again
+  await box.pressSequentially("@없는사람");
+  await expect(page.getByRole("listbox", { name: "멘션" })).toHaveCount(0);
+  await box.press("Escape");
+  await expect(page.getByRole("button", { name: "답장 취소" })).toHaveCount(0);
 });
 
 const [dragOver, dragLeft] = eventPayloads("files-drag");
@@ -159,6 +169,11 @@ test("dropped images go inline; files dropped where none may be sent are release
     content_type: "image/png",
   };
   await expect(page.getByRole("textbox", { name: "#일반에 메시지 보내기" })).toBeVisible();
+  // an empty image is refused and its native handle released
+  const empty = { ...image, token: "0190a1b2-5000-4000-8000-0000000000f0", name: "빈.png", size: 0 };
+  await emit(page, "files://dropped", [empty]);
+  await expect(page.getByText("빈 이미지는 보낼 수 없습니다.")).toBeVisible();
+  await expect.poll(() => requests(page, "forget_files")).toEqual([{ tokens: [empty.token] }]);
   await emit(page, "files://dropped", [image]);
   await expect(page.locator(".vq-inline-images")).toContainText("화면.png");
   await expect(page.getByRole("dialog")).toHaveCount(0);
@@ -168,7 +183,9 @@ test("dropped images go inline; files dropped where none may be sent are release
   await emit(page, "files://drag", dragOver);
   await emit(page, "files://dropped", dropped);
   await expect(page.getByTestId("drop-overlay")).toHaveCount(0);
-  await expect.poll(() => requests(page, "forget_files")).toEqual([{ tokens: [dropped[0]!.token] }]);
+  await expect
+    .poll(() => requests(page, "forget_files"))
+    .toEqual([{ tokens: [empty.token] }, { tokens: [dropped[0]!.token] }]);
   await expect(page.getByRole("dialog")).toHaveCount(0);
 });
 
