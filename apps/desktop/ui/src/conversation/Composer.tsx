@@ -6,12 +6,16 @@ import { replyPreviewOf } from "../store/messages";
 import { useStore } from "../store/store";
 import { env, workspace } from "../store/workspace";
 import { canWrite, canWriteInThread, placeholderFor, roomKey, sendText, setReplyTarget } from "./compose";
-import { insertMention, mentionAt, type Candidate } from "./autocomplete";
-import { MentionList, useMentionCandidates } from "./MentionList";
+import { insertMention, insertWord, mentionAt, type Candidate } from "./autocomplete";
+import { MentionList, useMentionCandidates, type ListItem } from "./MentionList";
+import { commandName, matchCommands, optionsGuide, roomCommands, slashAt, SLASH } from "./slash";
 import { has, toPermissions } from "../model/permissions";
 import { loadUploadLimit, sendFiles, uploadLimit } from "./fileSend";
 import { INLINE_MAX, isInlineImage, pageFile, type Pending } from "./sending";
 import { SendDialog } from "./SendDialog";
+import { WritingHelp } from "../assistant/WritingHelp";
+import { useSuggestionsFor } from "./assistantHooks";
+import { DROP, drops, receiveDrops, releaseFiles } from "./drop";
 import { insertTableText, tableFromClipboard } from "./tablePaste";
 import { T } from "./texts";
 import { FORMATS, applyFormat, formatOfKey, type FormatKind } from "./formatting";
@@ -33,6 +37,14 @@ const FORMAT_MARKS: Record<FormatKind, string> = {
   checklist: "☑",
   table: "▦",
 };
+/** A list shown above the box: its items, what choosing one does, and a hint line. */
+interface Popup {
+  name: string;
+  items: ListItem[];
+  hint: string | null;
+  choose: (index: number) => void;
+}
+
 /** The longest text a pasted table may make of the composer's draft. */
 const COMPOSER_LIMIT = 4000;
 
@@ -54,10 +66,12 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
   const target = useStore(workspace, (s) => s.replyTargets[key]);
   const typedAt = useRef(0);
   const box = useRef<HTMLTextAreaElement>(null);
-  const [mention, setMention] = useState<{ start: number; typed: string } | null>(null);
+  // the caret while it stands alone in the box; null once the box lost it or a list was closed
+  const [caret, setCaret] = useState<number | null>(null);
   const [pick, setPick] = useState(0);
+  const mention = caret === null ? null : mentionAt(draft, caret);
   const candidates = useMentionCandidates(channel, mention?.typed ?? null);
-  const listing = mention !== null && candidates.length > 0;
+  const allCommands = useStore(workspace, (s) => s.commands);
   const writable = threadId ? canWriteInThread(channel) : canWrite(channel);
   const placeholder = placeholderFor(channel, title, !!threadId);
 
@@ -76,6 +90,41 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
     replyTo: target?.id ?? null,
   });
   useEffect(loadUploadLimit, []);
+  useSuggestionsFor(threadId ? null : channel.id);
+
+  const slash = caret === null || target ? null : slashAt(draft, caret);
+  const popup = ((): Popup | null => {
+    if (caret === null) return null;
+    if (slash?.kind === "name") {
+      const found = matchCommands(roomCommands(allCommands, channel.id, perms), slash.typed);
+      const items = found.map((c) => ({ label: `/${commandName(c)}`, detail: c.description }));
+      return {
+        name: SLASH.commandList,
+        items,
+        hint: null,
+        choose: (i) => insert(slash.typed.length + 1, items[i]!.label),
+      };
+    }
+    if (slash?.kind === "options") {
+      const command = roomCommands(allCommands, channel.id, perms).find(
+        (c) => commandName(c).toLowerCase() === slash.name.toLowerCase(),
+      );
+      const guide = command ? optionsGuide(command, slash.rest) : null;
+      if (!guide) return null;
+      return {
+        name: SLASH.optionList,
+        items: guide.items,
+        hint: guide.hint,
+        choose: (i) => insert(guide.replaces, guide.items[i]!.insert),
+      };
+    }
+    if (!mention) return null;
+    return { name: SLASH.mentionList, items: candidates, hint: null, choose: (i) => chooseMention(candidates[i]!) };
+  })();
+  const listing = popup !== null && popup.items.length > 0;
+  const shown = listing || !!popup?.hint;
+  const listKey = `${slash?.kind ?? ""} ${popup?.name ?? ""} ${popup?.items.map((i) => i.label).join("\n") ?? ""}`;
+  useEffect(() => setPick(0), [listKey]);
 
   /** Images go inline while every added file is one and there are at most ten; anything else opens the dialog. */
   const addFiles = (files: Pending[]) => {
@@ -92,13 +141,20 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           ? T.imageTooLarge
           : null;
       setError(problem);
-      if (problem) return;
+      if (problem) {
+        releaseFiles(files);
+        return;
+      }
       setInline([...inline, ...files]);
       return;
     }
     setDialog([...inline, ...files]);
     setInline([]);
   };
+  // the channel's own composer takes files dropped on the window, where files may be sent
+  const takesDrops = !threadId && (rights.canUpload || rights.canSendDirect);
+  const dragging = useStore(drops, (s) => s.dragging);
+  useEffect(() => (takesDrops ? receiveDrops(addFiles) : undefined));
   const pickFiles = () =>
     commands.pick_files().then(
       (files) => addFiles(files),
@@ -133,10 +189,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
     if (sent) {
       setDraft("");
       setReplyTarget(key, null);
-    } else {
-      const held = files.filter((f) => !f.source).map((f) => f.token);
-      if (held.length > 0) commands.forget_files({ tokens: held }).catch(() => {});
-    }
+    } else releaseFiles(files);
   };
 
   const send = async () => {
@@ -159,19 +212,21 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
     }
   };
 
-  const caretMoved = (el: HTMLTextAreaElement) => {
-    const found = el.selectionStart === el.selectionEnd ? mentionAt(el.value, el.selectionStart) : null;
-    setMention((cur) => (cur?.start === found?.start && cur?.typed === found?.typed ? cur : found));
-    if (found?.typed !== mention?.typed) setPick(0);
-  };
+  const caretMoved = (el: HTMLTextAreaElement) =>
+    setCaret(el.selectionStart === el.selectionEnd ? el.selectionStart : null);
 
-  const choose = (c: Candidate) => {
+  /** Puts the changed text in the box with the caret after the inserted part. */
+  const settle = (next: { text: string; caret: number }) => {
     const el = box.current;
-    if (!el || !mention) return;
-    const next = insertMention(draft, el.selectionStart, mention.start, c.name);
     setDraft(next.text);
-    setMention(null);
-    requestAnimationFrame(() => el.setSelectionRange(next.caret, next.caret));
+    setCaret(next.caret);
+    if (el) requestAnimationFrame(() => el.setSelectionRange(next.caret, next.caret));
+  };
+  const insert = (replaces: number, word: string) => {
+    if (caret !== null) settle(insertWord(draft, caret, replaces, word));
+  };
+  const chooseMention = (c: Candidate) => {
+    if (caret !== null && mention) settle(insertMention(draft, caret, mention.start, c.name));
   };
 
   /** Changes the draft around the selection and keeps the changed part selected. */
@@ -194,23 +249,24 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
       return;
     }
     if (listing && !e.nativeEvent.isComposing) {
+      const count = popup.items.length;
       const move = e.key === "ArrowDown" ? 1 : e.key === "ArrowUp" ? -1 : 0;
       if (move !== 0) {
         e.preventDefault();
-        setPick((i) => (i + move + candidates.length) % candidates.length);
+        setPick((i) => (i + move + count) % count);
         return;
       }
       if (e.key === "Enter" || e.key === "Tab") {
         e.preventDefault();
-        choose(candidates[Math.min(pick, candidates.length - 1)]!);
+        popup.choose(Math.min(pick, count - 1));
         return;
       }
-      if (e.key === "Escape") {
-        e.preventDefault();
-        e.stopPropagation();
-        setMention(null);
-        return;
-      }
+    }
+    if (shown && e.key === "Escape" && !e.nativeEvent.isComposing) {
+      e.preventDefault();
+      e.stopPropagation();
+      setCaret(null);
+      return;
     }
     if (e.key === "Enter" && !e.shiftKey && !e.nativeEvent.isComposing) {
       e.preventDefault();
@@ -231,8 +287,15 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
     }
   };
 
+  const label = channel.kind === "dm" ? `@${title}` : `#${channel.name}`;
   return (
     <div className="vq-composer">
+      {takesDrops && dragging && (
+        <div className="vq-drop-overlay" role="status" data-testid="drop-overlay">
+          <strong>{DROP.title(label)}</strong>
+          <span>{DROP.hint}</span>
+        </div>
+      )}
       {target && (
         <div className="vq-reply-target">
           <span>
@@ -243,7 +306,24 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           </button>
         </div>
       )}
-      {listing && <MentionList items={candidates} at={pick} onPick={choose} onHover={setPick} />}
+      {shown && (
+        <div className="vq-complete">
+          {listing && (
+            <MentionList
+              name={popup.name}
+              items={popup.items}
+              at={pick}
+              onPick={(item) => popup.choose(popup.items.indexOf(item))}
+              onHover={setPick}
+            />
+          )}
+          {popup.hint && (
+            <p className="vq-command-hint" role="status">
+              {popup.hint}
+            </p>
+          )}
+        </div>
+      )}
       {inline.length > 0 && (
         <ul className="vq-inline-images">
           {inline.map((f) => (
@@ -274,6 +354,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
               {FORMAT_MARKS[kind]}
             </button>
           ))}
+          <WritingHelp text={draft} onReplace={setDraft} />
         </div>
       )}
       <textarea
@@ -288,7 +369,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           caretMoved(e.target);
         }}
         onSelect={(e) => caretMoved(e.currentTarget)}
-        onBlur={() => setMention(null)}
+        onBlur={() => setCaret(null)}
         onPaste={onPaste}
         onKeyDown={onKeyDown}
       />
@@ -335,7 +416,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
       {notice && <p role="status">{notice}</p>}
       {dialog && (
         <SendDialog
-          label={channel.kind === "dm" ? `@${title}` : `#${channel.name}`}
+          label={label}
           target={sendTarget()}
           rights={rights}
           files={dialog}

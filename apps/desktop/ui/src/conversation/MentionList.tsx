@@ -19,16 +19,27 @@ export function useMentionCandidates(channel: Channel, typed: string | null): Ca
   return useMemo(() => (typed === null ? [] : rankCandidates(all, typed)), [all, typed]);
 }
 
-/** The list of candidates above the composer: 40 at a time, 40 more when scrolled near its end. */
-export function MentionList({
+/** One line of a composer list: a name and what it stands for. */
+export interface ListItem {
+  label: string;
+  detail: string;
+}
+
+/**
+ * A list of choices above the composer (mentions, commands, option values): 40 at a time,
+ * 40 more when scrolled near its end.
+ */
+export function MentionList<I extends ListItem>({
+  name,
   items,
   at,
   onPick,
   onHover,
 }: {
-  items: Candidate[];
+  name: string;
+  items: I[];
   at: number;
-  onPick: (c: Candidate) => void;
+  onPick: (item: I) => void;
   onHover: (i: number) => void;
 }) {
   const [shown, setShown] = useState(STEP);
@@ -40,7 +51,7 @@ export function MentionList({
     <ul
       className="vq-mentions"
       role="listbox"
-      aria-label="멘션"
+      aria-label={name}
       onScroll={(e) => {
         const el = e.currentTarget;
         if (el.scrollHeight - el.scrollTop - el.clientHeight < 80 && shown < items.length) setShown((n) => n + STEP);
@@ -48,7 +59,7 @@ export function MentionList({
     >
       {items.slice(0, shown).map((c, i) => (
         <li
-          key={c.label + c.name}
+          key={`${i} ${c.label}`}
           role="option"
           aria-selected={i === at}
           className={i === at ? "active" : undefined}

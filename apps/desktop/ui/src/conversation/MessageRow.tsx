@@ -6,6 +6,7 @@ import { blockedStore, openThread, workspace } from "../store/workspace";
 import { Dialog, Menu, MenuButton, type MenuItem, ErrorLine } from "../shell/Popups";
 import { canWrite, setReplyTarget } from "./compose";
 import { Attachments } from "./Attachments";
+import { RowSuggestions } from "./assistantHooks";
 import { MessageText, type MentionContext } from "./MessageText";
 import {
   QUICK_REACTIONS,
@@ -250,6 +251,7 @@ export const MessageRow = memo(function MessageRow({
         </div>
       )}
       {message.attachments && <Attachments files={message.attachments} />}
+      <RowSuggestions messageId={message.id} />
       <Reactions message={message} />
       {inThread && message.also_in_channel && <p className="vq-hint">{T.alsoInChannel}</p>}
       {!inThread && <ThreadSummary message={message} />}

@@ -116,15 +116,23 @@ export function mentionAt(text: string, caret: number): { start: number; typed: 
   return { start: m.index + m[1]!.length, typed: m[2]! };
 }
 
-/** The text after choosing: "@name", then a space unless the rest already starts with one or with punctuation. */
-export function insertMention(
+/**
+ * The text after putting `inserted` over the `replaces` characters before the caret, then a
+ * space unless the rest of the text starts with what `joins` (by default a space).
+ */
+export function insertWord(
   text: string,
   caret: number,
-  start: number,
-  name: string,
+  replaces: number,
+  inserted: string,
+  joins = /^\s/,
 ): { text: string; caret: number } {
   const rest = text.slice(caret);
-  const space = /^[\s\p{P}]/u.test(rest) ? "" : " ";
-  const inserted = `@${name}${space}`;
-  return { text: text.slice(0, start) + inserted + rest, caret: start + inserted.length };
+  const word = joins.test(rest) ? inserted : inserted + " ";
+  const start = caret - replaces;
+  return { text: text.slice(0, start) + word + rest, caret: start + word.length };
 }
+
+/** The text after choosing: "@name", then a space unless the rest already starts with one or with punctuation. */
+export const insertMention = (text: string, caret: number, start: number, name: string) =>
+  insertWord(text, caret, caret - start, `@${name}`, /^[\s\p{P}]/u);

@@ -43,6 +43,17 @@ export const ready = gateway.find((e) => e.t === "ready")!;
 /** The fixture's example of one server event. */
 export const event = (t: string) => gateway.find((e) => e.t === t)!;
 
+/** The payloads of a native event's contract fixture (events/<file>.json). */
+export const eventPayloads = (file: string): unknown[] =>
+  (readJson(path.join(FIXTURES, "events", `${file}.json`)) as { payloads: unknown[] }).payloads;
+
+/** Delivers a native event to the page as the shell does. */
+export const emit = (page: Page, event: string, payload: unknown) =>
+  page.evaluate(([e, p]) => ((window as any).__qmDeliver as (e: string, p: unknown) => void)(e, p), [
+    event,
+    payload,
+  ] as const);
+
 /** A signed-in start whose user holds every permission, for the views that need a manager. */
 export function asManager(): Native {
   const r = structuredClone(ready) as unknown as { d: { me: { permissions: number } } };
