@@ -53,9 +53,6 @@ TEST(InterfaceExamples, ServerEventsWriteWhatTheInterfaceExpects) {
   const std::set<std::string> differ = {
       "voice_note_update",   // "status": "recording", and most of the note's keys missing
       "voice_note_line",     // an "id" that is no UUID, and most of the line's keys missing
-      "task_upsert",         // only "id", "title" and "status"
-      "project_upsert",      // "title" in place of "name", the other keys missing
-      "ai_suggestion",       // "kind": "reply" and "text", neither of the record
   };
   std::size_t checked = 0;
   for (auto& member : doc->as<wire::Value::Object>()) {

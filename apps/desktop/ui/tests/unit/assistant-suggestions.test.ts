@@ -32,9 +32,15 @@ describe("suggestions", () => {
   it("are added once by events, closed by events, and other kinds are ignored", () => {
     applyEvent({ t: "ai_suggestion", d: task } as never);
     applyEvent({ t: "ai_suggestion", d: { ...task, title: "바뀐 제목" } } as never);
-    applyEvent(gatewayEvent("ai_suggestion")); // a kind this view does not draw
+    applyEvent({
+      t: "ai_suggestion",
+      d: { ...task, id: "0190a1b2-f100-4000-8000-0000000000ff", kind: "reply" },
+    } as never);
     expect(Object.values(suggestionStore.get().byId).map((s) => s.title)).toEqual(["견적서 보내기"]);
+    applyEvent(gatewayEvent("ai_suggestion")); // an event proposal, as the native side writes it
+    expect(Object.values(suggestionStore.get().byId).map((s) => s.title)).toEqual(["견적서 보내기", "고객사 미팅"]);
     applyEvent({ t: "ai_suggestion_closed", d: { id: task.id } } as never);
+    applyEvent(gatewayEvent("ai_suggestion_closed"));
     expect(suggestionStore.get().byId).toEqual({});
   });
 
