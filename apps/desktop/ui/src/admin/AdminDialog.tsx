@@ -11,11 +11,12 @@ import { AppsTab, GroupsTab, ReportsTab, ScmTab, ServerTab } from "./Others";
 export const ADMIN_TITLE = "워크스페이스 관리";
 export const ADMIN_MODAL = "admin";
 
-export function openAdmin(tab?: AdminTab): void {
-  workspace.set({ modal: { kind: ADMIN_MODAL, tab } });
+/** Opens the dialog on a tab; the organisation tab may open on one unit. */
+export function openAdmin(tab?: AdminTab, unit?: string): void {
+  workspace.set({ modal: { kind: ADMIN_MODAL, tab, unit } });
 }
 
-const SCREENS: Record<AdminTab, () => React.JSX.Element> = {
+const SCREENS: Record<AdminTab, (p: { unit?: string }) => React.JSX.Element> = {
   members: MembersTab,
   roles: RolesTab,
   groups: GroupsTab,
@@ -26,7 +27,7 @@ const SCREENS: Record<AdminTab, () => React.JSX.Element> = {
   server: ServerTab,
 };
 
-export function AdminDialog({ requested }: { requested?: AdminTab }) {
+export function AdminDialog({ requested, unit }: { requested?: AdminTab; unit?: string }) {
   const perms = useStore(workspace, myPermissions);
   const [tab, setTab] = useState<AdminTab | null>(() => openingTab(perms, requested));
   const tabs = adminTabs(perms);
@@ -43,7 +44,7 @@ export function AdminDialog({ requested }: { requested?: AdminTab }) {
         ))}
       </div>
       <div role="tabpanel">
-        <Boundary key={current}>{Screen && <Screen />}</Boundary>
+        <Boundary key={current}>{Screen && <Screen unit={current === requested ? unit : undefined} />}</Boundary>
       </div>
     </Dialog>
   );

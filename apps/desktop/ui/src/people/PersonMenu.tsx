@@ -1,0 +1,283 @@
+// The pop-up menus of the people views: one for a person, one for a unit of the chart, each
+// opened by its button or a right-click, and the dialog that moves a person to another unit.
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { api } from "../contract/api";
+import { errorText, isCommandError } from "../contract/errors";
+import { has } from "../model/permissions";
+import type { Member, OrgUnit } from "../model/types";
+import { showToast } from "../shell/toast";
+import { createStore, useStore } from "../store/store";
+import { forSession, invokeAndApply, myPermissions, select, workspace } from "../store/workspace";
+import { canConnect, join } from "../voice/store";
+import { Menu, type MenuItem } from "../work/Menu";
+import { openView } from "../workspace/views";
+import { searchByAuthor } from "../workspace/SearchView";
+import { dmWith } from "../workspace/switcher";
+import { openAdmin, ADMIN_MODAL } from "../admin/AdminDialog";
+import { holds } from "../admin/gates";
+import { buildChart } from "./chart";
+import {
+  copied,
+  MENU_TEXTS as T,
+  PERSON_LABELS,
+  personActions,
+  UNIT_LABELS,
+  unitActions,
+  type PersonAction,
+} from "./menus";
+import { unitChain, unitPath } from "./org";
+import "./menus.css";
+
+/** An open administration dialog gives way to whatever a menu item opens. */
+function leaveAdmin(): void {
+  const modal = workspace.get().modal as { kind?: string } | null;
+  if (modal?.kind === ADMIN_MODAL) workspace.set({ modal: null });
+}
+
+function copy(label: string, text: string): void {
+  navigator.clipboard.writeText(text).then(
+    () => showToast({ text: label + T.copiedSuffix }),
+    () => showToast({ text: T.copyFailed }),
+  );
+}
+
+export async function openDm(userId: string) {
+  const dm = dmWith(workspace.get().channels, userId) ?? (await forSession(invokeAndApply("open_dm", { userId })));
+  select(dm.id);
+  return dm;
+}
+
+export const failed = (e: unknown) => showToast({ text: errorText(e) });
+
+/** Which row's menu is open: one at a time across the people views. */
+const openMenu = createStore<{ key: string | null }>({ key: null });
+
+/**
+ * A menu shown below its row, from the row's menu button or a right-click on the row; it
+ * closes on Escape or a press outside the row.
+ */
+export function useRowMenu(key: string) {
+  const open = useStore(openMenu, (s) => s.key === key);
+  const row = useRef<HTMLElement | null>(null);
+  const close = () => openMenu.set({ key: null });
+  useEffect(() => {
+    if (!open) return;
+    const outside = (e: Event) => {
+      if (!row.current?.contains(e.target as Node)) openMenu.set({ key: null });
+    };
+    const escape = (e: KeyboardEvent) => e.key === "Escape" && openMenu.set({ key: null });
+    document.addEventListener("pointerdown", outside);
+    document.addEventListener("keydown", escape);
+    return () => {
+      document.removeEventListener("pointerdown", outside);
+      document.removeEventListener("keydown", escape);
+    };
+  }, [open]);
+  return {
+    open,
+    row,
+    close,
+    toggle: () => openMenu.set({ key: open ? null : key }),
+    onContextMenu: (e: React.MouseEvent) => {
+      e.preventDefault();
+      e.stopPropagation();
+      openMenu.set({ key });
+    },
+  };
+}
+
+function MenuToggle({ label, open, onClick }: { label: string; open: boolean; onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      className="secondary qm-menu-toggle"
+      aria-label={label}
+      aria-haspopup="menu"
+      aria-expanded={open}
+      onClick={(e) => {
+        e.stopPropagation();
+        onClick();
+      }}
+    >
+      ⋯
+    </button>
+  );
+}
+
+/** The person menu's button and, when open, the menu with the dialogs it leads to. */
+function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof useRowMenu> }) {
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const perms = useStore(workspace, myPermissions);
+  const dm = useStore(workspace, (s) => dmWith(s.channels, person.user.id));
+  const [moving, setMoving] = useState(false);
+  const actions = personActions({
+    person,
+    meId,
+    dm: { exists: !!dm, connect: canConnect(dm) },
+    startDms: has(perms, "START_DMS"),
+    manageOrg: holds(perms, "MANAGE_ORG"),
+    manageUsers: holds(perms, "MANAGE_USERS"),
+  });
+  const run = (a: PersonAction) => () => {
+    leaveAdmin();
+    const text = copied(person, a);
+    if (text !== null) copy(PERSON_LABELS[a], text);
+    else if (a === "dm" || a === "dmSelf") openDm(person.user.id).catch(failed);
+    else if (a === "voice")
+      void openDm(person.user.id)
+        .then((ch) => join(ch.id))
+        .catch(failed);
+    else if (a === "searchAuthor") {
+      searchByAuthor(person.user.id);
+      openView("search");
+    } else if (a === "move") setMoving(true);
+    else if (a === "manage") openAdmin("members");
+  };
+  const items: MenuItem[] = [
+    { label: person.user.display_name + " · @" + person.user.username },
+    ...actions.map((a) => ({ label: PERSON_LABELS[a], run: run(a) })),
+  ];
+  return (
+    <>
+      <MenuToggle label={T.personMenu} open={menu.open} onClick={menu.toggle} />
+      {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+      {moving && <UnitMoveDialog person={person} onClose={() => setMoving(false)} />}
+    </>
+  );
+}
+
+/** A person's row in a people view, with its menu. */
+export function PersonRow({ person, children }: { person: Member; children: ReactNode }) {
+  const menu = useRowMenu("person:" + person.user.id);
+  return (
+    <li
+      ref={(el) => {
+        menu.row.current = el;
+      }}
+      className="qm-person"
+      data-testid="org-person"
+      data-user-id={person.user.id}
+      onContextMenu={menu.onContextMenu}
+    >
+      {children}
+      <PersonMenu person={person} menu={menu} />
+    </li>
+  );
+}
+
+/** The unit menu's button and, when open, the menu. */
+export function UnitMenu(props: {
+  unit: OrgUnit;
+  count: number;
+  expanded: boolean;
+  toggle: () => void;
+  exportUnit: () => void;
+  menu: ReturnType<typeof useRowMenu>;
+}) {
+  const { unit: u, menu } = props;
+  const units = useStore(workspace, (s) => s.orgUnits);
+  const manageOrg = useStore(workspace, (s) => holds(myPermissions(s), "MANAGE_ORG"));
+  const knownParent = units.some((x) => x.id === u.parent_id);
+  const labelOf = (a: ReturnType<typeof unitActions>[number]) =>
+    a === "toggle" ? (props.expanded ? T.collapse : T.expand) : UNIT_LABELS[a];
+  const runOf = (a: ReturnType<typeof unitActions>[number]) => () => {
+    leaveAdmin();
+    if (a === "toggle") props.toggle();
+    else if (a === "export") props.exportUnit();
+    else if (a === "copyName") copy(UNIT_LABELS[a], u.name);
+    else if (a === "copyPath") copy(UNIT_LABELS[a], unitPath(units, u.id));
+    else openAdmin("org", u.id);
+  };
+  const items: MenuItem[] = [
+    { label: `${u.name} · ${props.count}명` },
+    ...unitActions(u, knownParent, manageOrg).map((a) => ({ label: labelOf(a), run: runOf(a) })),
+  ];
+  return (
+    <>
+      <MenuToggle label={T.unitMenu} open={menu.open} onClick={menu.toggle} />
+      {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+    </>
+  );
+}
+
+/** Every unit by its path, in the chart's order. */
+function unitChoices(units: readonly OrgUnit[]): { id: string; path: string }[] {
+  const chart = buildChart(units, [], null);
+  const out: { id: string; path: string }[] = [];
+  const seen = new Set<string>();
+  const walk = (parent: string | null) => {
+    for (const u of chart.children.get(parent) ?? []) {
+      if (seen.has(u.id)) continue;
+      seen.add(u.id);
+      out.push({ id: u.id, path: unitPath(chart.units, u.id) });
+      walk(u.id);
+    }
+  };
+  walk(null);
+  return out;
+}
+
+function refusal(e: unknown): string {
+  const m = isCommandError(e) ? e.message : "";
+  return m.startsWith("missing permission") ? T.cannotMove : errorText(e);
+}
+
+export function UnitMoveDialog({ person, onClose }: { person: Member; onClose: () => void }): ReactNode {
+  const units = useStore(workspace, (s) => s.orgUnits);
+  const choices = useMemo(() => unitChoices(units), [units]);
+  const current = person.profile.org_unit_id && units.some((u) => u.id === person.profile.org_unit_id);
+  const [target, setTarget] = useState(current ? person.profile.org_unit_id! : "");
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const save = () => {
+    setBusy(true);
+    setError(null);
+    forSession(api("PUT", "/org/members", { body: [{ user_id: person.user.id, org_unit_id: target || null }] })).then(
+      () => {
+        showToast({ text: T.moved(person.user.display_name) });
+        onClose();
+      },
+      (e: unknown) => {
+        setError(refusal(e));
+        setBusy(false);
+      },
+    );
+  };
+  return (
+    <div className="qm-modal" role="dialog" aria-label={T.moveTitle}>
+      <h2>{T.moveTitle}</h2>
+      <p>
+        {person.user.display_name} <span className="qm-hint">@{person.user.username}</span>
+      </p>
+      <p className="qm-hint">
+        {T.current}
+        {current
+          ? unitChain(units, person.profile.org_unit_id)
+              .map((u) => u.name)
+              .join(" › ")
+          : T.noUnit}
+      </p>
+      <label>
+        {T.newUnit}
+        <select value={target} onChange={(e) => setTarget(e.currentTarget.value)}>
+          {choices.map((c) => (
+            <option key={c.id} value={c.id}>
+              {c.path}
+            </option>
+          ))}
+          <option value="">{T.noUnit}</option>
+        </select>
+      </label>
+      <p className="qm-hint">{T.moveNote}</p>
+      {error && <p role="alert">{error}</p>}
+      <footer>
+        <button type="button" disabled={busy} onClick={onClose}>
+          {T.cancel}
+        </button>
+        <button type="button" className="primary" disabled={busy} onClick={save}>
+          {busy ? T.saving : T.save}
+        </button>
+      </footer>
+    </div>
+  );
+}
