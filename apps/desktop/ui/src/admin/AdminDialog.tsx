@@ -6,7 +6,8 @@ import { Boundary, Dialog } from "./kit";
 import { MembersTab } from "./Members";
 import { RolesTab } from "./Roles";
 import { OrgTab } from "./OrgTab";
-import { AppsTab, GroupsTab, ReportsTab, ScmTab, ServerTab } from "./Others";
+import { AppsTab, ReportsTab, ScmTab, ServerTab } from "./Others";
+import { GroupsTab } from "./Groups";
 
 export const ADMIN_TITLE = "워크스페이스 관리";
 export const ADMIN_MODAL = "admin";
