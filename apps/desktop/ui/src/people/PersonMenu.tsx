@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../contract/api";
 import { errorText, isCommandError } from "../contract/errors";
 import { has } from "../model/permissions";
-import type { Member, OrgUnit } from "../model/types";
+import type { Channel, Member, OrgUnit } from "../model/types";
 import { showToast } from "../shell/toast";
 import { createStore, useStore } from "../store/store";
 import { forSession, invokeAndApply, myPermissions, select, workspace } from "../store/workspace";
@@ -16,8 +16,11 @@ import { dmWith } from "../workspace/switcher";
 import { openAdmin, ADMIN_MODAL } from "../admin/AdminDialog";
 import { holds } from "../admin/gates";
 import { buildChart } from "./chart";
+import { inviteAll } from "../channels/create";
+import { CH } from "../conversation/texts";
 import {
   copied,
+  invitable,
   MENU_TEXTS as T,
   PERSON_LABELS,
   personActions,
@@ -25,7 +28,7 @@ import {
   unitActions,
   type PersonAction,
 } from "./menus";
-import { unitChain, unitPath } from "./org";
+import { unitPath } from "./org";
 import "./menus.css";
 
 /** An open administration dialog gives way to whatever a menu item opens. */
@@ -109,12 +112,16 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
   const perms = useStore(workspace, myPermissions);
   const dm = useStore(workspace, (s) => dmWith(s.channels, person.user.id));
-  const [moving, setMoving] = useState(false);
+  const channel = useStore(workspace, (s) => (s.activeId ? s.channels[s.activeId] : undefined));
+  const members = useStore(workspace, (s) => (s.activeId ? s.channelMembers[s.activeId] : undefined));
+  const units = useStore(workspace, (s) => s.orgUnits);
+  const [dialog, setDialog] = useState<"move" | "invite" | null>(null);
   const actions = personActions({
     person,
     meId,
     dm: { exists: !!dm, connect: canConnect(dm) },
     startDms: has(perms, "START_DMS"),
+    invite: invitable(channel, person, { members, manageChannels: holds(perms, "MANAGE_CHANNELS"), units }),
     manageOrg: holds(perms, "MANAGE_ORG"),
     manageUsers: holds(perms, "MANAGE_USERS"),
   });
@@ -130,7 +137,7 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
     else if (a === "searchAuthor") {
       searchByAuthor(person.user.id);
       openView("search");
-    } else if (a === "move") setMoving(true);
+    } else if (a === "move" || a === "invite") setDialog(a);
     else if (a === "manage") openAdmin("members");
   };
   const items: MenuItem[] = [
@@ -141,7 +148,10 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
     <>
       <MenuToggle label={T.personMenu} open={menu.open} onClick={menu.toggle} />
       {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
-      {moving && <UnitMoveDialog person={person} onClose={() => setMoving(false)} />}
+      {dialog === "move" && <UnitMoveDialog person={person} onClose={() => setDialog(null)} />}
+      {dialog === "invite" && channel && (
+        <InviteDialog person={person} channel={channel} onClose={() => setDialog(null)} />
+      )}
     </>
   );
 }
@@ -222,40 +232,71 @@ function refusal(e: unknown): string {
   return m.startsWith("missing permission") ? T.cannotMove : errorText(e);
 }
 
-export function UnitMoveDialog({ person, onClose }: { person: Member; onClose: () => void }): ReactNode {
+/** A small dialog about one person with one action, its error line and its busy state. */
+function PersonDialog(props: {
+  title: string;
+  person: Member;
+  action: string;
+  /** the action's label while it runs, when it has one */
+  running?: string;
+  run: () => Promise<unknown>;
+  failure?: (e: unknown) => string;
+  onClose: () => void;
+  children: ReactNode;
+}) {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const go = () => {
+    setBusy(true);
+    setError(null);
+    forSession(props.run()).then(props.onClose, (e: unknown) => {
+      setError((props.failure ?? errorText)(e));
+      setBusy(false);
+    });
+  };
+  const p = props.person;
+  return (
+    <div className="qm-modal" role="dialog" aria-label={props.title}>
+      <h2>{props.title}</h2>
+      <p>
+        {p.user.display_name} <span className="qm-hint">@{p.user.username}</span>
+      </p>
+      {props.children}
+      {error && <p role="alert">{error}</p>}
+      <footer>
+        <button type="button" disabled={busy} onClick={props.onClose}>
+          {T.cancel}
+        </button>
+        <button type="button" className="primary" disabled={busy} onClick={go}>
+          {busy && props.running ? props.running : props.action}
+        </button>
+      </footer>
+    </div>
+  );
+}
+
+function UnitMoveDialog({ person, onClose }: { person: Member; onClose: () => void }) {
   const units = useStore(workspace, (s) => s.orgUnits);
   const choices = useMemo(() => unitChoices(units), [units]);
   const current = person.profile.org_unit_id && units.some((u) => u.id === person.profile.org_unit_id);
   const [target, setTarget] = useState(current ? person.profile.org_unit_id! : "");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const save = () => {
-    setBusy(true);
-    setError(null);
-    forSession(api("PUT", "/org/members", { body: [{ user_id: person.user.id, org_unit_id: target || null }] })).then(
-      () => {
-        showToast({ text: T.moved(person.user.display_name) });
-        onClose();
-      },
-      (e: unknown) => {
-        setError(refusal(e));
-        setBusy(false);
-      },
-    );
+  const move = async () => {
+    await api("PUT", "/org/members", { body: [{ user_id: person.user.id, org_unit_id: target || null }] });
+    showToast({ text: T.moved(person.user.display_name) });
   };
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.moveTitle}>
-      <h2>{T.moveTitle}</h2>
-      <p>
-        {person.user.display_name} <span className="qm-hint">@{person.user.username}</span>
-      </p>
+    <PersonDialog
+      title={T.moveTitle}
+      person={person}
+      action={T.save}
+      running={T.saving}
+      run={move}
+      failure={refusal}
+      onClose={onClose}
+    >
       <p className="qm-hint">
         {T.current}
-        {current
-          ? unitChain(units, person.profile.org_unit_id)
-              .map((u) => u.name)
-              .join(" › ")
-          : T.noUnit}
+        {current ? unitPath(units, person.profile.org_unit_id) : T.noUnit}
       </p>
       <label>
         {T.newUnit}
@@ -269,15 +310,21 @@ export function UnitMoveDialog({ person, onClose }: { person: Member; onClose: (
         </select>
       </label>
       <p className="qm-hint">{T.moveNote}</p>
-      {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={onClose}>
-          {T.cancel}
-        </button>
-        <button type="button" className="primary" disabled={busy} onClick={save}>
-          {busy ? T.saving : T.save}
-        </button>
-      </footer>
-    </div>
+    </PersonDialog>
+  );
+}
+
+/** Adds one person to the open channel. */
+function InviteDialog({ person, channel, onClose }: { person: Member; channel: Channel; onClose: () => void }) {
+  return (
+    <PersonDialog
+      title={CH.inviteTitle(channel.name)}
+      person={person}
+      action={CH.add}
+      run={() => inviteAll(channel.id, [person.user.id])}
+      onClose={onClose}
+    >
+      {channel.is_private && <p className="qm-hint">{CH.invitePrivate}</p>}
+    </PersonDialog>
   );
 }

@@ -1,11 +1,14 @@
 // What the person and unit menus of the people views offer, by who is looking and what he
 // may do. The menus only shape the interface; the server checks every request it causes.
-import type { Member, OrgUnit } from "../model/types";
+import { has, toPermissions } from "../model/permissions";
+import type { Channel, Member, OrgUnit } from "../model/types";
+import { unitAndBelow } from "./org";
 
 export type PersonAction =
   | "dmSelf"
   | "dm"
   | "voice"
+  | "invite"
   | "searchAuthor"
   | "copyName"
   | "copyUsername"
@@ -21,6 +24,8 @@ export interface PersonMenuInput {
   /** whether a direct message with the person exists, and whether it lets the user connect */
   dm: { exists: boolean; connect: boolean };
   startDms: boolean;
+  /** whether the open channel can take the person (see `invitable`) */
+  invite: boolean;
   manageOrg: boolean;
   manageUsers: boolean;
 }
@@ -29,6 +34,7 @@ export const PERSON_LABELS: Record<PersonAction, string> = {
   dmSelf: "나에게 메시지 보내기",
   dm: "메시지 보내기",
   voice: "음성대화 시작",
+  invite: "현재 채널에 초대…",
   searchAuthor: "보낸 메시지 검색",
   copyName: "이름 복사",
   copyUsername: "아이디 복사",
@@ -52,6 +58,7 @@ export function personActions(i: PersonMenuInput): PersonAction[] {
     if (reach) out.push("dm");
     // a new conversation starts with every right; an existing one says whether voice is allowed
     if (reach && (!i.dm.exists || i.dm.connect)) out.push("voice");
+    if (i.invite) out.push("invite");
   }
   out.push("searchAuthor");
   out.push("copyName", "copyUsername");
@@ -61,6 +68,24 @@ export function personActions(i: PersonMenuInput): PersonAction[] {
   if (i.manageOrg) out.push("move");
   if (i.manageUsers) out.push("manage");
   return out;
+}
+
+/**
+ * Whether the user may invite the person into the open channel: a text channel he belongs to
+ * and may write in, the person not known as a member, and for a unit channel either a channel
+ * manager inviting or a person of the unit or one below it.
+ */
+export function invitable(
+  ch: Channel | undefined,
+  person: Member,
+  o: { members: readonly string[] | undefined; manageChannels: boolean; units: readonly OrgUnit[] },
+): boolean {
+  if (!ch || ch.kind !== "text" || !ch.membership) return false;
+  if (!has(toPermissions(ch.my_permissions), "SEND_MESSAGES")) return false;
+  if (o.members?.includes(person.user.id)) return false;
+  if (!ch.org_unit_id || o.manageChannels) return true;
+  const unit = person.profile.org_unit_id;
+  return !!unit && unitAndBelow(o.units, ch.org_unit_id).has(unit);
 }
 
 /** The text each copy item puts on the clipboard. */

@@ -4,6 +4,7 @@ import type { Page } from "@playwright/test";
 import { cases, expect, requests, test } from "./fixtures";
 import { BIT, JUNHO, ME, UNIT, ok, perms, readyWith, withRoutes } from "./work-server";
 
+const GENERAL = "0190a1b2-1000-4000-8000-0000000000c1";
 const HQ = "0190a1b2-7000-4000-8000-0000000000a1";
 const DESIGN = "0190a1b2-7000-4000-8000-0000000000a2";
 // 플랫폼팀 sits under 개발본부, beside 디자인팀
@@ -32,6 +33,8 @@ async function chart(page: Page) {
 const MEMBER = perms(BIT.VIEW_CHANNEL, BIT.SEND_MESSAGES);
 
 test("a member's person menus: himself, and a colleague whose conversation has no voice", async ({ open, page }) => {
+  // both are in the open channel already, so neither is offered for inviting
+  await withRoutes(page, [{ at: `GET /channels/${GENERAL}/members`, answers: [ok([ME, JUNHO])] }]);
   await open(signedIn(MEMBER));
   const panel = await chart(page);
   const self = panel.locator(`[data-testid="org-person"][data-user-id="${ME}"]`);
@@ -59,9 +62,14 @@ test("a member's person menus: himself, and a colleague whose conversation has n
   await expect(page.getByTestId("sidebar-item").filter({ hasText: "박준호" })).toHaveAttribute("aria-current", /./);
 });
 
-test("copying a colleague's user name tells so, and an organiser moves him to another unit", async ({ open, page }) => {
+test("copying a colleague's user name tells so; an organiser invites him into the open channel and moves him to another unit", async ({
+  open,
+  page,
+}) => {
   await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
   await withRoutes(page, [
+    { at: `GET /channels/${GENERAL}/members`, answers: [ok([ME])] },
+    { at: `POST /channels/${GENERAL}/members`, answers: [ok(null)] },
     {
       at: "PUT /org/members",
       answers: [{ err: { message: "missing permission: MANAGE_ORG" } }, ok(null)],
@@ -74,6 +82,14 @@ test("copying a colleague's user name tells so, and an organiser moves him to an
   await other.getByRole("menuitem", { name: "아이디 복사" }).click();
   await expect(page.getByRole("status").filter({ hasText: "아이디 복사 완료" })).toBeVisible();
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe("junho.park");
+
+  await other.getByRole("button", { name: "사람 메뉴" }).click();
+  await other.getByRole("menuitem", { name: "현재 채널에 초대…" }).click();
+  const invite = page.getByRole("dialog", { name: "#일반에 사람 추가" });
+  await invite.getByRole("button", { name: "추가" }).click();
+  await expect(invite).toHaveCount(0);
+  const posts = (await requests(page, "api_call")).filter((a) => a.method === "POST");
+  expect(posts.map((a) => [a.path, a.body])).toEqual([[`/channels/${GENERAL}/members`, { user_ids: [JUNHO] }]]);
 
   await other.click({ button: "right" });
   await expect(other.getByRole("menuitem", { name: "사원관리…" })).toHaveCount(0);

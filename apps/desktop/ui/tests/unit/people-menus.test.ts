@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { copied, personActions, unitActions, type PersonMenuInput } from "../../src/people/menus";
-import type { Member, OrgUnit } from "../../src/model/types";
+import { copied, invitable, personActions, unitActions, type PersonMenuInput } from "../../src/people/menus";
+import type { Channel, Member, OrgUnit } from "../../src/model/types";
 
 const person = (id: string, profile: Partial<Member["profile"]> = {}): Member =>
   ({
@@ -17,12 +17,18 @@ describe("person menu", () => {
     meId: "a",
     dm: { exists: false, connect: false },
     startDms: true,
+    invite: false,
     manageOrg: false,
     manageUsers: false,
   };
   const COPIES = ["copyName", "copyUsername"];
   it.each<[string, Partial<PersonMenuInput>, string[]]>([
-    ["oneself", { person: person("a") }, ["dmSelf", "searchAuthor", ...COPIES]],
+    [
+      "oneself, even where the channel could take him",
+      { person: person("a"), invite: true },
+      ["dmSelf", "searchAuthor", ...COPIES],
+    ],
+    ["another the open channel can take", { invite: true }, ["dm", "voice", "invite", "searchAuthor", ...COPIES]],
     ["another with START_DMS", {}, ["dm", "voice", "searchAuthor", ...COPIES]],
     ["another without START_DMS nor a conversation", { startDms: false }, ["searchAuthor", ...COPIES]],
     [
@@ -77,5 +83,57 @@ describe("unit menu", () => {
     ],
   ])("%s", (_, u, knownParent, manageOrg, want) => {
     expect(unitActions(u, knownParent, manageOrg)).toEqual(want);
+  });
+});
+
+describe("inviting into the open channel", () => {
+  const WRITE = 2 ** 11;
+  const channel = (o: Partial<Channel> = {}): Channel =>
+    ({
+      id: "c",
+      name: "일반",
+      kind: "text",
+      is_private: false,
+      my_permissions: WRITE,
+      org_unit_id: null,
+      membership: { muted: false },
+      ...o,
+    }) as unknown as Channel;
+  const units: OrgUnit[] = [
+    { id: "hq", name: "개발본부", position: 0, parent_id: null, leader_id: null },
+    { id: "team", name: "플랫폼팀", position: 0, parent_id: "hq", leader_id: null },
+    { id: "other", name: "영업팀", position: 1, parent_id: null, leader_id: null },
+  ];
+  const o = { members: ["a"], manageChannels: false, units };
+  it.each<[string, Channel | undefined, Member, Partial<typeof o>, boolean]>([
+    ["a public text channel he belongs to", channel(), person("b"), {}, true],
+    ["no open channel", undefined, person("b"), {}, false],
+    ["a voice channel", channel({ kind: "voice" }), person("b"), {}, false],
+    ["a channel he has not joined", channel({ membership: null }), person("b"), {}, false],
+    ["a channel he may not write in", channel({ my_permissions: 0 }), person("b"), {}, false],
+    ["a person already in it", channel(), person("a"), {}, false],
+    [
+      "a unit channel, the person in a unit below",
+      channel({ org_unit_id: "hq" }),
+      person("b", { org_unit_id: "team" }),
+      {},
+      true,
+    ],
+    [
+      "a unit channel, the person elsewhere",
+      channel({ org_unit_id: "hq" }),
+      person("b", { org_unit_id: "other" }),
+      {},
+      false,
+    ],
+    [
+      "a unit channel, the person elsewhere, a channel manager inviting",
+      channel({ org_unit_id: "hq" }),
+      person("b", { org_unit_id: "other" }),
+      { manageChannels: true },
+      true,
+    ],
+  ])("%s", (_, ch, p, change, want) => {
+    expect(invitable(ch, p, { ...o, ...change })).toBe(want);
   });
 });
