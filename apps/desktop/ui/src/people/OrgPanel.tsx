@@ -2,6 +2,8 @@ import { useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
+import { openAdmin } from "../admin/AdminDialog";
+import { holds } from "../admin/gates";
 import type { Member, OrgUnit } from "../model/types";
 import { buildChart, isOpen, loadOpen, OPEN_KEY, searchChart, type Chart } from "./chart";
 import { leaderTag, unitPath } from "./org";
@@ -114,6 +116,7 @@ export function OrgPanel() {
   const membersById = useStore(workspace, (s) => s.members);
   const me = useStore(workspace, (s) => s.me);
   const canDm = useStore(workspace, (s) => has(myPermissions(s), "START_DMS"));
+  const manageOrg = useStore(workspace, (s) => holds(myPermissions(s), "MANAGE_ORG"));
   const meId = me?.user.id ?? null;
   const members = useMemo(() => Object.values(membersById), [membersById]);
   const myUnit = (meId && membersById[meId]?.profile.org_unit_id) || null;
@@ -144,6 +147,11 @@ export function OrgPanel() {
         <button type="button" onClick={() => setExporting("default")}>
           {T.export}
         </button>
+        {manageOrg && (
+          <button type="button" onClick={() => openAdmin("org")}>
+            {T.edit}
+          </button>
+        )}
       </header>
       <input
         type="search"
@@ -164,12 +172,14 @@ export function OrgPanel() {
         )
       ) : (
         <ul className="qm-tree">
-          {roots.length === 0 && unassigned.length === 0 && (
+          {roots.length === 0 ? (
             <li className="qm-empty">
               {T.emptyChart}
               <br />
-              {T.emptyChartHint}
+              {manageOrg ? T.emptyChartEditHint : T.emptyChartHint}
             </li>
+          ) : (
+            !chart.units.has(myUnit ?? "") && <li className="qm-empty">{T.noOwnUnit}</li>
           )}
           {roots.map((u) => (
             <Unit

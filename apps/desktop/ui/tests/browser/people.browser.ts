@@ -14,13 +14,13 @@ const UNITS = [
   { id: DESIGN, parent_id: HQ, name: "디자인팀", position: 1, leader_id: null },
 ];
 
-function signedIn(permissions: number) {
+function signedIn(permissions: number, extra: Record<string, unknown> = { org_units: UNITS }) {
   return {
     answers: { restore_session: cases("restore_session", "stored session") },
     defaults: { list_messages: { ok: [] } },
     afterSignIn: [
       ["gateway://status", "connected"],
-      ["gateway://event", readyWith(permissions, { org_units: UNITS })],
+      ["gateway://event", readyWith(permissions, extra)],
     ] as [string, unknown][],
   };
 }
@@ -146,3 +146,45 @@ test("the unit menu: a member copies and exports, an organiser opens the unit in
   await expect(admin.getByRole("tab", { name: "조직도" })).toHaveAttribute("aria-selected", "true");
   await expect(admin.getByRole("heading", { name: "플랫폼팀" })).toBeVisible();
 });
+
+// 김민지 (the user) without a unit
+const UNPLACED = (readyWith(0) as { d: { members: { user: { id: string }; profile: object }[] } }).d.members.map((m) =>
+  m.user.id === ME ? { ...m, profile: { ...m.profile, org_unit_id: null } } : m,
+);
+const EMPTY_CASES: [string, number, Record<string, unknown>, string[], boolean][] = [
+  [
+    "a member sees an empty chart",
+    MEMBER,
+    { org_units: [] },
+    ["아직 조직도가 없습니다", "관리자가 조직도를 등록하면 여기에 표시됩니다."],
+    false,
+  ],
+  [
+    "an organiser sees an empty chart",
+    perms(BIT.MANAGE_ORG),
+    { org_units: [] },
+    ["아직 조직도가 없습니다", "위의 편집 버튼을 눌러 본부와 팀을 만들어 보세요."],
+    true,
+  ],
+  [
+    "a member without a unit",
+    MEMBER,
+    { org_units: UNITS, members: UNPLACED },
+    ["내 소속이 아직 지정되지 않았습니다. 관리자에게 요청하세요."],
+    false,
+  ],
+];
+for (const [who, permissions, extra, texts, edit] of EMPTY_CASES) {
+  test(`the chart's notes: ${who}`, async ({ open, page }) => {
+    await open(signedIn(permissions, extra));
+    const panel = await chart(page);
+    for (const t of texts) await expect(panel.getByText(t)).toBeVisible();
+    const button = panel.getByRole("button", { name: "조직도 편집" });
+    if (!edit) await expect(button).toHaveCount(0);
+    else {
+      await button.click();
+      const admin = page.getByRole("dialog", { name: "워크스페이스 관리" });
+      await expect(admin.getByRole("tab", { name: "조직도" })).toHaveAttribute("aria-selected", "true");
+    }
+  });
+}
