@@ -12,12 +12,12 @@ import { GroupsTab } from "./Groups";
 export const ADMIN_TITLE = "워크스페이스 관리";
 export const ADMIN_MODAL = "admin";
 
-/** Opens the dialog on a tab; the organisation tab may open on one unit. */
-export function openAdmin(tab?: AdminTab, unit?: string): void {
-  workspace.set({ modal: { kind: ADMIN_MODAL, tab, unit } });
+/** Opens the dialog on a tab, optionally on one unit (organisation) or one member (members). */
+export function openAdmin(tab?: AdminTab, focus?: string): void {
+  workspace.set({ modal: { kind: ADMIN_MODAL, tab, focus } });
 }
 
-const SCREENS: Record<AdminTab, (p: { unit?: string }) => React.JSX.Element> = {
+const SCREENS: Record<AdminTab, (p: { focus?: string }) => React.JSX.Element> = {
   members: MembersTab,
   roles: RolesTab,
   groups: GroupsTab,
@@ -28,7 +28,7 @@ const SCREENS: Record<AdminTab, (p: { unit?: string }) => React.JSX.Element> = {
   server: ServerTab,
 };
 
-export function AdminDialog({ requested, unit }: { requested?: AdminTab; unit?: string }) {
+export function AdminDialog({ requested, focus }: { requested?: AdminTab; focus?: string }) {
   const perms = useStore(workspace, myPermissions);
   const [tab, setTab] = useState<AdminTab | null>(() => openingTab(perms, requested));
   const tabs = adminTabs(perms);
@@ -45,7 +45,7 @@ export function AdminDialog({ requested, unit }: { requested?: AdminTab; unit?: 
         ))}
       </div>
       <div role="tabpanel">
-        <Boundary key={current}>{Screen && <Screen unit={current === requested ? unit : undefined} />}</Boundary>
+        <Boundary key={current}>{Screen && <Screen focus={current === requested ? focus : undefined} />}</Boundary>
       </div>
     </Dialog>
   );

@@ -56,8 +56,8 @@ export function UserMenu() {
 }
 
 export function WorkModals() {
-  const modal = useStore(workspace, (s) => s.modal as { kind?: string; tab?: AdminTab; unit?: string } | null);
+  const modal = useStore(workspace, (s) => s.modal as { kind?: string; tab?: AdminTab; focus?: string } | null);
   return modal?.kind === ADMIN_MODAL ? (
-    <AdminDialog key={`${modal.tab}:${modal.unit}`} requested={modal.tab} unit={modal.unit} />
+    <AdminDialog key={`${modal.tab}:${modal.focus}`} requested={modal.tab} focus={modal.focus} />
   ) : null;
 }

@@ -138,7 +138,7 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
       searchByAuthor(person.user.id);
       openView("search");
     } else if (a === "move" || a === "invite") setDialog(a);
-    else if (a === "manage") openAdmin("members");
+    else if (a === "manage") openAdmin("members", person.user.id);
   };
   const items: MenuItem[] = [
     { label: person.user.display_name + " · @" + person.user.username },

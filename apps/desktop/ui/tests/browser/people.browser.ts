@@ -188,3 +188,19 @@ for (const [who, permissions, extra, texts, edit] of EMPTY_CASES) {
     }
   });
 }
+
+test("an account manager goes from the person menu to that member's management", async ({ open, page }) => {
+  await withRoutes(page, [
+    { at: "GET /admin/employment", answers: [ok(cases("api_call", "employment list")[0]!.answer)] },
+  ]);
+  await open(signedIn(perms(BIT.MANAGE_USERS)));
+  const panel = await chart(page);
+  const other = panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"]`);
+  await other.getByRole("button", { name: "사람 메뉴" }).click();
+  await expect(other.getByRole("menuitem", { name: "소속 변경…" })).toHaveCount(0);
+  await other.getByRole("menuitem", { name: "사원관리…" }).click();
+  await expect(
+    page.getByRole("dialog", { name: "워크스페이스 관리" }).getByRole("tab", { name: "사원관리" }),
+  ).toHaveAttribute("aria-selected", "true");
+  await expect(page.getByRole("dialog", { name: "사원관리 · 박준호 (@junho.park)" })).toBeVisible();
+});
