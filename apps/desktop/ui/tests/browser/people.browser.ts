@@ -60,6 +60,11 @@ test("a member's person menus: himself, and a colleague whose conversation has n
   await expect(other.getByRole("menu")).toHaveCount(0);
   expect(await requests(page, "open_dm")).toEqual([]);
   await expect(page.getByTestId("sidebar-item").filter({ hasText: "박준호" })).toHaveAttribute("aria-current", /./);
+
+  await other.click({ button: "right" });
+  await other.getByRole("menuitem", { name: "보낸 메시지 검색" }).click();
+  await expect(page.getByRole("tab", { name: "메시지", exact: true })).toHaveAttribute("aria-selected", "true");
+  await expect(page.getByLabel("보낸 사람")).toHaveValue(JUNHO);
 });
 
 test("copying a colleague's user name tells so; an organiser invites him into the open channel and moves him to another unit", async ({
