@@ -1,5 +1,6 @@
 // The pop-up menus of the people views: one for a person, one for a unit of the chart, each
-// opened by its button or a right-click, and the dialog that moves a person to another unit.
+// opened by its button or a right-click, and the dialogs they lead to (moving a person to
+// another unit, inviting him into the open channel).
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../contract/api";
 import { errorText, isCommandError } from "../contract/errors";
@@ -156,22 +157,33 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
   );
 }
 
-/** A person's row in a people view, with its menu. */
-export function PersonRow({ person, children }: { person: Member; children: ReactNode }) {
-  const menu = useRowMenu("person:" + person.user.id);
+/** A person's row in a people view, with its menu: a list item, or a block inside one. */
+export function PersonRow({
+  person,
+  testId,
+  block,
+  children,
+}: {
+  person: Member;
+  testId: string;
+  block?: boolean;
+  children: ReactNode;
+}) {
+  const menu = useRowMenu(testId + ":" + person.user.id);
+  const Row = block ? "div" : "li";
   return (
-    <li
-      ref={(el) => {
+    <Row
+      ref={(el: HTMLElement | null) => {
         menu.row.current = el;
       }}
       className="qm-person"
-      data-testid="org-person"
+      data-testid={testId}
       data-user-id={person.user.id}
       onContextMenu={menu.onContextMenu}
     >
       {children}
       <PersonMenu person={person} menu={menu} />
-    </li>
+    </Row>
   );
 }
 

@@ -209,3 +209,15 @@ test("an account manager goes from the person menu to that member's management",
   ).toHaveAttribute("aria-selected", "true");
   await expect(page.getByRole("dialog", { name: "사원관리 · 박준호 (@junho.park)" })).toBeVisible();
 });
+
+test("the online list has the same person menu", async ({ open, page }) => {
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await open(signedIn(MEMBER));
+  await page.getByRole("button", { name: /^접속 중/ }).click();
+  const row = page.locator('[data-panel="online"] [data-testid="person-row"]').filter({ hasText: "박준호" });
+  await row.click({ button: "right" });
+  await expect(row.getByRole("menu").locator("li").first()).toHaveText("박준호 · @junho.park");
+  await row.getByRole("menuitem", { name: "이름 복사" }).click();
+  await expect(page.getByRole("status").filter({ hasText: "이름 복사 완료" })).toBeVisible();
+  expect(await page.evaluate(() => navigator.clipboard.readText())).toBe("박준호");
+});
