@@ -6,16 +6,18 @@ import { Boundary, Dialog } from "./kit";
 import { MembersTab } from "./Members";
 import { RolesTab } from "./Roles";
 import { OrgTab } from "./OrgTab";
-import { AppsTab, GroupsTab, ReportsTab, ScmTab, ServerTab } from "./Others";
+import { AppsTab, ReportsTab, ScmTab, ServerTab } from "./Others";
+import { GroupsTab } from "./Groups";
 
 export const ADMIN_TITLE = "워크스페이스 관리";
 export const ADMIN_MODAL = "admin";
 
-export function openAdmin(tab?: AdminTab): void {
-  workspace.set({ modal: { kind: ADMIN_MODAL, tab } });
+/** Opens the dialog on a tab, optionally on one unit (organisation) or one member (members). */
+export function openAdmin(tab?: AdminTab, focus?: string): void {
+  workspace.set({ modal: { kind: ADMIN_MODAL, tab, focus } });
 }
 
-const SCREENS: Record<AdminTab, () => React.JSX.Element> = {
+const SCREENS: Record<AdminTab, (p: { focus?: string }) => React.JSX.Element> = {
   members: MembersTab,
   roles: RolesTab,
   groups: GroupsTab,
@@ -26,7 +28,7 @@ const SCREENS: Record<AdminTab, () => React.JSX.Element> = {
   server: ServerTab,
 };
 
-export function AdminDialog({ requested }: { requested?: AdminTab }) {
+export function AdminDialog({ requested, focus }: { requested?: AdminTab; focus?: string }) {
   const perms = useStore(workspace, myPermissions);
   const [tab, setTab] = useState<AdminTab | null>(() => openingTab(perms, requested));
   const tabs = adminTabs(perms);
@@ -43,7 +45,7 @@ export function AdminDialog({ requested }: { requested?: AdminTab }) {
         ))}
       </div>
       <div role="tabpanel">
-        <Boundary key={current}>{Screen && <Screen />}</Boundary>
+        <Boundary key={current}>{Screen && <Screen focus={current === requested ? focus : undefined} />}</Boundary>
       </div>
     </Dialog>
   );

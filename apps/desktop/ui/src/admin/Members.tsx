@@ -40,7 +40,7 @@ const T = {
   outOfReach: "관리할 수 없는 사원입니다.",
 } as const;
 
-export function MembersTab() {
+export function MembersTab({ focus }: { focus?: string }) {
   const members = useStore(workspace, (s) => s.members);
   const list = useMemo(() => people(members).filter((p) => !p.bot), [members]);
   const employment = useLoad("employment", () => api("GET", "/admin/employment").then(readEmployment));
@@ -48,7 +48,7 @@ export function MembersTab() {
   const [state, setState] = useState("");
   const [hiring, setHiring] = useState(false);
   const [bulk, setBulk] = useState(false);
-  const [managed, setManaged] = useState<Person | null>(null);
+  const [managed, setManaged] = useState<Person | null>(() => list.find((p) => p.id === focus) ?? null);
   const records = new Map((employment.data ?? []).map((e) => [e.id, e]));
   const query = q.trim().toLowerCase();
   const shown = list.filter((p) => {

@@ -48,12 +48,14 @@ type Target = { unit: string | null; zone: Zone; top?: boolean } | null;
 
 const UNASSIGNED = "unassigned";
 
-export function OrgTab() {
+export function OrgTab({ focus }: { focus?: string }) {
   const units = useStore(workspace, (s) => s.orgUnits);
   const members = useStore(workspace, (s) => s.members);
   const staff = useMemo(() => people(members).filter((p) => !p.bot), [members]);
   const [expanded, setExpanded] = useState<Set<string>>(() => new Set(units.map((u) => u.id)));
-  const [chosen, setChosen] = useState<string | null>(null);
+  const [chosen, setChosen] = useState<string | null>(() =>
+    focus && units.some((u) => u.id === focus) ? focus : null,
+  );
   const [exporting, setExporting] = useState(false);
   const [drag, setDrag] = useState<Drag | null>(null);
   const [target, setTarget] = useState<Target>(null);

@@ -11,50 +11,6 @@ import { withIds } from "../approval/model";
 type Obj = Record<string, unknown>;
 const s = (v: unknown, d = "") => (typeof v === "string" ? v : d);
 
-// ---- user groups
-
-export function GroupsTab() {
-  const groups = useStore(workspace, (st) => st.groups);
-  const [handle, setHandle] = useState("");
-  const [name, setName] = useState("");
-  const [open, setOpen] = useState(false);
-  const action = useAction();
-  return (
-    <section>
-      <button type="button" onClick={() => setOpen(true)}>
-        + 새 그룹
-      </button>
-      {open && (
-        <div className="qw-row">
-          <Input label="그룹 이름" value={name} onChange={setName} maxLength={64} />
-          <Input label="멘션 이름" value={handle} onChange={setHandle} maxLength={32} />
-          <button
-            type="button"
-            disabled={!handle.trim() || !name.trim() || action.busy}
-            onClick={() =>
-              void action.run(async () => {
-                await api("POST", "/groups", { body: { handle: handle.trim(), name: name.trim(), member_ids: [] } });
-                setOpen(false);
-                return "저장했습니다";
-              })
-            }
-          >
-            저장
-          </button>
-        </div>
-      )}
-      <Status error={action.error} note={action.note} />
-      <ul className="qw-list">
-        {Object.values(groups).map((g) => (
-          <li key={g.id}>
-            <b>{g.name}</b> <span>@{g.handle}</span> <span className="qw-hint">{g.member_ids.length}명</span>
-          </li>
-        ))}
-      </ul>
-    </section>
-  );
-}
-
 // ---- relay settings of the server
 
 const MODES = [

@@ -56,6 +56,8 @@ export function UserMenu() {
 }
 
 export function WorkModals() {
-  const modal = useStore(workspace, (s) => s.modal as { kind?: string; tab?: AdminTab } | null);
-  return modal?.kind === ADMIN_MODAL ? <AdminDialog requested={modal.tab} /> : null;
+  const modal = useStore(workspace, (s) => s.modal as { kind?: string; tab?: AdminTab; focus?: string } | null);
+  return modal?.kind === ADMIN_MODAL ? (
+    <AdminDialog key={`${modal.tab}:${modal.focus}`} requested={modal.tab} focus={modal.focus} />
+  ) : null;
 }

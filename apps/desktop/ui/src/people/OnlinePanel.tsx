@@ -2,6 +2,7 @@ import { useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { unitPath } from "./org";
+import { PersonRow } from "./PersonMenu";
 import { ONLINE as T } from "./texts";
 import { VirtualList } from "../work/VirtualList";
 
@@ -60,14 +61,14 @@ export function OnlinePanel() {
           height={640}
           keyOf={(m) => m.user.id}
           render={(m) => (
-            <div className="qm-person" data-testid="person-row" data-user-id={m.user.id}>
+            <PersonRow person={m} testId="person-row" block>
               <span className="qm-person-name">{m.user.display_name}</span>
               <span className="qm-hint">
                 {m.profile.title && m.profile.title !== m.profile.job_grade
                   ? [m.profile.title, unitPath(byId, m.profile.org_unit_id)].filter(Boolean).join(" · ")
                   : unitPath(byId, m.profile.org_unit_id) || "@" + m.user.username}
               </span>
-            </div>
+            </PersonRow>
           )}
         />
       )}

@@ -2,16 +2,19 @@ import { useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
+import { openAdmin } from "../admin/AdminDialog";
+import { holds } from "../admin/gates";
 import type { Member, OrgUnit } from "../model/types";
 import { buildChart, isOpen, loadOpen, OPEN_KEY, searchChart, type Chart } from "./chart";
 import { leaderTag, unitPath } from "./org";
-import { ExportDialog } from "./ExportDialog";
+import { ExportDialog, type ExportScope } from "./ExportDialog";
+import { failed, openDm, PersonRow, UnitMenu, useRowMenu } from "./PersonMenu";
 import { ORG as T } from "./texts";
 
 function Person({ m, leader, meId, canDm }: { m: Member; leader: string | null; meId: string | null; canDm: boolean }) {
   const mine = m.user.id === meId;
   return (
-    <li className="qm-person" data-testid="org-person" data-user-id={m.user.id}>
+    <PersonRow person={m} testId="org-person">
       <span className="qm-person-name">
         {m.user.display_name}
         {m.profile.job_grade && <span className="qm-hint"> {m.profile.job_grade}</span>}
@@ -21,11 +24,22 @@ function Person({ m, leader, meId, canDm }: { m: Member; leader: string | null; 
       </span>
       <span className="qm-hint">{m.profile.title || "@" + m.user.username}</span>
       {canDm && !mine && (
-        <button type="button" className="secondary">
+        <button type="button" className="secondary" onClick={() => void openDm(m.user.id).catch(failed)}>
           {T.message}
         </button>
       )}
-    </li>
+    </PersonRow>
+  );
+}
+
+function Found({ m, units }: { m: Member; units: Chart["units"] }) {
+  return (
+    <PersonRow person={m} testId="org-person">
+      <span className="qm-person-name">{m.user.display_name}</span>
+      <span className="qm-hint">
+        {[m.profile.title, unitPath(units, m.profile.org_unit_id) || m.profile.department].filter(Boolean).join(" · ")}
+      </span>
+    </PersonRow>
   );
 }
 
@@ -38,28 +52,47 @@ function Unit(props: {
   myUnit: string | null;
   canDm: boolean;
   depth: number;
+  exportUnit: (id: string) => void;
 }) {
   const { u, chart, open, toggle } = props;
   const expanded = isOpen(chart, open, u.id);
+  const menu = useRowMenu("unit:" + u.id);
+  const count = chart.counts.get(u.id) ?? 0;
   const members = chart.members.get(u.id) ?? [];
   const leader = members.find((m) => m.user.id === u.leader_id);
   const rest = members.filter((m) => m !== leader);
   const subs = chart.children.get(u.id) ?? [];
   return (
     <li className="qm-unit">
-      <button
-        type="button"
-        className="qm-unit-row"
-        data-testid="org-unit"
-        data-unit-id={u.id}
-        aria-expanded={expanded}
-        style={{ paddingLeft: 8 + props.depth * 14 }}
-        onClick={() => toggle(u.id, !expanded)}
+      <div
+        ref={(el) => {
+          menu.row.current = el;
+        }}
+        className="qm-unit-head"
+        onContextMenu={menu.onContextMenu}
       >
-        <span>{u.name}</span>
-        {u.id === props.myUnit && <span className="qm-tag">{T.myTeam}</span>}
-        <span className="qm-hint">{T.members(chart.counts.get(u.id) ?? 0)}</span>
-      </button>
+        <button
+          type="button"
+          className="qm-unit-row"
+          data-testid="org-unit"
+          data-unit-id={u.id}
+          aria-expanded={expanded}
+          style={{ paddingLeft: 8 + props.depth * 14 }}
+          onClick={() => toggle(u.id, !expanded)}
+        >
+          <span>{u.name}</span>
+          {u.id === props.myUnit && <span className="qm-tag">{T.myTeam}</span>}
+          <span className="qm-hint">{T.members(count)}</span>
+        </button>
+        <UnitMenu
+          unit={u}
+          count={count}
+          expanded={expanded}
+          toggle={() => toggle(u.id, !expanded)}
+          exportUnit={() => props.exportUnit(u.id)}
+          menu={menu}
+        />
+      </div>
       {expanded && (
         <ul>
           {leader && (
@@ -83,13 +116,14 @@ export function OrgPanel() {
   const membersById = useStore(workspace, (s) => s.members);
   const me = useStore(workspace, (s) => s.me);
   const canDm = useStore(workspace, (s) => has(myPermissions(s), "START_DMS"));
+  const manageOrg = useStore(workspace, (s) => holds(myPermissions(s), "MANAGE_ORG"));
   const meId = me?.user.id ?? null;
   const members = useMemo(() => Object.values(membersById), [membersById]);
   const myUnit = (meId && membersById[meId]?.profile.org_unit_id) || null;
   const chart = useMemo(() => buildChart(units, members, myUnit), [units, members, myUnit]);
   const [open, setOpen] = useState(() => loadOpen(localStorage));
   const [q, setQ] = useState("");
-  const [exporting, setExporting] = useState(false);
+  const [exporting, setExporting] = useState<ExportScope | "default" | null>(null);
   const found = useMemo(() => searchChart(members, chart.units, q), [members, chart, q]);
   const total = members.filter((m) => !m.is_disabled && !m.user.is_bot).length;
 
@@ -110,9 +144,14 @@ export function OrgPanel() {
       <header className="qm-view-head">
         <h2>{T.title}</h2>
         <span className="qm-hint">{T.members(total)}</span>
-        <button type="button" onClick={() => setExporting(true)}>
+        <button type="button" onClick={() => setExporting("default")}>
           {T.export}
         </button>
+        {manageOrg && (
+          <button type="button" onClick={() => openAdmin("org")}>
+            {T.edit}
+          </button>
+        )}
       </header>
       <input
         type="search"
@@ -127,25 +166,20 @@ export function OrgPanel() {
         ) : (
           <ul className="qm-list">
             {found.map((m) => (
-              <li key={m.user.id} className="qm-person" data-testid="org-person" data-user-id={m.user.id}>
-                <span className="qm-person-name">{m.user.display_name}</span>
-                <span className="qm-hint">
-                  {[m.profile.title, unitPath(chart.units, m.profile.org_unit_id) || m.profile.department]
-                    .filter(Boolean)
-                    .join(" · ")}
-                </span>
-              </li>
+              <Found key={m.user.id} m={m} units={chart.units} />
             ))}
           </ul>
         )
       ) : (
         <ul className="qm-tree">
-          {roots.length === 0 && unassigned.length === 0 && (
+          {roots.length === 0 ? (
             <li className="qm-empty">
               {T.emptyChart}
               <br />
-              {T.emptyChartHint}
+              {manageOrg ? T.emptyChartEditHint : T.emptyChartHint}
             </li>
+          ) : (
+            !chart.units.has(myUnit ?? "") && <li className="qm-empty">{T.noOwnUnit}</li>
           )}
           {roots.map((u) => (
             <Unit
@@ -158,6 +192,7 @@ export function OrgPanel() {
               myUnit={myUnit}
               canDm={canDm}
               depth={0}
+              exportUnit={(id) => setExporting(`unit:${id}`)}
             />
           ))}
           {unassigned.length > 0 && (
@@ -186,9 +221,10 @@ export function OrgPanel() {
       )}
       {exporting && (
         <ExportDialog
-          members={q.trim() ? found : members}
-          fromSearch={!!q.trim()}
-          onClose={() => setExporting(false)}
+          members={q.trim() && exporting === "default" ? found : members}
+          fromSearch={!!q.trim() && exporting === "default"}
+          scope={exporting === "default" ? undefined : exporting}
+          onClose={() => setExporting(null)}
         />
       )}
     </aside>

@@ -13,6 +13,9 @@ export const ORG = {
   notFound: "찾는 사람이 없습니다",
   emptyChart: "아직 조직도가 없습니다",
   emptyChartHint: "관리자가 조직도를 등록하면 여기에 표시됩니다.",
+  emptyChartEditHint: "위의 편집 버튼을 눌러 본부와 팀을 만들어 보세요.",
+  noOwnUnit: "내 소속이 아직 지정되지 않았습니다. 관리자에게 요청하세요.",
+  edit: "조직도 편집",
   close: "닫기",
 } as const;
 

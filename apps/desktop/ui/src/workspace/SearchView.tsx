@@ -41,6 +41,11 @@ export function searchFor(q: string): void {
   lastSearch.set({ q: q.trim() });
 }
 
+/** Makes the search view open on the messages of one author. */
+export function searchByAuthor(authorId: string): void {
+  lastSearch.set({ tab: "messages", authorId });
+}
+
 function readRecent(): string[] {
   try {
     return parseRecent(localStorage.getItem(RECENT_KEY));

@@ -313,3 +313,58 @@ test("a rehire is dated after the resignation and confirmed in a second step", a
     .poll(async () => (await requests(page, "api_call")).filter((a) => a.method === "PUT").map((a) => a.body))
     .toEqual([{ previous: resigned, next: { id: JUNHO, hire_date: "2020-07-01", is_disabled: false }, rehire: true }]);
 });
+
+test("a group manager edits a group's name and members, creates one and deletes one", async ({ open, page }) => {
+  const GROUP = "0190a1b2-6000-4000-8000-000000000001";
+  const NEW = "0190a1b2-6000-4000-8000-000000000002";
+  await withRoutes(page, [
+    {
+      at: `PATCH /groups/${GROUP}`,
+      answers: [ok({ id: GROUP, handle: "platform", name: "플랫폼개발팀", description: null, member_ids: [ME] })],
+    },
+    {
+      at: "POST /groups",
+      answers: [ok({ id: NEW, handle: "design", name: "디자인", description: "시안 검토", member_ids: [ME] })],
+    },
+    { at: `DELETE /groups/${GROUP}`, answers: [ok(null)] },
+  ]);
+  await open(signedIn(perms(BIT.MANAGE_GROUPS)));
+  const dialog = await openAdmin(page);
+  await expect(dialog.getByRole("tab", { name: "사용자 그룹" })).toHaveAttribute("aria-selected", "true");
+  const entry = (name: string) => dialog.locator(".qw-list").getByRole("button").filter({ hasText: name });
+  await expect(entry("플랫폼팀")).toContainText("@platform 2명");
+
+  await entry("플랫폼팀").click();
+  const editor = dialog.getByRole("group", { name: "플랫폼팀" });
+  await editor.getByLabel("그룹 이름 *").fill("플랫폼개발팀 ");
+  await editor.getByRole("checkbox", { name: "박준호" }).uncheck();
+  await expect(editor.getByText("구성원 · 1명")).toBeVisible();
+  await editor.getByRole("button", { name: "저장" }).click();
+  await expect(dialog.getByText("저장했습니다", { exact: true })).toBeVisible();
+  await expect(entry("플랫폼개발팀")).toContainText("@platform 1명");
+
+  await dialog.getByRole("button", { name: "+ 새 그룹" }).click();
+  const fresh = dialog.getByRole("group", { name: "+ 새 그룹" });
+  const save = fresh.getByRole("button", { name: "저장" });
+  await fresh.getByLabel("그룹 이름 *").fill("디자인");
+  await expect(save).toBeDisabled();
+  await fresh.getByLabel("멘션 이름 *").fill(" design ");
+  await fresh.getByLabel("설명 (선택)").fill("시안 검토");
+  await fresh.getByRole("checkbox", { name: "김민지" }).check();
+  await save.click();
+  await expect(entry("디자인")).toContainText("@design 1명");
+
+  await entry("플랫폼개발팀").click();
+  const again = dialog.getByRole("group", { name: "플랫폼개발팀" });
+  await again.getByRole("button", { name: "그룹 삭제" }).click();
+  await again.getByRole("button", { name: "그룹 삭제 · 삭제할까요?" }).click();
+  await expect(dialog.getByText("그룹을 삭제했습니다")).toBeVisible();
+  await expect(entry("플랫폼개발팀")).toHaveCount(0);
+
+  const calls = (await requests(page, "api_call")).filter((a) => String(a.path).startsWith("/groups"));
+  expect(calls.map((a) => [a.method, a.path, a.body])).toEqual([
+    ["PATCH", `/groups/${GROUP}`, { handle: "platform", name: "플랫폼개발팀", description: null, member_ids: [ME] }],
+    ["POST", "/groups", { handle: "design", name: "디자인", description: "시안 검토", member_ids: [ME] }],
+    ["DELETE", `/groups/${GROUP}`, null],
+  ]);
+});

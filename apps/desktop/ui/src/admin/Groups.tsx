@@ -1,0 +1,140 @@
+// The user groups tab: the list, and one editor for a new or an existing group with its name,
+// mention handle, description and members. Each answer is applied as the group's record.
+import { useState } from "react";
+import { api, isUuid, path } from "../contract/api";
+import type { UserGroup } from "../model/types";
+import { PersonPicker } from "../people/PersonPicker";
+import { useStore } from "../store/store";
+import { applyEvent, workspace } from "../store/workspace";
+import { Input, Status, useAction } from "./kit";
+
+const T = {
+  add: "+ 새 그룹",
+  name: "그룹 이름",
+  handle: "멘션 이름",
+  description: "설명 (선택)",
+  members: "구성원",
+  count: (n: number) => `${n}명`,
+  save: "저장",
+  saved: "저장했습니다",
+  cancel: "취소",
+  remove: "그룹 삭제",
+  confirm: "삭제할까요?",
+  removed: "그룹을 삭제했습니다",
+  none: "만든 그룹이 없습니다.",
+} as const;
+
+/** What the editor sends: trimmed texts, an empty description as null. */
+export function groupBody(f: { name: string; handle: string; description: string; members: ReadonlySet<string> }) {
+  return {
+    handle: f.handle.trim(),
+    name: f.name.trim(),
+    description: f.description.trim() || null,
+    member_ids: [...f.members],
+  };
+}
+
+const everyone = () => true;
+
+function GroupEditor({ group, onDone }: { group: UserGroup | null; onDone: (note: string) => void }) {
+  const [name, setName] = useState(group?.name ?? "");
+  const [handle, setHandle] = useState(group?.handle ?? "");
+  const [description, setDescription] = useState(group?.description ?? "");
+  const [members, setMembers] = useState<Set<string>>(() => new Set(group?.member_ids ?? []));
+  const [confirming, setConfirming] = useState(false);
+  const action = useAction();
+  const save = () =>
+    void action.run(async () => {
+      const body = groupBody({ name, handle, description, members });
+      const answer = group
+        ? await api<UserGroup | null>("PATCH", path`/groups/${group.id}`, { body })
+        : await api<UserGroup | null>("POST", "/groups", { body });
+      if (answer && typeof answer === "object" && isUuid(answer.id)) applyEvent({ t: "group_upsert", d: answer });
+      onDone(T.saved);
+    });
+  const remove = () =>
+    void action.run(async () => {
+      await api("DELETE", path`/groups/${group!.id}`);
+      applyEvent({ t: "group_remove", d: { group_id: group!.id } });
+      onDone(T.removed);
+    });
+  return (
+    <div className="qw-unit" role="group" aria-label={group ? group.name : T.add}>
+      <Input label={T.name} value={name} onChange={setName} maxLength={64} required />
+      <Input
+        label={T.handle}
+        value={handle}
+        onChange={setHandle}
+        maxLength={32}
+        required
+        hint={handle.trim() ? "@" + handle.trim() : undefined}
+      />
+      <Input label={T.description} value={description} onChange={setDescription} maxLength={200} />
+      <PersonPicker
+        legend={`${T.members} · ${T.count(members.size)}`}
+        chosen={members}
+        onChange={setMembers}
+        include={everyone}
+      />
+      <Status error={action.error} />
+      <div className="qw-row">
+        <button type="button" disabled={!name.trim() || !handle.trim() || action.busy} onClick={save}>
+          {T.save}
+        </button>
+        <button type="button" className="secondary" disabled={action.busy} onClick={() => onDone("")}>
+          {T.cancel}
+        </button>
+        {group &&
+          (confirming ? (
+            <button type="button" className="danger" disabled={action.busy} onClick={remove}>
+              {T.remove} · {T.confirm}
+            </button>
+          ) : (
+            <button type="button" className="secondary" onClick={() => setConfirming(true)}>
+              {T.remove}
+            </button>
+          ))}
+      </div>
+    </div>
+  );
+}
+
+export function GroupsTab() {
+  const groups = useStore(workspace, (st) => st.groups);
+  // null: a new group; a group id: that group; undefined: no editor open
+  const [editing, setEditing] = useState<string | null | undefined>(undefined);
+  const [note, setNote] = useState<string | null>(null);
+  const list = Object.values(groups).filter((g) => isUuid(g.id));
+  const open = (id: string | null) => {
+    setNote(null);
+    setEditing(id);
+  };
+  return (
+    <section>
+      <button type="button" onClick={() => open(null)}>
+        {T.add}
+      </button>
+      <Status note={note} />
+      {list.length === 0 && <p className="qw-hint">{T.none}</p>}
+      <ul className="qw-list">
+        {list.map((g) => (
+          <li key={g.id}>
+            <button type="button" className="secondary" aria-pressed={editing === g.id} onClick={() => open(g.id)}>
+              <b>{g.name}</b> <span>@{g.handle}</span> <span className="qw-hint">{T.count(g.member_ids.length)}</span>
+            </button>
+          </li>
+        ))}
+      </ul>
+      {(editing === null || (editing !== undefined && groups[editing])) && (
+        <GroupEditor
+          key={editing ?? "new"}
+          group={editing ? (groups[editing] ?? null) : null}
+          onDone={(n) => {
+            setEditing(undefined);
+            setNote(n || null);
+          }}
+        />
+      )}
+    </section>
+  );
+}

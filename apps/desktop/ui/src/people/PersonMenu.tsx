@@ -1,0 +1,342 @@
+// The pop-up menus of the people views: one for a person, one for a unit of the chart, each
+// opened by its button or a right-click, and the dialogs they lead to (moving a person to
+// another unit, inviting him into the open channel).
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { api } from "../contract/api";
+import { errorText, isCommandError } from "../contract/errors";
+import { has } from "../model/permissions";
+import type { Channel, Member, OrgUnit } from "../model/types";
+import { showToast } from "../shell/toast";
+import { createStore, useStore } from "../store/store";
+import { forSession, invokeAndApply, myPermissions, select, workspace } from "../store/workspace";
+import { canConnect, join } from "../voice/store";
+import { Menu, type MenuItem } from "../work/Menu";
+import { openView } from "../workspace/views";
+import { searchByAuthor } from "../workspace/SearchView";
+import { dmWith } from "../workspace/switcher";
+import { openAdmin, ADMIN_MODAL } from "../admin/AdminDialog";
+import { holds } from "../admin/gates";
+import { buildChart } from "./chart";
+import { inviteAll } from "../channels/create";
+import { CH } from "../conversation/texts";
+import {
+  copied,
+  invitable,
+  MENU_TEXTS as T,
+  PERSON_LABELS,
+  personActions,
+  UNIT_LABELS,
+  unitActions,
+  type PersonAction,
+} from "./menus";
+import { unitPath } from "./org";
+import "./menus.css";
+
+/** An open administration dialog gives way to whatever a menu item opens. */
+function leaveAdmin(): void {
+  const modal = workspace.get().modal as { kind?: string } | null;
+  if (modal?.kind === ADMIN_MODAL) workspace.set({ modal: null });
+}
+
+function copy(label: string, text: string): void {
+  navigator.clipboard.writeText(text).then(
+    () => showToast({ text: label + T.copiedSuffix }),
+    () => showToast({ text: T.copyFailed }),
+  );
+}
+
+export async function openDm(userId: string) {
+  const dm = dmWith(workspace.get().channels, userId) ?? (await forSession(invokeAndApply("open_dm", { userId })));
+  select(dm.id);
+  return dm;
+}
+
+export const failed = (e: unknown) => showToast({ text: errorText(e) });
+
+/** Which row's menu is open: one at a time across the people views. */
+const openMenu = createStore<{ key: string | null }>({ key: null });
+
+/**
+ * A menu shown below its row, from the row's menu button or a right-click on the row; it
+ * closes on Escape or a press outside the row.
+ */
+export function useRowMenu(key: string) {
+  const open = useStore(openMenu, (s) => s.key === key);
+  const row = useRef<HTMLElement | null>(null);
+  const close = () => openMenu.set({ key: null });
+  useEffect(() => {
+    if (!open) return;
+    const outside = (e: Event) => {
+      if (!row.current?.contains(e.target as Node)) openMenu.set({ key: null });
+    };
+    const escape = (e: KeyboardEvent) => e.key === "Escape" && openMenu.set({ key: null });
+    document.addEventListener("pointerdown", outside);
+    document.addEventListener("keydown", escape);
+    return () => {
+      document.removeEventListener("pointerdown", outside);
+      document.removeEventListener("keydown", escape);
+    };
+  }, [open]);
+  return {
+    open,
+    row,
+    close,
+    toggle: () => openMenu.set({ key: open ? null : key }),
+    onContextMenu: (e: React.MouseEvent) => {
+      e.preventDefault();
+      e.stopPropagation();
+      openMenu.set({ key });
+    },
+  };
+}
+
+function MenuToggle({ label, open, onClick }: { label: string; open: boolean; onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      className="secondary qm-menu-toggle"
+      aria-label={label}
+      aria-haspopup="menu"
+      aria-expanded={open}
+      onClick={(e) => {
+        e.stopPropagation();
+        onClick();
+      }}
+    >
+      ⋯
+    </button>
+  );
+}
+
+/** The person menu's button and, when open, the menu with the dialogs it leads to. */
+function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof useRowMenu> }) {
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const perms = useStore(workspace, myPermissions);
+  const dm = useStore(workspace, (s) => dmWith(s.channels, person.user.id));
+  const channel = useStore(workspace, (s) => (s.activeId ? s.channels[s.activeId] : undefined));
+  const members = useStore(workspace, (s) => (s.activeId ? s.channelMembers[s.activeId] : undefined));
+  const units = useStore(workspace, (s) => s.orgUnits);
+  const [dialog, setDialog] = useState<"move" | "invite" | null>(null);
+  const actions = personActions({
+    person,
+    meId,
+    dm: { exists: !!dm, connect: canConnect(dm) },
+    startDms: has(perms, "START_DMS"),
+    invite: invitable(channel, person, { members, manageChannels: holds(perms, "MANAGE_CHANNELS"), units }),
+    manageOrg: holds(perms, "MANAGE_ORG"),
+    manageUsers: holds(perms, "MANAGE_USERS"),
+  });
+  const run = (a: PersonAction) => () => {
+    leaveAdmin();
+    const text = copied(person, a);
+    if (text !== null) copy(PERSON_LABELS[a], text);
+    else if (a === "dm" || a === "dmSelf") openDm(person.user.id).catch(failed);
+    else if (a === "voice")
+      void openDm(person.user.id)
+        .then((ch) => join(ch.id))
+        .catch(failed);
+    else if (a === "searchAuthor") {
+      searchByAuthor(person.user.id);
+      openView("search");
+    } else if (a === "move" || a === "invite") setDialog(a);
+    else if (a === "manage") openAdmin("members", person.user.id);
+  };
+  const items: MenuItem[] = [
+    { label: person.user.display_name + " · @" + person.user.username },
+    ...actions.map((a) => ({ label: PERSON_LABELS[a], run: run(a) })),
+  ];
+  return (
+    <>
+      <MenuToggle label={T.personMenu} open={menu.open} onClick={menu.toggle} />
+      {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+      {dialog === "move" && <UnitMoveDialog person={person} onClose={() => setDialog(null)} />}
+      {dialog === "invite" && channel && (
+        <InviteDialog person={person} channel={channel} onClose={() => setDialog(null)} />
+      )}
+    </>
+  );
+}
+
+/** A person's row in a people view, with its menu: a list item, or a block inside one. */
+export function PersonRow({
+  person,
+  testId,
+  block,
+  children,
+}: {
+  person: Member;
+  testId: string;
+  block?: boolean;
+  children: ReactNode;
+}) {
+  const menu = useRowMenu(testId + ":" + person.user.id);
+  const Row = block ? "div" : "li";
+  return (
+    <Row
+      ref={(el: HTMLElement | null) => {
+        menu.row.current = el;
+      }}
+      className="qm-person"
+      data-testid={testId}
+      data-user-id={person.user.id}
+      onContextMenu={menu.onContextMenu}
+    >
+      {children}
+      <PersonMenu person={person} menu={menu} />
+    </Row>
+  );
+}
+
+/** The unit menu's button and, when open, the menu. */
+export function UnitMenu(props: {
+  unit: OrgUnit;
+  count: number;
+  expanded: boolean;
+  toggle: () => void;
+  exportUnit: () => void;
+  menu: ReturnType<typeof useRowMenu>;
+}) {
+  const { unit: u, menu } = props;
+  const units = useStore(workspace, (s) => s.orgUnits);
+  const manageOrg = useStore(workspace, (s) => holds(myPermissions(s), "MANAGE_ORG"));
+  const knownParent = units.some((x) => x.id === u.parent_id);
+  const labelOf = (a: ReturnType<typeof unitActions>[number]) =>
+    a === "toggle" ? (props.expanded ? T.collapse : T.expand) : UNIT_LABELS[a];
+  const runOf = (a: ReturnType<typeof unitActions>[number]) => () => {
+    leaveAdmin();
+    if (a === "toggle") props.toggle();
+    else if (a === "export") props.exportUnit();
+    else if (a === "copyName") copy(UNIT_LABELS[a], u.name);
+    else if (a === "copyPath") copy(UNIT_LABELS[a], unitPath(units, u.id));
+    else openAdmin("org", u.id);
+  };
+  const items: MenuItem[] = [
+    { label: `${u.name} · ${props.count}명` },
+    ...unitActions(u, knownParent, manageOrg).map((a) => ({ label: labelOf(a), run: runOf(a) })),
+  ];
+  return (
+    <>
+      <MenuToggle label={T.unitMenu} open={menu.open} onClick={menu.toggle} />
+      {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+    </>
+  );
+}
+
+/** Every unit by its path, in the chart's order. */
+function unitChoices(units: readonly OrgUnit[]): { id: string; path: string }[] {
+  const chart = buildChart(units, [], null);
+  const out: { id: string; path: string }[] = [];
+  const seen = new Set<string>();
+  const walk = (parent: string | null) => {
+    for (const u of chart.children.get(parent) ?? []) {
+      if (seen.has(u.id)) continue;
+      seen.add(u.id);
+      out.push({ id: u.id, path: unitPath(chart.units, u.id) });
+      walk(u.id);
+    }
+  };
+  walk(null);
+  return out;
+}
+
+function refusal(e: unknown): string {
+  const m = isCommandError(e) ? e.message : "";
+  return m.startsWith("missing permission") ? T.cannotMove : errorText(e);
+}
+
+/** A small dialog about one person with one action, its error line and its busy state. */
+function PersonDialog(props: {
+  title: string;
+  person: Member;
+  action: string;
+  /** the action's label while it runs, when it has one */
+  running?: string;
+  run: () => Promise<unknown>;
+  failure?: (e: unknown) => string;
+  onClose: () => void;
+  children: ReactNode;
+}) {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const go = () => {
+    setBusy(true);
+    setError(null);
+    forSession(props.run()).then(props.onClose, (e: unknown) => {
+      setError((props.failure ?? errorText)(e));
+      setBusy(false);
+    });
+  };
+  const p = props.person;
+  return (
+    <div className="qm-modal" role="dialog" aria-label={props.title}>
+      <h2>{props.title}</h2>
+      <p>
+        {p.user.display_name} <span className="qm-hint">@{p.user.username}</span>
+      </p>
+      {props.children}
+      {error && <p role="alert">{error}</p>}
+      <footer>
+        <button type="button" disabled={busy} onClick={props.onClose}>
+          {T.cancel}
+        </button>
+        <button type="button" className="primary" disabled={busy} onClick={go}>
+          {busy && props.running ? props.running : props.action}
+        </button>
+      </footer>
+    </div>
+  );
+}
+
+function UnitMoveDialog({ person, onClose }: { person: Member; onClose: () => void }) {
+  const units = useStore(workspace, (s) => s.orgUnits);
+  const choices = useMemo(() => unitChoices(units), [units]);
+  const current = person.profile.org_unit_id && units.some((u) => u.id === person.profile.org_unit_id);
+  const [target, setTarget] = useState(current ? person.profile.org_unit_id! : "");
+  const move = async () => {
+    await api("PUT", "/org/members", { body: [{ user_id: person.user.id, org_unit_id: target || null }] });
+    showToast({ text: T.moved(person.user.display_name) });
+  };
+  return (
+    <PersonDialog
+      title={T.moveTitle}
+      person={person}
+      action={T.save}
+      running={T.saving}
+      run={move}
+      failure={refusal}
+      onClose={onClose}
+    >
+      <p className="qm-hint">
+        {T.current}
+        {current ? unitPath(units, person.profile.org_unit_id) : T.noUnit}
+      </p>
+      <label>
+        {T.newUnit}
+        <select value={target} onChange={(e) => setTarget(e.currentTarget.value)}>
+          {choices.map((c) => (
+            <option key={c.id} value={c.id}>
+              {c.path}
+            </option>
+          ))}
+          <option value="">{T.noUnit}</option>
+        </select>
+      </label>
+      <p className="qm-hint">{T.moveNote}</p>
+    </PersonDialog>
+  );
+}
+
+/** Adds one person to the open channel. */
+function InviteDialog({ person, channel, onClose }: { person: Member; channel: Channel; onClose: () => void }) {
+  return (
+    <PersonDialog
+      title={CH.inviteTitle(channel.name)}
+      person={person}
+      action={CH.add}
+      run={() => inviteAll(channel.id, [person.user.id])}
+      onClose={onClose}
+    >
+      {channel.is_private && <p className="qm-hint">{CH.invitePrivate}</p>}
+    </PersonDialog>
+  );
+}

@@ -1,0 +1,223 @@
+// The person and unit menus of the organisation chart: what each offers by permission, the
+// copy items, the unit move and the way into the administration dialog.
+import type { Page } from "@playwright/test";
+import { cases, expect, requests, test } from "./fixtures";
+import { BIT, JUNHO, ME, UNIT, ok, perms, readyWith, withRoutes } from "./work-server";
+
+const GENERAL = "0190a1b2-1000-4000-8000-0000000000c1";
+const HQ = "0190a1b2-7000-4000-8000-0000000000a1";
+const DESIGN = "0190a1b2-7000-4000-8000-0000000000a2";
+// 플랫폼팀 sits under 개발본부, beside 디자인팀
+const UNITS = [
+  { id: HQ, parent_id: null, name: "개발본부", position: 0, leader_id: null },
+  { id: UNIT, parent_id: HQ, name: "플랫폼팀", position: 0, leader_id: JUNHO },
+  { id: DESIGN, parent_id: HQ, name: "디자인팀", position: 1, leader_id: null },
+];
+
+function signedIn(permissions: number, extra: Record<string, unknown> = { org_units: UNITS }) {
+  return {
+    answers: { restore_session: cases("restore_session", "stored session") },
+    defaults: { list_messages: { ok: [] } },
+    afterSignIn: [
+      ["gateway://status", "connected"],
+      ["gateway://event", readyWith(permissions, extra)],
+    ] as [string, unknown][],
+  };
+}
+
+async function chart(page: Page) {
+  await page.getByRole("button", { name: "조직도", exact: true }).click();
+  return page.locator('[data-panel="org"]');
+}
+
+const MEMBER = perms(BIT.VIEW_CHANNEL, BIT.SEND_MESSAGES);
+
+test("a member's person menus: himself, and a colleague whose conversation has no voice", async ({ open, page }) => {
+  // both are in the open channel already, so neither is offered for inviting
+  await withRoutes(page, [{ at: `GET /channels/${GENERAL}/members`, answers: [ok([ME, JUNHO])] }]);
+  await open(signedIn(MEMBER));
+  const panel = await chart(page);
+  const self = panel.locator(`[data-testid="org-person"][data-user-id="${ME}"]`);
+  await self.getByRole("button", { name: "사람 메뉴" }).click();
+  await expect(self.getByRole("menu").locator("li")).toHaveText([
+    "김민지 · @minji.kim",
+    "나에게 메시지 보내기",
+    "보낸 메시지 검색",
+    "이름 복사",
+    "아이디 복사",
+  ]);
+  await self.getByRole("button", { name: "사람 메뉴" }).click();
+  // the existing conversation with 박준호 lacks the voice right, and the member cannot start new ones
+  const other = panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"]`);
+  await other.click({ button: "right" });
+  await expect(other.getByRole("menuitem")).toHaveText([
+    "메시지 보내기",
+    "보낸 메시지 검색",
+    "이름 복사",
+    "아이디 복사",
+  ]);
+  await other.getByRole("menuitem", { name: "메시지 보내기" }).click();
+  await expect(other.getByRole("menu")).toHaveCount(0);
+  expect(await requests(page, "open_dm")).toEqual([]);
+  await expect(page.getByTestId("sidebar-item").filter({ hasText: "박준호" })).toHaveAttribute("aria-current", /./);
+
+  await other.click({ button: "right" });
+  await other.getByRole("menuitem", { name: "보낸 메시지 검색" }).click();
+  await expect(page.getByRole("tab", { name: "메시지", exact: true })).toHaveAttribute("aria-selected", "true");
+  await expect(page.getByLabel("보낸 사람")).toHaveValue(JUNHO);
+});
+
+test("copying a colleague's user name tells so; an organiser invites him into the open channel and moves him to another unit", async ({
+  open,
+  page,
+}) => {
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await withRoutes(page, [
+    { at: `GET /channels/${GENERAL}/members`, answers: [ok([ME])] },
+    { at: `POST /channels/${GENERAL}/members`, answers: [ok(null)] },
+    {
+      at: "PUT /org/members",
+      answers: [{ err: { message: "missing permission: MANAGE_ORG" } }, ok(null)],
+    },
+  ]);
+  await open(signedIn(perms(BIT.MANAGE_ORG, BIT.VIEW_CHANNEL)));
+  const panel = await chart(page);
+  const other = panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"]`);
+  await other.getByRole("button", { name: "사람 메뉴" }).click();
+  await other.getByRole("menuitem", { name: "아이디 복사" }).click();
+  await expect(page.getByRole("status").filter({ hasText: "아이디 복사 완료" })).toBeVisible();
+  expect(await page.evaluate(() => navigator.clipboard.readText())).toBe("junho.park");
+
+  await other.getByRole("button", { name: "사람 메뉴" }).click();
+  await other.getByRole("menuitem", { name: "현재 채널에 초대…" }).click();
+  const invite = page.getByRole("dialog", { name: "#일반에 사람 추가" });
+  await invite.getByRole("button", { name: "추가" }).click();
+  await expect(invite).toHaveCount(0);
+  const posts = (await requests(page, "api_call")).filter((a) => a.method === "POST");
+  expect(posts.map((a) => [a.path, a.body])).toEqual([[`/channels/${GENERAL}/members`, { user_ids: [JUNHO] }]]);
+
+  await other.click({ button: "right" });
+  await expect(other.getByRole("menuitem", { name: "사원관리…" })).toHaveCount(0);
+  await other.getByRole("menuitem", { name: "소속 변경…" }).click();
+  const dialog = page.getByRole("dialog", { name: "소속 변경" });
+  await expect(dialog.getByText("현재 소속 · 개발본부 › 플랫폼팀")).toBeVisible();
+  const select = dialog.getByLabel("새 소속");
+  await expect(select.locator("option")).toHaveText([
+    "개발본부",
+    "개발본부 › 플랫폼팀",
+    "개발본부 › 디자인팀",
+    "소속 미지정",
+  ]);
+  await select.selectOption({ label: "개발본부 › 디자인팀" });
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog.getByRole("alert")).toHaveText("소속을 변경할 수 없습니다.");
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog).toHaveCount(0);
+  await expect(page.getByRole("status").filter({ hasText: "박준호님의 소속을 변경했습니다." })).toBeVisible();
+  const puts = (await requests(page, "api_call")).filter((a) => a.path === "/org/members");
+  expect(puts.map((a) => [a.method, a.body])).toEqual([
+    ["PUT", [{ user_id: JUNHO, org_unit_id: DESIGN }]],
+    ["PUT", [{ user_id: JUNHO, org_unit_id: DESIGN }]],
+  ]);
+});
+
+test("the unit menu: a member copies and exports, an organiser opens the unit in administration", async ({
+  open,
+  page,
+}) => {
+  await open(signedIn(MEMBER));
+  let panel = await chart(page);
+  const head = (p: typeof panel) =>
+    p.locator(".qm-unit-head").filter({ has: page.locator(`[data-unit-id="${UNIT}"]`) });
+  await head(panel).getByRole("button", { name: "조직 메뉴" }).click();
+  await expect(head(panel).getByRole("menu").locator("li")).toHaveText([
+    "플랫폼팀 · 2명",
+    "접기",
+    "부서 연락처 내보내기…",
+    "조직 이름 복사",
+    "전체 경로 복사",
+  ]);
+  await head(panel).getByRole("menuitem", { name: "부서 연락처 내보내기…" }).click();
+  const exporter = page.getByRole("dialog", { name: "조직도 연락처 내보내기" });
+  await expect(exporter.getByLabel("내보낼 범위")).toHaveValue(`unit:${UNIT}`);
+  await exporter.getByRole("button", { name: "취소" }).click();
+
+  await page.reload();
+  await open(signedIn(perms(BIT.MANAGE_ORG)));
+  panel = await chart(page);
+  await head(panel).click({ button: "right" });
+  await head(panel).getByRole("menuitem", { name: "이름 바꾸기…" }).click();
+  const admin = page.getByRole("dialog", { name: "워크스페이스 관리" });
+  await expect(admin.getByRole("tab", { name: "조직도" })).toHaveAttribute("aria-selected", "true");
+  await expect(admin.getByRole("heading", { name: "플랫폼팀" })).toBeVisible();
+});
+
+// 김민지 (the user) without a unit
+const UNPLACED = (readyWith(0) as { d: { members: { user: { id: string }; profile: object }[] } }).d.members.map((m) =>
+  m.user.id === ME ? { ...m, profile: { ...m.profile, org_unit_id: null } } : m,
+);
+const EMPTY_CASES: [string, number, Record<string, unknown>, string[], boolean][] = [
+  [
+    "a member sees an empty chart",
+    MEMBER,
+    { org_units: [] },
+    ["아직 조직도가 없습니다", "관리자가 조직도를 등록하면 여기에 표시됩니다."],
+    false,
+  ],
+  [
+    "an organiser sees an empty chart",
+    perms(BIT.MANAGE_ORG),
+    { org_units: [] },
+    ["아직 조직도가 없습니다", "위의 편집 버튼을 눌러 본부와 팀을 만들어 보세요."],
+    true,
+  ],
+  [
+    "a member without a unit",
+    MEMBER,
+    { org_units: UNITS, members: UNPLACED },
+    ["내 소속이 아직 지정되지 않았습니다. 관리자에게 요청하세요."],
+    false,
+  ],
+];
+for (const [who, permissions, extra, texts, edit] of EMPTY_CASES) {
+  test(`the chart's notes: ${who}`, async ({ open, page }) => {
+    await open(signedIn(permissions, extra));
+    const panel = await chart(page);
+    for (const t of texts) await expect(panel.getByText(t)).toBeVisible();
+    const button = panel.getByRole("button", { name: "조직도 편집" });
+    if (!edit) await expect(button).toHaveCount(0);
+    else {
+      await button.click();
+      const admin = page.getByRole("dialog", { name: "워크스페이스 관리" });
+      await expect(admin.getByRole("tab", { name: "조직도" })).toHaveAttribute("aria-selected", "true");
+    }
+  });
+}
+
+test("an account manager goes from the person menu to that member's management", async ({ open, page }) => {
+  await withRoutes(page, [
+    { at: "GET /admin/employment", answers: [ok(cases("api_call", "employment list")[0]!.answer)] },
+  ]);
+  await open(signedIn(perms(BIT.MANAGE_USERS)));
+  const panel = await chart(page);
+  const other = panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"]`);
+  await other.getByRole("button", { name: "사람 메뉴" }).click();
+  await expect(other.getByRole("menuitem", { name: "소속 변경…" })).toHaveCount(0);
+  await other.getByRole("menuitem", { name: "사원관리…" }).click();
+  await expect(
+    page.getByRole("dialog", { name: "워크스페이스 관리" }).getByRole("tab", { name: "사원관리" }),
+  ).toHaveAttribute("aria-selected", "true");
+  await expect(page.getByRole("dialog", { name: "사원관리 · 박준호 (@junho.park)" })).toBeVisible();
+});
+
+test("the online list has the same person menu", async ({ open, page }) => {
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await open(signedIn(MEMBER));
+  await page.getByRole("button", { name: /^접속 중/ }).click();
+  const row = page.locator('[data-panel="online"] [data-testid="person-row"]').filter({ hasText: "박준호" });
+  await row.click({ button: "right" });
+  await expect(row.getByRole("menu").locator("li").first()).toHaveText("박준호 · @junho.park");
+  await row.getByRole("menuitem", { name: "이름 복사" }).click();
+  await expect(page.getByRole("status").filter({ hasText: "이름 복사 완료" })).toBeVisible();
+  expect(await page.evaluate(() => navigator.clipboard.readText())).toBe("박준호");
+});
