@@ -78,6 +78,25 @@ export function docx(text: string, linkText: string, href: string): Uint8Array {
   });
 }
 
+/** A Hangul package of one section with one paragraph per text. */
+export function hwpx(...paragraphs: string[]): Uint8Array {
+  const runs = paragraphs.map((t) => `<hp:p><hp:run><hp:t>${t}</hp:t></hp:run></hp:p>`).join("");
+  return zip({
+    mimetype: "application/hwp+zip",
+    "Contents/section0.xml":
+      `<?xml version="1.0" encoding="UTF-8"?><hs:sec xmlns:hs="http://www.hancom.co.kr/hwpml/2011/section" ` +
+      `xmlns:hp="http://www.hancom.co.kr/hwpml/2011/paragraph">${runs}</hs:sec>`,
+  });
+}
+
+/** The package with its first entry claiming the given uncompressed size in the directory. */
+export function claimingSize(pkg: Uint8Array, size: number): Uint8Array {
+  const out = pkg.slice();
+  const v = new DataView(out.buffer);
+  v.setUint32(v.getUint32(out.length - 6, true) + 24, size, true);
+  return out;
+}
+
 /** A workbook of one sheet holding the given rows. */
 export function xlsx(sheet: string, rows: (string | number)[][]): Uint8Array {
   const book = XLSX.utils.book_new();

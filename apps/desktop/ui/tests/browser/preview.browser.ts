@@ -1,7 +1,7 @@
 // Document previews in the browser: a real PDF drawn through the engine's worker, Word and
 // spreadsheet files in the sandboxed frame, opened from file-search hits.
 import type { Page } from "@playwright/test";
-import { base64, docx, pdf, xlsx } from "../documents";
+import { base64, claimingSize, docx, hwpx, pdf, xlsx } from "../documents";
 import { cases, expect, requests, test, type Native } from "./fixtures";
 
 const id = (n: number) => `0190a1b2-4000-4000-8000-${String(n).padStart(12, "0")}`;
@@ -106,8 +106,11 @@ test("a Word document shows in the sandboxed frame, where a link click goes nowh
 }) => {
   const page = await open(
     searching(
-      [{ filename: "보고서.docx" }],
-      [{ answerBytes: base64(docx("분기 실적 요약", "외부 자료", "http://127.0.0.1:9/away")) }],
+      [{ filename: "보고서.docx" }, { filename: "스크립트 보고.docx" }],
+      [
+        { answerBytes: base64(docx("분기 실적 요약", "외부 자료", "http://127.0.0.1:9/away")) },
+        { answerBytes: base64(docx("요약", "누르기", "javascript:alert(1)")) },
+      ],
     ),
   );
   let left = 0;
@@ -150,21 +153,27 @@ test("a Word document shows in the sandboxed frame, where a link click goes nowh
   await page.keyboard.press("Escape");
   await expect(dialog).toHaveCount(0);
   expect(left).toBe(0);
+
+  // markup from a document is sanitised before it enters the frame: a script address is dropped
+  await openHit(page, "스크립트 보고.docx");
+  await expect.poll(async () => (await framed(page)).text).toContain("누르기");
+  const links = await page.evaluate(() =>
+    [
+      ...document
+        .querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]')!
+        .contentDocument!.querySelector("main")!
+        .shadowRoot!.querySelectorAll("a"),
+    ].map((a) => a.getAttribute("href")),
+  );
+  expect(links).toEqual([null]);
 });
 
-test("a spreadsheet opens as a grid at actual size in a frame that allows scripts; old formats say they cannot show", async ({
-  open,
-}) => {
+test("a spreadsheet opens as a grid at actual size in a frame that allows scripts", async ({ open }) => {
   const book = xlsx("매출", [
     ["품목", "금액"],
     ["사과", 1200],
   ]);
-  const page = await open(
-    searching(
-      [{ filename: "매출 보고.xlsx" }, { filename: "옛 보고.hwp" }],
-      [{ answerBytes: base64(book) }, { answerBytes: base64(new Uint8Array([0xd0, 0xcf, 0x11, 0xe0])) }],
-    ),
-  );
+  const page = await open(searching([{ filename: "매출 보고.xlsx" }], [{ answerBytes: base64(book) }]));
   await search(page);
   const dialog = await openHit(page, "매출 보고.xlsx");
   await expect.poll(async () => (await framed(page)).text).toContain("매출");
@@ -184,10 +193,41 @@ test("a spreadsheet opens as a grid at actual size in a frame that allows script
   await expect(dialog.getByRole("button", { name: "100%" })).toHaveAttribute("title", "너비에 맞추기");
   await dialog.getByRole("button", { name: "닫기" }).click();
   await expect(dialog).toHaveCount(0);
+});
 
-  const old = await openHit(page, "옛 보고.hwp");
-  await expect(old.getByRole("alert")).toHaveText(
-    "문서를 표시할 수 없습니다. 암호가 걸려 있거나 지원하지 않는 형식일 수 있습니다. 원본을 내려받아 확인해 주세요.다시 시도",
+test("a Hangul package shows its text; one too large unpacked, or a format without an open renderer, cannot show", async ({
+  open,
+}) => {
+  const doc = hwpx("공문 제목", "본문 첫 줄");
+  const page = await open(
+    searching(
+      [
+        { filename: "공문 보고.hwpx" },
+        { filename: "큰 보고.hwpx" },
+        { filename: "옛 보고.hwp" },
+        { filename: "옛 보고.doc" },
+      ],
+      // answered in the order the hits are opened below
+      [doc, claimingSize(doc, 134_217_729), new Uint8Array([0xd0, 0xcf, 0x11, 0xe0]), new Uint8Array([0xd0, 0xcf])].map(
+        (b) => ({ answerBytes: base64(b) }),
+      ),
+    ),
   );
-  await expect(old.getByRole("button", { name: "확대" })).toHaveCount(0);
+  await search(page);
+  const shown = await openHit(page, "공문 보고.hwpx");
+  await expect.poll(async () => (await framed(page)).text).toContain("본문 첫 줄");
+  expect((await framed(page)).sandbox).toBe("allow-same-origin");
+  await page.keyboard.press("Escape");
+  await expect(shown).toHaveCount(0);
+
+  for (const name of ["큰 보고.hwpx", "옛 보고.hwp", "옛 보고.doc"]) {
+    const dialog = await openHit(page, name);
+    await expect(dialog.getByRole("alert").locator("p")).toHaveText(
+      "문서를 표시할 수 없습니다. 암호가 걸려 있거나 지원하지 않는 형식일 수 있습니다. 원본을 내려받아 확인해 주세요.",
+    );
+    await expect(dialog.getByRole("button", { name: "다시 시도" })).toBeVisible();
+    await expect(dialog.getByRole("button", { name: "확대" })).toHaveCount(0);
+    await page.keyboard.press("Escape");
+    await expect(dialog).toHaveCount(0);
+  }
 });

@@ -10,7 +10,7 @@ import {
   previewKind,
 } from "../../src/conversation/preview";
 import { zipExpandedSize } from "../../src/preview/zip";
-import { zip } from "../documents";
+import { claimingSize, zip } from "../documents";
 
 describe("preview kind", () => {
   it.each([
@@ -96,10 +96,6 @@ describe("ZIP expanded size", () => {
     expect(zipExpandedSize(new Uint8Array(0))).toBeNull();
     // the end record kept, the entries it points at cut away
     expect(zipExpandedSize(pkg.slice(pkg.length - 22))).toBeNull();
-    const big = pkg.slice();
-    const v = new DataView(big.buffer);
-    const entry = v.getUint32(big.length - 6, true);
-    v.setUint32(entry + 24, 0xffffffff, true);
-    expect(zipExpandedSize(big)).toBeNull();
+    expect(zipExpandedSize(claimingSize(pkg, 0xffffffff))).toBeNull();
   });
 });
