@@ -115,3 +115,70 @@ export async function pdf(colours: [number, number, number][]): Promise<Uint8Arr
 }
 
 export const base64 = (b: Uint8Array) => Buffer.from(b).toString("base64");
+
+/** A slide deck of one slide holding one text box. */
+export function pptx(text: string): Uint8Array {
+  const p = "http://schemas.openxmlformats.org/presentationml/2006/main";
+  const a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+  const r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const ct = "application/vnd.openxmlformats-officedocument.presentationml";
+  const rels = (...items: [string, string, string][]) =>
+    `<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">` +
+    items.map(([id, type, target]) => `<Relationship Id="${id}" Type="${rel}/${type}" Target="${target}"/>`).join("") +
+    `</Relationships>`;
+  const tree = (shapes = "") =>
+    `<p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>${shapes}</p:spTree></p:cSld>`;
+  const box =
+    `<p:sp><p:nvSpPr><p:cNvPr id="2" name="Text"/><p:cNvSpPr txBox="1"/><p:nvPr/></p:nvSpPr>` +
+    `<p:spPr><a:xfrm><a:off x="914400" y="914400"/><a:ext cx="7315200" cy="914400"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></p:spPr>` +
+    `<p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang="ko-KR" sz="2800"/><a:t>${text}</a:t></a:r></a:p></p:txBody></p:sp>`;
+  const colour = (name: string, rgb: string) => `<a:${name}><a:srgbClr val="${rgb}"/></a:${name}>`;
+  const theme =
+    `<?xml version="1.0" encoding="UTF-8"?><a:theme xmlns:a="${a}" name="T"><a:themeElements>` +
+    `<a:clrScheme name="T">${colour("dk1", "000000")}${colour("lt1", "FFFFFF")}${colour("dk2", "1F2937")}${colour("lt2", "F3F4F6")}` +
+    ["accent1", "accent2", "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"]
+      .map((n) => colour(n, "3366CC"))
+      .join("") +
+    `</a:clrScheme><a:fontScheme name="T"><a:majorFont><a:latin typeface="Arial"/><a:ea typeface=""/><a:cs typeface=""/></a:majorFont>` +
+    `<a:minorFont><a:latin typeface="Arial"/><a:ea typeface=""/><a:cs typeface=""/></a:minorFont></a:fontScheme>` +
+    `<a:fmtScheme name="T"><a:fillStyleLst/><a:lnStyleLst/><a:effectStyleLst/><a:bgFillStyleLst/></a:fmtScheme>` +
+    `</a:themeElements></a:theme>`;
+  const ns = `xmlns:p="${p}" xmlns:a="${a}" xmlns:r="${r}"`;
+  return zip({
+    "[Content_Types].xml":
+      `<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">` +
+      `<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>` +
+      `<Default Extension="xml" ContentType="application/xml"/>` +
+      `<Override PartName="/ppt/presentation.xml" ContentType="${ct}.presentation.main+xml"/>` +
+      `<Override PartName="/ppt/slides/slide1.xml" ContentType="${ct}.slide+xml"/>` +
+      `<Override PartName="/ppt/slideLayouts/slideLayout1.xml" ContentType="${ct}.slideLayout+xml"/>` +
+      `<Override PartName="/ppt/slideMasters/slideMaster1.xml" ContentType="${ct}.slideMaster+xml"/>` +
+      `<Override PartName="/ppt/theme/theme1.xml" ContentType="application/vnd.openxmlformats-officedocument.theme+xml"/></Types>`,
+    "_rels/.rels": rels(["rId1", "officeDocument", "ppt/presentation.xml"]),
+    "ppt/presentation.xml":
+      `<?xml version="1.0" encoding="UTF-8"?><p:presentation ${ns}>` +
+      `<p:sldMasterIdLst><p:sldMasterId id="2147483648" r:id="rId1"/></p:sldMasterIdLst>` +
+      `<p:sldIdLst><p:sldId id="256" r:id="rId2"/></p:sldIdLst>` +
+      `<p:sldSz cx="9144000" cy="5143500"/><p:notesSz cx="6858000" cy="9144000"/>` +
+      `<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz="1800"/></a:lvl1pPr></p:defaultTextStyle></p:presentation>`,
+    "ppt/_rels/presentation.xml.rels": rels(
+      ["rId1", "slideMaster", "slideMasters/slideMaster1.xml"],
+      ["rId2", "slide", "slides/slide1.xml"],
+      ["rId3", "theme", "theme/theme1.xml"],
+    ),
+    "ppt/slides/slide1.xml": `<?xml version="1.0" encoding="UTF-8"?><p:sld ${ns}>${tree(box)}</p:sld>`,
+    "ppt/slides/_rels/slide1.xml.rels": rels(["rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"]),
+    "ppt/slideLayouts/slideLayout1.xml": `<?xml version="1.0" encoding="UTF-8"?><p:sldLayout ${ns}>${tree()}</p:sldLayout>`,
+    "ppt/slideLayouts/_rels/slideLayout1.xml.rels": rels(["rId1", "slideMaster", "../slideMasters/slideMaster1.xml"]),
+    "ppt/slideMasters/slideMaster1.xml":
+      `<?xml version="1.0" encoding="UTF-8"?><p:sldMaster ${ns}>${tree()}` +
+      `<p:clrMap bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" accent3="accent3" accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/>` +
+      `<p:sldLayoutIdLst><p:sldLayoutId id="2147483649" r:id="rId1"/></p:sldLayoutIdLst></p:sldMaster>`,
+    "ppt/slideMasters/_rels/slideMaster1.xml.rels": rels(
+      ["rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"],
+      ["rId2", "theme", "../theme/theme1.xml"],
+    ),
+    "ppt/theme/theme1.xml": theme,
+  });
+}

@@ -149,7 +149,7 @@ const BASE_STYLE = `
 .sheet table{border-collapse:collapse;background:#fff;font:13px sans-serif}
 .sheet th,.sheet td{border:1px solid #d5dae3;padding:2px 6px;white-space:pre;text-align:left}
 .sheet th{background:#f3f5f9;color:#5b6270;font-weight:500}
-[data-docx-responsive-frame] section.docx{margin:0 auto 16px;box-shadow:0 1px 4px rgba(0,0,0,.15)}
+[data-docx-responsive-frame] section.docx{margin:0 auto 16px;background:#fff;box-shadow:0 1px 4px rgba(0,0,0,.15)}
 `;
 
 /** A viewer on the host element for one file; its zoom changes are reported to onZoom. */

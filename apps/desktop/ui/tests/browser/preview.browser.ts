@@ -1,7 +1,7 @@
 // Document previews in the browser: a real PDF drawn through the engine's worker, Word and
 // spreadsheet files in the sandboxed frame, opened from file-search hits.
 import type { Page } from "@playwright/test";
-import { base64, claimingSize, docx, hwpx, pdf, xlsx } from "../documents";
+import { base64, claimingSize, docx, hwpx, pdf, pptx, xlsx } from "../documents";
 import { cases, expect, requests, test, type Native } from "./fixtures";
 
 const id = (n: number) => `0190a1b2-4000-4000-8000-${String(n).padStart(12, "0")}`;
@@ -230,4 +230,15 @@ test("a Hangul package shows its text; one too large unpacked, or a format witho
     await page.keyboard.press("Escape");
     await expect(dialog).toHaveCount(0);
   }
+});
+
+test("a slide deck shows its slides in a frame without scripts", async ({ open }) => {
+  const page = await open(searching([{ filename: "발표 보고.pptx" }], [{ answerBytes: base64(pptx("분기 발표")) }]));
+  await search(page);
+  const dialog = await openHit(page, "발표 보고.pptx");
+  await expect.poll(async () => (await framed(page)).text).toContain("분기 발표");
+  expect((await framed(page)).sandbox).toBe("allow-same-origin");
+  await expect(dialog.getByText("문서를 불러오는 중…")).toHaveCount(0);
+  await page.keyboard.press("Escape");
+  await expect(dialog).toHaveCount(0);
 });
