@@ -78,14 +78,17 @@ export function docx(text: string, linkText: string, href: string): Uint8Array {
   });
 }
 
-/** A Hangul package of one section with one paragraph per text. */
-export function hwpx(...paragraphs: string[]): Uint8Array {
+/** A Hangul package of one section: its paragraphs, then a one-cell table whose cell spans
+ * the given number of columns (written into the XML escaped). */
+export function hwpx(paragraphs: string[], span = "1"): Uint8Array {
   const runs = paragraphs.map((t) => `<hp:p><hp:run><hp:t>${t}</hp:t></hp:run></hp:p>`).join("");
+  const attr = span.replaceAll("&", "&amp;").replaceAll('"', "&quot;").replaceAll("<", "&lt;");
+  const table = `<hp:tbl><hp:tr><hp:tc colSpan="${attr}"><hp:p><hp:run><hp:t>칸</hp:t></hp:run></hp:p></hp:tc></hp:tr></hp:tbl>`;
   return zip({
     mimetype: "application/hwp+zip",
     "Contents/section0.xml":
       `<?xml version="1.0" encoding="UTF-8"?><hs:sec xmlns:hs="http://www.hancom.co.kr/hwpml/2011/section" ` +
-      `xmlns:hp="http://www.hancom.co.kr/hwpml/2011/paragraph">${runs}</hs:sec>`,
+      `xmlns:hp="http://www.hancom.co.kr/hwpml/2011/paragraph">${runs}${table}</hs:sec>`,
   });
 }
 

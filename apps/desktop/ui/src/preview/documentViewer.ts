@@ -30,9 +30,14 @@ const ZOOM_MAX = 4;
 const ZOOM_STEP = 1.25;
 
 const purifier = createPurifier(window);
-// embedded images and fonts stay; anything the document would fetch from elsewhere goes
-purifier.addHook("uponSanitizeAttribute", (_node, data) => {
-  if (/^(src|srcset|poster|xlink:href)$/i.test(data.attrName) && !/^(data|blob):/i.test(data.attrValue.trim()))
+purifier.addHook("uponSanitizeAttribute", (node, data) => {
+  const name = data.attrName.toLowerCase();
+  // A document's links keep their text and lose their address. Not every engine runs the
+  // page's listeners inside a frame without scripts (WebKit runs none), so cancelling the
+  // click there is not enough to keep it from going anywhere.
+  if (name === "href" && /^(a|area)$/i.test(node.nodeName)) data.keepAttr = false;
+  // embedded images and fonts stay; anything the document would fetch from elsewhere goes
+  else if (/^(src|srcset|poster|href|xlink:href)$/.test(name) && !/^(data|blob):/i.test(data.attrValue.trim()))
     data.keepAttr = false;
 });
 const sanitize = (html: string) => purifier.sanitize(html, { FORCE_BODY: true, ADD_TAGS: ["style"] });

@@ -106,11 +106,8 @@ test("a Word document shows in the sandboxed frame, where a link click goes nowh
 }) => {
   const page = await open(
     searching(
-      [{ filename: "보고서.docx" }, { filename: "스크립트 보고.docx" }],
-      [
-        { answerBytes: base64(docx("분기 실적 요약", "외부 자료", "http://127.0.0.1:9/away")) },
-        { answerBytes: base64(docx("요약", "누르기", "javascript:alert(1)")) },
-      ],
+      [{ filename: "보고서.docx" }],
+      [{ answerBytes: base64(docx("분기 실적 요약", "외부 자료", "http://127.0.0.1:9/away")) }],
     ),
   );
   let left = 0;
@@ -137,35 +134,23 @@ test("a Word document shows in the sandboxed frame, where a link click goes nowh
   await fitted.click();
   await expect(fitted).toHaveText(label!);
 
-  // the link lives in the viewer's shadow root; click it where it is drawn
+  // the link keeps its text and loses its address; it lives in the viewer's shadow root, so
+  // it is clicked where it is drawn
   const box = await page.evaluate(() => {
     const f = document.querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]')!;
-    const a = f.contentDocument!.querySelector("main")!.shadowRoot!.querySelector("a[href]")!;
+    const a = f.contentDocument!.querySelector("main")!.shadowRoot!.querySelector("a")!;
     a.scrollIntoView();
     const o = f.getBoundingClientRect();
     const r = a.getBoundingClientRect();
     return { x: o.left + r.left + r.width / 2, y: o.top + r.top + r.height / 2, href: a.getAttribute("href") };
   });
-  expect(box.href).toBe("http://127.0.0.1:9/away");
+  expect(box.href).toBeNull();
   await page.mouse.click(box.x, box.y);
   await page.mouse.click(box.x, box.y, { button: "middle" });
   await expect.poll(async () => (await framed(page)).text).toContain("외부 자료");
   await page.keyboard.press("Escape");
   await expect(dialog).toHaveCount(0);
   expect(left).toBe(0);
-
-  // markup from a document is sanitised before it enters the frame: a script address is dropped
-  await openHit(page, "스크립트 보고.docx");
-  await expect.poll(async () => (await framed(page)).text).toContain("누르기");
-  const links = await page.evaluate(() =>
-    [
-      ...document
-        .querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]')!
-        .contentDocument!.querySelector("main")!
-        .shadowRoot!.querySelectorAll("a"),
-    ].map((a) => a.getAttribute("href")),
-  );
-  expect(links).toEqual([null]);
 });
 
 test("a spreadsheet opens as a grid at actual size in a frame that allows scripts", async ({ open }) => {
@@ -198,7 +183,9 @@ test("a spreadsheet opens as a grid at actual size in a frame that allows script
 test("a Hangul package shows its text; one too large unpacked, or a format without an open renderer, cannot show", async ({
   open,
 }) => {
-  const doc = hwpx("공문 제목", "본문 첫 줄");
+  // the renderer copies a cell's span into its markup as it is; what that smuggles in must not
+  // reach out of the frame
+  const doc = hwpx(["공문 제목", "본문 첫 줄"], '2"><img src="http://127.0.0.1:9/seen.png"><i x="');
   const page = await open(
     searching(
       [
@@ -213,10 +200,24 @@ test("a Hangul package shows its text; one too large unpacked, or a format witho
       ),
     ),
   );
+  let fetched = 0;
+  await page.route("http://127.0.0.1:9/**", (r) => {
+    fetched++;
+    return r.fulfill({ body: "" });
+  });
   await search(page);
   const shown = await openHit(page, "공문 보고.hwpx");
   await expect.poll(async () => (await framed(page)).text).toContain("본문 첫 줄");
   expect((await framed(page)).sandbox).toBe("allow-same-origin");
+  const cell = await page.evaluate(() => {
+    const td = document
+      .querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]')!
+      .contentDocument!.querySelector("main")!
+      .shadowRoot!.querySelector("td")!;
+    return [td.textContent, td.getAttribute("colspan"), td.querySelector("img")?.getAttribute("src")];
+  });
+  expect(cell).toEqual(["칸", "2", null]);
+  expect(fetched).toBe(0);
   await page.keyboard.press("Escape");
   await expect(shown).toHaveCount(0);
 
