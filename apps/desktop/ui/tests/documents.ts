@@ -185,3 +185,27 @@ export function pptx(text: string): Uint8Array {
     "ppt/theme/theme1.xml": theme,
   });
 }
+
+/** A one-page PDF locked by the standard security handler with a password that is not empty. */
+export function lockedPdf(): Uint8Array {
+  const hex = (byte: number) => byte.toString(16).padStart(2, "0").repeat(32);
+  const objects = [
+    "<</Type/Catalog/Pages 2 0 R>>",
+    "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+    "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]>>",
+    // owner and user entries that no empty password opens
+    `<</Filter/Standard/V 1/R 2/O<${hex(0x11)}>/U<${hex(0x22)}>/P -4>>`,
+  ];
+  let out = "%PDF-1.4\n";
+  const offsets = objects.map((body, i) => {
+    const at = out.length;
+    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return at;
+  });
+  const xref = out.length;
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  out += offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("");
+  out += `trailer\n<</Size ${objects.length + 1}/Root 1 0 R/Encrypt 4 0 R/ID[<${"ab".repeat(16)}><${"ab".repeat(16)}>]>>\n`;
+  out += `startxref\n${xref}\n%%EOF\n`;
+  return new TextEncoder().encode(out);
+}

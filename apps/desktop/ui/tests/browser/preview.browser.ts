@@ -1,7 +1,7 @@
 // Document previews in the browser: a real PDF drawn through the engine's worker, Word and
 // spreadsheet files in the sandboxed frame, opened from file-search hits.
 import type { Page } from "@playwright/test";
-import { base64, claimingSize, docx, hwpx, pdf, pptx, xlsx } from "../documents";
+import { base64, claimingSize, docx, hwpx, lockedPdf, pdf, pptx, xlsx } from "../documents";
 import { cases, expect, requests, test, type Native } from "./fixtures";
 
 const id = (n: number) => `0190a1b2-4000-4000-8000-${String(n).padStart(12, "0")}`;
@@ -58,15 +58,26 @@ const framed = (page: Page) =>
     };
   });
 
-test("a PDF opens page by page through the engine's worker, and a broken file can be retried", async ({ open }) => {
+test("a PDF opens page by page through the engine's worker; a broken file can be retried, a locked one asks for its password", async ({
+  open,
+}) => {
   const two = await pdf([
     [1, 0, 0],
     [0, 0, 1],
   ]);
   const page = await open(
     searching(
-      [{ filename: "분기 보고서.pdf" }, { filename: "보고 메모.txt" }, { filename: "큰 보고서.pdf", size: 20_971_521 }],
-      [{ answerBytes: base64(new TextEncoder().encode("not a pdf")) }, { answerBytes: base64(two) }],
+      [
+        { filename: "분기 보고서.pdf" },
+        { filename: "보고 메모.txt" },
+        { filename: "큰 보고서.pdf", size: 20_971_521 },
+        { filename: "잠긴 보고서.pdf" },
+      ],
+      [
+        { answerBytes: base64(new TextEncoder().encode("not a pdf")) },
+        { answerBytes: base64(two) },
+        { answerBytes: base64(lockedPdf()) },
+      ],
     ),
   );
   const view = await search(page);
@@ -99,6 +110,10 @@ test("a PDF opens page by page through the engine's worker, and a broken file ca
   ]);
   await page.keyboard.press("Escape");
   await expect(dialog).toHaveCount(0);
+
+  const locked = await openHit(page, "잠긴 보고서.pdf");
+  await expect(locked.getByRole("alert").locator("p")).toHaveText("암호가 필요한 PDF입니다.");
+  await expect(locked.getByRole("button", { name: "다시 시도" })).toBeVisible();
 });
 
 test("a Word document shows in the sandboxed frame, where a link click goes nowhere and Escape closes", async ({
