@@ -108,7 +108,13 @@ export function OfficeViewer({
         {shown === "loading" && <p className="vq-hint vq-office-status">{T.docLoading}</p>}
         {typeof shown === "object" && (
           <div className="vq-office-status">
-            <Failure text={shown.error} onRetry={() => setAttempt((a) => a + 1)} />
+            <Failure
+              text={shown.error}
+              onRetry={() => {
+                setShown("loading");
+                setAttempt((a) => a + 1);
+              }}
+            />
           </div>
         )}
       </div>
