@@ -2,8 +2,9 @@
 import { defineConfig } from "vite";
 
 // The executable embeds dist/ and sends a security policy that admits only the
-// application's own scripts and styles, so nothing may be inlined: every asset is a
-// file named <module>-<8-character content hash>.<ext>.
+// application's own scripts (inline styles are allowed), so no script may be inlined: every
+// asset is a file named <module>-<8-character content hash>.<ext>. The PDF engine's worker is
+// one of these assets, imported by its address.
 export default defineConfig({
   base: "/",
   build: {

@@ -51,3 +51,25 @@ export function cardNote(f: PreviewSource, sizeText: string): string {
 /** A file size as people read it: B, KB, or MB with one decimal. */
 export const fileSize = (n: number) =>
   n >= 1024 ** 2 ? `${(n / 1024 ** 2).toFixed(1)}MB` : n >= 1024 ? `${Math.round(n / 1024)}KB` : `${n}B`;
+
+/** The renderer that shows an office file, by its extension; null when no open renderer reads it. */
+export type OfficeFamily = "word" | "sheet" | "slides" | "hwpx";
+const FAMILIES: [RegExp, OfficeFamily][] = [
+  [/\.(docx|docm|dotx|dotm)$/i, "word"],
+  [/\.(xls|xlsx|xlsm|xlsb|xlt|xltx|xltm)$/i, "sheet"],
+  [/\.(pptx|pptm|potx|potm|ppsx|ppsm)$/i, "slides"],
+  [/\.hwpx$/i, "hwpx"],
+];
+export const officeFamily = (name: string): OfficeFamily | null => FAMILIES.find(([re]) => re.test(name))?.[1] ?? null;
+
+const SCRIPTED_FRAME = /\.(xls|xlsx|xlsm|xlsb|xlt|xltx|xltm|ppt|pot)$/i;
+/** The document frame's sandbox: spreadsheets and old slide decks get scripts, the rest do not. */
+export const frameSandbox = (name: string) =>
+  SCRIPTED_FRAME.test(name) ? "allow-same-origin allow-scripts" : "allow-same-origin";
+
+/** Spreadsheets open at their actual size, every other document fitted to the width. */
+export const officeFit = (name: string): "actual" | "width" =>
+  /\.(xls|xlsx|xlsm|xlsb|xlt|xltx|xltm)$/i.test(name) ? "actual" : "width";
+
+/** The scale a PDF page is drawn at: as large as fits 2000 by 4000 pixels. */
+export const pdfScale = (width: number, height: number) => Math.min(2000 / width, 4000 / height);

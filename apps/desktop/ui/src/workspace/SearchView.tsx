@@ -24,6 +24,7 @@ import {
 } from "./search";
 import { SEARCH as T } from "./texts";
 import { ErrorLine } from "../shell/Popups";
+import { PreviewButton } from "../preview";
 
 interface Criteria {
   q: string;
@@ -391,7 +392,7 @@ export function SearchView() {
                 found?.fileTotal ?? 0,
                 (found?.files ?? []).map((f) => (
                   <li key={f.id} className="vq-search-hit">
-                    <Marked text={f.filename} words={words} />
+                    <Marked text={f.filename} words={words} /> <PreviewButton file={f} />
                   </li>
                 )),
               ],

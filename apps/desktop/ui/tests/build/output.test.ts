@@ -5,8 +5,9 @@ import crypto from "node:crypto";
 import { fileURLToPath } from "node:url";
 
 // Checks the build output that the executable embeds: under a policy of script-src 'self'
-// nothing may run inline, every script must be a file of its own, and the page itself keeps
-// its styles in the stylesheet (components may still set inline styles).
+// nothing may run inline and every script must be a file of its own. Inline styles are
+// allowed (renderers write <style> elements), but the page itself keeps its styles in the
+// stylesheet.
 
 const DIST = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../dist");
 
@@ -56,7 +57,7 @@ describe("build output", () => {
       expect(css).not.toMatch(/url\(\s*["']?data:/);
       expect(css).toMatch(/font-family:\s*"?Pretendard Variable/);
     }
-    for (const f of all.filter((p) => p.endsWith(".js"))) {
+    for (const f of all.filter((p) => /\.m?js$/.test(p))) {
       const js = fs.readFileSync(path.join(DIST, f), "utf8");
       // matched as booleans: a failure must not print a whole bundle
       expect(/\beval\(|new Function\(/.test(js), `${f} compiles code at run time`).toBe(false);

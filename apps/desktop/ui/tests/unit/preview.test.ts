@@ -1,5 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { cardNote, decodeText, documentKindByName, previewKind } from "../../src/conversation/preview";
+import {
+  cardNote,
+  decodeText,
+  documentKindByName,
+  frameSandbox,
+  officeFamily,
+  officeFit,
+  pdfScale,
+  previewKind,
+} from "../../src/conversation/preview";
+import { zipExpandedSize } from "../../src/preview/zip";
+import { claimingSize, zip } from "../documents";
 
 describe("preview kind", () => {
   it.each([
@@ -37,5 +48,54 @@ describe("text decoding", () => {
     expect(decodeText(new TextEncoder().encode("안녕하세요"))).toBe("안녕하세요");
     // "한글" in EUC-KR
     expect(decodeText(new Uint8Array([0xc7, 0xd1, 0xb1, 0xdb]))).toBe("한글");
+  });
+});
+
+describe("office documents", () => {
+  it.each([
+    // name, renderer, frame sandbox, fit
+    ["보고.DOCX", "word", "allow-same-origin", "width"],
+    ["양식.dotm", "word", "allow-same-origin", "width"],
+    ["옛문서.doc", null, "allow-same-origin", "width"],
+    ["매출.xlsx", "sheet", "allow-same-origin allow-scripts", "actual"],
+    ["옛매출.XLS", "sheet", "allow-same-origin allow-scripts", "actual"],
+    ["틀.xltm", "sheet", "allow-same-origin allow-scripts", "actual"],
+    ["발표.pptx", "slides", "allow-same-origin", "width"],
+    ["쇼.ppsm", "slides", "allow-same-origin", "width"],
+    ["옛발표.ppt", null, "allow-same-origin allow-scripts", "width"],
+    ["옛틀.pot", null, "allow-same-origin allow-scripts", "width"],
+    ["공문.hwpx", "hwpx", "allow-same-origin", "width"],
+    ["공문.hwp", null, "allow-same-origin", "width"],
+    ["docx.txt", null, "allow-same-origin", "width"],
+  ])("%s → %s, %s, %s", (name, family, sandbox, fit) => {
+    expect(officeFamily(name)).toBe(family);
+    expect(frameSandbox(name)).toBe(sandbox);
+    expect(officeFit(name)).toBe(fit);
+  });
+
+  it("PDF pages are drawn at the largest scale inside 2000 by 4000 pixels", () => {
+    expect(pdfScale(595, 842)).toBeCloseTo(2000 / 595);
+    expect(pdfScale(200, 1000)).toBe(4);
+    expect(pdfScale(4000, 100)).toBe(0.5);
+  });
+});
+
+describe("ZIP expanded size", () => {
+  const pkg = zip({ "a.xml": "x".repeat(300), "b/c.xml": "안녕" });
+
+  it("sums the entries' uncompressed sizes, also behind an archive comment", () => {
+    expect(zipExpandedSize(pkg)).toBe(306);
+    const commented = new Uint8Array(pkg.length + 5);
+    commented.set(pkg);
+    new DataView(commented.buffer).setUint16(pkg.length - 2, 5, true);
+    expect(zipExpandedSize(commented)).toBe(306);
+  });
+
+  it("reads nothing from what is not a ZIP package, or one cut short, or one in the 64-bit form", () => {
+    expect(zipExpandedSize(new Uint8Array([0xd0, 0xcf, 0x11, 0xe0]))).toBeNull();
+    expect(zipExpandedSize(new Uint8Array(0))).toBeNull();
+    // the end record kept, the entries it points at cut away
+    expect(zipExpandedSize(pkg.slice(pkg.length - 22))).toBeNull();
+    expect(zipExpandedSize(claimingSize(pkg, 0xffffffff))).toBeNull();
   });
 });

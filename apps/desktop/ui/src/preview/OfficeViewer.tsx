@@ -1,0 +1,123 @@
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { frameSandbox } from "../conversation/preview";
+import type { Viewer, ZoomState } from "./documentViewer";
+import { FRAME_PAGE, guardFrame } from "./frame";
+import type { Loader } from "./PdfViewer";
+import { Failure, Tools } from "./Stage";
+import { T } from "./texts";
+
+type Shown = "loading" | "loaded" | { error: string };
+
+/** An office document in a sandboxed frame, drawn by the document viewer loaded on first use. */
+export function OfficeViewer({
+  filename,
+  load,
+  onClose,
+  actions,
+}: {
+  filename: string;
+  load: Loader;
+  onClose: () => void;
+  actions?: ReactNode;
+}) {
+  const frame = useRef<HTMLIFrameElement>(null);
+  const viewer = useRef<Viewer | null>(null);
+  const closing = useRef(onClose);
+  closing.current = onClose;
+  // each attempt gets a fresh frame; its document is ready once the frame has loaded
+  const [attempt, setAttempt] = useState(0);
+  const [ready, setReady] = useState(-1);
+  const [shown, setShown] = useState<Shown>("loading");
+  const [zoom, setZoom] = useState<ZoomState | null>(null);
+
+  useEffect(() => {
+    if (ready !== attempt) return;
+    const doc = frame.current?.contentDocument;
+    const host = doc?.querySelector("main");
+    if (!doc || !host) {
+      setShown({ error: T.noHost });
+      return;
+    }
+    let live = true;
+    // read through a call: the load below awaits, and the cleanup may end it meanwhile
+    const alive = () => live;
+    const unguard = guardFrame(doc, () => closing.current());
+    setShown("loading");
+    setZoom(null);
+    Promise.all([import("./documentViewer"), load()])
+      .then(async ([adapter, bytes]) => {
+        if (!live) return;
+        const v = adapter.documentViewer(host, filename, (z) => live && setZoom(z));
+        viewer.current = v;
+        const buffer = bytes.slice().buffer;
+        if (!(await v.load({ filename, buffer }))) throw new Error("not shown");
+        if (!alive()) return;
+        adapter.fitWordPages(host, v);
+        setShown("loaded");
+      })
+      .catch(() => live && setShown({ error: T.docFailed }));
+    return () => {
+      live = false;
+      unguard();
+      viewer.current?.destroy();
+      viewer.current = null;
+    };
+  }, [ready, attempt, filename, load]);
+
+  const zooms = shown === "loaded" && zoom && (zoom.canZoomIn || zoom.canZoomOut);
+  return (
+    <div className="vq-office">
+      <Tools actions={actions}>
+        <span className="vq-hint">
+          <span aria-hidden="true">ⓘ</span>
+          {T.hint}
+        </span>
+        {zooms && (
+          <span className="vq-zoom" role="group">
+            <button
+              type="button"
+              aria-label={T.zoomOut}
+              disabled={!zoom.canZoomOut}
+              onClick={() => viewer.current?.zoomOut()}
+            >
+              −
+            </button>
+            <button type="button" title={T.fitWidth} onClick={() => viewer.current?.fitToView("width")}>
+              {zoom.label}
+            </button>
+            <button
+              type="button"
+              aria-label={T.zoomIn}
+              disabled={!zoom.canZoomIn}
+              onClick={() => viewer.current?.zoomIn()}
+            >
+              +
+            </button>
+          </span>
+        )}
+      </Tools>
+      <div className="vq-office-stage" data-loaded={shown === "loaded" || undefined}>
+        <iframe
+          key={attempt}
+          ref={frame}
+          title={T.frameTitle}
+          sandbox={frameSandbox(filename)}
+          srcDoc={FRAME_PAGE}
+          onLoad={() => setReady(attempt)}
+        />
+        {shown === "loading" && <p className="vq-hint vq-office-status">{T.docLoading}</p>}
+        {typeof shown === "object" && (
+          <div className="vq-office-status">
+            <Failure
+              text={shown.error}
+              onRetry={() => {
+                setShown("loading");
+                setAttempt((a) => a + 1);
+              }}
+            />
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,25 @@
+// The texts of the file previews.
+export const T = {
+  loading: "파일을 불러오는 중…",
+  openFailed: "미리보기를 열지 못했습니다. ",
+  password: "암호가 필요한 PDF입니다.",
+  retry: "다시 시도",
+  prev: "이전",
+  next: "다음",
+  pageLabel: (n: number) => `${n}페이지`,
+  pageLoading: "페이지를 불러오는 중…",
+  pageFailed: "이 페이지를 표시할 수 없습니다.",
+  frameTitle: "문서 미리보기",
+  docLoading: "문서를 불러오는 중…",
+  docFailed:
+    "문서를 표시할 수 없습니다. 암호가 걸려 있거나 지원하지 않는 형식일 수 있습니다. 원본을 내려받아 확인해 주세요.",
+  noHost: "미리보기를 시작할 수 없습니다.",
+  hint: " 미리보기의 글꼴, 표, 페이지 배치는 원본과 다를 수 있습니다.",
+  zoomOut: "축소",
+  zoomIn: "확대",
+  fitWidth: "너비에 맞추기",
+  button: "미리보기",
+  buttonTitle: "문서 미리보기",
+  tooLarge: "미리보기는 20MB까지 지원합니다.",
+  close: "닫기",
+} as const;

@@ -1,0 +1,260 @@
+// Document previews in the browser: a real PDF drawn through the engine's worker, Word and
+// spreadsheet files in the sandboxed frame, opened from file-search hits.
+import type { Page } from "@playwright/test";
+import { base64, claimingSize, docx, hwpx, lockedPdf, pdf, pptx, xlsx } from "../documents";
+import { cases, expect, requests, test, type Native } from "./fixtures";
+
+const id = (n: number) => `0190a1b2-4000-4000-8000-${String(n).padStart(12, "0")}`;
+
+function searching(
+  files: { filename: string; size?: number }[],
+  previews: { answerBytes?: string; error?: string }[],
+): Native {
+  return {
+    answers: {
+      restore_session: cases("restore_session", "stored session"),
+      list_messages: cases("list_messages", "newest page"),
+      preview_document: previews,
+    },
+    routes: {
+      "GET /search": { answer: { messages: [], total: 0 } },
+      "GET /search/files": { answer: { files: files.map((f, i) => ({ id: id(i + 1), size: 1000, ...f })) } },
+    },
+  };
+}
+
+/** Opens the search view on the file hits. */
+async function search(page: Page) {
+  await expect(page.getByTestId("message").first()).toBeVisible();
+  await page.keyboard.press("Control+k");
+  await page.getByRole("dialog").getByRole("combobox").fill("보고");
+  await page.keyboard.press("Enter");
+  return page.getByRole("region", { name: "검색" });
+}
+
+/** Opens the preview of the hit with the given name. */
+async function openHit(page: Page, name: string) {
+  const view = page.getByRole("region", { name: "검색" });
+  await view.locator("li", { hasText: name }).getByRole("button", { name: "미리보기" }).click();
+  return page.getByRole("dialog", { name });
+}
+
+/** The colour at the centre of a page canvas. */
+const centre = (page: Page, label: string) =>
+  page.getByRole("img", { name: label }).evaluate((c: HTMLCanvasElement) => {
+    const d = c.getContext("2d")!.getImageData(c.width / 2, c.height / 2, 1, 1).data;
+    return [d[0], d[1], d[2]];
+  });
+
+/** What the document frame's viewer shows, read through its shadow root. */
+const framed = (page: Page) =>
+  page.evaluate(() => {
+    const f = document.querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]');
+    const main = f?.contentDocument?.querySelector("main");
+    return {
+      sandbox: f?.getAttribute("sandbox"),
+      text: main?.shadowRoot?.textContent ?? null,
+      policy: f?.contentDocument?.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute("content"),
+    };
+  });
+
+test("a PDF opens page by page through the engine's worker; a broken file can be retried, a locked one asks for its password", async ({
+  open,
+}) => {
+  const two = await pdf([
+    [1, 0, 0],
+    [0, 0, 1],
+  ]);
+  const page = await open(
+    searching(
+      [
+        { filename: "분기 보고서.pdf" },
+        { filename: "보고 메모.txt" },
+        { filename: "큰 보고서.pdf", size: 20_971_521 },
+        { filename: "잠긴 보고서.pdf" },
+      ],
+      [
+        { answerBytes: base64(new TextEncoder().encode("not a pdf")) },
+        { answerBytes: base64(two) },
+        { answerBytes: base64(lockedPdf()) },
+      ],
+    ),
+  );
+  const view = await search(page);
+  const dialog = await openHit(page, "분기 보고서.pdf");
+  // only document names get the button, and it is off above the limit
+  await expect(view.locator("li", { hasText: "보고 메모.txt" }).getByRole("button")).toHaveCount(0);
+  const large = view.locator("li", { hasText: "큰 보고서.pdf" }).getByRole("button", { name: "미리보기" });
+  await expect(large).toBeDisabled();
+  await expect(large).toHaveAttribute("title", "미리보기는 20MB까지 지원합니다.");
+
+  await expect(dialog.getByRole("alert")).toContainText("미리보기를 열지 못했습니다. ");
+  await dialog.getByRole("button", { name: "다시 시도" }).click();
+  await expect(dialog.getByText("1 / 2")).toBeVisible();
+  await expect(dialog.getByRole("button", { name: "이전" })).toBeDisabled();
+  await expect(dialog.getByText("페이지를 불러오는 중…")).toHaveCount(0);
+  expect(await centre(page, "1페이지")).toEqual([255, 0, 0]);
+  // drawn at the largest scale that fits 2000 by 4000 pixels: a 200 by 100 page becomes 2000 by 1000
+  expect(
+    await page.getByRole("img", { name: "1페이지" }).evaluate((c: HTMLCanvasElement) => [c.width, c.height]),
+  ).toEqual([2000, 1000]);
+  await dialog.getByRole("button", { name: "다음" }).click();
+  await expect(dialog.getByText("2 / 2")).toBeVisible();
+  await expect(dialog.getByRole("button", { name: "다음" })).toBeDisabled();
+  await expect(dialog.getByText("페이지를 불러오는 중…")).toHaveCount(0);
+  expect(await centre(page, "2페이지")).toEqual([0, 0, 255]);
+
+  expect(await requests(page, "preview_document")).toEqual([
+    { attachmentId: id(1), library: false, noticeId: null },
+    { attachmentId: id(1), library: false, noticeId: null },
+  ]);
+  await page.keyboard.press("Escape");
+  await expect(dialog).toHaveCount(0);
+
+  const locked = await openHit(page, "잠긴 보고서.pdf");
+  await expect(locked.getByRole("alert").locator("p")).toHaveText("암호가 필요한 PDF입니다.");
+  await expect(locked.getByRole("button", { name: "다시 시도" })).toBeVisible();
+});
+
+test("a Word document shows in the sandboxed frame, where a link click goes nowhere and Escape closes", async ({
+  open,
+}) => {
+  const page = await open(
+    searching(
+      [{ filename: "보고서.docx" }],
+      [{ answerBytes: base64(docx("분기 실적 요약", "외부 자료", "http://127.0.0.1:9/away")) }],
+    ),
+  );
+  let left = 0;
+  await page.route("http://127.0.0.1:9/**", (r) => {
+    left++;
+    return r.fulfill({ body: "away" });
+  });
+  await search(page);
+  const dialog = await openHit(page, "보고서.docx");
+  await expect.poll(async () => (await framed(page)).text).toContain("분기 실적 요약");
+  const shown = await framed(page);
+  expect(shown.sandbox).toBe("allow-same-origin");
+  expect(shown.policy).toBe(
+    "default-src 'none'; base-uri 'none'; form-action 'none'; script-src 'none'; style-src 'unsafe-inline'; " +
+      "img-src blob: data:; font-src blob: data:; worker-src 'self' blob:",
+  );
+  await expect(dialog.getByText("문서를 불러오는 중…")).toHaveCount(0);
+  await expect(dialog.getByText("미리보기의 글꼴, 표, 페이지 배치는 원본과 다를 수 있습니다.")).toBeVisible();
+  // the zoom group follows the viewer: zooming in changes the label, the label fits the width again
+  const fitted = dialog.getByRole("button", { name: /%$/ });
+  const label = await fitted.textContent();
+  await dialog.getByRole("button", { name: "확대" }).click();
+  await expect(fitted).not.toHaveText(label!);
+  await fitted.click();
+  await expect(fitted).toHaveText(label!);
+
+  // the link keeps its text and loses its address; it lives in the viewer's shadow root, so
+  // it is clicked where it is drawn
+  const box = await page.evaluate(() => {
+    const f = document.querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]')!;
+    const a = f.contentDocument!.querySelector("main")!.shadowRoot!.querySelector("a")!;
+    a.scrollIntoView();
+    const o = f.getBoundingClientRect();
+    const r = a.getBoundingClientRect();
+    return { x: o.left + r.left + r.width / 2, y: o.top + r.top + r.height / 2, href: a.getAttribute("href") };
+  });
+  expect(box.href).toBeNull();
+  await page.mouse.click(box.x, box.y);
+  await page.mouse.click(box.x, box.y, { button: "middle" });
+  await expect.poll(async () => (await framed(page)).text).toContain("외부 자료");
+  await page.keyboard.press("Escape");
+  await expect(dialog).toHaveCount(0);
+  expect(left).toBe(0);
+});
+
+test("a spreadsheet opens as a grid at actual size in a frame that allows scripts", async ({ open }) => {
+  const book = xlsx("매출", [
+    ["품목", "금액"],
+    ["사과", 1200],
+  ]);
+  const page = await open(searching([{ filename: "매출 보고.xlsx" }], [{ answerBytes: base64(book) }]));
+  await search(page);
+  const dialog = await openHit(page, "매출 보고.xlsx");
+  await expect.poll(async () => (await framed(page)).text).toContain("매출");
+  const cells = await page.evaluate(() =>
+    [
+      ...document
+        .querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]')!
+        .contentDocument!.querySelector("main")!
+        .shadowRoot!.querySelectorAll("tbody tr"),
+    ].map((tr) => [...tr.children].map((c) => c.textContent)),
+  );
+  expect(cells).toEqual([
+    ["1", "품목", "금액"],
+    ["2", "사과", "1200"],
+  ]);
+  expect((await framed(page)).sandbox).toBe("allow-same-origin allow-scripts");
+  await expect(dialog.getByRole("button", { name: "100%" })).toHaveAttribute("title", "너비에 맞추기");
+  await dialog.getByRole("button", { name: "닫기" }).click();
+  await expect(dialog).toHaveCount(0);
+});
+
+test("a Hangul package shows its text; one too large unpacked, or a format without an open renderer, cannot show", async ({
+  open,
+}) => {
+  // the renderer copies a cell's span into its markup as it is; what that smuggles in must not
+  // reach out of the frame
+  const doc = hwpx(["공문 제목", "본문 첫 줄"], '2"><img src="http://127.0.0.1:9/seen.png"><i x="');
+  const page = await open(
+    searching(
+      [
+        { filename: "공문 보고.hwpx" },
+        { filename: "큰 보고.hwpx" },
+        { filename: "옛 보고.hwp" },
+        { filename: "옛 보고.doc" },
+      ],
+      // answered in the order the hits are opened below
+      [doc, claimingSize(doc, 134_217_729), new Uint8Array([0xd0, 0xcf, 0x11, 0xe0]), new Uint8Array([0xd0, 0xcf])].map(
+        (b) => ({ answerBytes: base64(b) }),
+      ),
+    ),
+  );
+  let fetched = 0;
+  await page.route("http://127.0.0.1:9/**", (r) => {
+    fetched++;
+    return r.fulfill({ body: "" });
+  });
+  await search(page);
+  const shown = await openHit(page, "공문 보고.hwpx");
+  await expect.poll(async () => (await framed(page)).text).toContain("본문 첫 줄");
+  expect((await framed(page)).sandbox).toBe("allow-same-origin");
+  const cell = await page.evaluate(() => {
+    const td = document
+      .querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]')!
+      .contentDocument!.querySelector("main")!
+      .shadowRoot!.querySelector("td")!;
+    return [td.textContent, td.getAttribute("colspan"), td.querySelector("img")?.getAttribute("src")];
+  });
+  expect(cell).toEqual(["칸", "2", null]);
+  expect(fetched).toBe(0);
+  await page.keyboard.press("Escape");
+  await expect(shown).toHaveCount(0);
+
+  for (const name of ["큰 보고.hwpx", "옛 보고.hwp", "옛 보고.doc"]) {
+    const dialog = await openHit(page, name);
+    await expect(dialog.getByRole("alert").locator("p")).toHaveText(
+      "문서를 표시할 수 없습니다. 암호가 걸려 있거나 지원하지 않는 형식일 수 있습니다. 원본을 내려받아 확인해 주세요.",
+    );
+    await expect(dialog.getByRole("button", { name: "다시 시도" })).toBeVisible();
+    await expect(dialog.getByRole("button", { name: "확대" })).toHaveCount(0);
+    await page.keyboard.press("Escape");
+    await expect(dialog).toHaveCount(0);
+  }
+});
+
+test("a slide deck shows its slides in a frame without scripts", async ({ open }) => {
+  const page = await open(searching([{ filename: "발표 보고.pptx" }], [{ answerBytes: base64(pptx("분기 발표")) }]));
+  await search(page);
+  const dialog = await openHit(page, "발표 보고.pptx");
+  await expect.poll(async () => (await framed(page)).text).toContain("분기 발표");
+  expect((await framed(page)).sandbox).toBe("allow-same-origin");
+  await expect(dialog.getByText("문서를 불러오는 중…")).toHaveCount(0);
+  await page.keyboard.press("Escape");
+  await expect(dialog).toHaveCount(0);
+});
