@@ -6,6 +6,7 @@ import { blockedStore, openThread, workspace } from "../store/workspace";
 import { Dialog, Menu, MenuButton, type MenuItem, ErrorLine } from "../shell/Popups";
 import { canWrite, setReplyTarget } from "./compose";
 import { Attachments } from "./Attachments";
+import { SharedFileCard } from "./SharedFileCard";
 import { MessageText, type MentionContext } from "./MessageText";
 import {
   QUICK_REACTIONS,
@@ -249,7 +250,10 @@ export const MessageRow = memo(function MessageRow({
           {message.edited_at && <span className="vq-edited"> {T.edited}</span>}
         </div>
       )}
-      {message.attachments && <Attachments files={message.attachments} />}
+      {message.attachments && <Attachments files={message.attachments} own={!!meId && authorId === meId} />}
+      {message.p2p_files?.map((f) => (
+        <SharedFileCard key={f.offer_id} file={f} message={message} />
+      ))}
       <Reactions message={message} />
       {inThread && message.also_in_channel && <p className="vq-hint">{T.alsoInChannel}</p>}
       {!inThread && <ThreadSummary message={message} />}

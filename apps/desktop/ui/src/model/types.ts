@@ -80,6 +80,13 @@ export interface Attachment {
   filename: string;
   size: number;
   content_type?: string | null;
+  retention?: Retention | null;
+}
+
+/** How long the server keeps an attachment, and how often its keeping was extended. */
+export interface Retention {
+  expires_at: string;
+  extensions?: number;
 }
 
 export interface P2pFile {

@@ -21,6 +21,7 @@ import {
 } from "../store/workspace";
 import { memberIds, threadMessages } from "../conversation/shapes";
 import { onTransferEvent } from "../conversation/transfers";
+import { onCloudEvent } from "../conversation/sharedFiles";
 import { onEnterApp, startupStep, updates } from "../store/updates";
 import { wireVoice } from "../voice/wire";
 
@@ -51,6 +52,7 @@ export function wireSession(): void {
   on("gateway://idle", (idle) => workspace.set({ localIdle: idle }));
   on("update-progress", (p) => updates.set({ progress: p }));
   on("transfer://event", onTransferEvent);
+  on("cloud://event", onCloudEvent);
   wireVoice();
 
   workspace.subscribe(() => syncTray(false));
