@@ -1,5 +1,16 @@
 import { describe, expect, it } from "vitest";
-import type { Attachment, P2pFile } from "../../src/model/types";
+import type { Attachment, Member, P2pFile } from "../../src/model/types";
+import {
+  newestPoll,
+  pollBars,
+  pollSummary,
+  readBallot,
+  readLadder,
+  readPoll,
+  type Poll,
+} from "../../src/conversation/poll";
+import { walk, walkMs } from "../../src/conversation/ladder";
+import { readReceipts, receiptGroups, receiptPeople } from "../../src/conversation/receipts";
 import type { Transfer } from "../../src/conversation/sending";
 import {
   applyCloud,
@@ -225,5 +236,163 @@ describe("albums and kept attachments", () => {
   it("the expiry line is in the 24-hour clock with the extensions made", () => {
     const line = retentionLine({ expires_at: new Date(2026, 5, 2, 15, 4).toISOString(), extensions: 2 });
     expect(line).toMatch(/^2026년 6월 2일 15:04 만료 · 연장 2\/3회$/);
+  });
+});
+
+describe("polls", () => {
+  const poll = (over: Partial<Poll> = {}): Poll => ({
+    kind: "poll",
+    title: "회식 날짜",
+    options: ["월", "화", "수"],
+    multiple: false,
+    anonymous: true,
+    deadline: null,
+    closed: false,
+    participants: 3,
+    counts: [2, 1, 0],
+    version: 1,
+    ...over,
+  });
+  const NOW = Date.parse("2026-06-02T00:00:00Z");
+
+  it("reads the tool as the native side writes it and refuses what is not a poll", () => {
+    const wire = {
+      kind: "poll",
+      title: "t",
+      options: ["a", "b"],
+      multiple: true,
+      anonymous: false,
+      deadline: null,
+      closed: false,
+      participants: 0,
+      counts: [0, 0],
+      version: 3,
+    };
+    expect(readPoll(wire)).toEqual({ ...wire, kind: "poll" });
+    expect(readPoll({ kind: "ladder", title: "t", players: [], rows: [] })).toBeNull();
+    expect(readPoll({ kind: "poll", title: "t", options: [1] })).toBeNull();
+    expect(readLadder({ kind: "ladder", title: "t", players: ["a"], rows: [[0], []] })).toEqual({
+      kind: "ladder",
+      title: "t",
+      players: ["a"],
+      rows: [[0], []],
+    });
+  });
+
+  it("shows the newest version at hand", () => {
+    const a = poll({ version: 2 }),
+      b = poll({ version: 5 }),
+      c = poll({ version: 5, title: "later tie" });
+    expect(newestPoll(a, b, c)).toBe(b);
+    expect(newestPoll(undefined, a, null)).toBe(a);
+  });
+
+  it.each<[string, Partial<Poll>, string]>([
+    ["open", {}, "진행 중 · 익명 · 단일 선택 · 3명 참여"],
+    ["marked closed", { closed: true, anonymous: false, multiple: true }, "마감 · 공개 · 복수 선택 · 3명 참여"],
+    ["deadline passed", { deadline: "2026-06-01T23:59:59Z" }, "마감 · 익명 · 단일 선택 · 3명 참여"],
+    ["deadline ahead", { deadline: "2026-06-02T00:00:01Z" }, "진행 중 · 익명 · 단일 선택 · 3명 참여"],
+  ])("summary when %s", (_, over, want) => {
+    expect(pollSummary(poll(over), NOW)).toBe(want);
+  });
+
+  it("bars count votes against participants, not against votes", () => {
+    expect(pollBars(poll({ multiple: true, counts: [3, 2, 0] })).map((b) => b.text)).toEqual([
+      "3표 · 100%",
+      "2표 · 67%",
+      "0표 · 0%",
+    ]);
+    expect(pollBars(poll({ participants: 0, counts: [] })).map((b) => b.text)).toEqual([
+      "0표 · 0%",
+      "0표 · 0%",
+      "0표 · 0%",
+    ]);
+  });
+
+  it("reads the ballot with its voters per option", () => {
+    const b = readBallot({
+      poll: poll({ anonymous: false }),
+      my_choices: [1, "x"],
+      voters: [["u1", { user_id: "u2" }], [], null],
+    });
+    expect(b.poll?.title).toBe("회식 날짜");
+    expect(b.mine).toEqual([1]);
+    expect(b.voters).toEqual([["u1", "u2"], [], []]);
+    expect(readBallot(null)).toEqual({ poll: null, mine: [], voters: [] });
+  });
+});
+
+describe("ladders", () => {
+  it.each<[string, number[][], number, number[]]>([
+    ["no rungs", [[], []], 1, [1, 1, 1]],
+    ["a rung at the column moves right", [[0]], 0, [0, 1]],
+    ["a rung to the left moves left", [[0]], 1, [1, 0]],
+    ["a rung elsewhere leaves the column", [[2]], 0, [0, 0]],
+    ["the first matching rung of a row counts", [[1, 0]], 1, [1, 2]],
+    ["several rows", [[0], [1], [0, 2]], 0, [0, 1, 2, 3]],
+  ])("%s", (_, rows, start, want) => {
+    expect(walk(rows, start)).toEqual(want);
+  });
+
+  it("every player lands on a different column", () => {
+    const rows = [[0, 2], [1], [0, 3], [2], [1, 3]];
+    const ends = [0, 1, 2, 3, 4].map((p) => walk(rows, p).at(-1));
+    expect(new Set(ends).size).toBe(5);
+  });
+
+  it("a walk lasts by its crossings, or 1.5 s with reduced motion", () => {
+    expect(walkMs([0, 0, 0], false)).toBe(2710);
+    expect(walkMs([0, 1, 1, 0], false)).toBe(3190);
+    expect(walkMs([0, 1, 0], true)).toBe(1500);
+  });
+});
+
+describe("read receipts", () => {
+  const member = (id: string, name: string, username: string, profile: Record<string, unknown> = {}): Member => ({
+    user: { id, username, display_name: name, is_bot: false },
+    role_ids: [],
+    online: true,
+    is_disabled: false,
+    profile: { away: false, ...profile },
+  });
+  const members = {
+    a: member("a", "하나", "hana", { org_unit_id: "u2", title: "대리" }),
+    b: member("b", "가람", "garam", { department: "영업부" }),
+  };
+  const units = [
+    { id: "u1", name: "본사", position: 0, parent_id: null, leader_id: null },
+    { id: "u2", name: "개발팀", position: 0, parent_id: "u1", leader_id: null },
+  ];
+
+  it("names and describes each person, unknown ones too, by Korean collation", () => {
+    const people = receiptPeople(
+      readReceipts({ receipts: [{ user_id: "a", read: true }, { user_id: "b" }, { user_id: "z", read: true }, {}] }),
+      members,
+      units,
+    );
+    expect(people).toEqual([
+      { userId: "b", name: "가람", detail: "영업부 · @garam", read: false },
+      { userId: "z", name: "알 수 없는 사용자", detail: "", read: true },
+      { userId: "a", name: "하나", detail: "본사 › 개발팀 · 대리 · @hana", read: true },
+    ]);
+  });
+
+  it("groups with their counts and empty texts, and counts found against all while searching", () => {
+    const people = receiptPeople(
+      readReceipts([
+        { user_id: "a", read: true },
+        { user_id: "b", read: true },
+      ]),
+      members,
+      units,
+    );
+    expect(receiptGroups(people, "").map((g) => [g.title, g.count, g.people.length, g.empty])).toEqual([
+      ["안 읽음", "0명", 0, "모두 읽었습니다."],
+      ["읽음", "2명", 2, "아직 읽은 사람이 없습니다."],
+    ]);
+    expect(receiptGroups(people, "개발").map((g) => [g.count, g.people.map((p) => p.userId), g.empty])).toEqual([
+      ["0 / 0명", [], "검색 결과가 없습니다."],
+      ["1 / 2명", ["a"], "검색 결과가 없습니다."],
+    ]);
   });
 });
