@@ -1,11 +1,36 @@
 import { useEffect, useState } from "react";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
-import { fileSrc } from "../contract/shell";
 import type { Attachment } from "../model/types";
 import { PreviewModal } from "./Attachments";
 import { fileSize } from "./preview";
 import { albumLayout, nextExpiryIn } from "./retention";
+import { useImageUrl, useNearView } from "./thumbnails";
+
+const THUMB_MARGIN = 100;
+
+function Thumb({ file, more, onOpen }: { file: Attachment; more: number; onOpen: () => void }) {
+  const [ref, near] = useNearView<HTMLButtonElement>(THUMB_MARGIN);
+  const loaded = useImageUrl(file, near);
+  return (
+    <button
+      ref={ref}
+      type="button"
+      className="vq-chat-image"
+      aria-label={file.filename + " 크게 보기"}
+      onClick={onOpen}
+    >
+      {loaded && "url" in loaded ? (
+        <img src={loaded.url} alt="" />
+      ) : (
+        <span className="vq-album-icon" aria-hidden="true">
+          🖼
+        </span>
+      )}
+      {more > 0 && <span className="vq-album-more">+{more}</span>}
+    </button>
+  );
+}
 
 /** The current time, looked at again when one of the files expires and when the page shows. */
 export function useExpiryClock(files: readonly Attachment[]): number {
@@ -40,9 +65,11 @@ function AlbumViewer({ photos, start, onClose }: { photos: Attachment[]; start: 
     return () => window.removeEventListener("keydown", onKey);
   }, [last]);
   const photo = photos[Math.min(at, last)]!;
+  const image = useImageUrl(photo, true, true);
   return (
     <PreviewModal
       file={photo}
+      image={image}
       onClose={onClose}
       nav={
         <nav className="vq-album-nav">
@@ -92,16 +119,7 @@ export function Album({ files }: { files: Attachment[] }) {
     <div className="vq-album" data-testid="album">
       <div className="vq-album-grid">
         {grid.map((f, i) => (
-          <button
-            key={f.id}
-            type="button"
-            className="vq-chat-image"
-            aria-label={f.filename + " 크게 보기"}
-            onClick={() => setOpen(i)}
-          >
-            <img src={fileSrc(f.id)} alt="" loading="lazy" />
-            {i === grid.length - 1 && more > 0 && <span className="vq-album-more">+{more}</span>}
-          </button>
+          <Thumb key={f.id} file={f} more={i === grid.length - 1 ? more : 0} onOpen={() => setOpen(i)} />
         ))}
       </div>
       <p className="vq-hint">

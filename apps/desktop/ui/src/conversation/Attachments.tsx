@@ -7,6 +7,7 @@ import { Dialog } from "../shell/Popups";
 import { MessageText } from "./MessageText";
 import { cardNote, decodeText, fileSize, isMarkdownFile, previewKind } from "./preview";
 import { Album, useExpiryClock } from "./Album";
+import type { Loaded } from "./thumbnails";
 import {
   MAX_EXTENSIONS,
   expiryText,
@@ -19,12 +20,12 @@ import {
 
 const NO_MENTIONS = { known: new Set<string>(), mine: new Set<string>() };
 
-type Loaded = { text: string } | { error: string } | null;
+type TextLoaded = { text: string } | { error: string } | null;
 
 /** A text file's content: fetched through the loader, read as UTF-8 or EUC-KR, with a retry. */
 function TextStage({ file, load }: { file: Attachment; load: () => Promise<Uint8Array> }) {
   const [attempt, setAttempt] = useState(0);
-  const [content, setContent] = useState<Loaded>(null);
+  const [content, setContent] = useState<TextLoaded>(null);
   useEffect(() => {
     let live = true;
     setContent(null);
@@ -62,7 +63,19 @@ function ImageStage({ file, src }: { file: Attachment; src: string }) {
 }
 
 /** The preview of one file in a dialog titled with its name; Escape closes it. */
-export function PreviewModal({ file, onClose, nav }: { file: Attachment; onClose: () => void; nav?: ReactNode }) {
+export function PreviewModal({
+  file,
+  onClose,
+  nav,
+  image,
+}: {
+  file: Attachment;
+  onClose: () => void;
+  /** The album's way between its photos. */
+  nav?: ReactNode;
+  /** The image as the caller loaded it; without one it comes from the local file address. */
+  image?: Loaded;
+}) {
   const kind = previewKind(file);
   const [load, setLoad] = useState(() => () => commands.preview_document({ attachmentId: file.id, library: false }));
   const [shown, setShown] = useState(file.id);
@@ -91,7 +104,13 @@ export function PreviewModal({ file, onClose, nav }: { file: Attachment; onClose
           </button>
         </header>
         {kind === "image" ? (
-          <ImageStage key={file.id} file={file} src={fileSrc(file.id)} />
+          image === null ? (
+            <p className="vq-hint">파일을 불러오는 중…</p>
+          ) : image && "failed" in image ? (
+            <p className="vq-error">이미지를 표시할 수 없습니다.</p>
+          ) : (
+            <ImageStage key={file.id} file={file} src={image?.url ?? fileSrc(file.id)} />
+          )
         ) : (
           <TextStage file={file} load={load} />
         )}

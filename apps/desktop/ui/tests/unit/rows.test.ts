@@ -11,6 +11,7 @@ import {
 } from "../../src/conversation/poll";
 import { walk, walkMs } from "../../src/conversation/ladder";
 import { readReceipts, receiptGroups, receiptPeople } from "../../src/conversation/receipts";
+import { loadQueue } from "../../src/conversation/thumbnails";
 import type { Transfer } from "../../src/conversation/sending";
 import {
   applyCloud,
@@ -394,5 +395,27 @@ describe("read receipts", () => {
       ["0 / 0명", [], "검색 결과가 없습니다."],
       ["1 / 2명", ["a"], "검색 결과가 없습니다."],
     ]);
+  });
+});
+
+describe("image load queue", () => {
+  it("runs two at once; the third starts when one of the first two ends, and a failure frees its place", async () => {
+    const run = loadQueue(2);
+    const started: number[] = [];
+    const finish: Record<number, (ok: boolean) => void> = {};
+    const job = (n: number) => () =>
+      new Promise<number>((resolve, reject) => {
+        started.push(n);
+        finish[n] = (ok) => (ok ? resolve(n) : reject(new Error(String(n))));
+      });
+    const results = [1, 2, 3, 4].map((n) => run(job(n)).catch(() => -n));
+    await Promise.resolve();
+    expect(started).toEqual([1, 2]);
+    finish[2]!(false);
+    await expect(results[1]).resolves.toBe(-2);
+    expect(started).toEqual([1, 2, 3]);
+    finish[1]!(true);
+    await expect(results[0]).resolves.toBe(1);
+    expect(started).toEqual([1, 2, 3, 4]);
   });
 });

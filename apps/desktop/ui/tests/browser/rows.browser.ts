@@ -1,0 +1,238 @@
+// What message rows carry besides text: shared-file cards, albums, kept attachments, bot
+// buttons, polls and read receipts, in the browser against the fake native side.
+import type { Page } from "@playwright/test";
+import { cases, expect, requests, test, type Native } from "./fixtures";
+
+const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
+const DM = "0190a1b2-1000-4000-8000-0000000000d1";
+const JUNHO = "0190a1b2-0000-4000-8000-000000000002";
+const OFFER = cases("p2p_receive", "receive")[0]!.args!.file as Record<string, unknown>;
+const base = cases("list_messages", "newest page")[0]!.answer as Record<string, unknown>[];
+
+/** A one-pixel PNG. */
+const PIXEL = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
+const id = (n: number) => `01973c5e-9${String(n).padStart(3, "0")}-7000-8000-000000000000`;
+const fileId = (n: number) => `0190a1b2-4000-4000-8000-${String(n).padStart(12, "0")}`;
+
+/** A message of the fixture's shape: by 박준호 unless `mine`, with the given fields. */
+function message(n: number, fields: Record<string, unknown>, mine = false): Record<string, unknown> {
+  return { ...base[mine ? 0 : 1], id: id(n), ...fields };
+}
+
+function native(messages: Record<string, unknown>[], extra: Native = {}): Native {
+  return {
+    ...extra,
+    answers: {
+      restore_session: cases("restore_session", "stored session"),
+      list_messages: [{ answer: messages }],
+      ...extra.answers,
+    },
+    defaults: { send_typing: { ok: null }, "opener|open_url": { ok: null }, ...extra.defaults },
+    routes: {
+      [`GET /channels/${GEN}/members`]: cases("api_call", "channel members as objects")[0]!,
+      ...extra.routes,
+    },
+  };
+}
+
+const row = (page: Page, n: number) => page.locator(`[data-testid="message"][data-message-id="${id(n)}"]`);
+const emit = (page: Page, event: string, payload: unknown) =>
+  page.evaluate(([e, p]) => ((window as any).__qmDeliver as (e: string, p: unknown) => void)(e, p), [
+    event,
+    payload,
+  ] as const);
+const apiCalls = async (page: Page, suffix: string) =>
+  (await requests(page, "api_call")).filter((a) => String(a.path).endsWith(suffix));
+
+test("a file offered by someone else is received directly or through the cloud", async ({ open }) => {
+  const page = await open(
+    native([message(1, { content: "", p2p_files: [OFFER] })], {
+      answers: {
+        p2p_receive: cases("p2p_receive", "receive"),
+        p2p_cloud_receive: cases("p2p_cloud_receive", "cloud"),
+      },
+    }),
+  );
+  const card = row(page, 1).getByTestId("shared-file");
+  await expect(card).toContainText("설계안.pdf");
+  await expect(card).toContainText("P2P");
+  await expect(card.getByRole("status")).toHaveText("박준호님에게 직접 받기");
+  await card.getByRole("button", { name: "받기", exact: true }).click();
+  expect(await requests(page, "p2p_receive")).toEqual([{ ownerId: JUNHO, file: OFFER }]);
+
+  await card.getByRole("button", { name: "클라우드로 받기", exact: true }).click();
+  expect(await requests(page, "p2p_cloud_receive")).toEqual([{ ownerId: JUNHO, file: OFFER }]);
+  await emit(page, "cloud://event", { kind: "waiting", offer_id: OFFER.offer_id });
+  await expect(card.getByRole("status")).toHaveText("박준호님 PC에 클라우드 업로드를 요청하는 중…");
+  await expect(card.getByRole("button")).toHaveText(["클라우드로 받기 취소"]);
+  await emit(page, "cloud://event", { kind: "uploading", offer_id: OFFER.offer_id, bytes: 100_000, total: 482_113 });
+  await expect(card.getByRole("status")).toHaveText("박준호님 PC에서 클라우드에 올리는 중 20%");
+  await emit(page, "cloud://event", { kind: "cancelled", offer_id: OFFER.offer_id });
+  await expect(card.getByRole("status")).toHaveText("박준호님에게 직접 받기");
+});
+
+test("the owner of a shared file sees it wait, then may stop sharing it", async ({ open }) => {
+  const page = await open(
+    native([message(1, { content: "", p2p_files: [OFFER] }, true)], {
+      answers: { p2p_shared: cases("p2p_shared", "shared"), p2p_unshare: [{ answer: null }] },
+    }),
+  );
+  const card = row(page, 1).getByTestId("shared-file");
+  // the message is long past, but the wait starts again with the app
+  await expect(card.getByRole("status")).toHaveText("상대방 응답 대기 중");
+  await expect(card.getByRole("button")).toHaveText(["공유 중지"]);
+  await card.getByRole("button", { name: "공유 중지" }).click();
+  expect(await requests(page, "p2p_unshare")).toEqual([{ offerId: OFFER.offer_id }]);
+});
+
+const photo = (n: number, expires?: string) => ({
+  id: fileId(n),
+  filename: `사진${n}.jpg`,
+  size: 1024,
+  content_type: "image/jpeg",
+  ...(expires ? { retention: { expires_at: expires, extensions: 0 } } : {}),
+});
+
+test("six photos form an album of four with +2, browsed one by one in the preview", async ({ open }) => {
+  const page = await open(
+    native([message(1, { content: "", attachments: [1, 2, 3, 4, 5, 6].map((n) => photo(n)) })], {
+      defaults: { preview_document: { bytes: PIXEL } },
+    }),
+  );
+  const album = row(page, 1).getByTestId("album");
+  await expect(album.getByRole("button", { name: /크게 보기$/ })).toHaveCount(4);
+  await expect(album.getByRole("button", { name: "사진4.jpg 크게 보기" })).toContainText("+2");
+  await expect(album).toContainText("사진 6장 · 6KB");
+  await album.getByRole("button", { name: "사진2.jpg 크게 보기" }).click();
+  const viewer = page.getByRole("dialog", { name: "사진2.jpg" });
+  await expect(viewer.getByText("2 / 6")).toBeVisible();
+  await viewer.getByRole("button", { name: "다음 사진" }).click();
+  await expect(page.getByRole("dialog", { name: "사진3.jpg" }).getByText("3 / 6")).toBeVisible();
+  await page.keyboard.press("ArrowLeft");
+  await page.keyboard.press("ArrowLeft");
+  await expect(page.getByRole("dialog", { name: "사진1.jpg" })).toBeVisible();
+  await expect(page.getByRole("button", { name: "이전 사진" })).toBeDisabled();
+  // the grid and the viewer load only through the loader, and only the four photos shown
+  const asked = (await requests(page, "preview_document")).map((a) => a.attachmentId);
+  expect(new Set(asked)).toEqual(new Set([1, 2, 3, 4].map(fileId)));
+  await expect(album.locator("img")).toHaveCount(4);
+});
+
+test("an expired attachment keeps only its name; a kept one of one's own is extended", async ({ open }) => {
+  const doc = (n: number, expires: string, extensions: number) => ({
+    id: fileId(n),
+    filename: `문서${n}.txt`,
+    size: 10,
+    content_type: "text/plain",
+    retention: { expires_at: expires, extensions },
+  });
+  const page = await open(
+    native(
+      [
+        message(1, { content: "지난 자료", attachments: [doc(1, "2020-01-01T00:00:00Z", 3)] }),
+        message(2, { content: "새 자료", attachments: [doc(2, "2099-01-01T00:00:00Z", 1)] }, true),
+      ],
+      {
+        routes: {
+          [`POST /attachments/${fileId(2)}/extend`]: { answer: { expires_at: "2099-01-31T00:00:00Z", extensions: 2 } },
+        },
+      },
+    ),
+  );
+  await expect(row(page, 1)).toContainText("문서1.txt 보관 기간 만료 · 2020년 1월 1일");
+  await expect(row(page, 1).getByRole("button", { name: /미리보기/ })).toHaveCount(0);
+
+  await expect(row(page, 2).getByRole("button", { name: "문서2.txt 미리보기" })).toBeVisible();
+  await expect(row(page, 2)).toContainText("만료 · 연장 1/3회");
+  await row(page, 2).getByRole("button", { name: "30일 연장" }).click();
+  await expect(row(page, 2)).toContainText("2099년 1월 31일");
+  await expect(row(page, 2)).toContainText("만료 · 연장 2/3회");
+  expect(await apiCalls(page, "/extend")).toEqual([
+    { method: "POST", path: `/attachments/${fileId(2)}/extend`, query: null, body: { extensions: 1 } },
+  ]);
+});
+
+test("message buttons open web addresses through the opener and ask before reporting a press", async ({ open }) => {
+  const buttons = [
+    { label: "문서 열기", url: "https://example.com/doc", action_id: null },
+    { label: "스크립트", url: "javascript:alert(1)", action_id: null },
+    { label: "승인", action_id: "approve", confirm: "정말 승인할까요?" },
+  ];
+  const answer = message(9, { content: "승인했습니다", author: { ...(base[1]!.author as object), name: "봇" } });
+  const page = await open(
+    native([message(1, { content: "결재 요청", buttons })], {
+      routes: { "POST /interactions": { answer, delayMs: 300 } },
+    }),
+  );
+  await row(page, 1).getByRole("button", { name: "문서 열기" }).click();
+  await row(page, 1).getByRole("button", { name: "스크립트" }).click();
+  await row(page, 1).getByRole("button", { name: "승인" }).click();
+  const ask = page.getByRole("dialog", { name: "승인" });
+  await expect(ask).toContainText("정말 승인할까요?");
+  await ask.getByRole("button", { name: "확인" }).click();
+  await expect(row(page, 1).getByRole("button", { name: "처리 중…" })).toBeVisible();
+  await expect(row(page, 1).getByRole("button", { name: "문서 열기" })).toBeDisabled();
+  await expect(row(page, 9)).toContainText("승인했습니다");
+  expect(await requests(page, "opener|open_url")).toEqual([{ url: "https://example.com/doc" }]);
+  expect(await apiCalls(page, "/interactions")).toEqual([
+    { method: "POST", path: "/interactions", query: null, body: { message_id: id(1), action_id: "approve" } },
+  ]);
+});
+
+test("a poll shows its bars and takes a vote", async ({ open }) => {
+  const poll = {
+    kind: "poll",
+    title: "회식 날짜",
+    options: ["월요일", "화요일"],
+    multiple: false,
+    anonymous: true,
+    deadline: null,
+    closed: false,
+    participants: 2,
+    counts: [1, 1],
+    version: 1,
+  };
+  const pollPath = `/channels/${GEN}/messages/${id(1)}/poll`;
+  const page = await open(
+    native([message(1, { content: "", chat_tool: poll })], {
+      routes: {
+        [`GET ${pollPath}`]: { answer: { poll, my_choices: [] } },
+        [`PUT ${pollPath}`]: {
+          answer: { poll: { ...poll, participants: 3, counts: [1, 2], version: 2 }, my_choices: [1] },
+        },
+      },
+    }),
+  );
+  const card = row(page, 1).getByTestId("poll");
+  await expect(card).toContainText("진행 중 · 익명 · 단일 선택 · 2명 참여");
+  await expect(card).toContainText("1표 · 50%");
+  await card.getByRole("button", { name: "투표하기 · 결과 보기" }).click();
+  const ballot = page.getByRole("dialog", { name: "회식 날짜" });
+  await ballot.getByRole("radio", { name: /화요일/ }).check();
+  await ballot.getByRole("button", { name: "투표하기" }).click();
+  await expect(ballot.getByRole("button", { name: "투표 변경" })).toBeVisible();
+  await expect(card).toContainText("3명 참여");
+  await expect(card).toContainText("2표 · 67%");
+  expect((await apiCalls(page, "/poll")).map((a) => [a.method, a.body])).toEqual([
+    ["GET", null],
+    ["PUT", { choices: [1] }],
+  ]);
+});
+
+test("in a direct message one's own messages read as read up to the other's receipt", async ({ open }) => {
+  const dm = [
+    message(1, { channel_id: DM, content: "첫 글" }, true),
+    message(2, { channel_id: DM, content: "둘째 글" }, true),
+  ];
+  const page = await open(
+    native([], {
+      answers: { list_messages: [{ answer: [] }, { answer: dm }] },
+    }),
+  );
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  await expect(row(page, 2)).toContainText("전송 완료");
+  await emit(page, "gateway://event", { t: "dm_receipt", d: { channel_id: DM, message_id: id(2) } });
+  await expect(row(page, 1)).toContainText("읽음");
+  await expect(row(page, 2)).toContainText("읽음");
+});
