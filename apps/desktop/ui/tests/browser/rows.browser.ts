@@ -236,3 +236,95 @@ test("in a direct message one's own messages read as read up to the other's rece
   await expect(row(page, 1)).toContainText("읽음");
   await expect(row(page, 2)).toContainText("읽음");
 });
+
+test("a poll whose deadline passes while shown turns closed without a reload", async ({ open }) => {
+  const deadline = new Date(Date.now() + 30_000).toISOString();
+  const poll = {
+    kind: "poll",
+    title: "점심 메뉴",
+    options: ["국수", "비빔밥"],
+    multiple: true,
+    anonymous: false,
+    deadline,
+    closed: false,
+    participants: 0,
+    counts: [0, 0],
+    version: 1,
+  };
+  const page = await open(native([message(1, { content: "", chat_tool: poll })]), true);
+  const card = row(page, 1).getByTestId("poll");
+  await expect(card).toContainText("진행 중 · 공개 · 복수 선택 · 0명 참여");
+  await expect(card.getByRole("button", { name: "투표하기 · 결과 보기" })).toBeVisible();
+  await page.clock.runFor(31_000);
+  await expect(card).toContainText("마감 · 공개 · 복수 선택 · 0명 참여");
+  await expect(card.getByRole("button", { name: "결과 보기" })).toBeVisible();
+});
+
+test("a ladder walks a player down, shows the result, and refuses one that lands elsewhere", async ({ open }) => {
+  const ladder = { kind: "ladder", title: "커피 내기", players: ["민지", "준호"], rows: [[0]] };
+  const at = `/channels/${GEN}/messages/${id(1)}/ladder`;
+  const page = await open(
+    native([message(1, { content: "", chat_tool: ladder })], {
+      routes: {
+        [`GET ${at}/0`]: { answer: { slot: 1, prize: "커피 사기" } },
+        [`GET ${at}/1`]: { answer: { slot: 1, prize: "통과" } },
+      },
+    }),
+    true,
+  );
+  const card = row(page, 1).getByTestId("ladder");
+  await expect(card).toContainText("사다리타기 · 2명");
+  await expect(card).toContainText("민지 · 준호");
+  await page.clock.pauseAt(Date.now() + 1000);
+  await card.getByRole("button", { name: "사다리 타기" }).click();
+  const game = page.getByRole("dialog", { name: "커피 내기" });
+  const status = game.getByRole("status");
+  await expect(status).toHaveText("결과는 도착하면 공개됩니다.");
+  await game.getByRole("button", { name: "민지" }).click();
+  await expect(status).toHaveText("민지님이 내려가는 중…");
+  // one crossing: 260 + 1450 + 240 + 1000 ms, the last 780 of them in suspense
+  await page.clock.runFor(2200);
+  await expect(status).toHaveText("민지님의 결과는…?");
+  await page.clock.runFor(800);
+  await expect(status).toHaveText("민지 → 커피 사기");
+  await expect(game.getByText("1 / 2")).toBeVisible();
+  await page.clock.runFor(1100);
+  await game.getByRole("button", { name: "남은 사람 이어서 타기" }).click();
+  await expect(status).toHaveText("준호님이 내려가는 중…");
+  await page.clock.runFor(3100);
+  await expect(game.getByRole("alert")).toHaveText("사다리를 다시 열어 주세요.");
+  expect((await requests(page, "api_call")).filter((a) => String(a.path).startsWith(at)).map((a) => a.path)).toEqual([
+    `${at}/0`,
+    `${at}/1`,
+  ]);
+});
+
+test("the receipts dialog of a channel message groups who read it and reads again every 5 seconds", async ({
+  open,
+}) => {
+  const receipts = `/channels/${GEN}/messages/${id(1)}/receipts`;
+  const page = await open(
+    native([message(1, { content: "공지 확인 부탁드립니다" }, true)], {
+      routes: {
+        [`GET ${receipts}`]: [
+          { answer: [{ user_id: JUNHO, read: false }] },
+          { answer: { receipts: [{ user_id: JUNHO, read: true }] } },
+        ],
+      },
+    }),
+    true,
+  );
+  await row(page, 1).getByRole("button", { name: "읽음 확인" }).click();
+  const dialog = page.getByRole("dialog", { name: "읽음 확인" });
+  const unread = dialog.getByRole("region", { name: "안 읽음" });
+  const read = dialog.getByRole("region", { name: "읽음", exact: true });
+  await expect(unread).toContainText("박준호");
+  await expect(unread).toContainText("1명");
+  await expect(read).toContainText("아직 읽은 사람이 없습니다.");
+  await page.clock.runFor(5100);
+  await expect(read).toContainText("박준호");
+  await expect(unread).toContainText("모두 읽었습니다.");
+  await dialog.getByRole("searchbox").fill("없는사람");
+  await expect(read).toContainText("0 / 1명");
+  await expect(read).toContainText("검색 결과가 없습니다.");
+});
