@@ -180,19 +180,23 @@ test("message buttons open web addresses through the opener and ask before repor
   ]);
 });
 
+/** A poll as the native side writes it, open, anonymous and single-choice unless told otherwise. */
+const pollTool = (over: Record<string, unknown>) => ({
+  kind: "poll",
+  title: "회식 날짜",
+  options: ["월요일", "화요일"],
+  multiple: false,
+  anonymous: true,
+  deadline: null,
+  closed: false,
+  participants: 0,
+  counts: [0, 0],
+  version: 1,
+  ...over,
+});
+
 test("a poll shows its bars and takes a vote", async ({ open }) => {
-  const poll = {
-    kind: "poll",
-    title: "회식 날짜",
-    options: ["월요일", "화요일"],
-    multiple: false,
-    anonymous: true,
-    deadline: null,
-    closed: false,
-    participants: 2,
-    counts: [1, 1],
-    version: 1,
-  };
+  const poll = pollTool({ participants: 2, counts: [1, 1] });
   const pollPath = `/channels/${GEN}/messages/${id(1)}/poll`;
   const page = await open(
     native([message(1, { content: "", chat_tool: poll })], {
@@ -239,18 +243,7 @@ test("in a direct message one's own messages read as read up to the other's rece
 
 test("a poll whose deadline passes while shown turns closed without a reload", async ({ open }) => {
   const deadline = new Date(Date.now() + 30_000).toISOString();
-  const poll = {
-    kind: "poll",
-    title: "점심 메뉴",
-    options: ["국수", "비빔밥"],
-    multiple: true,
-    anonymous: false,
-    deadline,
-    closed: false,
-    participants: 0,
-    counts: [0, 0],
-    version: 1,
-  };
+  const poll = pollTool({ title: "점심 메뉴", multiple: true, anonymous: false, deadline });
   const page = await open(native([message(1, { content: "", chat_tool: poll })]), true);
   const card = row(page, 1).getByTestId("poll");
   await expect(card).toContainText("진행 중 · 공개 · 복수 선택 · 0명 참여");
