@@ -321,3 +321,31 @@ test("the receipts dialog of a channel message groups who read it and reads agai
   await expect(read).toContainText("0 / 1명");
   await expect(read).toContainText("검색 결과가 없습니다.");
 });
+
+test("a message translated from its menu keeps the translation under it until hidden", async ({ open }) => {
+  const page = await open(
+    native([message(1, { content: "내일 회의는 10시입니다" })], {
+      routes: {
+        "GET /ai/status": cases("api_call", "assistant status")[0]!,
+        "POST /ai/translate": [
+          { answer: { text: "The meeting is at 10 tomorrow." }, delayMs: 200 },
+          { answer: { text: "会議は明日10時です。" } },
+        ],
+      },
+    }),
+  );
+  await row(page, 1).getByText("내일 회의는 10시입니다").click({ button: "right" });
+  await page.getByRole("menu").getByRole("menuitem", { name: "다른 언어로 번역" }).click();
+  const shown = row(page, 1).getByTestId("translation");
+  await expect(shown).toContainText("번역 중…");
+  await expect(shown).toContainText("English");
+  await expect(shown).toContainText("The meeting is at 10 tomorrow.");
+  await shown.getByRole("combobox", { name: "번역 언어" }).selectOption("ja");
+  await expect(shown).toContainText("会議は明日10時です。");
+  await shown.getByRole("button", { name: "번역 숨기기" }).click();
+  await expect(shown).toHaveCount(0);
+  expect((await apiCalls(page, "/ai/translate")).map((a) => a.body)).toEqual([
+    { message_id: id(1), target: "en" },
+    { message_id: id(1), target: "ja" },
+  ]);
+});
