@@ -10,7 +10,7 @@ import {
   NO_ANSWER_MS,
   cardView,
   cloudStore,
-  loadShared,
+  checkShared,
   newestTransfer,
   runCardAction,
   sharedStore,
@@ -41,7 +41,9 @@ export function SharedFileCard({ file, message }: { file: P2pFile; message: Mess
   const channel = useStore(workspace, (s) => s.channels[message.channel_id]);
   const ownerId = message.author.user_id ?? "";
   const ownerName = useStore(workspace, (s) => s.members[ownerId]?.user.display_name ?? message.author.name);
-  const shared = useStore(sharedStore, (s) => s.ids.has(file.offer_id));
+  // until the set is read the offer counts as shared, so no card claims a stop it has not seen
+  const shared = useStore(sharedStore, (s) => !s.loaded || s.ids.has(file.offer_id));
+  const sharedLoaded = useStore(sharedStore, (s) => s.loaded);
   const cloud = useStore(cloudStore, (s) => s.byOffer[file.offer_id] ?? null);
   const table = useStore(transfers, (s) => s.table);
   const limit = useStore(uploadLimit, (s) => s.bytes);
@@ -53,8 +55,8 @@ export function SharedFileCard({ file, message }: { file: P2pFile; message: Mess
   const waited = now - since;
 
   useEffect(() => {
-    if (owner) void loadShared();
-  }, [owner]);
+    if (owner) checkShared(file.offer_id);
+  }, [owner, file.offer_id, sharedLoaded]);
   // the owner's status turns to "no answer" by itself once the wait is over
   useEffect(() => {
     if (!owner || waited >= NO_ANSWER_MS) return;

@@ -54,6 +54,21 @@ export const sharedStore = createStore<{ ids: ReadonlySet<string>; loaded: boole
 });
 
 let reading: Promise<void> | null = null;
+const reread = new Set<string>();
+
+/**
+ * Makes sure the shared set has been read, and read again once for an offer it lacks: an
+ * offer made since the last read (a file just sent directly) is not in it yet.
+ */
+export function checkShared(offerId: string): void {
+  const s = sharedStore.get();
+  if (!s.loaded) void loadShared();
+  else if (!s.ids.has(offerId) && !reread.has(offerId)) {
+    reread.add(offerId);
+    void loadShared(true);
+  }
+}
+
 export function loadShared(force = false): Promise<void> {
   if (reading && !force) return reading;
   reading = commands.p2p_shared().then(
@@ -196,8 +211,8 @@ export async function runCardAction(action: CardAction, file: P2pFile, at: Offer
       return loadShared(true);
     case "upload":
       return commands.p2p_upload({ offerId: file.offer_id });
-    case "restart":
-      await commands.p2p_restart({
+    case "restart": {
+      const renewed = await commands.p2p_restart({
         target: {
           file,
           owner_id: at.ownerId,
@@ -207,7 +222,11 @@ export async function runCardAction(action: CardAction, file: P2pFile, at: Offer
           also_in_channel: at.alsoInChannel,
         },
       });
-      return loadShared(true);
+      await loadShared(true);
+      // no new offer means the file can no longer be shared from this PC
+      if (renewed === null) throw new Error("공유를 다시 시작하지 못했습니다. 파일이 이 PC에 있는지 확인해 주세요.");
+      return;
+    }
     case "open":
       return finished && commands.open_download({ transferId: finished.id });
     case "reveal":

@@ -349,3 +349,34 @@ test("a message translated from its menu keeps the translation under it until hi
     { message_id: id(1), target: "ja" },
   ]);
 });
+
+test("the owner's card reads the shared set again for an offer it lacks, and restarts a stopped share", async ({
+  open,
+}) => {
+  const restart = cases("p2p_restart", "renewed")[0]!;
+  const target = restart.args!.target as { message_id: string; file: Record<string, unknown> };
+  const other = { ...OFFER, offer_id: "0190a1b2-5000-4000-8000-000000000009", filename: "새 자료.zip" };
+  const page = await open(
+    native(
+      [
+        { ...base[0], id: target.message_id, content: "", p2p_files: [target.file] },
+        message(1, { content: "", p2p_files: [other] }, true),
+      ],
+      {
+        answers: {
+          p2p_shared: [{ answer: [] }, { answer: [other.offer_id] }, { answer: [other.offer_id] }],
+          p2p_restart: [restart],
+        },
+      },
+    ),
+  );
+  const stopped = page.locator(`[data-offer-id="${String(OFFER.offer_id)}"]`);
+  const fresh = page.locator(`[data-offer-id="${other.offer_id}"]`);
+  await expect(fresh.getByRole("status")).toHaveText("상대방 응답 대기 중");
+  await expect(stopped.getByRole("status")).toHaveText("공유가 중지된 파일입니다");
+  await stopped.getByRole("button", { name: "공유 재시작" }).click();
+  await expect(page.getByText("공유를 다시 시작했습니다.")).toBeVisible();
+  expect(await requests(page, "p2p_restart")).toEqual([restart.args]);
+  // the first read, one more for each card's missing offer, and one after the restart
+  expect(await requests(page, "p2p_shared")).toHaveLength(4);
+});
