@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import { fileSrc } from "../contract/shell";
@@ -202,7 +202,10 @@ function FileItem({ file, onOpen }: { file: Attachment; onOpen: () => void }) {
 export function Attachments({ files, own = false }: { files: Attachment[]; own?: boolean }) {
   const [open, setOpen] = useState<Attachment | null>(null);
   const [extended, setExtended] = useState<Record<string, Retention>>({});
-  const shown = files.map((f) => (extended[f.id] ? { ...f, retention: extended[f.id] } : f));
+  const shown = useMemo(
+    () => files.map((f) => (extended[f.id] ? { ...f, retention: extended[f.id] } : f)),
+    [files, extended],
+  );
   const now = useExpiryClock(shown);
   if (files.length === 0) return null;
   if (isAlbum(shown)) return <Album files={shown} />;

@@ -56,10 +56,13 @@ export function readLadder(v: unknown): Ladder | null {
   return { kind: "ladder", title: typeof l.title === "string" ? l.title : "", players, rows: l.rows.map(numbers) };
 }
 
-/** The newest of the versions at hand; the first wins a tie. */
+/**
+ * The newest of the versions at hand, given oldest source first: on a tie the later one wins,
+ * so a poll read or answered since keeps its state against the message's copy.
+ */
 export function newestPoll(...versions: (Poll | null | undefined)[]): Poll | null {
   let best: Poll | null = null;
-  for (const p of versions) if (p && (!best || p.version > best.version)) best = p;
+  for (const p of versions) if (p && (!best || p.version >= best.version)) best = p;
   return best;
 }
 
@@ -133,11 +136,15 @@ export async function loadBallot(m: Pick<Message, "id" | "channel_id">): Promise
 /** Votes with the given choices (none withdraws the vote). */
 export async function vote(m: Pick<Message, "id" | "channel_id">, choices: number[]): Promise<Ballot> {
   const b = readBallot(await api("PUT", pollPath(m), { body: { choices } }));
+  // an answer without the poll says nothing of the new counts: read the ballot again
+  if (!b.poll) return loadBallot(m);
   remember(m.id, b.poll);
   return b;
 }
 
-export async function closePoll(m: Pick<Message, "id" | "channel_id">): Promise<void> {
-  const answer = await api("POST", path`/channels/${m.channel_id}/messages/${m.id}/poll/close`);
-  remember(m.id, readBallot(answer).poll);
+export async function closePoll(m: Pick<Message, "id" | "channel_id">): Promise<Ballot> {
+  const b = readBallot(await api("POST", path`/channels/${m.channel_id}/messages/${m.id}/poll/close`));
+  if (!b.poll) return loadBallot(m);
+  remember(m.id, b.poll);
+  return b;
 }

@@ -380,3 +380,30 @@ test("the owner's card reads the shared set again for an offer it lacks, and res
   // the first read, one more for each card's missing offer, and one after the restart
   expect(await requests(page, "p2p_shared")).toHaveLength(4);
 });
+
+test("the author closes a poll after confirming, and the card reads it closed", async ({ open }) => {
+  const poll = pollTool({ participants: 1, counts: [1, 0] });
+  const pollPath = `/channels/${GEN}/messages/${id(1)}/poll`;
+  const page = await open(
+    native([message(1, { content: "", chat_tool: poll }, true)], {
+      routes: {
+        [`GET ${pollPath}`]: [
+          { answer: { poll, my_choices: [0] } },
+          { answer: { poll: { ...poll, closed: true, version: 2 }, my_choices: [0] } },
+        ],
+        [`POST ${pollPath}/close`]: { answer: null },
+      },
+    }),
+  );
+  const card = row(page, 1).getByTestId("poll");
+  await card.getByRole("button", { name: "투표하기 · 결과 보기" }).click();
+  const ballot = page.getByRole("dialog", { name: "회식 날짜" });
+  await expect(ballot.getByRole("button", { name: "투표 변경" })).toBeVisible();
+  await ballot.getByRole("button", { name: "투표 마감" }).click();
+  await expect(ballot).toContainText("마감 후에는 투표를 변경할 수 없습니다.");
+  await ballot.getByRole("button", { name: "마감 확정" }).click();
+  await expect(card).toContainText("마감 · 익명 · 단일 선택 · 1명 참여");
+  await expect(ballot.getByRole("button", { name: "투표 변경" })).toHaveCount(0);
+  await expect(ballot.getByRole("radio", { name: /월요일/ })).toBeDisabled();
+  expect((await apiCalls(page, "/poll/close")).map((a) => a.method)).toEqual(["POST"]);
+});

@@ -280,11 +280,12 @@ describe("polls", () => {
     });
   });
 
-  it("shows the newest version at hand", () => {
+  it("shows the newest version at hand; a later source wins a tie", () => {
     const a = poll({ version: 2 }),
       b = poll({ version: 5 }),
-      c = poll({ version: 5, title: "later tie" });
-    expect(newestPoll(a, b, c)).toBe(b);
+      c = poll({ version: 5, closed: true });
+    expect(newestPoll(a, b, c)).toBe(c);
+    expect(newestPoll(c, a)).toBe(c);
     expect(newestPoll(undefined, a, null)).toBe(a);
   });
 
