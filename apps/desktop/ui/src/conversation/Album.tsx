@@ -11,7 +11,7 @@ const THUMB_MARGIN = 100;
 
 function Thumb({ file, more, onOpen }: { file: Attachment; more: number; onOpen: () => void }) {
   const [ref, near] = useNearView<HTMLButtonElement>(THUMB_MARGIN);
-  const loaded = useImageUrl(file, near);
+  const loaded = useImageUrl(file, near, true);
   return (
     <button
       ref={ref}
@@ -65,7 +65,7 @@ function AlbumViewer({ photos, start, onClose }: { photos: Attachment[]; start: 
     return () => window.removeEventListener("keydown", onKey);
   }, [last]);
   const photo = photos[Math.min(at, last)]!;
-  const image = useImageUrl(photo, true, true);
+  const image = useImageUrl(photo, true, false);
   return (
     <PreviewModal
       file={photo}

@@ -5,6 +5,42 @@ import { commands } from "../contract/commands";
 import type { Attachment } from "../model/types";
 
 export const LOADS_AT_ONCE = 2;
+/** Blobs up to this size are shown as they are. */
+export const KEEP_BELOW = 262_144;
+export const THUMB_SIDE = 480;
+export const THUMB_QUALITY = 0.84;
+
+/** The thumbnail's size for an image: scaled to 480 px on its longest side, never up, at least 1 px. */
+export function thumbSize(width: number, height: number): { width: number; height: number; scale: number } {
+  const scale = Math.min(1, THUMB_SIDE / Math.max(width, height, 1));
+  return { width: Math.max(1, Math.round(width * scale)), height: Math.max(1, Math.round(height * scale)), scale };
+}
+
+/**
+ * A thumbnail of an image blob: small blobs, and any blob where the page cannot decode images,
+ * stay as they are; a larger image is redrawn at 480 px and encoded as WebP, falling back to
+ * the original when encoding yields nothing. `live` is asked before and after decoding.
+ */
+export async function reduceImage(blob: Blob, live: () => boolean): Promise<Blob | null> {
+  if (blob.size <= KEEP_BELOW || typeof createImageBitmap !== "function") return blob;
+  if (!live()) return null;
+  const bitmap = await createImageBitmap(blob);
+  try {
+    if (!live()) return null;
+    const size = thumbSize(bitmap.width, bitmap.height);
+    if (size.scale === 1) return blob;
+    const canvas = document.createElement("canvas");
+    canvas.width = size.width;
+    canvas.height = size.height;
+    canvas.getContext("2d")?.drawImage(bitmap, 0, 0, size.width, size.height);
+    const out = await new Promise<Blob | null>((resolve) => {
+      canvas.toBlob(resolve, "image/webp", THUMB_QUALITY);
+    });
+    return out && out.size > 0 ? out : blob;
+  } finally {
+    bitmap.close();
+  }
+}
 
 /** Runs jobs with at most `limit` at once, in the order they arrive. */
 export function loadQueue(limit: number) {
@@ -39,32 +75,37 @@ const savingData = () =>
 export type Loaded = { url: string } | { failed: true } | null;
 
 /**
- * An image's object address, loaded once `visible` turns true (a thumbnail skips loading on a
- * data-saving connection unless `always`); null while loading.
+ * An image's object address, loaded once `visible` turns true; null while loading. A
+ * thumbnail (`thumbnail`) is reduced and not loaded at all on a data-saving connection.
  */
-export function useImageUrl(file: Attachment, visible: boolean, always = false): Loaded {
+export function useImageUrl(file: Attachment, visible: boolean, thumbnail: boolean): Loaded {
   const [loaded, setLoaded] = useState<Loaded>(null);
   useEffect(() => {
-    if (!visible || (!always && savingData())) return;
-    let live = true;
+    if (!visible || (thumbnail && savingData())) return;
+    // the cancellation check runs before the fetch, after it and around decoding
+    const view = { live: true };
+    const live = () => view.live;
     let url: string | null = null;
     setLoaded(null);
-    queue(() => {
-      if (!live) return Promise.resolve(null);
-      return commands.preview_document({ attachmentId: file.id, library: false });
+    queue(async () => {
+      if (!live()) return null;
+      const bytes = await commands.preview_document({ attachmentId: file.id, library: false });
+      if (!live()) return null;
+      const blob = new Blob([bytes as BlobPart], { type: file.content_type ?? "" });
+      return thumbnail ? reduceImage(blob, live) : blob;
     }).then(
-      (bytes) => {
-        if (!live || !bytes) return;
-        url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: file.content_type ?? "" }));
+      (blob) => {
+        if (!live() || !blob) return;
+        url = URL.createObjectURL(blob);
         setLoaded({ url });
       },
-      () => live && setLoaded({ failed: true }),
+      () => live() && setLoaded({ failed: true }),
     );
     return () => {
-      live = false;
+      view.live = false;
       if (url) URL.revokeObjectURL(url);
     };
-  }, [file.id, file.content_type, visible, always]);
+  }, [file.id, file.content_type, visible, thumbnail]);
   return loaded;
 }
 

@@ -407,3 +407,37 @@ test("the author closes a poll after confirming, and the card reads it closed", 
   await expect(ballot.getByRole("radio", { name: /월요일/ })).toBeDisabled();
   expect((await apiCalls(page, "/poll/close")).map((a) => a.method)).toEqual(["POST"]);
 });
+
+/** An uncompressed 24-bit BMP of the given size, as Base64: large enough to need a thumbnail. */
+function bmp(width: number, height: number): string {
+  const row = Math.ceil((width * 3) / 4) * 4;
+  const buf = Buffer.alloc(54 + row * height, 0x80);
+  buf.write("BM", 0);
+  buf.writeUInt32LE(buf.length, 2);
+  buf.writeUInt32LE(54, 10);
+  buf.writeUInt32LE(40, 14);
+  buf.writeInt32LE(width, 18);
+  buf.writeInt32LE(height, 22);
+  buf.writeUInt16LE(1, 26);
+  buf.writeUInt16LE(24, 28);
+  buf.writeUInt32LE(0, 30);
+  buf.writeUInt32LE(row * height, 34);
+  return buf.toString("base64");
+}
+
+test("a large album photo gets a 480 px thumbnail while the viewer shows it whole", async ({ open }) => {
+  const big = (n: number) => ({ ...photo(n), filename: `큰사진${n}.bmp`, content_type: "image/bmp", size: 720_054 });
+  const page = await open(
+    native([message(1, { content: "", attachments: [big(1), big(2)] })], {
+      defaults: { preview_document: { bytes: bmp(600, 400) } },
+    }),
+  );
+  const thumbs = row(page, 1).getByTestId("album").locator("img");
+  await expect(thumbs).toHaveCount(2);
+  await expect
+    .poll(() => thumbs.first().evaluate((i: HTMLImageElement) => [i.naturalWidth, i.naturalHeight]))
+    .toEqual([480, 320]);
+  await row(page, 1).getByRole("button", { name: "큰사진1.bmp 크게 보기" }).click();
+  const full = page.getByRole("dialog", { name: "큰사진1.bmp" }).getByRole("img", { name: "큰사진1.bmp" });
+  await expect.poll(() => full.evaluate((i: HTMLImageElement) => i.naturalWidth)).toBe(600);
+});

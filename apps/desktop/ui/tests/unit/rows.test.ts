@@ -11,7 +11,7 @@ import {
 } from "../../src/conversation/poll";
 import { walk, walkMs } from "../../src/conversation/ladder";
 import { readReceipts, receiptGroups, receiptPeople } from "../../src/conversation/receipts";
-import { loadQueue } from "../../src/conversation/thumbnails";
+import { loadQueue, reduceImage, thumbSize } from "../../src/conversation/thumbnails";
 import type { Transfer } from "../../src/conversation/sending";
 import {
   applyCloud,
@@ -418,5 +418,24 @@ describe("image load queue", () => {
     finish[1]!(true);
     await expect(results[0]).resolves.toBe(1);
     expect(started).toEqual([1, 2, 3, 4]);
+  });
+});
+
+describe("thumbnail reduction", () => {
+  it.each([
+    [960, 480, 480, 240],
+    [480, 2000, 115, 480],
+    [300, 200, 300, 200],
+    [100_000, 1, 480, 1],
+  ])("%i×%i → %i×%i", (w, h, tw, th) => {
+    expect(thumbSize(w, h)).toMatchObject({ width: tw, height: th });
+  });
+
+  it("keeps small blobs, and any blob where images cannot be decoded, as they are", async () => {
+    const small = new Blob([new Uint8Array(262_144)]);
+    const large = new Blob([new Uint8Array(262_145)]);
+    await expect(reduceImage(small, () => true)).resolves.toBe(small);
+    expect(typeof createImageBitmap).toBe("undefined");
+    await expect(reduceImage(large, () => true)).resolves.toBe(large);
   });
 });
