@@ -1,10 +1,10 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState, type TouchEvent } from "react";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import type { Attachment } from "../model/types";
 import { PreviewModal } from "./Attachments";
 import { fileSize } from "./preview";
-import { albumLayout, nextExpiryIn } from "./retention";
+import { albumLayout, nextExpiryIn, swipeStep } from "./retention";
 import { useImageUrl, useNearView } from "./thumbnails";
 
 const THUMB_MARGIN = 100;
@@ -66,25 +66,40 @@ function AlbumViewer({ photos, start, onClose }: { photos: Attachment[]; start: 
   }, [last]);
   const photo = photos[Math.min(at, last)]!;
   const image = useImageUrl(photo, true, false);
+  const touch = useRef<{ x: number; y: number } | null>(null);
+  const onTouchStart = (e: TouchEvent) => {
+    const zoomed = e.target instanceof Element && !!e.target.closest("[data-zoomed]");
+    const t = e.touches[0];
+    touch.current = e.touches.length === 1 && t && !zoomed ? { x: t.clientX, y: t.clientY } : null;
+  };
+  const onTouchEnd = (e: TouchEvent) => {
+    const from = touch.current;
+    const t = e.changedTouches[0];
+    touch.current = null;
+    if (from && t) go(at + swipeStep(t.clientX - from.x, t.clientY - from.y));
+  };
   return (
-    <PreviewModal
-      file={photo}
-      image={image}
-      onClose={onClose}
-      nav={
-        <nav className="vq-album-nav">
-          <button type="button" disabled={at === 0} onClick={() => go(at - 1)}>
-            이전 사진
-          </button>
-          <span>
-            {at + 1} / {photos.length}
-          </span>
-          <button type="button" disabled={at === last} onClick={() => go(at + 1)}>
-            다음 사진
-          </button>
-        </nav>
-      }
-    />
+    // touches inside the viewer's portal reach this wrapper through the component tree
+    <div className="vq-album-swipe" onTouchStart={onTouchStart} onTouchEnd={onTouchEnd}>
+      <PreviewModal
+        file={photo}
+        image={image}
+        onClose={onClose}
+        nav={
+          <nav className="vq-album-nav">
+            <button type="button" disabled={at === 0} onClick={() => go(at - 1)}>
+              이전 사진
+            </button>
+            <span>
+              {at + 1} / {photos.length}
+            </span>
+            <button type="button" disabled={at === last} onClick={() => go(at + 1)}>
+              다음 사진
+            </button>
+          </nav>
+        }
+      />
+    </div>
   );
 }
 

@@ -80,3 +80,9 @@ export function albumLayout(files: readonly Attachment[], now: number) {
   const grid = live.slice(0, ALBUM_GRID);
   return { live, grid, more: live.length - grid.length, expired: files.length - live.length };
 }
+
+/** A one-finger swipe across the album viewer: −1 back (to the right), 1 on, 0 not a swipe. */
+export function swipeStep(dx: number, dy: number): -1 | 0 | 1 {
+  if (Math.abs(dx) <= 45 || Math.abs(dx) <= 1.5 * Math.abs(dy)) return 0;
+  return dx > 0 ? -1 : 1;
+}

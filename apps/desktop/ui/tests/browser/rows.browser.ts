@@ -97,7 +97,10 @@ const photo = (n: number, expires?: string) => ({
 test("six photos form an album of four with +2, browsed one by one in the preview", async ({ open }) => {
   const page = await open(
     native([message(1, { content: "", attachments: [1, 2, 3, 4, 5, 6].map((n) => photo(n)) })], {
-      defaults: { preview_document: { bytes: PIXEL } },
+      defaults: {
+        preview_document: { bytes: PIXEL },
+        download_attachment: { ok: "0190a1b2-6000-4000-8000-000000000001" },
+      },
     }),
   );
   const album = row(page, 1).getByTestId("album");
@@ -117,6 +120,13 @@ test("six photos form an album of four with +2, browsed one by one in the previe
   const asked = (await requests(page, "preview_document")).map((a) => a.attachmentId);
   expect(new Set(asked)).toEqual(new Set([1, 2, 3, 4].map(fileId)));
   await expect(album.locator("img")).toHaveCount(4);
+
+  await page.keyboard.press("Escape");
+  await album.getByRole("button", { name: "전체 다운로드" }).click();
+  await expect(album).toContainText("다운로드를 시작했습니다.");
+  expect((await requests(page, "download_attachment")).map((a) => (a.attachment as { id: string }).id)).toEqual(
+    [1, 2, 3, 4, 5, 6].map(fileId),
+  );
 });
 
 test("an expired attachment keeps only its name; a kept one of one's own is extended", async ({ open }) => {

@@ -20,7 +20,14 @@ import {
   type CardInput,
   type CloudEntry,
 } from "../../src/conversation/sharedFiles";
-import { albumLayout, isAlbum, isExpired, nextExpiryIn, retentionLine } from "../../src/conversation/retention";
+import {
+  albumLayout,
+  isAlbum,
+  isExpired,
+  nextExpiryIn,
+  retentionLine,
+  swipeStep,
+} from "../../src/conversation/retention";
 
 const FILE: P2pFile = {
   offer_id: "o1",
@@ -232,6 +239,16 @@ describe("albums and kept attachments", () => {
     expect(nextExpiryIn([photo("a", "2026-06-02T00:00:05Z"), photo("b", "2026-06-02T00:00:02Z")], NOW)).toBe(2000);
     expect(nextExpiryIn([photo("a", "2026-07-01T00:00:00Z")], NOW)).toBe(86_400_000);
     expect(nextExpiryIn([photo("a", "2026-06-01T00:00:00Z"), photo("b")], NOW)).toBeNull();
+  });
+
+  it.each([
+    [46, 0, -1],
+    [-46, 30, 1],
+    [45, 0, 0],
+    [60, 40, 0],
+    [61, 40, -1],
+  ])("a swipe of %i, %i px moves %i", (dx, dy, want) => {
+    expect(swipeStep(dx, dy)).toBe(want);
   });
 
   it("the expiry line is in the 24-hour clock with the extensions made", () => {
