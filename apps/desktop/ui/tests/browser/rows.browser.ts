@@ -451,3 +451,37 @@ test("a large album photo gets a 480 px thumbnail while the viewer shows it whol
   const full = page.getByRole("dialog", { name: "큰사진1.bmp" }).getByRole("img", { name: "큰사진1.bmp" });
   await expect.poll(() => full.evaluate((i: HTMLImageElement) => i.naturalWidth)).toBe(600);
 });
+
+test("the ladder's button walks every player in turn, 1,050 ms apart, and can start over", async ({ open }) => {
+  const ladder = { kind: "ladder", title: "", players: ["민지", "준호"], rows: [[0], [0]] };
+  const at = `/channels/${GEN}/messages/${id(1)}/ladder`;
+  const page = await open(
+    native([message(1, { content: "", chat_tool: ladder })], {
+      routes: {
+        [`GET ${at}/0`]: { answer: { slot: 0, prize: "통과" } },
+        [`GET ${at}/1`]: { answer: { slot: 1, prize: "커피 사기" } },
+      },
+    }),
+    true,
+  );
+  await expect(row(page, 1)).toContainText("민지 · 준호");
+  await page.clock.pauseAt(Date.now() + 1000);
+  await row(page, 1).getByRole("button", { name: "사다리 타기" }).click();
+  const game = page.getByRole("dialog", { name: "사다리타기" });
+  const status = game.getByRole("status");
+  await game.getByRole("button", { name: "한 명씩 모두 타기" }).click();
+  await expect(game.getByRole("button", { name: "이번 차례까지만 보기" })).toBeVisible();
+  // two crossings: 260 + 1450 + 480 + 1000 ms, then the result's answer
+  await page.clock.runFor(3200);
+  await expect(status).toHaveText("민지 → 통과");
+  await page.clock.runFor(1000);
+  await expect(status).toHaveText("민지 → 통과");
+  await page.clock.runFor(100);
+  await expect(status).toHaveText("준호님이 내려가는 중…");
+  await page.clock.runFor(3250 + 1100);
+  await expect(status).toHaveText("준호 → 커피 사기");
+  await expect(game.getByRole("listitem")).toHaveText(["민지 → 통과", "준호 → 커피 사기"]);
+  await game.getByRole("button", { name: "처음부터 다시 보기" }).click();
+  await expect(status).toHaveText("민지님이 내려가는 중…");
+  await expect(game.getByText("0 / 2")).toBeVisible();
+});
