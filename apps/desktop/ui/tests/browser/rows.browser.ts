@@ -263,22 +263,40 @@ test("a poll whose deadline passes while shown turns closed without a reload", a
   await expect(card.getByRole("button", { name: "결과 보기" })).toBeVisible();
 });
 
+const LADDER_AT = `/channels/${GEN}/messages/${id(1)}/ladder`;
+
+/**
+ * A channel whose message carries a ladder of 민지 and 준호 with the server's result (slot,
+ * prize) for each; the page clock is paused once the card shows.
+ */
+async function openLadder(
+  open: (n: Native, clock: boolean) => Promise<Page>,
+  title: string,
+  rows: number[][],
+  results: [number, string][],
+): Promise<Page> {
+  const ladder = { kind: "ladder", title, players: ["민지", "준호"], rows };
+  const routes = Object.fromEntries(
+    results.map(([slot, prize], i) => [`GET ${LADDER_AT}/${String(i)}`, { answer: { slot, prize } }]),
+  );
+  const page = await open(native([message(1, { content: "", chat_tool: ladder })], { routes }), true);
+  await expect(row(page, 1).getByTestId("ladder")).toContainText("민지 · 준호");
+  await page.clock.pauseAt(Date.now() + 1000);
+  return page;
+}
+
 test("a ladder walks a player down, shows the result, and refuses one that lands elsewhere", async ({ open }) => {
-  const ladder = { kind: "ladder", title: "커피 내기", players: ["민지", "준호"], rows: [[0]] };
-  const at = `/channels/${GEN}/messages/${id(1)}/ladder`;
-  const page = await open(
-    native([message(1, { content: "", chat_tool: ladder })], {
-      routes: {
-        [`GET ${at}/0`]: { answer: { slot: 1, prize: "커피 사기" } },
-        [`GET ${at}/1`]: { answer: { slot: 1, prize: "통과" } },
-      },
-    }),
-    true,
+  const page = await openLadder(
+    open,
+    "커피 내기",
+    [[0]],
+    [
+      [1, "커피 사기"],
+      [1, "통과"],
+    ],
   );
   const card = row(page, 1).getByTestId("ladder");
   await expect(card).toContainText("사다리타기 · 2명");
-  await expect(card).toContainText("민지 · 준호");
-  await page.clock.pauseAt(Date.now() + 1000);
   await card.getByRole("button", { name: "사다리 타기" }).click();
   const game = page.getByRole("dialog", { name: "커피 내기" });
   const status = game.getByRole("status");
@@ -296,9 +314,9 @@ test("a ladder walks a player down, shows the result, and refuses one that lands
   await expect(status).toHaveText("준호님이 내려가는 중…");
   await page.clock.runFor(3100);
   await expect(game.getByRole("alert")).toHaveText("사다리를 다시 열어 주세요.");
-  expect((await requests(page, "api_call")).filter((a) => String(a.path).startsWith(at)).map((a) => a.path)).toEqual([
-    `${at}/0`,
-    `${at}/1`,
+  expect((await apiCalls(page, "")).filter((a) => String(a.path).startsWith(LADDER_AT)).map((a) => a.path)).toEqual([
+    `${LADDER_AT}/0`,
+    `${LADDER_AT}/1`,
   ]);
 });
 
@@ -453,19 +471,15 @@ test("a large album photo gets a 480 px thumbnail while the viewer shows it whol
 });
 
 test("the ladder's button walks every player in turn, 1,050 ms apart, and can start over", async ({ open }) => {
-  const ladder = { kind: "ladder", title: "", players: ["민지", "준호"], rows: [[0], [0]] };
-  const at = `/channels/${GEN}/messages/${id(1)}/ladder`;
-  const page = await open(
-    native([message(1, { content: "", chat_tool: ladder })], {
-      routes: {
-        [`GET ${at}/0`]: { answer: { slot: 0, prize: "통과" } },
-        [`GET ${at}/1`]: { answer: { slot: 1, prize: "커피 사기" } },
-      },
-    }),
-    true,
+  const page = await openLadder(
+    open,
+    "",
+    [[0], [0]],
+    [
+      [0, "통과"],
+      [1, "커피 사기"],
+    ],
   );
-  await expect(row(page, 1)).toContainText("민지 · 준호");
-  await page.clock.pauseAt(Date.now() + 1000);
   await row(page, 1).getByRole("button", { name: "사다리 타기" }).click();
   const game = page.getByRole("dialog", { name: "사다리타기" });
   const status = game.getByRole("status");
