@@ -7,6 +7,15 @@ import { Dialog, Menu, MenuButton, type MenuItem, ErrorLine } from "../shell/Pop
 import { canWrite, setReplyTarget } from "./compose";
 import { Attachments } from "./Attachments";
 import { RowSuggestions } from "./assistantHooks";
+import { SharedFileCard } from "./SharedFileCard";
+import { MessageButtons } from "./MessageButtons";
+import { MessageTranslation } from "./MessageTranslation";
+import { ReadReceipt } from "./ReadReceipts";
+import { PollCard } from "./PollCard";
+import { LadderCard } from "./LadderCard";
+import { readLadder, readPoll } from "./poll";
+import { assistant } from "../assistant/store";
+import { translateMessage } from "../assistant/translations";
 import { MessageText, type MentionContext } from "./MessageText";
 import {
   QUICK_REACTIONS,
@@ -143,6 +152,15 @@ function ThreadSummary({ message }: { message: Message }) {
 
 const NOT_FOR_MENU = "a, button, input, textarea, select";
 
+/** A poll or ladder card when the message carries one, else its text. */
+function MessageContent({ message, mentions }: { message: Message; mentions: MentionContext }) {
+  const poll = readPoll(message.chat_tool);
+  if (poll) return <PollCard message={message} poll={poll} />;
+  const ladder = readLadder(message.chat_tool);
+  if (ladder) return <LadderCard message={message} ladder={ladder} />;
+  return <MessageText text={message.content} ctx={mentions} />;
+}
+
 /**
  * One message: header unless compact, the reply quote, the text, reactions and the thread
  * summary; the hover bar and the menu (right click or "더 보기") act on it.
@@ -172,6 +190,9 @@ export const MessageRow = memo(function MessageRow({
   const picked = useStore(selection, (s) => s.ids.has(message.id));
   const [error, run] = useFailure();
   const writable = !!channel && canWrite(channel);
+  const own = !!meId && authorId === meId;
+  const translatable =
+    useStore(assistant, (s) => s.status.enabled) && !message.deleted && message.content.trim() !== "";
   const at = Date.parse(message.created_at);
 
   const rankInput = () => {
@@ -199,11 +220,13 @@ export const MessageRow = memo(function MessageRow({
     delete: () => channel && setDeleting(deletionOf(rankInput(), channel, message)),
   };
   const items: MenuItem[] = channel
-    ? menuItems({ ...rankInput(), channel, message, inThread, saved, blocked }).map(({ action, label }) => ({
-        key: action,
-        label,
-        run: actions[action],
-      }))
+    ? menuItems({ ...rankInput(), channel, message, inThread, saved, blocked }).flatMap(({ action, label }) => {
+        const item = { key: action, label, run: actions[action] };
+        // the assistant's items follow the copy item
+        return action === "copy" && translatable
+          ? [item, { key: "translate", label: "다른 언어로 번역", run: () => void translateMessage(message, null) }]
+          : [item];
+      })
     : [];
   const onContextMenu = (e: MouseEvent) => {
     const picked = window.getSelection()?.toString() ?? "";
@@ -246,11 +269,17 @@ export const MessageRow = memo(function MessageRow({
         <Editor message={message} onDone={() => setEditing(false)} />
       ) : (
         <div className="vq-text">
-          <MessageText text={message.content} ctx={mentions} />
+          <MessageContent message={message} mentions={mentions} />
           {message.edited_at && <span className="vq-edited"> {T.edited}</span>}
+          {own && <ReadReceipt message={message} />}
         </div>
       )}
-      {message.attachments && <Attachments files={message.attachments} />}
+      <MessageTranslation message={message} />
+      {message.attachments && <Attachments files={message.attachments} own={own} />}
+      {message.p2p_files?.map((f) => (
+        <SharedFileCard key={f.offer_id} file={f} message={message} />
+      ))}
+      <MessageButtons message={message} />
       <RowSuggestions messageId={message.id} />
       <Reactions message={message} />
       {inThread && message.also_in_channel && <p className="vq-hint">{T.alsoInChannel}</p>}

@@ -80,6 +80,13 @@ export interface Attachment {
   filename: string;
   size: number;
   content_type?: string | null;
+  retention?: Retention | null;
+}
+
+/** How long the server keeps an attachment, and how often its keeping was extended. */
+export interface Retention {
+  expires_at: string;
+  extensions?: number;
 }
 
 export interface P2pFile {
@@ -122,11 +129,22 @@ export interface Message {
   reply_to?: Uuid | null;
   reply_preview?: ReplyPreview | null;
   chat_tool?: { kind: string; version?: number; [k: string]: unknown } | null;
+  buttons?: MessageButton[];
   thread_id?: Uuid | null;
   thread?: { reply_count: number; participant_ids: Uuid[]; last_reply_at?: string | null } | null;
   /** Present once the message was deleted. */
   deleted?: MessageDeletion | null;
   [key: string]: unknown;
+}
+
+/** A button a bot put under its message: it opens an address or reports the press to the server. */
+export interface MessageButton {
+  label: string;
+  action_id?: string | null;
+  style?: string | null;
+  url?: string | null;
+  value?: string | null;
+  confirm?: string | null;
 }
 
 export interface MessageDeletion {

@@ -22,6 +22,7 @@ import {
 import { memberIds, threadMessages } from "../conversation/shapes";
 import { onTransferEvent } from "../conversation/transfers";
 import { wireDrops } from "../conversation/drop";
+import { onCloudEvent } from "../conversation/sharedFiles";
 import { onEnterApp, startupStep, updates } from "../store/updates";
 import { wireVoice } from "../voice/wire";
 
@@ -53,6 +54,7 @@ export function wireSession(): void {
   on("update-progress", (p) => updates.set({ progress: p }));
   on("transfer://event", onTransferEvent);
   wireDrops();
+  on("cloud://event", onCloudEvent);
   wireVoice();
 
   workspace.subscribe(() => syncTray(false));

@@ -1,0 +1,151 @@
+import { useEffect, useRef, useState, type TouchEvent } from "react";
+import { commands } from "../contract/commands";
+import { errorText } from "../contract/errors";
+import type { Attachment } from "../model/types";
+import { PreviewModal } from "./Attachments";
+import { fileSize } from "./preview";
+import { albumLayout, nextExpiryIn, swipeStep } from "./retention";
+import { useImageUrl, useNearView } from "./thumbnails";
+
+const THUMB_MARGIN = 100;
+
+function Thumb({ file, more, onOpen }: { file: Attachment; more: number; onOpen: () => void }) {
+  const [ref, near] = useNearView<HTMLButtonElement>(THUMB_MARGIN);
+  const loaded = useImageUrl(file, near, true);
+  return (
+    <button
+      ref={ref}
+      type="button"
+      className="vq-chat-image"
+      aria-label={file.filename + " 크게 보기"}
+      onClick={onOpen}
+    >
+      {loaded && "url" in loaded ? (
+        <img src={loaded.url} alt="" />
+      ) : (
+        <span className="vq-album-icon" aria-hidden="true">
+          🖼
+        </span>
+      )}
+      {more > 0 && <span className="vq-album-more">+{more}</span>}
+    </button>
+  );
+}
+
+/** The current time, looked at again when one of the files expires and when the page shows. */
+export function useExpiryClock(files: readonly Attachment[]): number {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    const wait = nextExpiryIn(files, now);
+    const t = wait === null ? undefined : setTimeout(() => setNow(Date.now()), wait);
+    const onShow = () => document.visibilityState === "visible" && setNow(Date.now());
+    document.addEventListener("visibilitychange", onShow);
+    return () => {
+      clearTimeout(t);
+      document.removeEventListener("visibilitychange", onShow);
+    };
+  }, [files, now]);
+  return now;
+}
+
+const typing = (t: EventTarget | null) => t instanceof HTMLElement && !!t.closest("input, textarea");
+
+/** The preview of one album photo with the way to the previous and the next one. */
+function AlbumViewer({ photos, start, onClose }: { photos: Attachment[]; start: number; onClose: () => void }) {
+  const [at, setAt] = useState(start);
+  const last = photos.length - 1;
+  const go = (to: number) => setAt(Math.min(last, Math.max(0, to)));
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (document.querySelector(".ai-file-modal") || typing(e.target)) return;
+      if (e.key === "ArrowLeft") setAt((n) => Math.max(0, n - 1));
+      else if (e.key === "ArrowRight") setAt((n) => Math.min(last, n + 1));
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [last]);
+  const photo = photos[Math.min(at, last)]!;
+  const image = useImageUrl(photo, true, false);
+  const touch = useRef<{ x: number; y: number } | null>(null);
+  const onTouchStart = (e: TouchEvent) => {
+    const zoomed = e.target instanceof Element && !!e.target.closest("[data-zoomed]");
+    const t = e.touches[0];
+    touch.current = e.touches.length === 1 && t && !zoomed ? { x: t.clientX, y: t.clientY } : null;
+  };
+  const onTouchEnd = (e: TouchEvent) => {
+    const from = touch.current;
+    const t = e.changedTouches[0];
+    touch.current = null;
+    if (from && t) go(at + swipeStep(t.clientX - from.x, t.clientY - from.y));
+  };
+  return (
+    // touches inside the viewer's portal reach this wrapper through the component tree
+    <div className="vq-album-swipe" onTouchStart={onTouchStart} onTouchEnd={onTouchEnd}>
+      <PreviewModal
+        file={photo}
+        image={image}
+        onClose={onClose}
+        nav={
+          <nav className="vq-album-nav">
+            <button type="button" disabled={at === 0} onClick={() => go(at - 1)}>
+              이전 사진
+            </button>
+            <span>
+              {at + 1} / {photos.length}
+            </span>
+            <button type="button" disabled={at === last} onClick={() => go(at + 1)}>
+              다음 사진
+            </button>
+          </nav>
+        }
+      />
+    </div>
+  );
+}
+
+/** Several photos of one message: a grid of four, the count and size, and downloading them all. */
+export function Album({ files }: { files: Attachment[] }) {
+  const now = useExpiryClock(files);
+  const { live, grid, more, expired } = albumLayout(files, now);
+  const [open, setOpen] = useState<number | null>(null);
+  const [done, setDone] = useState<number | null>(null);
+  const [status, setStatus] = useState<string | null>(null);
+  if (live.length === 0) return <p className="vq-hint vq-album">{`사진 ${files.length}장 · 보관 기간 만료`}</p>;
+  const total = live.reduce((n, f) => n + f.size, 0);
+  const downloadAll = async () => {
+    setStatus(null);
+    try {
+      for (let i = 0; i < live.length; i++) {
+        setDone(i);
+        const f = live[i]!;
+        await commands.download_attachment({
+          attachment: { id: f.id, filename: f.filename, size: f.size, content_type: f.content_type ?? null },
+          library: false,
+        });
+      }
+      setStatus("다운로드를 시작했습니다.");
+    } catch (e) {
+      setStatus(errorText(e));
+    } finally {
+      setDone(null);
+    }
+  };
+  return (
+    <div className="vq-album" data-testid="album">
+      <div className="vq-album-grid">
+        {grid.map((f, i) => (
+          <Thumb key={f.id} file={f} more={i === grid.length - 1 ? more : 0} onOpen={() => setOpen(i)} />
+        ))}
+      </div>
+      <p className="vq-hint">
+        {`사진 ${live.length}장 · ${fileSize(total)}`}{" "}
+        <button type="button" className="secondary" disabled={done !== null} onClick={() => void downloadAll()}>
+          {done === null ? "전체 다운로드" : `${done}/${live.length}`}
+        </button>
+        {expired > 0 && ` 보관 기간 만료 · ${expired}장`}
+      </p>
+      {status && <p className="vq-hint">{status}</p>}
+      {open !== null && <AlbumViewer photos={live} start={open} onClose={() => setOpen(null)} />}
+    </div>
+  );
+}

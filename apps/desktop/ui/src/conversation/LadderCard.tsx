@@ -1,0 +1,226 @@
+import { useEffect, useRef, useState } from "react";
+import { errorText } from "../contract/errors";
+import type { Message } from "../model/types";
+import { Dialog, ErrorLine } from "../shell/Popups";
+import {
+  LADDER_COLOURS,
+  NEXT_PLAYER_MS,
+  SUSPENSE_MS,
+  ladderResult,
+  laneWidth,
+  walk,
+  walkMs,
+  type LadderResult,
+} from "./ladder";
+import type { Ladder } from "./poll";
+
+const ROW_H = 22;
+
+function Board({ ladder, paths }: { ladder: Ladder; paths: Map<number, number[]> }) {
+  const n = ladder.players.length;
+  const w = laneWidth(n);
+  const height = (ladder.rows.length + 1) * ROW_H;
+  const x = (col: number) => col * w + w / 2;
+  return (
+    <svg className="vq-ladder-board" width={n * w} height={height} aria-hidden="true">
+      {ladder.players.map((_, col) => (
+        <line key={col} x1={x(col)} x2={x(col)} y1={0} y2={height} stroke="currentColor" />
+      ))}
+      {ladder.rows.map((row, r) =>
+        row.map((left) => (
+          <line
+            key={`${r}:${left}`}
+            x1={x(left)}
+            x2={x(left + 1)}
+            y1={(r + 1) * ROW_H}
+            y2={(r + 1) * ROW_H}
+            stroke="currentColor"
+          />
+        )),
+      )}
+      {[...paths].map(([player, cols]) => (
+        <polyline
+          key={player}
+          fill="none"
+          strokeWidth={3}
+          stroke={LADDER_COLOURS[player % LADDER_COLOURS.length]}
+          points={cols
+            .flatMap((c, r) => {
+              const y = r * ROW_H;
+              const next = cols[r + 1];
+              return next === undefined
+                ? [`${x(c)},${y}`, `${x(c)},${height}`]
+                : [`${x(c)},${y}`, `${x(c)},${y + ROW_H}`, `${x(next)},${y + ROW_H}`];
+            })
+            .join(" ")}
+        />
+      ))}
+    </svg>
+  );
+}
+
+type Phase = "walking" | "suspense" | "arrived";
+
+/** The game: press a name to walk it down, or let every remaining player walk in turn. */
+function LadderGame({ message, ladder, onClose }: { message: Message; ladder: Ladder; onClose: () => void }) {
+  const players = ladder.players;
+  const [results, setResults] = useState<Map<number, LadderResult>>(new Map());
+  const [current, setCurrent] = useState<{ player: number; phase: Phase } | null>(null);
+  const [queue, setQueueState] = useState<number[]>([]);
+  const queueRef = useRef<number[]>([]);
+  const setQueue = (q: number[]) => {
+    queueRef.current = q;
+    setQueueState(q);
+  };
+  const [last, setLast] = useState<number | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const timers = useRef<ReturnType<typeof setTimeout>[]>([]);
+  const live = useRef(true);
+  useEffect(
+    () => () => {
+      live.current = false;
+      timers.current.forEach(clearTimeout);
+    },
+    [],
+  );
+  const later = (ms: number, fn: () => void) => timers.current.push(setTimeout(() => live.current && fn(), ms));
+  const reduced = typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
+
+  const start = (player: number) => {
+    setError(null);
+    const cols = walk(ladder.rows, player);
+    const ms = walkMs(cols, reduced);
+    setCurrent({ player, phase: "walking" });
+    later(Math.max(0, ms - SUSPENSE_MS), () => setCurrent({ player, phase: "suspense" }));
+    later(ms, () => {
+      ladderResult(message, player, cols[cols.length - 1]!).then(
+        (r) => {
+          if (!live.current) return;
+          setResults((m) => new Map(m).set(player, r));
+          setCurrent({ player, phase: "arrived" });
+          setLast(player);
+          later(NEXT_PLAYER_MS, () => {
+            const [next, ...rest] = queueRef.current;
+            setQueue(rest);
+            if (next === undefined) setCurrent(null);
+            else start(next);
+          });
+        },
+        (e: unknown) => {
+          if (!live.current) return;
+          setCurrent(null);
+          setQueue([]);
+          setError(errorText(e));
+        },
+      );
+    });
+  };
+
+  const walking = current !== null && current.phase !== "arrived";
+  const remaining = players.map((_, i) => i).filter((i) => !results.has(i));
+  const runAll = () => {
+    if (queue.length > 0) {
+      setQueue([]);
+      return;
+    }
+    const order = remaining.length > 0 ? remaining : players.map((_, i) => i);
+    if (remaining.length === 0) {
+      setResults(new Map());
+      setLast(null);
+    }
+    const [first, ...rest] = order;
+    if (first === undefined) return;
+    setQueue(rest);
+    start(first);
+  };
+  const name = current ? players[current.player]! : "";
+  const shownResult = last !== null ? results.get(last) : undefined;
+  const status =
+    current?.phase === "walking"
+      ? `${name}님이 내려가는 중…`
+      : current?.phase === "suspense"
+        ? `${name}님의 결과는…?`
+        : last !== null && shownResult
+          ? `${players[last]!} → ${shownResult.prize}`
+          : "결과는 도착하면 공개됩니다.";
+  const allLabel =
+    queue.length > 0
+      ? "이번 차례까지만 보기"
+      : walking
+        ? "진행 중…"
+        : current?.phase === "arrived"
+          ? "도착!"
+          : results.size === 0
+            ? "한 명씩 모두 타기"
+            : remaining.length > 0
+              ? "남은 사람 이어서 타기"
+              : "처음부터 다시 보기";
+  const paths = new Map<number, number[]>();
+  for (const p of results.keys()) paths.set(p, walk(ladder.rows, p));
+  if (current) paths.set(current.player, walk(ladder.rows, current.player));
+  const prizeAt = new Map([...results.values()].map((r) => [r.slot, r.prize]));
+  const title = ladder.title || "사다리타기";
+  return (
+    <Dialog title={title} onClose={onClose}>
+      <h2>{title}</h2>
+      <p className="vq-hint">이름을 누르면 사다리를 탑니다.</p>
+      <p className="vq-hint">
+        {results.size} / {players.length}
+      </p>
+      <div className="vq-ladder" style={{ width: players.length * laneWidth(players.length) }}>
+        <div className="vq-ladder-row">
+          {players.map((p, i) => (
+            <button
+              key={i}
+              type="button"
+              className="secondary"
+              disabled={walking || queue.length > 0}
+              style={{ width: laneWidth(players.length) }}
+              onClick={() => start(i)}
+            >
+              {p}
+            </button>
+          ))}
+        </div>
+        <Board ladder={ladder} paths={paths} />
+        <div className="vq-ladder-row">
+          {players.map((_, col) => (
+            <span key={col} style={{ width: laneWidth(players.length) }}>
+              {prizeAt.get(col) ?? "?"}
+            </span>
+          ))}
+        </div>
+      </div>
+      <p role="status">{status}</p>
+      <button type="button" disabled={queue.length === 0 && current !== null} onClick={runAll}>
+        {allLabel}
+      </button>
+      <ErrorLine text={error} />
+      {results.size > 0 && (
+        <ul className="vq-ladder-results">
+          {[...results].map(([p, r]) => (
+            <li key={p}>
+              {players[p]} → {r.prize}
+            </li>
+          ))}
+        </ul>
+      )}
+    </Dialog>
+  );
+}
+
+/** A ladder in a message: its players and the way into the game. */
+export function LadderCard({ message, ladder }: { message: Message; ladder: Ladder }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <section className="vq-ladder-card" data-testid="ladder">
+      <p className="vq-tag">사다리타기 · {ladder.players.length}명</p>
+      <b>{ladder.title || "사다리타기"}</b>
+      <p className="vq-hint">{ladder.players.join(" · ")}</p>
+      <button type="button" className="secondary" onClick={() => setOpen(true)}>
+        사다리 타기
+      </button>
+      {open && <LadderGame message={message} ladder={ladder} onClose={() => setOpen(false)} />}
+    </section>
+  );
+}

@@ -1,0 +1,71 @@
+import { useState } from "react";
+import { api } from "../contract/api";
+import { errorText } from "../contract/errors";
+import { openMessageLink } from "../contract/shell";
+import type { Message, MessageButton } from "../model/types";
+import { applyEvent, forSession } from "../store/workspace";
+import { Dialog, ErrorLine } from "../shell/Popups";
+
+/** Reports a pressed button; an answer meant for this user alone joins the conversation. */
+export async function pressButton(message: Message, button: MessageButton): Promise<void> {
+  if (button.url) return openMessageLink(button.url);
+  if (!button.action_id) return;
+  const answer = await forSession(
+    api<Message | null>("POST", "/interactions", {
+      body: { message_id: message.id, action_id: button.action_id },
+    }),
+  );
+  if (answer && typeof answer.id === "string" && answer.channel_id === message.channel_id)
+    applyEvent({ t: "ephemeral", d: answer });
+}
+
+/** A message's buttons; one being processed reads "처리 중…" and holds the others back. */
+export function MessageButtons({ message }: { message: Message }) {
+  const [running, setRunning] = useState<number | null>(null);
+  const [asking, setAsking] = useState<number | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const buttons = message.buttons ?? [];
+  if (buttons.length === 0) return null;
+  const run = (i: number) => {
+    setAsking(null);
+    setRunning(i);
+    setError(null);
+    pressButton(message, buttons[i]!).then(
+      () => setRunning(null),
+      (e: unknown) => {
+        setRunning(null);
+        setError(errorText(e));
+      },
+    );
+  };
+  const asked = asking === null ? null : buttons[asking];
+  return (
+    <div className="vq-message-buttons">
+      {buttons.map((b, i) => (
+        <button
+          key={i}
+          type="button"
+          className={b.style === "danger" ? "danger" : b.style === "primary" ? undefined : "secondary"}
+          disabled={running !== null}
+          onClick={() => (b.confirm ? setAsking(i) : run(i))}
+        >
+          {running === i ? "처리 중…" : b.label}
+        </button>
+      ))}
+      <ErrorLine text={error} />
+      {asked && (
+        <Dialog title={asked.label} onClose={() => setAsking(null)}>
+          <p>{asked.confirm}</p>
+          <div className="vq-dialog-actions">
+            <button type="button" className="secondary" onClick={() => setAsking(null)}>
+              취소
+            </button>
+            <button type="button" onClick={() => run(asking!)}>
+              확인
+            </button>
+          </div>
+        </Dialog>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,68 @@
+// Ladders carried by messages: the walk down the rungs, how long it shows, and the result
+// the server keeps for each player.
+import { api, path, text } from "../contract/api";
+import type { Message } from "../model/types";
+
+export const LADDER_COLOURS = ["#fb604b", "#846dff", "#00ab93", "#f6a800", "#218bff"];
+export const NEXT_PLAYER_MS = 1050;
+export const SUSPENSE_MS = 780;
+export const REDUCED_MOTION_MS = 1500;
+
+/**
+ * The columns a player passes, row by row, from his own column: a rung starting at the
+ * current column moves him right, one starting at the column to its left moves him left;
+ * the first such rung of a row counts.
+ */
+export function walk(rows: readonly (readonly number[])[], start: number): number[] {
+  const path = [start];
+  let col = start;
+  for (const row of rows) {
+    for (const left of row) {
+      if (left === col) {
+        col++;
+        break;
+      }
+      if (left === col - 1) {
+        col--;
+        break;
+      }
+    }
+    path.push(col);
+  }
+  return path;
+}
+
+/** How long a walk shows: entering, the rows, every crossing and the way to the bottom. */
+export function walkMs(path: readonly number[], reducedMotion: boolean): number {
+  if (reducedMotion) return REDUCED_MOTION_MS;
+  let crossings = 0;
+  for (let i = 1; i < path.length; i++) if (path[i] !== path[i - 1]) crossings++;
+  return 260 + 1450 + 240 * crossings + 1000;
+}
+
+export const laneWidth = (players: number) => Math.max(60, 300 / Math.max(1, players));
+
+export interface LadderResult {
+  slot: number;
+  prize: string;
+}
+
+export class LadderMismatch extends Error {
+  constructor() {
+    super("사다리를 다시 열어 주세요.");
+  }
+}
+
+/** The result the server holds for a player; it must land where the walk ended. */
+export async function ladderResult(
+  m: Pick<Message, "id" | "channel_id">,
+  player: number,
+  walkedTo: number,
+): Promise<LadderResult> {
+  const answer = await api<{ slot?: unknown; prize?: unknown } | null>(
+    "GET",
+    path`/channels/${m.channel_id}/messages/${m.id}/ladder/${text(String(player))}`,
+  );
+  if (answer?.slot !== walkedTo) throw new LadderMismatch();
+  return { slot: walkedTo, prize: typeof answer.prize === "string" ? answer.prize : "" };
+}

@@ -1,0 +1,79 @@
+// Who read a channel message: the server's receipts, each person named and described, in the
+// groups "not read" and "read", found by a search over name, unit and id.
+import { api, path } from "../contract/api";
+import type { Member, Message, OrgUnit, Uuid } from "../model/types";
+import { unitPath } from "../people/org";
+
+export interface Receipt {
+  userId: Uuid;
+  read: boolean;
+}
+
+/** The receipts as the server answers them: a list, or an object holding it as "receipts". */
+export function readReceipts(v: unknown): Receipt[] {
+  const list = Array.isArray(v) ? v : (v as { receipts?: unknown } | null)?.receipts;
+  if (!Array.isArray(list)) return [];
+  return list.flatMap((x) => {
+    const r = x as { user_id?: unknown; read?: unknown } | null;
+    return typeof r?.user_id === "string" ? [{ userId: r.user_id, read: r.read === true }] : [];
+  });
+}
+
+export const loadReceipts = (m: Pick<Message, "id" | "channel_id">) =>
+  api("GET", path`/channels/${m.channel_id}/messages/${m.id}/receipts`).then(readReceipts);
+
+export interface ReceiptPerson {
+  userId: Uuid;
+  name: string;
+  detail: string;
+  read: boolean;
+}
+
+const collator = new Intl.Collator("ko");
+
+export function receiptPeople(
+  receipts: readonly Receipt[],
+  members: Readonly<Record<Uuid, Member>>,
+  units: readonly OrgUnit[],
+): ReceiptPerson[] {
+  return receipts
+    .map((r) => {
+      const m = members[r.userId];
+      const p = m?.profile;
+      const detail = [unitPath(units, p?.org_unit_id) || p?.department, p?.title, m ? "@" + m.user.username : null]
+        .filter((x): x is string => !!x)
+        .join(" · ");
+      return { userId: r.userId, name: m?.user.display_name ?? "알 수 없는 사용자", detail, read: r.read };
+    })
+    .sort((a, b) => collator.compare(a.name, b.name));
+}
+
+export interface ReceiptGroup {
+  title: "안 읽음" | "읽음";
+  people: ReceiptPerson[];
+  /** The group's count line: found + " / " + count while searching, else count + "명". */
+  count: string;
+  empty: string;
+}
+
+export function receiptGroups(people: readonly ReceiptPerson[], query: string): ReceiptGroup[] {
+  const q = query.trim().toLowerCase();
+  const found = (p: ReceiptPerson) =>
+    q === "" || p.name.toLowerCase().includes(q) || p.detail.toLowerCase().includes(q);
+  return ([false, true] as const).map((read) => {
+    const all = people.filter((p) => p.read === read);
+    const shown = all.filter(found);
+    return {
+      title: read ? "읽음" : "안 읽음",
+      people: shown,
+      count: q === "" ? `${all.length}명` : `${shown.length} / ${all.length}명`,
+      empty: q !== "" ? "검색 결과가 없습니다." : read ? "아직 읽은 사람이 없습니다." : "모두 읽었습니다.",
+    };
+  });
+}
+
+/** What the dialog previews: the text, else the first file's name, else the first embed's title. */
+export function receiptPreview(m: Message): string {
+  if (m.content.trim() !== "") return m.content;
+  return m.attachments?.[0]?.filename ?? m.p2p_files?.[0]?.filename ?? m.embeds?.[0]?.title ?? "";
+}
