@@ -1,7 +1,12 @@
 import { useEffect, useMemo, useState } from "react";
 import { api } from "../contract/api";
 import { errorText } from "./nav";
-import { eventPayload } from "./events";
+import { formOf, localDate, newEventStart, newForm, type EventRecord } from "./calendarForm";
+import { LAST_KEY, defaultCalendar, writable, type Calendar } from "./calendars";
+import { EventForm, type Editing } from "./CalendarEventForm";
+import { EventDetails } from "./CalendarEventDetails";
+import { useStore } from "../store/store";
+import { featureSinks, select, workspace } from "../store/workspace";
 import {
   CAL_MODES,
   MODE_KEY,
@@ -11,25 +16,13 @@ import {
   stepAnchor,
   type CalMode,
   type Occurrence,
-  type RecurringEvent,
 } from "./recurrence";
-import { CAL as T } from "./texts";
+import { CAL as T } from "./calendarTexts";
 
-interface Calendar {
-  id: string;
-  name: string;
-  color?: string | null;
-  can_write?: boolean;
-  role?: string | null;
-}
-interface CalEvent extends RecurringEvent {
-  calendar_id: string;
-  title: string;
-}
+type CalEvent = EventRecord;
 
 const DAY = 86_400_000;
 const pad = (n: number) => String(n).padStart(2, "0");
-const localDate = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 
 /** The 42 days shown for a month: from the start of the week holding the first of the month. */
 export const monthDays = (year: number, month0: number): Date[] => modeDays("month", new Date(year, month0, 1));
@@ -54,167 +47,16 @@ function readStoredMode(): CalMode {
 
 const HOUR_PX = 60;
 
-const badDate = (v: Date | string) =>
-  typeof v === "string" ? !/^\d{4}-\d{2}-\d{2}$/.test(v) : Number.isNaN(v.getTime());
-
-/** The first problem of the event form, in the order the form reports them. */
-export function formError(
-  title: string,
-  calendarId: string,
-  allDay: boolean,
-  s: Date | string,
-  e: Date | string,
-): string | null {
-  if (!title.trim()) return T.needTitle;
-  if (!calendarId) return T.needCalendar;
-  if (badDate(s) || badDate(e)) return T.badDate;
-  if (allDay ? e < s : e <= s) return T.endBefore;
-  return null;
-}
-
-/** The calendar the last event went to, offered first next time. */
-const LAST_KEY = "qm.cal.last";
-function readLast(): string | null {
-  try {
-    return localStorage.getItem(LAST_KEY);
-  } catch {
-    return null;
-  }
-}
-
-const writable = (c: Calendar) => c.can_write !== false && c.role !== "view";
-
-function EventForm({ calendars, onClose }: { calendars: Calendar[]; onClose: (saved: boolean) => void }) {
-  const now = new Date();
-  const hour = new Date(now.getFullYear(), now.getMonth(), now.getDate(), Math.min(23, now.getHours() + 1));
-  const toLocal = (d: Date) => `${localDate(d)}T${pad(d.getHours())}:${pad(d.getMinutes())}`;
-  const targets = calendars.filter(writable);
-  const [title, setTitle] = useState("");
-  const [calendarId, setCalendarId] = useState(() => {
-    const last = readLast();
-    return targets.find((c) => c.id === last)?.id ?? targets[0]?.id ?? "";
-  });
-  const [allDay, setAllDay] = useState(false);
-  const [start, setStart] = useState(toLocal(hour));
-  const [end, setEnd] = useState(toLocal(new Date(hour.getTime() + 3_600_000)));
-  const [location, setLocation] = useState("");
-  const [description, setDescription] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-
-  const save = () => {
-    const s = allDay ? start.slice(0, 10) : new Date(start);
-    const e = allDay ? end.slice(0, 10) : new Date(end);
-    const why = formError(title, calendarId, allDay, s, e);
-    if (why) {
-      setError(why);
-      return;
-    }
-    setBusy(true);
-    const body = eventPayload({
-      calendarId,
-      title,
-      description,
-      location,
-      allDay,
-      start: s,
-      end: e,
-      recurrence: null,
-      reminders: allDay ? [] : [10],
-      attendeeIds: [],
-    });
-    api("POST", "/events", { body })
-      .then(() => {
-        try {
-          localStorage.setItem(LAST_KEY, calendarId);
-        } catch {
-          // the choice is only a default for the next event
-        }
-        onClose(true);
-      })
-      .catch((err: unknown) => {
-        setError(T.saveFailed + errorText(err));
-        setBusy(false);
-      });
-  };
-
-  return (
-    <div className="qm-modal" role="dialog" aria-label={T.newEvent}>
-      <h2>{T.newEvent}</h2>
-      <label>
-        {T.fieldTitle}
-        <input maxLength={200} value={title} onChange={(ev) => setTitle(ev.currentTarget.value)} />
-      </label>
-      <label>
-        {T.calendar}
-        <select value={calendarId} onChange={(ev) => setCalendarId(ev.currentTarget.value)}>
-          {targets.map((c) => (
-            <option key={c.id} value={c.id}>
-              {c.name}
-            </option>
-          ))}
-        </select>
-      </label>
-      <label>
-        <input type="checkbox" checked={allDay} onChange={(ev) => setAllDay(ev.currentTarget.checked)} />
-        {T.allDay}
-      </label>
-      <label>
-        {T.start}
-        <input
-          type={allDay ? "date" : "datetime-local"}
-          step={300}
-          value={allDay ? start.slice(0, 10) : start}
-          onChange={(ev) => setStart(ev.currentTarget.value + (allDay ? start.slice(10) : ""))}
-        />
-      </label>
-      <label>
-        {T.end}
-        <input
-          type={allDay ? "date" : "datetime-local"}
-          step={300}
-          value={allDay ? end.slice(0, 10) : end}
-          onChange={(ev) => setEnd(ev.currentTarget.value + (allDay ? end.slice(10) : ""))}
-        />
-      </label>
-      <label>
-        {T.place}
-        <input
-          maxLength={200}
-          placeholder={T.placeHint}
-          value={location}
-          onChange={(ev) => setLocation(ev.currentTarget.value)}
-        />
-      </label>
-      <label>
-        {T.description}
-        <textarea
-          maxLength={5000}
-          placeholder={T.descriptionHint}
-          value={description}
-          onChange={(ev) => setDescription(ev.currentTarget.value)}
-        />
-      </label>
-      {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={() => onClose(false)}>
-          {T.cancel}
-        </button>
-        <button type="button" className="primary" disabled={busy} onClick={save}>
-          {T.save}
-        </button>
-      </footer>
-    </div>
-  );
-}
-
 export function CalendarView() {
   const [mode, setModeState] = useState<CalMode>(readStoredMode);
   const [anchor, setAnchor] = useState(() => new Date());
   const [calendars, setCalendars] = useState<Calendar[] | null>(null);
   const [events, setEvents] = useState<CalEvent[]>([]);
   const [error, setError] = useState<string | null>(null);
-  const [form, setForm] = useState(false);
+  const [form, setForm] = useState<{ initial: ReturnType<typeof newForm>; editing: Editing | null } | null>(null);
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const [opened, setOpened] = useState<{ id: string; start: number } | null>(null);
+  const [toast, setToast] = useState<{ text: string; channelId?: string } | null>(null);
   const [revision, setRevision] = useState(0);
   const { days, first, after } = useMemo(() => {
     const days = modeDays(mode, anchor);
@@ -235,6 +77,13 @@ export function CalendarView() {
     api<Calendar[] | null>("GET", "/calendars")
       .then((c) => setCalendars(Array.isArray(c) ? c : []))
       .catch((e: unknown) => setError(errorText(e)));
+  }, [revision]);
+  useEffect(() => {
+    const sync = () => setRevision((r) => r + 1);
+    featureSinks.set("calendar_sync", sync);
+    return () => {
+      if (featureSinks.get("calendar_sync") === sync) featureSinks.delete("calendar_sync");
+    };
   }, []);
   useEffect(() => {
     // the visible range widened by a day on each side
@@ -274,13 +123,43 @@ export function CalendarView() {
       className="qm-event"
       data-testid="calendar-event"
       data-start={o.start.toISOString()}
+      role="button"
+      tabIndex={0}
       style={style}
+      onClick={() => setOpened({ id: o.event.id, start: o.start.getTime() })}
+      onKeyDown={(ev) => {
+        if (ev.key === "Enter") setOpened({ id: o.event.id, start: o.start.getTime() });
+      }}
     >
       {!o.event.all_day && <span className="qm-hint">{hhmm(o.start)} </span>}
       {o.event.title || T.untitled}
     </div>
   );
-  const canWrite = (calendars ?? []).some(writable);
+  const targets = (calendars ?? []).filter(writable);
+  const canWrite = targets.length > 0;
+  const lastUsed = () => {
+    try {
+      return localStorage.getItem(LAST_KEY);
+    } catch {
+      return null;
+    }
+  };
+  /** A new event on a day (today when none) at an hour (the default start when none). */
+  const openNew = (day: Date | null, hour: number | null) =>
+    setForm({
+      initial: newForm(defaultCalendar(targets, lastUsed(), meId), newEventStart(new Date(), day, hour)),
+      editing: null,
+    });
+  const calById = new Map((calendars ?? []).map((c) => [c.id, c]));
+  const editable = (e: EventRecord) => {
+    const c = calById.get(e.calendar_id);
+    return !!c && writable(c);
+  };
+  const openedOcc = opened
+    ? (shown.find((o) => o.event.id === opened.id && o.start.getTime() === opened.start) ?? null)
+    : null;
+  const openEdit = (o: Occurrence<CalEvent>) =>
+    setForm({ initial: formOf(o.event, o.start), editing: { event: o.event, occurrenceStart: o.start } });
   const last = days[days.length - 1]!;
   const label =
     mode === "day"
@@ -310,7 +189,7 @@ export function CalendarView() {
           ))}
         </div>
         {calendars && canWrite && (
-          <button type="button" onClick={() => setForm(true)}>
+          <button type="button" onClick={() => openNew(null, null)}>
             {T.newEvent}
           </button>
         )}
@@ -387,11 +266,50 @@ export function CalendarView() {
           })}
         </div>
       )}
+      {openedOcc && (
+        <EventDetails
+          event={openedOcc.event}
+          start={openedOcc.start}
+          end={openedOcc.end}
+          calendar={calById.get(openedOcc.event.calendar_id)}
+          canEdit={editable(openedOcc.event)}
+          onEdit={() => {
+            setOpened(null);
+            openEdit(openedOcc);
+          }}
+          onReplace={(e) => setEvents((list) => list.map((x) => (x.id === e.id ? e : x)))}
+          onDeleted={() => {
+            setOpened(null);
+            setRevision((r) => r + 1);
+          }}
+          onShared={(name, channelId) => setToast({ text: T.shared(name), channelId })}
+          onClose={() => setOpened(null)}
+        />
+      )}
+      {toast && (
+        <div className="qm-toast" role="status">
+          {toast.text}
+          {toast.channelId && (
+            <button
+              type="button"
+              onClick={() => {
+                const id = toast.channelId!;
+                setToast(null);
+                select(id);
+              }}
+            >
+              {T.view}
+            </button>
+          )}
+        </div>
+      )}
       {form && calendars && (
         <EventForm
-          calendars={calendars}
+          targets={targets}
+          initial={form.initial}
+          editing={form.editing}
           onClose={(saved) => {
-            setForm(false);
+            setForm(null);
             if (saved) setRevision((r) => r + 1);
           }}
         />

@@ -1,0 +1,200 @@
+// The calendar in the browser against the fake native side: the event form's repeat fields,
+// event details with answers, sharing and the recurring-change scope, and dragging in the grids.
+import type { Page } from "@playwright/test";
+import { asManager, expect, requests, test } from "./fixtures";
+
+const ME = "0190a1b2-0000-4000-8000-000000000001";
+const PARK = "0190a1b2-0000-4000-8000-000000000002";
+const GENERAL = "0190a1b2-1000-4000-8000-0000000000c1";
+const CAL = "0190a1b2-a000-4000-8000-000000000001";
+const EV = "0190a1b2-b000-4000-8000-000000000001";
+const EV2 = "0190a1b2-b000-4000-8000-000000000002";
+const TEAM = { id: CAL, name: "팀 일정", color: "#2563eb", owner_id: ME, role: "owner" };
+
+const base = asManager();
+const ok = (answer: unknown) => [{ answer }];
+const apiCalls = async (page: Page, method: string, p: string) =>
+  (await requests(page, "api_call")).filter((a) => a.method === method && a.path === p);
+/** The ISO instant of a wall time in the machine's zone, which the page shares. */
+const local = (y: number, m: number, d: number, h: number, min = 0) => new Date(y, m - 1, d, h, min).toISOString();
+
+// weekly on Monday and Friday at 14:00, four times from Monday 8 June 2026
+const weekly = {
+  id: EV,
+  calendar_id: CAL,
+  title: "주간 회의",
+  all_day: false,
+  starts_at: local(2026, 6, 8, 14),
+  ends_at: local(2026, 6, 8, 15),
+  tz_offset: 540,
+  recurrence: { freq: "weekly", interval: 1, by_weekday: [1, 5], count: 4 },
+  reminders: [10, 60],
+  attendees: [
+    { user_id: ME, response: "yes" },
+    { user_id: PARK, response: "pending" },
+  ],
+  organizer_id: ME,
+};
+
+async function openCalendar(page: Page) {
+  await page.clock.setFixedTime(new Date("2026-06-03T10:00:00+09:00"));
+  await page.getByTestId("nav-entry").filter({ hasText: "일정" }).click();
+  await expect(page.getByText("2026년 6월", { exact: true })).toBeVisible();
+}
+
+test("a weekly event is sent with its rule, and editing one occurrence asks the scope", async ({ open }) => {
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /calendars": ok([TEAM]),
+      "GET /events": [{ answer: [] }, { answer: [weekly] }],
+      "POST /events": ok(weekly),
+      [`PATCH /events/${EV}`]: ok(weekly),
+    },
+  });
+  await openCalendar(page);
+  await page.getByRole("button", { name: "새 일정" }).click();
+  const form = page.getByRole("dialog", { name: "새 일정" });
+  await form.getByLabel("제목").fill("주간 회의");
+  await form.getByLabel("시작", { exact: true }).fill("2026-06-08");
+  await form.getByLabel("시작 시간").fill("14:00");
+  await expect(form.getByLabel("종료 시간")).toHaveValue("15:00");
+  const repeat = form.getByRole("group", { name: "반복" });
+  await expect(repeat.getByLabel("반복")).toContainText("매월 (8일)");
+  await repeat.getByLabel("반복").selectOption("weekly");
+  const days = repeat.getByRole("group", { name: "반복 요일" });
+  // the start's weekday is chosen; without any the form refuses
+  await expect(days.getByLabel("월")).toBeChecked();
+  await days.getByLabel("월").uncheck();
+  await form.getByRole("button", { name: "저장" }).click();
+  await expect(form.getByRole("alert")).toHaveText("반복할 요일을 하나 이상 골라 주세요");
+  await days.getByLabel("금").check();
+  await days.getByLabel("월").check();
+  await repeat.getByLabel("종료").selectOption("count");
+  await expect(repeat.getByRole("spinbutton", { name: "횟수" })).toHaveValue("10");
+  await repeat.getByRole("spinbutton", { name: "횟수" }).fill("4");
+  const reminders = form.getByRole("group", { name: "미리 알림" });
+  await expect(reminders).toContainText("10분 전");
+  await reminders.getByLabel("알림 추가").selectOption({ label: "1시간 전" });
+  await form.getByRole("checkbox", { name: "박준호" }).check();
+  await form.getByRole("button", { name: "저장" }).click();
+  await expect(form).toHaveCount(0);
+
+  const [sent] = await apiCalls(page, "POST", "/events");
+  expect(sent!.body).toEqual({
+    calendar_id: CAL,
+    title: "주간 회의",
+    all_day: false,
+    starts_at: local(2026, 6, 8, 14),
+    ends_at: local(2026, 6, 8, 15),
+    tz_offset: 540,
+    recurrence: { freq: "weekly", interval: 1, by_weekday: [1, 5], count: 4 },
+    reminders: [10, 60],
+    attendee_ids: [PARK],
+  });
+  // 8, 12, 15 and 19 June
+  const shown = page.getByTestId("calendar-event");
+  await expect(shown).toHaveCount(4);
+
+  await shown.nth(1).click();
+  const details = page.getByRole("dialog", { name: "일정" });
+  await expect(details).toContainText("매주 월, 금 · 4회");
+  await expect(details).toContainText("10분 전, 1시간 전 DM으로 알림");
+  await expect(details).toContainText("참석자 2명 참석 1 · 미정 0 · 불참 0 · 응답 대기 1");
+  await expect(details.getByTestId("attendee")).toHaveText(["김민지 (나) · 참석", "박준호 · 응답 대기"]);
+  await details.getByRole("button", { name: "수정" }).click();
+  const edit = page.getByRole("dialog", { name: "일정 수정" });
+  await expect(edit.getByLabel("시작", { exact: true })).toHaveValue("2026-06-12");
+  await edit.getByLabel("제목").fill("주간 회의 (장소 변경)");
+  await edit.getByRole("button", { name: "저장" }).click();
+  const scope = page.getByRole("dialog", { name: "반복 일정입니다. 어떤 일정을 수정할까요?" });
+  await scope.getByRole("button", { name: "이 일정만" }).click();
+  await expect(edit).toHaveCount(0);
+  const [patch] = await apiCalls(page, "PATCH", `/events/${EV}`);
+  expect(patch!.body).toEqual({
+    event: {
+      calendar_id: CAL,
+      title: "주간 회의 (장소 변경)",
+      all_day: false,
+      starts_at: local(2026, 6, 12, 14),
+      ends_at: local(2026, 6, 12, 15),
+      tz_offset: 540,
+      recurrence: { freq: "weekly", interval: 1, by_weekday: [1, 5], count: 4 },
+      reminders: [10, 60],
+      attendee_ids: [PARK],
+    },
+    scope: "this",
+    occurrence_start: local(2026, 6, 12, 14),
+  });
+});
+
+test("an invitation is answered, shared to a channel, and one occurrence of a recurring event deleted", async ({
+  open,
+}) => {
+  const invitation = {
+    id: EV2,
+    calendar_id: "0190a1b2-a000-4000-8000-0000000000ff",
+    title: "분기 보고",
+    all_day: false,
+    starts_at: local(2026, 6, 4, 9),
+    ends_at: local(2026, 6, 4, 10),
+    organizer_id: PARK,
+    attendees: [
+      { user_id: PARK, response: "yes" },
+      { user_id: ME, response: "pending" },
+    ],
+  };
+  const answered = {
+    ...invitation,
+    attendees: [
+      { user_id: PARK, response: "yes" },
+      { user_id: ME, response: "no" },
+    ],
+  };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /calendars": ok([TEAM]),
+      "GET /events": [{ answer: [invitation, weekly] }, { answer: [answered] }],
+      [`PUT /events/${EV2}/rsvp`]: [{ error: "시간 초과" }, { answer: answered }],
+      [`POST /events/${EV2}/share`]: ok({}),
+      [`DELETE /events/${EV}`]: ok(null),
+    },
+  });
+  await openCalendar(page);
+  await page.getByTestId("calendar-event").filter({ hasText: "분기 보고" }).click();
+  const details = page.getByRole("dialog", { name: "일정" });
+  await expect(details).toContainText("초대받은 일정 · 주최 박준호");
+  // an invitation cannot be edited from a calendar the user does not see
+  await expect(details.getByRole("button", { name: "수정" })).toHaveCount(0);
+  const rsvp = details.getByRole("group", { name: "참석하시나요?" });
+  await rsvp.getByRole("button", { name: "불참" }).click();
+  await expect(details.getByRole("alert")).toHaveText("응답하지 못했습니다: 시간 초과");
+  await rsvp.getByRole("button", { name: "불참" }).click();
+  await expect(details).toContainText("참석 1 · 미정 0 · 불참 1");
+  await expect(details.getByText("분기 보고")).toHaveCSS("text-decoration-line", "line-through");
+  const answers = await apiCalls(page, "PUT", `/events/${EV2}/rsvp`);
+  expect(answers.map((a) => a.body)).toEqual([{ response: "no" }, { response: "no" }]);
+
+  await details.getByRole("button", { name: "채널에 공유" }).click();
+  const share = page.getByRole("dialog", { name: "어디에 공유할까요?" });
+  // channels before direct messages, and no voice channel
+  await expect(share.getByRole("listitem")).toHaveText(["#개발", "#일반", "박준호"]);
+  await share.getByLabel("채널·대화 찾기").fill("없는 채널");
+  await expect(share).toContainText("공유할 수 있는 채널이 없습니다");
+  await share.getByLabel("채널·대화 찾기").fill("일");
+  await share.getByRole("button", { name: "#일반" }).click();
+  await expect(page.getByRole("status")).toContainText("일반에 일정을 공유했습니다");
+  expect((await apiCalls(page, "POST", `/events/${EV2}/share`)).map((a) => a.body)).toEqual([{ channel_id: GENERAL }]);
+  await details.getByRole("button", { name: "닫기" }).click();
+
+  await page.getByTestId("calendar-event").filter({ hasText: "주간 회의" }).nth(2).click();
+  await details.getByRole("button", { name: "삭제" }).click();
+  await page
+    .getByRole("dialog", { name: "반복 일정입니다. 어떤 일정을 삭제할까요?" })
+    .getByRole("button", { name: "이 일정만" })
+    .click();
+  await expect(details).toHaveCount(0);
+  const [removed] = await apiCalls(page, "DELETE", `/events/${EV}`);
+  expect(removed!.query).toEqual({ scope: "this", occurrence_start: local(2026, 6, 15, 14) });
+});
