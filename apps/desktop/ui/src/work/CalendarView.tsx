@@ -1,10 +1,19 @@
 import { useEffect, useMemo, useState } from "react";
-import { api } from "../contract/api";
+import { api, path } from "../contract/api";
 import { errorText } from "./nav";
-import { formOf, localDate, newEventStart, newForm, type EventRecord } from "./calendarForm";
+import {
+  formOf,
+  localDate,
+  movedPayload,
+  newEventStart,
+  newForm,
+  scopedChange,
+  type EventRecord,
+} from "./calendarForm";
 import { LAST_KEY, defaultCalendar, writable, type Calendar } from "./calendars";
 import { EventForm, type Editing } from "./CalendarEventForm";
 import { EventDetails } from "./CalendarEventDetails";
+import { useEventDrag } from "./calendarDrag";
 import { useStore } from "../store/store";
 import { featureSinks, select, workspace } from "../store/workspace";
 import {
@@ -47,6 +56,22 @@ function readStoredMode(): CalMode {
 
 const HOUR_PX = 60;
 
+/** A moved event's new start: "6월 3일 09:15", or the date alone for all-day events. */
+function whenText(at: Date, allDay: boolean): string {
+  if (allDay) return `${at.getUTCMonth() + 1}월 ${at.getUTCDate()}일`;
+  return `${at.getMonth() + 1}월 ${at.getDate()}일 ${hhmm(at)}`;
+}
+
+/** Whether the server's copy of an event is still the one that was shown. */
+function sameVersion(a: EventRecord, b: EventRecord): boolean {
+  if (a.updated_at && b.updated_at) return a.updated_at === b.updated_at;
+  return (
+    Date.parse(a.starts_at) === Date.parse(b.starts_at) &&
+    Date.parse(a.ends_at) === Date.parse(b.ends_at) &&
+    JSON.stringify(a.recurrence ?? null) === JSON.stringify(b.recurrence ?? null)
+  );
+}
+
 export function CalendarView() {
   const [mode, setModeState] = useState<CalMode>(readStoredMode);
   const [anchor, setAnchor] = useState(() => new Date());
@@ -78,6 +103,11 @@ export function CalendarView() {
       .then((c) => setCalendars(Array.isArray(c) ? c : []))
       .catch((e: unknown) => setError(errorText(e)));
   }, [revision]);
+  useEffect(() => {
+    if (!toast) return;
+    const t = setTimeout(() => setToast(null), 6000);
+    return () => clearTimeout(t);
+  }, [toast]);
   useEffect(() => {
     const sync = () => setRevision((r) => r + 1);
     featureSinks.set("calendar_sync", sync);
@@ -116,6 +146,42 @@ export function CalendarView() {
     return () => window.removeEventListener("keydown", onKey);
   });
 
+  const calById = new Map((calendars ?? []).map((c) => [c.id, c]));
+  const editable = (e: EventRecord) => {
+    const c = calById.get(e.calendar_id);
+    return !!c && writable(c);
+  };
+  const moveEvent = (o: Occurrence<CalEvent>, at: Date) => {
+    const e = o.event;
+    const recurring = !!e.recurrence;
+    const end = new Date(at.getTime() + (o.end.getTime() - o.start.getTime()));
+    const event = movedPayload(e, at, end);
+    const body = recurring ? scopedChange(event, "this", o.start) : { event, scope: "all" };
+    const url = path`/events/${e.id}`;
+    const done = (recurring ? T.movedThis : T.moved) + " · " + whenText(at, e.all_day);
+    void api<EventRecord | null>("GET", url)
+      .then((fresh) => {
+        if (fresh && !sameVersion(fresh, e)) {
+          setToast({ text: T.changedOnServer });
+          setRevision((r) => r + 1);
+          return;
+        }
+        // a single event moves at once; an occurrence waits for the answer
+        if (!recurring)
+          setEvents((list) =>
+            list.map((x) => (x.id === e.id ? { ...x, starts_at: event.starts_at, ends_at: event.ends_at } : x)),
+          );
+        return api("PATCH", url, { body }).then(() => {
+          setToast({ text: done });
+          setRevision((r) => r + 1);
+        });
+      })
+      .catch((err: unknown) => {
+        setEvents((list) => list.map((x) => (x.id === e.id ? e : x)));
+        setToast({ text: T.moveFailed + errorText(err) });
+      });
+  };
+  const drag = useEventDrag<Occurrence<CalEvent>>({ pxPerHour: HOUR_PX, onDrop: moveEvent });
   const onDay = (d: Date) => shown.filter((o) => covers(o, localDate(d)));
   const chip = (o: Occurrence<CalEvent>, style?: React.CSSProperties) => (
     <div
@@ -125,8 +191,14 @@ export function CalendarView() {
       data-start={o.start.toISOString()}
       role="button"
       tabIndex={0}
+      data-dragging={drag.dragging === o || undefined}
       style={style}
-      onClick={() => setOpened({ id: o.event.id, start: o.start.getTime() })}
+      onPointerDown={(ev) => {
+        if (editable(o.event)) drag.onPointerDown(o, o.start, o.event.all_day, ev);
+      }}
+      onClick={() => {
+        if (!drag.swallowClick()) setOpened({ id: o.event.id, start: o.start.getTime() });
+      }}
       onKeyDown={(ev) => {
         if (ev.key === "Enter") setOpened({ id: o.event.id, start: o.start.getTime() });
       }}
@@ -150,11 +222,6 @@ export function CalendarView() {
       initial: newForm(defaultCalendar(targets, lastUsed(), meId), newEventStart(new Date(), day, hour)),
       editing: null,
     });
-  const calById = new Map((calendars ?? []).map((c) => [c.id, c]));
-  const editable = (e: EventRecord) => {
-    const c = calById.get(e.calendar_id);
-    return !!c && writable(c);
-  };
   const openedOcc = opened
     ? (shown.find((o) => o.event.id === opened.id && o.start.getTime() === opened.start) ?? null)
     : null;
@@ -207,6 +274,7 @@ export function CalendarView() {
             <div
               key={d.getTime()}
               role="gridcell"
+              data-day={localDate(d)}
               className={d.getMonth() === anchor.getMonth() ? "" : "qm-other-month"}
             >
               <span className="qm-hint">{d.getDate()}</span>
@@ -237,7 +305,13 @@ export function CalendarView() {
             const dayStart = d.getTime();
             const dayEnd = new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1).getTime();
             return (
-              <div key={d.getTime()} className="qm-daycol" data-day={localDate(d)} style={{ height: 24 * HOUR_PX }}>
+              <div
+                key={d.getTime()}
+                className="qm-daycol"
+                data-day={localDate(d)}
+                data-timegrid=""
+                style={{ height: 24 * HOUR_PX }}
+              >
                 {onDay(d)
                   .filter((o) => !o.event.all_day)
                   .map((o) => {
@@ -285,6 +359,14 @@ export function CalendarView() {
           onShared={(name, channelId) => setToast({ text: T.shared(name), channelId })}
           onClose={() => setOpened(null)}
         />
+      )}
+      {drag.label && (
+        <div className="qm-drag-label" style={{ left: drag.label.x + 12, top: drag.label.y + 12 }}>
+          {drag.label.at && drag.dragging
+            ? (drag.dragging.event.recurrence ? T.dragThisOnly : "") +
+              whenText(drag.label.at, drag.dragging.event.all_day)
+            : T.dragCancel}
+        </div>
       )}
       {toast && (
         <div className="qm-toast" role="status">

@@ -198,3 +198,108 @@ test("an invitation is answered, shared to a channel, and one occurrence of a re
   const [removed] = await apiCalls(page, "DELETE", `/events/${EV}`);
   expect(removed!.query).toEqual({ scope: "this", occurrence_start: local(2026, 6, 15, 14) });
 });
+
+/** Presses on an event, moves by (dx, dy) in steps, and releases. */
+async function dragBy(page: Page, from: { x: number; y: number }, dx: number, dy: number) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(from.x + dx / 2, from.y + dy / 2, { steps: 4 });
+  await page.mouse.move(from.x + dx, from.y + dy, { steps: 4 });
+}
+async function centre(page: Page, testId: string, text: string) {
+  // the grid stays unscrolled, with the early hours away from its edges, where it would scroll
+  const b = (await page.getByTestId(testId).filter({ hasText: text }).first().boundingBox())!;
+  return { x: b.x + b.width / 2, y: b.y + 10 };
+}
+async function columnX(page: Page, day: string) {
+  const b = (await page.locator(`[data-timegrid][data-day="${day}"]`).boundingBox())!;
+  return b.x + b.width / 2;
+}
+
+test("events dragged in the week grid move by snapped quarters and are put back when the server refuses", async ({
+  open,
+}) => {
+  const single = {
+    id: EV2,
+    calendar_id: CAL,
+    title: "면담",
+    all_day: false,
+    starts_at: local(2026, 6, 3, 4),
+    ends_at: local(2026, 6, 3, 5),
+    tz_offset: 540,
+    organizer_id: ME,
+    updated_at: "2026-06-01T00:00:00Z",
+  };
+  const series = { ...weekly, starts_at: local(2026, 6, 1, 2), ends_at: local(2026, 6, 1, 3), attendees: [] };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /calendars": ok([TEAM]),
+      "GET /events": ok([single, series]),
+      [`GET /events/${EV2}`]: [{ answer: single }, { answer: { ...single, updated_at: "2026-06-03T00:30:00Z" } }],
+      [`GET /events/${EV}`]: ok(series),
+      [`PATCH /events/${EV2}`]: { error: "권한이 없습니다" },
+      [`PATCH /events/${EV}`]: ok(series),
+    },
+  });
+  await openCalendar(page);
+  await page.getByRole("tab", { name: "주" }).click();
+  const chip = page.getByTestId("calendar-event").filter({ hasText: "면담" });
+  await expect(chip).toHaveAttribute("data-start", local(2026, 6, 3, 4));
+
+  // less than 6 px is a press: it opens the event
+  let at = await centre(page, "calendar-event", "면담");
+  await dragBy(page, at, 3, 3);
+  await page.mouse.up();
+  await page.getByRole("dialog", { name: "일정" }).getByRole("button", { name: "닫기" }).click();
+
+  // a day to the right and 40 px down: Thursday 04:45; the server refuses and the event goes back
+  at = await centre(page, "calendar-event", "면담");
+  await dragBy(page, at, (await columnX(page, "2026-06-04")) - at.x, 40);
+  await expect(page.locator(".qm-drag-label")).toHaveText("6월 4일 04:45");
+  await page.mouse.up();
+  await expect(page.getByRole("status")).toHaveText("일정을 옮기지 못했습니다: 권한이 없습니다");
+  await expect(chip).toHaveAttribute("data-start", local(2026, 6, 3, 4));
+  const [refused] = await apiCalls(page, "PATCH", `/events/${EV2}`);
+  expect(refused!.body).toEqual({
+    event: {
+      calendar_id: CAL,
+      title: "면담",
+      all_day: false,
+      starts_at: local(2026, 6, 4, 4, 45),
+      ends_at: local(2026, 6, 4, 5, 45),
+      tz_offset: 540,
+      recurrence: null,
+      reminders: [],
+      attendee_ids: [],
+    },
+    scope: "all",
+  });
+
+  // changed on the server meanwhile: not moved
+  at = await centre(page, "calendar-event", "면담");
+  await dragBy(page, at, 0, 60);
+  await page.mouse.up();
+  await expect(page.getByRole("status")).toHaveText("일정이 변경되었습니다. 다시 확인해 주세요.");
+  expect(await apiCalls(page, "PATCH", `/events/${EV2}`)).toHaveLength(1);
+
+  // released outside any day: nothing is sent
+  at = await centre(page, "calendar-event", "주간 회의");
+  await dragBy(page, at, 0, -250);
+  await expect(page.locator(".qm-drag-label")).toHaveText("놓으면 이동 취소");
+  await page.mouse.up();
+  expect(await apiCalls(page, "GET", `/events/${EV}`)).toHaveLength(0);
+
+  // one occurrence of a recurring event, 25 px up: 01:30 the same Monday, this occurrence only
+  at = await centre(page, "calendar-event", "주간 회의");
+  await dragBy(page, at, 0, -25);
+  await expect(page.locator(".qm-drag-label")).toHaveText("이번 일정만 · 6월 1일 01:30");
+  await page.mouse.up();
+  await expect(page.getByRole("status")).toHaveText("이번 일정만 이동 · 6월 1일 01:30");
+  const [moved] = await apiCalls(page, "PATCH", `/events/${EV}`);
+  expect(moved!.body).toMatchObject({
+    event: { starts_at: local(2026, 6, 1, 1, 30), ends_at: local(2026, 6, 1, 2, 30), recurrence: series.recurrence },
+    scope: "this",
+    occurrence_start: local(2026, 6, 1, 2),
+  });
+});

@@ -14,6 +14,7 @@ import {
   type FormFields,
 } from "../../src/work/calendarForm";
 import { defaultCalendar, type Calendar } from "../../src/work/calendars";
+import { droppedStart } from "../../src/work/events";
 
 // Monday 1 June 2026, 10:00 to 11:00 local
 const base: FormFields = { ...newForm("c", new Date(2026, 5, 1, 10)), title: "회의" };
@@ -199,5 +200,37 @@ describe("the calendar a new event goes to", () => {
     [null, [], ""],
   ])("last %j", (last, list, want) => {
     expect(defaultCalendar(list, last, "me")).toBe(want);
+  });
+});
+
+describe("where a dragged event lands", () => {
+  // Wednesday 3 June 2026, 09:10 local
+  const start = new Date(2026, 5, 3, 9, 10);
+  const day = (d: number) => new Date(2026, 5, d);
+  it.each<[string, Date, boolean, Date, Date, number | null, Date]>([
+    ["down 40 px in its own column", start, false, day(3), day(3), 40, new Date(2026, 5, 3, 9, 55)],
+    ["to the next day and up an hour", start, false, day(3), day(4), -60, new Date(2026, 5, 4, 8, 10)],
+    ["grabbed on its second day, dropped a day later", start, false, day(4), day(5), 0, new Date(2026, 5, 4, 9, 10)],
+    ["past midnight stays on the target day", start, false, day(3), day(3), 1000, new Date(2026, 5, 3, 23, 45)],
+    [
+      "across months in the month view, keeping the time",
+      start,
+      false,
+      day(3),
+      new Date(2026, 6, 1),
+      null,
+      new Date(2026, 6, 1, 9, 10),
+    ],
+    [
+      "an all-day event by whole days",
+      new Date("2026-06-03T00:00:00Z"),
+      true,
+      day(3),
+      day(1),
+      null,
+      new Date("2026-06-01T00:00:00Z"),
+    ],
+  ])("%s", (_, s, allDay, grab, target, dy, want) => {
+    expect(droppedStart(s, allDay, grab, target, dy, 60)).toEqual(want);
   });
 });
