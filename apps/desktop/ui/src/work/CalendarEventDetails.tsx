@@ -7,7 +7,7 @@ import { channelTitle } from "../workspace/sidebar";
 import { errorText } from "./nav";
 import { deleteQuery, reminderLabel, ruleText, type EventRecord, type Scope } from "./calendarForm";
 import type { Calendar } from "./calendars";
-import { ScopeChoice } from "./CalendarScope";
+import { Confirm, ScopeChoice } from "./CalendarScope";
 import { CAL as T } from "./calendarTexts";
 
 const RESPONSES = ["yes", "maybe", "no"] as const;
@@ -240,24 +240,14 @@ export function EventDetails({
         />
       )}
       {confirming && !event.recurrence && (
-        <div className="qm-modal" role="dialog" aria-label={T.confirmDelete}>
-          <p>{T.confirmDelete}</p>
-          <footer>
-            <button type="button" onClick={() => setConfirming(false)}>
-              {T.cancel}
-            </button>
-            <button
-              type="button"
-              className="primary"
-              onClick={() => {
-                setConfirming(false);
-                remove("all");
-              }}
-            >
-              {T.remove}
-            </button>
-          </footer>
-        </div>
+        <Confirm
+          ask={T.confirmDelete}
+          yes={T.remove}
+          onAnswer={(yes) => {
+            setConfirming(false);
+            if (yes) remove("all");
+          }}
+        />
       )}
       {sharing && (
         <SharePicker

@@ -20,3 +20,20 @@ export function ScopeChoice({ verb, onPick }: { verb: string; onPick: (scope: Sc
     </div>
   );
 }
+
+/** A yes-or-no question before something is deleted. */
+export function Confirm({ ask, yes, onAnswer }: { ask: string; yes: string; onAnswer: (yes: boolean) => void }) {
+  return (
+    <div className="qm-modal" role="dialog" aria-label={ask}>
+      <p>{ask}</p>
+      <footer>
+        <button type="button" onClick={() => onAnswer(false)}>
+          {T.cancel}
+        </button>
+        <button type="button" className="primary" onClick={() => onAnswer(true)}>
+          {yes}
+        </button>
+      </footer>
+    </div>
+  );
+}

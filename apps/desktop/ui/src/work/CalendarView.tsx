@@ -14,6 +14,8 @@ import { LAST_KEY, defaultCalendar, writable, type Calendar } from "./calendars"
 import { EventForm, type Editing } from "./CalendarEventForm";
 import { EventDetails } from "./CalendarEventDetails";
 import { useEventDrag } from "./calendarDrag";
+import { CalendarPanel, INVITED_HIDDEN_KEY, SHOW_TASKS_KEY, readFlag, writeFlag } from "./CalendarPanel";
+import { gtd, loadGtd } from "./tasks";
 import { useStore } from "../store/store";
 import { featureSinks, select, workspace } from "../store/workspace";
 import {
@@ -128,7 +130,36 @@ export function CalendarView() {
       .catch((e: unknown) => setError(errorText(e)));
   }, [first, after, revision]);
 
-  const shown = useMemo(() => expandAll(events, first, after), [events, first, after]);
+  const [invitedShown, setInvitedShownState] = useState(() => !readFlag(INVITED_HIDDEN_KEY, false));
+  const [tasksShown, setTasksShownState] = useState(() => readFlag(SHOW_TASKS_KEY, true));
+  const gtdState = useStore(gtd, (s) => s.state);
+  useEffect(() => {
+    if (tasksShown && !gtdState) void loadGtd().catch(() => undefined);
+  }, [tasksShown, gtdState]);
+  const visible = useMemo(() => {
+    const byId = new Map((calendars ?? []).map((c) => [c.id, c]));
+    return events.filter((e) => {
+      const c = byId.get(e.calendar_id);
+      // an event of a calendar the user cannot see is one he was invited to
+      return c ? !c.hidden : invitedShown;
+    });
+  }, [events, calendars, invitedShown]);
+  const hasInvited = useMemo(() => {
+    const ids = new Set((calendars ?? []).map((c) => c.id));
+    return events.some((e) => !ids.has(e.calendar_id));
+  }, [events, calendars]);
+  const shown = useMemo(() => expandAll(visible, first, after), [visible, first, after]);
+  const dueTasks = (d: Date) => {
+    if (!tasksShown || !gtdState) return [];
+    const key = localDate(d);
+    return gtdState.tasks.filter((t) => t.status !== "done" && t.due_date === key);
+  };
+  const dueOn = (d: Date) =>
+    dueTasks(d).map((t) => (
+      <div key={"task:" + t.id} className="qm-event qm-cal-task" data-testid="calendar-task">
+        ☐ {t.title || T.untitled}
+      </div>
+    ));
   const move = (n: number) => setAnchor((a) => stepAnchor(mode, a, n));
   const today = () => setAnchor(new Date());
   useEffect(() => {
@@ -235,111 +266,149 @@ export function CalendarView() {
         ? T.week(first.getFullYear(), first.getMonth() + 1, first.getDate(), last.getMonth() + 1, last.getDate())
         : T.month(anchor.getFullYear(), anchor.getMonth() + 1);
   return (
-    <section className="qm-view" aria-label={T.title}>
-      <header className="qm-view-head">
-        <h1>{T.title}</h1>
-        <button type="button" onClick={today}>
-          {T.today}
-        </button>
-        <button type="button" onClick={() => move(-1)}>
-          {T.prev}
-        </button>
-        <button type="button" onClick={() => move(1)}>
-          {T.next}
-        </button>
-        <b>{label}</b>
-        <div role="tablist" aria-label={T.modes}>
-          {CAL_MODES.map((m) => (
-            <button key={m} type="button" role="tab" aria-selected={m === mode} onClick={() => setMode(m)}>
-              {T.mode[m]}
-            </button>
-          ))}
-        </div>
-        {calendars && canWrite && (
-          <button type="button" onClick={() => openNew(null, null)}>
-            {T.newEvent}
-          </button>
-        )}
-      </header>
-      {calendars && !canWrite && <p className="qm-empty">{T.noCalendar}</p>}
-      {error && <p role="alert">{error}</p>}
-      {mode === "month" && (
-        <div className="qm-month" role="grid">
-          {T.weekdays.map((w) => (
-            <div key={w} role="columnheader">
-              {w}
-            </div>
-          ))}
-          {days.map((d) => (
-            <div
-              key={d.getTime()}
-              role="gridcell"
-              data-day={localDate(d)}
-              className={d.getMonth() === anchor.getMonth() ? "" : "qm-other-month"}
-            >
-              <span className="qm-hint">{d.getDate()}</span>
-              {onDay(d).map((o) => chip(o))}
-            </div>
-          ))}
-        </div>
+    <section className="qm-view qm-cal-layout" aria-label={T.title}>
+      {calendars && (
+        <CalendarPanel
+          calendars={calendars}
+          setCalendars={(f) => setCalendars((c) => (c ? f(c) : c))}
+          anchor={anchor}
+          setAnchor={setAnchor}
+          range={{ first, after }}
+          invitedShown={invitedShown}
+          setInvitedShown={(on) => {
+            setInvitedShownState(on);
+            writeFlag(INVITED_HIDDEN_KEY, !on);
+          }}
+          hasInvited={hasInvited}
+          tasksShown={tasksShown}
+          setTasksShown={(on) => {
+            setTasksShownState(on);
+            writeFlag(SHOW_TASKS_KEY, on);
+          }}
+          onChanged={() => setRevision((r) => r + 1)}
+          onToast={(text) => setToast({ text })}
+        />
       )}
-      {(mode === "week" || mode === "day") && (
-        <div className="qm-timegrid" style={{ gridTemplateColumns: `48px repeat(${days.length}, 1fr)` }}>
-          <div />
-          {days.map((d) => (
-            <div key={d.getTime()} role="columnheader" data-day={localDate(d)}>
-              {T.weekdays[d.getDay()]} {d.getDate()}
-              {onDay(d)
-                .filter((o) => o.event.all_day)
-                .map((o) => chip(o))}
-            </div>
-          ))}
-          <div className="qm-hours" style={{ height: 24 * HOUR_PX }}>
-            {Array.from({ length: 24 }, (_, h) => (
-              <span key={h} className="qm-hint" style={{ top: h * HOUR_PX }}>
-                {pad(h)}:00
-              </span>
+      <div className="qm-cal-main">
+        <header className="qm-view-head">
+          <h1>{T.title}</h1>
+          <button type="button" onClick={today}>
+            {T.today}
+          </button>
+          <button type="button" onClick={() => move(-1)}>
+            {T.prev}
+          </button>
+          <button type="button" onClick={() => move(1)}>
+            {T.next}
+          </button>
+          <b>{label}</b>
+          <div role="tablist" aria-label={T.modes}>
+            {CAL_MODES.map((m) => (
+              <button key={m} type="button" role="tab" aria-selected={m === mode} onClick={() => setMode(m)}>
+                {T.mode[m]}
+              </button>
             ))}
           </div>
-          {days.map((d) => {
-            const dayStart = d.getTime();
-            const dayEnd = new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1).getTime();
-            return (
+          {calendars && canWrite && (
+            <button type="button" onClick={() => openNew(null, null)}>
+              {T.newEvent}
+            </button>
+          )}
+        </header>
+        {calendars && !canWrite && <p className="qm-empty">{T.noCalendar}</p>}
+        {error && <p role="alert">{error}</p>}
+        {mode === "month" && (
+          <div className="qm-month" role="grid">
+            {T.weekdays.map((w) => (
+              <div key={w} role="columnheader">
+                {w}
+              </div>
+            ))}
+            {days.map((d) => (
               <div
                 key={d.getTime()}
-                className="qm-daycol"
+                role="gridcell"
                 data-day={localDate(d)}
-                data-timegrid=""
-                style={{ height: 24 * HOUR_PX }}
+                className={d.getMonth() === anchor.getMonth() ? "" : "qm-other-month"}
+                onClick={(ev) => {
+                  if (!drag.swallowClick() && ev.target === ev.currentTarget && canWrite) openNew(d, null);
+                }}
               >
-                {onDay(d)
-                  .filter((o) => !o.event.all_day)
-                  .map((o) => {
-                    const s = Math.max(o.start.getTime(), dayStart);
-                    const e = Math.min(Math.max(o.end.getTime(), s), dayEnd);
-                    const top = ((s - dayStart) / 3_600_000) * HOUR_PX;
-                    return chip(o, { top, height: Math.max(HOUR_PX / 4, ((e - s) / 3_600_000) * HOUR_PX) });
-                  })}
+                <span className="qm-hint">{d.getDate()}</span>
+                {onDay(d).map((o) => chip(o))}
+                {dueOn(d)}
               </div>
-            );
-          })}
-        </div>
-      )}
-      {mode === "list" && (
-        <div className="qm-callist">
-          {days.filter((d) => onDay(d).length > 0).length === 0 && <p className="qm-empty">{T.listEmpty}</p>}
-          {days.map((d) => {
-            const list = onDay(d);
-            if (list.length === 0) return null;
-            return (
-              <section key={d.getTime()} aria-label={localDate(d)}>
-                <h3>{T.day(d.getFullYear(), d.getMonth() + 1, d.getDate(), T.weekdays[d.getDay()]!)}</h3>
-                {list.map((o) => chip(o))}
-              </section>
-            );
-          })}
-        </div>
-      )}
+            ))}
+          </div>
+        )}
+        {(mode === "week" || mode === "day") && (
+          <div className="qm-timegrid" style={{ gridTemplateColumns: `48px repeat(${days.length}, 1fr)` }}>
+            <div />
+            {days.map((d) => (
+              <div key={d.getTime()} role="columnheader" data-day={localDate(d)}>
+                {T.weekdays[d.getDay()]} {d.getDate()}
+                {onDay(d)
+                  .filter((o) => o.event.all_day)
+                  .map((o) => chip(o))}
+                {dueOn(d)}
+              </div>
+            ))}
+            <div className="qm-hours" style={{ height: 24 * HOUR_PX }}>
+              {Array.from({ length: 24 }, (_, h) => (
+                <span key={h} className="qm-hint" style={{ top: h * HOUR_PX }}>
+                  {pad(h)}:00
+                </span>
+              ))}
+            </div>
+            {days.map((d) => {
+              const dayStart = d.getTime();
+              const dayEnd = new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1).getTime();
+              return (
+                <div
+                  key={d.getTime()}
+                  className="qm-daycol"
+                  data-day={localDate(d)}
+                  data-timegrid=""
+                  style={{ height: 24 * HOUR_PX }}
+                  onClick={(ev) => {
+                    // an empty slot starts a new event at its hour
+                    if (drag.swallowClick() || ev.target !== ev.currentTarget || !canWrite) return;
+                    const y = ev.clientY - ev.currentTarget.getBoundingClientRect().top;
+                    openNew(d, Math.min(23, Math.max(0, Math.floor(y / HOUR_PX))));
+                  }}
+                >
+                  {onDay(d)
+                    .filter((o) => !o.event.all_day)
+                    .map((o) => {
+                      const s = Math.max(o.start.getTime(), dayStart);
+                      const e = Math.min(Math.max(o.end.getTime(), s), dayEnd);
+                      const top = ((s - dayStart) / 3_600_000) * HOUR_PX;
+                      return chip(o, { top, height: Math.max(HOUR_PX / 4, ((e - s) / 3_600_000) * HOUR_PX) });
+                    })}
+                </div>
+              );
+            })}
+          </div>
+        )}
+        {mode === "list" && (
+          <div className="qm-callist">
+            {days.filter((d) => onDay(d).length + dueTasks(d).length > 0).length === 0 && (
+              <p className="qm-empty">{T.listEmpty}</p>
+            )}
+            {days.map((d) => {
+              const list = onDay(d);
+              if (list.length + dueTasks(d).length === 0) return null;
+              return (
+                <section key={d.getTime()} aria-label={localDate(d)}>
+                  <h3>{T.day(d.getFullYear(), d.getMonth() + 1, d.getDate(), T.weekdays[d.getDay()]!)}</h3>
+                  {list.map((o) => chip(o))}
+                  {dueOn(d)}
+                </section>
+              );
+            })}
+          </div>
+        )}
+      </div>
       {openedOcc && (
         <EventDetails
           event={openedOcc.event}

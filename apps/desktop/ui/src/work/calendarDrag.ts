@@ -106,6 +106,8 @@ export function useEventDrag<O>(opts: { pxPerHour: number; onDrop: (item: O, sta
       const g = grab.current;
       if (g?.started) {
         dragged.current = true;
+        // the click that follows this release is swallowed; a release with none leaves no trace
+        setTimeout(() => (dragged.current = false), 0);
         const at = landing(g, e.clientX, e.clientY);
         if (at && at.getTime() !== g.start.getTime()) optsRef.current.onDrop(g.item, at);
       }

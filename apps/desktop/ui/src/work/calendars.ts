@@ -35,3 +35,40 @@ export function defaultCalendar(targets: Calendar[], last: string | null, meId: 
     ""
   );
 }
+
+export type Share = NonNullable<Calendar["shares"]>[number];
+
+const collator = new Intl.Collator("ko");
+
+/** Calendars of others, by owner name and then by name. */
+export const sharedWithMe = (cals: Calendar[], meId: string | null | undefined) =>
+  cals
+    .filter((c) => !owned(c, meId))
+    .sort((a, b) => collator.compare(a.owner_name ?? "", b.owner_name ?? "") || collator.compare(a.name, b.name));
+
+const shareKey = (s: Share) => `${s.kind}|${s.target_id}|${s.role}`;
+/** Whether two share lists differ, compared by kind, target and role in any order. */
+export function sharesChanged(a: readonly Share[], b: readonly Share[]): boolean {
+  const x = a.map(shareKey).sort();
+  const y = b.map(shareKey).sort();
+  return x.length !== y.length || x.some((k, i) => k !== y[i]);
+}
+
+export interface CalendarFields {
+  name: string;
+  color: string;
+  description: string;
+  hidden: boolean;
+}
+
+/** The fields of a calendar that changed; every field for a new one. */
+export function changedFields(old: Calendar | null, f: CalendarFields): Partial<CalendarFields> {
+  const next = { ...f, name: f.name.trim(), description: f.description.trim() };
+  if (!old) return { name: next.name, color: next.color, description: next.description };
+  const out: Partial<CalendarFields> = {};
+  if (next.name !== old.name) out.name = next.name;
+  if (next.color !== (old.color ?? "")) out.color = next.color;
+  if (next.description !== (old.description ?? "")) out.description = next.description;
+  if (next.hidden !== !!old.hidden) out.hidden = next.hidden;
+  return out;
+}

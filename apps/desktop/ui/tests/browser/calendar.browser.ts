@@ -39,7 +39,7 @@ const weekly = {
 async function openCalendar(page: Page) {
   await page.clock.setFixedTime(new Date("2026-06-03T10:00:00+09:00"));
   await page.getByTestId("nav-entry").filter({ hasText: "일정" }).click();
-  await expect(page.getByText("2026년 6월", { exact: true })).toBeVisible();
+  await expect(page.locator(".qm-view-head").getByText("2026년 6월", { exact: true })).toBeVisible();
 }
 
 test("a weekly event is sent with its rule, and editing one occurrence asks the scope", async ({ open }) => {
@@ -302,4 +302,90 @@ test("events dragged in the week grid move by snapped quarters and are put back 
     scope: "this",
     occurrence_start: local(2026, 6, 1, 2),
   });
+});
+
+test("the side panel picks days, hides calendars and creates one shared with a colleague", async ({ open }) => {
+  const OTHER = "0190a1b2-a000-4000-8000-000000000002";
+  const NEW = "0190a1b2-a000-4000-8000-000000000003";
+  const theirs = {
+    id: OTHER,
+    name: "영업 일정",
+    color: "#16a34a",
+    owner_id: PARK,
+    owner_name: "박준호",
+    role: "view",
+    description: "영업팀 외근",
+  };
+  const mine = { ...TEAM, shares: [{ kind: "user", target_id: PARK, role: "edit" }] };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /calendars": ok([mine, theirs]),
+      "GET /events": ok([
+        { ...weekly, recurrence: null, attendees: [] },
+        { ...weekly, id: EV2, calendar_id: OTHER, title: "외근", recurrence: null, attendees: [] },
+      ]),
+      [`PATCH /calendars/${CAL}`]: [{ error: "연결 끊김", delayMs: 300 }, { answer: null }],
+      [`PATCH /calendars/${OTHER}`]: ok(null),
+      "POST /calendars": ok({ id: NEW, name: "휴가" }),
+      [`PUT /calendars/${NEW}/shares`]: ok(null),
+    },
+  });
+  await openCalendar(page);
+  const panel = page.getByRole("complementary", { name: "일정" });
+  await expect(panel.getByRole("region", { name: "내 캘린더" })).toContainText("1곳과 공유 중");
+  const shared = panel.getByRole("region", { name: "공유받은 캘린더" });
+  await expect(shared.getByLabel("보기 전용")).toBeVisible();
+
+  // a day of the picker moves the view there; the shown range is marked
+  await page.getByRole("tab", { name: "주" }).click();
+  await panel.getByRole("button", { name: "다음 달" }).click();
+  await expect(panel.getByText("2026년 7월")).toBeVisible();
+  await panel.locator('[data-day-pick="2026-07-08"]').click();
+  await expect(page.locator(".qm-view-head")).toContainText("2026년 7월 5일 – 7월 11일");
+  await expect(panel.locator("[data-in-range]")).toHaveCount(7);
+  await page.keyboard.press("t");
+  await page.getByRole("tab", { name: "월" }).click();
+
+  // hiding: at once, and back when the server refuses
+  const events = page.getByTestId("calendar-event");
+  await expect(events).toHaveCount(2);
+  await panel.getByRole("checkbox", { name: "팀 일정" }).uncheck();
+  await expect(page.getByRole("status")).toHaveText("바꾸지 못했습니다: 연결 끊김");
+  await expect(panel.getByRole("checkbox", { name: "팀 일정" })).toBeChecked();
+  await expect(events).toHaveCount(2);
+  await panel.getByRole("checkbox", { name: "팀 일정" }).uncheck();
+  await expect(events).toHaveText([/외근/]);
+  expect((await apiCalls(page, "PATCH", `/calendars/${CAL}`)).map((a) => a.body)).toEqual([
+    { hidden: true },
+    { hidden: true },
+  ]);
+
+  // someone else's calendar shows what it is; only hiding is offered
+  await shared.getByRole("button", { name: "영업 일정 정보" }).click();
+  const info = page.getByRole("dialog", { name: "캘린더 정보" });
+  await expect(info).toContainText("박준호님의 캘린더 · 내 권한: 보기");
+  await expect(info).toContainText("이 캘린더의 일정을 볼 수만 있습니다. 공유 설정은 소유자만 바꿀 수 있습니다.");
+  await info.getByLabel("내 화면에서 숨기기").check();
+  await expect(events).toHaveCount(0);
+  await info.getByRole("button", { name: "닫기" }).click();
+
+  await panel.getByRole("button", { name: "캘린더 만들기" }).click();
+  const create = page.getByRole("dialog", { name: "캘린더 만들기" });
+  await create.getByRole("button", { name: "저장" }).click();
+  await expect(create.getByRole("alert")).toHaveText("이름을 입력해 주세요");
+  await create.getByLabel("이름").fill(" 휴가 ");
+  await create.getByRole("radio", { name: "#db2777" }).check();
+  await expect(create).toContainText("아직 아무와도 공유하지 않았습니다. 나만 볼 수 있습니다.");
+  await create.getByLabel("사람 추가").selectOption({ label: "박준호" });
+  await create.getByRole("button", { name: "사람 추가" }).click();
+  await create.getByLabel("박준호 공유").selectOption("edit");
+  await create.getByRole("button", { name: "저장" }).click();
+  await expect(create).toHaveCount(0);
+  expect((await apiCalls(page, "POST", "/calendars")).map((a) => a.body)).toEqual([
+    { name: "휴가", color: "#db2777", description: "" },
+  ]);
+  expect((await apiCalls(page, "PUT", `/calendars/${NEW}/shares`)).map((a) => a.body)).toEqual([
+    { shares: [{ kind: "user", target_id: PARK, role: "edit" }] },
+  ]);
 });

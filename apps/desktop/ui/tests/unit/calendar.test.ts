@@ -13,7 +13,7 @@ import {
   type EventRecord,
   type FormFields,
 } from "../../src/work/calendarForm";
-import { defaultCalendar, type Calendar } from "../../src/work/calendars";
+import { changedFields, defaultCalendar, sharedWithMe, sharesChanged, type Calendar } from "../../src/work/calendars";
 import { droppedStart } from "../../src/work/events";
 
 // Monday 1 June 2026, 10:00 to 11:00 local
@@ -232,5 +232,37 @@ describe("where a dragged event lands", () => {
     ],
   ])("%s", (_, s, allDay, grab, target, dy, want) => {
     expect(droppedStart(s, allDay, grab, target, dy, 60)).toEqual(want);
+  });
+});
+
+describe("calendar settings", () => {
+  const cal = { id: "c", name: "팀", color: "#2563eb", description: "", hidden: false, owner_id: "me" };
+  it("sends only what changed, trimmed, and everything for a new calendar", () => {
+    const f = { name: " 팀 ", color: "#2563eb", description: "", hidden: true };
+    expect(changedFields(cal, f)).toEqual({ hidden: true });
+    expect(changedFields(cal, { ...f, name: "휴가", hidden: false })).toEqual({ name: "휴가" });
+    expect(changedFields(null, { ...f, description: " 설명 " })).toEqual({
+      name: "팀",
+      color: "#2563eb",
+      description: "설명",
+    });
+  });
+
+  it("compares shares by kind, target and role, in any order", () => {
+    const a = { kind: "user", target_id: "u1", role: "view" };
+    const b = { kind: "unit", target_id: "g1", role: "edit" };
+    expect(sharesChanged([a, b], [b, a])).toBe(false);
+    expect(sharesChanged([a, b], [b, { ...a, role: "edit" }])).toBe(true);
+    expect(sharesChanged([a], [a, a])).toBe(true);
+  });
+
+  it("lists calendars of others by owner, then name", () => {
+    const cals = [
+      { id: "1", name: "나", owner_id: "x", owner_name: "하진" },
+      { id: "2", name: "다", owner_id: "y", owner_name: "가람" },
+      { id: "3", name: "가", owner_id: "x", owner_name: "하진" },
+      { id: "4", name: "내 것", owner_id: "me" },
+    ];
+    expect(sharedWithMe(cals, "me").map((c) => c.id)).toEqual(["2", "3", "1"]);
   });
 });
