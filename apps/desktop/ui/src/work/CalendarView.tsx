@@ -121,13 +121,21 @@ export function CalendarView() {
     // the visible range widened by a day on each side
     const from = new Date(first.getTime() - DAY).toISOString();
     const to = new Date(after.getTime() + DAY).toISOString();
+    // an answer for a range already left behind is dropped
+    let current = true;
     api<CalEvent[] | { events?: CalEvent[] } | null>("GET", "/events", { query: { from, to } })
       .then((r) => {
+        if (!current) return;
         const list: unknown[] = Array.isArray(r) ? r : Array.isArray(r?.events) ? r.events : [];
         // a record without an id cannot be shown or changed
         setEvents(list.filter((e): e is CalEvent => typeof (e as Partial<CalEvent> | null)?.id === "string"));
       })
-      .catch((e: unknown) => setError(errorText(e)));
+      .catch((e: unknown) => {
+        if (current) setError(errorText(e));
+      });
+    return () => {
+      current = false;
+    };
   }, [first, after, revision]);
 
   const [invitedShown, setInvitedShownState] = useState(() => !readFlag(INVITED_HIDDEN_KEY, false));
@@ -165,7 +173,7 @@ export function CalendarView() {
   useEffect(() => {
     const onKey = (ev: KeyboardEvent) => {
       const t = ev.target as HTMLElement | null;
-      if (form || ev.altKey || ev.ctrlKey || ev.metaKey) return;
+      if (form || opened || ev.altKey || ev.ctrlKey || ev.metaKey) return;
       if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName))) return;
       if (ev.key === "t" || ev.key === "T") today();
       else if (ev.key === "ArrowLeft") move(-1);
