@@ -3,6 +3,7 @@ import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { errorText } from "./nav";
+import { unitPath } from "../people/org";
 import { changedFields, sharesChanged, type Calendar, type CalendarFields, type Share } from "./calendars";
 import { COLORS, PANEL as T } from "./calendarTexts";
 import { Confirm } from "./CalendarScope";
@@ -28,6 +29,7 @@ export function CalendarSettings({
   });
   const [shares, setShares] = useState<Share[]>(calendar?.shares ?? []);
   const [person, setPerson] = useState("");
+  const [unit, setUnit] = useState("");
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [confirming, setConfirming] = useState(false);
@@ -38,7 +40,9 @@ export function CalendarSettings({
     .sort((a, b) => collator.compare(a.user.display_name, b.user.display_name));
   const nameOf = (s: Share) =>
     s.kind === "unit"
-      ? (units.find((u) => u.id === s.target_id)?.name ?? T.deletedUnit)
+      ? units.some((u) => u.id === s.target_id)
+        ? unitPath(units, s.target_id)
+        : T.deletedUnit
       : (members[s.target_id]?.user.display_name ?? T.unknownUser);
 
   const save = async () => {
@@ -159,6 +163,30 @@ export function CalendarSettings({
           }}
         >
           {T.addPerson}
+        </button>
+        <label>
+          {T.addUnit}
+          <select value={unit} onChange={(e) => setUnit(e.currentTarget.value)}>
+            <option value="" />
+            {units.map((u) => {
+              const done = shares.some((x) => x.kind === "unit" && x.target_id === u.id);
+              return (
+                <option key={u.id} value={u.id} disabled={done}>
+                  {unitPath(units, u.id) + (done ? T.alreadyShared : "")}
+                </option>
+              );
+            })}
+          </select>
+        </label>
+        <button
+          type="button"
+          disabled={!unit}
+          onClick={() => {
+            setShares([...shares, { kind: "unit", target_id: unit, role: "view" }]);
+            setUnit("");
+          }}
+        >
+          {T.shareUnit}
         </button>
       </section>
       {error && <p role="alert">{error}</p>}

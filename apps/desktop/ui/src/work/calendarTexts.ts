@@ -102,6 +102,9 @@ export const PANEL = {
   sharesHint:
     "보기: 일정을 볼 수만 있습니다 · 편집: 일정을 추가하고 고칠 수 있습니다. 부서와 공유하면 인사이동에 따라 자동으로 바뀝니다.",
   addPerson: "사람 추가",
+  addUnit: "부서 추가",
+  shareUnit: "이 부서와 공유",
+  alreadyShared: " · 공유 중",
   role: { view: "보기", edit: "편집", owner: "소유자" } as Record<string, string>,
   unshare: "공유 해제",
   noShares: "아직 아무와도 공유하지 않았습니다. 나만 볼 수 있습니다.",

@@ -380,12 +380,21 @@ test("the side panel picks days, hides calendars and creates one shared with a c
   await create.getByLabel("사람 추가").selectOption({ label: "박준호" });
   await create.getByRole("button", { name: "사람 추가" }).click();
   await create.getByLabel("박준호 공유").selectOption("edit");
+  await create.getByLabel("부서 추가").selectOption({ label: "플랫폼팀" });
+  await create.getByRole("button", { name: "이 부서와 공유" }).click();
+  await expect(create.getByTestId("calendar-share")).toHaveText([/^박준호/, /^플랫폼팀 부서 전체 \(하위 부서 포함\)/]);
+  await expect(create.getByLabel("부서 추가").getByRole("option", { name: "플랫폼팀 · 공유 중" })).toBeDisabled();
   await create.getByRole("button", { name: "저장" }).click();
   await expect(create).toHaveCount(0);
   expect((await apiCalls(page, "POST", "/calendars")).map((a) => a.body)).toEqual([
     { name: "휴가", color: "#db2777", description: "" },
   ]);
   expect((await apiCalls(page, "PUT", `/calendars/${NEW}/shares`)).map((a) => a.body)).toEqual([
-    { shares: [{ kind: "user", target_id: PARK, role: "edit" }] },
+    {
+      shares: [
+        { kind: "user", target_id: PARK, role: "edit" },
+        { kind: "unit", target_id: "0190a1b2-7000-4000-8000-000000000001", role: "view" },
+      ],
+    },
   ]);
 });
