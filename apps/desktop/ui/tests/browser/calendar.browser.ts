@@ -398,3 +398,48 @@ test("the side panel picks days, hides calendars and creates one shared with a c
     },
   ]);
 });
+
+test("an all-day event dragged in the month by its second day moves by whole days", async ({ open }) => {
+  const workshop = {
+    id: EV2,
+    calendar_id: CAL,
+    title: "워크숍",
+    all_day: true,
+    starts_at: "2026-06-10T00:00:00Z",
+    ends_at: "2026-06-12T00:00:00Z",
+    organizer_id: ME,
+  };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /calendars": ok([TEAM]),
+      "GET /events": ok([workshop]),
+      [`GET /events/${EV2}`]: ok(workshop),
+      [`PATCH /events/${EV2}`]: ok(workshop),
+    },
+  });
+  await openCalendar(page);
+  const second = page.locator('[data-day="2026-06-11"]').getByTestId("calendar-event");
+  const b = (await second.boundingBox())!;
+  const target = (await page.locator('[data-day="2026-06-18"]').boundingBox())!;
+  const from = { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+  await dragBy(page, from, target.x + target.width / 2 - from.x, target.y + target.height / 2 - from.y);
+  await expect(page.locator(".qm-drag-label")).toHaveText("6월 17일");
+  await page.mouse.up();
+  await expect(page.getByRole("status")).toHaveText("일정 이동 · 6월 17일");
+  const [moved] = await apiCalls(page, "PATCH", `/events/${EV2}`);
+  expect(moved!.body).toEqual({
+    event: {
+      calendar_id: CAL,
+      title: "워크숍",
+      all_day: true,
+      starts_at: "2026-06-17T00:00:00Z",
+      ends_at: "2026-06-19T00:00:00Z",
+      tz_offset: 540,
+      recurrence: null,
+      reminders: [],
+      attendee_ids: [],
+    },
+    scope: "all",
+  });
+});
