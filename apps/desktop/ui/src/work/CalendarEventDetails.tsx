@@ -125,7 +125,7 @@ export function EventDetails({
   end: Date;
   calendar: Calendar | undefined;
   canEdit: boolean;
-  onEdit: () => void;
+  onEdit: (scope: Scope | null) => void;
   onReplace: (e: EventRecord) => void;
   onDeleted: () => void;
   onShared: (name: string, channelId: string) => void;
@@ -136,6 +136,7 @@ export function EventDetails({
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [confirming, setConfirming] = useState(false);
+  const [scoping, setScoping] = useState(false);
   const [sharing, setSharing] = useState(false);
   const nameOf = (id: string | null | undefined) => (id && members[id]?.user.display_name) || T.unknownUser;
   const attendees = (event.attendees ?? []).map((a) => ({ id: a.user_id, response: responseOf(a.response) }));
@@ -218,7 +219,7 @@ export function EventDetails({
         </button>
         {canEdit && (
           <>
-            <button type="button" disabled={busy} onClick={onEdit}>
+            <button type="button" disabled={busy} onClick={() => (event.recurrence ? setScoping(true) : onEdit(null))}>
               {T.edit}
             </button>
             <button type="button" disabled={busy} onClick={() => setConfirming(true)}>
@@ -236,6 +237,15 @@ export function EventDetails({
           onPick={(s) => {
             setConfirming(false);
             if (s) remove(s);
+          }}
+        />
+      )}
+      {scoping && (
+        <ScopeChoice
+          verb={T.verbEdit}
+          onPick={(s) => {
+            setScoping(false);
+            if (s) onEdit(s);
           }}
         />
       )}

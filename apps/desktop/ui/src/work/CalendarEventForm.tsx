@@ -23,13 +23,13 @@ import {
   type Scope,
 } from "./calendarForm";
 import { LAST_KEY, owned, type Calendar } from "./calendars";
-import { ScopeChoice } from "./CalendarScope";
 import { CAL as T } from "./calendarTexts";
 
-/** The event being edited: the record, and for a recurring one the occurrence that was opened. */
+/** The event being edited: the record, the occurrence that was opened and, for a recurring one, the scope chosen. */
 export interface Editing {
   event: EventRecord;
   occurrenceStart: Date;
+  scope: Scope | null;
 }
 
 /** A whole number from 1 to `max`. */
@@ -166,7 +166,7 @@ function Reminders({ f, set }: { f: FormFields; set: (f: FormFields) => void }) 
   );
 }
 
-/** The form for a new event, or for editing one (asking the scope first for a recurring one). */
+/** The form for a new event, or for editing one (a recurring one in the scope chosen before). */
 export function EventForm({
   targets,
   initial,
@@ -182,12 +182,11 @@ export function EventForm({
   const [f, set] = useState(initial);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
-  const [asking, setAsking] = useState(false);
-  const recurring = !!editing?.event.recurrence;
   const name = editing ? T.editEvent : T.newEvent;
   const organizer = editing?.event.organizer_id ?? meId;
 
-  const send = (scope: Scope | null) => {
+  const scope = editing?.scope ?? null;
+  const save = () => {
     const why = formError(f, scope === "this");
     if (why) {
       setError(why);
@@ -214,13 +213,6 @@ export function EventForm({
         setError(T.saveFailed + errorText(err));
         setBusy(false);
       });
-  };
-  const save = () => {
-    // the scope is asked once the one-occurrence checks pass
-    const why = formError(f, true);
-    if (why) setError(why);
-    else if (recurring) setAsking(true);
-    else send(null);
   };
 
   return (
@@ -274,7 +266,8 @@ export function EventForm({
           onChange={(e) => set({ ...f, endTime: e.currentTarget.value })}
         />
       )}
-      <RepeatFieldset f={f} set={set} />
+      {/* one occurrence keeps the series' rule */}
+      {scope !== "this" && <RepeatFieldset f={f} set={set} />}
       <Reminders f={f} set={set} />
       <label>
         {T.place}
@@ -309,15 +302,6 @@ export function EventForm({
           {T.save}
         </button>
       </footer>
-      {asking && (
-        <ScopeChoice
-          verb={T.verbEdit}
-          onPick={(s) => {
-            setAsking(false);
-            if (s) send(s);
-          }}
-        />
-      )}
     </div>
   );
 }

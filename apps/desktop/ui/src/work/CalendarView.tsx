@@ -9,6 +9,7 @@ import {
   newForm,
   scopedChange,
   type EventRecord,
+  type Scope,
 } from "./calendarForm";
 import { LAST_KEY, defaultCalendar, writable, type Calendar } from "./calendars";
 import { EventForm, type Editing } from "./CalendarEventForm";
@@ -264,8 +265,12 @@ export function CalendarView() {
   const openedOcc = opened
     ? (shown.find((o) => o.event.id === opened.id && o.start.getTime() === opened.start) ?? null)
     : null;
-  const openEdit = (o: Occurrence<CalEvent>) =>
-    setForm({ initial: formOf(o.event, o.start), editing: { event: o.event, occurrenceStart: o.start } });
+  /** Editing all of a series shows the series' own start; one occurrence or those after it, the occurrence's. */
+  const openEdit = (o: Occurrence<CalEvent>, scope: Scope | null) =>
+    setForm({
+      initial: formOf(o.event, scope === "all" ? undefined : o.start),
+      editing: { event: o.event, occurrenceStart: o.start, scope },
+    });
   const last = days[days.length - 1]!;
   const label =
     mode === "day"
@@ -424,9 +429,9 @@ export function CalendarView() {
           end={openedOcc.end}
           calendar={calById.get(openedOcc.event.calendar_id)}
           canEdit={editable(openedOcc.event)}
-          onEdit={() => {
+          onEdit={(scope) => {
             setOpened(null);
-            openEdit(openedOcc);
+            openEdit(openedOcc, scope);
           }}
           onReplace={(e) => setEvents((list) => list.map((x) => (x.id === e.id ? e : x)))}
           onDeleted={() => {

@@ -102,13 +102,22 @@ test("a weekly event is sent with its rule, and editing one occurrence asks the 
   await expect(details).toContainText("10분 전, 1시간 전 DM으로 알림");
   await expect(details).toContainText("참석자 2명 참석 1 · 미정 0 · 불참 0 · 응답 대기 1");
   await expect(details.getByTestId("attendee")).toHaveText(["김민지 (나) · 참석", "박준호 · 응답 대기"]);
-  await details.getByRole("button", { name: "수정" }).click();
+  const scope = page.getByRole("dialog", { name: "반복 일정입니다. 어떤 일정을 수정할까요?" });
   const edit = page.getByRole("dialog", { name: "일정 수정" });
+  // the whole series opens at its own start
+  await details.getByRole("button", { name: "수정" }).click();
+  await scope.getByRole("button", { name: "모든 반복 일정" }).click();
+  await expect(edit.getByLabel("시작", { exact: true })).toHaveValue("2026-06-08");
+  await edit.getByRole("button", { name: "취소" }).click();
+
+  await shown.nth(1).click();
+  await details.getByRole("button", { name: "수정" }).click();
+  await scope.getByRole("button", { name: "이 일정만" }).click();
   await expect(edit.getByLabel("시작", { exact: true })).toHaveValue("2026-06-12");
+  // one occurrence keeps the rule of the series
+  await expect(edit.getByRole("group", { name: "반복" })).toHaveCount(0);
   await edit.getByLabel("제목").fill("주간 회의 (장소 변경)");
   await edit.getByRole("button", { name: "저장" }).click();
-  const scope = page.getByRole("dialog", { name: "반복 일정입니다. 어떤 일정을 수정할까요?" });
-  await scope.getByRole("button", { name: "이 일정만" }).click();
   await expect(edit).toHaveCount(0);
   const [patch] = await apiCalls(page, "PATCH", `/events/${EV}`);
   expect(patch!.body).toEqual({
