@@ -1,7 +1,24 @@
 import { useEffect, useMemo, useState } from "react";
-import { api } from "../contract/api";
+import { api, path } from "../contract/api";
 import { errorText } from "./nav";
-import { eventPayload } from "./events";
+import {
+  formOf,
+  localDate,
+  movedPayload,
+  newEventStart,
+  newForm,
+  scopedChange,
+  type EventRecord,
+  type Scope,
+} from "./calendarForm";
+import { LAST_KEY, defaultCalendar, writable, type Calendar } from "./calendars";
+import { EventForm, type Editing } from "./CalendarEventForm";
+import { EventDetails } from "./CalendarEventDetails";
+import { useEventDrag } from "./calendarDrag";
+import { CalendarPanel, INVITED_HIDDEN_KEY, SHOW_TASKS_KEY, readFlag, writeFlag } from "./CalendarPanel";
+import { gtd, loadGtd } from "./tasks";
+import { useStore } from "../store/store";
+import { featureSinks, select, workspace } from "../store/workspace";
 import {
   CAL_MODES,
   MODE_KEY,
@@ -11,25 +28,13 @@ import {
   stepAnchor,
   type CalMode,
   type Occurrence,
-  type RecurringEvent,
 } from "./recurrence";
-import { CAL as T } from "./texts";
+import { CAL as T } from "./calendarTexts";
 
-interface Calendar {
-  id: string;
-  name: string;
-  color?: string | null;
-  can_write?: boolean;
-  role?: string | null;
-}
-interface CalEvent extends RecurringEvent {
-  calendar_id: string;
-  title: string;
-}
+type CalEvent = EventRecord;
 
 const DAY = 86_400_000;
 const pad = (n: number) => String(n).padStart(2, "0");
-const localDate = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 
 /** The 42 days shown for a month: from the start of the week holding the first of the month. */
 export const monthDays = (year: number, month0: number): Date[] => modeDays("month", new Date(year, month0, 1));
@@ -54,157 +59,19 @@ function readStoredMode(): CalMode {
 
 const HOUR_PX = 60;
 
-const badDate = (v: Date | string) =>
-  typeof v === "string" ? !/^\d{4}-\d{2}-\d{2}$/.test(v) : Number.isNaN(v.getTime());
-
-/** The first problem of the event form, in the order the form reports them. */
-export function formError(
-  title: string,
-  calendarId: string,
-  allDay: boolean,
-  s: Date | string,
-  e: Date | string,
-): string | null {
-  if (!title.trim()) return T.needTitle;
-  if (!calendarId) return T.needCalendar;
-  if (badDate(s) || badDate(e)) return T.badDate;
-  if (allDay ? e < s : e <= s) return T.endBefore;
-  return null;
+/** A moved event's new start: "6월 3일 09:15", or the date alone for all-day events. */
+function whenText(at: Date, allDay: boolean): string {
+  if (allDay) return `${at.getUTCMonth() + 1}월 ${at.getUTCDate()}일`;
+  return `${at.getMonth() + 1}월 ${at.getDate()}일 ${hhmm(at)}`;
 }
 
-/** The calendar the last event went to, offered first next time. */
-const LAST_KEY = "qm.cal.last";
-function readLast(): string | null {
-  try {
-    return localStorage.getItem(LAST_KEY);
-  } catch {
-    return null;
-  }
-}
-
-const writable = (c: Calendar) => c.can_write !== false && c.role !== "view";
-
-function EventForm({ calendars, onClose }: { calendars: Calendar[]; onClose: (saved: boolean) => void }) {
-  const now = new Date();
-  const hour = new Date(now.getFullYear(), now.getMonth(), now.getDate(), Math.min(23, now.getHours() + 1));
-  const toLocal = (d: Date) => `${localDate(d)}T${pad(d.getHours())}:${pad(d.getMinutes())}`;
-  const targets = calendars.filter(writable);
-  const [title, setTitle] = useState("");
-  const [calendarId, setCalendarId] = useState(() => {
-    const last = readLast();
-    return targets.find((c) => c.id === last)?.id ?? targets[0]?.id ?? "";
-  });
-  const [allDay, setAllDay] = useState(false);
-  const [start, setStart] = useState(toLocal(hour));
-  const [end, setEnd] = useState(toLocal(new Date(hour.getTime() + 3_600_000)));
-  const [location, setLocation] = useState("");
-  const [description, setDescription] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-
-  const save = () => {
-    const s = allDay ? start.slice(0, 10) : new Date(start);
-    const e = allDay ? end.slice(0, 10) : new Date(end);
-    const why = formError(title, calendarId, allDay, s, e);
-    if (why) {
-      setError(why);
-      return;
-    }
-    setBusy(true);
-    const body = eventPayload({
-      calendarId,
-      title,
-      description,
-      location,
-      allDay,
-      start: s,
-      end: e,
-      recurrence: null,
-      reminders: allDay ? [] : [10],
-      attendeeIds: [],
-    });
-    api("POST", "/events", { body })
-      .then(() => {
-        try {
-          localStorage.setItem(LAST_KEY, calendarId);
-        } catch {
-          // the choice is only a default for the next event
-        }
-        onClose(true);
-      })
-      .catch((err: unknown) => {
-        setError(T.saveFailed + errorText(err));
-        setBusy(false);
-      });
-  };
-
+/** Whether the server's copy of an event is still the one that was shown. */
+function sameVersion(a: EventRecord, b: EventRecord): boolean {
+  if (a.updated_at && b.updated_at) return a.updated_at === b.updated_at;
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.newEvent}>
-      <h2>{T.newEvent}</h2>
-      <label>
-        {T.fieldTitle}
-        <input maxLength={200} value={title} onChange={(ev) => setTitle(ev.currentTarget.value)} />
-      </label>
-      <label>
-        {T.calendar}
-        <select value={calendarId} onChange={(ev) => setCalendarId(ev.currentTarget.value)}>
-          {targets.map((c) => (
-            <option key={c.id} value={c.id}>
-              {c.name}
-            </option>
-          ))}
-        </select>
-      </label>
-      <label>
-        <input type="checkbox" checked={allDay} onChange={(ev) => setAllDay(ev.currentTarget.checked)} />
-        {T.allDay}
-      </label>
-      <label>
-        {T.start}
-        <input
-          type={allDay ? "date" : "datetime-local"}
-          step={300}
-          value={allDay ? start.slice(0, 10) : start}
-          onChange={(ev) => setStart(ev.currentTarget.value + (allDay ? start.slice(10) : ""))}
-        />
-      </label>
-      <label>
-        {T.end}
-        <input
-          type={allDay ? "date" : "datetime-local"}
-          step={300}
-          value={allDay ? end.slice(0, 10) : end}
-          onChange={(ev) => setEnd(ev.currentTarget.value + (allDay ? end.slice(10) : ""))}
-        />
-      </label>
-      <label>
-        {T.place}
-        <input
-          maxLength={200}
-          placeholder={T.placeHint}
-          value={location}
-          onChange={(ev) => setLocation(ev.currentTarget.value)}
-        />
-      </label>
-      <label>
-        {T.description}
-        <textarea
-          maxLength={5000}
-          placeholder={T.descriptionHint}
-          value={description}
-          onChange={(ev) => setDescription(ev.currentTarget.value)}
-        />
-      </label>
-      {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={() => onClose(false)}>
-          {T.cancel}
-        </button>
-        <button type="button" className="primary" disabled={busy} onClick={save}>
-          {T.save}
-        </button>
-      </footer>
-    </div>
+    Date.parse(a.starts_at) === Date.parse(b.starts_at) &&
+    Date.parse(a.ends_at) === Date.parse(b.ends_at) &&
+    JSON.stringify(a.recurrence ?? null) === JSON.stringify(b.recurrence ?? null)
   );
 }
 
@@ -214,7 +81,10 @@ export function CalendarView() {
   const [calendars, setCalendars] = useState<Calendar[] | null>(null);
   const [events, setEvents] = useState<CalEvent[]>([]);
   const [error, setError] = useState<string | null>(null);
-  const [form, setForm] = useState(false);
+  const [form, setForm] = useState<{ initial: ReturnType<typeof newForm>; editing: Editing | null } | null>(null);
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const [opened, setOpened] = useState<{ id: string; start: number } | null>(null);
+  const [toast, setToast] = useState<{ text: string; channelId?: string } | null>(null);
   const [revision, setRevision] = useState(0);
   const { days, first, after } = useMemo(() => {
     const days = modeDays(mode, anchor);
@@ -235,27 +105,76 @@ export function CalendarView() {
     api<Calendar[] | null>("GET", "/calendars")
       .then((c) => setCalendars(Array.isArray(c) ? c : []))
       .catch((e: unknown) => setError(errorText(e)));
+  }, [revision]);
+  useEffect(() => {
+    if (!toast) return;
+    const t = setTimeout(() => setToast(null), 6000);
+    return () => clearTimeout(t);
+  }, [toast]);
+  useEffect(() => {
+    const sync = () => setRevision((r) => r + 1);
+    featureSinks.set("calendar_sync", sync);
+    return () => {
+      if (featureSinks.get("calendar_sync") === sync) featureSinks.delete("calendar_sync");
+    };
   }, []);
   useEffect(() => {
     // the visible range widened by a day on each side
     const from = new Date(first.getTime() - DAY).toISOString();
     const to = new Date(after.getTime() + DAY).toISOString();
+    // an answer for a range already left behind is dropped
+    let current = true;
     api<CalEvent[] | { events?: CalEvent[] } | null>("GET", "/events", { query: { from, to } })
       .then((r) => {
+        if (!current) return;
         const list: unknown[] = Array.isArray(r) ? r : Array.isArray(r?.events) ? r.events : [];
         // a record without an id cannot be shown or changed
         setEvents(list.filter((e): e is CalEvent => typeof (e as Partial<CalEvent> | null)?.id === "string"));
       })
-      .catch((e: unknown) => setError(errorText(e)));
+      .catch((e: unknown) => {
+        if (current) setError(errorText(e));
+      });
+    return () => {
+      current = false;
+    };
   }, [first, after, revision]);
 
-  const shown = useMemo(() => expandAll(events, first, after), [events, first, after]);
+  const [invitedShown, setInvitedShownState] = useState(() => !readFlag(INVITED_HIDDEN_KEY, false));
+  const [tasksShown, setTasksShownState] = useState(() => readFlag(SHOW_TASKS_KEY, true));
+  const gtdState = useStore(gtd, (s) => s.state);
+  useEffect(() => {
+    if (tasksShown && !gtdState) void loadGtd().catch(() => undefined);
+  }, [tasksShown, gtdState]);
+  const visible = useMemo(() => {
+    const byId = new Map((calendars ?? []).map((c) => [c.id, c]));
+    return events.filter((e) => {
+      const c = byId.get(e.calendar_id);
+      // an event of a calendar the user cannot see is one he was invited to
+      return c ? !c.hidden : invitedShown;
+    });
+  }, [events, calendars, invitedShown]);
+  const hasInvited = useMemo(() => {
+    const ids = new Set((calendars ?? []).map((c) => c.id));
+    return events.some((e) => !ids.has(e.calendar_id));
+  }, [events, calendars]);
+  const shown = useMemo(() => expandAll(visible, first, after), [visible, first, after]);
+  const dueTasks = (d: Date) => {
+    if (!tasksShown || !gtdState) return [];
+    const key = localDate(d);
+    return gtdState.tasks.filter((t) => t.status !== "done" && t.due_date === key);
+  };
+  const dueOn = (d: Date) =>
+    dueTasks(d).map((t) => (
+      <div key={"task:" + t.id} className="qm-event qm-cal-task" data-testid="calendar-task">
+        ☐ {t.title || T.untitled}
+      </div>
+    ));
   const move = (n: number) => setAnchor((a) => stepAnchor(mode, a, n));
   const today = () => setAnchor(new Date());
   useEffect(() => {
     const onKey = (ev: KeyboardEvent) => {
       const t = ev.target as HTMLElement | null;
-      if (form || ev.altKey || ev.ctrlKey || ev.metaKey) return;
+      if (form || opened || ev.altKey || ev.ctrlKey || ev.metaKey) return;
       if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName))) return;
       if (ev.key === "t" || ev.key === "T") today();
       else if (ev.key === "ArrowLeft") move(-1);
@@ -267,6 +186,42 @@ export function CalendarView() {
     return () => window.removeEventListener("keydown", onKey);
   });
 
+  const calById = new Map((calendars ?? []).map((c) => [c.id, c]));
+  const editable = (e: EventRecord) => {
+    const c = calById.get(e.calendar_id);
+    return !!c && writable(c);
+  };
+  const moveEvent = (o: Occurrence<CalEvent>, at: Date) => {
+    const e = o.event;
+    const recurring = !!e.recurrence;
+    const end = new Date(at.getTime() + (o.end.getTime() - o.start.getTime()));
+    const event = movedPayload(e, at, end);
+    const body = recurring ? scopedChange(event, "this", o.start) : { event, scope: "all" };
+    const url = path`/events/${e.id}`;
+    const done = (recurring ? T.movedThis : T.moved) + " · " + whenText(at, e.all_day);
+    void api<EventRecord | null>("GET", url)
+      .then((fresh) => {
+        if (fresh && !sameVersion(fresh, e)) {
+          setToast({ text: T.changedOnServer });
+          setRevision((r) => r + 1);
+          return;
+        }
+        // a single event moves at once; an occurrence waits for the answer
+        if (!recurring)
+          setEvents((list) =>
+            list.map((x) => (x.id === e.id ? { ...x, starts_at: event.starts_at, ends_at: event.ends_at } : x)),
+          );
+        return api("PATCH", url, { body }).then(() => {
+          setToast({ text: done });
+          setRevision((r) => r + 1);
+        });
+      })
+      .catch((err: unknown) => {
+        setEvents((list) => list.map((x) => (x.id === e.id ? e : x)));
+        setToast({ text: T.moveFailed + errorText(err) });
+      });
+  };
+  const drag = useEventDrag<Occurrence<CalEvent>>({ pxPerHour: HOUR_PX, onDrop: moveEvent });
   const onDay = (d: Date) => shown.filter((o) => covers(o, localDate(d)));
   const chip = (o: Occurrence<CalEvent>, style?: React.CSSProperties) => (
     <div
@@ -274,13 +229,48 @@ export function CalendarView() {
       className="qm-event"
       data-testid="calendar-event"
       data-start={o.start.toISOString()}
+      role="button"
+      tabIndex={0}
+      data-dragging={drag.dragging === o || undefined}
       style={style}
+      onPointerDown={(ev) => {
+        if (editable(o.event)) drag.onPointerDown(o, o.start, o.event.all_day, ev);
+      }}
+      onClick={() => {
+        if (!drag.swallowClick()) setOpened({ id: o.event.id, start: o.start.getTime() });
+      }}
+      onKeyDown={(ev) => {
+        if (ev.key === "Enter") setOpened({ id: o.event.id, start: o.start.getTime() });
+      }}
     >
       {!o.event.all_day && <span className="qm-hint">{hhmm(o.start)} </span>}
       {o.event.title || T.untitled}
     </div>
   );
-  const canWrite = (calendars ?? []).some(writable);
+  const targets = (calendars ?? []).filter(writable);
+  const canWrite = targets.length > 0;
+  const lastUsed = () => {
+    try {
+      return localStorage.getItem(LAST_KEY);
+    } catch {
+      return null;
+    }
+  };
+  /** A new event on a day (today when none) at an hour (the default start when none). */
+  const openNew = (day: Date | null, hour: number | null) =>
+    setForm({
+      initial: newForm(defaultCalendar(targets, lastUsed(), meId), newEventStart(new Date(), day, hour)),
+      editing: null,
+    });
+  const openedOcc = opened
+    ? (shown.find((o) => o.event.id === opened.id && o.start.getTime() === opened.start) ?? null)
+    : null;
+  /** Editing all of a series shows the series' own start; one occurrence or those after it, the occurrence's. */
+  const openEdit = (o: Occurrence<CalEvent>, scope: Scope | null) =>
+    setForm({
+      initial: formOf(o.event, scope === "all" ? undefined : o.start),
+      editing: { event: o.event, occurrenceStart: o.start, scope },
+    });
   const last = days[days.length - 1]!;
   const label =
     mode === "day"
@@ -289,109 +279,201 @@ export function CalendarView() {
         ? T.week(first.getFullYear(), first.getMonth() + 1, first.getDate(), last.getMonth() + 1, last.getDate())
         : T.month(anchor.getFullYear(), anchor.getMonth() + 1);
   return (
-    <section className="qm-view" aria-label={T.title}>
-      <header className="qm-view-head">
-        <h1>{T.title}</h1>
-        <button type="button" onClick={today}>
-          {T.today}
-        </button>
-        <button type="button" onClick={() => move(-1)}>
-          {T.prev}
-        </button>
-        <button type="button" onClick={() => move(1)}>
-          {T.next}
-        </button>
-        <b>{label}</b>
-        <div role="tablist" aria-label={T.modes}>
-          {CAL_MODES.map((m) => (
-            <button key={m} type="button" role="tab" aria-selected={m === mode} onClick={() => setMode(m)}>
-              {T.mode[m]}
-            </button>
-          ))}
-        </div>
-        {calendars && canWrite && (
-          <button type="button" onClick={() => setForm(true)}>
-            {T.newEvent}
-          </button>
-        )}
-      </header>
-      {calendars && !canWrite && <p className="qm-empty">{T.noCalendar}</p>}
-      {error && <p role="alert">{error}</p>}
-      {mode === "month" && (
-        <div className="qm-month" role="grid">
-          {T.weekdays.map((w) => (
-            <div key={w} role="columnheader">
-              {w}
-            </div>
-          ))}
-          {days.map((d) => (
-            <div
-              key={d.getTime()}
-              role="gridcell"
-              className={d.getMonth() === anchor.getMonth() ? "" : "qm-other-month"}
-            >
-              <span className="qm-hint">{d.getDate()}</span>
-              {onDay(d).map((o) => chip(o))}
-            </div>
-          ))}
-        </div>
+    <section className="qm-view qm-cal-layout" aria-label={T.title}>
+      {calendars && (
+        <CalendarPanel
+          calendars={calendars}
+          setCalendars={(f) => setCalendars((c) => (c ? f(c) : c))}
+          anchor={anchor}
+          setAnchor={setAnchor}
+          range={{ first, after }}
+          invitedShown={invitedShown}
+          setInvitedShown={(on) => {
+            setInvitedShownState(on);
+            writeFlag(INVITED_HIDDEN_KEY, !on);
+          }}
+          hasInvited={hasInvited}
+          tasksShown={tasksShown}
+          setTasksShown={(on) => {
+            setTasksShownState(on);
+            writeFlag(SHOW_TASKS_KEY, on);
+          }}
+          onChanged={() => setRevision((r) => r + 1)}
+          onToast={(text) => setToast({ text })}
+        />
       )}
-      {(mode === "week" || mode === "day") && (
-        <div className="qm-timegrid" style={{ gridTemplateColumns: `48px repeat(${days.length}, 1fr)` }}>
-          <div />
-          {days.map((d) => (
-            <div key={d.getTime()} role="columnheader" data-day={localDate(d)}>
-              {T.weekdays[d.getDay()]} {d.getDate()}
-              {onDay(d)
-                .filter((o) => o.event.all_day)
-                .map((o) => chip(o))}
-            </div>
-          ))}
-          <div className="qm-hours" style={{ height: 24 * HOUR_PX }}>
-            {Array.from({ length: 24 }, (_, h) => (
-              <span key={h} className="qm-hint" style={{ top: h * HOUR_PX }}>
-                {pad(h)}:00
-              </span>
+      <div className="qm-cal-main">
+        <header className="qm-view-head">
+          <h1>{T.title}</h1>
+          <button type="button" onClick={today}>
+            {T.today}
+          </button>
+          <button type="button" onClick={() => move(-1)}>
+            {T.prev}
+          </button>
+          <button type="button" onClick={() => move(1)}>
+            {T.next}
+          </button>
+          <b>{label}</b>
+          <div role="tablist" aria-label={T.modes}>
+            {CAL_MODES.map((m) => (
+              <button key={m} type="button" role="tab" aria-selected={m === mode} onClick={() => setMode(m)}>
+                {T.mode[m]}
+              </button>
             ))}
           </div>
-          {days.map((d) => {
-            const dayStart = d.getTime();
-            const dayEnd = new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1).getTime();
-            return (
-              <div key={d.getTime()} className="qm-daycol" data-day={localDate(d)} style={{ height: 24 * HOUR_PX }}>
-                {onDay(d)
-                  .filter((o) => !o.event.all_day)
-                  .map((o) => {
-                    const s = Math.max(o.start.getTime(), dayStart);
-                    const e = Math.min(Math.max(o.end.getTime(), s), dayEnd);
-                    const top = ((s - dayStart) / 3_600_000) * HOUR_PX;
-                    return chip(o, { top, height: Math.max(HOUR_PX / 4, ((e - s) / 3_600_000) * HOUR_PX) });
-                  })}
+          {calendars && canWrite && (
+            <button type="button" onClick={() => openNew(null, null)}>
+              {T.newEvent}
+            </button>
+          )}
+        </header>
+        {calendars && !canWrite && <p className="qm-empty">{T.noCalendar}</p>}
+        {error && <p role="alert">{error}</p>}
+        {mode === "month" && (
+          <div className="qm-month" role="grid">
+            {T.weekdays.map((w) => (
+              <div key={w} role="columnheader">
+                {w}
               </div>
-            );
-          })}
+            ))}
+            {days.map((d) => (
+              <div
+                key={d.getTime()}
+                role="gridcell"
+                data-day={localDate(d)}
+                className={d.getMonth() === anchor.getMonth() ? "" : "qm-other-month"}
+                onClick={(ev) => {
+                  if (!drag.swallowClick() && ev.target === ev.currentTarget && canWrite) openNew(d, null);
+                }}
+              >
+                <span className="qm-hint">{d.getDate()}</span>
+                {onDay(d).map((o) => chip(o))}
+                {dueOn(d)}
+              </div>
+            ))}
+          </div>
+        )}
+        {(mode === "week" || mode === "day") && (
+          <div className="qm-timegrid" style={{ gridTemplateColumns: `48px repeat(${days.length}, 1fr)` }}>
+            <div />
+            {days.map((d) => (
+              <div key={d.getTime()} role="columnheader" data-day={localDate(d)}>
+                {T.weekdays[d.getDay()]} {d.getDate()}
+                {onDay(d)
+                  .filter((o) => o.event.all_day)
+                  .map((o) => chip(o))}
+                {dueOn(d)}
+              </div>
+            ))}
+            <div className="qm-hours" style={{ height: 24 * HOUR_PX }}>
+              {Array.from({ length: 24 }, (_, h) => (
+                <span key={h} className="qm-hint" style={{ top: h * HOUR_PX }}>
+                  {pad(h)}:00
+                </span>
+              ))}
+            </div>
+            {days.map((d) => {
+              const dayStart = d.getTime();
+              const dayEnd = new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1).getTime();
+              return (
+                <div
+                  key={d.getTime()}
+                  className="qm-daycol"
+                  data-day={localDate(d)}
+                  data-timegrid=""
+                  style={{ height: 24 * HOUR_PX }}
+                  onClick={(ev) => {
+                    // an empty slot starts a new event at its hour
+                    if (drag.swallowClick() || ev.target !== ev.currentTarget || !canWrite) return;
+                    const y = ev.clientY - ev.currentTarget.getBoundingClientRect().top;
+                    openNew(d, Math.min(23, Math.max(0, Math.floor(y / HOUR_PX))));
+                  }}
+                >
+                  {onDay(d)
+                    .filter((o) => !o.event.all_day)
+                    .map((o) => {
+                      const s = Math.max(o.start.getTime(), dayStart);
+                      const e = Math.min(Math.max(o.end.getTime(), s), dayEnd);
+                      const top = ((s - dayStart) / 3_600_000) * HOUR_PX;
+                      return chip(o, { top, height: Math.max(HOUR_PX / 4, ((e - s) / 3_600_000) * HOUR_PX) });
+                    })}
+                </div>
+              );
+            })}
+          </div>
+        )}
+        {mode === "list" && (
+          <div className="qm-callist">
+            {days.filter((d) => onDay(d).length + dueTasks(d).length > 0).length === 0 && (
+              <p className="qm-empty">{T.listEmpty}</p>
+            )}
+            {days.map((d) => {
+              const list = onDay(d);
+              if (list.length + dueTasks(d).length === 0) return null;
+              return (
+                <section key={d.getTime()} aria-label={localDate(d)}>
+                  <h3>{T.day(d.getFullYear(), d.getMonth() + 1, d.getDate(), T.weekdays[d.getDay()]!)}</h3>
+                  {list.map((o) => chip(o))}
+                  {dueOn(d)}
+                </section>
+              );
+            })}
+          </div>
+        )}
+      </div>
+      {openedOcc && (
+        <EventDetails
+          event={openedOcc.event}
+          start={openedOcc.start}
+          end={openedOcc.end}
+          calendar={calById.get(openedOcc.event.calendar_id)}
+          canEdit={editable(openedOcc.event)}
+          onEdit={(scope) => {
+            setOpened(null);
+            openEdit(openedOcc, scope);
+          }}
+          onReplace={(e) => setEvents((list) => list.map((x) => (x.id === e.id ? e : x)))}
+          onDeleted={() => {
+            setOpened(null);
+            setRevision((r) => r + 1);
+          }}
+          onShared={(name, channelId) => setToast({ text: T.shared(name), channelId })}
+          onClose={() => setOpened(null)}
+        />
+      )}
+      {drag.label && (
+        <div className="qm-drag-label" style={{ left: drag.label.x + 12, top: drag.label.y + 12 }}>
+          {drag.label.at && drag.dragging
+            ? (drag.dragging.event.recurrence ? T.dragThisOnly : "") +
+              whenText(drag.label.at, drag.dragging.event.all_day)
+            : T.dragCancel}
         </div>
       )}
-      {mode === "list" && (
-        <div className="qm-callist">
-          {days.filter((d) => onDay(d).length > 0).length === 0 && <p className="qm-empty">{T.listEmpty}</p>}
-          {days.map((d) => {
-            const list = onDay(d);
-            if (list.length === 0) return null;
-            return (
-              <section key={d.getTime()} aria-label={localDate(d)}>
-                <h3>{T.day(d.getFullYear(), d.getMonth() + 1, d.getDate(), T.weekdays[d.getDay()]!)}</h3>
-                {list.map((o) => chip(o))}
-              </section>
-            );
-          })}
+      {toast && (
+        <div className="qm-toast" role="status">
+          {toast.text}
+          {toast.channelId && (
+            <button
+              type="button"
+              onClick={() => {
+                const id = toast.channelId!;
+                setToast(null);
+                select(id);
+              }}
+            >
+              {T.view}
+            </button>
+          )}
         </div>
       )}
       {form && calendars && (
         <EventForm
-          calendars={calendars}
+          targets={targets}
+          initial={form.initial}
+          editing={form.editing}
           onClose={(saved) => {
-            setForm(false);
+            setForm(null);
             if (saved) setRevision((r) => r + 1);
           }}
         />

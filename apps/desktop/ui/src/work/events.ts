@@ -98,3 +98,32 @@ export function snappedStart(startMinute: number, dy: number, pxPerHour: number)
   const upper = Math.max(LAST_START_MINUTES, startMinute);
   return Math.min(upper, Math.max(0, startMinute + moved));
 }
+
+const DAY_MS = 86_400_000;
+
+/** Whole local days from `a` to `b` (both local dates at any time of day). */
+export const dayDiff = (a: Date, b: Date) =>
+  Math.round(
+    (Date.UTC(b.getFullYear(), b.getMonth(), b.getDate()) - Date.UTC(a.getFullYear(), a.getMonth(), a.getDate())) /
+      DAY_MS,
+  );
+
+/**
+ * Where a dragged event starts: its date moves by the days between the grab day and the target
+ * day; in a time grid (`dy` given) its time moves by the snapped vertical distance. All-day
+ * events, whose dates are midnight UTC, move by whole days.
+ */
+export function droppedStart(
+  start: Date,
+  allDay: boolean,
+  grabDay: Date,
+  targetDay: Date,
+  dy: number | null,
+  pxPerHour: number,
+): Date {
+  const days = dayDiff(grabDay, targetDay);
+  if (allDay) return new Date(start.getTime() + days * DAY_MS);
+  const minute = start.getHours() * 60 + start.getMinutes();
+  const next = dy === null ? minute : snappedStart(minute, dy, pxPerHour);
+  return new Date(start.getFullYear(), start.getMonth(), start.getDate() + days, 0, next, start.getSeconds());
+}

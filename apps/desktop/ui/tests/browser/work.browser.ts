@@ -375,7 +375,7 @@ test("a new all-day event is sent with the day after as its end, and shows in th
   );
   await page.clock.setFixedTime(new Date("2026-06-03T10:00:00+09:00"));
   await page.getByTestId("nav-entry").filter({ hasText: "일정" }).click();
-  await expect(page.getByText("2026년 6월")).toBeVisible();
+  await expect(page.locator(".qm-view-head").getByText("2026년 6월")).toBeVisible();
   await page.getByRole("button", { name: "새 일정" }).click();
   const form = page.getByRole("dialog", { name: "새 일정" });
   await form.getByRole("button", { name: "저장" }).click();
@@ -464,7 +464,7 @@ test("the calendar's week, day and list modes show each occurrence of a recurrin
   await expect(shown).toHaveCount(0);
 
   await page.getByRole("tab", { name: "목록" }).click();
-  await expect(page.getByText("2026년 6월", { exact: true })).toBeVisible();
+  await expect(page.locator(".qm-view-head").getByText("2026년 6월", { exact: true })).toBeVisible();
   await expect(page.getByRole("region", { name: /^2026-06-/ })).toHaveCount(7);
 
   expect(await page.evaluate(() => localStorage.getItem("qm.cal.mode"))).toBe("list");

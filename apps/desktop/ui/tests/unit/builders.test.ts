@@ -303,15 +303,16 @@ describe("calendar month and form", () => {
     ["t", "c", true, "2026-06-02", "2026-06-01", "끝나는 시간이 시작보다 뒤여야 합니다"],
     ["t", "c", true, "2026-06-01", "2026-06-01", null],
   ])("form %#", async (title, cal, allDay, s, e, want) => {
-    const { formError } = await import("../../src/work/CalendarView");
-    expect(formError(title, cal, allDay, s, e)).toBe(want);
+    const { formError, newForm } = await import("../../src/work/calendarForm");
+    const f = { ...newForm(cal, new Date(2026, 5, 1, 10), allDay), title, startDate: s, endDate: e };
+    expect(formError(f)).toBe(want);
   });
 
   it("refuses a timed event that ends when it starts", async () => {
-    const { formError } = await import("../../src/work/CalendarView");
-    const at = new Date("2026-06-01T01:00:00Z");
-    expect(formError("t", "c", false, at, new Date(at))).toBe("끝나는 시간이 시작보다 뒤여야 합니다");
-    expect(formError("t", "c", false, at, new Date("x"))).toBe("날짜와 시간을 확인해 주세요");
+    const { formError, newForm } = await import("../../src/work/calendarForm");
+    const f = { ...newForm("c", new Date(2026, 5, 1, 10)), title: "t" };
+    expect(formError({ ...f, endTime: f.startTime })).toBe("끝나는 시간이 시작보다 뒤여야 합니다");
+    expect(formError({ ...f, endTime: "25:00" })).toBe("날짜와 시간을 확인해 주세요");
   });
 });
 

@@ -1,0 +1,39 @@
+import { SCOPES, type Scope } from "./calendarForm";
+import { CAL as T } from "./calendarTexts";
+
+/** Which occurrences of a recurring event a change or a delete applies to. */
+export function ScopeChoice({ verb, onPick }: { verb: string; onPick: (scope: Scope | null) => void }) {
+  const ask = T.scopeAsk(verb);
+  return (
+    <div className="qm-modal" role="dialog" aria-label={ask}>
+      <p>{ask}</p>
+      <footer>
+        {SCOPES.map((s) => (
+          <button key={s} type="button" onClick={() => onPick(s)}>
+            {T.scope[s]}
+          </button>
+        ))}
+        <button type="button" onClick={() => onPick(null)}>
+          {T.cancel}
+        </button>
+      </footer>
+    </div>
+  );
+}
+
+/** A yes-or-no question before something is deleted. */
+export function Confirm({ ask, yes, onAnswer }: { ask: string; yes: string; onAnswer: (yes: boolean) => void }) {
+  return (
+    <div className="qm-modal" role="dialog" aria-label={ask}>
+      <p>{ask}</p>
+      <footer>
+        <button type="button" onClick={() => onAnswer(false)}>
+          {T.cancel}
+        </button>
+        <button type="button" className="primary" onClick={() => onAnswer(true)}>
+          {yes}
+        </button>
+      </footer>
+    </div>
+  );
+}
