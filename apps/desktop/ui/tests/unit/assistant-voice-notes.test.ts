@@ -9,7 +9,7 @@ import {
   notesStore,
   readNote,
 } from "../../src/assistant/notes/store";
-import { applyEvent } from "../../src/store/workspace";
+import { applyEvent, workspace } from "../../src/store/workspace";
 import { clockText, speakerStats, speakingText, summaryBody, transcriptText } from "../../src/assistant/notes/record";
 import { gatewayEvent } from "./fixtures";
 
@@ -73,12 +73,24 @@ describe("voice notes", () => {
     expect(readNote({ id: "n" })).toBeNull();
   });
 
-  it("takes the gateway's note events", () => {
+  it("takes the gateway's note events; a line names its speaker from the members", () => {
     const update = gatewayEvent("voice_note_update");
-    applyEvent(update);
-    applyEvent(gatewayEvent("voice_note_line"));
+    const lineEvent = gatewayEvent("voice_note_line");
+    const speaker = lineEvent.d.user_id as string;
+    const before = workspace.get().members;
+    workspace.set({ members: { ...before, [speaker]: { user: { id: speaker, display_name: "박준호" } } } as never });
+    try {
+      applyEvent(update);
+      applyEvent(lineEvent);
+    } finally {
+      workspace.set({ members: before });
+    }
     const n = notesStore.get().byChannel[update.d.channel_id as string];
-    expect([n!.id, n!.lines.map((l) => l.text)]).toEqual([update.d.id, ["회의를 시작하겠습니다"]]);
+    expect([n!.id, n!.status, n!.lines.map((l) => [l.name, l.text])]).toEqual([
+      update.d.id,
+      "live",
+      [["박준호", "회의를 시작하겠습니다"]],
+    ]);
   });
 });
 
