@@ -6,6 +6,8 @@ import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
 import { NotesControls } from "../assistant/notes/NotesControls";
 import { ScreenBoundary } from "./Boundary";
 import { openMediaSettings } from "./MediaSettings";
+import { AdmissionDialog, ModerationQueue } from "./Admission";
+import { moderates } from "./admission";
 import { CallGrid } from "./CallGrid";
 import type { MediaRoom } from "./media";
 import { nameOf, otherOf, roomPeople } from "./people";
@@ -103,6 +105,7 @@ export function VoiceBar() {
   const active = v.channelId && (v.room || v.connecting);
   return (
     <ScreenBoundary>
+      <ModerationQueue />
       {v.notice && (
         <p className="qv-notice" role="status">
           {v.notice}
@@ -134,6 +137,21 @@ export function VoiceBar() {
   );
 }
 
+/** The admission settings, for the channel's moderators. */
+function AdmissionButton({ ch }: { ch: Channel }) {
+  const shown = useStore(workspace, (s) => ch.kind === "voice" && moderates(s, ch));
+  const [open, setOpen] = useState(false);
+  if (!shown) return null;
+  return (
+    <>
+      <button type="button" className="secondary" onClick={() => setOpen(true)}>
+        {V.admission}
+      </button>
+      {open && <AdmissionDialog channelId={ch.id} onClose={() => setOpen(false)} />}
+    </>
+  );
+}
+
 function Lobby({ ch }: { ch: Channel }) {
   const count = useStore(workspace, (s) => roomPeople(s, ch.id).length);
   const v = useStore(voice, (x) => x);
@@ -151,6 +169,7 @@ function Lobby({ ch }: { ch: Channel }) {
   return (
     <div className="qv-lobby">
       <p data-testid="voice-lobby-count">{count > 0 ? `${count}${V.inRoom}` : V.nobody}</p>
+      <AdmissionButton ch={ch} />
       <LobbyNotesNotice channelId={ch.id} />
       {!canConnect(ch) ? (
         <p>{V.noConnect}</p>
@@ -191,6 +210,7 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
           </button>
         )}
         <NotesControls channelId={ch.id} canConnect={canConnect(ch)} />
+        <AdmissionButton ch={ch} />
       </header>
       {!playable && (
         <button type="button" onClick={() => void room.startAudio().then(() => setPlayable(room.canPlayAudio()))}>

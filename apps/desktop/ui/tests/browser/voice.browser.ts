@@ -355,6 +355,48 @@ test("a pending admission is withdrawn by cancelling; a denial shows its text", 
   expect(await roomLog(page)).toEqual([]);
 });
 
+test("a moderator admits from the queue and saves the admission settings", async ({ open, page }) => {
+  const W1 = "0190a1b2-d000-4000-8000-0000000000b1";
+  const record = { channel_id: VOICE, owner_id: ME, moderators: [], blocks: [] };
+  const settings = { enabled: true, exempt: [], mute_on_join: false, mic_approval: false };
+  await open(
+    native({
+      mod: { owner_id: ME, voice_waiting: true },
+      routes: {
+        [`GET ${base}/admission`]: {
+          answer: {
+            ...settings,
+            waiting: [{ id: W1, user_id: JUNHO }],
+            mic_waiting: [{ id: REQ, user_id: null }],
+          },
+        },
+        [`PUT ${base}/admission/${W1}`]: { answer: { ...record, voice_waiting: true } },
+        [`PUT ${base}/admission`]: { answer: { ...record, voice_approval: true, voice_waiting: false } },
+      },
+    }),
+  );
+  const entries = page.getByRole("region", { name: "회의실 · 입장" });
+  await expect(entries).toContainText("회의실 · 입장 요청 1명");
+  await expect(page.getByRole("region", { name: "회의실 · 마이크 켜기" })).toContainText("구성원");
+  await entries.getByRole("button", { name: "승인" }).click();
+  const puts = async () => (await apiCalls(page, "PUT")).map((a) => [a.path, a.body]);
+  await expect.poll(puts).toEqual([[`${base}/admission/${W1}`, { approve: true }]]);
+
+  await entry(page, VOICE).click();
+  await page.locator(".qv-lobby").getByRole("button", { name: "음성·화상 채팅 입장 승인" }).click();
+  const dialog = page.getByRole("dialog", { name: "음성·화상 채팅 입장 승인" });
+  await expect(dialog.getByRole("checkbox", { name: /^음성·화상 채팅 입장 승인/ })).toBeChecked();
+  await expect(dialog).toContainText("승인 없이 입장할 사람 · 0명");
+  await dialog.getByRole("checkbox", { name: "박준호" }).check();
+  await expect(dialog).toContainText("승인 없이 입장할 사람 · 1명");
+  await dialog.getByRole("checkbox", { name: /^입장 시 마이크 자동 음소거/ }).check();
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog).toHaveCount(0);
+  expect((await puts()).at(-1)).toEqual([`${base}/admission`, { ...settings, exempt: [JUNHO], mute_on_join: true }]);
+  // the answered record is applied: nobody waits any more
+  await expect(page.getByRole("region", { name: "회의실 · 마이크 켜기" })).toHaveCount(0);
+});
+
 test("a room's owner blocks a participant's microphone, and a refused removal says so", async ({ open, page }) => {
   const blocks = `/channels/${VOICE}/voice/blocks/${JUNHO}`;
   const kick = `/channels/${VOICE}/voice/participants/${JUNHO}`;

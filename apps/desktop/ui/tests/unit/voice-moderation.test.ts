@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { initialWorkspace, type WorkspaceState } from "../../src/store/workspace";
 import type { Channel } from "../../src/model/types";
 import { moderationRights } from "../../src/voice/moderation";
+import { readAdmission, waitingChannels } from "../../src/voice/admission";
 
 const ME = "00000000-0000-4000-8000-000000000001";
 const HIM = "00000000-0000-4000-8000-000000000002";
@@ -51,5 +52,35 @@ describe("participant moderation rights", () => {
   it("gives nothing over oneself", () => {
     const [s, ch] = state("voice", "admin", "none");
     expect(moderationRights(s, ch, ME)).toEqual({ voice: false, appoint: false });
+  });
+});
+
+describe("the admission queues", () => {
+  it("reads the settings and both queues leniently, skipping entries without an id", () => {
+    const read = readAdmission({
+      enabled: true,
+      exempt: [HIM, 7],
+      mic_approval: "yes",
+      waiting: [{ id: "w1", user_id: HIM }, { user_id: ME }, null],
+      mic_waiting: [{ id: "m1" }],
+    });
+    expect(read).toEqual({
+      settings: { enabled: true, exempt: [HIM], mute_on_join: false, mic_approval: false },
+      queues: { entry: [{ id: "w1", user_id: HIM }], mic: [{ id: "m1", user_id: null }] },
+    });
+    expect(readAdmission(null).queues).toEqual({ entry: [], mic: [] });
+  });
+
+  it.each<[Channel["kind"], Rank, unknown, boolean]>([
+    ["voice", "moderator", true, true],
+    ["text", "owner", true, true],
+    ["voice", "admin", true, true],
+    ["voice", "none", true, false],
+    ["voice", "owner", false, false],
+    ["dm", "owner", true, false],
+  ])("a %s channel where I am %s and waiting is %s is queued: %s", (kind, mine, waiting, shown) => {
+    const [s] = state(kind, mine, "none");
+    s.channelMod[CH] = { ...s.channelMod[CH]!, voice_waiting: waiting };
+    expect(waitingChannels(s)).toEqual(shown ? [CH] : []);
   });
 });
