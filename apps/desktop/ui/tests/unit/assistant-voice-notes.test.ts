@@ -10,7 +10,14 @@ import {
   readNote,
 } from "../../src/assistant/notes/store";
 import { applyEvent, workspace } from "../../src/store/workspace";
-import { clockText, speakerStats, speakingText, summaryBody, transcriptText } from "../../src/assistant/notes/record";
+import {
+  clockText,
+  speakerStats,
+  speakingText,
+  summaryBody,
+  transcriptText,
+  voiceNoteIds,
+} from "../../src/assistant/notes/record";
 import { gatewayEvent } from "./fixtures";
 
 const CH = "0190a1b2-1000-4000-8000-0000000000e1";
@@ -95,6 +102,20 @@ describe("voice notes", () => {
 });
 
 describe("the written record", () => {
+  it("finds a message's meeting-notes embeds by their address, once each", () => {
+    const embeds = [
+      { url: "qm-voice-note:n1" },
+      { url: "https://example.test/qm-voice-note:n2" },
+      { url: "qm-voice-note:" },
+      { title: "no address" },
+      null,
+      { url: "qm-voice-note:n3" },
+      { url: "qm-voice-note:n1" },
+    ];
+    expect(voiceNoteIds(embeds)).toEqual(["n1", "n3"]);
+    expect(voiceNoteIds(undefined)).toEqual([]);
+  });
+
   const l = (id: string, user: string, at: number, duration_ms: number, text = id) => ({
     id,
     user_id: user,
