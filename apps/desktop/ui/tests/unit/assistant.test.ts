@@ -4,6 +4,8 @@ import { isMostlyHangul, rememberTarget, translationTarget } from "../../src/ass
 import { readJob, runJob, type JobApi } from "../../src/assistant/jobs";
 import { historyOf, questionBody, stoppedText, type Pair } from "../../src/assistant/conversation";
 import { fileKind, readFileText } from "../../src/assistant/fileQuestion";
+import { aiMentionCandidate } from "../../src/assistant/mention";
+import type { Member } from "../../src/model/types";
 
 describe("usage labels", () => {
   it.each([
@@ -262,5 +264,22 @@ describe("files the assistant can read", () => {
     expect(readFileText({ text: "본문", truncated: true })).toEqual({ text: "본문", truncated: true });
     expect(readFileText("그냥 글")).toEqual({ text: "그냥 글", truncated: false });
     expect(readFileText(null)).toEqual({ text: "", truncated: false });
+  });
+});
+
+describe("the @ai mention", () => {
+  const member = (username: string): Member => ({
+    user: { id: username, username, display_name: username, is_bot: false },
+    role_ids: [],
+    online: true,
+    is_disabled: false,
+    profile: { away: false },
+  });
+  it.each([
+    ["enabled", true, { kim: member("kim") }, "ai"],
+    ["off", false, { kim: member("kim") }, null],
+    ["taken by a member", true, { x: member("AI") }, null],
+  ])("is offered while the assistant is %s: %s", (_, enabled, members, name) => {
+    expect(aiMentionCandidate(enabled, members)?.name ?? null).toBe(name);
   });
 });
