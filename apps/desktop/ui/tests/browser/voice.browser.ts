@@ -397,6 +397,22 @@ test("a moderator admits from the queue and saves the admission settings", async
   await expect(page.getByRole("region", { name: "회의실 · 마이크 켜기" })).toHaveCount(0);
 });
 
+test("the room's owner drags a participant onto another voice channel's list to move him", async ({ open, page }) => {
+  await open(native({ mod: { owner_id: ME }, routes: { [`POST ${base}/move`]: { answer: null } } }));
+  const other = "0190a1b2-0000-4000-8000-000000000003";
+  const junho = page.locator(`[data-testid="voice-participant"][data-user-id="${JUNHO}"]`);
+  await expect(junho).toBeVisible();
+  await deliver(page, {
+    t: "voice_join",
+    d: { channel_id: VOICE2, user_id: other, joined_at: "2026-06-02T01:10:00Z" },
+  });
+  const target = page.locator(`[data-testid="voice-participant"][data-user-id="${other}"]`);
+  await junho.dragTo(target);
+  await expect(page.getByRole("status")).toHaveText("박준호님을 '작은 회의실'(으)로 옮겼습니다");
+  const posts = (await apiCalls(page, "POST")).map((a) => [a.path, a.body]);
+  expect(posts).toEqual([[`${base}/move`, { user_id: JUNHO, channel_id: VOICE2 }]]);
+});
+
 test("a room's owner blocks a participant's microphone, and a refused removal says so", async ({ open, page }) => {
   const blocks = `/channels/${VOICE}/voice/blocks/${JUNHO}`;
   const kick = `/channels/${VOICE}/voice/participants/${JUNHO}`;
