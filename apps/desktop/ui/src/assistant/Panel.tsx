@@ -29,7 +29,7 @@ import "./suggestions";
 
 type TabKey = TabText["key"] | typeof WORK_TAB.key | typeof USAGE.key;
 
-interface Intro {
+export interface Intro {
   heading: string;
   body: string;
   placeholder: string;
@@ -40,7 +40,17 @@ interface Intro {
 /** How near the end (px) the list must be to follow new text. */
 const FOLLOW_PX = 60;
 
-function Conversation({ conv, target, tab, intro }: { conv: string; target: AskTarget; tab: TabText; intro: Intro }) {
+export function Conversation({
+  conv,
+  target,
+  tab,
+  intro,
+}: {
+  conv: string;
+  target: AskTarget;
+  tab: Pick<TabText, "label" | "examples">;
+  intro: Intro;
+}) {
   const pairs = useStore(assistant, (s) => pairsOf(s, conv));
   const [text, setText] = useState("");
   const list = useRef<HTMLDivElement>(null);

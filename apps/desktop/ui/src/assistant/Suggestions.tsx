@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import { useStore } from "../store/store";
 import { errorText } from "../contract/errors";
 import { Boundary } from "../admin/kit";
+import { SuggestionEventForm } from "./SuggestionEvent";
 import {
   acceptSuggestion,
   dismissSuggestion,
@@ -23,7 +24,10 @@ const S = {
 } as const;
 
 export interface SuggestionHost {
-  /** Opens the event form with the draft; resolves true once the event was saved. */
+  /**
+   * Opens the host's event form with the draft; resolves true once the event was saved.
+   * Without one the suggestion opens its own form.
+   */
   openEventForm?(draft: ReturnType<typeof eventDraft>): Promise<boolean>;
   /** Shows a toast line, with "보기" opening the task inbox when given. */
   toast(text: string, openInbox?: boolean): void;
@@ -39,11 +43,15 @@ export function useChannelSuggestions(channelId: string | null, enabled: boolean
 
 function Row({ s, host }: { s: Suggestion; host: SuggestionHost }) {
   const [busy, setBusy] = useState(false);
+  const [form, setForm] = useState<((saved: boolean) => void) | null>(null);
+  const ownForm = () => new Promise<boolean>((done) => setForm(() => done));
   const accept = async () => {
     setBusy(true);
     try {
       if (s.kind === "event") {
-        if (!host.openEventForm || !(await host.openEventForm(eventDraft(s)))) return;
+        const draft = eventDraft(s);
+        const saved = host.openEventForm ? await host.openEventForm(draft) : await ownForm();
+        if (!saved) return;
         await acceptSuggestion(s.id);
       } else {
         await acceptSuggestion(s.id);
@@ -63,10 +71,17 @@ function Row({ s, host }: { s: Suggestion; host: SuggestionHost }) {
         {s.title}
         {when && " · " + when}
       </span>
-      {(s.kind === "task" || host.openEventForm) && (
-        <button type="button" disabled={busy} onClick={() => void accept()}>
-          {s.kind === "task" ? S.task : S.event}
-        </button>
+      <button type="button" disabled={busy} onClick={() => void accept()}>
+        {s.kind === "task" ? S.task : S.event}
+      </button>
+      {form && (
+        <SuggestionEventForm
+          draft={eventDraft(s)}
+          onClose={(saved) => {
+            setForm(null);
+            form(saved);
+          }}
+        />
       )}
       <button type="button" onClick={() => dismissSuggestion(s.id)}>
         {S.dismiss}

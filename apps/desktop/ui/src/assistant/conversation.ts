@@ -38,9 +38,15 @@ export const pending = (pairs: readonly Pair[]) => pairs.some((p) => p.state ===
 export const tzOffset = (d: Date = new Date()) => d.getTimezoneOffset();
 
 export interface AskTarget {
-  kind: "channel_ask" | "workspace_ask" | "knowledge_ask";
+  kind: "channel_ask" | "workspace_ask" | "knowledge_ask" | "file";
   channelId?: string;
+  /** For a file question: the attachment, and the example that asks for its plain summary. */
+  attachmentId?: string;
+  summaryExample?: string;
 }
+
+/** A file question carries at most this many history entries. */
+export const FILE_HISTORY = 20;
 
 /** The job request of a tab question: `channel_id` only when asked about one, `fresh` only when set. */
 export function questionBody(
@@ -50,6 +56,17 @@ export function questionBody(
   fresh: boolean,
   offset: number,
 ): Record<string, unknown> {
+  if (target.kind === "file") {
+    // the plain summary or description, asked first, goes without a prompt
+    const plain = history.length === 0 && question === target.summaryExample;
+    return {
+      kind: "file",
+      attachment_id: target.attachmentId,
+      prompt: plain ? null : question,
+      history: history.slice(-FILE_HISTORY),
+      fresh,
+    };
+  }
   const body: Record<string, unknown> = { kind: target.kind, question, history, tz_offset: offset };
   if (target.kind === "channel_ask" && target.channelId) body.channel_id = target.channelId;
   if (fresh) body.fresh = true;

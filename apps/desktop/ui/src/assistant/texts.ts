@@ -84,3 +84,21 @@ export const KNOWLEDGE_INTRO = {
   manage: "지식 베이스 문서 관리",
   add: "문서 추가하기",
 };
+
+export const FILE_Q = {
+  button: "AI에게 질문",
+  buttonTitle: (name: string) => name + "에 대해 AI에게 질문",
+  title: "AI에게 질문",
+  askTab: "질문하기",
+  textTab: "텍스트 추출",
+  reading: "파일에서 글자를 읽는 중",
+  copyAll: "전체 복사",
+  chars: "자",
+  cut: " · 파일이 길어 앞부분만 읽었습니다",
+  placeholder: "이 파일에 대해 물어보세요",
+  heading: "무엇이 궁금하세요?",
+  body: "선택한 파일을 바탕으로 답합니다. 질문과 답변은 대화방에 게시되지 않습니다.",
+  documentExamples: ["파일 요약", "담당자별로 할 일과 기한을 정리해 줘", "주요 수치와 금액을 표로 보여 줘"],
+  imageExamples: ["이미지 설명", "이미지 속 글자를 모두 옮겨 줘", "이 화면에서 오류나 문제를 찾아 줘"],
+  close: "닫기",
+} as const;

@@ -74,13 +74,48 @@ const inRoom = () => {
 let poll: ReturnType<typeof setInterval> | null = null;
 let ring: ReturnType<typeof setInterval> | null = null;
 
+const minutesOf = (hhmm: unknown): number | null => {
+  const m = typeof hhmm === "string" ? /^(\d{1,2}):(\d{2})$/.exec(hhmm) : null;
+  if (!m) return null;
+  const h = Number(m[1]);
+  const min = Number(m[2]);
+  return h < 24 && min < 60 ? h * 60 + min : null;
+};
+
+/** The minute of the day at `now` in the time zone (this device's when it is unknown). */
+function minuteOfDay(now: Date, timeZone: unknown): number {
+  try {
+    const parts = new Intl.DateTimeFormat("en-GB", {
+      timeZone: typeof timeZone === "string" && timeZone ? timeZone : undefined,
+      hour: "2-digit",
+      minute: "2-digit",
+      hourCycle: "h23",
+    }).formatToParts(now);
+    const part = (t: string) => Number(parts.find((p) => p.type === t)?.value);
+    return part("hour") * 60 + part("minute");
+  } catch {
+    return now.getHours() * 60 + now.getMinutes();
+  }
+}
+
+/** Whether `now` lies inside the daily do-not-disturb schedule, which may wrap past midnight. */
+export function inDndSchedule(schedule: unknown, now: Date, timeZone?: unknown): boolean {
+  const sch = schedule as { start?: unknown; end?: unknown } | null | undefined;
+  const start = minutesOf(sch?.start);
+  const end = minutesOf(sch?.end);
+  if (start === null || end === null || start === end) return false;
+  const t = minuteOfDay(now, timeZone);
+  return start < end ? t >= start && t < end : t >= start || t < end;
+}
+
 /** An incoming call rings unless its conversation is muted or the user is in do-not-disturb. */
 function mayRing(inv: Invite): boolean {
   const s = workspace.get();
   if (s.channels[inv.channel_id]?.membership?.muted) return false;
-  const me = s.me ? s.members[s.me.user.id] : undefined;
-  const until = Date.parse(me?.profile.dnd_until ?? "");
-  return !(until > Date.now());
+  const profile = s.me ? s.members[s.me.user.id]?.profile : undefined;
+  const until = Date.parse(profile?.dnd_until ?? "");
+  const now = new Date();
+  return !(until > now.getTime()) && !inDndSchedule(profile?.dnd_schedule, now, profile?.timezone);
 }
 let limit: ReturnType<typeof setTimeout> | null = null;
 

@@ -1,9 +1,22 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type DragEvent } from "react";
 import { createPortal } from "react-dom";
 import type { Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { blocksOf, blockText, playbackVolume, resetPeer, setPeerVolume, togglePeerMute, voice } from "./store";
+import { DRAG_TYPE, readDrag, reorderDrag } from "./drag";
+import { orderedTiles } from "./grid";
+import { moderationRights } from "./moderation";
+import { moveToChannel } from "./move";
+import {
+  blocksOf,
+  blockText,
+  playbackVolume,
+  resetOrder,
+  resetPeer,
+  setPeerVolume,
+  togglePeerMute,
+  voice,
+} from "./store";
 import { ModerationSection } from "./ModerationSection";
 import { nameOf, rankBadge, roomPeople } from "./people";
 import { V } from "./texts";
@@ -16,12 +29,26 @@ export function VoiceParticipants({ channelId }: { channelId: Uuid }) {
   const s = useStore(workspace, (x) => x);
   const speaking = useStore(voice, (v) => (v.channelId === channelId ? v.speaking : NOBODY));
   const [menu, setMenu] = useState<{ userId: Uuid; x: number; y: number } | null>(null);
-  const people = roomPeople(s, channelId);
+  const order = useStore(voice, (v) => v.order[channelId]);
+  const people = orderedTiles(roomPeople(s, channelId), order);
   if (people.length === 0) return null;
   const me = s.me?.user.id;
   const ch = s.channels[channelId];
+  // a person dragged here from another voice channel's list is moved into this one
+  const dropFromElsewhere = (e: DragEvent) => {
+    const d = readDrag(e);
+    if (!d || d.channelId === channelId) return;
+    e.preventDefault();
+    e.stopPropagation();
+    if (d.userId === me || moderationRights(s, s.channels[d.channelId], d.userId).voice)
+      void moveToChannel(d.channelId, d.userId, channelId);
+  };
   return (
-    <ul className="qv-side-people">
+    <ul
+      className="qv-side-people"
+      onDragOver={(e) => e.dataTransfer.types.includes(DRAG_TYPE) && e.preventDefault()}
+      onDrop={dropFromElsewhere}
+    >
       {people.map((id) => {
         const block = blockText(blocksOf(s.channelMod[channelId], id));
         const badge = rankBadge(s, ch, id);
@@ -29,6 +56,7 @@ export function VoiceParticipants({ channelId }: { channelId: Uuid }) {
           <li key={id}>
             <button
               type="button"
+              {...reorderDrag(channelId, people, id)}
               data-testid="voice-participant"
               data-user-id={id}
               data-speaking={speaking.includes(id) ? "true" : undefined}
@@ -62,6 +90,7 @@ export function ParticipantMenu({
   const s = useStore(workspace, (x) => x);
   const setting = useStore(voice, (v) => v.peers[userId]);
   const deafened = useStore(voice, (v) => v.deafened);
+  const ownOrder = useStore(voice, (v) => !!v.order[channelId]?.length);
   const box = useRef<HTMLDivElement>(null);
   const close = useRef(onClose);
   close.current = onClose;
@@ -116,7 +145,13 @@ export function ParticipantMenu({
         </button>
       )}
       {deafened && <p className="qv-hint">{V.deafenedNote}</p>}
-      <p className="qv-hint">{V.orderHint}</p>
+      {ownOrder ? (
+        <button type="button" className="secondary" onClick={() => resetOrder(channelId)}>
+          {V.resetOrder}
+        </button>
+      ) : (
+        <p className="qv-hint">{V.orderHint}</p>
+      )}
       <ModerationSection channelId={channelId} userId={userId} onDone={onClose} />
     </div>,
     document.body,

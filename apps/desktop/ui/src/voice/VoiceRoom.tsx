@@ -1,12 +1,14 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
-import type { Channel, Uuid } from "../model/types";
+import { useEffect, useState, type ReactNode } from "react";
+import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
 import { select, workspace, type WorkspaceState } from "../store/workspace";
 import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
 import { NotesControls } from "../assistant/notes/NotesControls";
 import { ScreenBoundary } from "./Boundary";
 import { openMediaSettings } from "./MediaSettings";
-import { ParticipantMenu } from "./Participants";
+import { AdmissionDialog, ModerationQueue } from "./Admission";
+import { moderates } from "./admission";
+import { CallGrid } from "./CallGrid";
 import type { MediaRoom } from "./media";
 import { nameOf, otherOf, roomPeople } from "./people";
 import {
@@ -103,6 +105,7 @@ export function VoiceBar() {
   const active = v.channelId && (v.room || v.connecting);
   return (
     <ScreenBoundary>
+      <ModerationQueue />
       {v.notice && (
         <p className="qv-notice" role="status">
           {v.notice}
@@ -134,57 +137,18 @@ export function VoiceBar() {
   );
 }
 
-/** One participant's tile: the speaking highlight, the video or the name, and the label. */
-function Tile({ room, userId, me }: { room: MediaRoom; userId: Uuid; me: boolean }) {
-  const s = useStore(workspace, (x) => x);
-  const v = useStore(voice, (x) => x);
-  const video = useRef<HTMLVideoElement>(null);
-  const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
-  const peer = me ? null : room.peers().find((p) => p.identity === userId);
-  const cameraOn = me ? v.media.camera : !!peer?.cameraOn;
-  const micOn = me ? v.media.mic : !!peer?.micOn;
-  const block = blocksOf(v.channelId ? s.channelMod[v.channelId] : undefined, userId);
-  useEffect(() => {
-    if (!cameraOn || !video.current) return;
-    if (!me) room.setVideoSubscribed(userId, "camera", true);
-    const detach = room.attachVideo(me ? "" : userId, "camera", video.current);
-    return () => {
-      detach();
-      if (!me) room.setVideoSubscribed(userId, "camera", false);
-    };
-  }, [room, userId, me, cameraOn, v.version]);
-  const setting = v.peers[userId];
-  const volume = setting?.muted ? 0 : (setting?.volume ?? 1);
+/** The admission settings, for the channel's moderators. */
+function AdmissionButton({ ch }: { ch: Channel }) {
+  const shown = useStore(workspace, (s) => ch.kind === "voice" && moderates(s, ch));
+  const [open, setOpen] = useState(false);
+  if (!shown) return null;
   return (
-    <li
-      className={`qv-tile${v.speaking.includes(userId) ? " qv-speaking" : ""}`}
-      data-testid="voice-tile"
-      data-user-id={userId}
-      data-speaking={v.speaking.includes(userId) ? "true" : undefined}
-    >
-      {cameraOn ? (
-        <video ref={video} autoPlay playsInline muted className={me ? "qv-mirror" : undefined} />
-      ) : (
-        <span className="qv-avatar" aria-hidden="true">
-          {nameOf(s, userId).slice(0, 1)}
-        </span>
-      )}
-      <span className="qv-label">
-        {!micOn && <span className="qv-mark">{block.mic ? V.micBlocked : V.micOff}</span>}
-        {block.camera && <span className="qv-mark">{V.cameraBlocked}</span>}
-        {me && v.deafened && <span className="qv-mark">{V.undeafen}</span>}
-        {nameOf(s, userId)}
-        {me && V.me}
-      </span>
-      {!me && (
-        <button type="button" className="qv-tile-volume" onClick={(e) => setMenu({ x: e.clientX, y: e.clientY })}>
-          {volume === 1 ? V.tileVolume : `${Math.round(volume * 100)}%`}
-        </button>
-      )}
-      {menu && v.channelId && (
-        <ParticipantMenu channelId={v.channelId} userId={userId} at={menu} onClose={() => setMenu(null)} />
-      )}
-    </li>
+    <>
+      <button type="button" className="secondary" onClick={() => setOpen(true)}>
+        {V.admission}
+      </button>
+      {open && <AdmissionDialog channelId={ch.id} onClose={() => setOpen(false)} />}
+    </>
   );
 }
 
@@ -205,6 +169,7 @@ function Lobby({ ch }: { ch: Channel }) {
   return (
     <div className="qv-lobby">
       <p data-testid="voice-lobby-count">{count > 0 ? `${count}${V.inRoom}` : V.nobody}</p>
+      <AdmissionButton ch={ch} />
       <LobbyNotesNotice channelId={ch.id} />
       {!canConnect(ch) ? (
         <p>{V.noConnect}</p>
@@ -225,12 +190,10 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
   const v = useStore(voice, (x) => x);
   const [playable, setPlayable] = useState(room.canPlayAudio());
   useEffect(() => setPlayable(room.canPlayAudio()), [room, v.version]);
-  const meId = s.me?.user.id ?? "";
   const others = room.peers().map((p) => p.identity);
-  const tiles = [meId, ...others.filter((id) => id !== meId)];
+  const count = others.filter((id) => id !== s.me?.user.id).length + 1;
   const other = ch.kind === "dm" ? otherOf(s, ch) : null;
   const state = ch.kind === "dm" ? (other && others.includes(other) ? V.inCall : V.connecting) : null;
-  const columns = tiles.length === 1 ? 1 : tiles.length <= 4 ? 2 : 3;
   return (
     <section className="qv-room" aria-label={roomTitle(s, ch)}>
       <header className="qv-room-head">
@@ -238,7 +201,7 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
         {(state ?? v.reconnecting) && <span className="qv-state">{v.reconnecting ? V.connecting : state}</span>}
         <span className="qv-count">
           {V.participants}
-          {tiles.length}
+          {count}
           {V.people}
         </span>
         {ch.kind !== "dm" && (
@@ -247,17 +210,14 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
           </button>
         )}
         <NotesControls channelId={ch.id} canConnect={canConnect(ch)} />
+        <AdmissionButton ch={ch} />
       </header>
       {!playable && (
         <button type="button" onClick={() => void room.startAudio().then(() => setPlayable(room.canPlayAudio()))}>
           {V.enableSound}
         </button>
       )}
-      <ul className={`qv-grid qv-cols-${columns}`}>
-        {tiles.map((id) => (
-          <Tile key={id} room={room} userId={id} me={id === meId} />
-        ))}
-      </ul>
+      <CallGrid ch={ch} room={room} />
       <CallNotes channelId={ch.id} room={room} />
       <p className="qv-hint">{V.localOnly}</p>
       <RoomControls />

@@ -4,6 +4,9 @@ import type { CaptureOptions } from "./media";
 
 export const PEERS_KEY = "qm.voice.peers";
 export const PREFS_KEY = "qm.media.prefs";
+export const ORDER_KEY = "qm.voice.order";
+/** The most user ids kept for one channel's order. */
+export const ORDER_MAX = 200;
 
 export interface PeerSetting {
   volume: number;
@@ -87,4 +90,26 @@ export function readPrefs(): MediaPrefs {
 
 export function writePrefs(prefs: MediaPrefs): void {
   write(PREFS_KEY, prefs);
+}
+
+export type Orders = Record<string, string[]>;
+
+const toOrder = (v: unknown): string[] =>
+  Array.isArray(v) ? [...new Set(v.filter((x): x is string => typeof x === "string"))].slice(0, ORDER_MAX) : [];
+
+export function readOrders(): Orders {
+  return Object.fromEntries(
+    Object.entries(readObject(ORDER_KEY))
+      .map(([id, v]) => [id, toOrder(v)] as const)
+      .filter(([, ids]) => ids.length > 0),
+  );
+}
+
+/** Stores one channel's order (an empty one drops the channel's entry) and answers all of them. */
+export function writeOrder(channelId: string, ids: readonly string[]): Orders {
+  const clean = toOrder(ids);
+  const others = Object.entries(readOrders()).filter(([id]) => id !== channelId);
+  const all = Object.fromEntries(clean.length ? [...others, [channelId, clean]] : others);
+  write(ORDER_KEY, all);
+  return all;
 }

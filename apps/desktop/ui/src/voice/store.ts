@@ -10,7 +10,18 @@ import type { Channel, ChannelModeration, Uuid } from "../model/types";
 import { createStore } from "../store/store";
 import { select, workspace } from "../store/workspace";
 import { createMediaRoom, type DeviceKind, type MediaEvent, type MediaRoom } from "./media";
-import { clampVolume, readPeers, readPrefs, writePeer, writePrefs, type MediaPrefs, type PeerSetting } from "./prefs";
+import {
+  clampVolume,
+  readOrders,
+  readPeers,
+  readPrefs,
+  writeOrder,
+  writePeer,
+  writePrefs,
+  type MediaPrefs,
+  type Orders,
+  type PeerSetting,
+} from "./prefs";
 import { audioContext, peerSoundAllowed, playSound, type SoundName } from "./sounds";
 import { V } from "./texts";
 
@@ -37,6 +48,8 @@ export interface VoiceState {
   deafened: boolean;
   media: { mic: boolean; camera: boolean; screen: boolean };
   prefs: MediaPrefs;
+  /** The user's own order of each channel's participants. */
+  order: Orders;
 }
 
 function initialVoice(): VoiceState {
@@ -48,6 +61,7 @@ function initialVoice(): VoiceState {
     peers: readPeers(),
     deafened: false,
     prefs: readPrefs(),
+    order: readOrders(),
   };
 }
 
@@ -408,6 +422,21 @@ function updatePeer(userId: Uuid, change: (p: PeerSetting) => PeerSetting): void
 export const setPeerVolume = (userId: Uuid, volume: number) => updatePeer(userId, (p) => ({ ...p, volume }));
 export const togglePeerMute = (userId: Uuid) => updatePeer(userId, (p) => ({ ...p, muted: !p.muted }));
 export const resetPeer = (userId: Uuid) => updatePeer(userId, () => ({ volume: 1, muted: false }));
+
+/** Keeps the user's own order of a channel's participants. */
+export const setOrder = (channelId: Uuid, ids: readonly Uuid[]) => voice.set({ order: writeOrder(channelId, ids) });
+/** Back to the order of arrival. */
+export const resetOrder = (channelId: Uuid) => setOrder(channelId, []);
+
+/** The order shown with one person dropped onto another's place (the end for none). */
+export function reordered(shown: readonly Uuid[], moved: Uuid, onto: Uuid | null): Uuid[] {
+  const from = shown.indexOf(moved);
+  const to = onto ? shown.indexOf(onto) : shown.length - 1;
+  if (from < 0 || to < 0 || from === to) return [...shown];
+  const rest = shown.filter((id) => id !== moved);
+  rest.splice(to, 0, moved);
+  return rest;
+}
 
 const DEVICE_WORD: Record<DeviceKind, string> = { audioinput: V.mic, audiooutput: V.speaker, videoinput: V.camera };
 

@@ -66,8 +66,14 @@ function fakeMediaRoom(realMic = false): void {
   const ctl = {
     log,
     publishMic: true,
-    setPeers(ids: string[]) {
-      others = ids.map((identity) => ({ identity, micOn: true, cameraOn: false, screenOn: false }));
+    /** The others in the room, by id, or with what they show. */
+    setPeers(ids: (string | { identity: string; cameraOn?: boolean; screenOn?: boolean })[]) {
+      others = ids.map((p) => ({
+        micOn: true,
+        cameraOn: false,
+        screenOn: false,
+        ...(typeof p === "string" ? { identity: p } : p),
+      }));
       listeners.forEach((fn) => fn({ kind: "peers" }));
     },
     emit(e: unknown) {
@@ -122,13 +128,18 @@ async function joinVoice(page: Page) {
   await expect(page.locator(".qv-room")).toBeVisible();
 }
 
+/** The fake media room in the page, signed in, and the voice channel joined. */
+async function enterRoom(page: Page, open: (n: Native) => Promise<Page>, n: Native = native()) {
+  await page.addInitScript(fakeMediaRoom);
+  await open(n);
+  await joinVoice(page);
+}
+
 test("a voice channel is joined with the token, muted, refused, highlighted, reconnected and left", async ({
   open,
   page,
 }) => {
-  await page.addInitScript(fakeMediaRoom);
-  await open(native());
-  await joinVoice(page);
+  await enterRoom(page, open);
   expect(await requests(page, "voice_join")).toEqual([{ channelId: VOICE }]);
   expect(await roomLog(page)).toEqual([`connect ${GRANT.url} ${GRANT.token}`, "mic true"]);
 
@@ -174,9 +185,7 @@ test("a voice channel is joined with the token, muted, refused, highlighted, rec
 });
 
 test("removal by the server and a move by a moderator", async ({ open, page }) => {
-  await page.addInitScript(fakeMediaRoom);
-  await open(native());
-  await joinVoice(page);
+  await enterRoom(page, open);
   await room(page, "emit", { kind: "removed" });
   await expect(page.getByText("관리자가 음성 채널에서 나를 내보냈습니다.")).toBeVisible();
   await expect(page.getByRole("button", { name: "참여하기" })).toBeVisible();
@@ -195,9 +204,7 @@ test("media settings land in storage and switch the live room's device; volumes 
   open,
   page,
 }) => {
-  await page.addInitScript(fakeMediaRoom);
-  await open(native());
-  await joinVoice(page);
+  await enterRoom(page, open);
   await room(page, "setPeers", [JUNHO]);
 
   await page.getByRole("button", { name: "음성 · 영상", exact: true }).click();
@@ -230,6 +237,79 @@ test("media settings land in storage and switch the live room's device; volumes 
   expect(await roomLog(page)).toContain(`volume ${JUNHO} 1.5`);
   await volume.fill("100");
   expect(await stored()).toEqual({});
+});
+
+test.describe("the call grid", () => {
+  const other = (n: number) => `0190a1b2-0000-4000-8000-0000000001${String(n).padStart(2, "0")}`;
+  const five = [JUNHO, other(1), other(2), other(3), other(4)];
+  const tiles = (page: Page) => page.getByTestId("voice-tile");
+  const tileIds = async (page: Page) =>
+    (await tiles(page).evaluateAll((els) => els.map((e) => e.getAttribute("data-user-id")))) as string[];
+
+  test("pages of four, speaker follow, page sizes, share selection and full screen", async ({ open, page }) => {
+    await enterRoom(page, open);
+    await room(page, "setPeers", five);
+    const bar = page.getByTestId("voice-view-bar");
+    await expect(bar.getByRole("button", { name: "4명" })).toHaveAttribute("aria-pressed", "true");
+    await expect(bar).toContainText("1 / 2");
+    await expect(tiles(page)).toHaveCount(4);
+
+    // someone speaking on the other page for a second brings it into view
+    await room(page, "emit", { kind: "speaking", identities: [other(4)] });
+    await expect(bar).toContainText("2 / 2");
+    await expect(tiles(page)).toHaveCount(2);
+    await bar.getByRole("button", { name: "이전 참가자" }).click();
+    await expect(bar).toContainText("1 / 2");
+    await expect(bar.getByRole("checkbox", { name: "발언자 따라가기" })).not.toBeChecked();
+
+    await bar.getByRole("button", { name: "9명" }).click();
+    await expect(tiles(page)).toHaveCount(6);
+    await expect(bar.getByRole("button", { name: "이전 참가자" })).toHaveCount(0);
+    // one per page shows the speaker
+    await bar.getByRole("button", { name: "발표" }).click();
+    expect(await tileIds(page)).toEqual([other(4)]);
+    await expect(bar).toContainText("6 / 6");
+
+    // two shares: the share alone by default, the first remote one until another is picked
+    await room(page, "setPeers", [
+      { identity: JUNHO, screenOn: true },
+      { identity: other(1), screenOn: true },
+    ]);
+    await expect(bar.getByRole("button", { name: "공유 화면만" })).toHaveAttribute("aria-pressed", "true");
+    await expect(tiles(page)).toHaveCount(0);
+    const share = page.getByTestId("voice-share");
+    await expect(share).toHaveAttribute("data-user-id", JUNHO);
+    await expect(share).toContainText("박준호님의 화면");
+    await bar.getByRole("combobox", { name: "공유 화면 선택" }).selectOption(other(1));
+    await expect(share).toHaveAttribute("data-user-id", other(1));
+    await bar.getByRole("button", { name: "1명" }).click();
+    await expect(tiles(page)).toHaveCount(1);
+
+    await share.getByRole("button", { name: "전체 화면" }).click();
+    await expect
+      .poll(() => page.evaluate(() => document.fullscreenElement?.getAttribute("data-testid") ?? null))
+      .toBe("voice-share");
+  });
+
+  test("dragging reorders the room and the sidebar for this user, until reset", async ({ open, page }) => {
+    await enterRoom(page, open);
+    await room(page, "setPeers", [JUNHO]);
+    await deliver(page, event("voice_join"));
+    expect(await tileIds(page)).toEqual([ME, JUNHO]);
+    await tiles(page).nth(0).dragTo(tiles(page).nth(1));
+    await expect.poll(() => tileIds(page)).toEqual([JUNHO, ME]);
+    const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem("qm.voice.order") ?? "null"));
+    expect(await stored()).toEqual({ [VOICE]: [JUNHO, ME] });
+    const side = page.locator(`[data-testid="voice-participant"]`);
+    await expect
+      .poll(() => side.evaluateAll((els) => els.map((e) => e.getAttribute("data-user-id"))))
+      .toEqual([JUNHO, ME]);
+
+    await page.locator(`[data-testid="voice-participant"][data-user-id="${JUNHO}"]`).click();
+    await page.getByRole("dialog", { name: "박준호" }).getByRole("button", { name: "입장 순서로 되돌리기" }).click();
+    expect(await stored()).toEqual({});
+    await expect.poll(() => tileIds(page)).toEqual([ME, JUNHO]);
+  });
 });
 
 const base = `/channels/${VOICE}/voice`;
@@ -273,6 +353,64 @@ test("a pending admission is withdrawn by cancelling; a denial shows its text", 
     timeout: 8000,
   });
   expect(await roomLog(page)).toEqual([]);
+});
+
+test("a moderator admits from the queue and saves the admission settings", async ({ open, page }) => {
+  const W1 = "0190a1b2-d000-4000-8000-0000000000b1";
+  const record = { channel_id: VOICE, owner_id: ME, moderators: [], blocks: [] };
+  const settings = { enabled: true, exempt: [], mute_on_join: false, mic_approval: false };
+  await open(
+    native({
+      mod: { owner_id: ME, voice_waiting: true },
+      routes: {
+        [`GET ${base}/admission`]: {
+          answer: {
+            ...settings,
+            waiting: [{ id: W1, user_id: JUNHO }],
+            mic_waiting: [{ id: REQ, user_id: null }],
+          },
+        },
+        [`PUT ${base}/admission/${W1}`]: { answer: { ...record, voice_waiting: true } },
+        [`PUT ${base}/admission`]: { answer: { ...record, voice_approval: true, voice_waiting: false } },
+      },
+    }),
+  );
+  const entries = page.getByRole("region", { name: "회의실 · 입장" });
+  await expect(entries).toContainText("회의실 · 입장 요청 1명");
+  await expect(page.getByRole("region", { name: "회의실 · 마이크 켜기" })).toContainText("구성원");
+  await entries.getByRole("button", { name: "승인" }).click();
+  const puts = async () => (await apiCalls(page, "PUT")).map((a) => [a.path, a.body]);
+  await expect.poll(puts).toEqual([[`${base}/admission/${W1}`, { approve: true }]]);
+
+  await entry(page, VOICE).click();
+  await page.locator(".qv-lobby").getByRole("button", { name: "음성·화상 채팅 입장 승인" }).click();
+  const dialog = page.getByRole("dialog", { name: "음성·화상 채팅 입장 승인" });
+  await expect(dialog.getByRole("checkbox", { name: /^음성·화상 채팅 입장 승인/ })).toBeChecked();
+  await expect(dialog).toContainText("승인 없이 입장할 사람 · 0명");
+  await dialog.getByRole("checkbox", { name: "박준호" }).check();
+  await expect(dialog).toContainText("승인 없이 입장할 사람 · 1명");
+  await dialog.getByRole("checkbox", { name: /^입장 시 마이크 자동 음소거/ }).check();
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog).toHaveCount(0);
+  expect((await puts()).at(-1)).toEqual([`${base}/admission`, { ...settings, exempt: [JUNHO], mute_on_join: true }]);
+  // the answered record is applied: nobody waits any more
+  await expect(page.getByRole("region", { name: "회의실 · 마이크 켜기" })).toHaveCount(0);
+});
+
+test("the room's owner drags a participant onto another voice channel's list to move him", async ({ open, page }) => {
+  await open(native({ mod: { owner_id: ME }, routes: { [`POST ${base}/move`]: { answer: null } } }));
+  const other = "0190a1b2-0000-4000-8000-000000000003";
+  const junho = page.locator(`[data-testid="voice-participant"][data-user-id="${JUNHO}"]`);
+  await expect(junho).toBeVisible();
+  await deliver(page, {
+    t: "voice_join",
+    d: { channel_id: VOICE2, user_id: other, joined_at: "2026-06-02T01:10:00Z" },
+  });
+  const target = page.locator(`[data-testid="voice-participant"][data-user-id="${other}"]`);
+  await junho.dragTo(target);
+  await expect(page.getByRole("status")).toHaveText("박준호님을 '작은 회의실'(으)로 옮겼습니다");
+  const posts = (await apiCalls(page, "POST")).map((a) => [a.path, a.body]);
+  expect(posts).toEqual([[`${base}/move`, { user_id: JUNHO, channel_id: VOICE2 }]]);
 });
 
 test("a room's owner blocks a participant's microphone, and a refused removal says so", async ({ open, page }) => {
@@ -371,7 +509,9 @@ test.describe("meeting notes", () => {
     await deliver(page, { t: "voice_note_line", d: line("l2", JUNHO, "박준호", "안건은 두 가지입니다", 8) });
     await deliver(page, { t: "voice_note_line", d: line("l1", JUNHO, "박준호", "회의를 시작하겠습니다", 5) });
     await deliver(page, { t: "voice_note_line", d: line("l1", JUNHO, "박준호", "회의를 시작하겠습니다", 5) });
-    await deliver(page, { t: "voice_note_line", d: line("l3", ME, "", "네 좋습니다", 11) });
+    // a speaker neither named nor a member reads 알 수 없음
+    const stranger = "0190a1b2-0000-4000-8000-0000000000ff";
+    await deliver(page, { t: "voice_note_line", d: line("l3", stranger, "", "네 좋습니다", 11) });
     await expect(captions.locator("p")).toHaveText([
       "박박준호 회의를 시작하겠습니다 안건은 두 가지입니다",
       "알알 수 없음 네 좋습니다",
@@ -544,7 +684,8 @@ test.describe("the real media client", () => {
     await open(native());
     await entry(page, VOICE).click();
     await page.getByRole("button", { name: "참여하기" }).click();
-    await expect(page.getByTestId("voice-tile")).toHaveCount(10);
+    await expect(page.locator(".qv-count")).toHaveText("참여자 10명");
+    await expect(page.getByTestId("voice-view-bar")).toContainText("1 / 3");
     await expect(page.getByText("참가자가 많아 마이크를 끄고 입장했습니다. 발언할 때 켜 주세요.")).toBeVisible();
     await page.locator(".qv-room").getByRole("button", { name: "나가기" }).click();
     await expect(page.getByRole("button", { name: "참여하기" })).toBeVisible();

@@ -8,6 +8,7 @@ import {
   suggestionStore,
   whenText,
 } from "../../src/assistant/suggestions";
+import { draftFields } from "../../src/assistant/suggestionEvent";
 import { composeRequest, stillFits, actionLabel } from "../../src/assistant/compose";
 import { docStateText, processing, readDocs } from "../../src/assistant/knowledge";
 import { hideTranslation, translateMessage, translationStore } from "../../src/assistant/translations";
@@ -24,6 +25,28 @@ const task = {
   title: "견적서 보내기",
   due: "2026-06-05",
 };
+
+describe("the event form's prefill", () => {
+  const base = { title: "주간 회의", location: "3층", attendees: ["u1"] };
+  it("shows a timed suggestion in local time, the same instants, one hour without an end", () => {
+    const s = { ...task, kind: "event", start: "2026-06-05T01:30:00Z", end: "", all_day: false };
+    const f = draftFields(eventDraft(readSuggestion({ ...s, ...base })!));
+    expect([new Date(f.start).toISOString(), new Date(f.end).toISOString()]).toEqual([
+      "2026-06-05T01:30:00.000Z",
+      "2026-06-05T02:30:00.000Z",
+    ]);
+    expect([f.title, f.location, f.attendeeIds, f.allDay]).toEqual(["주간 회의", "3층", ["u1"], false]);
+  });
+
+  it.each([
+    ["one day", "2026-06-05T00:00:00Z", "2026-06-06T00:00:00Z", "2026-06-05"],
+    ["two days", "2026-06-05T00:00:00Z", "2026-06-07T00:00:00Z", "2026-06-06"],
+    ["no end", "2026-06-05T00:00:00Z", "", "2026-06-05"],
+  ])("shows an all-day suggestion of %s through its last day", (_, start, end, last) => {
+    const f = draftFields({ ...base, start, end, all_day: true });
+    expect([f.start, f.end]).toEqual(["2026-06-05", last]);
+  });
+});
 
 describe("suggestions", () => {
   beforeEach(() => suggestionStore.replace({ byId: {}, loaded: {} }));

@@ -9,8 +9,15 @@ import {
   notesStore,
   readNote,
 } from "../../src/assistant/notes/store";
-import { applyEvent } from "../../src/store/workspace";
-import { clockText, speakerStats, speakingText, summaryBody, transcriptText } from "../../src/assistant/notes/record";
+import { applyEvent, workspace } from "../../src/store/workspace";
+import {
+  clockText,
+  speakerStats,
+  speakingText,
+  summaryBody,
+  transcriptText,
+  voiceNoteIds,
+} from "../../src/assistant/notes/record";
 import { gatewayEvent } from "./fixtures";
 
 const CH = "0190a1b2-1000-4000-8000-0000000000e1";
@@ -73,16 +80,42 @@ describe("voice notes", () => {
     expect(readNote({ id: "n" })).toBeNull();
   });
 
-  it("takes the gateway's note events", () => {
+  it("takes the gateway's note events; a line names its speaker from the members", () => {
     const update = gatewayEvent("voice_note_update");
-    applyEvent(update);
-    applyEvent(gatewayEvent("voice_note_line"));
+    const lineEvent = gatewayEvent("voice_note_line");
+    const speaker = lineEvent.d.user_id as string;
+    const before = workspace.get().members;
+    workspace.set({ members: { ...before, [speaker]: { user: { id: speaker, display_name: "박준호" } } } as never });
+    try {
+      applyEvent(update);
+      applyEvent(lineEvent);
+    } finally {
+      workspace.set({ members: before });
+    }
     const n = notesStore.get().byChannel[update.d.channel_id as string];
-    expect([n!.id, n!.lines.map((l) => l.text)]).toEqual([update.d.id, ["회의를 시작하겠습니다"]]);
+    expect([n!.id, n!.status, n!.lines.map((l) => [l.name, l.text])]).toEqual([
+      update.d.id,
+      "live",
+      [["박준호", "회의를 시작하겠습니다"]],
+    ]);
   });
 });
 
 describe("the written record", () => {
+  it("finds a message's meeting-notes embeds by their address, once each", () => {
+    const embeds = [
+      { url: "qm-voice-note:n1" },
+      { url: "https://example.test/qm-voice-note:n2" },
+      { url: "qm-voice-note:" },
+      { title: "no address" },
+      null,
+      { url: "qm-voice-note:n3" },
+      { url: "qm-voice-note:n1" },
+    ];
+    expect(voiceNoteIds(embeds)).toEqual(["n1", "n3"]);
+    expect(voiceNoteIds(undefined)).toEqual([]);
+  });
+
   const l = (id: string, user: string, at: number, duration_ms: number, text = id) => ({
     id,
     user_id: user,

@@ -3,6 +3,9 @@ import { costText, usageLabel } from "../../src/assistant/usage";
 import { isMostlyHangul, rememberTarget, translationTarget } from "../../src/assistant/translate";
 import { readJob, runJob, type JobApi } from "../../src/assistant/jobs";
 import { historyOf, questionBody, stoppedText, type Pair } from "../../src/assistant/conversation";
+import { fileKind, readFileText } from "../../src/assistant/fileQuestion";
+import { aiMentionCandidate } from "../../src/assistant/mention";
+import type { Member } from "../../src/model/types";
 
 describe("usage labels", () => {
   it.each([
@@ -212,11 +215,71 @@ describe("question conversations", () => {
     });
   });
 
+  it("asks about a file with its id, no prompt for a first plain summary, and the last 20 history entries", () => {
+    const target = { kind: "file" as const, attachmentId: "a1", summaryExample: "파일 요약" };
+    const long = Array.from({ length: 24 }, (_, i) => ({
+      role: i % 2 ? ("assistant" as const) : ("user" as const),
+      content: String(i),
+    }));
+    expect(questionBody(target, "파일 요약", [], false, -540)).toEqual({
+      kind: "file",
+      attachment_id: "a1",
+      prompt: null,
+      history: [],
+      fresh: false,
+    });
+    const later = questionBody(target, "파일 요약", long, true, -540);
+    expect([later.prompt, later.history, later.fresh]).toEqual(["파일 요약", long.slice(4), true]);
+    expect(questionBody(target, "표로 보여 줘", [], false, 0).prompt).toBe("표로 보여 줘");
+  });
+
   it("marks a stopped answer by whether text had arrived", () => {
     expect([stoppedText(job("running", "일부")), stoppedText(job("running", "")), stoppedText(null)]).toEqual([
       "여기까지 쓰고 멈췄습니다",
       "중단했습니다",
       "중단했습니다",
     ]);
+  });
+});
+
+describe("files the assistant can read", () => {
+  const MB = 1024 * 1024;
+  it.each([
+    ["보고서.HWPX", "", 3 * MB, "document"],
+    ["main.rs", "", 1024, "document"],
+    ["이름없음", "application/pdf", 1024, "document"],
+    ["data", "text/csv; charset=utf-8", 1024, "document"],
+    ["계약서.pdf", "application/pdf", 50 * MB + 1, null],
+    ["사진.jpg", "image/jpeg", 8 * MB, "image"],
+    ["사진.png", "", 2 * MB, "image"],
+    ["큰사진.webp", "image/webp", 8 * MB + 1, null],
+    ["영상.mp4", "video/mp4", 1024, null],
+    ["압축.zip", "application/zip", 1024, null],
+    [".bashrc", "", 10, null],
+  ])("%s (%s, %d bytes) is read as %s", (filename, content_type, size, kind) => {
+    expect(fileKind({ filename, content_type, size })).toBe(kind);
+  });
+
+  it("reads the file's text leniently", () => {
+    expect(readFileText({ text: "본문", truncated: true })).toEqual({ text: "본문", truncated: true });
+    expect(readFileText("그냥 글")).toEqual({ text: "그냥 글", truncated: false });
+    expect(readFileText(null)).toEqual({ text: "", truncated: false });
+  });
+});
+
+describe("the @ai mention", () => {
+  const member = (username: string): Member => ({
+    user: { id: username, username, display_name: username, is_bot: false },
+    role_ids: [],
+    online: true,
+    is_disabled: false,
+    profile: { away: false },
+  });
+  it.each([
+    ["enabled", true, { kim: member("kim") }, "ai"],
+    ["off", false, { kim: member("kim") }, null],
+    ["taken by a member", true, { x: member("AI") }, null],
+  ])("is offered while the assistant is %s: %s", (_, enabled, members, name) => {
+    expect(aiMentionCandidate(enabled, members)?.name ?? null).toBe(name);
   });
 });

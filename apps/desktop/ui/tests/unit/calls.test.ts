@@ -7,6 +7,7 @@ import {
   calls,
   cancelCall,
   declineCall,
+  inDndSchedule,
   onInvite,
   resetCalls,
   startCall,
@@ -72,11 +73,19 @@ function mute() {
   workspace.set({ channels: { [DM]: { ...ch, membership: { muted: true } } } });
 }
 
-function dnd() {
-  const profile = { away: false, dnd_until: new Date(Date.now() + 3_600_000).toISOString() };
+function dnd(profile: Record<string, unknown> = { dnd_until: new Date(Date.now() + 3_600_000).toISOString() }) {
   const user = workspace.get().me!.user;
-  workspace.set({ members: { [ME]: { user, role_ids: [], online: true, is_disabled: false, profile } } });
+  workspace.set({
+    members: { [ME]: { user, role_ids: [], online: true, is_disabled: false, profile: { away: false, ...profile } } },
+  });
 }
+
+/** "HH:MM" in UTC, `minutes` from now. */
+const utcClock = (minutes: number) => new Date(Date.now() + minutes * 60_000).toISOString().slice(11, 16);
+const schedule = (from: number, to: number) => ({
+  timezone: "UTC",
+  dnd_schedule: { start: utcClock(from), end: utcClock(to) },
+});
 
 const deletes = () => sent.filter((s) => s.method === "DELETE");
 
@@ -106,6 +115,8 @@ describe("incoming calls", () => {
     ["rings every 3 seconds", () => {}, 3],
     ["stays silent in a muted conversation", () => mute(), 0],
     ["stays silent in do-not-disturb", () => dnd(), 0],
+    ["stays silent inside the daily do-not-disturb hours", () => dnd(schedule(-60, 60)), 0],
+    ["rings outside the daily do-not-disturb hours", () => dnd(schedule(60, 120)), 3],
   ])("an incoming call %s while the prompt is open", async (_, before, rings) => {
     before();
     onInvite(invite("ringing"));
@@ -113,6 +124,26 @@ describe("incoming calls", () => {
     declineCall();
     await vi.advanceTimersByTimeAsync(6000);
     expect(sounds.filter((x) => x === "peerJoin")).toHaveLength(rings);
+  });
+
+  it.each([
+    ["23:30", { start: "22:00", end: "08:00" }, true],
+    ["07:59", { start: "22:00", end: "08:00" }, true],
+    ["08:00", { start: "22:00", end: "08:00" }, false],
+    ["12:00", { start: "09:00", end: "18:00" }, true],
+    ["18:00", { start: "09:00", end: "18:00" }, false],
+    ["12:00", { start: "09:00", end: "09:00" }, false],
+    ["12:00", { start: "9시", end: "18:00" }, false],
+    ["12:00", null, false],
+  ])("at %s UTC the schedule %o holds: %s", (at, sch, inside) => {
+    expect(inDndSchedule(sch, new Date(`2026-12-31T${at}:00Z`), "UTC")).toBe(inside);
+  });
+
+  it("reads the schedule in the profile's time zone", () => {
+    // 23:30 UTC is 08:30 the next morning in Seoul, past the end of 22:00–08:00
+    const sch = { start: "22:00", end: "08:00" };
+    expect(inDndSchedule(sch, new Date("2026-12-31T23:30:00Z"), "Asia/Seoul")).toBe(false);
+    expect(inDndSchedule(sch, new Date("2026-12-31T13:30:00Z"), "Asia/Seoul")).toBe(true);
   });
 
   it("ignores calls for someone else and records without an id", () => {

@@ -8,9 +8,12 @@ import {
   join,
   leave,
   movedTo,
+  reordered,
   requestMic,
+  resetOrder,
   resetVoice,
   setMedia,
+  setOrder,
   setPeerVolume,
   toggleDeafen,
   toggleMic,
@@ -18,7 +21,7 @@ import {
   voice,
   voiceEnv,
 } from "../../src/voice/store";
-import { PEERS_KEY, PREFS_KEY } from "../../src/voice/prefs";
+import { ORDER_KEY, PEERS_KEY, PREFS_KEY } from "../../src/voice/prefs";
 
 const ME = "00000000-0000-4000-8000-000000000001";
 const VOICE = "10000000-0000-4000-8000-000000000001";
@@ -452,6 +455,36 @@ describe("per-person settings", () => {
     expect(JSON.parse(localStorage.getItem(PEERS_KEY)!)).toEqual({});
     setPeerVolume(id, 7);
     expect(voice.get().peers[id]!.volume).toBe(2);
+  });
+
+  it("keeps each channel's own order of participants, at most 200, and drops it on reset", () => {
+    const ids = peers(3).map((p) => p.identity);
+    setOrder(VOICE, [ids[2]!, ids[0]!, ids[2]!]);
+    setOrder(OTHER, ids);
+    const stored = () => JSON.parse(localStorage.getItem(ORDER_KEY) ?? "null") as Record<string, string[]>;
+    expect(stored()).toEqual({ [VOICE]: [ids[2], ids[0]], [OTHER]: ids });
+    resetOrder(VOICE);
+    expect(stored()).toEqual({ [OTHER]: ids });
+    expect(voice.get().order).toEqual({ [OTHER]: ids });
+    setOrder(
+      VOICE,
+      peers(250).map((p) => p.identity),
+    );
+    expect(stored()[VOICE]).toHaveLength(200);
+    // a broken store reads as no order at all
+    localStorage.setItem(ORDER_KEY, "{not json");
+    setOrder(OTHER, [ids[1]!]);
+    expect(stored()).toEqual({ [OTHER]: [ids[1]] });
+  });
+
+  it.each([
+    ["down onto the next", "b", "c", ["a", "c", "b", "d"]],
+    ["up onto the first", "d", "a", ["d", "a", "b", "c"]],
+    ["to the end", "a", null, ["b", "c", "d", "a"]],
+    ["onto itself", "b", "b", ["a", "b", "c", "d"]],
+    ["onto someone gone", "b", "x", ["a", "b", "c", "d"]],
+  ])("dropping a person %s", (_, moved, onto, order) => {
+    expect(reordered(["a", "b", "c", "d"], moved, onto)).toEqual(order);
   });
 
   it.each([

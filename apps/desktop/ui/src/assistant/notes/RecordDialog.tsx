@@ -113,14 +113,18 @@ function SpeakersTab({ note }: { note: VoiceNote }) {
 /** The dialog for the note held for a channel, or for a note read by id (a meeting-notes card). */
 export function RecordDialog({
   channelId,
+  given,
   onClose,
   now = Date.now,
 }: {
   channelId: string;
+  /** A note read by id, shown instead of the one held for the channel. */
+  given?: VoiceNote;
   onClose: () => void;
   now?: () => number;
 }) {
-  const note = useStore(notesStore, (s) => s.byChannel[channelId]);
+  const held = useStore(notesStore, (s) => s.byChannel[channelId]);
+  const note = given ?? held;
   const [tab, setTab] = useState<"summary" | "speakers" | null>(null);
   if (!note) return null;
   const current = tab ?? (note.status === "live" ? "speakers" : "summary");

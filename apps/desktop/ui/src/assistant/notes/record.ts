@@ -61,3 +61,16 @@ export function startText(ms: number): string {
   const d = new Date(ms);
   return `${d.getMonth() + 1}월 ${d.getDate()}일 (${WEEKDAYS[d.getDay()]!}) ${two(d.getHours())}:${two(d.getMinutes())}`;
 }
+
+export const VOICE_NOTE_PREFIX = "qm-voice-note:";
+
+/** The note ids of a message's meeting-notes embeds, in order, once each. */
+export function voiceNoteIds(embeds: readonly unknown[] | null | undefined): string[] {
+  const ids = (embeds ?? []).flatMap((e) => {
+    const url = (e as { url?: unknown } | null)?.url;
+    if (typeof url !== "string" || !url.startsWith(VOICE_NOTE_PREFIX)) return [];
+    const id = url.slice(VOICE_NOTE_PREFIX.length).trim();
+    return id ? [id] : [];
+  });
+  return [...new Set(ids)];
+}

@@ -1,7 +1,7 @@
 // Meeting notes as the interface holds them: one note per channel, its lines in spoken order,
 // kept current from the live-note reads and the event stream.
 import { createStore } from "../../store/store";
-import { featureSinks } from "../../store/workspace";
+import { featureSinks, workspace } from "../../store/workspace";
 import { onUserChange } from "../session";
 import { insertLine, type NoteLine } from "./captions";
 
@@ -22,7 +22,10 @@ const str = (v: unknown) => (typeof v === "string" ? v : "");
 const time = (v: unknown) => (typeof v === "number" ? v : typeof v === "string" ? Date.parse(v) || 0 : 0);
 const rec = (v: unknown) => (v && typeof v === "object" ? (v as Record<string, unknown>) : {});
 
-/** A line of the record; without an id it is skipped, without a name it reads "알 수 없음". */
+/**
+ * A line of the record; without an id it is skipped. The event stream's lines carry only the
+ * speaker's id, so the name comes from the members; unknown, it reads "알 수 없음".
+ */
 export function readLine(value: unknown): (NoteLine & { note_id: string }) | null {
   const v = rec(value);
   if (!str(v.id)) return null;
@@ -30,7 +33,7 @@ export function readLine(value: unknown): (NoteLine & { note_id: string }) | nul
     id: str(v.id),
     note_id: str(v.note_id),
     user_id: str(v.user_id),
-    name: str(v.user_name) || str(v.name) || "알 수 없음",
+    name: str(v.user_name) || str(v.name) || workspace.get().members[str(v.user_id)]?.user.display_name || "알 수 없음",
     text: str(v.text),
     at: time(v.spoken_at),
     duration_ms: typeof v.duration_ms === "number" && v.duration_ms > 0 ? v.duration_ms : 0,

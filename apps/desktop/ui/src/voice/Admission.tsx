@@ -1,0 +1,168 @@
+import { useEffect, useState } from "react";
+import { errorText } from "../contract/errors";
+import type { Uuid } from "../model/types";
+import { PersonPicker } from "../people/PersonPicker";
+import { useStore } from "../store/store";
+import { workspace } from "../store/workspace";
+import {
+  decide,
+  loadAdmission,
+  QUEUE_POLL_MS,
+  saveAdmission,
+  waitingChannels,
+  type AdmissionSettings,
+  type QueueKind,
+  type Queues,
+} from "./admission";
+import { nameOf } from "./people";
+import { V } from "./texts";
+
+/**
+ * The sidebar's queue of people waiting for a moderator, per channel the user moderates; each
+ * channel's queue is read again every 15 seconds while requests remain.
+ */
+export function ModerationQueue() {
+  const key = useStore(workspace, (s) => waitingChannels(s).join(" "));
+  if (!key) return null;
+  const ids = key.split(" ");
+  return (
+    <div className="qv-queue">
+      {ids.map((id) => (
+        <ChannelQueue key={id} channelId={id} />
+      ))}
+    </div>
+  );
+}
+
+function ChannelQueue({ channelId }: { channelId: Uuid }) {
+  const s = useStore(workspace, (x) => x);
+  const [queues, setQueues] = useState<Queues>({ entry: [], mic: [] });
+  const [error, setError] = useState("");
+  const [reads, setReads] = useState(0);
+  const remain = queues.entry.length + queues.mic.length > 0;
+  useEffect(() => {
+    let live = true;
+    loadAdmission(channelId).then(
+      (a) => {
+        if (!live) return;
+        setQueues(a.queues);
+        setError("");
+      },
+      (e: unknown) => live && setError(errorText(e)),
+    );
+    return () => {
+      live = false;
+    };
+  }, [channelId, reads]);
+  useEffect(() => {
+    if (!remain) return;
+    const t = setTimeout(() => setReads((n) => n + 1), QUEUE_POLL_MS);
+    return () => clearTimeout(t);
+  }, [remain, reads]);
+  const answer = (kind: QueueKind, id: string, approve: boolean) => {
+    setQueues((q) => ({ ...q, [kind]: q[kind].filter((w) => w.id !== id) }));
+    decide(channelId, kind, id, approve).then(
+      () => setReads((n) => n + 1),
+      (e: unknown) => {
+        setError(errorText(e));
+        setReads((n) => n + 1);
+      },
+    );
+  };
+  const name = s.channels[channelId]?.name ?? "";
+  const sections: [QueueKind, string][] = [
+    ["mic", V.queueMic],
+    ["entry", V.queueEntry],
+  ];
+  return (
+    <>
+      {sections.map(([kind, word]) =>
+        queues[kind].length === 0 ? null : (
+          <section key={kind} className="qv-queue-part" aria-label={`${name} · ${word}`}>
+            <p>{`${name} · ${word}${V.queueRequests}${queues[kind].length}${V.people}`}</p>
+            <ul>
+              {queues[kind].map((w) => (
+                <li key={w.id}>
+                  {nameOf(s, w.user_id, V.member)}{" "}
+                  <button type="button" className="secondary" onClick={() => answer(kind, w.id, false)}>
+                    {V.deny}
+                  </button>{" "}
+                  <button type="button" onClick={() => answer(kind, w.id, true)}>
+                    {V.approve}
+                  </button>
+                </li>
+              ))}
+            </ul>
+          </section>
+        ),
+      )}
+      {error && <p role="alert">{error}</p>}
+    </>
+  );
+}
+
+/** A channel's admission settings for its moderators; saving applies the answered record. */
+export function AdmissionDialog({ channelId, onClose }: { channelId: Uuid; onClose: () => void }) {
+  const ch = useStore(workspace, (s) => s.channels[channelId]);
+  const [form, setForm] = useState<AdmissionSettings | null>(null);
+  const [note, setNote] = useState("");
+  const [saving, setSaving] = useState(false);
+  useEffect(() => {
+    let live = true;
+    loadAdmission(channelId).then(
+      (a) => live && setForm(a.settings),
+      (e: unknown) => live && setNote(errorText(e)),
+    );
+    return () => {
+      live = false;
+    };
+  }, [channelId]);
+  const flag = (key: "enabled" | "mute_on_join" | "mic_approval", label: string, hint: string) =>
+    form && (
+      <label className="qv-flag">
+        <input
+          type="checkbox"
+          checked={form[key]}
+          onChange={(e) => setForm({ ...form, [key]: e.currentTarget.checked })}
+        />
+        {label} <span className="qv-hint">{hint}</span>
+      </label>
+    );
+  const save = () => {
+    if (!form) return;
+    setSaving(true);
+    setNote("");
+    saveAdmission(channelId, form).then(onClose, (e: unknown) => {
+      setSaving(false);
+      setNote(errorText(e));
+    });
+  };
+  return (
+    <div className="qm-modal" role="dialog" aria-label={V.admission}>
+      <h2>{V.admission}</h2>
+      {flag("enabled", V.admission, V.admissionHint)}
+      {form?.enabled && ch?.org_unit_id && <p className="qv-hint">{V.unitExempt}</p>}
+      {form?.enabled && (
+        <>
+          <PersonPicker
+            legend={V.exempt(form.exempt.length)}
+            chosen={new Set(form.exempt)}
+            onChange={(next) => setForm({ ...form, exempt: [...next] })}
+          />
+          <p className="qv-hint">{V.exemptHint}</p>
+        </>
+      )}
+      {flag("mute_on_join", V.muteOnJoin, V.muteOnJoinHint)}
+      {flag("mic_approval", V.micApproval, V.micApprovalHint)}
+      {note && <p role="alert">{note}</p>}
+      <footer>
+        <button type="button" className="secondary" onClick={onClose}>
+          {V.cancel}
+        </button>
+        <button type="button" disabled={!form || saving} onClick={save}>
+          {V.save}
+        </button>
+      </footer>
+    </div>
+  );
+}

@@ -1,0 +1,33 @@
+// Moving people between voice channels by dragging them: oneself joins the target channel,
+// anyone else is moved by the server, and the outcome is told as the voice notice.
+import { api, path } from "../contract/api";
+import { errorCode, errorText, isCommandError } from "../contract/errors";
+import type { Uuid } from "../model/types";
+import { workspace } from "../store/workspace";
+import { join, setNotice } from "./store";
+import { V } from "./texts";
+
+const message = (e: unknown) => (isCommandError(e) ? e.message : e instanceof Error ? e.message : String(e));
+
+/** Why a move failed, after the person's name; null for a failure of another kind. */
+function moveRefusal(e: unknown): string | null {
+  if (errorCode(e) === "not_found") return V.moveGone;
+  if (/^missing permission: CONNECT$/.test(message(e))) return V.moveCannotJoin;
+  if (errorCode(e) === "forbidden" || message(e).startsWith("missing permission")) return V.moveRefused;
+  return null;
+}
+
+/** Moves a person from one voice channel's room to another's. */
+export async function moveToChannel(from: Uuid, userId: Uuid, to: Uuid): Promise<void> {
+  if (from === to) return;
+  const ws = workspace.get();
+  if (userId === ws.me?.user.id) return join(to);
+  const name = ws.members[userId]?.user.display_name || V.someone;
+  try {
+    await api("POST", path`/channels/${from}/voice/move`, { body: { user_id: userId, channel_id: to } });
+    setNotice(V.moved(name, ws.channels[to]?.name || V.aVoiceChannel));
+  } catch (e) {
+    const why = moveRefusal(e);
+    setNotice(why ? name + why : V.moveFailed + errorText(e));
+  }
+}
