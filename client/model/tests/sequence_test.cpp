@@ -48,18 +48,11 @@ TEST(InterfaceExamples, ServerEventsWriteWhatTheInterfaceExpects) {
   text << in.rdbuf();
   auto doc = wire::parse_value(text.str());
   ASSERT_TRUE(doc) << doc.error().text();
-  // Examples whose payloads do not follow the records the server sends; they are left to the
-  // interface's owners (see the note of the issue).
-  const std::set<std::string> differ = {
-      "voice_note_update",   // "status": "recording", and most of the note's keys missing
-      "voice_note_line",     // an "id" that is no UUID, and most of the line's keys missing
-  };
   std::size_t checked = 0;
   for (auto& member : doc->as<wire::Value::Object>()) {
     if (member.first != "payloads") continue;
     for (const auto& payload : member.second.as<wire::Value::Array>()) {
       std::string tag = payload.as<wire::Value::Object>()[0].second.as<std::string>();
-      if (differ.contains(tag)) continue;
       std::string frame;
       wire::write_value(frame, payload);
       auto event = wire::from_text<ServerEvent>(frame);
