@@ -258,6 +258,29 @@ test("a round through the rich editor keeps image widths, colours and merged cel
   await expect.poll(async () => (await source.inputValue()).trimEnd()).toBe(body("본문!"));
 });
 
+test("a selected image in the rich editor takes the width picked for it", async ({ open }) => {
+  const page = await open({ ...base, routes: { "GET /notices": ok({ items: [], has_more: false }) } });
+  await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
+  await page.getByRole("button", { name: "공지 등록" }).click();
+  const editor = page.getByRole("dialog", { name: "공지 등록" });
+  await editor
+    .getByLabel("본문 이미지 선택")
+    .setInputFiles({ name: "그림.png", mimeType: "image/png", buffer: Buffer.from("PNG") });
+  const rich = editor.getByRole("textbox", { name: "공지 내용" });
+  const widths = editor.getByRole("group", { name: "이미지 너비" });
+  await expect(widths).toHaveCount(0);
+  await rich.getByRole("img", { name: "이미지" }).click();
+  await widths.getByRole("button", { name: "25%" }).click();
+  await expect(rich.getByRole("img", { name: "이미지" })).toHaveAttribute("style", "width: 25%;");
+  await expect(widths.getByRole("button", { name: "25%" })).toHaveAttribute("aria-pressed", "true");
+  await rich.getByRole("img", { name: "이미지" }).click();
+  await widths.getByRole("button", { name: "100%" }).click();
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  await expect(editor.getByLabel("마크다운 원본")).toHaveValue(
+    /^!\[이미지\]\(notice:[0-9a-f-]{36}\)\[\]\(#width-100\)\s*$/,
+  );
+});
+
 const task = (id: string, title: string, status: string) => ({
   id,
   title,
