@@ -2,9 +2,9 @@
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import type { Locator } from "@playwright/test";
+import type { Locator, Page } from "@playwright/test";
 import * as XLSX from "@e965/xlsx";
-import { asManager, expect, requests, test } from "./fixtures";
+import { asManager, expect, requests, test, type Native } from "./fixtures";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const LEGACY = path.resolve(HERE, "../fixtures/legacy");
@@ -219,7 +219,8 @@ test("a spreadsheet range pastes into the notice as a table, formatted text as p
   await expect(source).toHaveValue(/^!\[이미지\]\(notice:[0-9a-f-]{36}\)앞\n/);
 });
 
-test("a round through the rich editor keeps image widths, colours and merged cells", async ({ open }) => {
+/** The notice editor opened on a new notice, with one inline image inserted. */
+async function newNoticeWithImage(open: (native: Native) => Promise<Page>) {
   const page = await open({ ...base, routes: { "GET /notices": ok({ items: [], has_more: false }) } });
   await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
   await page.getByRole("button", { name: "공지 등록" }).click();
@@ -227,6 +228,11 @@ test("a round through the rich editor keeps image widths, colours and merged cel
   await editor
     .getByLabel("본문 이미지 선택")
     .setInputFiles({ name: "그림.png", mimeType: "image/png", buffer: Buffer.from("PNG") });
+  return { page, editor };
+}
+
+test("a round through the rich editor keeps image widths, colours and merged cells", async ({ open }) => {
+  const { page, editor } = await newNoticeWithImage(open);
   await editor.getByRole("tab", { name: "MD 원본" }).click();
   const source = editor.getByLabel("마크다운 원본");
   const image = (await source.inputValue()).trim();
@@ -259,13 +265,7 @@ test("a round through the rich editor keeps image widths, colours and merged cel
 });
 
 test("a selected image in the rich editor takes the width picked for it", async ({ open }) => {
-  const page = await open({ ...base, routes: { "GET /notices": ok({ items: [], has_more: false }) } });
-  await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
-  await page.getByRole("button", { name: "공지 등록" }).click();
-  const editor = page.getByRole("dialog", { name: "공지 등록" });
-  await editor
-    .getByLabel("본문 이미지 선택")
-    .setInputFiles({ name: "그림.png", mimeType: "image/png", buffer: Buffer.from("PNG") });
+  const { editor } = await newNoticeWithImage(open);
   const rich = editor.getByRole("textbox", { name: "공지 내용" });
   const widths = editor.getByRole("group", { name: "이미지 너비" });
   await expect(widths).toHaveCount(0);
