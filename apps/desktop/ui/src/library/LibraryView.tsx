@@ -2,19 +2,11 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { api } from "../contract/api";
 import { errorText } from "../work/nav";
 import { relativeTime } from "../work/relativeTime";
+import { type Doc } from "./docs";
 import { choose, sizeText, type Pending } from "./files";
+import { LibraryDetail } from "./LibraryDetail";
 import { ACCEPT, CATEGORIES, categoryLabel, T } from "./texts";
 import { uploadKnowledgeFile } from "./upload";
-
-interface Doc {
-  id: string;
-  title: string;
-  category: string;
-  filename: string | null;
-  size: number;
-  status: "processing" | "ready" | "failed";
-  updated_at: string;
-}
 
 const SEARCH_LIMIT = 200;
 const SEARCH_DELAY_MS = 220;
@@ -183,6 +175,7 @@ export function LibraryView() {
   const [q, setQ] = useState("");
   const [filter, setFilter] = useState("all");
   const [registering, setRegistering] = useState(false);
+  const [open, setOpen] = useState<string | null>(null);
 
   const load = useCallback((query: string) => {
     api<Doc[]>("GET", "/ai/knowledge", { query: { q: query || null }, rawQuery: false })
@@ -240,7 +233,10 @@ export function LibraryView() {
       <ul className="qm-list">
         {shown.map((d) => (
           <li key={d.id} data-testid="library-doc">
-            <span className="qm-tag">{categoryLabel(d.category)}</span> <b>{d.title}</b>{" "}
+            <span className="qm-tag">{categoryLabel(d.category)}</span>{" "}
+            <button type="button" className="qm-link" onClick={() => setOpen(d.id)}>
+              {d.title}
+            </button>{" "}
             <span>{d.filename ?? T.bodyDoc}</span>{" "}
             <span className="qm-hint">{relativeTime(d.updated_at, Date.now())}</span>
             {d.status === "processing" && <span className="qm-tag">{T.indexing}</span>}
@@ -248,6 +244,15 @@ export function LibraryView() {
           </li>
         ))}
       </ul>
+      {open && (
+        <LibraryDetail
+          id={open}
+          onClose={(changed) => {
+            setOpen(null);
+            if (changed) load(q.trim());
+          }}
+        />
+      )}
       {registering && (
         <Register
           filter={filter}

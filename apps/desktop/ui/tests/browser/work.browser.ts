@@ -84,6 +84,56 @@ const notice = {
   files: [],
 };
 
+const DOC = "0190a1b2-a000-4000-8000-000000000001";
+const doc = (status: string, more: Record<string, unknown> = {}) => ({
+  id: DOC,
+  title: "출장 규정",
+  category: "policy",
+  filename: "출장.doc",
+  size: 2048,
+  status,
+  updated_at: "2026-06-01T09:00:00Z",
+  ...more,
+});
+
+test("a library document's detail waits for its text, edits only what changed and downloads the original", async ({
+  open,
+}) => {
+  const page = await open({
+    ...base,
+    defaults: { ...base.defaults, download_attachment: { ok: "dl-1" } },
+    routes: {
+      "GET /ai/knowledge": ok([doc("ready")]),
+      [`GET /ai/knowledge/${DOC}`]: [
+        { answer: doc("processing") },
+        { answer: doc("ready", { content: "숙박비는 실비로 정산합니다." }) },
+      ],
+      [`PATCH /ai/knowledge/${DOC}`]: ok(
+        doc("ready", { title: "국내 출장 규정", content: "숙박비는 실비로 정산합니다." }),
+      ),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  await page.getByRole("button", { name: "출장 규정" }).click();
+  const detail = page.getByRole("dialog", { name: "출장 규정" });
+  await expect(detail.getByRole("status")).toHaveText("검색할 본문을 읽고 있습니다…");
+  await expect(detail.getByText("숙박비는 실비로 정산합니다.")).toBeVisible();
+  await expect(detail.getByText("내규")).toBeVisible();
+
+  await detail.getByRole("button", { name: "원본 다운로드" }).click();
+  await expect
+    .poll(() => requests(page, "download_attachment"))
+    .toEqual([{ attachment: { id: DOC, filename: "출장.doc", size: 2048, content_type: "" }, library: true }]);
+
+  await detail.getByRole("button", { name: "수정" }).click();
+  const form = detail.getByRole("form", { name: "자료 수정" });
+  await form.getByLabel("제목").fill("국내 출장 규정 ");
+  await form.getByRole("button", { name: "저장" }).click();
+  await expect(page.getByRole("dialog", { name: "국내 출장 규정" })).toBeVisible();
+  const patches = await apiCalls(page, "PATCH", `/ai/knowledge/${DOC}`);
+  expect(patches.map((a) => a.body)).toEqual([{ title: "국내 출장 규정" }]);
+});
+
 test("a notice is read once, and a new one saves with its attachment in Base64", async ({ open }) => {
   const page = await open({
     ...base,
