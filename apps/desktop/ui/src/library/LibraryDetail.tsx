@@ -7,7 +7,8 @@ import { myPermissions, workspace } from "../store/workspace";
 import { errorText } from "../work/nav";
 import { changedFields, type Doc, type DocEdit } from "./docs";
 import { sizeText, TITLE_LIMIT } from "./files";
-import { CATEGORIES, categoryLabel, T } from "./texts";
+import { CategoryOptions } from "./CategoryOptions";
+import { categoryLabel, T } from "./texts";
 
 const POLL_MS = 1500;
 export const BODY_LIMIT = 300_000;
@@ -60,11 +61,7 @@ function DocForm({ doc, onSaved, onCancel }: { doc: Doc; onSaved: (d: Doc) => vo
       <label>
         {T.fieldCategory}
         <select value={form.category} onChange={(e) => setForm({ ...form, category: e.currentTarget.value })}>
-          {CATEGORIES.map(([k, l]) => (
-            <option key={k} value={k}>
-              {l}
-            </option>
-          ))}
+          <CategoryOptions />
         </select>
       </label>
       <label>

@@ -5,7 +5,8 @@ import { relativeTime } from "../work/relativeTime";
 import { type Doc } from "./docs";
 import { choose, sizeText, type Pending } from "./files";
 import { LibraryDetail } from "./LibraryDetail";
-import { ACCEPT, CATEGORIES, categoryLabel, T } from "./texts";
+import { CategoryOptions } from "./CategoryOptions";
+import { ACCEPT, categoryLabel, T } from "./texts";
 import { uploadKnowledgeFile } from "./upload";
 
 const SEARCH_LIMIT = 200;
@@ -96,11 +97,7 @@ function Register({ filter, onClose }: { filter: string; onClose: (changed: bool
               }}
             >
               {categories.size > 1 && <option value="">{T.mixed}</option>}
-              {CATEGORIES.map(([k, l]) => (
-                <option key={k} value={k}>
-                  {l}
-                </option>
-              ))}
+              <CategoryOptions />
             </select>
           </label>
           <ul className="qm-list">
@@ -120,11 +117,7 @@ function Register({ filter, onClose }: { filter: string; onClose: (changed: bool
                   disabled={running}
                   onChange={(e) => update(i, { category: e.currentTarget.value })}
                 >
-                  {CATEGORIES.map(([k, l]) => (
-                    <option key={k} value={k}>
-                      {l}
-                    </option>
-                  ))}
+                  <CategoryOptions />
                 </select>
                 <span>
                   {p.state === "running"
@@ -218,11 +211,7 @@ export function LibraryView() {
         />
         <select aria-label={T.fieldCategory} value={filter} onChange={(e) => setFilter(e.currentTarget.value)}>
           <option value="all">{T.all}</option>
-          {CATEGORIES.map(([k, l]) => (
-            <option key={k} value={k}>
-              {l}
-            </option>
-          ))}
+          <CategoryOptions />
         </select>
         <button type="button" onClick={() => load(q.trim())}>
           {T.refresh}
