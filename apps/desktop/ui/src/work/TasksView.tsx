@@ -3,10 +3,25 @@ import { MenuButton } from "./Menu";
 import { addTag, suggestedTags } from "./tags";
 import { useStore } from "../store/store";
 import { errorText } from "./nav";
-import { captureTask, changeTask, deleteTask, gtd, loadGtd, reviewDue, type Task, type TaskStatus } from "./tasks";
+import { CaptureLine, ProjectPage, ReviewPage } from "./GtdPages";
+import { projectRows } from "./review";
+import {
+  captureTask,
+  changeTask,
+  createProject,
+  deleteTask,
+  gtd,
+  loadGtd,
+  reviewDue,
+  type GtdState,
+  type Task,
+  type TaskStatus,
+} from "./tasks";
 import { TASKS as T } from "./texts";
 
 type List = TaskStatus | "scheduled";
+/** A list of tasks, the weekly review, or one project's page ("project:" + id). */
+type Page = List | "review" | `project:${string}`;
 
 const LISTS: [List, string][] = [
   ["inbox", T.inbox],
@@ -74,10 +89,72 @@ function TaskRow({ t, tags }: { t: Task; tags: string[] }) {
   );
 }
 
+function Projects({ state, page, open }: { state: GtdState; page: Page; open: (p: Page) => void }) {
+  const [naming, setNaming] = useState<string | null>(null);
+  const [showDone, setShowDone] = useState(false);
+  const { rows, done } = projectRows(state);
+  const item = (id: string, name: string, extra: React.ReactNode) => (
+    <button
+      key={id}
+      type="button"
+      data-testid="project"
+      aria-pressed={page === `project:${id}`}
+      onClick={() => open(`project:${id}`)}
+    >
+      {name}
+      {extra}
+    </button>
+  );
+  return (
+    <div role="group" aria-label={T.projects}>
+      <h3>{T.projects}</h3>
+      <button type="button" onClick={() => setNaming(naming === null ? "" : null)}>
+        {T.newProject}
+      </button>
+      {naming !== null && (
+        <input
+          aria-label={T.projectName}
+          placeholder={T.projectName}
+          maxLength={200}
+          autoFocus
+          value={naming}
+          onChange={(e) => setNaming(e.currentTarget.value)}
+          onKeyDown={(e) => {
+            if (e.key === "Escape") setNaming(null);
+            if (e.key !== "Enter" || e.nativeEvent.isComposing || !naming.trim()) return;
+            createProject(naming.trim())
+              .then((p) => {
+                setNaming(null);
+                open(`project:${p.id}`);
+              })
+              .catch((err: unknown) => gtd.set({ toast: failed(err) }));
+          }}
+        />
+      )}
+      {rows.length === 0 && done.length === 0 && <p className="qm-hint">{T.noProjects}</p>}
+      {rows.map((r) =>
+        item(
+          r.project.id,
+          r.project.name,
+          <>
+            <span className="qm-count">{r.open}</span>
+            {r.stalled && <span className="qm-hint">{T.noNext}</span>}
+          </>,
+        ),
+      )}
+      {done.length > 0 && (
+        <button type="button" aria-expanded={showDone} onClick={() => setShowDone(!showDone)}>
+          {T.doneProjects(done.length)}
+        </button>
+      )}
+      {showDone && done.map((p) => item(p.id, p.name, null))}
+    </div>
+  );
+}
+
 export function TasksView() {
   const { state, toast } = useStore(gtd, (s) => s);
-  const [list, setList] = useState<List>("inbox");
-  const [text, setText] = useState("");
+  const [page, setPage] = useState<Page>("inbox");
   const [error, setError] = useState<string | null>(null);
 
   useEffect(() => {
@@ -85,44 +162,39 @@ export function TasksView() {
   }, []);
 
   const tasks = state?.tasks ?? [];
-  const shown = tasks.filter((t) => inList(t, list));
+  const list: List | null = page === "review" || page.startsWith("project:") ? null : (page as List);
+  const project = page.startsWith("project:") ? state?.projects.find((p) => `project:${p.id}` === page) : undefined;
+  const shown = list ? tasks.filter((t) => inList(t, list)) : [];
   const tags = useMemo(() => suggestedTags(tasks), [tasks]);
   return (
     <section className="qm-view qm-tasks" aria-label={T.title}>
       <nav className="qm-side-list" aria-label={T.title}>
         {LISTS.map(([k, label]) => (
-          <button key={k} type="button" aria-pressed={list === k} onClick={() => setList(k)}>
+          <button key={k} type="button" aria-pressed={page === k} onClick={() => setPage(k)}>
             {label}
             {k !== "done" && <span className="qm-count">{tasks.filter((t) => inList(t, k)).length}</span>}
           </button>
         ))}
-        <button type="button">
+        <button type="button" aria-pressed={page === "review"} onClick={() => setPage("review")}>
           {T.review}
           {state && reviewDue(state.last_review_at, Date.now()) && <span className="qm-hint">{T.reviewDue}</span>}
         </button>
+        {state && <Projects state={state} page={page} open={setPage} />}
       </nav>
       <div className="qm-view-main">
         <header className="qm-view-head">
           <h1>{T.title}</h1>
           <p>{T.subtitle}</p>
         </header>
-        <input
-          className="qm-capture"
-          placeholder={T.capture}
-          aria-label={T.capture}
-          maxLength={300}
-          value={text}
-          onChange={(e) => setText(e.currentTarget.value)}
-          onKeyDown={(e) => {
-            if (e.key !== "Enter" || e.nativeEvent.isComposing || !text.trim()) return;
-            const title = text.trim();
-            setText("");
+        <CaptureLine
+          label={T.capture}
+          onTitle={(title) =>
             captureTask(title)
               .then(() => {
                 if (list !== "inbox") gtd.set({ toast: T.captured });
               })
-              .catch((err: unknown) => gtd.set({ toast: failed(err) }));
-          }}
+              .catch((err: unknown) => gtd.set({ toast: failed(err) }))
+          }
         />
         {list === "inbox" && <p className="qm-hint">{T.inboxHint}</p>}
         {error && <p role="alert">{error}</p>}
@@ -133,6 +205,18 @@ export function TasksView() {
             <TaskRow key={t.id} t={t} tags={tags} />
           ))}
         </ul>
+        {state && page === "review" && (
+          <ReviewPage state={state} onInbox={() => setPage("inbox")} onProject={(id) => setPage(`project:${id}`)} />
+        )}
+        {project && (
+          <ProjectPage
+            key={project.id}
+            project={project}
+            tasks={tasks}
+            row={(t) => <TaskRow key={t.id} t={t} tags={tags} />}
+            onGone={() => setPage("inbox")}
+          />
+        )}
       </div>
       {toast && (
         <div className="qm-toast" role="status">
@@ -141,7 +225,7 @@ export function TasksView() {
             <button
               type="button"
               onClick={() => {
-                setList("inbox");
+                setPage("inbox");
                 gtd.set({ toast: null });
               }}
             >

@@ -389,6 +389,65 @@ test("tasks are captured into the inbox, and a refused change is undone with the
   ]);
 });
 
+const P1 = "0190a1b2-8000-4000-8000-0000000000a1";
+const T3 = "0190a1b2-8000-4000-8000-000000000003";
+
+test("a new project gets its first next task, and a finished weekly review takes the returned state", async ({
+  open,
+}) => {
+  const project = { id: P1, name: "워크숍 준비", notes: "", status: "active" };
+  const next = { ...task(T3, "장소 예약", "next"), project_id: P1 };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /gtd": ok({ tasks: [task(T1, "견적서 보내기", "inbox")], projects: [], last_review_at: null }),
+      "POST /gtd/projects": ok(project),
+      "POST /gtd/tasks": ok(next),
+      "POST /gtd/review": ok({
+        tasks: [task(T1, "견적서 보내기", "inbox"), next],
+        projects: [project],
+        last_review_at: new Date().toISOString(),
+      }),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "할 일" }).click();
+  const side = page.getByRole("navigation", { name: "할 일" });
+  await expect(side.getByText("두 단계 이상 걸리는 일은 프로젝트로 묶으세요.")).toBeVisible();
+  await side.getByRole("button", { name: "프로젝트 만들기" }).click();
+  await side.getByLabel("프로젝트 이름 (원하는 결과)").fill("워크숍 준비");
+  await side.getByLabel("프로젝트 이름 (원하는 결과)").press("Enter");
+  const pageOf = page.getByRole("region", { name: "워크숍 준비" });
+  await expect(pageOf.getByText("이 프로젝트에서 먼저 할 일을 아래에 추가하세요.")).toBeVisible();
+  await expect(side.getByTestId("project")).toContainText("바로 할 일이 없습니다");
+  await pageOf.getByLabel("바로 할 일 추가 (Enter)").fill("장소 예약");
+  await pageOf.getByLabel("바로 할 일 추가 (Enter)").press("Enter");
+  await expect(pageOf.getByTestId("task")).toHaveAttribute("data-task-id", T3);
+  await expect(side.getByTestId("project")).not.toContainText("바로 할 일이 없습니다");
+  expect((await apiCalls(page, "POST", "/gtd/projects")).map((a) => a.body)).toEqual([
+    { name: "워크숍 준비", notes: "", status: "active" },
+  ]);
+  expect((await apiCalls(page, "POST", "/gtd/tasks")).map((a) => a.body)).toEqual([
+    { title: "장소 예약", status: "next", project_id: P1 },
+  ]);
+
+  await side.getByRole("button", { name: /^주간 검토/ }).click();
+  const review = page.getByRole("region", { name: "주간 검토" });
+  await expect(
+    review.getByText("아직 주간 검토를 한 적이 없습니다. 일주일에 한 번, 30분이면 충분합니다."),
+  ).toBeVisible();
+  const steps = review.getByTestId("review-step");
+  await expect(steps.nth(0)).toContainText("1개 남았습니다. 하나씩 무엇을 할지 정하세요.");
+  await expect(steps.nth(0)).not.toContainText("✓");
+  await expect(steps.nth(3)).toContainText("진행 중인 프로젝트마다 바로 할 일이 있습니다.");
+  await expect(steps.nth(3)).toContainText("✓");
+  await steps.nth(1).getByRole("checkbox").check();
+  await review.getByRole("button", { name: "검토 완료" }).click();
+  await expect(page.getByRole("status")).toContainText("주간 검토를 마쳤습니다. 수고하셨어요!");
+  await expect(review.getByText(/^마지막 검토: \d{4}-\d{2}-\d{2} \(오늘\)$/)).toBeVisible();
+  await expect(steps.nth(1).getByRole("checkbox")).not.toBeChecked();
+  await expect(side.getByText("주간 검토를 할 때가 됐습니다")).toHaveCount(0);
+});
+
 test("the chart shows units and people, searches, and exports CSV through the save dialog", async ({ open }) => {
   const page = await open({ ...base, defaults: { ...base.defaults, save_org_export: { ok: true } } });
   await page.getByRole("button", { name: "조직도" }).click();
