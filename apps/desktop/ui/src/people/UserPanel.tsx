@@ -1,7 +1,9 @@
 import { useRef, useState } from "react";
 import { PhotoEditor, type PhotoHandle } from "./PhotoEditor";
 import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
+import { myPermissions, workspace } from "../store/workspace";
+import { has } from "../model/permissions";
+import { McpDialog } from "./McpDialog";
 import type { Member } from "../model/types";
 import { errorText } from "../work/nav";
 import { unitPath } from "./org";
@@ -15,7 +17,7 @@ import {
   statusAction,
   type Expiry,
 } from "./status";
-import { ME as T } from "./texts";
+import { ME as T, MCP } from "./texts";
 import { Menu } from "../work/Menu";
 
 function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
@@ -213,7 +215,8 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
 export function UserPanel() {
   const me = useStore(workspace, (s) => (s.me ? s.members[s.me.user.id] : undefined));
   const [menu, setMenu] = useState(false);
-  const [dialog, setDialog] = useState<"status" | "profile" | null>(null);
+  const mcp = useStore(workspace, (s) => has(myPermissions(s), "USE_MCP"));
+  const [dialog, setDialog] = useState<"status" | "profile" | "mcp" | null>(null);
   if (!me) return null;
   const status = me.profile.status;
   const hasStatus = !!(status?.text || status?.emoji);
@@ -232,12 +235,14 @@ export function UserPanel() {
               run: () => void saveStatus({ kind: "clear" }).catch(() => undefined),
               shown: hasStatus,
             },
+            { label: MCP.menu, run: () => setDialog("mcp"), shown: mcp },
             { label: T.editProfile, run: () => setDialog("profile") },
           ]}
         />
       )}
       {dialog === "status" && <StatusDialog me={me} onClose={() => setDialog(null)} />}
       {dialog === "profile" && <ProfileDialog me={me} onClose={() => setDialog(null)} />}
+      {dialog === "mcp" && <McpDialog me={me} onClose={() => setDialog(null)} />}
     </div>
   );
 }

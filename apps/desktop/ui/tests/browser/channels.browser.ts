@@ -249,3 +249,65 @@ test("privacy changes explain themselves first and a deleted channel leaves the 
   await expect(page.locator(`[data-testid="sidebar-item"][data-channel-id="${GEN}"]`)).toHaveCount(0);
   expect(await requests(page, "delete_channel")).toEqual([{ channelId: GEN }]);
 });
+
+test("a personal MCP key shows once with its address and command, and is found nowhere after the dialog closes", async ({
+  open,
+}) => {
+  const KEY = "qmk_live_5f0c2a9e7b1d4c38a6e2f9b0d1c7e4a3";
+  const other = {
+    id: "0190a1b2-3000-4000-8000-000000000001",
+    client: "mobile",
+    integrations: true,
+    admin: false,
+    issued_at: "2026-05-02T01:00:00Z",
+    last_used_at: null,
+  };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /users/@me/mcp": [
+        { answer: { current: null, others: [other] } },
+        { answer: { current: { integrations: true, admin: true }, others: [other] } },
+      ],
+      "POST /users/@me/mcp": [{ answer: { token: KEY } }],
+    },
+  });
+  const logged: string[] = [];
+  page.on("console", (m) => logged.push(m.text()));
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "개인 MCP 연결…" }).click();
+  const dialog = page.getByRole("dialog", { name: "개인 MCP 연결" });
+  await expect(dialog.getByRole("status")).toHaveText(
+    "이 로그인에 발급된 키는 없습니다. 다른 로그인에서 발급한 키 1개는 아래에 있습니다.",
+  );
+  await expect(dialog.getByText("모바일 앱 · 채팅과 연동 관리")).toBeVisible();
+  await expect(dialog.getByText("2026-05-02 발급 · 사용 기록 없음")).toBeVisible();
+  const address = await dialog.getByLabel("원격 MCP 주소 (Streamable HTTP)").inputValue();
+  expect(address).toMatch(/^https?:\/\/[^/].*[^/]\/mcp$/);
+
+  // administration implies the integrations scope
+  await dialog.getByLabel("워크스페이스 관리 허용 (연동 관리 포함)").check();
+  await expect(dialog.getByLabel("웹훅·저장소 연동 관리 허용")).toBeChecked();
+  await dialog.getByRole("button", { name: "이 로그인용 키 새로 발급" }).click();
+  await expect(dialog.getByLabel("개인 MCP 키 · 이 창을 닫으면 키를 다시 볼 수 없습니다.")).toHaveValue(KEY);
+  await expect(dialog.getByLabel("Claude Code에 바로 추가하는 명령 (키 포함)")).toHaveValue(
+    `claude mcp add --transport http de-vidov ${address} --header "Authorization: Bearer ${KEY}"`,
+  );
+  await expect(dialog.getByRole("status")).toHaveText(
+    "이 로그인의 키 · 워크스페이스 관리 포함. 재발급하면 기존 키는 즉시 해제됩니다.",
+  );
+  const posts = (await requests(page, "api_call")).filter((a) => a.method === "POST" && a.path === "/users/@me/mcp");
+  expect(posts.map((a) => a.query)).toEqual([{ integrations: true, admin: true }]);
+
+  await dialog.getByRole("button", { name: "닫기" }).click();
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "개인 MCP 연결…" }).click();
+  await expect(dialog.getByRole("button", { name: "키 재발급" })).toBeVisible();
+  await expect(dialog.getByTestId("mcp-key")).toHaveCount(0);
+  const found = await page.evaluate((key) => {
+    const stored = [localStorage, sessionStorage].flatMap((s) => Object.keys(s).map((k) => k + (s.getItem(k) ?? "")));
+    return document.documentElement.outerHTML.includes(key) || stored.some((v) => v.includes(key));
+  }, KEY);
+  expect(found).toBe(false);
+  expect(logged.filter((l) => l.includes(KEY))).toEqual([]);
+});
