@@ -13,7 +13,9 @@ import {
   gtd,
   loadGtd,
   reviewDue,
+  taskToProject,
   type GtdState,
+  type Project,
   type Task,
   type TaskStatus,
 } from "./tasks";
@@ -55,7 +57,43 @@ function MoveNext({ t, tags }: { t: Task; tags: string[] }) {
   );
 }
 
-function TaskRow({ t, tags }: { t: Task; tags: string[] }) {
+function ToProject({ t, projects, open }: { t: Task; projects: Project[]; open: (id: string) => void }) {
+  return (
+    <span className="qm-user-panel">
+      <MenuButton
+        aria-label={T.toProject}
+        items={[
+          {
+            label: T.newFromTask,
+            run: () =>
+              void taskToProject(t, failed)
+                .then((p) => {
+                  open(p.id);
+                  gtd.set({ toast: T.projectMade });
+                })
+                .catch((e: unknown) => gtd.set({ toast: failed(e) })),
+          },
+          { label: T.addToExisting, shown: projects.length > 0 },
+          ...projects.map((p) => ({
+            label: p.name,
+            run: () => void changeTask(t.id, { status: "next", project_id: p.id }, failed),
+          })),
+        ]}
+      >
+        {T.toProject}
+      </MenuButton>
+    </span>
+  );
+}
+
+interface RowContext {
+  tags: string[];
+  /** The active projects an inbox task can join. */
+  projects: Project[];
+  openProject: (id: string) => void;
+}
+
+function TaskRow({ t, ctx: { tags, projects, openProject } }: { t: Task; ctx: RowContext }) {
   const done = t.status === "done";
   return (
     <li className="qm-task" data-testid="task" data-task-id={t.id} data-status={t.status}>
@@ -77,6 +115,7 @@ function TaskRow({ t, tags }: { t: Task; tags: string[] }) {
           <button type="button" onClick={() => void changeTask(t.id, { status: "someday" }, failed)}>
             {T.moveSomeday}
           </button>
+          <ToProject t={t} projects={projects} open={openProject} />
           <button type="button" onClick={() => void changeTask(t.id, { status: "done" }, failed)}>
             {T.twoMinutes}
           </button>
@@ -166,6 +205,15 @@ export function TasksView() {
   const project = page.startsWith("project:") ? state?.projects.find((p) => `project:${p.id}` === page) : undefined;
   const shown = list ? tasks.filter((t) => inList(t, list)) : [];
   const tags = useMemo(() => suggestedTags(tasks), [tasks]);
+  const projects = state?.projects;
+  const ctx = useMemo<RowContext>(
+    () => ({
+      tags,
+      projects: (projects ?? []).filter((p) => p.status === "active"),
+      openProject: (id) => setPage(`project:${id}`),
+    }),
+    [tags, projects],
+  );
   return (
     <section className="qm-view qm-tasks" aria-label={T.title}>
       <nav className="qm-side-list" aria-label={T.title}>
@@ -202,7 +250,7 @@ export function TasksView() {
         {state && shown.length === 0 && list === "inbox" && <p className="qm-empty">{T.inboxEmpty}</p>}
         <ul className="qm-list">
           {shown.map((t) => (
-            <TaskRow key={t.id} t={t} tags={tags} />
+            <TaskRow key={t.id} t={t} ctx={ctx} />
           ))}
         </ul>
         {state && page === "review" && (
@@ -213,7 +261,7 @@ export function TasksView() {
             key={project.id}
             project={project}
             tasks={tasks}
-            row={(t) => <TaskRow key={t.id} t={t} tags={tags} />}
+            row={(t) => <TaskRow key={t.id} t={t} ctx={ctx} />}
             onGone={() => setPage("inbox")}
           />
         )}

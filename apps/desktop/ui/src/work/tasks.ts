@@ -1,5 +1,6 @@
 import { api, path } from "../contract/api";
 import { createStore } from "../store/store";
+import { TASKS } from "./texts";
 
 // The task state of the GTD views: loaded whole, changed optimistically, and put back when
 // the server refuses a change.
@@ -140,4 +141,11 @@ export async function addProjectTask(projectId: string, title: string): Promise<
 export async function finishReview(): Promise<void> {
   const s = await api<Partial<GtdState> | null>("POST", "/gtd/review");
   applyState(s);
+}
+
+/** Turns a task into a project of its title and notes; the task goes once the project exists. */
+export async function taskToProject(t: Task, failed: (e: unknown) => string): Promise<Project> {
+  const p = await createProject(t.title.trim() || TASKS.untitled, t.notes ?? "");
+  await deleteTask(t.id, failed);
+  return p;
 }

@@ -80,6 +80,10 @@ export const TASKS = {
   thisWeek: "이번 주 일정",
   finishReview: "검토 완료",
   reviewed: "주간 검토를 마쳤습니다. 수고하셨어요!",
+  toProject: "프로젝트로",
+  newFromTask: "이 일을 새 프로젝트로 만들기",
+  addToExisting: "기존 프로젝트에 바로 할 일로 추가",
+  projectMade: "프로젝트를 만들었습니다. 먼저 할 일을 추가해 보세요.",
 } as const;
 
 export const SIMPLE = {

@@ -448,6 +448,48 @@ test("a new project gets its first next task, and a finished weekly review takes
   await expect(side.getByText("주간 검토를 할 때가 됐습니다")).toHaveCount(0);
 });
 
+test("an inbox task becomes a project of its title and notes, or joins an active project as a next task", async ({
+  open,
+}) => {
+  const project = { id: P1, name: "견적서 보내기", notes: "세 곳 비교", status: "active" };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /gtd": ok({
+        tasks: [{ ...task(T1, "견적서 보내기", "inbox"), notes: "세 곳 비교" }, task(T2, "회의록 정리", "inbox")],
+        projects: [],
+        last_review_at: null,
+      }),
+      "POST /gtd/projects": ok(project),
+      [`DELETE /gtd/tasks/${T1}`]: ok(null),
+      [`PATCH /gtd/tasks/${T2}`]: ok({ ...task(T2, "회의록 정리", "next"), project_id: P1 }),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "할 일" }).click();
+  const first = page.locator(`[data-task-id="${T1}"]`);
+  await first.getByRole("button", { name: "프로젝트로" }).click();
+  await first.getByRole("menuitem", { name: "이 일을 새 프로젝트로 만들기" }).click();
+  await expect(page.getByRole("status")).toContainText("프로젝트를 만들었습니다. 먼저 할 일을 추가해 보세요.");
+  await expect(page.getByRole("region", { name: "견적서 보내기" })).toBeVisible();
+  expect((await apiCalls(page, "POST", "/gtd/projects")).map((a) => a.body)).toEqual([
+    { name: "견적서 보내기", notes: "세 곳 비교", status: "active" },
+  ]);
+  expect(await apiCalls(page, "DELETE", `/gtd/tasks/${T1}`)).toHaveLength(1);
+
+  await page
+    .getByRole("navigation", { name: "할 일" })
+    .getByRole("button", { name: /^수집함/ })
+    .click();
+  await expect(page.locator(`[data-task-id="${T1}"]`)).toHaveCount(0);
+  const second = page.locator(`[data-task-id="${T2}"]`);
+  await second.getByRole("button", { name: "프로젝트로" }).click();
+  await second.getByRole("menuitem", { name: "견적서 보내기" }).click();
+  await expect(second).toHaveCount(0);
+  expect((await apiCalls(page, "PATCH", `/gtd/tasks/${T2}`)).map((a) => a.body)).toEqual([
+    { status: "next", project_id: P1, completed_at: null },
+  ]);
+});
+
 test("the chart shows units and people, searches, and exports CSV through the save dialog", async ({ open }) => {
   const page = await open({ ...base, defaults: { ...base.defaults, save_org_export: { ok: true } } });
   await page.getByRole("button", { name: "조직도" }).click();
