@@ -18,6 +18,32 @@ const stamp = (iso: string) => {
   return Number.isNaN(d.getTime()) ? iso : d.toLocaleString("ko-KR");
 };
 
+/** Saves the document's original file through the shell. */
+export function DownloadOriginal({ doc, disabled = false }: { doc: Doc; disabled?: boolean }) {
+  const [error, setError] = useState<string | null>(null);
+  return (
+    <>
+      <button
+        type="button"
+        disabled={disabled}
+        onClick={() => {
+          setError(null);
+          const { id, filename, size } = doc;
+          commands
+            .download_attachment({
+              attachment: { id, filename: filename ?? "", size, content_type: doc.content_type ?? "" },
+              library: true,
+            })
+            .catch((e: unknown) => setError(errorText(e)));
+        }}
+      >
+        {T.downloadOriginal}
+      </button>
+      {error && <span role="alert">{error}</span>}
+    </>
+  );
+}
+
 function DocForm({ doc, onSaved, onCancel }: { doc: Doc; onSaved: (d: Doc) => void; onCancel: () => void }) {
   const [form, setForm] = useState<DocEdit>({
     title: doc.title,
@@ -94,7 +120,6 @@ export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: 
   const [error, setError] = useState<string | null>(null);
   const [editing, setEditing] = useState(false);
   const [changed, setChanged] = useState(false);
-  const [download, setDownload] = useState<string | null>(null);
 
   const processing = doc === null || doc.status === "processing";
   useEffect(() => {
@@ -149,24 +174,7 @@ export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: 
           {doc.filename && (
             <p data-testid="library-file-line">
               <b>{doc.filename}</b> <span className="qm-hint">{sizeText(doc.size)}</span>
-              {!kept && <span className="qm-tag">{T.notKept}</span>}{" "}
-              <button
-                type="button"
-                disabled={!kept}
-                onClick={() => {
-                  setDownload(null);
-                  const { id: docId, filename, size } = doc;
-                  commands
-                    .download_attachment({
-                      attachment: { id: docId, filename: filename ?? "", size, content_type: doc.content_type ?? "" },
-                      library: true,
-                    })
-                    .catch((e: unknown) => setDownload(errorText(e)));
-                }}
-              >
-                {T.downloadOriginal}
-              </button>
-              {download && <span role="alert">{download}</span>}
+              {!kept && <span className="qm-tag">{T.notKept}</span>} <DownloadOriginal doc={doc} disabled={!kept} />
             </p>
           )}
           {editing ? (

@@ -4,7 +4,10 @@ import { errorText } from "../work/nav";
 import { relativeTime } from "../work/relativeTime";
 import { type Doc } from "./docs";
 import { choose, sizeText, type Pending } from "./files";
-import { LibraryDetail } from "./LibraryDetail";
+import { DownloadOriginal, LibraryDetail } from "./LibraryDetail";
+import { useStore } from "../store/store";
+import { myPermissions, workspace } from "../store/workspace";
+import { has } from "../model/permissions";
 import { CategoryOptions } from "./CategoryOptions";
 import { ACCEPT, categoryLabel, T } from "./texts";
 import { uploadKnowledgeFile } from "./upload";
@@ -169,6 +172,7 @@ export function LibraryView() {
   const [filter, setFilter] = useState("all");
   const [registering, setRegistering] = useState(false);
   const [open, setOpen] = useState<string | null>(null);
+  const manager = useStore(workspace, (s) => has(myPermissions(s), "MANAGE_KNOWLEDGE"));
 
   const load = useCallback((query: string) => {
     api<Doc[]>("GET", "/ai/knowledge", { query: { q: query || null }, rawQuery: false })
@@ -196,9 +200,11 @@ export function LibraryView() {
     <section className="qm-view" aria-label={T.title}>
       <header className="qm-view-head">
         <h1>{T.title}</h1>
-        <button type="button" onClick={() => setRegistering(true)}>
-          {T.register}
-        </button>
+        {manager && (
+          <button type="button" onClick={() => setRegistering(true)}>
+            {T.register}
+          </button>
+        )}
       </header>
       <div className="qm-toolbar" aria-label={T.list}>
         <input
@@ -230,6 +236,7 @@ export function LibraryView() {
             <span className="qm-hint">{relativeTime(d.updated_at, Date.now())}</span>
             {d.status === "processing" && <span className="qm-tag">{T.indexing}</span>}
             {d.status === "failed" && <span className="qm-tag">{T.extractFailed}</span>}
+            {d.filename && <DownloadOriginal doc={d} />}
           </li>
         ))}
       </ul>

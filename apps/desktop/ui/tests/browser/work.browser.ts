@@ -132,6 +132,18 @@ test("a library document's detail waits for its text, edits only what changed an
   await expect(page.getByRole("dialog", { name: "국내 출장 규정" })).toBeVisible();
   const patches = await apiCalls(page, "PATCH", `/ai/knowledge/${DOC}`);
   expect(patches.map((a) => a.body)).toEqual([{ title: "국내 출장 규정" }]);
+
+  const lists = (await apiCalls(page, "GET", "/ai/knowledge")).length;
+  const asked: string[] = [];
+  page.on("dialog", (d) => {
+    asked.push(d.message());
+    void d.accept();
+  });
+  await page.getByRole("dialog", { name: "국내 출장 규정" }).getByRole("button", { name: "삭제" }).click();
+  await expect(page.getByRole("dialog", { name: "국내 출장 규정" })).toHaveCount(0);
+  expect(asked).toEqual(["원본과 본문을 삭제할까요?"]);
+  expect(await apiCalls(page, "DELETE", `/ai/knowledge/${DOC}`)).toHaveLength(1);
+  await expect.poll(async () => (await apiCalls(page, "GET", "/ai/knowledge")).length).toBe(lists + 1);
 });
 
 test("a notice is read once, and a new one saves with its attachment in Base64", async ({ open }) => {
