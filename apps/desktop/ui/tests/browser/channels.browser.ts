@@ -270,6 +270,7 @@ test("a personal MCP key shows once with its address and command, and is found n
         { answer: { current: { integrations: true, admin: true }, others: [other] } },
       ],
       "POST /users/@me/mcp": [{ answer: { token: KEY } }],
+      [`DELETE /users/@me/mcp/${other.id}`]: [{ error: { message: "not found" } }],
     },
   });
   const logged: string[] = [];
@@ -310,4 +311,15 @@ test("a personal MCP key shows once with its address and command, and is found n
   }, KEY);
   expect(found).toBe(false);
   expect(logged.filter((l) => l.includes(KEY))).toEqual([]);
+
+  // discarding a key that another sign-in already replaced says so and reads the list again
+  const gets = async () =>
+    (await requests(page, "api_call")).filter((a) => a.method === "GET" && a.path === "/users/@me/mcp").length;
+  const before = await gets();
+  page.on("dialog", (d) => void d.accept());
+  await dialog.getByRole("button", { name: "폐기" }).click();
+  await expect(dialog.getByRole("alert")).toHaveText(
+    "이미 폐기되었거나 다시 발급된 키입니다. 목록을 새로 불러왔습니다.",
+  );
+  await expect.poll(gets).toBe(before + 1);
 });
