@@ -13,7 +13,9 @@ import {
   EXPIRY_LABELS,
   PRESETS,
   saveProfile,
+  pageTimeZone,
   saveStatus,
+  timeZones,
   statusAction,
   type Expiry,
 } from "./status";
@@ -116,7 +118,9 @@ type ProfileForm = Record<
   | "work_hours"
   | "bio"
   | "phone"
-  | "mobile",
+  | "mobile"
+  | "timezone"
+  | "avatar_url",
   string
 >;
 
@@ -144,7 +148,14 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
     bio: str(p.bio),
     phone: str(p.phone),
     mobile: str(p.mobile),
+    timezone: str(p.timezone) || pageTimeZone(),
+    avatar_url: str(me.user.avatar_url),
   }));
+  const [zones] = useState(() => {
+    const all = timeZones();
+    return all.includes(before.timezone) ? all : [before.timezone, ...all];
+  });
+  const [editingPhoto, setEditingPhoto] = useState(false);
   const [form, setForm] = useState(before);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -167,7 +178,7 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   return (
     <div className="qm-modal" role="dialog" aria-label={T.profileTitle}>
       <h2>{T.profileTitle}</h2>
-      <PhotoEditor handle={photo} />
+      <PhotoEditor handle={photo} onEditing={setEditingPhoto} />
       {input("display_name", T.displayName, 64)}
       {FIELDS.slice(0, 1).map(([k, l, m, h]) => input(k, l, m, h))}
       {placed ? (
@@ -183,6 +194,17 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
       {FIELDS.slice(1, 5).map(([k, l, m, h]) => input(k, l, m, h))}
       {FIELDS.slice(5).map(([k, l, m, h]) => input(k, l, m, h))}
       <p className="qm-hint">{T.contactHint}</p>
+      <label>
+        {T.timezone}
+        <select value={form.timezone} onChange={(e) => setForm({ ...form, timezone: e.currentTarget.value })}>
+          {zones.map((z) => (
+            <option key={z} value={z}>
+              {z}
+            </option>
+          ))}
+        </select>
+      </label>
+      {!editingPhoto && input("avatar_url", T.avatarUrl, 2048)}
       {error && <p role="alert">{error}</p>}
       <footer>
         <button type="button" disabled={busy} onClick={onClose}>
@@ -195,7 +217,9 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
           onClick={() => {
             setBusy(true);
             const avatar = photo.current?.dataUrl() ?? null;
-            const changes = changedFields(before, { ...form, display_name: form.display_name.trim() });
+            const next = { ...form, display_name: form.display_name.trim(), avatar_url: form.avatar_url.trim() };
+            // a photo being edited replaces the address
+            const changes = changedFields(before, avatar ? { ...next, avatar_url: before.avatar_url } : next);
             saveProfile(avatar ? { ...changes, avatar } : changes)
               .then(onClose)
               .catch((e: unknown) => {

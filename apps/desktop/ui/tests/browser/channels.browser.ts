@@ -201,8 +201,11 @@ test("a chosen photo is sent as a 320 × 320 JPEG under avatar", async ({ open }
   const profile = page.getByRole("dialog", { name: "프로필 편집" });
   await profile.getByLabel("사진 선택").setInputFiles({ name: "me.gif", mimeType: "image/gif", buffer: png });
   await expect(profile.getByRole("alert")).toHaveText("JPG, PNG 또는 WebP 사진을 선택해 주세요.");
+  await expect(profile.getByLabel("프로필 사진 URL")).toBeVisible();
   await profile.getByLabel("사진 선택").setInputFiles({ name: "me.png", mimeType: "image/png", buffer: png });
   await expect(profile.getByTestId("photo-crop")).toBeVisible();
+  // the address field goes while a photo is edited
+  await expect(profile.getByLabel("프로필 사진 URL")).toHaveCount(0);
   await profile.getByRole("button", { name: "저장" }).click();
   await expect(profile).toHaveCount(0);
   const [patch] = (await requests(page, "api_call")).filter((a) => a.method === "PATCH");
@@ -219,6 +222,24 @@ test("a chosen photo is sent as a 320 × 320 JPEG under avatar", async ({ open }
     avatar,
   );
   expect(size).toEqual([320, 320]);
+});
+
+test("the profile's time zone and photo address are sent when changed", async ({ open }) => {
+  const me = ((ready as any).d.members as any[]).find((m) => m.user.id === ME);
+  const page = await open({ ...base, routes: { "PATCH /users/@me/profile": [{ answer: me }] } });
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "프로필 편집…" }).click();
+  const profile = page.getByRole("dialog", { name: "프로필 편집" });
+  const zone = profile.getByLabel("시간대");
+  const own = await zone.inputValue();
+  expect(own).not.toBe("");
+  const other = own === "Europe/Berlin" ? "Asia/Tokyo" : "Europe/Berlin";
+  await zone.selectOption(other);
+  await profile.getByLabel("프로필 사진 URL").fill(" https://photos.example/me.png ");
+  await profile.getByRole("button", { name: "저장" }).click();
+  await expect(profile).toHaveCount(0);
+  const patches = (await requests(page, "api_call")).filter((a) => a.method === "PATCH");
+  expect(patches.map((a) => a.body)).toEqual([{ timezone: other, avatar_url: "https://photos.example/me.png" }]);
 });
 
 test("privacy changes explain themselves first and a deleted channel leaves the sidebar", async ({ open }) => {
