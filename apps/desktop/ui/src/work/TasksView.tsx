@@ -57,6 +57,41 @@ function MoveNext({ t, tags }: { t: Task; tags: string[] }) {
   );
 }
 
+/** Asks what the task waits for, then moves it to the waiting list (an empty answer stores none). */
+function ToWaiting({ t }: { t: Task }) {
+  const [asking, setAsking] = useState(false);
+  const [who, setWho] = useState("");
+  const move = () => {
+    setAsking(false);
+    void changeTask(t.id, { status: "waiting", waiting_for: who.trim() || null }, failed);
+  };
+  if (!asking)
+    return (
+      <button type="button" onClick={() => setAsking(true)}>
+        {T.wait}
+      </button>
+    );
+  return (
+    <span>
+      <input
+        aria-label={T.waitingFor}
+        placeholder={T.waitingHint}
+        maxLength={300}
+        autoFocus
+        value={who}
+        onChange={(e) => setWho(e.currentTarget.value)}
+        onKeyDown={(e) => {
+          if (e.key === "Enter" && !e.nativeEvent.isComposing) move();
+          if (e.key === "Escape") setAsking(false);
+        }}
+      />
+      <button type="button" onClick={move}>
+        {T.toWaiting}
+      </button>
+    </span>
+  );
+}
+
 function ToProject({ t, projects, open }: { t: Task; projects: Project[]; open: (id: string) => void }) {
   return (
     <span className="qm-user-panel">
@@ -112,6 +147,7 @@ function TaskRow({ t, ctx: { tags, projects, openProject } }: { t: Task; ctx: Ro
       {t.status === "inbox" && (
         <>
           <MoveNext t={t} tags={tags} />
+          <ToWaiting t={t} />
           <button type="button" onClick={() => void changeTask(t.id, { status: "someday" }, failed)}>
             {T.moveSomeday}
           </button>

@@ -502,6 +502,37 @@ test("an inbox task becomes a project of its title and notes, or joins an active
   ]);
 });
 
+test("an inbox task moves to waiting with what it waits for, or with nothing when left empty", async ({ open }) => {
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /gtd": ok({
+        tasks: [task(T1, "견적서 받기", "inbox"), task(T2, "회의록 정리", "inbox")],
+        projects: [],
+        last_review_at: null,
+      }),
+      [`PATCH /gtd/tasks/${T1}`]: ok({ ...task(T1, "견적서 받기", "waiting"), waiting_for: "김대리 견적서 회신" }),
+      [`PATCH /gtd/tasks/${T2}`]: ok(task(T2, "회의록 정리", "waiting")),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "할 일" }).click();
+  for (const [id, who] of [
+    [T1, " 김대리 견적서 회신 "],
+    [T2, "  "],
+  ] as const) {
+    const row = page.locator(`[data-task-id="${id}"]`);
+    await row.getByRole("button", { name: "대기" }).click();
+    await row.getByLabel("누구(무엇)를 기다리나요?").fill(who);
+    await row.getByRole("button", { name: "대기로 옮기기" }).click();
+    await expect(row).toHaveCount(0);
+  }
+  const bodies = [T1, T2].map(async (id) => (await apiCalls(page, "PATCH", `/gtd/tasks/${id}`)).map((a) => a.body));
+  expect(await Promise.all(bodies)).toEqual([
+    [{ status: "waiting", waiting_for: "김대리 견적서 회신", completed_at: null }],
+    [{ status: "waiting", waiting_for: null, completed_at: null }],
+  ]);
+});
+
 test("the chart shows units and people, searches, and exports CSV through the save dialog", async ({ open }) => {
   const page = await open({ ...base, defaults: { ...base.defaults, save_org_export: { ok: true } } });
   await page.getByRole("button", { name: "조직도" }).click();
