@@ -1,35 +1,27 @@
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { errorText } from "../work/nav";
-import { loadFolders, reloadFolders } from "../workspace/folderStore";
+import { DEFAULT_RULES, type FolderRules } from "../workspace/folders";
+import { archiveChannel, folderStore, loadFolders, setFolderRules } from "../workspace/folderStore";
 import { affected, filterRows, managerRows, type Action, type Filters, type Row, type Sort } from "./manager";
-import {
-  DEFAULT_RULES,
-  foldersKey,
-  loadRules,
-  loadUsage,
-  rulesToSave,
-  saveRules,
-  setArchived,
-  type TidyRules,
-} from "./tidy";
+import { RULE_MAX, rulesToSave } from "./tidy";
 import { MANAGER as T } from "./texts";
 
 const dateText = (ms: number | null) => (ms === null ? T.never : new Date(ms).toISOString().slice(0, 10));
 
-function TidySettings({ storageKey }: { storageKey: string }) {
-  const [saved, setSaved] = useState<TidyRules>(() => loadRules(localStorage, storageKey));
-  const [form, setForm] = useState<TidyRules>(saved);
+function TidySettings() {
+  const saved = useStore(folderStore, (s) => s.rules);
+  const [form, setForm] = useState<FolderRules>(saved);
   const [note, setNote] = useState<string | null>(null);
-  const num = (k: keyof Omit<TidyRules, "enabled">, label: string) => (
+  const num = (k: keyof Omit<FolderRules, "enabled">, label: string) => (
     <label>
       {label}
       <input
         type="number"
         min={1}
-        max={9999}
+        max={RULE_MAX}
         value={form[k]}
         disabled={!form.enabled}
         onChange={(e) => {
@@ -65,10 +57,7 @@ function TidySettings({ storageKey }: { storageKey: string }) {
               setNote(r.error);
               return;
             }
-            loadFolders();
-            setNote(saveRules(localStorage, storageKey, r.rules) ? T.saved : T.storageFailed);
-            reloadFolders();
-            setSaved(r.rules);
+            setNote(setFolderRules(r.rules) ? T.saved : T.storageFailed);
             setForm(r.rules);
           }}
         >
@@ -84,10 +73,7 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
   const channels = useStore(workspace, (s) => s.channels);
   const reads = useStore(workspace, (s) => s.reads);
   const sections = useStore(workspace, (s) => s.sections);
-  const server = useStore(workspace, (s) => s.serverUrl);
-  const userId = useStore(workspace, (s) => s.me?.user.id ?? "");
-  const key = foldersKey(server, userId);
-  const [usageRev, setUsageRev] = useState(0);
+  const usage = useStore(folderStore, (s) => s.usage);
   const [tab, setTab] = useState<"rows" | "tidy">("rows");
   const [filters, setFilters] = useState<Filters>({ q: "", kind: "all", idle: 0, sort: "activity" });
   const [picked, setPicked] = useState<Set<string>>(new Set());
@@ -96,8 +82,7 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
   const [progress, setProgress] = useState<string | null>(null);
   const [failures, setFailures] = useState<string[]>([]);
 
-  // usageRev changes when this dialog changed what local storage holds
-  const usage = useMemo(() => (usageRev >= 0 ? loadUsage(localStorage, key) : {}), [key, usageRev]);
+  useEffect(loadFolders, []);
   const rows = useMemo(() => {
     return managerRows(
       Object.values(channels),
@@ -117,17 +102,10 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
     setConfirmLeave(null);
     setFailures([]);
     if (action === "archive" || action === "restore") {
-      // the sidebar's folder store holds the same record: it reads it again after the write
-      loadFolders();
-      const ok = setArchived(
-        localStorage,
-        key,
+      const ok = archiveChannel(
         list.map((r) => r.channel.id),
         action === "archive",
-        Date.now(),
       );
-      reloadFolders();
-      setUsageRev((n) => n + 1);
       setProgress(ok ? T.done(list.length, 0) : T.storageFailed);
       setPicked(new Set());
       return;
@@ -166,7 +144,7 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
         </button>
       </div>
       {tab === "tidy" ? (
-        <TidySettings storageKey={key} />
+        <TidySettings />
       ) : (
         <div role="tabpanel" aria-label={T.joined(rows.length)}>
           <div className="qm-toolbar">

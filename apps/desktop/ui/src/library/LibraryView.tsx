@@ -2,19 +2,15 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { api } from "../contract/api";
 import { errorText } from "../work/nav";
 import { relativeTime } from "../work/relativeTime";
+import { type Doc } from "./docs";
 import { choose, sizeText, type Pending } from "./files";
-import { ACCEPT, CATEGORIES, categoryLabel, T } from "./texts";
+import { DownloadOriginal, LibraryDetail } from "./LibraryDetail";
+import { useStore } from "../store/store";
+import { myPermissions, workspace } from "../store/workspace";
+import { has } from "../model/permissions";
+import { CategoryOptions } from "./CategoryOptions";
+import { ACCEPT, categoryLabel, T } from "./texts";
 import { uploadKnowledgeFile } from "./upload";
-
-interface Doc {
-  id: string;
-  title: string;
-  category: string;
-  filename: string | null;
-  size: number;
-  status: "processing" | "ready" | "failed";
-  updated_at: string;
-}
 
 const SEARCH_LIMIT = 200;
 const SEARCH_DELAY_MS = 220;
@@ -104,11 +100,7 @@ function Register({ filter, onClose }: { filter: string; onClose: (changed: bool
               }}
             >
               {categories.size > 1 && <option value="">{T.mixed}</option>}
-              {CATEGORIES.map(([k, l]) => (
-                <option key={k} value={k}>
-                  {l}
-                </option>
-              ))}
+              <CategoryOptions />
             </select>
           </label>
           <ul className="qm-list">
@@ -128,11 +120,7 @@ function Register({ filter, onClose }: { filter: string; onClose: (changed: bool
                   disabled={running}
                   onChange={(e) => update(i, { category: e.currentTarget.value })}
                 >
-                  {CATEGORIES.map(([k, l]) => (
-                    <option key={k} value={k}>
-                      {l}
-                    </option>
-                  ))}
+                  <CategoryOptions />
                 </select>
                 <span>
                   {p.state === "running"
@@ -183,6 +171,8 @@ export function LibraryView() {
   const [q, setQ] = useState("");
   const [filter, setFilter] = useState("all");
   const [registering, setRegistering] = useState(false);
+  const [open, setOpen] = useState<string | null>(null);
+  const manager = useStore(workspace, (s) => has(myPermissions(s), "MANAGE_KNOWLEDGE"));
 
   const load = useCallback((query: string) => {
     api<Doc[]>("GET", "/ai/knowledge", { query: { q: query || null }, rawQuery: false })
@@ -210,9 +200,11 @@ export function LibraryView() {
     <section className="qm-view" aria-label={T.title}>
       <header className="qm-view-head">
         <h1>{T.title}</h1>
-        <button type="button" onClick={() => setRegistering(true)}>
-          {T.register}
-        </button>
+        {manager && (
+          <button type="button" onClick={() => setRegistering(true)}>
+            {T.register}
+          </button>
+        )}
       </header>
       <div className="qm-toolbar" aria-label={T.list}>
         <input
@@ -225,11 +217,7 @@ export function LibraryView() {
         />
         <select aria-label={T.fieldCategory} value={filter} onChange={(e) => setFilter(e.currentTarget.value)}>
           <option value="all">{T.all}</option>
-          {CATEGORIES.map(([k, l]) => (
-            <option key={k} value={k}>
-              {l}
-            </option>
-          ))}
+          <CategoryOptions />
         </select>
         <button type="button" onClick={() => load(q.trim())}>
           {T.refresh}
@@ -240,14 +228,27 @@ export function LibraryView() {
       <ul className="qm-list">
         {shown.map((d) => (
           <li key={d.id} data-testid="library-doc">
-            <span className="qm-tag">{categoryLabel(d.category)}</span> <b>{d.title}</b>{" "}
+            <span className="qm-tag">{categoryLabel(d.category)}</span>{" "}
+            <button type="button" className="qm-link" onClick={() => setOpen(d.id)}>
+              {d.title}
+            </button>{" "}
             <span>{d.filename ?? T.bodyDoc}</span>{" "}
             <span className="qm-hint">{relativeTime(d.updated_at, Date.now())}</span>
             {d.status === "processing" && <span className="qm-tag">{T.indexing}</span>}
             {d.status === "failed" && <span className="qm-tag">{T.extractFailed}</span>}
+            {d.filename && <DownloadOriginal doc={d} />}
           </li>
         ))}
       </ul>
+      {open && (
+        <LibraryDetail
+          id={open}
+          onClose={(changed) => {
+            setOpen(null);
+            if (changed) load(q.trim());
+          }}
+        />
+      )}
       {registering && (
         <Register
           filter={filter}

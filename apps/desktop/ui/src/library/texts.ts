@@ -35,6 +35,20 @@ export const T = {
   noMatch: "검색 조건에 맞는 자료가 없습니다.",
   none: "아직 등록된 자료가 없습니다.",
   all: "전체",
+  detail: "상세 정보",
+  modified: " 수정",
+  edit: "자료 수정",
+  editButton: "수정",
+  delete: "삭제",
+  confirmDelete: "원본과 본문을 삭제할까요?",
+  notKept: "원본 미보관",
+  downloadOriginal: "원본 다운로드",
+  reading: "검색할 본문을 읽고 있습니다…",
+  extracted: "검색용 본문입니다. 원본 파일과 내용이나 서식이 다를 수 있습니다.",
+  fieldBody: "검색 및 AI 답변용 본문",
+  bodyKeepsOriginal: "본문을 수정해도 첨부한 원본은 그대로 유지됩니다.",
+  cancel: "취소",
+  save: "저장",
 } as const;
 
 export const CATEGORIES = [

@@ -1,4 +1,4 @@
-import { useEditor, EditorContent, type Editor } from "@tiptap/react";
+import { useEditor, useEditorState, EditorContent, type Editor } from "@tiptap/react";
 import StarterKit from "@tiptap/starter-kit";
 import { TableCell, TableHeader, TableRow } from "@tiptap/extension-table";
 import Link from "@tiptap/extension-link";
@@ -26,6 +26,37 @@ interface Props {
 }
 
 const MIN_CELL_WIDTH = 80;
+const IMAGE_WIDTHS = ["25%", "50%", "75%", "100%"] as const;
+
+/** The widths a selected image can be shown at, kept in its title. */
+function ImageWidth({ editor }: { editor: Editor }) {
+  // the selection moves without a change to the body: follow it here
+  const current = useEditorState({
+    editor,
+    selector: ({ editor: e }) => (e.isActive("image") ? String(e.getAttributes("image").title ?? "") : null),
+  });
+  if (current === null) return null;
+  return (
+    <span role="group" aria-label={T.imageWidth}>
+      {T.imageWidth}
+      {IMAGE_WIDTHS.map((w) => (
+        <button
+          key={w}
+          type="button"
+          aria-pressed={current === w}
+          onMouseDown={(e) => e.preventDefault()}
+          onClick={() => {
+            // replacing the image's attributes replaces the node: select it again to keep the picker
+            const at = editor.state.selection.from;
+            editor.chain().focus().updateAttributes("image", { title: w }).setNodeSelection(at).run();
+          }}
+        >
+          {w}
+        </button>
+      ))}
+    </span>
+  );
+}
 
 function Toolbar({ editor }: { editor: Editor }) {
   const [table, setTable] = useState<{ rows: number; cols: number } | null>(null);
@@ -158,6 +189,7 @@ function Toolbar({ editor }: { editor: Editor }) {
             {label}
           </button>
         ))}
+      <ImageWidth editor={editor} />
     </div>
   );
 }

@@ -59,6 +59,7 @@ export const T = {
 export const RICH = {
   imageAlt: "이미지",
   imageFailed: "이미지를 불러올 수 없습니다.",
+  imageWidth: "이미지 너비",
   noImage: "첨부된 이미지가 없습니다.",
   toolbar: "공지 서식",
   style: "제목 스타일",

@@ -19,7 +19,14 @@ export interface PhotoHandle {
 }
 
 /** Chooses and crops a photo; the owner reads the result through `handle` when saving. */
-export function PhotoEditor({ handle }: { handle: React.RefObject<PhotoHandle | null> }) {
+export function PhotoEditor({
+  handle,
+  onEditing,
+}: {
+  handle: React.RefObject<PhotoHandle | null>;
+  /** Told whether a photo is being edited. */
+  onEditing?: (editing: boolean) => void;
+}) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const [img, setImg] = useState<ImageBitmap | null>(null);
   const [crop, setCrop] = useState<Crop>(INITIAL_CROP);
@@ -31,6 +38,7 @@ export function PhotoEditor({ handle }: { handle: React.RefObject<PhotoHandle | 
     const ctx = canvas.current?.getContext("2d");
     if (img && ctx) drawCrop(ctx, img, img.width, img.height, crop);
   }, [img, crop]);
+  useEffect(() => onEditing?.(img !== null), [img, onEditing]);
   useEffect(() => {
     handle.current = {
       dataUrl: () => (img && canvas.current ? canvas.current.toDataURL("image/jpeg", JPEG_QUALITY) : null),

@@ -1,7 +1,9 @@
 import { useRef, useState } from "react";
 import { PhotoEditor, type PhotoHandle } from "./PhotoEditor";
 import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
+import { myPermissions, workspace } from "../store/workspace";
+import { has } from "../model/permissions";
+import { McpDialog } from "./McpDialog";
 import type { Member } from "../model/types";
 import { errorText } from "../work/nav";
 import { unitPath } from "./org";
@@ -11,11 +13,13 @@ import {
   EXPIRY_LABELS,
   PRESETS,
   saveProfile,
+  pageTimeZone,
   saveStatus,
+  timeZones,
   statusAction,
   type Expiry,
 } from "./status";
-import { ME as T } from "./texts";
+import { ME as T, MCP } from "./texts";
 import { Menu } from "../work/Menu";
 
 function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
@@ -114,7 +118,9 @@ type ProfileForm = Record<
   | "work_hours"
   | "bio"
   | "phone"
-  | "mobile",
+  | "mobile"
+  | "timezone"
+  | "avatar_url",
   string
 >;
 
@@ -142,7 +148,14 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
     bio: str(p.bio),
     phone: str(p.phone),
     mobile: str(p.mobile),
+    timezone: str(p.timezone) || pageTimeZone(),
+    avatar_url: str(me.user.avatar_url),
   }));
+  const [zones] = useState(() => {
+    const all = timeZones();
+    return all.includes(before.timezone) ? all : [before.timezone, ...all];
+  });
+  const [editingPhoto, setEditingPhoto] = useState(false);
   const [form, setForm] = useState(before);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -165,7 +178,7 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   return (
     <div className="qm-modal" role="dialog" aria-label={T.profileTitle}>
       <h2>{T.profileTitle}</h2>
-      <PhotoEditor handle={photo} />
+      <PhotoEditor handle={photo} onEditing={setEditingPhoto} />
       {input("display_name", T.displayName, 64)}
       {FIELDS.slice(0, 1).map(([k, l, m, h]) => input(k, l, m, h))}
       {placed ? (
@@ -181,6 +194,17 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
       {FIELDS.slice(1, 5).map(([k, l, m, h]) => input(k, l, m, h))}
       {FIELDS.slice(5).map(([k, l, m, h]) => input(k, l, m, h))}
       <p className="qm-hint">{T.contactHint}</p>
+      <label>
+        {T.timezone}
+        <select value={form.timezone} onChange={(e) => setForm({ ...form, timezone: e.currentTarget.value })}>
+          {zones.map((z) => (
+            <option key={z} value={z}>
+              {z}
+            </option>
+          ))}
+        </select>
+      </label>
+      {!editingPhoto && input("avatar_url", T.avatarUrl, 2048)}
       {error && <p role="alert">{error}</p>}
       <footer>
         <button type="button" disabled={busy} onClick={onClose}>
@@ -193,7 +217,9 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
           onClick={() => {
             setBusy(true);
             const avatar = photo.current?.dataUrl() ?? null;
-            const changes = changedFields(before, { ...form, display_name: form.display_name.trim() });
+            const next = { ...form, display_name: form.display_name.trim(), avatar_url: form.avatar_url.trim() };
+            // a photo being edited replaces the address
+            const changes = changedFields(before, avatar ? { ...next, avatar_url: before.avatar_url } : next);
             saveProfile(avatar ? { ...changes, avatar } : changes)
               .then(onClose)
               .catch((e: unknown) => {
@@ -213,7 +239,8 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
 export function UserPanel() {
   const me = useStore(workspace, (s) => (s.me ? s.members[s.me.user.id] : undefined));
   const [menu, setMenu] = useState(false);
-  const [dialog, setDialog] = useState<"status" | "profile" | null>(null);
+  const mcp = useStore(workspace, (s) => has(myPermissions(s), "USE_MCP"));
+  const [dialog, setDialog] = useState<"status" | "profile" | "mcp" | null>(null);
   if (!me) return null;
   const status = me.profile.status;
   const hasStatus = !!(status?.text || status?.emoji);
@@ -232,12 +259,14 @@ export function UserPanel() {
               run: () => void saveStatus({ kind: "clear" }).catch(() => undefined),
               shown: hasStatus,
             },
+            { label: MCP.menu, run: () => setDialog("mcp"), shown: mcp },
             { label: T.editProfile, run: () => setDialog("profile") },
           ]}
         />
       )}
       {dialog === "status" && <StatusDialog me={me} onClose={() => setDialog(null)} />}
       {dialog === "profile" && <ProfileDialog me={me} onClose={() => setDialog(null)} />}
+      {dialog === "mcp" && <McpDialog me={me} onClose={() => setDialog(null)} />}
     </div>
   );
 }

@@ -84,3 +84,28 @@ export const myMember = (): Member | undefined => {
   const s = workspace.get();
   return s.me ? s.members[s.me.user.id] : undefined;
 };
+
+const FALLBACK_ZONES = [
+  "Asia/Seoul",
+  "Asia/Tokyo",
+  "Asia/Shanghai",
+  "Asia/Singapore",
+  "Europe/London",
+  "Europe/Berlin",
+  "America/New_York",
+  "America/Los_Angeles",
+  "UTC",
+];
+
+/** The time zones a profile can name: every one the page knows, else a short list. */
+export function timeZones(): string[] {
+  try {
+    const all = Intl.supportedValuesOf("timeZone");
+    if (all.length > 0) return all;
+  } catch {
+    // an engine without the list
+  }
+  return FALLBACK_ZONES;
+}
+
+export const pageTimeZone = () => Intl.DateTimeFormat().resolvedOptions().timeZone || "Asia/Seoul";

@@ -123,3 +123,49 @@ export const PHOTO = {
   reset: "위치 초기화",
   cancel: "변경 취소",
 } as const;
+
+export const MCP = {
+  menu: "개인 MCP 연결…",
+  title: "개인 MCP 연결",
+  reach: "이 키를 가진 외부 AI는 내가 볼 수 있는 채널과 DM을 검색하고, 내 이름으로 메시지와 답글을 보낼 수 있습니다.",
+  caution:
+    "신뢰하는 클라이언트에서만 사용하고 전송 전 승인 기능을 켜세요. 이 로그인 세션이 만료되거나 서버에서 로그아웃되면 키도 비활성화됩니다.",
+  integrations: "웹훅·저장소 연동 관리 허용",
+  integrationsHint:
+    "선택하면 내 채널 권한에 따라 웹훅, 저장소 연결, 구독을 조회·추가·변경·삭제할 수 있습니다. 이 설정은 새로 발급하는 키에 적용됩니다.",
+  admin: "워크스페이스 관리 허용 (연동 관리 포함)",
+  adminHint:
+    "외부 AI가 관리자 권한을 부여하거나 회수하고, 계정·조직도·채널·서버 설정을 변경할 수 있습니다. 클라이언트에서 변경마다 승인을 요청하도록 설정하세요.",
+  address: "원격 MCP 주소 (Streamable HTTP)",
+  addressHint:
+    "AI 도구에 이 주소를 추가하고 헤더 " +
+    "Authorization: Bearer 개인키" +
+    "를 넣으면 됩니다. 별도 프로그램 설치는 필요 없습니다.",
+  localHelper: "로컬 qm-mcp 실행 파일을 쓰는 경우: ",
+  keyOnce: "개인 MCP 키 · 이 창을 닫으면 키를 다시 볼 수 없습니다.",
+  copy: "복사",
+  command: "Claude Code에 바로 추가하는 명령 (키 포함)",
+  checking: "연결 상태 확인 중…",
+  working: "처리 중…",
+  ownKey: (scope: string) => `이 로그인의 키 · ${scope}. 재발급하면 기존 키는 즉시 해제됩니다.`,
+  othersOnly: (n: number) => `이 로그인에 발급된 키는 없습니다. 다른 로그인에서 발급한 키 ${n}개는 아래에 있습니다.`,
+  none: "이 계정에 발급된 키가 없습니다.",
+  revoke: "키 해제",
+  confirmRevoke: "해제할까요?",
+  reissue: "키 재발급",
+  confirmReissue: "교체할까요?",
+  issue: "개인 키 발급",
+  issueHere: "이 로그인용 키 새로 발급",
+  others: (n: number) => `다른 로그인에서 발급한 키 ${n}개`,
+  othersHint:
+    "다른 PC·브라우저·모바일 앱에서 발급한 키입니다. 폐기하면 그 키를 쓰는 AI 도구는 바로 연결이 끊기고, 해당 로그인은 그대로 유지됩니다.",
+  issued: " 발급",
+  signedIn: " 로그인",
+  lastUsed: (d: string) => `최근 사용 ${d}`,
+  neverUsed: "사용 기록 없음",
+  discard: "폐기",
+  confirmDiscard: "폐기할까요?",
+  gone: "이미 폐기되었거나 다시 발급된 키입니다. 목록을 새로 불러왔습니다.",
+  loadFailed: "MCP 설정을 불러올 수 없습니다. 서버 버전과 연결을 확인하세요.",
+  close: "닫기",
+} as const;

@@ -3,10 +3,27 @@ import { MenuButton } from "./Menu";
 import { addTag, suggestedTags } from "./tags";
 import { useStore } from "../store/store";
 import { errorText } from "./nav";
-import { captureTask, changeTask, deleteTask, gtd, loadGtd, reviewDue, type Task, type TaskStatus } from "./tasks";
+import { CaptureLine, ProjectPage, ReviewPage } from "./GtdPages";
+import { projectRows } from "./review";
+import {
+  captureTask,
+  changeTask,
+  createProject,
+  deleteTask,
+  gtd,
+  loadGtd,
+  reviewDue,
+  taskToProject,
+  type GtdState,
+  type Project,
+  type Task,
+  type TaskStatus,
+} from "./tasks";
 import { TASKS as T } from "./texts";
 
 type List = TaskStatus | "scheduled";
+/** A list of tasks, the weekly review, or one project's page ("project:" + id). */
+type Page = List | "review" | `project:${string}`;
 
 const LISTS: [List, string][] = [
   ["inbox", T.inbox],
@@ -40,7 +57,78 @@ function MoveNext({ t, tags }: { t: Task; tags: string[] }) {
   );
 }
 
-function TaskRow({ t, tags }: { t: Task; tags: string[] }) {
+/** Asks what the task waits for, then moves it to the waiting list (an empty answer stores none). */
+function ToWaiting({ t }: { t: Task }) {
+  const [asking, setAsking] = useState(false);
+  const [who, setWho] = useState("");
+  const move = () => {
+    setAsking(false);
+    void changeTask(t.id, { status: "waiting", waiting_for: who.trim() || null }, failed);
+  };
+  if (!asking)
+    return (
+      <button type="button" onClick={() => setAsking(true)}>
+        {T.wait}
+      </button>
+    );
+  return (
+    <span>
+      <input
+        aria-label={T.waitingFor}
+        placeholder={T.waitingHint}
+        maxLength={300}
+        autoFocus
+        value={who}
+        onChange={(e) => setWho(e.currentTarget.value)}
+        onKeyDown={(e) => {
+          if (e.key === "Enter" && !e.nativeEvent.isComposing) move();
+          if (e.key === "Escape") setAsking(false);
+        }}
+      />
+      <button type="button" onClick={move}>
+        {T.toWaiting}
+      </button>
+    </span>
+  );
+}
+
+function ToProject({ t, projects, open }: { t: Task; projects: Project[]; open: (id: string) => void }) {
+  return (
+    <span className="qm-user-panel">
+      <MenuButton
+        aria-label={T.toProject}
+        items={[
+          {
+            label: T.newFromTask,
+            run: () =>
+              void taskToProject(t, failed)
+                .then((p) => {
+                  open(p.id);
+                  gtd.set({ toast: T.projectMade });
+                })
+                .catch((e: unknown) => gtd.set({ toast: failed(e) })),
+          },
+          { label: T.addToExisting, shown: projects.length > 0 },
+          ...projects.map((p) => ({
+            label: p.name,
+            run: () => void changeTask(t.id, { status: "next", project_id: p.id }, failed),
+          })),
+        ]}
+      >
+        {T.toProject}
+      </MenuButton>
+    </span>
+  );
+}
+
+interface RowContext {
+  tags: string[];
+  /** The active projects an inbox task can join. */
+  projects: Project[];
+  openProject: (id: string) => void;
+}
+
+function TaskRow({ t, ctx: { tags, projects, openProject } }: { t: Task; ctx: RowContext }) {
   const done = t.status === "done";
   return (
     <li className="qm-task" data-testid="task" data-task-id={t.id} data-status={t.status}>
@@ -59,9 +147,11 @@ function TaskRow({ t, tags }: { t: Task; tags: string[] }) {
       {t.status === "inbox" && (
         <>
           <MoveNext t={t} tags={tags} />
+          <ToWaiting t={t} />
           <button type="button" onClick={() => void changeTask(t.id, { status: "someday" }, failed)}>
             {T.moveSomeday}
           </button>
+          <ToProject t={t} projects={projects} open={openProject} />
           <button type="button" onClick={() => void changeTask(t.id, { status: "done" }, failed)}>
             {T.twoMinutes}
           </button>
@@ -74,10 +164,72 @@ function TaskRow({ t, tags }: { t: Task; tags: string[] }) {
   );
 }
 
+function Projects({ state, page, open }: { state: GtdState; page: Page; open: (p: Page) => void }) {
+  const [naming, setNaming] = useState<string | null>(null);
+  const [showDone, setShowDone] = useState(false);
+  const { rows, done } = projectRows(state);
+  const item = (id: string, name: string, extra: React.ReactNode) => (
+    <button
+      key={id}
+      type="button"
+      data-testid="project"
+      aria-pressed={page === `project:${id}`}
+      onClick={() => open(`project:${id}`)}
+    >
+      {name}
+      {extra}
+    </button>
+  );
+  return (
+    <div role="group" aria-label={T.projects}>
+      <h3>{T.projects}</h3>
+      <button type="button" onClick={() => setNaming(naming === null ? "" : null)}>
+        {T.newProject}
+      </button>
+      {naming !== null && (
+        <input
+          aria-label={T.projectName}
+          placeholder={T.projectName}
+          maxLength={200}
+          autoFocus
+          value={naming}
+          onChange={(e) => setNaming(e.currentTarget.value)}
+          onKeyDown={(e) => {
+            if (e.key === "Escape") setNaming(null);
+            if (e.key !== "Enter" || e.nativeEvent.isComposing || !naming.trim()) return;
+            createProject(naming.trim())
+              .then((p) => {
+                setNaming(null);
+                open(`project:${p.id}`);
+              })
+              .catch((err: unknown) => gtd.set({ toast: failed(err) }));
+          }}
+        />
+      )}
+      {rows.length === 0 && done.length === 0 && <p className="qm-hint">{T.noProjects}</p>}
+      {rows.map((r) =>
+        item(
+          r.project.id,
+          r.project.name,
+          <>
+            <span className="qm-count">{r.open}</span>
+            {r.stalled && <span className="qm-hint">{T.noNext}</span>}
+          </>,
+        ),
+      )}
+      {done.length > 0 && (
+        <button type="button" aria-expanded={showDone} onClick={() => setShowDone(!showDone)}>
+          {T.doneProjects(done.length)}
+        </button>
+      )}
+      {showDone && done.map((p) => item(p.id, p.name, null))}
+    </div>
+  );
+}
+
 export function TasksView() {
   const { state, toast } = useStore(gtd, (s) => s);
-  const [list, setList] = useState<List>("inbox");
-  const [text, setText] = useState("");
+  const [page, setPage] = useState<Page>("inbox");
   const [error, setError] = useState<string | null>(null);
 
   useEffect(() => {
@@ -85,44 +237,48 @@ export function TasksView() {
   }, []);
 
   const tasks = state?.tasks ?? [];
-  const shown = tasks.filter((t) => inList(t, list));
+  const list: List | null = page === "review" || page.startsWith("project:") ? null : (page as List);
+  const project = page.startsWith("project:") ? state?.projects.find((p) => `project:${p.id}` === page) : undefined;
+  const shown = list ? tasks.filter((t) => inList(t, list)) : [];
   const tags = useMemo(() => suggestedTags(tasks), [tasks]);
+  const projects = state?.projects;
+  const ctx = useMemo<RowContext>(
+    () => ({
+      tags,
+      projects: (projects ?? []).filter((p) => p.status === "active"),
+      openProject: (id) => setPage(`project:${id}`),
+    }),
+    [tags, projects],
+  );
   return (
     <section className="qm-view qm-tasks" aria-label={T.title}>
       <nav className="qm-side-list" aria-label={T.title}>
         {LISTS.map(([k, label]) => (
-          <button key={k} type="button" aria-pressed={list === k} onClick={() => setList(k)}>
+          <button key={k} type="button" aria-pressed={page === k} onClick={() => setPage(k)}>
             {label}
             {k !== "done" && <span className="qm-count">{tasks.filter((t) => inList(t, k)).length}</span>}
           </button>
         ))}
-        <button type="button">
+        <button type="button" aria-pressed={page === "review"} onClick={() => setPage("review")}>
           {T.review}
           {state && reviewDue(state.last_review_at, Date.now()) && <span className="qm-hint">{T.reviewDue}</span>}
         </button>
+        {state && <Projects state={state} page={page} open={setPage} />}
       </nav>
       <div className="qm-view-main">
         <header className="qm-view-head">
           <h1>{T.title}</h1>
           <p>{T.subtitle}</p>
         </header>
-        <input
-          className="qm-capture"
-          placeholder={T.capture}
-          aria-label={T.capture}
-          maxLength={300}
-          value={text}
-          onChange={(e) => setText(e.currentTarget.value)}
-          onKeyDown={(e) => {
-            if (e.key !== "Enter" || e.nativeEvent.isComposing || !text.trim()) return;
-            const title = text.trim();
-            setText("");
+        <CaptureLine
+          label={T.capture}
+          onTitle={(title) =>
             captureTask(title)
               .then(() => {
                 if (list !== "inbox") gtd.set({ toast: T.captured });
               })
-              .catch((err: unknown) => gtd.set({ toast: failed(err) }));
-          }}
+              .catch((err: unknown) => gtd.set({ toast: failed(err) }))
+          }
         />
         {list === "inbox" && <p className="qm-hint">{T.inboxHint}</p>}
         {error && <p role="alert">{error}</p>}
@@ -130,9 +286,21 @@ export function TasksView() {
         {state && shown.length === 0 && list === "inbox" && <p className="qm-empty">{T.inboxEmpty}</p>}
         <ul className="qm-list">
           {shown.map((t) => (
-            <TaskRow key={t.id} t={t} tags={tags} />
+            <TaskRow key={t.id} t={t} ctx={ctx} />
           ))}
         </ul>
+        {state && page === "review" && (
+          <ReviewPage state={state} onInbox={() => setPage("inbox")} onProject={(id) => setPage(`project:${id}`)} />
+        )}
+        {project && (
+          <ProjectPage
+            key={project.id}
+            project={project}
+            tasks={tasks}
+            row={(t) => <TaskRow key={t.id} t={t} ctx={ctx} />}
+            onGone={() => setPage("inbox")}
+          />
+        )}
       </div>
       {toast && (
         <div className="qm-toast" role="status">
@@ -141,7 +309,7 @@ export function TasksView() {
             <button
               type="button"
               onClick={() => {
-                setList("inbox");
+                setPage("inbox");
                 gtd.set({ toast: null });
               }}
             >

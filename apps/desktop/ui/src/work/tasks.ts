@@ -1,5 +1,6 @@
 import { api, path } from "../contract/api";
 import { createStore } from "../store/store";
+import { TASKS } from "./texts";
 
 // The task state of the GTD views: loaded whole, changed optimistically, and put back when
 // the server refuses a change.
@@ -38,7 +39,10 @@ export interface GtdState {
 export const gtd = createStore<{ state: GtdState | null; toast: string | null }>({ state: null, toast: null });
 
 export async function loadGtd(): Promise<void> {
-  const s = await api<Partial<GtdState> | null>("GET", "/gtd");
+  applyState(await api<Partial<GtdState> | null>("GET", "/gtd"));
+}
+
+function applyState(s: Partial<GtdState> | null): void {
   const list = <T>(v: T[] | undefined): T[] => (Array.isArray(v) ? v : []);
   gtd.set({
     state: {
@@ -101,4 +105,47 @@ export function reviewDue(last: string | null, now: number): boolean {
   if (!last) return true;
   const t = Date.parse(last);
   return Number.isNaN(t) || now - t > REVIEW_DAYS * 86_400_000;
+}
+
+const setProjects = (fn: (p: Project[]) => Project[]) => {
+  const s = gtd.get().state;
+  if (s) gtd.set({ state: { ...s, projects: fn(s.projects) } });
+};
+
+export async function createProject(name: string, notes = ""): Promise<Project> {
+  const p = await api<Project>("POST", "/gtd/projects", { body: { name, notes, status: "active" } });
+  setProjects((ps) => [...ps.filter((x) => x.id !== p.id), p]);
+  return p;
+}
+
+/** Sends the changed fields of a project; its answer replaces it. */
+export async function changeProject(id: string, patch: Partial<Project>): Promise<void> {
+  const p = await api<Project>("PATCH", path`/gtd/projects/${id}`, { body: patch });
+  setProjects((ps) => ps.map((x) => (x.id === id ? p : x)));
+}
+
+/** Deletes a project; its tasks stay, without a project. */
+export async function deleteProject(id: string): Promise<void> {
+  await api("DELETE", path`/gtd/projects/${id}`);
+  setProjects((ps) => ps.filter((x) => x.id !== id));
+  setTasks((ts) => ts.map((t) => (t.project_id === id ? { ...t, project_id: null } : t)));
+}
+
+export async function addProjectTask(projectId: string, title: string): Promise<Task> {
+  const t = await api<Task>("POST", "/gtd/tasks", { body: { title, status: "next", project_id: projectId } });
+  setTasks((ts) => [...ts.filter((x) => x.id !== t.id), t]);
+  return t;
+}
+
+/** Records a finished weekly review; the answer is the whole task state. */
+export async function finishReview(): Promise<void> {
+  const s = await api<Partial<GtdState> | null>("POST", "/gtd/review");
+  applyState(s);
+}
+
+/** Turns a task into a project of its title and notes; the task goes once the project exists. */
+export async function taskToProject(t: Task, failed: (e: unknown) => string): Promise<Project> {
+  const p = await createProject(t.title.trim() || TASKS.untitled, t.notes ?? "");
+  await deleteTask(t.id, failed);
+  return p;
 }

@@ -6,6 +6,7 @@ import { env, workspace } from "../store/workspace";
 import {
   DEFAULT_RULES,
   foldersKey,
+  type FolderRules,
   parseFolders,
   recordUse,
   setArchived,
@@ -37,16 +38,10 @@ export function loadFolders(): void {
   folderStore.replace({ ...parseFolders(storage()?.getItem(key) ?? null), key, sessionOnly: false });
 }
 
-/** Reads the organisation again after a writer outside this store (the channel manager)
- * changed what local storage holds, so that the next save keeps that change. */
-export function reloadFolders(): void {
-  const key = folderStore.get().key;
-  if (key) folderStore.replace({ ...parseFolders(storage()?.getItem(key) ?? null), key, sessionOnly: false });
-}
-
-function save(next: FolderStore): void {
+/** Stores the next organisation; false when storage refused it (kept for this session). */
+function save(next: FolderStore): boolean {
   const cur = folderStore.get();
-  if (next.usage === cur.usage && next.rules === cur.rules) return;
+  if (next.usage === cur.usage && next.rules === cur.rules) return !cur.sessionOnly;
   let sessionOnly = cur.sessionOnly;
   try {
     if (cur.key) storage()?.setItem(cur.key, JSON.stringify({ rules: next.rules, usage: next.usage }));
@@ -54,6 +49,7 @@ function save(next: FolderStore): void {
     sessionOnly = true;
   }
   folderStore.replace({ ...cur, rules: next.rules, usage: next.usage, sessionOnly });
+  return !sessionOnly;
 }
 
 /** Opening or writing in a channel counts as a use of it. */
@@ -69,8 +65,16 @@ export function syncFolders(joined: readonly Uuid[]): void {
   save(syncUsage(folderStore.get(), joined, env.now()));
 }
 
-/** Moves a channel into the archive folder, or back out of it. */
-export function archiveChannel(channelId: Uuid, on: boolean): void {
+/** Moves channels into the archive folder, or back out of it; false when storage refused. */
+export function archiveChannel(channelId: Uuid | readonly Uuid[], on: boolean): boolean {
   loadFolders();
-  save(setArchived(folderStore.get(), channelId, on, env.now()));
+  const ids = typeof channelId === "string" ? [channelId] : channelId;
+  const now = env.now();
+  return save(ids.reduce<FolderStore>((s, id) => setArchived(s, id, on, now), folderStore.get()));
+}
+
+/** Replaces the folder rules; false when storage refused. */
+export function setFolderRules(rules: FolderRules): boolean {
+  loadFolders();
+  return save({ ...folderStore.get(), rules });
 }

@@ -201,8 +201,11 @@ test("a chosen photo is sent as a 320 × 320 JPEG under avatar", async ({ open }
   const profile = page.getByRole("dialog", { name: "프로필 편집" });
   await profile.getByLabel("사진 선택").setInputFiles({ name: "me.gif", mimeType: "image/gif", buffer: png });
   await expect(profile.getByRole("alert")).toHaveText("JPG, PNG 또는 WebP 사진을 선택해 주세요.");
+  await expect(profile.getByLabel("프로필 사진 URL")).toBeVisible();
   await profile.getByLabel("사진 선택").setInputFiles({ name: "me.png", mimeType: "image/png", buffer: png });
   await expect(profile.getByTestId("photo-crop")).toBeVisible();
+  // the address field goes while a photo is edited
+  await expect(profile.getByLabel("프로필 사진 URL")).toHaveCount(0);
   await profile.getByRole("button", { name: "저장" }).click();
   await expect(profile).toHaveCount(0);
   const [patch] = (await requests(page, "api_call")).filter((a) => a.method === "PATCH");
@@ -219,6 +222,24 @@ test("a chosen photo is sent as a 320 × 320 JPEG under avatar", async ({ open }
     avatar,
   );
   expect(size).toEqual([320, 320]);
+});
+
+test("the profile's time zone and photo address are sent when changed", async ({ open }) => {
+  const me = ((ready as any).d.members as any[]).find((m) => m.user.id === ME);
+  const page = await open({ ...base, routes: { "PATCH /users/@me/profile": [{ answer: me }] } });
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "프로필 편집…" }).click();
+  const profile = page.getByRole("dialog", { name: "프로필 편집" });
+  const zone = profile.getByLabel("시간대");
+  const own = await zone.inputValue();
+  expect(own).not.toBe("");
+  const other = own === "Europe/Berlin" ? "Asia/Tokyo" : "Europe/Berlin";
+  await zone.selectOption(other);
+  await profile.getByLabel("프로필 사진 URL").fill(" https://photos.example/me.png ");
+  await profile.getByRole("button", { name: "저장" }).click();
+  await expect(profile).toHaveCount(0);
+  const patches = (await requests(page, "api_call")).filter((a) => a.method === "PATCH");
+  expect(patches.map((a) => a.body)).toEqual([{ timezone: other, avatar_url: "https://photos.example/me.png" }]);
 });
 
 test("privacy changes explain themselves first and a deleted channel leaves the sidebar", async ({ open }) => {
@@ -248,4 +269,78 @@ test("privacy changes explain themselves first and a deleted channel leaves the 
   await dialog.getByRole("alertdialog").getByRole("button", { name: "채널 삭제" }).click();
   await expect(page.locator(`[data-testid="sidebar-item"][data-channel-id="${GEN}"]`)).toHaveCount(0);
   expect(await requests(page, "delete_channel")).toEqual([{ channelId: GEN }]);
+});
+
+test("a personal MCP key shows once with its address and command, and is found nowhere after the dialog closes", async ({
+  open,
+}) => {
+  const KEY = "qmk_live_5f0c2a9e7b1d4c38a6e2f9b0d1c7e4a3";
+  const other = {
+    id: "0190a1b2-3000-4000-8000-000000000001",
+    client: "mobile",
+    integrations: true,
+    admin: false,
+    issued_at: "2026-05-02T01:00:00Z",
+    last_used_at: null,
+  };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /users/@me/mcp": [
+        { answer: { current: null, others: [other] } },
+        { answer: { current: { integrations: true, admin: true }, others: [other] } },
+      ],
+      "POST /users/@me/mcp": [{ answer: { token: KEY } }],
+      [`DELETE /users/@me/mcp/${other.id}`]: [{ error: { message: "not found" } }],
+    },
+  });
+  const logged: string[] = [];
+  page.on("console", (m) => logged.push(m.text()));
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "개인 MCP 연결…" }).click();
+  const dialog = page.getByRole("dialog", { name: "개인 MCP 연결" });
+  await expect(dialog.getByRole("status")).toHaveText(
+    "이 로그인에 발급된 키는 없습니다. 다른 로그인에서 발급한 키 1개는 아래에 있습니다.",
+  );
+  await expect(dialog.getByText("모바일 앱 · 채팅과 연동 관리")).toBeVisible();
+  await expect(dialog.getByText("2026-05-02 발급 · 사용 기록 없음")).toBeVisible();
+  const address = await dialog.getByLabel("원격 MCP 주소 (Streamable HTTP)").inputValue();
+  expect(address).toMatch(/^https?:\/\/[^/].*[^/]\/mcp$/);
+
+  // administration implies the integrations scope
+  await dialog.getByLabel("워크스페이스 관리 허용 (연동 관리 포함)").check();
+  await expect(dialog.getByLabel("웹훅·저장소 연동 관리 허용")).toBeChecked();
+  await dialog.getByRole("button", { name: "이 로그인용 키 새로 발급" }).click();
+  await expect(dialog.getByLabel("개인 MCP 키 · 이 창을 닫으면 키를 다시 볼 수 없습니다.")).toHaveValue(KEY);
+  await expect(dialog.getByLabel("Claude Code에 바로 추가하는 명령 (키 포함)")).toHaveValue(
+    `claude mcp add --transport http de-vidov ${address} --header "Authorization: Bearer ${KEY}"`,
+  );
+  await expect(dialog.getByRole("status")).toHaveText(
+    "이 로그인의 키 · 워크스페이스 관리 포함. 재발급하면 기존 키는 즉시 해제됩니다.",
+  );
+  const posts = (await requests(page, "api_call")).filter((a) => a.method === "POST" && a.path === "/users/@me/mcp");
+  expect(posts.map((a) => a.query)).toEqual([{ integrations: true, admin: true }]);
+
+  await dialog.getByRole("button", { name: "닫기" }).click();
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "개인 MCP 연결…" }).click();
+  await expect(dialog.getByRole("button", { name: "키 재발급" })).toBeVisible();
+  await expect(dialog.getByTestId("mcp-key")).toHaveCount(0);
+  const found = await page.evaluate((key) => {
+    const stored = [localStorage, sessionStorage].flatMap((s) => Object.keys(s).map((k) => k + (s.getItem(k) ?? "")));
+    return document.documentElement.outerHTML.includes(key) || stored.some((v) => v.includes(key));
+  }, KEY);
+  expect(found).toBe(false);
+  expect(logged.filter((l) => l.includes(KEY))).toEqual([]);
+
+  // discarding a key that another sign-in already replaced says so and reads the list again
+  const gets = async () =>
+    (await requests(page, "api_call")).filter((a) => a.method === "GET" && a.path === "/users/@me/mcp").length;
+  const before = await gets();
+  page.on("dialog", (d) => void d.accept());
+  await dialog.getByRole("button", { name: "폐기" }).click();
+  await expect(dialog.getByRole("alert")).toHaveText(
+    "이미 폐기되었거나 다시 발급된 키입니다. 목록을 새로 불러왔습니다.",
+  );
+  await expect.poll(gets).toBe(before + 1);
 });

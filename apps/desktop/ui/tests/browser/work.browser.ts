@@ -2,9 +2,9 @@
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import type { Locator } from "@playwright/test";
+import type { Locator, Page } from "@playwright/test";
 import * as XLSX from "@e965/xlsx";
-import { asManager, expect, requests, test } from "./fixtures";
+import { asManager, expect, requests, test, type Native } from "./fixtures";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const LEGACY = path.resolve(HERE, "../fixtures/legacy");
@@ -83,6 +83,68 @@ const notice = {
   updated_at: "2026-06-01T09:00:00Z",
   files: [],
 };
+
+const DOC = "0190a1b2-a000-4000-8000-000000000001";
+const doc = (status: string, more: Record<string, unknown> = {}) => ({
+  id: DOC,
+  title: "출장 규정",
+  category: "policy",
+  filename: "출장.doc",
+  size: 2048,
+  status,
+  updated_at: "2026-06-01T09:00:00Z",
+  ...more,
+});
+
+test("a library document's detail waits for its text, edits only what changed and downloads the original", async ({
+  open,
+}) => {
+  const page = await open({
+    ...base,
+    defaults: { ...base.defaults, download_attachment: { ok: "dl-1" } },
+    routes: {
+      "GET /ai/knowledge": ok([doc("ready")]),
+      [`GET /ai/knowledge/${DOC}`]: [
+        { answer: doc("processing") },
+        { answer: doc("ready", { content: "숙박비는 실비로 정산합니다." }) },
+      ],
+      [`PATCH /ai/knowledge/${DOC}`]: ok(
+        doc("ready", { title: "국내 출장 규정", content: "숙박비는 실비로 정산합니다." }),
+      ),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  await page.getByRole("button", { name: "출장 규정" }).click();
+  const detail = page.getByRole("dialog", { name: "출장 규정" });
+  await expect(detail.getByRole("status")).toHaveText("검색할 본문을 읽고 있습니다…");
+  await expect(detail.getByText("숙박비는 실비로 정산합니다.")).toBeVisible();
+  await expect(detail.getByText("내규")).toBeVisible();
+
+  await detail.getByRole("button", { name: "원본 다운로드" }).click();
+  await expect
+    .poll(() => requests(page, "download_attachment"))
+    .toEqual([{ attachment: { id: DOC, filename: "출장.doc", size: 2048, content_type: "" }, library: true }]);
+
+  await detail.getByRole("button", { name: "수정" }).click();
+  const form = detail.getByRole("form", { name: "자료 수정" });
+  await form.getByLabel("제목").fill("국내 출장 규정 ");
+  await form.getByRole("button", { name: "저장" }).click();
+  await expect(page.getByRole("dialog", { name: "국내 출장 규정" })).toBeVisible();
+  const patches = await apiCalls(page, "PATCH", `/ai/knowledge/${DOC}`);
+  expect(patches.map((a) => a.body)).toEqual([{ title: "국내 출장 규정" }]);
+
+  const lists = (await apiCalls(page, "GET", "/ai/knowledge")).length;
+  const asked: string[] = [];
+  page.on("dialog", (d) => {
+    asked.push(d.message());
+    void d.accept();
+  });
+  await page.getByRole("dialog", { name: "국내 출장 규정" }).getByRole("button", { name: "삭제" }).click();
+  await expect(page.getByRole("dialog", { name: "국내 출장 규정" })).toHaveCount(0);
+  expect(asked).toEqual(["원본과 본문을 삭제할까요?"]);
+  expect(await apiCalls(page, "DELETE", `/ai/knowledge/${DOC}`)).toHaveLength(1);
+  await expect.poll(async () => (await apiCalls(page, "GET", "/ai/knowledge")).length).toBe(lists + 1);
+});
 
 test("a notice is read once, and a new one saves with its attachment in Base64", async ({ open }) => {
   const page = await open({
@@ -219,7 +281,8 @@ test("a spreadsheet range pastes into the notice as a table, formatted text as p
   await expect(source).toHaveValue(/^!\[이미지\]\(notice:[0-9a-f-]{36}\)앞\n/);
 });
 
-test("a round through the rich editor keeps image widths, colours and merged cells", async ({ open }) => {
+/** The notice editor opened on a new notice, with one inline image inserted. */
+async function newNoticeWithImage(open: (native: Native) => Promise<Page>) {
   const page = await open({ ...base, routes: { "GET /notices": ok({ items: [], has_more: false }) } });
   await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
   await page.getByRole("button", { name: "공지 등록" }).click();
@@ -227,6 +290,11 @@ test("a round through the rich editor keeps image widths, colours and merged cel
   await editor
     .getByLabel("본문 이미지 선택")
     .setInputFiles({ name: "그림.png", mimeType: "image/png", buffer: Buffer.from("PNG") });
+  return { page, editor };
+}
+
+test("a round through the rich editor keeps image widths, colours and merged cells", async ({ open }) => {
+  const { page, editor } = await newNoticeWithImage(open);
   await editor.getByRole("tab", { name: "MD 원본" }).click();
   const source = editor.getByLabel("마크다운 원본");
   const image = (await source.inputValue()).trim();
@@ -256,6 +324,23 @@ test("a round through the rich editor keeps image widths, colours and merged cel
   await editor.getByRole("tab", { name: "MD 원본" }).click();
   // the editor keeps an empty paragraph after a closing table; saving trims it
   await expect.poll(async () => (await source.inputValue()).trimEnd()).toBe(body("본문!"));
+});
+
+test("a selected image in the rich editor takes the width picked for it", async ({ open }) => {
+  const { editor } = await newNoticeWithImage(open);
+  const rich = editor.getByRole("textbox", { name: "공지 내용" });
+  const widths = editor.getByRole("group", { name: "이미지 너비" });
+  await expect(widths).toHaveCount(0);
+  await rich.getByRole("img", { name: "이미지" }).click();
+  await widths.getByRole("button", { name: "25%" }).click();
+  await expect(rich.getByRole("img", { name: "이미지" })).toHaveAttribute("style", "width: 25%;");
+  await expect(widths.getByRole("button", { name: "25%" })).toHaveAttribute("aria-pressed", "true");
+  await rich.getByRole("img", { name: "이미지" }).click();
+  await widths.getByRole("button", { name: "100%" }).click();
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  await expect(editor.getByLabel("마크다운 원본")).toHaveValue(
+    /^!\[이미지\]\(notice:[0-9a-f-]{36}\)\[\]\(#width-100\)\s*$/,
+  );
 });
 
 const task = (id: string, title: string, status: string) => ({
@@ -313,6 +398,138 @@ test("tasks are captured into the inbox, and a refused change is undone with the
   expect((await apiCalls(page, "PATCH", `/gtd/tasks/${T1}`)).map((a) => a.body)).toEqual([
     { status: "next", completed_at: null },
     { status: "next", contexts: ["@전화"], completed_at: null },
+  ]);
+});
+
+const P1 = "0190a1b2-8000-4000-8000-0000000000a1";
+const T3 = "0190a1b2-8000-4000-8000-000000000003";
+
+test("a new project gets its first next task, and a finished weekly review takes the returned state", async ({
+  open,
+}) => {
+  const project = { id: P1, name: "워크숍 준비", notes: "", status: "active" };
+  const next = { ...task(T3, "장소 예약", "next"), project_id: P1 };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /gtd": ok({ tasks: [task(T1, "견적서 보내기", "inbox")], projects: [], last_review_at: null }),
+      "POST /gtd/projects": ok(project),
+      "POST /gtd/tasks": ok(next),
+      "POST /gtd/review": ok({
+        tasks: [task(T1, "견적서 보내기", "inbox"), next],
+        projects: [project],
+        last_review_at: new Date().toISOString(),
+      }),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "할 일" }).click();
+  const side = page.getByRole("navigation", { name: "할 일" });
+  await expect(side.getByText("두 단계 이상 걸리는 일은 프로젝트로 묶으세요.")).toBeVisible();
+  await side.getByRole("button", { name: "프로젝트 만들기" }).click();
+  await side.getByLabel("프로젝트 이름 (원하는 결과)").fill("워크숍 준비");
+  await side.getByLabel("프로젝트 이름 (원하는 결과)").press("Enter");
+  const pageOf = page.getByRole("region", { name: "워크숍 준비" });
+  await expect(pageOf.getByText("이 프로젝트에서 먼저 할 일을 아래에 추가하세요.")).toBeVisible();
+  await expect(side.getByTestId("project")).toContainText("바로 할 일이 없습니다");
+  await pageOf.getByLabel("바로 할 일 추가 (Enter)").fill("장소 예약");
+  await pageOf.getByLabel("바로 할 일 추가 (Enter)").press("Enter");
+  await expect(pageOf.getByTestId("task")).toHaveAttribute("data-task-id", T3);
+  await expect(side.getByTestId("project")).not.toContainText("바로 할 일이 없습니다");
+  expect((await apiCalls(page, "POST", "/gtd/projects")).map((a) => a.body)).toEqual([
+    { name: "워크숍 준비", notes: "", status: "active" },
+  ]);
+  expect((await apiCalls(page, "POST", "/gtd/tasks")).map((a) => a.body)).toEqual([
+    { title: "장소 예약", status: "next", project_id: P1 },
+  ]);
+
+  await side.getByRole("button", { name: /^주간 검토/ }).click();
+  const review = page.getByRole("region", { name: "주간 검토" });
+  await expect(
+    review.getByText("아직 주간 검토를 한 적이 없습니다. 일주일에 한 번, 30분이면 충분합니다."),
+  ).toBeVisible();
+  const steps = review.getByTestId("review-step");
+  await expect(steps.nth(0)).toContainText("1개 남았습니다. 하나씩 무엇을 할지 정하세요.");
+  await expect(steps.nth(0)).not.toContainText("✓");
+  await expect(steps.nth(3)).toContainText("진행 중인 프로젝트마다 바로 할 일이 있습니다.");
+  await expect(steps.nth(3)).toContainText("✓");
+  await steps.nth(1).getByRole("checkbox").check();
+  await review.getByRole("button", { name: "검토 완료" }).click();
+  await expect(page.getByRole("status")).toContainText("주간 검토를 마쳤습니다. 수고하셨어요!");
+  await expect(review.getByText(/^마지막 검토: \d{4}-\d{2}-\d{2} \(오늘\)$/)).toBeVisible();
+  await expect(steps.nth(1).getByRole("checkbox")).not.toBeChecked();
+  await expect(side.getByText("주간 검토를 할 때가 됐습니다")).toHaveCount(0);
+});
+
+test("an inbox task becomes a project of its title and notes, or joins an active project as a next task", async ({
+  open,
+}) => {
+  const project = { id: P1, name: "견적서 보내기", notes: "세 곳 비교", status: "active" };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /gtd": ok({
+        tasks: [{ ...task(T1, "견적서 보내기", "inbox"), notes: "세 곳 비교" }, task(T2, "회의록 정리", "inbox")],
+        projects: [],
+        last_review_at: null,
+      }),
+      "POST /gtd/projects": ok(project),
+      [`DELETE /gtd/tasks/${T1}`]: ok(null),
+      [`PATCH /gtd/tasks/${T2}`]: ok({ ...task(T2, "회의록 정리", "next"), project_id: P1 }),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "할 일" }).click();
+  const first = page.locator(`[data-task-id="${T1}"]`);
+  await first.getByRole("button", { name: "프로젝트로" }).click();
+  await first.getByRole("menuitem", { name: "이 일을 새 프로젝트로 만들기" }).click();
+  await expect(page.getByRole("status")).toContainText("프로젝트를 만들었습니다. 먼저 할 일을 추가해 보세요.");
+  await expect(page.getByRole("region", { name: "견적서 보내기" })).toBeVisible();
+  expect((await apiCalls(page, "POST", "/gtd/projects")).map((a) => a.body)).toEqual([
+    { name: "견적서 보내기", notes: "세 곳 비교", status: "active" },
+  ]);
+  expect(await apiCalls(page, "DELETE", `/gtd/tasks/${T1}`)).toHaveLength(1);
+
+  await page
+    .getByRole("navigation", { name: "할 일" })
+    .getByRole("button", { name: /^수집함/ })
+    .click();
+  await expect(page.locator(`[data-task-id="${T1}"]`)).toHaveCount(0);
+  const second = page.locator(`[data-task-id="${T2}"]`);
+  await second.getByRole("button", { name: "프로젝트로" }).click();
+  await second.getByRole("menuitem", { name: "견적서 보내기" }).click();
+  await expect(second).toHaveCount(0);
+  expect((await apiCalls(page, "PATCH", `/gtd/tasks/${T2}`)).map((a) => a.body)).toEqual([
+    { status: "next", project_id: P1, completed_at: null },
+  ]);
+});
+
+test("an inbox task moves to waiting with what it waits for, or with nothing when left empty", async ({ open }) => {
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /gtd": ok({
+        tasks: [task(T1, "견적서 받기", "inbox"), task(T2, "회의록 정리", "inbox")],
+        projects: [],
+        last_review_at: null,
+      }),
+      [`PATCH /gtd/tasks/${T1}`]: ok({ ...task(T1, "견적서 받기", "waiting"), waiting_for: "김대리 견적서 회신" }),
+      [`PATCH /gtd/tasks/${T2}`]: ok(task(T2, "회의록 정리", "waiting")),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "할 일" }).click();
+  for (const [id, who] of [
+    [T1, " 김대리 견적서 회신 "],
+    [T2, "  "],
+  ] as const) {
+    const row = page.locator(`[data-task-id="${id}"]`);
+    await row.getByRole("button", { name: "대기" }).click();
+    await row.getByLabel("누구(무엇)를 기다리나요?").fill(who);
+    await row.getByRole("button", { name: "대기로 옮기기" }).click();
+    await expect(row).toHaveCount(0);
+  }
+  const bodies = [T1, T2].map(async (id) => (await apiCalls(page, "PATCH", `/gtd/tasks/${id}`)).map((a) => a.body));
+  expect(await Promise.all(bodies)).toEqual([
+    [{ status: "waiting", waiting_for: "김대리 견적서 회신", completed_at: null }],
+    [{ status: "waiting", waiting_for: null, completed_at: null }],
   ]);
 });
 

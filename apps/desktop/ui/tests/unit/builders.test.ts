@@ -3,7 +3,8 @@ import { addTag, normalizeTag, suggestedTags } from "../../src/work/tags";
 import { dragStarted, eventPayload, nextDay, snappedStart, type EventForm } from "../../src/work/events";
 import { batches, createChannelWith, creationPlan } from "../../src/channels/create";
 import { bitsOf, choiceOf, sameOverwrites, wireBits, withChoice } from "../../src/channels/overwrites";
-import { DEFAULT_RULES, foldersKey, loadRules, rulesToSave, saveRules } from "../../src/channels/tidy";
+import { rulesToSave } from "../../src/channels/tidy";
+import { DEFAULT_RULES } from "../../src/workspace/folders";
 import { leaderTag, unitAndBelow, unitPath, withAnd } from "../../src/people/org";
 import { relativeTime } from "../../src/work/relativeTime";
 import { useTransport } from "../../src/contract/bridge";
@@ -204,25 +205,6 @@ describe("tidying rules", () => {
       ok: true,
       rules: { ...saved, enabled: false },
     });
-  });
-
-  it("stores the rules beside the usage under the server and user", () => {
-    const mem = new Map<string, string>();
-    const storage = {
-      getItem: (k: string) => mem.get(k) ?? null,
-      setItem: (k: string, v: string) => mem.set(k, v),
-    } as unknown as Storage;
-    const key = foldersKey("https://qm.example", "u1");
-    expect(key).toBe("qm.channelFolders.v1.https://qm.example.u1");
-    mem.set(key, JSON.stringify({ rules: DEFAULT_RULES, usage: { c1: { since: 1 } } }));
-    expect(saveRules(storage, key, { ...DEFAULT_RULES, frequent: 3 })).toBe(true);
-    expect(JSON.parse(mem.get(key)!)).toEqual({
-      rules: { ...DEFAULT_RULES, frequent: 3 },
-      usage: { c1: { since: 1 } },
-    });
-    expect(loadRules(storage, key).frequent).toBe(3);
-    mem.set(key, JSON.stringify({ rules: { frequent: 1 } }));
-    expect(loadRules(storage, key)).toEqual(DEFAULT_RULES);
   });
 });
 

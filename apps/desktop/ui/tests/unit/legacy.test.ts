@@ -3,6 +3,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import * as XLSX from "@e965/xlsx";
+import * as CFB from "cfb";
 import { extractText, TEXT_LIMIT } from "../../src/legacy/extract";
 import { plainWordText } from "../../src/legacy/doc";
 import { extractLegacyText, uploadKnowledgeFile, UPLOAD_LIMIT, type WorkerLike } from "../../src/library/upload";
@@ -19,6 +20,16 @@ function workbook(sheets: Record<string, unknown[][]>): Uint8Array {
   return new Uint8Array(XLSX.write(book, { type: "array", bookType: "biff8" }) as ArrayBuffer);
 }
 
+/** A fixture presentation whose Current User stream names another offset for the last save. */
+function withCurrentEdit(name: string, offset: number): Uint8Array {
+  const cfb = CFB.read(fixture(name), { type: "array" });
+  const user = CFB.find(cfb, "Current User")!;
+  const content = Uint8Array.from(user.content);
+  new DataView(content.buffer).setUint32(16, offset, true);
+  user.content = content;
+  return new Uint8Array(CFB.write(cfb, { type: "array" }) as number[]);
+}
+
 describe("old office text", () => {
   it("reads a Word document's pieces, tables and fields, and nothing past the main text", () => {
     const text = extractText("보고서.doc", fixture("sample.doc"));
@@ -30,6 +41,11 @@ describe("old office text", () => {
     expect(extractText("발표.ppt", fixture("sample.ppt"))).toBe(
       "분기 실적\nRevenue up\nCosts down\n텍스트 상자\n\n둘째 슬라이드",
     );
+  });
+
+  it("orders slides by the slide list and finds each through the newest save's persist directory", () => {
+    // the stream holds the second slide first and a superseded copy of the edited first slide
+    expect(extractText("발표.PPT", fixture("reordered.ppt"))).toBe("첫째 제목\n새 상자\n\n둘째 제목\n둘째 상자");
   });
 
   it("reads each sheet as its name and tab-separated rows, without blank rows", () => {
@@ -57,6 +73,8 @@ describe("old office text", () => {
     ["a truncated Word file", "x.doc", fixture("sample.doc").subarray(0, 700)],
     ["a presentation given as a Word file", "x.doc", fixture("sample.ppt")],
     ["random bytes as a presentation", "x.ppt", new Uint8Array(600).fill(7)],
+    ["a presentation whose last save points past its stream", "x.ppt", withCurrentEdit("sample.ppt", 1 << 20)],
+    ["a presentation whose last save points inside a record", "x.ppt", withCurrentEdit("sample.ppt", 8)],
   ])("gives null for %s", (_, name, bytes) => {
     expect(extractText(name, bytes)).toBeNull();
   });

@@ -1,0 +1,204 @@
+import { useEffect, useState } from "react";
+import { api, path } from "../contract/api";
+import { commands } from "../contract/commands";
+import { has } from "../model/permissions";
+import { useStore } from "../store/store";
+import { myPermissions, workspace } from "../store/workspace";
+import { errorText } from "../work/nav";
+import { changedFields, type Doc, type DocEdit } from "./docs";
+import { sizeText, TITLE_LIMIT } from "./files";
+import { CategoryOptions } from "./CategoryOptions";
+import { categoryLabel, T } from "./texts";
+
+const POLL_MS = 1500;
+export const BODY_LIMIT = 300_000;
+
+const stamp = (iso: string) => {
+  const d = new Date(iso);
+  return Number.isNaN(d.getTime()) ? iso : d.toLocaleString("ko-KR");
+};
+
+/** Saves the document's original file through the shell. */
+export function DownloadOriginal({ doc, disabled = false }: { doc: Doc; disabled?: boolean }) {
+  const [error, setError] = useState<string | null>(null);
+  return (
+    <>
+      <button
+        type="button"
+        disabled={disabled}
+        onClick={() => {
+          setError(null);
+          const { id, filename, size } = doc;
+          commands
+            .download_attachment({
+              attachment: { id, filename: filename ?? "", size, content_type: doc.content_type ?? "" },
+              library: true,
+            })
+            .catch((e: unknown) => setError(errorText(e)));
+        }}
+      >
+        {T.downloadOriginal}
+      </button>
+      {error && <span role="alert">{error}</span>}
+    </>
+  );
+}
+
+function DocForm({ doc, onSaved, onCancel }: { doc: Doc; onSaved: (d: Doc) => void; onCancel: () => void }) {
+  const [form, setForm] = useState<DocEdit>({
+    title: doc.title,
+    category: doc.category,
+    content: doc.content ?? "",
+  });
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const save = () => {
+    const body = changedFields(doc, form);
+    if (Object.keys(body).length === 0) {
+      onCancel();
+      return;
+    }
+    setBusy(true);
+    setError(null);
+    api<Doc>("PATCH", path`/ai/knowledge/${doc.id}`, { body })
+      .then(onSaved)
+      .catch((e: unknown) => {
+        setError(errorText(e));
+        setBusy(false);
+      });
+  };
+  return (
+    <form
+      aria-label={T.edit}
+      onSubmit={(e) => {
+        e.preventDefault();
+        save();
+      }}
+    >
+      <h3>{T.edit}</h3>
+      <label>
+        {T.fieldTitle}
+        <input
+          value={form.title}
+          maxLength={TITLE_LIMIT}
+          onChange={(e) => setForm({ ...form, title: e.currentTarget.value })}
+        />
+      </label>
+      <label>
+        {T.fieldCategory}
+        <select value={form.category} onChange={(e) => setForm({ ...form, category: e.currentTarget.value })}>
+          <CategoryOptions />
+        </select>
+      </label>
+      <label>
+        {T.fieldBody}
+        <textarea
+          rows={10}
+          maxLength={BODY_LIMIT}
+          value={form.content}
+          onChange={(e) => setForm({ ...form, content: e.currentTarget.value })}
+        />
+      </label>
+      <p className="qm-hint">{T.bodyKeepsOriginal}</p>
+      {error && <p role="alert">{error}</p>}
+      <footer>
+        <button type="button" onClick={onCancel} disabled={busy}>
+          {T.cancel}
+        </button>
+        <button type="submit" className="primary" disabled={busy || form.title.trim() === ""}>
+          {T.save}
+        </button>
+      </footer>
+    </form>
+  );
+}
+
+/** One library document: its file, its extracted text, and for managers editing and deleting. */
+export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: boolean) => void }) {
+  const manager = useStore(workspace, (s) => has(myPermissions(s), "MANAGE_KNOWLEDGE"));
+  const [doc, setDoc] = useState<Doc | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [editing, setEditing] = useState(false);
+  const [changed, setChanged] = useState(false);
+
+  const processing = doc === null || doc.status === "processing";
+  useEffect(() => {
+    if (!processing) return;
+    let live = true;
+    const read = () =>
+      api<Doc>("GET", path`/ai/knowledge/${id}`)
+        .then((d) => live && setDoc(d))
+        .catch((e: unknown) => live && setError(errorText(e)));
+    void read();
+    const t = setInterval(() => void read(), POLL_MS);
+    return () => {
+      live = false;
+      clearInterval(t);
+    };
+  }, [id, processing]);
+
+  const close = () => onClose(changed);
+  const remove = () => {
+    if (!doc || !window.confirm(T.confirmDelete)) return;
+    api("DELETE", path`/ai/knowledge/${doc.id}`)
+      .then(() => onClose(true))
+      .catch((e: unknown) => setError(errorText(e)));
+  };
+  const kept = doc?.has_original !== false;
+
+  return (
+    <div className="qm-modal" role="dialog" aria-label={doc?.title ?? T.detail}>
+      <header className="qm-view-head">
+        <h2>{doc?.title ?? T.detail}</h2>
+        <button type="button" aria-label={T.close} onClick={close}>
+          ×
+        </button>
+      </header>
+      {error && <p role="alert">{error}</p>}
+      {doc && (
+        <>
+          <p>
+            <span className="qm-tag">{categoryLabel(doc.category)}</span>{" "}
+            <span className="qm-hint">{stamp(doc.updated_at) + T.modified}</span>
+          </p>
+          {manager && !editing && (
+            <div className="qm-toolbar">
+              <button type="button" onClick={() => setEditing(true)}>
+                {T.editButton}
+              </button>
+              <button type="button" onClick={remove}>
+                {T.delete}
+              </button>
+            </div>
+          )}
+          {doc.filename && (
+            <p data-testid="library-file-line">
+              <b>{doc.filename}</b> <span className="qm-hint">{sizeText(doc.size)}</span>
+              {!kept && <span className="qm-tag">{T.notKept}</span>} <DownloadOriginal doc={doc} disabled={!kept} />
+            </p>
+          )}
+          {editing ? (
+            <DocForm
+              doc={doc}
+              onCancel={() => setEditing(false)}
+              onSaved={(d) => {
+                setDoc(d);
+                setChanged(true);
+                setEditing(false);
+              }}
+            />
+          ) : doc.status === "processing" ? (
+            <p role="status">{T.reading}</p>
+          ) : doc.status === "failed" ? (
+            <p role="alert">{doc.error || T.extractFailed}</p>
+          ) : (
+            <section aria-label={T.extracted}>
+              <p className="qm-hint">{T.extracted}</p>
+              <pre style={{ whiteSpace: "pre-wrap" }}>{doc.content ?? ""}</pre>
+            </section>
+          )}
+        </>
+      )}
+    </div>
+  );
+}

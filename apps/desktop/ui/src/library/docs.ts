@@ -1,0 +1,34 @@
+// Library documents as the server answers them, and what an edit sends back.
+
+export interface Doc {
+  id: string;
+  title: string;
+  category: string;
+  filename: string | null;
+  size: number;
+  status: "processing" | "ready" | "failed";
+  updated_at: string;
+  content_type?: string | null;
+  /** The extracted text, in the document's own answer (not in the list). */
+  content?: string | null;
+  /** Why extraction failed. */
+  error?: string | null;
+  /** False when the server kept only the text, not the original file. */
+  has_original?: boolean;
+}
+
+export interface DocEdit {
+  title: string;
+  category: string;
+  content: string;
+}
+
+/** The fields an edit changed; the text goes only when it differs, so the stored one stays. */
+export function changedFields(doc: Doc, form: DocEdit): Partial<DocEdit> {
+  const out: Partial<DocEdit> = {};
+  const title = form.title.trim();
+  if (title !== doc.title) out.title = title;
+  if (form.category !== doc.category) out.category = form.category;
+  if (form.content !== (doc.content ?? "")) out.content = form.content;
+  return out;
+}
