@@ -21,7 +21,10 @@ export interface Suggestion {
 
 const str = (v: unknown) => (typeof v === "string" ? v : "");
 
-/** A suggestion, or null for one without an id or of a kind this view does not know. */
+/**
+ * A suggestion as the server records it (the event stream and the channel's list carry the same
+ * record), or null for one without an id or of a kind this view does not know.
+ */
 export function readSuggestion(value: unknown): Suggestion | null {
   const v = (value && typeof value === "object" ? value : {}) as Record<string, unknown>;
   if (!str(v.id) || (v.kind !== "task" && v.kind !== "event")) return null;
@@ -31,12 +34,12 @@ export function readSuggestion(value: unknown): Suggestion | null {
     message_id: str(v.message_id),
     kind: v.kind,
     title: str(v.title),
-    due: str(v.due),
-    start: str(v.start),
-    end: str(v.end),
+    due: str(v.due_date),
+    start: str(v.starts_at),
+    end: str(v.ends_at),
     all_day: v.all_day === true,
     location: str(v.location),
-    attendees: Array.isArray(v.attendees) ? v.attendees.filter((a): a is string => typeof a === "string") : [],
+    attendees: Array.isArray(v.attendee_ids) ? v.attendee_ids.filter((a): a is string => typeof a === "string") : [],
   };
 }
 
@@ -86,7 +89,10 @@ const day = (d: Date) => `${d.getMonth() + 1}/${d.getDate()}(${WEEKDAYS[d.getDay
 
 /** The " · " part after the title: a task's due day, an event's day and time. */
 export function whenText(s: Suggestion): string {
-  const at = new Date(s.kind === "task" ? s.due : s.start);
+  const text = s.kind === "task" ? s.due : s.start;
+  // a due day has no time of day: it is that day here, whatever the time zone
+  const date = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
+  const at = date ? new Date(Number(date[1]), Number(date[2]) - 1, Number(date[3])) : new Date(text);
   if (Number.isNaN(at.getTime())) return "";
   if (s.kind === "task") return day(at) + "까지";
   if (s.all_day) return day(at) + " 종일";

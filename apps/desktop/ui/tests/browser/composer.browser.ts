@@ -197,7 +197,7 @@ const TASK = {
   message_id: M2,
   kind: "task",
   title: "견적서 보내기",
-  due: "2026-06-04T18:00:00+09:00",
+  due_date: "2026-06-04",
 };
 
 test.describe("the assistant in the conversation", () => {
@@ -266,5 +266,41 @@ test.describe("the assistant in the conversation", () => {
     );
     const loads = (await requests(page, "api_call")).filter((a) => a.path === "/ai/suggestions");
     expect(loads.map((a) => a.query)).toEqual([{ channel_id: GEN }]);
+  });
+
+  test("an event suggestion opens the event form, is saved to a calendar and then accepted", async ({ open }) => {
+    const CAL = "0190a1b2-ca00-4000-8000-000000000001";
+    const EVENT = "0190a1b2-f100-4000-8000-000000000003";
+    const page = await open(
+      native({
+        routes: {
+          "GET /ai/status": apiCase("assistant status"),
+          "GET /ai/suggestions": apiCase("assistant suggestions"),
+          "GET /calendars": { answer: [{ id: CAL, name: "내 일정", can_write: true, role: "owner" }] },
+          "POST /events": { answer: { id: "0190a1b2-e000-4000-8000-000000000001" } },
+          [`POST /ai/suggestions/${EVENT}/accept`]: { answer: null },
+        },
+      }),
+    );
+    const found = page.getByTestId("ai-suggestion").filter({ hasText: "고객사 미팅" });
+    await found.getByRole("button", { name: "일정에 추가" }).click();
+    const form = page.getByRole("dialog", { name: "새 일정" });
+    await expect(form.getByRole("combobox")).toHaveValue(CAL);
+    await form.getByRole("button", { name: "저장" }).click();
+    await expect(found).toHaveCount(0);
+    const calls = await requests(page, "api_call");
+    const saved = calls.find((a) => a.method === "POST" && a.path === "/events");
+    // 14:00 in Seoul, one hour by default, with the suggestion's place and attendees
+    expect(saved?.body).toMatchObject({
+      calendar_id: CAL,
+      title: "고객사 미팅",
+      location: "본사 3층",
+      all_day: false,
+      starts_at: "2026-06-05T05:00:00.000Z",
+      ends_at: "2026-06-05T06:00:00.000Z",
+      attendee_ids: ["0190a1b2-0000-4000-8000-000000000002"],
+    });
+    const order = calls.filter((a) => a.method === "POST").map((a) => a.path);
+    expect(order.slice(-2)).toEqual(["/events", `/ai/suggestions/${EVENT}/accept`]);
   });
 });

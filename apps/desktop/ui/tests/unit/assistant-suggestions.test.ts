@@ -23,14 +23,16 @@ const task = {
   message_id: "m1",
   kind: "task",
   title: "견적서 보내기",
-  due: "2026-06-05",
+  due_date: "2026-06-05",
 };
 
 describe("the event form's prefill", () => {
   const base = { title: "주간 회의", location: "3층", attendees: ["u1"] };
   it("shows a timed suggestion in local time, the same instants, one hour without an end", () => {
-    const s = { ...task, kind: "event", start: "2026-06-05T01:30:00Z", end: "", all_day: false };
-    const f = draftFields(eventDraft(readSuggestion({ ...s, ...base })!));
+    const s = { ...task, kind: "event", starts_at: "2026-06-05T01:30:00Z", ends_at: null, all_day: false };
+    const f = draftFields(
+      eventDraft(readSuggestion({ ...s, title: base.title, location: "3층", attendee_ids: ["u1"] })!),
+    );
     expect([new Date(f.start).toISOString(), new Date(f.end).toISOString()]).toEqual([
       "2026-06-05T01:30:00.000Z",
       "2026-06-05T02:30:00.000Z",
@@ -99,7 +101,7 @@ describe("suggestions", () => {
 
   it("say when: a task's due day, an event's day and time, or all day; an event lasts an hour by default", () => {
     const t = readSuggestion(task)!;
-    const ev = readSuggestion({ ...task, kind: "event", start: "2026-06-05T14:30:00", due: "" })!;
+    const ev = readSuggestion({ ...task, kind: "event", starts_at: "2026-06-05T14:30:00", due_date: null })!;
     const allDay = { ...ev, all_day: true };
     expect([whenText(t), whenText(ev), whenText(allDay)]).toEqual(["6/5(금)까지", "6/5(금) 14:30", "6/5(금) 종일"]);
     expect(new Date(eventDraft(ev).end).getTime() - new Date(ev.start).getTime()).toBe(3_600_000);
