@@ -1,17 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
+import { MemoryStorage } from "./memoryStorage";
 
-class MemoryStorage {
-  private m = new Map<string, string>();
-  getItem(k: string) {
-    return this.m.get(k) ?? null;
-  }
-  setItem(k: string, v: string) {
-    this.m.set(k, v);
-  }
-  removeItem(k: string) {
-    this.m.delete(k);
-  }
-}
 const storage = new MemoryStorage();
 vi.stubGlobal("localStorage", storage);
 

@@ -1,20 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { MemoryStorage } from "./memoryStorage";
 
-class MemoryStorage {
-  private m = new Map<string, string>();
-  getItem(k: string) {
-    return this.m.get(k) ?? null;
-  }
-  setItem(k: string, v: string) {
-    this.m.set(k, v);
-  }
-  removeItem(k: string) {
-    this.m.delete(k);
-  }
-  clear() {
-    this.m.clear();
-  }
-}
 vi.stubGlobal("localStorage", new MemoryStorage());
 
 const { compareVersions, startupStep, updates, ATTEMPTED_KEY, onEnterApp, checkUpdate } =

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { MemoryStorage } from "./memoryStorage";
 import { initialWorkspace, workspace } from "../../src/store/workspace";
 import type { Channel, ChannelModeration } from "../../src/model/types";
 import type { MediaPeer } from "../../src/voice/media";
@@ -68,12 +69,7 @@ function setup(opts: { perms?: number; mod?: Partial<ChannelModeration> } = {}) 
 
 beforeEach(async () => {
   vi.useFakeTimers();
-  const store = new Map<string, string>();
-  vi.stubGlobal("localStorage", {
-    getItem: (k: string) => store.get(k) ?? null,
-    setItem: (k: string, v: string) => void store.set(k, v),
-    removeItem: (k: string) => void store.delete(k),
-  });
+  vi.stubGlobal("localStorage", new MemoryStorage());
   routes = {};
   sent = [];
   rooms = [];
