@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { MemoryStorage } from "./memoryStorage";
 import {
   acceptSuggestion,
   dismissSuggestion,
@@ -141,16 +142,11 @@ describe("writing help", () => {
 describe("message translations", () => {
   beforeEach(() => translationStore.replace({ byMessage: {} }));
 
-  function memory(init: Record<string, string> = {}) {
-    const m = new Map(Object.entries(init));
-    return { getItem: (k: string) => m.get(k) ?? null, setItem: (k: string, v: string) => void m.set(k, v), m };
-  }
-
   it("translates a Korean message into the second target and keeps the answer until hidden", async () => {
     const c = commandCase("api_call", "assistant message translation");
     const fake = installFake().fixture("api_call", c);
     const body = c.args!.body as { message_id: string };
-    await translateMessage({ id: body.message_id, content: "배포는 금요일입니다" }, null, memory());
+    await translateMessage({ id: body.message_id, content: "배포는 금요일입니다" }, null, new MemoryStorage());
     expect(fake.args("api_call", 0)).toEqual(c.args);
     expect(translationStore.get().byMessage[body.message_id]).toEqual({
       target: "en",
@@ -162,7 +158,7 @@ describe("message translations", () => {
   });
 
   it("remembers a picked language, shows a failure, and drops an answer for a language replaced meanwhile", async () => {
-    const s = memory();
+    const s = new MemoryStorage();
     let release: (v: unknown) => void = () => {};
     installFake().on(
       "api_call",
@@ -174,7 +170,7 @@ describe("message translations", () => {
     await second;
     release(null);
     await first;
-    expect(s.m.get("qm.ai.translateTo")).toBe("de");
+    expect(s.getItem("qm.ai.translateTo")).toBe("de");
     expect(translationStore.get().byMessage.m).toEqual({
       target: "de",
       text: null,

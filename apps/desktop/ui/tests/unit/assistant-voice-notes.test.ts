@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { MemoryStorage } from "./memoryStorage";
 import { CaptionTranslator, readTranslations } from "../../src/assistant/notes/translate";
 import { captionLang, captionsOn, speakChoices, speakLang } from "../../src/assistant/notes/prefs";
 import {
@@ -250,8 +251,7 @@ describe("meeting-note preferences", () => {
   });
 
   it("keeps captions on unless switched off, and no languages by default", () => {
-    const m = new Map<string, string>();
-    const s = { getItem: (k: string) => m.get(k) ?? null, setItem: (k: string, v: string) => void m.set(k, v) };
+    const s = new MemoryStorage();
     expect([captionsOn(s), captionLang(s), speakLang(s)]).toEqual([true, "", ""]);
     s.setItem("qm.voiceNotes.captions", "off");
     s.setItem("qm.voiceNotes.speakLang", "auto");

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { MemoryStorage } from "./memoryStorage";
 import { costText, usageLabel } from "../../src/assistant/usage";
 import { isMostlyHangul, rememberTarget, translationTarget } from "../../src/assistant/translate";
 import { readJob, runJob, type JobApi } from "../../src/assistant/jobs";
@@ -29,15 +30,6 @@ describe("usage labels", () => {
   });
 });
 
-function memoryStorage(init: Record<string, string> = {}) {
-  const m = new Map(Object.entries(init));
-  return {
-    getItem: (k: string) => m.get(k) ?? null,
-    setItem: (k: string, v: string) => void m.set(k, v),
-    all: () => Object.fromEntries(m),
-  };
-}
-
 describe("translation target", () => {
   it.each([
     ["안녕하세요", true],
@@ -54,17 +46,17 @@ describe("translation target", () => {
   });
 
   it("sends Korean to the second target and the rest to the first, with their defaults", () => {
-    const s = memoryStorage();
+    const s = new MemoryStorage();
     expect([translationTarget("내일 회의 자료는 meeting 폴더에 있어요", s), translationTarget("see you", s)]).toEqual([
       "en",
       "ko",
     ]);
-    const set = memoryStorage({ "qm.ai.translateTo": "ja", "qm.ai.translateTo2": "zh" });
+    const set = new MemoryStorage({ "qm.ai.translateTo": "ja", "qm.ai.translateTo2": "zh" });
     expect([translationTarget("안녕", set), translationTarget("hello", set)]).toEqual(["zh", "ja"]);
   });
 
   it("remembers a choice as its kind's default, but Korean for a Korean message changes nothing", () => {
-    const s = memoryStorage();
+    const s = new MemoryStorage();
     rememberTarget("오늘 회의 일정을 공유합니다 PDF", "ko", s);
     expect(s.all()).toEqual({});
     rememberTarget("오늘 일정", "ja", s);

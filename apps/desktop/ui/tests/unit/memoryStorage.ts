@@ -1,6 +1,9 @@
 /** A `localStorage` stand-in for tests: the Storage calls the page uses, held in a map. */
 export class MemoryStorage {
-  private m = new Map<string, string>();
+  private m: Map<string, string>;
+  constructor(init: Record<string, string> = {}) {
+    this.m = new Map(Object.entries(init));
+  }
   getItem(k: string) {
     return this.m.get(k) ?? null;
   }
@@ -12,5 +15,9 @@ export class MemoryStorage {
   }
   clear() {
     this.m.clear();
+  }
+  /** Everything stored, as an object. */
+  all(): Record<string, string> {
+    return Object.fromEntries(this.m);
   }
 }
