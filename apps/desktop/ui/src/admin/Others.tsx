@@ -602,6 +602,7 @@ function AppEditor({ app, manager, onChanged }: { app: Obj; manager: boolean; on
           <button
             type="button"
             className="secondary"
+            title="역할과 권한을 지웁니다"
             onClick={() => act(() => api("DELETE", path`/apps/${id}/install`))}
           >
             설치 해제

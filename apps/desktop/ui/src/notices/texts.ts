@@ -52,7 +52,7 @@ export const T = {
   remove: "삭제",
   confirmDelete: "공지를 삭제할까요?",
   editorRegion: "공지 내용",
-  loadingEditor: "불러오는 중…",
+  loadingEditor: "편집기를 여는 중…",
   byline: (author: string, date: string) => `${author} · ${date}`,
 } as const;
 

@@ -8,6 +8,7 @@ import {
   writeTable,
   type Cell,
 } from "../../src/conversation/tablePaste";
+import { BODY_LIMIT } from "../../src/notices/model";
 
 const c = (text: string, colspan = 1, rowspan = 1, align: Cell["align"] = null): Cell => ({
   text,
@@ -40,6 +41,13 @@ describe("table paste conversion", () => {
   it("refuses text beyond twice the limit and tables beyond the limit", () => {
     expect(() => tsv("a\t" + "x".repeat(100), 50)).toThrow(TOO_LARGE);
     expect(() => tsv("a\tb\nc\td", 10)).toThrow(TOO_LARGE);
+  });
+
+  it("takes a table of exactly a notice body's limit and refuses one character more", () => {
+    // "| a | " + the cell + " |" and the separator row "\n| --- | --- |" add 22 characters
+    const wide = (n: number) => tableFromClipboard({ text: "a\t" + "x".repeat(n), html: "" }, BODY_LIMIT);
+    expect(wide(BODY_LIMIT - 22)).toHaveLength(BODY_LIMIT);
+    expect(() => wide(BODY_LIMIT - 21)).toThrow(TOO_LARGE);
   });
 
   it("reads the HTML table before the plain text", () => {
