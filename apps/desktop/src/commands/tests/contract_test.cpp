@@ -13,6 +13,7 @@
 #include "files/org_export.hpp"
 #include "files/picked.hpp"
 #include "files/transfer_event.hpp"
+#include "p2p/cloud.hpp"
 #include "tests/support/canonical_json.hpp"
 #include "probe/run_probe.hpp"
 #include "shell/update.hpp"
@@ -257,6 +258,7 @@ TEST(Contract, EventExamplesAreWhatTheNativeSideEmits) {
   const std::pair<const char*, Producer> events[] = {
       {"update-progress", &emitted_as<shell::UpdateProgress>},
       {"transfer-event", &emitted_as<files::TransferEvent>},
+      {"cloud-event", &emitted_as<sharing::CloudTransferStatus>},
       {"files-drag", &emitted_as<bool>},
       {"files-dropped", &emitted_as<std::vector<files::PickedFileInfo>>},
   };
