@@ -10,6 +10,7 @@
 
 #include "commands/tests/harness.hpp"
 #include "model/requests.hpp"
+#include "p2p/cloud_owner.hpp"
 #include "p2p/offers.hpp"
 #include "testserver/files.hpp"
 #include "testserver/gateway.hpp"
@@ -547,6 +548,34 @@ TEST(CloudUploads, RequestersShareOneUploadThatTheLastToLeaveStops) {
   EXPECT_EQ(cloud.upload_progress(offer, second, 100, due), std::nullopt);
   EXPECT_TRUE(cloud.finish_upload(offer, second).empty());
   EXPECT_EQ(cloud.finish_upload(offer, third), std::vector<Requester>{b});
+}
+
+// On the owner's side a requester's cancel takes it out of the upload it waits for, and the
+// last one out stops the upload's transfer; any other signal passes on to the sharing hub.
+TEST(CloudUploads, TheLastRequestersCancelStopsTheUploadsTransfer) {
+  runtime::Runtime rt{1, 1};
+  sharing::CloudState cloud;
+  files::FileHub files;
+  shell::Sinks sinks;
+  sharing::CloudOwner owner{&rt, &cloud, &files, &sinks, std::nullopt,
+                            []() -> runtime::Task<std::optional<sharing::OwnerSession>> { co_return std::nullopt; }};
+  const Uuid offer = p2p::random_uuid(), upload = p2p::random_uuid();
+  const sharing::Requester a{p2p::random_uuid(), p2p::random_uuid()}, b{p2p::random_uuid(), p2p::random_uuid()};
+  ASSERT_EQ(cloud.join_upload(offer, a, upload).kind, sharing::Joined::Started);
+  ASSERT_EQ(cloud.join_upload(offer, b, p2p::random_uuid()).kind, sharing::Joined::Running);
+  files::AbortFlag abort = files::new_abort_flag();
+  files.transfers.insert(upload, files::TransferEntry{});
+  files.transfers.attach_abort(upload, abort);
+  const model::RtcSignal cancel{model::RtcSignal::Cancel{}};
+
+  EXPECT_FALSE(sharing::on_cloud_signal(owner, a.user, p2p::random_uuid(), cancel));
+  EXPECT_FALSE(sharing::on_cloud_signal(owner, b.user, a.transfer, cancel));
+  EXPECT_FALSE(sharing::on_cloud_signal(owner, a.user, a.transfer, {model::RtcSignal::CloudProgress{1}}));
+  EXPECT_TRUE(sharing::on_cloud_signal(owner, a.user, a.transfer, cancel));
+  EXPECT_FALSE(abort->load());
+  EXPECT_TRUE(sharing::on_cloud_signal(owner, b.user, b.transfer, cancel));
+  EXPECT_TRUE(abort->load());
+  EXPECT_FALSE(sharing::on_cloud_signal(owner, b.user, b.transfer, cancel));
 }
 
 }  // namespace
