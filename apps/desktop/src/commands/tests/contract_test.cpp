@@ -140,6 +140,7 @@ const Contract kContracts[] = {
     {"append_paste", &answers_null, Runs::Rest, "\"붙여넣은 파일을 읽을 수 없습니다. 다시 붙여넣어 주세요.\""},
     {"download_attachment", &produced_as<wire::Uuid>},
     {"cancel_transfer", &answers_null, Runs::Rest, "null"},
+    {"p2p_upload", &answers_null, Runs::Rest, R"({"code":"file","message":"로그인이 필요합니다"})"},
     // No download has finished in this test.
     {"reveal_download", &answers_null, Runs::Rest, kFileMissing},
     {"open_download", &answers_null, Runs::Rest, kFileMissing},
