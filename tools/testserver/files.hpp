@@ -2,7 +2,9 @@
 // Stored files on the test server: the three download paths ("/attachments/<id>",
 // "/ai/knowledge/<id>/original", "/notices/<notice>/files/<id>") stream what a test stored,
 // framed as it asks, and "/channels/<id>/attachments" takes a raw upload and stores it under
-// a new attachment id. Both need the server's bearer token.
+// a new attachment id. Both need the server's bearer token or an added user's. The sealed
+// "/p2p-offers/<offer>/cloud" registers an uploaded attachment as an offer's stored copy and
+// answers a message that carries it.
 
 #include <cstdint>
 #include <map>
@@ -41,11 +43,16 @@ class FileStore {
   std::optional<StoredFile> get(const std::string& path) const;
   std::vector<Upload> uploads() const;
   void add_upload(Upload upload, std::string bytes);
+  std::optional<Upload> upload(const std::string& id) const;
+  // Offer id -> the attachment id registered as its stored copy.
+  std::map<std::string, std::string> cloud_copies() const;
+  void add_cloud_copy(std::string offer, std::string attachment);
 
  private:
   mutable std::mutex mutex_;
   std::map<std::string, StoredFile> files_;
   std::vector<Upload> uploads_;
+  std::map<std::string, std::string> cloud_copies_;
 };
 
 void add_file_routes(TestServer& server, std::shared_ptr<FileStore> store);

@@ -218,6 +218,11 @@ Gateway& TestServer::gateway() { return impl_->gateway; }
 Relay& TestServer::relay() { return impl_->relay; }
 std::string TestServer::add_user(std::string user_id) { return impl_->service.add_user(std::move(user_id)); }
 
+bool TestServer::is_user(const std::string* authorization) const {
+  auto caller = impl_->service.caller(authorization);
+  return caller && !caller->user_id.empty();
+}
+
 void TestServer::route(std::string method, std::string path, Handler handler, bool sealed) {
   impl_->service.route(std::move(method), std::move(path), std::move(handler), sealed);
 }

@@ -120,6 +120,8 @@ class TestServer {
   // Another user, signed in with a token of its own (returned), for sealed routes, the
   // gateway and the relay; handlers see its id as `Request::user_id`.
   std::string add_user(std::string user_id);
+  // Whether the authorization value ("Bearer " and a token) is one of the added users'.
+  bool is_user(const std::string* authorization) const;
 
   // `path` is matched segment by segment; a "*" segment matches any one segment. A sealed
   // route opens the request and seals the reply; a plain one passes both through.

@@ -1,5 +1,6 @@
 // The commands of file sharing: sending picked files as attachments or as direct shares, the
-// user's own shares (list, withdraw, offer again) and receiving a shared file.
+// user's own shares (list, withdraw, offer again, upload to the server's storage) and
+// receiving a shared file.
 
 #include <algorithm>
 
@@ -8,6 +9,7 @@
 #include "files/upload.hpp"
 #include "model/requests.hpp"
 #include "p2p/cloud.hpp"
+#include "p2p/cloud_owner.hpp"
 #include "p2p/offers.hpp"
 #include "p2p/receive_file.hpp"
 
@@ -336,6 +338,14 @@ runtime::Task<Outcome> p2p_cloud_receive(Context& ctx, Invocation& inv) {
   ctx.rt.spawn_detached(sharing::await_cloud_upload(ctx.rt, cloud, ctx.state.files(), ctx.state.sinks(),
                                                     {std::move(*client), std::move(*ops), owner, offer, transfer},
                                                     std::move(*messages)));
+  co_return resolved_null();
+}
+
+runtime::Task<Outcome> p2p_upload(Context& ctx, Invocation& inv) {
+  auto offer = Args(inv).required<Uuid>("offerId");
+  if (!offer) co_return rejected_text(offer.error());
+  auto done = co_await sharing::upload_for_requester(shell::cloud_owner(ctx.rt, ctx.state), *offer, std::nullopt);
+  if (!done) co_return rejected(CommandError::file(std::move(done.error())));
   co_return resolved_null();
 }
 

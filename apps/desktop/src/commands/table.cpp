@@ -78,6 +78,7 @@ constexpr CommandEntry kCommands[] = {
     {"p2p_receive", &p2p_receive},
     {"p2p_cloud_receive", &p2p_cloud_receive},
     {"p2p_cloud_cancel", nullptr, &p2p_cloud_cancel},
+    {"p2p_upload", &p2p_upload},
 };
 
 }  // namespace

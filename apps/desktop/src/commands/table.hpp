@@ -55,6 +55,7 @@ runtime::Task<Outcome> p2p_unshare(Context&, Invocation&);
 runtime::Task<Outcome> p2p_restart(Context&, Invocation&);
 runtime::Task<Outcome> p2p_receive(Context&, Invocation&);
 runtime::Task<Outcome> p2p_cloud_receive(Context&, Invocation&);
+runtime::Task<Outcome> p2p_upload(Context&, Invocation&);
 
 // Every sign-in ends here: stores or clears the automatic login, starts the session and puts
 // it in place of the one held; answers {"server_url","me"}. A failed save undoes the sign-in

@@ -20,7 +20,7 @@ api::ClientError file_error(int error) { return api::ClientError::io(std::error_
 std::expected<model::Attachment, api::ClientError> send_file(FileHub& hub, const shell::Sinks& sinks,
                                                              const api::ApiClient& client, const wire::Uuid& channel,
                                                              const wire::Uuid& id, const PickedFile& file,
-                                                             const AbortFlag& abort) {
+                                                             const AbortFlag& abort, const ChunkHook& after_chunk) {
   int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(file_error(errno));
   struct Closer {
@@ -42,6 +42,7 @@ std::expected<model::Attachment, api::ClientError> send_file(FileHub& hub, const
                              }
                              sent += static_cast<std::uint64_t>(n);
                              reporter.report(sent);
+                             if (after_chunk) after_chunk(sent);
                              return static_cast<std::size_t>(n);
                            }
                          }};
@@ -52,34 +53,44 @@ std::expected<model::Attachment, api::ClientError> send_file(FileHub& hub, const
 
 }  // namespace
 
+runtime::Task<std::expected<model::Attachment, std::string>> upload_file(runtime::Runtime& rt, FileHub& hub,
+                                                                        const shell::Sinks& sinks,
+                                                                        const api::ApiClient& client,
+                                                                        wire::Uuid channel_id, wire::Uuid id,
+                                                                        const PickedFile& file, ChunkHook after_chunk) {
+  AbortFlag abort = new_abort_flag();
+  hub.transfers.insert(id, TransferEntry{});
+  hub.transfers.apply_event(sinks, TransferEvent{TransferStarted{id, SendMode::Server, TransferDirection::Send, file.name,
+                                                                 file.size, std::nullopt, file.token}});
+  hub.transfers.attach_abort(id, abort);
+  std::optional<std::expected<model::Attachment, api::ClientError>> sent;
+  try {
+    sent = co_await rt.blocking(
+        [&] { return send_file(hub, sinks, client, channel_id, id, file, abort, after_chunk); });
+  } catch (...) {
+    // A task that dies by itself counts as cancelled, like an aborted one.
+  }
+  if (!sent || abort->load()) {
+    hub.transfers.apply_event(sinks, TransferEvent{TransferCancelled{id}});
+    co_return std::unexpected(std::string(kUploadCancelled));
+  }
+  if (!*sent) {
+    std::string text = sent->error().display();
+    hub.transfers.apply_event(sinks, TransferEvent{TransferFailed{id, text}});
+    co_return std::unexpected(file.name + ": " + text);
+  }
+  hub.transfers.apply_event(sinks, TransferEvent{TransferCompleted{id}});
+  co_return std::move(**sent);
+}
+
 runtime::Task<std::expected<std::vector<wire::Uuid>, std::string>> upload_picked_files(
     runtime::Runtime& rt, FileHub& hub, const shell::Sinks& sinks, api::ApiClient client, wire::Uuid channel_id,
     std::vector<PickedFile> files) {
   std::vector<wire::Uuid> ids;
   for (const auto& file : files) {
-    wire::Uuid id = new_uuid_v4();
-    AbortFlag abort = new_abort_flag();
-    hub.transfers.insert(id, TransferEntry{});
-    hub.transfers.apply_event(sinks, TransferEvent{TransferStarted{id, SendMode::Server, TransferDirection::Send,
-                                                                   file.name, file.size, std::nullopt, file.token}});
-    hub.transfers.attach_abort(id, abort);
-    std::optional<std::expected<model::Attachment, api::ClientError>> sent;
-    try {
-      sent = co_await rt.blocking([&] { return send_file(hub, sinks, client, channel_id, id, file, abort); });
-    } catch (...) {
-      // A task that dies by itself counts as cancelled, like an aborted one.
-    }
-    if (!sent || abort->load()) {
-      hub.transfers.apply_event(sinks, TransferEvent{TransferCancelled{id}});
-      co_return std::unexpected(std::string(kUploadCancelled));
-    }
-    if (!*sent) {
-      std::string text = sent->error().display();
-      hub.transfers.apply_event(sinks, TransferEvent{TransferFailed{id, text}});
-      co_return std::unexpected(file.name + ": " + text);
-    }
-    hub.transfers.apply_event(sinks, TransferEvent{TransferCompleted{id}});
-    ids.push_back((*sent)->id);
+    auto sent = co_await upload_file(rt, hub, sinks, client, channel_id, new_uuid_v4(), file);
+    if (!sent) co_return std::unexpected(std::move(sent.error()));
+    ids.push_back(sent->id);
   }
   co_return ids;
 }

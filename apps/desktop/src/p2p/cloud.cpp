@@ -1,5 +1,7 @@
 #include "p2p/cloud.hpp"
 
+#include <algorithm>
+
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
 #include "files/download.hpp"
@@ -86,8 +88,59 @@ bool CloudState::cancel(const Uuid& offer) {
 }
 
 void CloudState::cancel_all() {
-  std::lock_guard lock(mutex_);
-  for (auto& [id, w] : waiting_) w.tx.send(CloudWaitMsg{CloudWaitMsg::Cancel{}});
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, w] : waiting_) w.tx.send(CloudWaitMsg{CloudWaitMsg::Cancel{}});
+  }
+  std::lock_guard lock(uploads_mutex_);
+  uploads_.clear();
+}
+
+Joined CloudState::join_upload(const Uuid& offer, const std::optional<Requester>& requester, const Uuid& transfer) {
+  std::lock_guard lock(uploads_mutex_);
+  auto it = uploads_.find(offer);
+  if (it == uploads_.end()) {
+    Upload fresh{{}, 0, transfer, !requester};
+    if (requester) fresh.requesters.push_back(*requester);
+    uploads_.emplace(offer, std::move(fresh));
+    return {Joined::Started, 0};
+  }
+  if (!requester) return {Joined::Busy, 0};
+  it->second.requesters.push_back(*requester);
+  return {Joined::Running, it->second.bytes};
+}
+
+std::optional<std::vector<Requester>> CloudState::upload_progress(const Uuid& offer, const Uuid& transfer,
+                                                                  std::uint64_t bytes,
+                                                                  const std::function<bool()>& due) {
+  std::lock_guard lock(uploads_mutex_);
+  auto it = uploads_.find(offer);
+  if (it == uploads_.end() || it->second.transfer_id != transfer) return std::nullopt;
+  it->second.bytes = bytes;
+  if (!due()) return std::nullopt;
+  return it->second.requesters;
+}
+
+std::vector<Requester> CloudState::finish_upload(const Uuid& offer, const Uuid& transfer) {
+  std::lock_guard lock(uploads_mutex_);
+  auto it = uploads_.find(offer);
+  // An upload forgotten at sign-out leaves a later one of the same offer alone.
+  if (it == uploads_.end() || it->second.transfer_id != transfer) return {};
+  auto requesters = std::move(it->second.requesters);
+  uploads_.erase(it);
+  return requesters;
+}
+
+bool CloudState::leave_upload(const Requester& requester, std::optional<Uuid>& stop) {
+  std::lock_guard lock(uploads_mutex_);
+  for (auto& [offer, up] : uploads_) {
+    auto it = std::ranges::find(up.requesters, requester);
+    if (it == up.requesters.end()) continue;
+    up.requesters.erase(it);
+    if (up.requesters.empty() && !up.manual) stop = up.transfer_id;
+    return true;
+  }
+  return false;
 }
 
 void emit_status(const shell::Sinks& sinks, const CloudTransferStatus& status) {
@@ -106,8 +159,8 @@ runtime::Task<> await_cloud_upload(runtime::Runtime& rt, CloudState& state, file
   bool progressed = false;
   Ended end;
   for (bool done = false; !done;) {
-    auto limit = progressed ? state.timing.after_progress : state.timing.before_progress;
-    auto woke = co_await (messages.wait_ready() || runtime::sleep_for(limit));
+    auto limit = progressed ? kAfterProgress : kBeforeProgress;
+    auto woke = co_await (messages.wait_ready() || runtime::sleep_for(state.clock.real(limit)));
     if (woke.index() == 1) {
       end = {Ended::TimedOut, std::string(progressed ? kStalled : kNoAnswer), {}};
       break;

@@ -3,23 +3,28 @@
 // goes to the file's owner through the gateway, and one waiting task per request follows the
 // owner's answers (progress, the stored copy, a failure) and reports them as "cloud://event";
 // once the copy is announced it is downloaded like any attachment. Requests are keyed by
-// transfer id; only the owner's answers reach a request.
+// transfer id; only the owner's answers reach a request. The owner's side (cloud_owner.hpp)
+// keeps its running uploads, one per offer, in the same state.
 
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <tuple>
 #include <variant>
+#include <vector>
 
 #include "api/api_client.hpp"
 #include "files/file_hub.hpp"
 #include "gateway/handle.hpp"
 #include "model/offer.hpp"
 #include "model/signal.hpp"
+#include "p2p/hub.hpp"
 #include "runtime/queue.hpp"
 #include "runtime/runtime.hpp"
 #include "base/sinks.hpp"
@@ -73,6 +78,16 @@ struct Failed {
   bool operator==(const Failed&) const = default;
 };
 
+struct Requested {
+  Uuid offer_id;
+  Uuid requester;
+  static constexpr std::string_view wire_name = "CloudTransferStatus::Requested";
+  static auto wire_fields() {
+    return std::tuple{wire::field("offer_id", &Requested::offer_id), wire::field("requester", &Requested::requester)};
+  }
+  bool operator==(const Requested&) const = default;
+};
+
 }  // namespace cloud_status
 
 struct CloudTransferStatus {
@@ -81,13 +96,14 @@ struct CloudTransferStatus {
   using Ready = cloud_status::Ready;
   using Failed = cloud_status::Failed;
   using Cancelled = cloud_status::OfferOnly<"CloudTransferStatus::Cancelled">;
+  using Requested = cloud_status::Requested;
 
-  std::variant<Waiting, Uploading, Ready, Failed, Cancelled> value;
+  std::variant<Waiting, Uploading, Ready, Failed, Cancelled, Requested> value;
 
   static constexpr std::string_view wire_name = "CloudTransferStatus";
   static constexpr std::string_view wire_tag = "kind";
-  static constexpr std::array<std::string_view, 5> wire_variants{"waiting", "uploading", "ready", "failed",
-                                                                 "cancelled"};
+  static constexpr std::array<std::string_view, 6> wire_variants{"waiting", "uploading", "ready", "failed",
+                                                                 "cancelled", "requested"};
   bool operator==(const CloudTransferStatus&) const = default;
 };
 
@@ -97,12 +113,24 @@ struct CloudWaitMsg {
   std::variant<model::RtcSignal, Cancel> value;
 };
 
-struct CloudTiming {
-  std::chrono::milliseconds before_progress{20'000};  // silence allowed before the first progress
-  std::chrono::milliseconds after_progress{90'000};   // and between messages after it
-};
+// The owner's silence a request allows before the first progress, and between messages after it.
+inline constexpr std::chrono::seconds kBeforeProgress{20};
+inline constexpr std::chrono::seconds kAfterProgress{90};
 
 inline constexpr std::string_view kAlreadyRequested = "이미 클라우드로 받기를 요청했습니다.";
+
+// One user waiting for the owner's upload, by the transfer id of its request.
+struct Requester {
+  Uuid user;
+  Uuid transfer;
+  bool operator==(const Requester&) const = default;
+};
+
+// How a request for an upload was taken.
+struct Joined {
+  enum Kind { Started, Running, Busy } kind = Started;
+  std::uint64_t bytes = 0;  // read so far by the running upload
+};
 
 class CloudState {
  public:
@@ -114,11 +142,25 @@ class CloudState {
   bool route(const Uuid& from, const Uuid& transfer, const model::RtcSignal& signal);
   // Tells the request of the offer to stop; false when none waits or it has just ended.
   bool cancel(const Uuid& offer);
-  // Tells every request to stop (at sign-out).
+  // Tells every request to stop and forgets every upload (at sign-out); a running upload then
+  // tells nobody anything.
   void cancel_all();
 
-  // Tests shorten the waits.
-  CloudTiming timing;
+  // The owner's uploads. An upload of the offer starts as `transfer` unless one runs: a
+  // requester then joins it, while an upload by hand (no requester) is refused as busy.
+  Joined join_upload(const Uuid& offer, const std::optional<Requester>& requester, const Uuid& transfer);
+  // Records the bytes read by the upload `transfer` of the offer and, when `due` says so, answers
+  // whom to tell; none when the upload is forgotten or nobody is due.
+  std::optional<std::vector<Requester>> upload_progress(const Uuid& offer, const Uuid& transfer, std::uint64_t bytes,
+                                                        const std::function<bool()>& due);
+  // Ends the upload `transfer` of the offer, answering its requesters (none once forgotten).
+  std::vector<Requester> finish_upload(const Uuid& offer, const Uuid& transfer);
+  // Takes the requester out of the upload it waits for: false when it waits for none;
+  // `stop` is the upload's transfer when it was the last of an upload not started by hand.
+  bool leave_upload(const Requester& requester, std::optional<Uuid>& stop);
+
+  // The waits run on this clock; tests speed it up.
+  p2p::TransferClock clock;
 
  private:
   struct Waiter {
@@ -126,8 +168,16 @@ class CloudState {
     Uuid owner;
     Uuid offer_id;
   };
+  struct Upload {
+    std::vector<Requester> requesters;
+    std::uint64_t bytes = 0;
+    Uuid transfer_id;
+    bool manual = false;
+  };
   std::mutex mutex_;
   std::map<Uuid, Waiter> waiting_;
+  std::mutex uploads_mutex_;
+  std::map<Uuid, Upload> uploads_;
 };
 
 // One request as its waiting task gets it.

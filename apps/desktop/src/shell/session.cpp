@@ -92,7 +92,20 @@ std::shared_ptr<p2p::P2pHub> start_hub(runtime::Runtime& rt, AppState& state, co
   return hub;
 }
 
+runtime::Task<std::optional<sharing::OwnerSession>> owner_session(AppState& state) {
+  auto slot = co_await state.lock_session();
+  if (!*slot || !(*slot)->hub || !(*slot)->gateway) co_return std::nullopt;
+  const Session& s = **slot;
+  co_return sharing::OwnerSession{s.client, s.gateway->sender(), s.hub, s.user_id};
+}
+
 }  // namespace
+
+sharing::CloudOwner cloud_owner(runtime::Runtime& rt, AppState& state) {
+  const auto& folder = state.store().folder();
+  return sharing::CloudOwner{&rt, &state.cloud(), &state.files(), &state.sinks(),
+                             folder ? std::optional(*folder) : std::nullopt, [&state] { return owner_session(state); }};
+}
 
 Session start_signed_in_session(runtime::Runtime& rt, AppState& state, api::ApiClient client, wire::Uuid user_id) {
   const Sinks& sinks = state.sinks();
@@ -110,12 +123,13 @@ Session start_signed_in_session(runtime::Runtime& rt, AppState& state, api::ApiC
   auto config_refresh = std::make_shared<runtime::WakeSignal>();
   auto idle_refresh = std::make_shared<runtime::WakeSignal>();
   auto bridge = std::make_shared<BridgeContext>(BridgeContext{sinks, settings.store, config_refresh, idle_refresh});
-  // Peer signalling goes to the requests through the server's storage, then to the sharing
+  // Peer signalling goes to the fallback through the server's storage, then to the sharing
   // hub; everything else to the bridge.
-  gateway::EventSink sink = [bridge, hub, &cloud = state.cloud()](gateway::GatewayEvent item) {
+  gateway::EventSink sink = [bridge, hub, cloud = cloud_owner(rt, state)](gateway::GatewayEvent item) {
     if (const auto* event = std::get_if<model::ServerEvent>(&item.value))
       if (const auto* s = std::get_if<model::ServerEvent::Signal>(&event->value)) {
-        if (!cloud.route(s->from, s->transfer_id, s->signal)) hub->handle_signal(s->from, s->transfer_id, s->signal);
+        if (!sharing::on_cloud_signal(cloud, s->from, s->transfer_id, s->signal))
+          hub->handle_signal(s->from, s->transfer_id, s->signal);
         return;
       }
     forward_gateway_event(*bridge, item);

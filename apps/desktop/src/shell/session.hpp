@@ -17,6 +17,7 @@
 #include "gateway/handle.hpp"
 #include "model/session.hpp"
 #include "model/shares.hpp"
+#include "p2p/cloud_owner.hpp"
 #include "p2p/hub.hpp"
 #include "platform/idle.hpp"
 #include "runtime/runtime.hpp"
@@ -90,6 +91,9 @@ class Session {
 // Starts a session for a signed-in client with the state's sinks, settings and file tables;
 // it cannot fail and does not wait for the gateway.
 Session start_signed_in_session(runtime::Runtime& rt, AppState& state, api::ApiClient client, wire::Uuid user_id);
+
+// The owner's side of the storage fallback, working with the state's signed-in session.
+sharing::CloudOwner cloud_owner(runtime::Runtime& rt, AppState& state);
 
 // Fetches the configuration, hands it to the hub, keeps it in `holder`, and fetches again
 // after the refresh time, after the retry time when a fetch failed, or at once on a wake-up.

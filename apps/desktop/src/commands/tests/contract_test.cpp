@@ -13,6 +13,7 @@
 #include "files/org_export.hpp"
 #include "files/picked.hpp"
 #include "files/transfer_event.hpp"
+#include "p2p/cloud.hpp"
 #include "tests/support/canonical_json.hpp"
 #include "probe/run_probe.hpp"
 #include "shell/update.hpp"
@@ -139,6 +140,7 @@ const Contract kContracts[] = {
     {"append_paste", &answers_null, Runs::Rest, "\"붙여넣은 파일을 읽을 수 없습니다. 다시 붙여넣어 주세요.\""},
     {"download_attachment", &produced_as<wire::Uuid>},
     {"cancel_transfer", &answers_null, Runs::Rest, "null"},
+    {"p2p_upload", &answers_null, Runs::Rest, R"({"code":"file","message":"로그인이 필요합니다"})"},
     // No download has finished in this test.
     {"reveal_download", &answers_null, Runs::Rest, kFileMissing},
     {"open_download", &answers_null, Runs::Rest, kFileMissing},
@@ -257,6 +259,7 @@ TEST(Contract, EventExamplesAreWhatTheNativeSideEmits) {
   const std::pair<const char*, Producer> events[] = {
       {"update-progress", &emitted_as<shell::UpdateProgress>},
       {"transfer-event", &emitted_as<files::TransferEvent>},
+      {"cloud-event", &emitted_as<sharing::CloudTransferStatus>},
       {"files-drag", &emitted_as<bool>},
       {"files-dropped", &emitted_as<std::vector<files::PickedFileInfo>>},
   };

@@ -10,7 +10,9 @@
 
 #include "commands/tests/harness.hpp"
 #include "model/requests.hpp"
+#include "p2p/cloud_owner.hpp"
 #include "p2p/offers.hpp"
+#include "testserver/files.hpp"
 #include "testserver/gateway.hpp"
 
 namespace qm::desktop::commands {
@@ -116,13 +118,15 @@ class Sharing : public ::testing::Test {
     EXPECT_EQ(infos.size(), 1u);
     return infos.empty() ? std::string() : infos.front().token.to_string();
   }
-  std::string send_args(const std::string& token, std::string_view mode = "p2p") {
-    return R"({"channelId":")" + std::string(ws::kGeneral) + R"(","tokens":[")" + token + R"("],"mode":")" +
+  std::string send_args(const std::string& token, std::string_view mode = "p2p",
+                        std::string_view channel = ws::kGeneral) {
+    return R"({"channelId":")" + std::string(channel) + R"(","tokens":[")" + token + R"("],"mode":")" +
            std::string(mode) + R"(","content":"자료 공유합니다"})";
   }
   // Shares the source file and answers its offer.
-  model::P2pFile share() {
-    Outcome sent = h.invoke("send_files", send_args(pick(source)));
+  model::P2pFile share() { return share(source); }
+  model::P2pFile share(const fs::path& path, std::string_view channel = ws::kGeneral) {
+    Outcome sent = h.invoke("send_files", send_args(pick(path), "p2p", channel));
     EXPECT_TRUE(sent.ok) << sent.json;
     auto message = wire::from_text<model::Message>(sent.json);
     EXPECT_TRUE(message) << sent.json;
@@ -130,8 +134,8 @@ class Sharing : public ::testing::Test {
     return message->p2p_files.front();
   }
   std::string shared() { return h.invoke("p2p_shared", "{}").json; }
-  std::string offers_file() {
-    return read_all(sharing::offers_file_path(h.home.path / "data", *wire::Uuid::parse(ws::kMe)));
+  std::string offers_file(std::string_view user = ws::kMe) {
+    return read_all(sharing::offers_file_path(h.home.path / "data", *wire::Uuid::parse(user)));
   }
 
   Harness h;
@@ -165,6 +169,9 @@ TEST_F(Sharing, SignedOutAndBadArgumentsAnswerTheirErrors) {
       {"p2p_cloud_receive", R"({"ownerId":")" + std::string(ws::kMe) + R"(","file":)" + offer + "}", false,
        R"({"code":"file","message":"로그인이 필요합니다"})"},
       {"p2p_cloud_cancel", R"({"offerId":"0190a1b2-5000-4000-8000-000000000001"})", true, "false"},
+      {"p2p_upload", R"({"offerId":"0190a1b2-5000-4000-8000-000000000001"})", false,
+       R"({"code":"file","message":"로그인이 필요합니다"})"},
+      {"p2p_upload", "{}", false, "offerId"},
   };
   for (const auto& c : cases) {
     Outcome o = h.invoke(c.command, c.args);
@@ -378,6 +385,197 @@ TEST_F(Sharing, CloudRequestsFollowTheOwnersAnswers) {
   model::P2pFile withdrawn = file;
   withdrawn.withdrawn = true;
   EXPECT_EQ(request(withdrawn).json, R"({"code":"file","message":"공유가 중지된 파일입니다."})");
+}
+
+// Two signed-in desktops on the server's file storage for the fallback through it: the
+// harness's is the owner of the shares, `receiver` asks for them.
+class CloudFallback : public Sharing {
+ protected:
+  void SetUp() override {
+    Sharing::SetUp();
+    // Uploads to the other channel fail for lack of space; everything else is stored.
+    h.server->route(
+        "POST", "/api/v1/channels/" + std::string(ws::kDev) + "/attachments",
+        [](const testserver::Request&) { return testserver::Reply::error(507, "storage_full", "저장 공간이 부족합니다"); },
+        false);
+    testserver::add_file_routes(*h.server, store);
+    start_session(h, h.state, h.rt, h.server->add_user(std::string(kOwner)), kOwner);
+    receiver.state.files().set_download_folder(inbox);
+    start_session(h, receiver.state, receiver.rt, h.server->add_user(std::string(kOther)), kOther);
+    for (const Recorder* r : {&h.recorder, &receiver.recorder})
+      ASSERT_TRUE(eventually([r] { return seen_event(*r, "gateway://status", "\"connected\""); }));
+  }
+  Outcome request(const model::P2pFile& f, std::string_view owner = kOwner) {
+    return receiver.invoke("p2p_cloud_receive",
+                           R"({"ownerId":")" + std::string(owner) + R"(","file":)" + wire::to_json(f) + "}");
+  }
+  bool requester_saw(const std::string& json) { return seen_event(receiver.recorder, "cloud://event", json); }
+  std::string all_events() {
+    std::string all;
+    for (const auto& e : receiver.recorder.seen()) all += "requester: " + e.name + " " + e.json + "\n";
+    for (const auto& e : h.recorder.seen()) all += "owner: " + e.name + " " + e.json + "\n";
+    return all;
+  }
+
+  std::shared_ptr<testserver::FileStore> store = std::make_shared<testserver::FileStore>();
+  Desk receiver{h};
+  fs::path inbox = h.home.path / "in";
+};
+
+TEST_F(CloudFallback, TheOwnerUploadsTheShareAndTheRequesterDownloadsIt) {
+  model::P2pFile offer = share();
+  const std::string id = offer.offer_id.to_string();
+  EXPECT_NE(offers_file(kOwner).find(id), std::string::npos);
+  ASSERT_EQ(request(offer).json, "null");
+  ASSERT_TRUE(eventually([&] { return requester_saw(R"("kind":"ready")"); }, 30s)) << all_events();
+
+  auto copies = store->cloud_copies();
+  ASSERT_EQ(copies.count(id), 1u);
+  const std::string attachment = copies[id];
+  auto upload = store->upload(attachment);
+  ASSERT_TRUE(upload);
+  EXPECT_EQ(upload->channel, ws::kGeneral);
+  EXPECT_EQ(upload->filename, "설계안.bin");
+  for (const std::string& json : {R"({"kind":"waiting","offer_id":")" + id + R"("})",
+                                  R"({"kind":"uploading","offer_id":")" + id + R"(","bytes":0,"total":200000})",
+                                  R"({"kind":"uploading","offer_id":")" + id + R"(","bytes":200000,"total":200000})",
+                                  R"({"kind":"ready","offer_id":")" + id + R"(","attachment_id":")" + attachment + R"("})"})
+    EXPECT_TRUE(requester_saw(json)) << json << "\n" << all_events();
+  // The owner was told who asked, showed the upload like any other, and the stored copy took
+  // the share's place.
+  EXPECT_TRUE(seen_event(h.recorder, "cloud://event",
+                         R"({"kind":"requested","offer_id":")" + id + R"(","requester":")" + std::string(kOther) + R"("})"));
+  EXPECT_TRUE(seen_event(h.recorder, "transfer://event",
+                         R"("mode":"server","direction":"send","filename":"설계안.bin","total":200000,"peer":null,"file_id":")" +
+                             id + "\""));
+  EXPECT_EQ(shared(), "[]");
+  EXPECT_EQ(offers_file(kOwner), "{}");
+
+  // The copy arrives byte for byte under the offered name.
+  const fs::path saved = inbox / "설계안.bin";
+  ASSERT_TRUE(eventually([&] { return seen_event(receiver.recorder, "transfer://event", R"("kind":"completed")"); }))
+      << all_events();
+  EXPECT_TRUE(read_all(saved) == read_all(source));
+  EXPECT_FALSE(fs::exists(saved.string() + ".part"));
+}
+
+TEST_F(CloudFallback, TheOwnersOwnUploadRegistersTheCopyWithoutARequester) {
+  model::P2pFile offer = share();
+  const std::string args = R"({"offerId":")" + offer.offer_id.to_string() + R"("})";
+  EXPECT_EQ(h.invoke("p2p_upload", args).json, "null");
+  EXPECT_EQ(store->cloud_copies().count(offer.offer_id.to_string()), 1u);
+  EXPECT_EQ(shared(), "[]");
+  // The share is gone with it.
+  EXPECT_EQ(h.invoke("p2p_upload", args).json, R"({"code":"file","message":"공유가 종료되었습니다."})");
+}
+
+TEST_F(CloudFallback, TheRequesterIsToldWhyNoCopyCame) {
+  const std::string not_uploaded = "보낸 사람이 클라우드에 올리지 못했습니다. ";
+  struct Case {
+    const char* name;
+    std::string_view channel;
+    std::function<void(const model::P2pFile&, const fs::path&)> before;  // on the owner's side
+    std::string_view owner;
+    double speed;  // of the requester's clock
+    std::string error;
+    bool share_stays;
+  } cases[] = {
+      {"owner offline", ws::kGeneral, nullptr, "0190a1b2-0000-4000-8000-00000000b0ff", 1.0,
+       "보낸 사람이 오프라인입니다. 상대가 접속해 있을 때 다시 시도하세요.", true},
+      {"share withdrawn", ws::kGeneral,
+       [&](const model::P2pFile& f, const fs::path&) {
+         EXPECT_EQ(h.invoke("p2p_unshare", R"({"offerId":")" + f.offer_id.to_string() + R"("})").json, "null");
+       },
+       kOwner, 40.0, "보낸 사람의 앱이 응답하지 않습니다. 상대 앱이 켜져 있고 최신 버전인지 확인해 주세요.", false},
+      {"file touched", ws::kGeneral,
+       [](const model::P2pFile&, const fs::path& p) { fs::last_write_time(p, fs::last_write_time(p) + 1h); },
+       kOwner, 1.0, not_uploaded + "원본 파일이 변경되었습니다. 파일을 다시 공유해 주세요.", true},
+      {"upload failed", ws::kDev, nullptr, kOwner, 1.0, not_uploaded + "case3.bin: 저장 공간이 부족합니다", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path path = h.home.path / ("case" + std::to_string(n++) + ".bin");
+    std::ofstream(path, std::ios::binary) << std::string(5000, 'x');
+    model::P2pFile offer = share(path, c.channel);
+    const std::string id = offer.offer_id.to_string();
+    if (c.before) c.before(offer, path);
+    receiver.state.cloud().clock.speed = c.speed;
+    ASSERT_EQ(request(offer, c.owner).json, "null") << c.name;
+    const std::string failed = R"({"kind":"failed","offer_id":")" + id + R"(","error":")" + c.error + "\"}";
+    EXPECT_TRUE(eventually([&] { return requester_saw(failed); })) << c.name << "\n" << all_events();
+    EXPECT_EQ(shared().find(id) != std::string::npos, c.share_stays) << c.name;
+    EXPECT_EQ(store->cloud_copies().count(id), 0u) << c.name;
+  }
+}
+
+// One upload per offer: later requesters join it, a request by hand is refused while it
+// runs, and only the last requester leaving an upload not started by hand stops it.
+TEST(CloudUploads, RequestersShareOneUploadThatTheLastToLeaveStops) {
+  using sharing::Joined;
+  using sharing::Requester;
+  sharing::CloudState cloud;
+  const Uuid offer = p2p::random_uuid(), first = p2p::random_uuid(), second = p2p::random_uuid();
+  const Requester a{p2p::random_uuid(), p2p::random_uuid()}, b{p2p::random_uuid(), p2p::random_uuid()};
+  auto due = [] { return true; };
+  std::optional<Uuid> stop;
+
+  EXPECT_EQ(cloud.join_upload(offer, a, first).kind, Joined::Started);
+  EXPECT_EQ(cloud.upload_progress(offer, first, 500, due), std::vector<Requester>{a});
+  Joined late = cloud.join_upload(offer, b, second);
+  EXPECT_EQ(late.kind, Joined::Running);
+  EXPECT_EQ(late.bytes, 500u);
+  EXPECT_EQ(cloud.join_upload(offer, std::nullopt, second).kind, Joined::Busy);
+  EXPECT_EQ(cloud.upload_progress(offer, first, 900, [] { return false; }), std::nullopt);
+  EXPECT_TRUE(cloud.leave_upload(a, stop));
+  EXPECT_EQ(stop, std::nullopt);
+  EXPECT_FALSE(cloud.leave_upload(a, stop));
+  EXPECT_TRUE(cloud.leave_upload(b, stop));
+  EXPECT_EQ(stop, first);
+  EXPECT_TRUE(cloud.finish_upload(offer, first).empty());
+
+  // Started by hand, it is never stopped by requesters leaving.
+  stop.reset();
+  EXPECT_EQ(cloud.join_upload(offer, std::nullopt, second).kind, Joined::Started);
+  EXPECT_EQ(cloud.join_upload(offer, a, first).kind, Joined::Running);
+  EXPECT_TRUE(cloud.leave_upload(a, stop));
+  EXPECT_EQ(stop, std::nullopt);
+
+  // Forgotten at sign-out, the upload still running tells nobody and leaves a later one of
+  // the same offer alone.
+  cloud.cancel_all();
+  const Uuid third = p2p::random_uuid();
+  EXPECT_EQ(cloud.join_upload(offer, b, third).kind, Joined::Started);
+  EXPECT_EQ(cloud.upload_progress(offer, second, 100, due), std::nullopt);
+  EXPECT_TRUE(cloud.finish_upload(offer, second).empty());
+  EXPECT_EQ(cloud.finish_upload(offer, third), std::vector<Requester>{b});
+}
+
+// On the owner's side a requester's cancel takes it out of the upload it waits for, and the
+// last one out stops the upload's transfer; any other signal passes on to the sharing hub.
+TEST(CloudUploads, TheLastRequestersCancelStopsTheUploadsTransfer) {
+  runtime::Runtime rt{1, 1};
+  sharing::CloudState cloud;
+  files::FileHub files;
+  shell::Sinks sinks;
+  sharing::CloudOwner owner{&rt, &cloud, &files, &sinks, std::nullopt,
+                            []() -> runtime::Task<std::optional<sharing::OwnerSession>> { co_return std::nullopt; }};
+  const Uuid offer = p2p::random_uuid(), upload = p2p::random_uuid();
+  const sharing::Requester a{p2p::random_uuid(), p2p::random_uuid()}, b{p2p::random_uuid(), p2p::random_uuid()};
+  ASSERT_EQ(cloud.join_upload(offer, a, upload).kind, sharing::Joined::Started);
+  ASSERT_EQ(cloud.join_upload(offer, b, p2p::random_uuid()).kind, sharing::Joined::Running);
+  files::AbortFlag abort = files::new_abort_flag();
+  files.transfers.insert(upload, files::TransferEntry{});
+  files.transfers.attach_abort(upload, abort);
+  const model::RtcSignal cancel{model::RtcSignal::Cancel{}};
+
+  EXPECT_FALSE(sharing::on_cloud_signal(owner, a.user, p2p::random_uuid(), cancel));
+  EXPECT_FALSE(sharing::on_cloud_signal(owner, b.user, a.transfer, cancel));
+  EXPECT_FALSE(sharing::on_cloud_signal(owner, a.user, a.transfer, {model::RtcSignal::CloudProgress{1}}));
+  EXPECT_TRUE(sharing::on_cloud_signal(owner, a.user, a.transfer, cancel));
+  EXPECT_FALSE(abort->load());
+  EXPECT_TRUE(sharing::on_cloud_signal(owner, b.user, b.transfer, cancel));
+  EXPECT_TRUE(abort->load());
+  EXPECT_FALSE(sharing::on_cloud_signal(owner, b.user, b.transfer, cancel));
 }
 
 }  // namespace
