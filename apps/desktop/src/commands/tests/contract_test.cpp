@@ -10,6 +10,7 @@
 
 #include "commands/command_error.hpp"
 #include "commands/tests/harness.hpp"
+#include "context/build_info.hpp"
 #include "files/org_export.hpp"
 #include "files/picked.hpp"
 #include "files/transfer_event.hpp"
@@ -141,6 +142,16 @@ const Contract kContracts[] = {
     {"download_attachment", &produced_as<wire::Uuid>},
     {"cancel_transfer", &answers_null, Runs::Rest, "null"},
     {"p2p_upload", &answers_null, Runs::Rest, R"({"code":"file","message":"로그인이 필요합니다"})"},
+    // Sharing, signed out: nothing is shared and no request is waiting.
+    {"send_files", &produced_as<model::Message>, Runs::Rest,
+     R"({"code":"file","message":"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요."})"},
+    {"p2p_shared", &produced_as<std::vector<wire::Uuid>>, Runs::Rest, "[]"},
+    {"p2p_unshare", &answers_null},
+    {"p2p_restart", &produced_as<std::optional<wire::Uuid>>},
+    {"p2p_receive", &produced_as<wire::Uuid>},
+    {"p2p_cloud_receive", &answers_null, Runs::Rest, R"({"code":"file","message":"로그인이 필요합니다"})"},
+    {"p2p_cloud_cancel", &produced_as<bool>, Runs::Rest, "false"},
+    {"build_info", &produced_as<context::BuildInfo>, Runs::Offline},
     // No download has finished in this test.
     {"reveal_download", &answers_null, Runs::Rest, kFileMissing},
     {"open_download", &answers_null, Runs::Rest, kFileMissing},

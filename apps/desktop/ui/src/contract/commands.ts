@@ -108,7 +108,7 @@ export interface CommandTypes {
       threadId?: Opt<Id>;
       alsoInChannel: boolean;
     },
-    null,
+    Message,
   ];
   upload_picked: [{ channelId: Id; token: string }, Id];
   preview_picked: [{ token: string }, Uint8Array];
@@ -118,7 +118,7 @@ export interface CommandTypes {
     Id,
   ];
   preview_document: [{ attachmentId: Id; library: boolean; noticeId?: Opt<Id> }, Uint8Array];
-  p2p_receive: [{ ownerId: Id; file: P2pFile }, null];
+  p2p_receive: [{ ownerId: Id; file: P2pFile }, Id];
   p2p_shared: [NoArgs, Id[]];
   p2p_unshare: [{ offerId: Id }, null];
   p2p_restart: [
@@ -136,7 +136,7 @@ export interface CommandTypes {
   ];
   p2p_upload: [{ offerId: Id }, null];
   p2p_cloud_receive: [{ ownerId: Id; file: P2pFile }, null];
-  p2p_cloud_cancel: [{ offerId: Id }, null];
+  p2p_cloud_cancel: [{ offerId: Id }, boolean];
   cancel_transfer: [{ transferId: string }, null];
   open_download: [{ transferId: string }, null];
   reveal_download: [{ transferId: string }, null];
