@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "commands/tests/harness.hpp"
 #include "context/build_info.hpp"
+#include "tests/support/canonical_json.hpp"
 
 namespace qm::desktop::commands {
 namespace {
@@ -81,6 +84,34 @@ TEST_F(DesktopCommands, NotificationCommandsAnswerTheirFixedTexts) {
   EXPECT_EQ(h.invoke("open_notification_settings", "{}"),
             (Outcome{false, R"("시스템 설정을 열 수 없습니다. 알림 설정에서 Vantrel Zuduv를 확인해 주세요.")"}));
   EXPECT_FALSE(h.invoke("notification_status", R"({"request":"yes"})").ok);
+}
+
+// The interface's examples of these commands are what they answer: with a notification server
+// for every example but the one that names its absence.
+TEST_F(DesktopCommands, TheInterfaceExamplesAreTheAnswers) {
+  for (const char* command : {"set_tray_unread", "notification_status", "test_notification", "open_notification_settings"}) {
+    std::ifstream in(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/commands/" + command + ".json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto doc = wire::parse_value(text.str());
+    ASSERT_TRUE(doc) << command;
+    const wire::Value* cases = nullptr;
+    for (const auto& [k, v] : doc->as<wire::Value::Object>())
+      if (k == "cases") cases = &v;
+    ASSERT_TRUE(cases && !cases->as<wire::Value::Array>().empty()) << command;
+    for (const auto& one : cases->as<wire::Value::Array>()) {
+      std::string name, args, answer;
+      for (const auto& [k, v] : one.as<wire::Value::Object>()) {
+        if (k == "name") name = v.as<std::string>();
+        if (k == "args") wire::write_value(args, v);
+        if (k == "answer") answer = qm::testing::canonical(v);
+      }
+      fake.server = name != "no notification server";
+      auto out = h.invoke(command, args);
+      EXPECT_TRUE(out.ok) << command << "/" << name << " -> " << out.json;
+      EXPECT_EQ(qm::testing::canonical(*wire::parse_value(out.json)), answer) << command << "/" << name;
+    }
+  }
 }
 
 TEST(BuildInfo, ServerAddressesAreTrimmed) {
