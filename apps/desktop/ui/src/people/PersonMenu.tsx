@@ -30,19 +30,13 @@ import {
   type PersonAction,
 } from "./menus";
 import { unitPath } from "./org";
+import { copy, ProfileView } from "./ProfileView";
 import "./menus.css";
 
 /** An open administration dialog gives way to whatever a menu item opens. */
 function leaveAdmin(): void {
   const modal = workspace.get().modal as { kind?: string } | null;
   if (modal?.kind === ADMIN_MODAL) workspace.set({ modal: null });
-}
-
-function copy(label: string, text: string): void {
-  navigator.clipboard.writeText(text).then(
-    () => showToast({ text: label + T.copiedSuffix }),
-    () => showToast({ text: T.copyFailed }),
-  );
 }
 
 export async function openDm(userId: string) {
@@ -116,7 +110,7 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
   const channel = useStore(workspace, (s) => (s.activeId ? s.channels[s.activeId] : undefined));
   const members = useStore(workspace, (s) => (s.activeId ? s.channelMembers[s.activeId] : undefined));
   const units = useStore(workspace, (s) => s.orgUnits);
-  const [dialog, setDialog] = useState<"move" | "invite" | null>(null);
+  const [dialog, setDialog] = useState<"profile" | "move" | "invite" | null>(null);
   const actions = personActions({
     person,
     meId,
@@ -138,7 +132,7 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
     else if (a === "searchAuthor") {
       searchByAuthor(person.user.id);
       openView("search");
-    } else if (a === "move" || a === "invite") setDialog(a);
+    } else if (a === "profile" || a === "move" || a === "invite") setDialog(a);
     else if (a === "manage") openAdmin("members", person.user.id);
   };
   const items: MenuItem[] = [
@@ -149,6 +143,7 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
     <>
       <MenuToggle label={T.personMenu} open={menu.open} onClick={menu.toggle} />
       {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+      {dialog === "profile" && <ProfileView person={person} onClose={() => setDialog(null)} />}
       {dialog === "move" && <UnitMoveDialog person={person} onClose={() => setDialog(null)} />}
       {dialog === "invite" && channel && (
         <InviteDialog person={person} channel={channel} onClose={() => setDialog(null)} />
@@ -200,24 +195,28 @@ export function UnitMenu(props: {
   const units = useStore(workspace, (s) => s.orgUnits);
   const manageOrg = useStore(workspace, (s) => holds(myPermissions(s), "MANAGE_ORG"));
   const knownParent = units.some((x) => x.id === u.parent_id);
+  const leader = useStore(workspace, (s) => (u.leader_id ? s.members[u.leader_id] : undefined));
+  const [profile, setProfile] = useState(false);
   const labelOf = (a: ReturnType<typeof unitActions>[number]) =>
     a === "toggle" ? (props.expanded ? T.collapse : T.expand) : UNIT_LABELS[a];
   const runOf = (a: ReturnType<typeof unitActions>[number]) => () => {
     leaveAdmin();
     if (a === "toggle") props.toggle();
     else if (a === "export") props.exportUnit();
+    else if (a === "leaderProfile") setProfile(true);
     else if (a === "copyName") copy(UNIT_LABELS[a], u.name);
     else if (a === "copyPath") copy(UNIT_LABELS[a], unitPath(units, u.id));
     else openAdmin("org", u.id);
   };
   const items: MenuItem[] = [
     { label: `${u.name} · ${props.count}명` },
-    ...unitActions(u, knownParent, manageOrg).map((a) => ({ label: labelOf(a), run: runOf(a) })),
+    ...unitActions(u, knownParent, manageOrg, !!leader).map((a) => ({ label: labelOf(a), run: runOf(a) })),
   ];
   return (
     <>
       <MenuToggle label={T.unitMenu} open={menu.open} onClick={menu.toggle} />
       {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+      {profile && leader && <ProfileView person={leader} onClose={() => setProfile(false)} />}
     </>
   );
 }
