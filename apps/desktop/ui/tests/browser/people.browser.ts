@@ -286,3 +286,22 @@ test("a unit's leader profile and a person's profile say who he is and how to re
   await mine.getByRole("button", { name: "닫기" }).click();
   await expect(mine).toHaveCount(0);
 });
+
+test("the search view's people have the same person menu", async ({ open, page }) => {
+  await withRoutes(page, [
+    { at: "GET /search", answers: [ok({ messages: [], total: 0 })] },
+    { at: "GET /search/files", answers: [ok({ files: [] })] },
+  ]);
+  await open(signedIn(MEMBER));
+  await expect(page.getByTestId("sidebar-item").first()).toBeVisible();
+  await page.keyboard.press("Control+k");
+  await page.getByRole("dialog").getByRole("combobox").fill("준호");
+  await page.keyboard.press("Enter");
+  const view = page.getByRole("region", { name: "검색" });
+  await view.getByRole("tab", { name: "사람" }).click();
+  const row = view.locator(`[data-testid="search-person"][data-user-id="${JUNHO}"]`);
+  await row.click({ button: "right" });
+  await expect(row.getByRole("menu").locator("li").first()).toHaveText("박준호 · @junho.park");
+  await row.getByRole("menuitem", { name: "프로필 보기" }).click();
+  await expect(page.getByRole("dialog", { name: "박준호 프로필" }).getByText("@junho.park")).toBeVisible();
+});
