@@ -103,14 +103,22 @@ function MenuToggle({ label, open, onClick }: { label: string; open: boolean; on
 }
 
 /** The person menu's button and, when open, the menu with the dialogs it leads to. */
-function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof useRowMenu> }) {
+function PersonMenu({
+  person,
+  menu,
+  openProfile,
+}: {
+  person: Member;
+  menu: ReturnType<typeof useRowMenu>;
+  openProfile: () => void;
+}) {
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
   const perms = useStore(workspace, myPermissions);
   const dm = useStore(workspace, (s) => dmWith(s.channels, person.user.id));
   const channel = useStore(workspace, (s) => (s.activeId ? s.channels[s.activeId] : undefined));
   const members = useStore(workspace, (s) => (s.activeId ? s.channelMembers[s.activeId] : undefined));
   const units = useStore(workspace, (s) => s.orgUnits);
-  const [dialog, setDialog] = useState<"profile" | "move" | "invite" | null>(null);
+  const [dialog, setDialog] = useState<"move" | "invite" | null>(null);
   const actions = personActions({
     person,
     meId,
@@ -124,6 +132,7 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
     leaveAdmin();
     const text = copied(person, a);
     if (text !== null) copy(PERSON_LABELS[a], text);
+    else if (a === "profile") openProfile();
     else if (a === "dm" || a === "dmSelf") openDm(person.user.id).catch(failed);
     else if (a === "voice")
       void openDm(person.user.id)
@@ -132,7 +141,7 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
     else if (a === "searchAuthor") {
       searchByAuthor(person.user.id);
       openView("search");
-    } else if (a === "profile" || a === "move" || a === "invite") setDialog(a);
+    } else if (a === "move" || a === "invite") setDialog(a);
     else if (a === "manage") openAdmin("members", person.user.id);
   };
   const items: MenuItem[] = [
@@ -143,7 +152,6 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
     <>
       <MenuToggle label={T.personMenu} open={menu.open} onClick={menu.toggle} />
       {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
-      {dialog === "profile" && <ProfileView person={person} onClose={() => setDialog(null)} />}
       {dialog === "move" && <UnitMoveDialog person={person} onClose={() => setDialog(null)} />}
       {dialog === "invite" && channel && (
         <InviteDialog person={person} channel={channel} onClose={() => setDialog(null)} />
@@ -152,20 +160,32 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
   );
 }
 
-/** A person's row in a people view, with its menu: a list item, or a block inside one. */
+/**
+ * A person's row in a people view, with its menu: a list item, or a block inside one. With
+ * `pressOpens` a press on the row outside its buttons and links opens the person's profile.
+ */
 export function PersonRow({
   person,
   testId,
   block,
+  pressOpens,
   children,
 }: {
   person: Member;
   testId: string;
   block?: boolean;
+  pressOpens?: boolean;
   children: ReactNode;
 }) {
   const menu = useRowMenu(testId + ":" + person.user.id);
+  const [profile, setProfile] = useState(false);
   const Row = block ? "div" : "li";
+  const press = (e: React.MouseEvent<HTMLElement>) => {
+    const at = e.target as Element;
+    // the profile is drawn elsewhere in the page, and its presses reach the row too
+    if (!e.currentTarget.contains(at) || at.closest("button, a, [role=menu]")) return;
+    setProfile(true);
+  };
   return (
     <Row
       ref={(el: HTMLElement | null) => {
@@ -175,9 +195,11 @@ export function PersonRow({
       data-testid={testId}
       data-user-id={person.user.id}
       onContextMenu={menu.onContextMenu}
+      onClick={pressOpens ? press : undefined}
     >
       {children}
-      <PersonMenu person={person} menu={menu} />
+      <PersonMenu person={person} menu={menu} openProfile={() => setProfile(true)} />
+      {profile && <ProfileView person={person} onClose={() => setProfile(false)} />}
     </Row>
   );
 }

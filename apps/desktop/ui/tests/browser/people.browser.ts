@@ -276,6 +276,16 @@ test("a unit's leader profile and a person's profile say who he is and how to re
   await page.keyboard.press("Escape");
   await expect(profile).toHaveCount(0);
 
+  // pressing a person's row opens his profile too, but not when pressing its buttons
+  const junho = panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"]`);
+  await junho.getByRole("button", { name: "사람 메뉴" }).click();
+  await expect(profile).toHaveCount(0);
+  await junho.getByRole("button", { name: "사람 메뉴" }).click();
+  await junho.getByText("박준호").click();
+  await expect(profile.getByTestId("profile-presence")).toBeVisible();
+  await profile.getByRole("button", { name: "닫기" }).click();
+  await expect(profile).toHaveCount(0);
+
   // the user's own profile from his person menu: no contacts given, so no contact section
   const self = panel.locator(`[data-testid="org-person"][data-user-id="${ME}"]`);
   await self.getByRole("button", { name: "사람 메뉴" }).click();
