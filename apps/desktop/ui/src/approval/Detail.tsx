@@ -1,9 +1,10 @@
-import { useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { api, path } from "../contract/api";
 import { base64ToBytes } from "../contract/bridge";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Dialog, Input, KIT, Status, useAction, useLoad } from "../admin/kit";
+import { PdfViewer } from "../preview";
 import type { DraftStart } from "./Drafting";
 import { groupSections, layoutOf } from "./layouts";
 import {
@@ -238,10 +239,16 @@ function Answers({ doc, settings }: { doc: ApprovalDocument; settings: ApprovalS
   );
 }
 
+/** The evidence as loaded: its bytes for the viewer and an object address for the download or image. */
+type Loaded = { bytes: Uint8Array; url: string; pdf: boolean };
+
 function Evidence({ id }: { id: string }) {
   const [open, setOpen] = useState(false);
-  const [file, setFile] = useState<{ url: string; pdf: boolean } | null>(null);
+  const [file, setFile] = useState<Loaded | null>(null);
   const action = useAction();
+  // each load replaces the address of the one before, which is released with it
+  useEffect(() => (file ? () => URL.revokeObjectURL(file.url) : undefined), [file]);
+  const bytes = useCallback(() => Promise.resolve(file?.bytes ?? new Uint8Array()), [file]);
   const load = () =>
     action.run(async () => {
       const a = await api<{ data?: string; content_type?: string } | null>(
@@ -249,9 +256,9 @@ function Evidence({ id }: { id: string }) {
         path`/approvals/documents/${id}/evidence`,
       );
       const type = a?.content_type ?? "application/pdf";
-      const bytes = base64ToBytes(a?.data ?? "");
-      const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type }));
-      setFile({ url, pdf: type === "application/pdf" });
+      const data = base64ToBytes(a?.data ?? "");
+      const url = URL.createObjectURL(new Blob([data as BlobPart], { type }));
+      setFile({ bytes: data, url, pdf: type === "application/pdf" });
       setOpen(true);
     });
   return (
@@ -263,9 +270,15 @@ function Evidence({ id }: { id: string }) {
       {open && file && (
         <div>
           {file.pdf ? (
-            <a href={file.url} download={`증빙-${id}.pdf`}>
-              {A.evidenceDownload}
-            </a>
+            <PdfViewer
+              load={bytes}
+              compact
+              actions={
+                <a href={file.url} download={`증빙-${id}.pdf`}>
+                  {A.evidenceDownload}
+                </a>
+              }
+            />
           ) : (
             <img src={file.url} alt="증빙" style={{ maxWidth: "100%" }} />
           )}

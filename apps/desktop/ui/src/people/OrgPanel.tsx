@@ -14,7 +14,7 @@ import { ORG as T } from "./texts";
 function Person({ m, leader, meId, canDm }: { m: Member; leader: string | null; meId: string | null; canDm: boolean }) {
   const mine = m.user.id === meId;
   return (
-    <PersonRow person={m} testId="org-person">
+    <PersonRow person={m} testId="org-person" pressOpens>
       <span className="qm-person-name">
         {m.user.display_name}
         {m.profile.job_grade && <span className="qm-hint"> {m.profile.job_grade}</span>}
@@ -34,7 +34,7 @@ function Person({ m, leader, meId, canDm }: { m: Member; leader: string | null; 
 
 function Found({ m, units }: { m: Member; units: Chart["units"] }) {
   return (
-    <PersonRow person={m} testId="org-person">
+    <PersonRow person={m} testId="org-person" pressOpens>
       <span className="qm-person-name">{m.user.display_name}</span>
       <span className="qm-hint">
         {[m.profile.title, unitPath(units, m.profile.org_unit_id) || m.profile.department].filter(Boolean).join(" · ")}

@@ -30,19 +30,13 @@ import {
   type PersonAction,
 } from "./menus";
 import { unitPath } from "./org";
+import { copy, ProfileView } from "./ProfileView";
 import "./menus.css";
 
 /** An open administration dialog gives way to whatever a menu item opens. */
 function leaveAdmin(): void {
   const modal = workspace.get().modal as { kind?: string } | null;
   if (modal?.kind === ADMIN_MODAL) workspace.set({ modal: null });
-}
-
-function copy(label: string, text: string): void {
-  navigator.clipboard.writeText(text).then(
-    () => showToast({ text: label + T.copiedSuffix }),
-    () => showToast({ text: T.copyFailed }),
-  );
 }
 
 export async function openDm(userId: string) {
@@ -109,7 +103,15 @@ function MenuToggle({ label, open, onClick }: { label: string; open: boolean; on
 }
 
 /** The person menu's button and, when open, the menu with the dialogs it leads to. */
-function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof useRowMenu> }) {
+function PersonMenu({
+  person,
+  menu,
+  openProfile,
+}: {
+  person: Member;
+  menu: ReturnType<typeof useRowMenu>;
+  openProfile: () => void;
+}) {
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
   const perms = useStore(workspace, myPermissions);
   const dm = useStore(workspace, (s) => dmWith(s.channels, person.user.id));
@@ -130,6 +132,7 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
     leaveAdmin();
     const text = copied(person, a);
     if (text !== null) copy(PERSON_LABELS[a], text);
+    else if (a === "profile") openProfile();
     else if (a === "dm" || a === "dmSelf") openDm(person.user.id).catch(failed);
     else if (a === "voice")
       void openDm(person.user.id)
@@ -157,20 +160,32 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
   );
 }
 
-/** A person's row in a people view, with its menu: a list item, or a block inside one. */
+/**
+ * A person's row in a people view, with its menu: a list item, or a block inside one. With
+ * `pressOpens` a press on the row outside its buttons and links opens the person's profile.
+ */
 export function PersonRow({
   person,
   testId,
   block,
+  pressOpens,
   children,
 }: {
   person: Member;
   testId: string;
   block?: boolean;
+  pressOpens?: boolean;
   children: ReactNode;
 }) {
   const menu = useRowMenu(testId + ":" + person.user.id);
+  const [profile, setProfile] = useState(false);
   const Row = block ? "div" : "li";
+  const press = (e: React.MouseEvent<HTMLElement>) => {
+    const at = e.target as Element;
+    // the profile is drawn elsewhere in the page, and its presses reach the row too
+    if (!e.currentTarget.contains(at) || at.closest("button, a, [role=menu]")) return;
+    setProfile(true);
+  };
   return (
     <Row
       ref={(el: HTMLElement | null) => {
@@ -180,9 +195,11 @@ export function PersonRow({
       data-testid={testId}
       data-user-id={person.user.id}
       onContextMenu={menu.onContextMenu}
+      onClick={pressOpens ? press : undefined}
     >
       {children}
-      <PersonMenu person={person} menu={menu} />
+      <PersonMenu person={person} menu={menu} openProfile={() => setProfile(true)} />
+      {profile && <ProfileView person={person} onClose={() => setProfile(false)} />}
     </Row>
   );
 }
@@ -200,24 +217,28 @@ export function UnitMenu(props: {
   const units = useStore(workspace, (s) => s.orgUnits);
   const manageOrg = useStore(workspace, (s) => holds(myPermissions(s), "MANAGE_ORG"));
   const knownParent = units.some((x) => x.id === u.parent_id);
+  const leader = useStore(workspace, (s) => (u.leader_id ? s.members[u.leader_id] : undefined));
+  const [profile, setProfile] = useState(false);
   const labelOf = (a: ReturnType<typeof unitActions>[number]) =>
     a === "toggle" ? (props.expanded ? T.collapse : T.expand) : UNIT_LABELS[a];
   const runOf = (a: ReturnType<typeof unitActions>[number]) => () => {
     leaveAdmin();
     if (a === "toggle") props.toggle();
     else if (a === "export") props.exportUnit();
+    else if (a === "leaderProfile") setProfile(true);
     else if (a === "copyName") copy(UNIT_LABELS[a], u.name);
     else if (a === "copyPath") copy(UNIT_LABELS[a], unitPath(units, u.id));
     else openAdmin("org", u.id);
   };
   const items: MenuItem[] = [
     { label: `${u.name} · ${props.count}명` },
-    ...unitActions(u, knownParent, manageOrg).map((a) => ({ label: labelOf(a), run: runOf(a) })),
+    ...unitActions(u, knownParent, manageOrg, !!leader).map((a) => ({ label: labelOf(a), run: runOf(a) })),
   ];
   return (
     <>
       <MenuToggle label={T.unitMenu} open={menu.open} onClick={menu.toggle} />
       {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+      {profile && leader && <ProfileView person={leader} onClose={() => setProfile(false)} />}
     </>
   );
 }

@@ -5,6 +5,7 @@ import type { Channel, Member, OrgUnit } from "../model/types";
 import { unitAndBelow } from "./org";
 
 export type PersonAction =
+  | "profile"
   | "dmSelf"
   | "dm"
   | "voice"
@@ -31,6 +32,7 @@ export interface PersonMenuInput {
 }
 
 export const PERSON_LABELS: Record<PersonAction, string> = {
+  profile: "프로필 보기",
   dmSelf: "나에게 메시지 보내기",
   dm: "메시지 보내기",
   voice: "음성대화 시작",
@@ -52,7 +54,7 @@ export function personActions(i: PersonMenuInput): PersonAction[] {
   const { person: p } = i;
   const self = p.user.id === i.meId;
   const reach = i.dm.exists || i.startDms;
-  const out: PersonAction[] = [];
+  const out: PersonAction[] = ["profile"];
   if (self) out.push("dmSelf");
   else {
     if (reach) out.push("dm");
@@ -100,9 +102,11 @@ export function copied(p: Member, a: PersonAction): string | null {
   return v[a] ?? null;
 }
 
-export type UnitAction = "toggle" | "export" | "copyName" | "copyPath" | "manage" | "addChild" | "rename" | "remove";
+export type UnitAction =
+  "toggle" | "leaderProfile" | "export" | "copyName" | "copyPath" | "manage" | "addChild" | "rename" | "remove";
 
 export const UNIT_LABELS: Record<Exclude<UnitAction, "toggle">, string> = {
+  leaderProfile: "조직장 프로필 보기",
   export: "부서 연락처 내보내기…",
   copyName: "조직 이름 복사",
   copyPath: "전체 경로 복사",
@@ -112,9 +116,11 @@ export const UNIT_LABELS: Record<Exclude<UnitAction, "toggle">, string> = {
   remove: "조직 삭제…",
 };
 
-/** The unit menu's items in their order. */
-export function unitActions(u: OrgUnit, knownParent: boolean, manageOrg: boolean): UnitAction[] {
-  const out: UnitAction[] = ["toggle", "export", "copyName"];
+/** The unit menu's items in their order; `leader` says whether the unit's leader is a known member. */
+export function unitActions(u: OrgUnit, knownParent: boolean, manageOrg: boolean, leader: boolean): UnitAction[] {
+  const out: UnitAction[] = ["toggle"];
+  if (leader) out.push("leaderProfile");
+  out.push("export", "copyName");
   if (u.parent_id && knownParent) out.push("copyPath");
   if (manageOrg) out.push("manage", "addChild", "rename", "remove");
   return out;

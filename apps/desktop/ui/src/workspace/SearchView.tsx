@@ -25,6 +25,7 @@ import {
 import { SEARCH as T } from "./texts";
 import { ErrorLine } from "../shell/Popups";
 import { PreviewButton } from "../preview";
+import { PersonRow } from "../people/PersonMenu";
 
 interface Criteria {
   q: string;
@@ -360,11 +361,11 @@ export function SearchView() {
                 "people",
                 people.length,
                 people.map((m) => (
-                  <li key={m.user.id}>
+                  <PersonRow key={m.user.id} person={m} testId="search-person">
                     <button type="button" className="link" onClick={() => void openPerson(m).catch(() => {})}>
                       <Marked text={m.user.display_name} words={words} />
                     </button>
-                  </li>
+                  </PersonRow>
                 )),
               ],
               [

@@ -1,6 +1,8 @@
 // Electronic approval in the browser: drafting on a saved line, the refusals of a draft,
 // decisions, the expense voucher and resubmission.
+import { readFile } from "node:fs/promises";
 import type { Page } from "@playwright/test";
+import { base64, pdf } from "../documents";
 import { cases, expect, requests, test } from "./fixtures";
 import { BIT, JUNHO, ME, ok, perms, readyWith, withRoutes, type Route } from "./work-server";
 import { DOC, EXPENSE, GENERAL, document, settings } from "./approval-data";
@@ -26,6 +28,13 @@ async function openApproval(page: Page) {
   await page.getByRole("button", { name: "전자결재" }).click();
   await expect(page.getByRole("heading", { name: "전자결재" })).toBeVisible();
 }
+
+/** The colour at the centre of a page canvas. */
+const centre = (page: Page, label: string) =>
+  page.getByRole("img", { name: label }).evaluate((c: HTMLCanvasElement) => {
+    const d = c.getContext("2d")!.getImageData(c.width / 2, c.height / 2, 1, 1).data;
+    return [d[0], d[1], d[2]];
+  });
 
 const posts = async (page: Page, path: string) =>
   (await requests(page, "api_call")).filter((a) => a.method === "POST" && a.path === path).map((a) => a.body);
@@ -337,4 +346,40 @@ test("the form picker offers the leave kinds with their own sheets and the benef
   const draft = page.getByRole("dialog", { name: "새 결재 문서" });
   await expect(draft.getByLabel("휴가 종류")).toHaveValue("sick");
   await expect(draft.getByRole("heading", { name: "병가 신청서" })).toBeVisible();
+});
+
+test("a document's PDF evidence opens in the page viewer with its download link", async ({ open, page }) => {
+  const evidence = await pdf([
+    [1, 0, 0],
+    [0, 0, 1],
+  ]);
+  await withRoutes(
+    page,
+    base([
+      { at: `GET /approvals/documents/${DOC}`, answers: [ok(document({ has_evidence: true }))] },
+      {
+        at: `GET /approvals/documents/${DOC}/evidence`,
+        answers: [ok({ data: base64(evidence), content_type: "application/pdf" })],
+      },
+    ]),
+  );
+  await open(signedIn());
+  await openApproval(page);
+  await page.getByTestId("approval-doc").getByRole("button").click();
+  const detail = page.getByRole("dialog", { name: "결재 문서" });
+  await detail.getByRole("button", { name: "첨부 증빙 확인" }).click();
+  await expect(detail.getByText("1 / 2")).toBeVisible();
+  await expect(detail.getByText("페이지를 불러오는 중…")).toHaveCount(0);
+  expect(await centre(page, "1페이지")).toEqual([255, 0, 0]);
+  await detail.getByRole("button", { name: "다음" }).click();
+  await expect(detail.getByText("페이지를 불러오는 중…")).toHaveCount(0);
+  expect(await centre(page, "2페이지")).toEqual([0, 0, 255]);
+  const saving = page.waitForEvent("download");
+  await detail.getByRole("link", { name: "증빙 PDF 다운로드" }).click();
+  const saved = await saving;
+  expect(saved.suggestedFilename()).toBe(`증빙-${DOC}.pdf`);
+  // the link saves the very bytes the server sent
+  expect(new Uint8Array(await readFile(await saved.path()))).toEqual(evidence);
+  await detail.getByRole("button", { name: "증빙 닫기" }).click();
+  await expect(detail.getByRole("img", { name: "1페이지" })).toHaveCount(0);
 });

@@ -41,6 +41,7 @@ test("a member's person menus: himself, and a colleague whose conversation has n
   await self.getByRole("button", { name: "사람 메뉴" }).click();
   await expect(self.getByRole("menu").locator("li")).toHaveText([
     "김민지 · @minji.kim",
+    "프로필 보기",
     "나에게 메시지 보내기",
     "보낸 메시지 검색",
     "이름 복사",
@@ -51,6 +52,7 @@ test("a member's person menus: himself, and a colleague whose conversation has n
   const other = panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"]`);
   await other.click({ button: "right" });
   await expect(other.getByRole("menuitem")).toHaveText([
+    "프로필 보기",
     "메시지 보내기",
     "보낸 메시지 검색",
     "이름 복사",
@@ -133,6 +135,7 @@ test("the unit menu: a member copies and exports, an organiser opens the unit in
   await expect(head(panel).getByRole("menu").locator("li")).toHaveText([
     "플랫폼팀 · 2명",
     "접기",
+    "조직장 프로필 보기",
     "부서 연락처 내보내기…",
     "조직 이름 복사",
     "전체 경로 복사",
@@ -220,4 +223,95 @@ test("the online list has the same person menu", async ({ open, page }) => {
   await row.getByRole("menuitem", { name: "이름 복사" }).click();
   await expect(page.getByRole("status").filter({ hasText: "이름 복사 완료" })).toBeVisible();
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe("박준호");
+});
+
+// 박준호 leads 플랫폼팀 and has filled in his work information and contacts
+const DETAILED = (readyWith(0) as { d: { members: { user: { id: string }; profile: object }[] } }).d.members.map((m) =>
+  m.user.id === JUNHO
+    ? {
+        ...m,
+        profile: {
+          ...m.profile,
+          org_unit_id: UNIT,
+          title: "팀장",
+          responsibilities: "결제 서비스",
+          work_location: "판교 3층",
+          timezone: "Asia/Seoul",
+          bio: "문의는 메시지로 주세요.",
+          email: "junho.park@example.com",
+          phone: "02-123-4567",
+          status: { emoji: "📅", text: "회의 중", expires_at: null },
+        },
+      }
+    : m,
+);
+
+test("a unit's leader profile and a person's profile say who he is and how to reach him", async ({ open, page }) => {
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await open(signedIn(MEMBER, { org_units: UNITS, members: DETAILED }));
+  const panel = await chart(page);
+  const head = panel.locator(".qm-unit-head").filter({ has: page.locator(`[data-unit-id="${UNIT}"]`) });
+  await head.getByRole("button", { name: "조직 메뉴" }).click();
+  await head.getByRole("menuitem", { name: "조직장 프로필 보기" }).click();
+  const profile = page.getByRole("dialog", { name: "박준호 프로필" });
+  await expect(profile.getByRole("heading", { name: "박준호" })).toBeVisible();
+  await expect(profile.getByText("선임 · 팀장")).toBeVisible();
+  // connected from the desktop and a phone, as the server listed them
+  await expect(profile.getByTestId("profile-presence")).toHaveText("온라인 · PC 앱 · 모바일");
+  await expect(profile.getByText("📅 회의 중")).toBeVisible();
+  await expect(profile.getByText("문의는 메시지로 주세요.")).toBeVisible();
+  const work = profile.getByRole("region", { name: "업무 정보" });
+  await expect(work.locator("dt")).toHaveText(["소속", "조직장", "담당 업무", "근무지", "현지 시각", "그룹"]);
+  await expect(work.locator("dd").first()).toHaveText("개발본부 › 플랫폼팀");
+  await expect(work.locator("dd").nth(1)).toHaveText("플랫폼팀");
+  const contacts = profile.getByRole("region", { name: "연락처" });
+  await expect(contacts.getByRole("link", { name: "junho.park@example.com" })).toHaveAttribute(
+    "href",
+    "mailto:junho.park@example.com",
+  );
+  await expect(contacts.getByRole("link", { name: "02-123-4567" })).toHaveAttribute("href", "tel:021234567");
+  await contacts.getByRole("button", { name: "전화번호 복사" }).click();
+  await expect(page.getByRole("status").filter({ hasText: "전화번호 복사 완료" })).toBeVisible();
+  expect(await page.evaluate(() => navigator.clipboard.readText())).toBe("02-123-4567");
+  await page.keyboard.press("Escape");
+  await expect(profile).toHaveCount(0);
+
+  // pressing a person's row opens his profile too, but not when pressing its buttons
+  const junho = panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"]`);
+  await junho.getByRole("button", { name: "사람 메뉴" }).click();
+  await expect(profile).toHaveCount(0);
+  await junho.getByRole("button", { name: "사람 메뉴" }).click();
+  await junho.getByText("박준호").click();
+  await expect(profile.getByTestId("profile-presence")).toBeVisible();
+  await profile.getByRole("button", { name: "닫기" }).click();
+  await expect(profile).toHaveCount(0);
+
+  // the user's own profile from his person menu: no contacts given, so no contact section
+  const self = panel.locator(`[data-testid="org-person"][data-user-id="${ME}"]`);
+  await self.getByRole("button", { name: "사람 메뉴" }).click();
+  await self.getByRole("menuitem", { name: "프로필 보기" }).click();
+  const mine = page.getByRole("dialog", { name: "김민지 프로필" });
+  await expect(mine.getByTestId("profile-presence")).toHaveText("온라인 · PC 앱");
+  await expect(mine.getByRole("region", { name: "연락처" })).toHaveCount(0);
+  await mine.getByRole("button", { name: "닫기" }).click();
+  await expect(mine).toHaveCount(0);
+});
+
+test("the search view's people have the same person menu", async ({ open, page }) => {
+  await withRoutes(page, [
+    { at: "GET /search", answers: [ok({ messages: [], total: 0 })] },
+    { at: "GET /search/files", answers: [ok({ files: [] })] },
+  ]);
+  await open(signedIn(MEMBER));
+  await expect(page.getByTestId("sidebar-item").first()).toBeVisible();
+  await page.keyboard.press("Control+k");
+  await page.getByRole("dialog").getByRole("combobox").fill("준호");
+  await page.keyboard.press("Enter");
+  const view = page.getByRole("region", { name: "검색" });
+  await view.getByRole("tab", { name: "사람" }).click();
+  const row = view.locator(`[data-testid="search-person"][data-user-id="${JUNHO}"]`);
+  await row.click({ button: "right" });
+  await expect(row.getByRole("menu").locator("li").first()).toHaveText("박준호 · @junho.park");
+  await row.getByRole("menuitem", { name: "프로필 보기" }).click();
+  await expect(page.getByRole("dialog", { name: "박준호 프로필" }).getByText("@junho.park")).toBeVisible();
 });

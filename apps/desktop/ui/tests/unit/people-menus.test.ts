@@ -26,20 +26,24 @@ describe("person menu", () => {
     [
       "oneself, even where the channel could take him",
       { person: person("a"), invite: true },
-      ["dmSelf", "searchAuthor", ...COPIES],
+      ["profile", "dmSelf", "searchAuthor", ...COPIES],
     ],
-    ["another the open channel can take", { invite: true }, ["dm", "voice", "invite", "searchAuthor", ...COPIES]],
-    ["another with START_DMS", {}, ["dm", "voice", "searchAuthor", ...COPIES]],
-    ["another without START_DMS nor a conversation", { startDms: false }, ["searchAuthor", ...COPIES]],
+    [
+      "another the open channel can take",
+      { invite: true },
+      ["profile", "dm", "voice", "invite", "searchAuthor", ...COPIES],
+    ],
+    ["another with START_DMS", {}, ["profile", "dm", "voice", "searchAuthor", ...COPIES]],
+    ["another without START_DMS nor a conversation", { startDms: false }, ["profile", "searchAuthor", ...COPIES]],
     [
       "another in a conversation without voice, and no START_DMS",
       { startDms: false, dm: { exists: true, connect: false } },
-      ["dm", "searchAuthor", ...COPIES],
+      ["profile", "dm", "searchAuthor", ...COPIES],
     ],
     [
       "another in a conversation with voice",
       { startDms: false, dm: { exists: true, connect: true } },
-      ["dm", "voice", "searchAuthor", ...COPIES],
+      ["profile", "dm", "voice", "searchAuthor", ...COPIES],
     ],
     [
       "a person with e-mail and mobile but a blank phone, seen by an organiser and account manager",
@@ -48,7 +52,7 @@ describe("person menu", () => {
         manageOrg: true,
         manageUsers: true,
       },
-      ["dm", "voice", "searchAuthor", ...COPIES, "copyEmail", "copyMobile", "move", "manage"],
+      ["profile", "dm", "voice", "searchAuthor", ...COPIES, "copyEmail", "copyMobile", "move", "manage"],
     ],
   ])("%s", (_, change, want) => {
     expect(personActions({ ...base, ...change })).toEqual(want);
@@ -70,19 +74,21 @@ describe("unit menu", () => {
     parent_id: parent,
     leader_id: null,
   });
-  it.each<[string, OrgUnit, boolean, boolean, string[]]>([
-    ["a root, seen by a member", unit(null), false, false, ["toggle", "export", "copyName"]],
-    ["a sub-unit, seen by a member", unit("p"), true, false, ["toggle", "export", "copyName", "copyPath"]],
-    ["a unit whose parent is unknown is a root", unit("gone"), false, false, ["toggle", "export", "copyName"]],
+  it.each<[string, OrgUnit, boolean, boolean, boolean, string[]]>([
+    ["a root, seen by a member", unit(null), false, false, false, ["toggle", "export", "copyName"]],
+    ["a sub-unit, seen by a member", unit("p"), true, false, false, ["toggle", "export", "copyName", "copyPath"]],
+    ["a unit whose parent is unknown is a root", unit("gone"), false, false, false, ["toggle", "export", "copyName"]],
+    ["a unit with a known leader", unit(null), false, false, true, ["toggle", "leaderProfile", "export", "copyName"]],
     [
       "a sub-unit, seen by an organiser",
       unit("p"),
       true,
       true,
+      false,
       ["toggle", "export", "copyName", "copyPath", "manage", "addChild", "rename", "remove"],
     ],
-  ])("%s", (_, u, knownParent, manageOrg, want) => {
-    expect(unitActions(u, knownParent, manageOrg)).toEqual(want);
+  ])("%s", (_, u, knownParent, manageOrg, leader, want) => {
+    expect(unitActions(u, knownParent, manageOrg, leader)).toEqual(want);
   });
 });
 
