@@ -24,11 +24,11 @@ check "--build-info version first" '{"version":"1.7.0",' "$("$APP" --build-info 
 expected=$(cd "$DIST" && find . -type f | sed 's|^\.||' | sort | while read -r f; do
   printf '%s\t%s\t%s\n' "$f" "$(stat -c %s "$DIST$f")" "$(sha256sum < "$DIST$f" | cut -d' ' -f1)"; done)
 check "--list-assets" "$expected" "$("$APP" --list-assets | awk -F'\t' '{print $1 "\t" $3 "\t" $4}')"
-check "--list-assets types" "" "$("$APP" --list-assets | awk -F'\t' '$1 ~ /\.js$/ && $2 !~ /^text\/javascript/ || $1 ~ /\.html$/ && $2 !~ /^text\/html/')"
+check "--list-assets types" "" "$("$APP" --list-assets | awk -F'\t' '$1 ~ /\.m?js$/ && $2 !~ /^text\/javascript/ || $1 ~ /\.html$/ && $2 !~ /^text\/html/')"
 
 page=$("$APP" --asset /)
 check "--asset / status" "Status: 200" "$(head -n 1 <<< "$page")"
-check "--asset / policy digests" "$(ls "$DIST"/assets/*.js | wc -l)" \
+check "--asset / policy digests" "$(find "$DIST/assets" -name '*.js' -o -name '*.mjs' | wc -l)" \
   "$(grep '^Content-Security-Policy:' <<< "$page" | grep -o "'sha256-[A-Za-z0-9+/=]*'" | wc -l)"
 check "--asset unknown path falls back to the page" "$("$APP" --asset /index.html)" "$("$APP" --asset /settings/general)"
 check "--asset body" "$(cat "$DIST/index.html")" "$("$APP" --asset / | sed '1,/^$/d')"
