@@ -376,14 +376,11 @@ class Shell final : public shell::Desktop {
       return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const bool main_frame = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
-                            webkit_navigation_action_get_frame_name(action) == nullptr;
-    if (uri.starts_with(kOrigin) && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-      webkit_policy_decision_use(decision);
-      return TRUE;
-    }
-    if (!main_frame && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        (uri.starts_with("about:") || uri.starts_with("blob:") || uri.starts_with("data:"))) {
+    // WebKit names no frame for an ordinary navigation, of the top frame or of a subframe, so
+    // the address decides: the interface's own origin, and the documents the page writes into
+    // its frames itself (srcdoc, blank). Anything else leaves through the opener.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        (uri.starts_with(kOrigin) || uri == "about:srcdoc" || uri == "about:blank")) {
       webkit_policy_decision_use(decision);
       return TRUE;
     }

@@ -298,6 +298,17 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_TRUE(webkit_settings_get_enable_webrtc(settings));
     }
     {
+      SCOPED_TRACE("a document the page writes into a frame loads there (previews draw into one)");
+      js(view, "const f = document.createElement('iframe'); f.id = 'qm-test-frame'; f.sandbox = 'allow-same-origin'; "
+               "f.srcdoc = '<p>inner</p>'; document.body.appendChild(f); return '';");
+      EXPECT_TRUE(FakeBus::spin_until([&] {
+        return js(view, "const d = document.getElementById('qm-test-frame').contentDocument; "
+                        "return String(!!d && !!d.body && d.body.textContent === 'inner')") == "true";
+      }));
+      js(view, "document.getElementById('qm-test-frame').remove(); return '';");
+      EXPECT_EQ(js(view, "return location.href"), "app://localhost/index.html");
+    }
+    {
       SCOPED_TRACE("a link to another origin goes to the desktop's handler; the page stays");
       js(view, "const a = document.createElement('a'); a.href = 'https://example.test/terms?x=1'; "
                "document.body.appendChild(a); a.click(); return '';");

@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { api } from "../contract/api";
 import { errorText } from "../contract/errors";
-import { formError } from "../work/CalendarView";
+import { defaultRepeat, formError } from "../work/calendarForm";
 import { eventPayload } from "../work/events";
 import { CAL as T } from "../work/texts";
 import { draftFields, type Draft } from "./suggestionEvent";
@@ -43,7 +43,21 @@ export function SuggestionEventForm({ draft, onClose }: { draft: Draft; onClose:
   const save = () => {
     const s = f.allDay ? f.start.slice(0, 10) : new Date(f.start);
     const e = f.allDay ? f.end.slice(0, 10) : new Date(f.end);
-    const why = formError(f.title, calendarId, f.allDay, s, e);
+    const startDate = f.start.slice(0, 10);
+    const why = formError({
+      title: f.title,
+      calendarId,
+      allDay: f.allDay,
+      startDate,
+      startTime: f.allDay ? "00:00" : f.start.slice(11, 16),
+      endDate: f.end.slice(0, 10),
+      endTime: f.allDay ? "00:00" : f.end.slice(11, 16),
+      repeat: defaultRepeat(startDate),
+      reminders: [],
+      location: f.location,
+      description: "",
+      attendeeIds: f.attendeeIds,
+    });
     if (why) {
       setError(why);
       return;
