@@ -4,11 +4,14 @@ import { useStore } from "../store/store";
 import { applyEvent, invokeAndApply, myPermissions, workspace } from "../store/workspace";
 import { has, PERMISSIONS } from "../model/permissions";
 import type { PermissionOverwrite, Webhook } from "../model/types";
+import { AdmissionDialog } from "../voice/Admission";
+import { moderates } from "../voice/admission";
 import { errorText } from "../work/nav";
 import { bitsOf, choiceOf, wireBits, withChoice, type Bits, type Choice } from "./overwrites";
 import { SETTINGS as T } from "./texts";
+import "./channels.css";
 
-type Tab = "general" | "permissions" | "webhooks";
+type Tab = "general" | "admission" | "permissions" | "webhooks";
 
 function General({ channelId }: { channelId: string }) {
   const ch = useStore(workspace, (s) => s.channels[channelId]);
@@ -295,9 +298,11 @@ function Webhooks({ channelId }: { channelId: string }) {
 export function ChannelSettings({ channelId, onClose }: { channelId: string; onClose: () => void }) {
   const ch = useStore(workspace, (s) => s.channels[channelId]);
   const [tab, setTab] = useState<Tab>("general");
+  const moderator = useStore(workspace, (s) => moderates(s, s.channels[channelId]));
   if (!ch) return null;
   const tabs: [Tab, string][] = [
     ["general", T.general],
+    ...(ch.kind === "voice" && moderator ? ([["admission", T.admission]] as [Tab, string][]) : []),
     ["permissions", T.permissions],
     ...(ch.kind === "text" ? ([["webhooks", T.webhooks]] as [Tab, string][]) : []),
   ];
@@ -312,6 +317,11 @@ export function ChannelSettings({ channelId, onClose }: { channelId: string; onC
         ))}
       </div>
       {tab === "general" && <General channelId={channelId} />}
+      {tab === "admission" && (
+        <div role="tabpanel" className="qm-admission-tab" aria-label={T.admission}>
+          <AdmissionDialog channelId={channelId} onClose={() => setTab("general")} />
+        </div>
+      )}
       {tab === "permissions" && <Permissions channelId={channelId} />}
       {tab === "webhooks" && <Webhooks channelId={channelId} />}
       <footer>

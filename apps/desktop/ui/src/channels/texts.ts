@@ -18,6 +18,7 @@ export const CREATE = {
 export const SETTINGS = {
   title: (name: string) => `#${name} 설정`,
   general: "일반",
+  admission: "입장 설정",
   permissions: "권한",
   webhooks: "웹훅",
   name: "이름",

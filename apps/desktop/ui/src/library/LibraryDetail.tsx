@@ -1,11 +1,12 @@
 import { useEffect, useState } from "react";
 import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
+import { attachmentLoader, DocumentModal } from "../preview";
 import { has } from "../model/permissions";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { errorText } from "../work/nav";
-import { changedFields, type Doc, type DocEdit } from "./docs";
+import { changedFields, previewable, type Doc, type DocEdit } from "./docs";
 import { sizeText, TITLE_LIMIT } from "./files";
 import { CategoryOptions } from "./CategoryOptions";
 import { categoryLabel, T } from "./texts";
@@ -41,6 +42,36 @@ export function DownloadOriginal({ doc, disabled = false }: { doc: Doc; disabled
       </button>
       {error && <span role="alert">{error}</span>}
     </>
+  );
+}
+
+/** A document's original in the file preview, with the way to its detail and the download. */
+export function LibraryPreview({
+  doc,
+  onClose,
+  onDetail,
+}: {
+  doc: Doc & { filename: string };
+  onClose: () => void;
+  onDetail?: () => void;
+}) {
+  const [load] = useState(() => attachmentLoader(doc.id, true));
+  return (
+    <DocumentModal
+      filename={doc.filename}
+      load={load}
+      onClose={onClose}
+      actions={
+        <>
+          {onDetail && (
+            <button type="button" onClick={onDetail}>
+              {T.detail}
+            </button>
+          )}
+          <DownloadOriginal doc={doc} />
+        </>
+      }
+    />
   );
 }
 
@@ -120,6 +151,7 @@ export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: 
   const [error, setError] = useState<string | null>(null);
   const [editing, setEditing] = useState(false);
   const [changed, setChanged] = useState(false);
+  const [previewing, setPreviewing] = useState(false);
 
   const processing = doc === null || doc.status === "processing";
   useEffect(() => {
@@ -174,9 +206,16 @@ export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: 
           {doc.filename && (
             <p data-testid="library-file-line">
               <b>{doc.filename}</b> <span className="qm-hint">{sizeText(doc.size)}</span>
-              {!kept && <span className="qm-tag">{T.notKept}</span>} <DownloadOriginal doc={doc} disabled={!kept} />
+              {!kept && <span className="qm-tag">{T.notKept}</span>}{" "}
+              {previewable(doc) && (
+                <button type="button" onClick={() => setPreviewing(true)}>
+                  {T.preview}
+                </button>
+              )}{" "}
+              <DownloadOriginal doc={doc} disabled={!kept} />
             </p>
           )}
+          {previewing && previewable(doc) && <LibraryPreview doc={doc} onClose={() => setPreviewing(false)} />}
           {editing ? (
             <DocForm
               doc={doc}

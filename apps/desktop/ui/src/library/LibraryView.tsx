@@ -2,9 +2,9 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { api } from "../contract/api";
 import { errorText } from "../work/nav";
 import { relativeTime } from "../work/relativeTime";
-import { type Doc } from "./docs";
+import { previewable, type Doc } from "./docs";
 import { choose, sizeText, type Pending } from "./files";
-import { DownloadOriginal, LibraryDetail } from "./LibraryDetail";
+import { DownloadOriginal, LibraryDetail, LibraryPreview } from "./LibraryDetail";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
@@ -172,6 +172,7 @@ export function LibraryView() {
   const [filter, setFilter] = useState("all");
   const [registering, setRegistering] = useState(false);
   const [open, setOpen] = useState<string | null>(null);
+  const [previewing, setPreviewing] = useState<Doc | null>(null);
   const manager = useStore(workspace, (s) => has(myPermissions(s), "MANAGE_KNOWLEDGE"));
 
   const load = useCallback((query: string) => {
@@ -229,17 +230,36 @@ export function LibraryView() {
         {shown.map((d) => (
           <li key={d.id} data-testid="library-doc">
             <span className="qm-tag">{categoryLabel(d.category)}</span>{" "}
-            <button type="button" className="qm-link" onClick={() => setOpen(d.id)}>
+            <button
+              type="button"
+              className="qm-link"
+              onClick={() => (previewable(d) ? setPreviewing(d) : setOpen(d.id))}
+            >
               {d.title}
             </button>{" "}
             <span>{d.filename ?? T.bodyDoc}</span>{" "}
             <span className="qm-hint">{relativeTime(d.updated_at, Date.now())}</span>
             {d.status === "processing" && <span className="qm-tag">{T.indexing}</span>}
             {d.status === "failed" && <span className="qm-tag">{T.extractFailed}</span>}
+            {previewable(d) && (
+              <button type="button" onClick={() => setPreviewing(d)}>
+                {T.preview}
+              </button>
+            )}
             {d.filename && <DownloadOriginal doc={d} />}
           </li>
         ))}
       </ul>
+      {previewing && previewable(previewing) && (
+        <LibraryPreview
+          doc={previewing}
+          onClose={() => setPreviewing(null)}
+          onDetail={() => {
+            setPreviewing(null);
+            setOpen(previewing.id);
+          }}
+        />
+      )}
       {open && (
         <LibraryDetail
           id={open}

@@ -1,3 +1,5 @@
+import { documentKindByName, PREVIEW_LIMIT } from "../conversation/preview";
+
 // Library documents as the server answers them, and what an edit sends back.
 
 export interface Doc {
@@ -16,6 +18,11 @@ export interface Doc {
   /** False when the server kept only the text, not the original file. */
   has_original?: boolean;
 }
+
+/** A document opens in the file preview when its original is kept, at most 20 MB, and of a kind
+ * the viewers show; otherwise its detail opens. */
+export const previewable = (d: Doc): d is Doc & { filename: string } =>
+  !!d.filename && d.has_original !== false && d.size <= PREVIEW_LIMIT && documentKindByName(d.filename) !== "none";
 
 export interface DocEdit {
   title: string;

@@ -36,6 +36,7 @@ export const T = {
   none: "아직 등록된 자료가 없습니다.",
   all: "전체",
   detail: "상세 정보",
+  preview: "미리보기",
   modified: " 수정",
   edit: "자료 수정",
   editButton: "수정",

@@ -4,7 +4,10 @@ import { addTag, suggestedTags } from "./tags";
 import { useStore } from "../store/store";
 import { errorText } from "./nav";
 import { CaptureLine, ProjectPage, ReviewPage } from "./GtdPages";
-import { projectRows } from "./review";
+import { localDate, projectRows } from "./review";
+import { openSource, TaskDialog, useSourceName } from "./TaskDialog";
+import { daysWaiting, dueGroups, listOrder, tagGroups } from "./taskLists";
+import { workspace } from "../store/workspace";
 import {
   captureTask,
   changeTask,
@@ -125,11 +128,42 @@ interface RowContext {
   tags: string[];
   /** The active projects an inbox task can join. */
   projects: Project[];
+  /** Every project by id, for the row's project link. */
+  byId: Map<string, Project>;
   openProject: (id: string) => void;
+  openTask: (id: string) => void;
 }
 
-function TaskRow({ t, ctx: { tags, projects, openProject } }: { t: Task; ctx: RowContext }) {
+const dayText = (iso: string) => {
+  const d = new Date(iso);
+  return Number.isNaN(d.getTime()) ? iso : d.toLocaleDateString("ko-KR");
+};
+
+function Source({ t }: { t: Task }) {
+  const name = useSourceName(t.channel_id);
+  return (
+    <button type="button" className="qm-link" onClick={() => openSource(t)}>
+      {name ?? T.message}
+    </button>
+  );
+}
+
+function Due({ date }: { date: string }) {
+  const day = date.slice(0, 10);
+  const today = localDate(Date.now());
+  return (
+    <span className="qm-due" title={T.dueTitle(day)}>
+      {day}
+      {day < today && <span className="qm-tag">{T.overdueMark}</span>}
+      {day === today && <span className="qm-tag">{T.todayMark}</span>}
+    </span>
+  );
+}
+
+function TaskRow({ t, ctx: { tags, projects, byId, openProject, openTask } }: { t: Task; ctx: RowContext }) {
   const done = t.status === "done";
+  const project = t.project_id ? byId.get(t.project_id) : undefined;
+  const days = t.status === "waiting" ? daysWaiting(t, Date.now()) : 0;
   return (
     <li className="qm-task" data-testid="task" data-task-id={t.id} data-status={t.status}>
       <input
@@ -138,12 +172,30 @@ function TaskRow({ t, ctx: { tags, projects, openProject } }: { t: Task; ctx: Ro
         checked={done}
         onChange={() => void changeTask(t.id, { status: done ? "next" : "done" }, failed)}
       />
-      <span className="qm-task-title">{t.title || T.untitled}</span>
+      <button type="button" className="qm-link qm-task-title" onClick={() => openTask(t.id)}>
+        {t.title || T.untitled}
+      </button>
       {(t.contexts ?? []).map((c) => (
         <span key={c} className="qm-tag">
           {c}
         </span>
       ))}
+      {project && (
+        <button type="button" className="qm-link" onClick={() => openProject(project.id)}>
+          {project.name}
+        </button>
+      )}
+      {t.due_date && <Due date={t.due_date} />}
+      {t.waiting_for && <span className="qm-hint">{t.waiting_for}</span>}
+      {t.channel_id && <Source t={t} />}
+      {t.notes && <span className="qm-tag">{T.hasNotes}</span>}
+      {done && t.completed_at && <span className="qm-hint">{T.completedOn(dayText(t.completed_at))}</span>}
+      {t.status === "waiting" && <span className="qm-hint">{T.waitingDays(days)}</span>}
+      {(t.status === "waiting" || t.status === "someday") && (
+        <button type="button" onClick={() => void changeTask(t.id, { status: "next" }, failed)}>
+          {T.moveToNext}
+        </button>
+      )}
       {t.status === "inbox" && (
         <>
           <MoveNext t={t} tags={tags} />
@@ -227,6 +279,63 @@ function Projects({ state, page, open }: { state: GtdState; page: Page; open: (p
   );
 }
 
+/** Next tasks under their tags, with a chip per tag that keeps only its group. */
+function NextList({ tasks, ctx }: { tasks: Task[]; ctx: RowContext }) {
+  const [only, setOnly] = useState<string | null>(null);
+  const all = tagGroups(tasks);
+  const tag = only !== null && all.some((g) => g.tag === only) ? only : null;
+  const row = (t: Task) => <TaskRow key={t.id} t={t} ctx={ctx} />;
+  return (
+    <>
+      <div className="qm-toolbar" role="group" aria-label={T.tagFilter}>
+        <button type="button" aria-pressed={tag === null} onClick={() => setOnly(null)}>
+          {T.allChip(tasks.length)}
+        </button>
+        {all.flatMap((g) =>
+          g.tag === null
+            ? []
+            : [
+                <button key={g.tag} type="button" aria-pressed={tag === g.tag} onClick={() => setOnly(g.tag)}>
+                  {g.tag} <span className="qm-count">{g.tasks.length}</span>
+                </button>,
+              ],
+        )}
+      </div>
+      {all
+        .filter((g) => tag === null || g.tag === tag)
+        .map((g) => (
+          <section key={g.tag ?? ""} aria-label={g.tag ?? T.noContext}>
+            <h3>{g.tag ?? T.noContext}</h3>
+            <ul className="qm-list">{g.tasks.map(row)}</ul>
+          </section>
+        ))}
+    </>
+  );
+}
+
+/** Open tasks with a due date, grouped by how near the date is. */
+function ScheduledList({ tasks, ctx }: { tasks: Task[]; ctx: RowContext }) {
+  return (
+    <>
+      {dueGroups(tasks, Date.now()).map((g) => (
+        <section key={g.group} aria-label={T.dueGroups[g.group]}>
+          <h3>{T.dueGroups[g.group]}</h3>
+          <ul className="qm-list">
+            {g.tasks.map((t) => (
+              <TaskRow key={t.id} t={t} ctx={ctx} />
+            ))}
+          </ul>
+        </section>
+      ))}
+      {tasks.length > 0 && (
+        <button type="button" onClick={() => workspace.set({ view: { kind: "calendar" } })}>
+          {T.inCalendar}
+        </button>
+      )}
+    </>
+  );
+}
+
 export function TasksView() {
   const { state, toast } = useStore(gtd, (s) => s);
   const [page, setPage] = useState<Page>("inbox");
@@ -239,14 +348,22 @@ export function TasksView() {
   const tasks = state?.tasks ?? [];
   const list: List | null = page === "review" || page.startsWith("project:") ? null : (page as List);
   const project = page.startsWith("project:") ? state?.projects.find((p) => `project:${p.id}` === page) : undefined;
-  const shown = list ? tasks.filter((t) => inList(t, list)) : [];
+  const shown = list
+    ? listOrder(
+        list,
+        tasks.filter((t) => inList(t, list)),
+      )
+    : [];
+  const [dialog, setDialog] = useState<string | null>(null);
   const tags = useMemo(() => suggestedTags(tasks), [tasks]);
   const projects = state?.projects;
   const ctx = useMemo<RowContext>(
     () => ({
       tags,
       projects: (projects ?? []).filter((p) => p.status === "active"),
+      byId: new Map((projects ?? []).map((p) => [p.id, p])),
       openProject: (id) => setPage(`project:${id}`),
+      openTask: setDialog,
     }),
     [tags, projects],
   );
@@ -283,12 +400,35 @@ export function TasksView() {
         {list === "inbox" && <p className="qm-hint">{T.inboxHint}</p>}
         {error && <p role="alert">{error}</p>}
         {!state && !error && <p>{T.loading}</p>}
-        {state && shown.length === 0 && list === "inbox" && <p className="qm-empty">{T.inboxEmpty}</p>}
-        <ul className="qm-list">
-          {shown.map((t) => (
-            <TaskRow key={t.id} t={t} ctx={ctx} />
-          ))}
-        </ul>
+        {state && shown.length === 0 && list === "inbox" && (
+          <p className="qm-empty">
+            {T.inboxEmpty} <span className="qm-hint">{T.inboxAdvice}</span>
+          </p>
+        )}
+        {list === "next" ? (
+          <NextList tasks={shown} ctx={ctx} />
+        ) : list === "scheduled" ? (
+          <ScheduledList tasks={shown} ctx={ctx} />
+        ) : (
+          <ul className="qm-list">
+            {shown.map((t) => (
+              <TaskRow key={t.id} t={t} ctx={ctx} />
+            ))}
+          </ul>
+        )}
+        {list === "someday" && (projects ?? []).some((p) => p.status === "someday") && (
+          <section aria-label={T.somedayProjects}>
+            <h3>{T.somedayProjects}</h3>
+            {(projects ?? [])
+              .filter((p) => p.status === "someday")
+              .map((p) => (
+                <button key={p.id} type="button" className="qm-link" onClick={() => setPage(`project:${p.id}`)}>
+                  {p.name}
+                </button>
+              ))}
+          </section>
+        )}
+        {dialog && <TaskDialog key={dialog} id={dialog} onClose={() => setDialog(null)} />}
         {state && page === "review" && (
           <ReviewPage state={state} onInbox={() => setPage("inbox")} onProject={(id) => setPage(`project:${id}`)} />
         )}

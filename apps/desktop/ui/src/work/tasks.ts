@@ -64,6 +64,64 @@ export async function captureTask(title: string): Promise<Task> {
   return t;
 }
 
+/** A change with the completion time it implies: set on completing, cleared on reopening. */
+function withCompletion(before: Task, patch: Partial<Task>, now: () => string): Partial<Task> {
+  const body: Partial<Task> = { ...patch };
+  if (patch.status === "done" && before.status !== "done") body.completed_at = now();
+  if (patch.status && patch.status !== "done") body.completed_at = null;
+  return body;
+}
+
+export interface TaskForm {
+  title: string;
+  status: TaskStatus;
+  waiting_for: string;
+  project_id: string;
+  due_date: string;
+  contexts: string[];
+  notes: string;
+}
+
+export const taskForm = (t: Task): TaskForm => ({
+  title: t.title,
+  status: t.status,
+  waiting_for: t.waiting_for ?? "",
+  project_id: t.project_id ?? "",
+  due_date: t.due_date?.slice(0, 10) ?? "",
+  contexts: t.contexts ?? [],
+  notes: t.notes ?? "",
+});
+
+/** The fields the task dialog changed, empty texts as null; the text fields are trimmed. */
+export function taskChanges(before: Task, form: TaskForm, now = () => new Date().toISOString()): Partial<Task> {
+  const old = taskForm(before);
+  const out: Partial<Task> = {};
+  const title = form.title.trim();
+  if (title !== old.title) out.title = title;
+  if (form.status !== old.status) out.status = form.status;
+  const nullable = ["waiting_for", "project_id", "due_date"] as const;
+  for (const k of nullable) {
+    const v = form[k].trim();
+    if (v !== old[k]) out[k] = v || null;
+  }
+  if (form.contexts.join("\n") !== old.contexts.join("\n")) out.contexts = form.contexts;
+  if (form.notes !== old.notes) out.notes = form.notes;
+  return withCompletion(before, out, now);
+}
+
+/** Sends the dialog's changes; the answer replaces the task, a refusal is the caller's to show. */
+export async function saveTask(id: string, body: Partial<Task>): Promise<void> {
+  if (Object.keys(body).length === 0) return;
+  const after = await api<Task>("PATCH", path`/gtd/tasks/${id}`, { body });
+  setTasks((ts) => ts.map((t) => (t.id === id ? after : t)));
+}
+
+/** Deletes a task once the server agrees. */
+export async function removeTask(id: string): Promise<void> {
+  await api("DELETE", path`/gtd/tasks/${id}`);
+  setTasks((ts) => ts.filter((t) => t.id !== id));
+}
+
 /** Shows a change at once; the server's answer replaces it, a refusal puts the old task back. */
 export async function changeTask(
   id: string,
@@ -73,9 +131,7 @@ export async function changeTask(
 ): Promise<void> {
   const before = gtd.get().state?.tasks.find((t) => t.id === id);
   if (!before) return;
-  const body: Partial<Task> = { ...patch };
-  if (patch.status === "done" && before.status !== "done") body.completed_at = now();
-  if (patch.status && patch.status !== "done") body.completed_at = null;
+  const body = withCompletion(before, patch, now);
   setTasks((ts) => ts.map((t) => (t.id === id ? { ...t, ...body } : t)));
   try {
     const after = await api<Task>("PATCH", path`/gtd/tasks/${id}`, { body });

@@ -344,3 +344,46 @@ test("a personal MCP key shows once with its address and command, and is found n
   );
   await expect.poll(gets).toBe(before + 1);
 });
+
+test("a voice channel's settings carry its admission settings for moderators; a text channel's do not", async ({
+  open,
+}) => {
+  const VOICE = "0190a1b2-1000-4000-8000-0000000000e1";
+  const admission = `/channels/${VOICE}/voice/admission`;
+  const settings = { enabled: false, exempt: [], mute_on_join: false, mic_approval: false };
+  // the user owns the voice channel, which makes him its moderator
+  const owned = structuredClone(ready) as unknown as { d: { channel_moderation: { owner_id: string | null }[] } };
+  owned.d.channel_moderation[0]!.owner_id = ME;
+  const page = await open({
+    ...base,
+    afterSignIn: [
+      ["gateway://status", "connected"],
+      ["gateway://event", owned],
+    ],
+    routes: {
+      [`GET ${admission}`]: { answer: { ...settings, waiting: [], mic_waiting: [] } },
+      [`PUT ${admission}`]: {
+        answer: { channel_id: VOICE, owner_id: null, moderators: [], blocks: [], voice_approval: true },
+      },
+    },
+  });
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+  const text = page.getByRole("dialog", { name: "#일반 설정" });
+  await expect(text.getByRole("tab")).toHaveText(["일반", "권한", "웹훅"]);
+  await text.getByRole("button", { name: "닫기" }).click();
+
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${VOICE}"]`).click();
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+  const dialog = page.getByRole("dialog", { name: "#회의실 설정" });
+  await dialog.getByRole("tab", { name: "입장 설정" }).click();
+  const tab = dialog.getByRole("tabpanel", { name: "입장 설정" });
+  await tab.getByRole("checkbox", { name: /^음성·화상 채팅 입장 승인/ }).check();
+  await expect(tab).toContainText("승인 없이 입장할 사람 · 0명");
+  await tab.getByRole("checkbox", { name: /^마이크 켜기 전 관리자 승인 필요/ }).check();
+  await tab.getByRole("button", { name: "저장" }).click();
+  await expect(dialog.getByRole("tab", { name: "일반" })).toHaveAttribute("aria-selected", "true");
+  const puts = (await requests(page, "api_call")).filter((a) => a.method === "PUT" && a.path === admission);
+  expect(puts.map((a) => a.body)).toEqual([{ ...settings, enabled: true, mic_approval: true }]);
+});

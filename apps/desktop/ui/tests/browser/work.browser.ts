@@ -102,6 +102,7 @@ test("a library document's detail waits for its text, edits only what changed an
   const page = await open({
     ...base,
     defaults: { ...base.defaults, download_attachment: { ok: "dl-1" } },
+    answers: { ...base.answers, preview_document: [{ error: "잠시 후 다시 시도하세요" }] },
     routes: {
       "GET /ai/knowledge": ok([doc("ready")]),
       [`GET /ai/knowledge/${DOC}`]: [
@@ -114,7 +115,15 @@ test("a library document's detail waits for its text, edits only what changed an
     },
   });
   await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  // a kept original of a previewable kind opens in the preview first; its detail is one press away
   await page.getByRole("button", { name: "출장 규정" }).click();
+  const preview = page.getByRole("dialog", { name: "출장.doc" });
+  await expect(preview.getByRole("button", { name: "원본 다운로드" })).toBeVisible();
+  await expect
+    .poll(() => requests(page, "preview_document"))
+    .toEqual([{ attachmentId: DOC, library: true, noticeId: null }]);
+  await preview.getByRole("button", { name: "상세 정보" }).click();
+  await expect(preview).toHaveCount(0);
   const detail = page.getByRole("dialog", { name: "출장 규정" });
   await expect(detail.getByRole("status")).toHaveText("검색할 본문을 읽고 있습니다…");
   await expect(detail.getByText("숙박비는 실비로 정산합니다.")).toBeVisible();
@@ -144,6 +153,50 @@ test("a library document's detail waits for its text, edits only what changed an
   expect(asked).toEqual(["원본과 본문을 삭제할까요?"]);
   expect(await apiCalls(page, "DELETE", `/ai/knowledge/${DOC}`)).toHaveLength(1);
   await expect.poll(async () => (await apiCalls(page, "GET", "/ai/knowledge")).length).toBe(lists + 1);
+});
+
+test("only kept originals of a shown kind up to 20 MB offer the preview; others open their detail", async ({
+  open,
+}) => {
+  const D2 = "0190a1b2-a000-4000-8000-000000000002";
+  const D3 = "0190a1b2-a000-4000-8000-000000000003";
+  const page = await open({
+    ...base,
+    answers: { ...base.answers, preview_document: [{ error: "잠시 후 다시 시도하세요" }] },
+    routes: {
+      "GET /ai/knowledge": ok([
+        doc("ready", { filename: "안내.PDF", size: 20 * 1024 * 1024 }),
+        doc("ready", { id: D2, title: "메모", filename: "메모.txt" }),
+        doc("ready", { id: D3, title: "큰 도면", filename: "도면.pdf", size: 20 * 1024 * 1024 + 1 }),
+      ]),
+      [`GET /ai/knowledge/${D2}`]: ok(doc("ready", { id: D2, title: "메모", filename: "메모.txt", content: "본문" })),
+      [`GET /ai/knowledge/${DOC}`]: ok(doc("ready", { filename: "안내.PDF", has_original: false, content: "본문" })),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  const rows = page.getByTestId("library-doc");
+  await expect(rows).toHaveCount(3);
+  for (const [i, offered] of [
+    [0, 1],
+    [1, 0],
+    [2, 0],
+  ] as const)
+    await expect(rows.nth(i).getByRole("button", { name: "미리보기" })).toHaveCount(offered);
+  await page.getByRole("button", { name: "메모", exact: true }).click();
+  const detail = page.getByRole("dialog", { name: "메모" });
+  await expect(detail.getByText("본문", { exact: true })).toBeVisible();
+  await expect(detail.getByRole("button", { name: "미리보기" })).toHaveCount(0);
+  await detail.getByRole("button", { name: "닫기" }).click();
+
+  // the detail knows the original was not kept: no preview there
+  await rows.nth(0).getByRole("button", { name: "미리보기" }).click();
+  await page.getByRole("dialog", { name: "안내.PDF" }).getByRole("button", { name: "상세 정보" }).click();
+  const kept = page.getByRole("dialog", { name: "출장 규정" });
+  await expect(kept.getByText("원본 미보관")).toBeVisible();
+  await expect(kept.getByRole("button", { name: "미리보기" })).toHaveCount(0);
+  await expect
+    .poll(() => requests(page, "preview_document"))
+    .toEqual([{ attachmentId: DOC, library: true, noticeId: null }]);
 });
 
 test("a notice is read once, and a new one saves with its attachment in Base64", async ({ open }) => {
@@ -531,6 +584,91 @@ test("an inbox task moves to waiting with what it waits for, or with nothing whe
     [{ status: "waiting", waiting_for: "김대리 견적서 회신", completed_at: null }],
     [{ status: "waiting", waiting_for: null, completed_at: null }],
   ]);
+});
+
+test("next tasks group under their tags, scheduled ones by date, waiting ones count their days", async ({ open }) => {
+  const at = (days: number) => {
+    const d = new Date();
+    d.setHours(12, 0, 0, 0);
+    d.setDate(d.getDate() + days);
+    return d;
+  };
+  const date = (days: number) => at(days).toLocaleDateString("sv-SE");
+  const T4 = "0190a1b2-8000-4000-8000-000000000004";
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /gtd": ok({
+        tasks: [
+          { ...task(T1, "견적 문의", "next"), contexts: ["@전화", "@사무실"], due_date: date(3) },
+          { ...task(T2, "자료 정리", "next"), due_date: date(-1) },
+          { ...task(T3, "회의실 예약", "next"), contexts: ["@전화"] },
+          { ...task(T4, "계약서 회신", "waiting"), waiting_for: "법무팀", updated_at: at(-3).toISOString() },
+        ],
+        projects: [],
+        last_review_at: null,
+      }),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "할 일" }).click();
+  const side = page.getByRole("navigation", { name: "할 일" });
+  await side.getByRole("button", { name: /^바로 할 일/ }).click();
+  const groups = page.locator(".qm-view-main section[aria-label]").filter({ has: page.getByTestId("task") });
+  await expect(groups.locator("h3")).toHaveText(["@사무실", "@전화", "맥락 없음"]);
+  for (const [i, id] of [T1, T3].entries())
+    await expect(groups.nth(1).getByTestId("task").nth(i)).toHaveAttribute("data-task-id", id);
+  const chips = page.getByRole("group", { name: "맥락으로 거르기" }).getByRole("button");
+  await expect(chips).toHaveText(["전체 3", "@사무실 1", "@전화 2"]);
+  await chips.nth(2).click();
+  await expect(groups.locator("h3")).toHaveText(["@전화"]);
+
+  await side.getByRole("button", { name: /^예정/ }).click();
+  await expect(groups.locator("h3")).toHaveText(["기한 지남", "7일 안"]);
+  await expect(groups.nth(0).getByTestId("task")).toHaveAttribute("data-task-id", T2);
+
+  await side.getByRole("button", { name: /^대기 중/ }).click();
+  await expect(page.locator(`[data-task-id="${T4}"]`)).toContainText("법무팀");
+  await expect(page.locator(`[data-task-id="${T4}"]`)).toContainText("3일째 기다리는 중");
+});
+
+test("the task dialog sends only what changed, tags typed as the rules make them", async ({ open }) => {
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /gtd": ok({
+        tasks: [{ ...task(T1, "견적서 보내기", "inbox"), contexts: ["@전화"] }],
+        projects: [{ id: P1, name: "워크숍 준비", notes: "", status: "someday" }],
+        last_review_at: null,
+      }),
+      [`PATCH /gtd/tasks/${T1}`]: [
+        { error: { message: "잠시 후 다시 시도하세요" } },
+        { answer: { ...task(T1, "견적서 두 곳에 보내기", "inbox"), contexts: ["@전화", "@회의_준비"] } },
+      ],
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "할 일" }).click();
+  await page.getByRole("button", { name: "견적서 보내기" }).click();
+  const dialog = page.getByRole("dialog", { name: "할 일" });
+  await expect(dialog.getByLabel("프로젝트").locator("option")).toHaveText(["없음", "워크숍 준비 (나중에)"]);
+  await dialog.getByLabel("제목").fill("");
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog.getByRole("alert")).toHaveText("제목을 입력해 주세요");
+  await dialog.getByLabel("제목").fill("견적서 두 곳에 보내기 ");
+  const tags = dialog.getByLabel("어디서·무엇으로 할 수 있는 일인가요?");
+  await tags.fill("회의 준비");
+  await tags.press("Enter");
+  await tags.fill("집");
+  await tags.press(",");
+  await expect(dialog.locator(".qm-tag")).toHaveText(["@전화×", "@회의_준비×", "@집×"]);
+  await tags.press("Backspace");
+  await expect(dialog.locator(".qm-tag")).toHaveText(["@전화×", "@회의_준비×"]);
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog.getByRole("alert")).toHaveText("저장하지 못했습니다: 잠시 후 다시 시도하세요");
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog).toHaveCount(0);
+  await expect(page.locator(`[data-task-id="${T1}"]`)).toContainText("@회의_준비");
+  const body = { title: "견적서 두 곳에 보내기", contexts: ["@전화", "@회의_준비"] };
+  expect((await apiCalls(page, "PATCH", `/gtd/tasks/${T1}`)).map((a) => a.body)).toEqual([body, body]);
 });
 
 test("the chart shows units and people, searches, and exports CSV through the save dialog", async ({ open }) => {
