@@ -96,7 +96,9 @@ test("copying a colleague's user name tells so; an organiser invites him into th
   await invite.getByRole("button", { name: "추가" }).click();
   await expect(invite).toHaveCount(0);
   // the open channel's read mark may be posted meanwhile; only the invitation matters here
-  const posts = (await requests(page, "api_call")).filter((a) => a.method === "POST" && !a.path.endsWith("/read"));
+  const posts = (await requests(page, "api_call")).filter(
+    (a) => a.method === "POST" && !String(a.path).endsWith("/read"),
+  );
   expect(posts.map((a) => [a.path, a.body])).toEqual([[`/channels/${GENERAL}/members`, { user_ids: [JUNHO] }]]);
 
   await other.click({ button: "right" });
