@@ -53,8 +53,10 @@ export function zip(files: Record<string, string | Uint8Array>): Uint8Array {
   return new Uint8Array(Buffer.concat([...local, ...central, new Uint8Array(end.buffer)]));
 }
 
-/** A one-paragraph Word document whose second run is a link to the given address. */
+/** A one-paragraph Word document whose second run is a link to the given address, set in
+ * named fonts that a machine may lack. */
 export function docx(text: string, linkText: string, href: string): Uint8Array {
+  const fonts = `<w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:eastAsia="맑은 고딕"/></w:rPr>`;
   const w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
   const r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   return zip({
@@ -72,7 +74,7 @@ export function docx(text: string, linkText: string, href: string): Uint8Array {
     "word/document.xml":
       `<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="${w}" xmlns:r="${r}"><w:body>` +
       `<w:p><w:r><w:t xml:space="preserve">${text} </w:t></w:r>` +
-      `<w:hyperlink r:id="rId9"><w:r><w:t>${linkText}</w:t></w:r></w:hyperlink></w:p>` +
+      `<w:hyperlink r:id="rId9"><w:r>${fonts}<w:t>${linkText}</w:t></w:r></w:hyperlink></w:p>` +
       `<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440"/></w:sectPr>` +
       `</w:body></w:document>`,
   });

@@ -2,6 +2,7 @@
 // shadow root on the sandboxed frame's host element. Renderer HTML is sanitised before it
 // enters the frame; spreadsheets are built as a grid of text cells.
 import createPurifier from "dompurify";
+import fontUrl from "pretendard/dist/web/variable/woff2/PretendardVariable.woff2?url";
 import { officeFamily, officeFit, type OfficeFamily } from "../conversation/preview";
 import { zipExpandedSize } from "./zip";
 
@@ -40,6 +41,44 @@ purifier.addHook("uponSanitizeAttribute", (node, data) => {
   else if (/^(src|srcset|poster|href|xlink:href)$/.test(name) && !/^(data|blob):/i.test(data.attrValue.trim()))
     data.keepAttr = false;
 });
+/** The interface's typeface, which documents in the frame fall back to. */
+export const FONT_FAMILY = "Pretendard Variable";
+let fontBytes: Promise<ArrayBuffer> | null = null;
+
+/** Gives the frame's document the bundled typeface. The frame's policy admits no font address
+ * of this page, so the face is made from the bytes themselves, fetched once per page. Without it
+ * the document still shows, in whatever fonts the system has. */
+async function withFont(doc: Document) {
+  if ([...doc.fonts].some((f) => f.family.replace(/"/g, "") === FONT_FAMILY)) return;
+  fontBytes ??= fetch(fontUrl).then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(String(r.status)))));
+  try {
+    const bytes = await fontBytes;
+    // made in the frame's own realm, so that its document takes the face as one of its own
+    const Face = doc.defaultView?.FontFace ?? FontFace;
+    const face = new Face(FONT_FAMILY, bytes, { weight: "45 920", style: "normal" });
+    doc.fonts.add(await face.load());
+  } catch {
+    fontBytes = null;
+  }
+}
+
+/** Puts the bundled typeface last in every font list of the drawn document, so that text in
+ * fonts the system lacks falls back to it rather than to a font without Hangul. */
+function fallBackToFont(root: ShadowRoot) {
+  const add = (s: CSSStyleDeclaration) => {
+    const f = s.fontFamily;
+    if (f && !f.includes(FONT_FAMILY)) s.fontFamily = `${f}, "${FONT_FAMILY}"`;
+  };
+  const rules = (list: CSSRuleList) => {
+    for (const r of list) {
+      if ("style" in r) add(r.style as CSSStyleDeclaration);
+      if ("cssRules" in r) rules(r.cssRules as CSSRuleList);
+    }
+  };
+  for (const el of root.querySelectorAll<HTMLElement>("[style]")) add(el.style);
+  for (const sheet of root.styleSheets) rules(sheet.cssRules);
+}
+
 const sanitize = (html: string) => purifier.sanitize(html, { FORCE_BODY: true, ADD_TAGS: ["style"] });
 
 /** Draws in a scratch element of this page, offscreen, and hands back its markup; what
@@ -148,10 +187,10 @@ const RENDERERS: Record<OfficeFamily, Render> = {
 };
 
 const BASE_STYLE = `
-:host{display:block}
+:host{display:block;font-family:"${FONT_FAMILY}",sans-serif}
 .file-render-host{padding:16px;width:max-content;min-width:100%;box-sizing:border-box}
-.sheet h2{font:600 14px sans-serif;margin:12px 0 6px}
-.sheet table{border-collapse:collapse;background:#fff;font:13px sans-serif}
+.sheet h2{font-size:14px;font-weight:600;margin:12px 0 6px}
+.sheet table{border-collapse:collapse;background:#fff;font-size:13px}
 .sheet th,.sheet td{border:1px solid #d5dae3;padding:2px 6px;white-space:pre;text-align:left}
 .sheet th{background:#f3f5f9;color:#5b6270;font-weight:500}
 [data-docx-responsive-frame] section.docx{margin:0 auto 16px;background:#fff;box-shadow:0 1px 4px rgba(0,0,0,.15)}
@@ -181,9 +220,11 @@ export function documentViewer(host: HTMLElement, filename: string, onZoom: (z: 
     async load({ filename: name, buffer }) {
       const family = officeFamily(name);
       if (!family) return false;
+      await withFont(doc);
       const content = await RENDERERS[family](buffer, doc);
       if (!content) return false;
       stage.replaceChildren(content);
+      fallBackToFont(root);
       shown = true;
       if (officeFit(filename) === "actual") apply(1);
       else viewer.fitToView("width");

@@ -58,6 +58,46 @@ const framed = (page: Page) =>
     };
   });
 
+interface DomNode {
+  nodeId: number;
+  nodeType: number;
+  nodeValue?: string;
+  children?: DomNode[];
+  shadowRoots?: DomNode[];
+  contentDocument?: DomNode;
+}
+
+/** The fonts the browser drew a run of text with, wherever it sits: inside the document frame
+ * and its viewer's shadow root too. */
+async function drawnWith(page: Page, text: string): Promise<string[]> {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send("DOM.enable");
+    await cdp.send("CSS.enable");
+    const { root } = (await cdp.send("DOM.getDocument", { depth: -1, pierce: true })) as { root: DomNode };
+    const find = (n: DomNode): number | null => {
+      for (const c of [
+        ...(n.children ?? []),
+        ...(n.shadowRoots ?? []),
+        ...(n.contentDocument ? [n.contentDocument] : []),
+      ]) {
+        if (c.nodeType === 3 && c.nodeValue?.includes(text)) return n.nodeId;
+        const found = find(c);
+        if (found !== null) return found;
+      }
+      return null;
+    };
+    const nodeId = find(root);
+    if (nodeId === null) throw new Error(`no text "${text}" on the page`);
+    const { fonts } = (await cdp.send("CSS.getPlatformFontsForNode", { nodeId })) as {
+      fonts: { familyName: string }[];
+    };
+    return fonts.map((f) => f.familyName);
+  } finally {
+    await cdp.detach();
+  }
+}
+
 test("a PDF opens page by page through the engine's worker; a broken file can be retried, a locked one asks for its password", async ({
   open,
 }) => {
@@ -133,6 +173,10 @@ test("a Word document shows in the sandboxed frame, where a link click goes nowh
   await search(page);
   const dialog = await openHit(page, "보고서.docx");
   await expect.poll(async () => (await framed(page)).text).toContain("분기 실적 요약");
+  // the machine has no Korean system font: only the bundled face draws Hangul, in runs that name
+  // no font and in runs whose named fonts are missing alike
+  for (const run of ["분기 실적 요약", "외부 자료"])
+    expect(await drawnWith(page, run)).toEqual(["Pretendard Variable"]);
   const shown = await framed(page);
   expect(shown.sandbox).toBe("allow-same-origin");
   expect(shown.policy).toBe(
