@@ -103,9 +103,19 @@ export function claimingSize(pkg: Uint8Array, size: number): Uint8Array {
 }
 
 /** A workbook of one sheet holding the given rows. */
-export function xlsx(sheet: string, rows: (string | number)[][]): Uint8Array {
+export const xlsx = (sheet: string, rows: (string | number)[][]) => workbook([{ name: sheet, rows }]);
+
+/** A workbook of the given sheets, each holding its rows from the cell `at` on (A1 unless given). */
+export function workbook(sheets: { name: string; rows: (string | number)[][]; at?: string }[]): Uint8Array {
   const book = XLSX.utils.book_new();
-  XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet(rows), sheet);
+  for (const { name, rows, at = "A1" } of sheets) {
+    const sheet = XLSX.utils.sheet_add_aoa({}, rows, { origin: at });
+    // the used range starts where the rows do, as office programs write it
+    const s = XLSX.utils.decode_cell(at);
+    const width = rows.reduce((w, r) => Math.max(w, r.length), 0);
+    sheet["!ref"] = XLSX.utils.encode_range(s, { r: s.r + rows.length - 1, c: s.c + width - 1 });
+    XLSX.utils.book_append_sheet(book, sheet, name);
+  }
   return new Uint8Array(XLSX.write(book, { type: "buffer", bookType: "xlsx" }) as Buffer);
 }
 

@@ -4,6 +4,8 @@
 import createPurifier from "dompurify";
 import fontUrl from "pretendard/dist/web/variable/woff2/PretendardVariable.woff2?url";
 import { officeFamily, officeFit, type OfficeFamily } from "../conversation/preview";
+import { BOOK_CELLS, SHEET_ROWS, shownRange, type CellRange } from "./sheetCap";
+import { T } from "./texts";
 import { zipExpandedSize } from "./zip";
 
 export interface ZoomState {
@@ -108,29 +110,48 @@ function markup(doc: Document, html: string, frame = false): Node | null {
   return box;
 }
 
-function grid(doc: Document, name: string, rows: string[][], col: (n: number) => string): HTMLElement {
+/** One sheet as a table of text cells; `at` is where its first row and column sit in the
+ * sheet, and `cut` adds the note that the rest is not drawn. */
+function grid(
+  doc: Document,
+  name: string,
+  rows: string[][],
+  at: CellRange["s"],
+  col: (n: number) => string,
+  cut: boolean,
+): HTMLElement {
   const section = doc.createElement("section");
   section.className = "sheet";
   const title = doc.createElement("h2");
   title.textContent = name;
-  const table = doc.createElement("table");
-  const width = rows.reduce((w, r) => Math.max(w, r.length), 0);
-  const head = table.createTHead().insertRow();
-  head.append(doc.createElement("th"));
-  for (let c = 0; c < width; c++) {
-    const th = doc.createElement("th");
-    th.textContent = col(c);
-    head.append(th);
+  section.append(title);
+  if (cut) {
+    const note = doc.createElement("p");
+    note.className = "sheet-note";
+    note.textContent = T.sheetCut;
+    section.append(note);
   }
-  const body = table.createTBody();
+  // built by appending: inserting rows and cells by index recounts the table each time
+  const cell = (tag: "th" | "td", text: string) => {
+    const el = doc.createElement(tag);
+    el.textContent = text;
+    return el;
+  };
+  const width = rows.reduce((w, r) => Math.max(w, r.length), 0);
+  const head = doc.createElement("tr");
+  head.append(doc.createElement("th"));
+  for (let c = 0; c < width; c++) head.append(cell("th", col(at.c + c)));
+  const body = doc.createElement("tbody");
   rows.forEach((r, i) => {
-    const tr = body.insertRow();
-    const th = doc.createElement("th");
-    th.textContent = String(i + 1);
-    tr.append(th);
-    for (let c = 0; c < width; c++) tr.insertCell().textContent = r[c] ?? "";
+    const tr = doc.createElement("tr");
+    tr.append(cell("th", String(at.r + i + 1)));
+    for (let c = 0; c < width; c++) tr.append(cell("td", r[c] ?? ""));
+    body.append(tr);
   });
-  section.append(title, table);
+  const table = doc.createElement("table");
+  table.append(doc.createElement("thead"), body);
+  table.tHead?.append(head);
+  section.append(table);
   return section;
 }
 
@@ -151,13 +172,28 @@ const RENDERERS: Record<OfficeFamily, Render> = {
   },
   async sheet(buffer, doc) {
     const X = await import("@e965/xlsx");
-    const book = X.read(new Uint8Array(buffer), { type: "array" });
+    // rows past the cap are not even read; the sheet's full range still tells that they exist
+    const book = X.read(new Uint8Array(buffer), { type: "array", sheetRows: SHEET_ROWS });
     const all = doc.createElement("div");
+    let left = BOOK_CELLS;
     for (const name of book.SheetNames) {
       const sheet = book.Sheets[name];
       if (!sheet) continue;
-      const rows = X.utils.sheet_to_json<string[]>(sheet, { header: 1, raw: false, defval: "", blankrows: true });
-      all.append(grid(doc, name, rows, (c) => X.utils.encode_col(c)));
+      const ref = (sheet["!fullref"] as string | undefined) ?? sheet["!ref"];
+      const used = ref ? X.utils.decode_range(ref) : null;
+      const shown = used && shownRange(used, left);
+      const rows = shown
+        ? X.utils.sheet_to_json<string[]>(sheet, {
+            header: 1,
+            raw: false,
+            defval: "",
+            blankrows: true,
+            range: shown.range,
+          })
+        : [];
+      if (shown) left -= (shown.range.e.r - shown.range.s.r + 1) * (shown.range.e.c - shown.range.s.c + 1);
+      const at = shown?.range.s ?? { r: 0, c: 0 };
+      all.append(grid(doc, name, rows, at, (c) => X.utils.encode_col(c), used !== null && (shown?.cut ?? true)));
     }
     return all.childElementCount ? all : null;
   },
@@ -189,6 +225,7 @@ const RENDERERS: Record<OfficeFamily, Render> = {
 const BASE_STYLE = `
 :host{display:block;font-family:"${FONT_FAMILY}",sans-serif}
 .file-render-host{padding:16px;width:max-content;min-width:100%;box-sizing:border-box}
+.sheet-note{margin:0 0 6px;font-size:13px;color:#8a5a00}
 .sheet h2{font-size:14px;font-weight:600;margin:12px 0 6px}
 .sheet table{border-collapse:collapse;background:#fff;font-size:13px}
 .sheet th,.sheet td{border:1px solid #d5dae3;padding:2px 6px;white-space:pre;text-align:left}

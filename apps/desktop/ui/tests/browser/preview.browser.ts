@@ -1,7 +1,7 @@
 // Document previews in the browser: a real PDF drawn through the engine's worker, Word and
 // spreadsheet files in the sandboxed frame, opened from file-search hits.
 import type { Page } from "@playwright/test";
-import { base64, claimingSize, docx, hwpx, lockedPdf, pdf, pptx, xlsx } from "../documents";
+import { base64, claimingSize, docx, hwpx, lockedPdf, pdf, pptx, workbook, xlsx } from "../documents";
 import { cases, expect, requests, test, type Native } from "./fixtures";
 
 const id = (n: number) => `0190a1b2-4000-4000-8000-${String(n).padStart(12, "0")}`;
@@ -237,6 +237,55 @@ test("a spreadsheet opens as a grid at actual size in a frame that allows script
   await expect(dialog.getByRole("button", { name: "100%" })).toHaveAttribute("title", "너비에 맞추기");
   await dialog.getByRole("button", { name: "닫기" }).click();
   await expect(dialog).toHaveCount(0);
+});
+
+test("a spreadsheet too large to draw whole shows its first part and says that the rest is left out", async ({
+  open,
+}) => {
+  const book = workbook([
+    { name: "작은 표", rows: [["가", "나"]], at: "B3" },
+    { name: "넓은 표", rows: [Array.from({ length: 300 }, (_, c) => `열${c + 1}`)] },
+    { name: "긴 표", rows: Array.from({ length: 10_005 }, (_, r) => [`행${r + 1}`]) },
+  ]);
+  const page = await open(searching([{ filename: "큰 표.xlsx" }], [{ answerBytes: base64(book) }]));
+  await search(page);
+  const dialog = await openHit(page, "큰 표.xlsx");
+  // ten thousand rows take a moment to lay out
+  await expect(dialog.getByText("문서를 불러오는 중…")).toHaveCount(0, { timeout: 15_000 });
+  const sheets = await page.evaluate(() =>
+    [
+      ...document
+        .querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]')!
+        .contentDocument!.querySelector("main")!
+        .shadowRoot!.querySelectorAll("section.sheet"),
+    ].map((s) => {
+      const rows = [...s.querySelectorAll("tbody tr")];
+      const head = [...s.querySelectorAll("thead th")].map((th) => th.textContent);
+      // a row's label, its first and its last cell
+      const edge = (tr?: Element) => {
+        const c = [...(tr?.children ?? [])].map((x) => x.textContent);
+        return [c[0], c[1], c.at(-1)];
+      };
+      return {
+        name: s.querySelector("h2")?.textContent,
+        note: s.querySelector(".sheet-note")?.textContent ?? null,
+        columns: [head[1], head.at(-1), head.length - 1],
+        rows: [edge(rows[0]), edge(rows.at(-1)), rows.length],
+      };
+    }),
+  );
+  const note = "표가 커서 일부만 표시합니다. 전체 내용은 원본을 내려받아 확인해 주세요.";
+  expect(sheets).toEqual([
+    // labelled where the sheet's cells are, not from A1
+    { name: "작은 표", note: null, columns: ["B", "C", 2], rows: [["3", "가", "나"], ["3", "가", "나"], 1] },
+    { name: "넓은 표", note, columns: ["A", "IV", 256], rows: [["1", "열1", "열256"], ["1", "열1", "열256"], 1] },
+    {
+      name: "긴 표",
+      note,
+      columns: ["A", "A", 1],
+      rows: [["1", "행1", "행1"], ["10000", "행10000", "행10000"], 10_000],
+    },
+  ]);
 });
 
 test("a Hangul package shows its text; one too large unpacked, or a format without an open renderer, cannot show", async ({
