@@ -131,8 +131,9 @@ export async function pdf(colours: [number, number, number][]): Promise<Uint8Arr
 
 export const base64 = (b: Uint8Array) => Buffer.from(b).toString("base64");
 
-/** A slide deck of one slide holding one text box. */
-export function pptx(text: string): Uint8Array {
+/** A slide deck of one slide holding one text box; `defaultStyle` false leaves out the
+ * presentation's default text style, which decks may omit. */
+export function pptx(text: string, defaultStyle = true): Uint8Array {
   const p = "http://schemas.openxmlformats.org/presentationml/2006/main";
   const a = "http://schemas.openxmlformats.org/drawingml/2006/main";
   const r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -176,7 +177,8 @@ export function pptx(text: string): Uint8Array {
       `<p:sldMasterIdLst><p:sldMasterId id="2147483648" r:id="rId1"/></p:sldMasterIdLst>` +
       `<p:sldIdLst><p:sldId id="256" r:id="rId2"/></p:sldIdLst>` +
       `<p:sldSz cx="9144000" cy="5143500"/><p:notesSz cx="6858000" cy="9144000"/>` +
-      `<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz="1800"/></a:lvl1pPr></p:defaultTextStyle></p:presentation>`,
+      (defaultStyle ? `<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz="1800"/></a:lvl1pPr></p:defaultTextStyle>` : "") +
+      `</p:presentation>`,
     "ppt/_rels/presentation.xml.rels": rels(
       ["rId1", "slideMaster", "slideMasters/slideMaster1.xml"],
       ["rId2", "slide", "slides/slide1.xml"],

@@ -99,6 +99,20 @@ async function scratch(draw: (el: HTMLElement) => Promise<(() => void) | undefin
   }
 }
 
+/** The slide renderer reads a deck's default text style as an object, in a step whose failure
+ * no caller can catch, and a deck may have none: such a deck reads as having an empty one.
+ * Called as soon as the renderer has made its deck, before the deck's parts are read. */
+function withDefaultTextStyle(deck: { defaultTextStyleSource: unknown }) {
+  let style: unknown;
+  Object.defineProperty(deck, "defaultTextStyleSource", {
+    configurable: true,
+    get: () => style ?? {},
+    set: (s: unknown) => {
+      style = s;
+    },
+  });
+}
+
 type Render = (buffer: ArrayBuffer, doc: Document) => Promise<Node | null>;
 
 function markup(doc: Document, html: string, frame = false): Node | null {
@@ -201,7 +215,9 @@ const RENDERERS: Record<OfficeFamily, Render> = {
     const { init } = await import("pptx-preview");
     const html = await scratch(async (el) => {
       const v = init(el, { width: 960, height: 540, mode: "list" });
-      await v.preview(buffer);
+      const shown = v.preview(buffer);
+      withDefaultTextStyle(v.pptx);
+      await shown;
       return () => v.destroy();
     });
     return markup(doc, html);

@@ -341,8 +341,13 @@ test("a Hangul package shows its text; one too large unpacked, or a format witho
   }
 });
 
-test("a slide deck shows its slides in a frame without scripts", async ({ open }) => {
-  const page = await open(searching([{ filename: "발표 보고.pptx" }], [{ answerBytes: base64(pptx("분기 발표")) }]));
+test("slide decks show their slides in a frame without scripts", async ({ open }) => {
+  const page = await open(
+    searching(
+      [{ filename: "발표 보고.pptx" }, { filename: "무양식 보고.pptx" }],
+      [{ answerBytes: base64(pptx("분기 발표")) }, { answerBytes: base64(pptx("양식 없는 발표", false)) }],
+    ),
+  );
   await search(page);
   const dialog = await openHit(page, "발표 보고.pptx");
   await expect.poll(async () => (await framed(page)).text).toContain("분기 발표");
@@ -350,4 +355,10 @@ test("a slide deck shows its slides in a frame without scripts", async ({ open }
   await expect(dialog.getByText("문서를 불러오는 중…")).toHaveCount(0);
   await page.keyboard.press("Escape");
   await expect(dialog).toHaveCount(0);
+
+  // a deck without a default text style shows as well, and leaves no failure behind
+  const plain = await openHit(page, "무양식 보고.pptx");
+  await expect.poll(async () => (await framed(page)).text).toContain("양식 없는 발표");
+  await expect(plain.getByText("문서를 불러오는 중…")).toHaveCount(0);
+  expect(await page.evaluate(() => (window as any).__fake.problems as string[])).toEqual([]);
 });
