@@ -73,7 +73,8 @@ function fallBackToFont(root: ShadowRoot) {
   };
   const rules = (list: CSSRuleList) => {
     for (const r of list) {
-      if ("style" in r) add(r.style as CSSStyleDeclaration);
+      // a font face names itself, so only rules that style elements get the fallback
+      if ("selectorText" in r && "style" in r) add(r.style as CSSStyleDeclaration);
       if ("cssRules" in r) rules(r.cssRules as CSSRuleList);
     }
   };
