@@ -53,8 +53,10 @@ export function zip(files: Record<string, string | Uint8Array>): Uint8Array {
   return new Uint8Array(Buffer.concat([...local, ...central, new Uint8Array(end.buffer)]));
 }
 
-/** A one-paragraph Word document whose second run is a link to the given address. */
+/** A one-paragraph Word document whose second run is a link to the given address, set in
+ * named fonts that a machine may lack. */
 export function docx(text: string, linkText: string, href: string): Uint8Array {
+  const fonts = `<w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:eastAsia="맑은 고딕"/></w:rPr>`;
   const w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
   const r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   return zip({
@@ -72,7 +74,7 @@ export function docx(text: string, linkText: string, href: string): Uint8Array {
     "word/document.xml":
       `<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="${w}" xmlns:r="${r}"><w:body>` +
       `<w:p><w:r><w:t xml:space="preserve">${text} </w:t></w:r>` +
-      `<w:hyperlink r:id="rId9"><w:r><w:t>${linkText}</w:t></w:r></w:hyperlink></w:p>` +
+      `<w:hyperlink r:id="rId9"><w:r>${fonts}<w:t>${linkText}</w:t></w:r></w:hyperlink></w:p>` +
       `<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440"/></w:sectPr>` +
       `</w:body></w:document>`,
   });
@@ -101,9 +103,19 @@ export function claimingSize(pkg: Uint8Array, size: number): Uint8Array {
 }
 
 /** A workbook of one sheet holding the given rows. */
-export function xlsx(sheet: string, rows: (string | number)[][]): Uint8Array {
+export const xlsx = (sheet: string, rows: (string | number)[][]) => workbook([{ name: sheet, rows }]);
+
+/** A workbook of the given sheets, each holding its rows from the cell `at` on (A1 unless given). */
+export function workbook(sheets: { name: string; rows: (string | number)[][]; at?: string }[]): Uint8Array {
   const book = XLSX.utils.book_new();
-  XLSX.utils.book_append_sheet(book, XLSX.utils.aoa_to_sheet(rows), sheet);
+  for (const { name, rows, at = "A1" } of sheets) {
+    const sheet = XLSX.utils.sheet_add_aoa({}, rows, { origin: at });
+    // the used range starts where the rows do, as office programs write it
+    const s = XLSX.utils.decode_cell(at);
+    const width = rows.reduce((w, r) => Math.max(w, r.length), 0);
+    sheet["!ref"] = XLSX.utils.encode_range(s, { r: s.r + rows.length - 1, c: s.c + width - 1 });
+    XLSX.utils.book_append_sheet(book, sheet, name);
+  }
   return new Uint8Array(XLSX.write(book, { type: "buffer", bookType: "xlsx" }) as Buffer);
 }
 
@@ -119,8 +131,9 @@ export async function pdf(colours: [number, number, number][]): Promise<Uint8Arr
 
 export const base64 = (b: Uint8Array) => Buffer.from(b).toString("base64");
 
-/** A slide deck of one slide holding one text box. */
-export function pptx(text: string): Uint8Array {
+/** A slide deck of one slide holding one text box; `defaultStyle` false leaves out the
+ * presentation's default text style, which decks may omit. */
+export function pptx(text: string, defaultStyle = true): Uint8Array {
   const p = "http://schemas.openxmlformats.org/presentationml/2006/main";
   const a = "http://schemas.openxmlformats.org/drawingml/2006/main";
   const r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -164,7 +177,8 @@ export function pptx(text: string): Uint8Array {
       `<p:sldMasterIdLst><p:sldMasterId id="2147483648" r:id="rId1"/></p:sldMasterIdLst>` +
       `<p:sldIdLst><p:sldId id="256" r:id="rId2"/></p:sldIdLst>` +
       `<p:sldSz cx="9144000" cy="5143500"/><p:notesSz cx="6858000" cy="9144000"/>` +
-      `<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz="1800"/></a:lvl1pPr></p:defaultTextStyle></p:presentation>`,
+      (defaultStyle ? `<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz="1800"/></a:lvl1pPr></p:defaultTextStyle>` : "") +
+      `</p:presentation>`,
     "ppt/_rels/presentation.xml.rels": rels(
       ["rId1", "slideMaster", "slideMasters/slideMaster1.xml"],
       ["rId2", "slide", "slides/slide1.xml"],

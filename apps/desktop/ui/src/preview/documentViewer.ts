@@ -2,7 +2,10 @@
 // shadow root on the sandboxed frame's host element. Renderer HTML is sanitised before it
 // enters the frame; spreadsheets are built as a grid of text cells.
 import createPurifier from "dompurify";
+import fontUrl from "pretendard/dist/web/variable/woff2/PretendardVariable.woff2?url";
 import { officeFamily, officeFit, type OfficeFamily } from "../conversation/preview";
+import { BOOK_CELLS, SHEET_ROWS, shownRange, type CellRange } from "./sheetCap";
+import { T } from "./texts";
 import { zipExpandedSize } from "./zip";
 
 export interface ZoomState {
@@ -40,6 +43,45 @@ purifier.addHook("uponSanitizeAttribute", (node, data) => {
   else if (/^(src|srcset|poster|href|xlink:href)$/.test(name) && !/^(data|blob):/i.test(data.attrValue.trim()))
     data.keepAttr = false;
 });
+/** The interface's typeface, which documents in the frame fall back to. */
+export const FONT_FAMILY = "Pretendard Variable";
+let fontBytes: Promise<ArrayBuffer> | null = null;
+
+/** Gives the frame's document the bundled typeface. The frame's policy admits no font address
+ * of this page, so the face is made from the bytes themselves, fetched once per page. Without it
+ * the document still shows, in whatever fonts the system has. */
+async function withFont(doc: Document) {
+  if ([...doc.fonts].some((f) => f.family.replace(/"/g, "") === FONT_FAMILY)) return;
+  fontBytes ??= fetch(fontUrl).then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(String(r.status)))));
+  try {
+    const bytes = await fontBytes;
+    // made in the frame's own realm, so that its document takes the face as one of its own
+    const Face = doc.defaultView?.FontFace ?? FontFace;
+    const face = new Face(FONT_FAMILY, bytes, { weight: "45 920", style: "normal" });
+    doc.fonts.add(await face.load());
+  } catch {
+    fontBytes = null;
+  }
+}
+
+/** Puts the bundled typeface last in every font list of the drawn document, so that text in
+ * fonts the system lacks falls back to it rather than to a font without Hangul. */
+function fallBackToFont(root: ShadowRoot) {
+  const add = (s: CSSStyleDeclaration) => {
+    const f = s.fontFamily;
+    if (f && !f.includes(FONT_FAMILY)) s.fontFamily = `${f}, "${FONT_FAMILY}"`;
+  };
+  const rules = (list: CSSRuleList) => {
+    for (const r of list) {
+      // a font face names itself, so only rules that style elements get the fallback
+      if ("selectorText" in r && "style" in r) add(r.style as CSSStyleDeclaration);
+      if ("cssRules" in r) rules(r.cssRules as CSSRuleList);
+    }
+  };
+  for (const el of root.querySelectorAll<HTMLElement>("[style]")) add(el.style);
+  for (const sheet of root.styleSheets) rules(sheet.cssRules);
+}
+
 const sanitize = (html: string) => purifier.sanitize(html, { FORCE_BODY: true, ADD_TAGS: ["style"] });
 
 /** Draws in a scratch element of this page, offscreen, and hands back its markup; what
@@ -58,6 +100,20 @@ async function scratch(draw: (el: HTMLElement) => Promise<(() => void) | undefin
   }
 }
 
+/** The slide renderer reads a deck's default text style as an object, in a step whose failure
+ * no caller can catch, and a deck may have none: such a deck reads as having an empty one.
+ * Called as soon as the renderer has made its deck, before the deck's parts are read. */
+function withDefaultTextStyle(deck: { defaultTextStyleSource: unknown }) {
+  let style: unknown;
+  Object.defineProperty(deck, "defaultTextStyleSource", {
+    configurable: true,
+    get: () => style ?? {},
+    set: (s: unknown) => {
+      style = s;
+    },
+  });
+}
+
 type Render = (buffer: ArrayBuffer, doc: Document) => Promise<Node | null>;
 
 function markup(doc: Document, html: string, frame = false): Node | null {
@@ -69,29 +125,48 @@ function markup(doc: Document, html: string, frame = false): Node | null {
   return box;
 }
 
-function grid(doc: Document, name: string, rows: string[][], col: (n: number) => string): HTMLElement {
+/** One sheet as a table of text cells; `at` is where its first row and column sit in the
+ * sheet, and `cut` adds the note that the rest is not drawn. */
+function grid(
+  doc: Document,
+  name: string,
+  rows: string[][],
+  at: CellRange["s"],
+  col: (n: number) => string,
+  cut: boolean,
+): HTMLElement {
   const section = doc.createElement("section");
   section.className = "sheet";
   const title = doc.createElement("h2");
   title.textContent = name;
-  const table = doc.createElement("table");
-  const width = rows.reduce((w, r) => Math.max(w, r.length), 0);
-  const head = table.createTHead().insertRow();
-  head.append(doc.createElement("th"));
-  for (let c = 0; c < width; c++) {
-    const th = doc.createElement("th");
-    th.textContent = col(c);
-    head.append(th);
+  section.append(title);
+  if (cut) {
+    const note = doc.createElement("p");
+    note.className = "sheet-note";
+    note.textContent = T.sheetCut;
+    section.append(note);
   }
-  const body = table.createTBody();
+  // built by appending: inserting rows and cells by index recounts the table each time
+  const cell = (tag: "th" | "td", text: string) => {
+    const el = doc.createElement(tag);
+    el.textContent = text;
+    return el;
+  };
+  const width = rows.reduce((w, r) => Math.max(w, r.length), 0);
+  const head = doc.createElement("tr");
+  head.append(doc.createElement("th"));
+  for (let c = 0; c < width; c++) head.append(cell("th", col(at.c + c)));
+  const body = doc.createElement("tbody");
   rows.forEach((r, i) => {
-    const tr = body.insertRow();
-    const th = doc.createElement("th");
-    th.textContent = String(i + 1);
-    tr.append(th);
-    for (let c = 0; c < width; c++) tr.insertCell().textContent = r[c] ?? "";
+    const tr = doc.createElement("tr");
+    tr.append(cell("th", String(at.r + i + 1)));
+    for (let c = 0; c < width; c++) tr.append(cell("td", r[c] ?? ""));
+    body.append(tr);
   });
-  section.append(title, table);
+  const table = doc.createElement("table");
+  table.append(doc.createElement("thead"), body);
+  table.tHead?.append(head);
+  section.append(table);
   return section;
 }
 
@@ -112,13 +187,28 @@ const RENDERERS: Record<OfficeFamily, Render> = {
   },
   async sheet(buffer, doc) {
     const X = await import("@e965/xlsx");
-    const book = X.read(new Uint8Array(buffer), { type: "array" });
+    // rows past the cap are not even read; the sheet's full range still tells that they exist
+    const book = X.read(new Uint8Array(buffer), { type: "array", sheetRows: SHEET_ROWS });
     const all = doc.createElement("div");
+    let left = BOOK_CELLS;
     for (const name of book.SheetNames) {
       const sheet = book.Sheets[name];
       if (!sheet) continue;
-      const rows = X.utils.sheet_to_json<string[]>(sheet, { header: 1, raw: false, defval: "", blankrows: true });
-      all.append(grid(doc, name, rows, (c) => X.utils.encode_col(c)));
+      const ref = (sheet["!fullref"] as string | undefined) ?? sheet["!ref"];
+      const used = ref ? X.utils.decode_range(ref) : null;
+      const shown = used && shownRange(used, left);
+      const rows = shown
+        ? X.utils.sheet_to_json<string[]>(sheet, {
+            header: 1,
+            raw: false,
+            defval: "",
+            blankrows: true,
+            range: shown.range,
+          })
+        : [];
+      if (shown) left -= (shown.range.e.r - shown.range.s.r + 1) * (shown.range.e.c - shown.range.s.c + 1);
+      const at = shown?.range.s ?? { r: 0, c: 0 };
+      all.append(grid(doc, name, rows, at, (c) => X.utils.encode_col(c), used !== null && (shown?.cut ?? true)));
     }
     return all.childElementCount ? all : null;
   },
@@ -126,7 +216,9 @@ const RENDERERS: Record<OfficeFamily, Render> = {
     const { init } = await import("pptx-preview");
     const html = await scratch(async (el) => {
       const v = init(el, { width: 960, height: 540, mode: "list" });
-      await v.preview(buffer);
+      const shown = v.preview(buffer);
+      withDefaultTextStyle(v.pptx);
+      await shown;
       return () => v.destroy();
     });
     return markup(doc, html);
@@ -148,10 +240,11 @@ const RENDERERS: Record<OfficeFamily, Render> = {
 };
 
 const BASE_STYLE = `
-:host{display:block}
+:host{display:block;font-family:"${FONT_FAMILY}",sans-serif}
 .file-render-host{padding:16px;width:max-content;min-width:100%;box-sizing:border-box}
-.sheet h2{font:600 14px sans-serif;margin:12px 0 6px}
-.sheet table{border-collapse:collapse;background:#fff;font:13px sans-serif}
+.sheet-note{margin:0 0 6px;font-size:13px;color:#8a5a00}
+.sheet h2{font-size:14px;font-weight:600;margin:12px 0 6px}
+.sheet table{border-collapse:collapse;background:#fff;font-size:13px}
 .sheet th,.sheet td{border:1px solid #d5dae3;padding:2px 6px;white-space:pre;text-align:left}
 .sheet th{background:#f3f5f9;color:#5b6270;font-weight:500}
 [data-docx-responsive-frame] section.docx{margin:0 auto 16px;background:#fff;box-shadow:0 1px 4px rgba(0,0,0,.15)}
@@ -181,9 +274,11 @@ export function documentViewer(host: HTMLElement, filename: string, onZoom: (z: 
     async load({ filename: name, buffer }) {
       const family = officeFamily(name);
       if (!family) return false;
+      await withFont(doc);
       const content = await RENDERERS[family](buffer, doc);
       if (!content) return false;
       stage.replaceChildren(content);
+      fallBackToFont(root);
       shown = true;
       if (officeFit(filename) === "actual") apply(1);
       else viewer.fitToView("width");

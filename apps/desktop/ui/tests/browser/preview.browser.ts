@@ -1,7 +1,7 @@
 // Document previews in the browser: a real PDF drawn through the engine's worker, Word and
 // spreadsheet files in the sandboxed frame, opened from file-search hits.
 import type { Page } from "@playwright/test";
-import { base64, claimingSize, docx, hwpx, lockedPdf, pdf, pptx, xlsx } from "../documents";
+import { base64, claimingSize, docx, hwpx, lockedPdf, pdf, pptx, workbook, xlsx } from "../documents";
 import { cases, expect, requests, test, type Native } from "./fixtures";
 
 const id = (n: number) => `0190a1b2-4000-4000-8000-${String(n).padStart(12, "0")}`;
@@ -57,6 +57,46 @@ const framed = (page: Page) =>
       policy: f?.contentDocument?.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute("content"),
     };
   });
+
+interface DomNode {
+  nodeId: number;
+  nodeType: number;
+  nodeValue?: string;
+  children?: DomNode[];
+  shadowRoots?: DomNode[];
+  contentDocument?: DomNode;
+}
+
+/** The fonts the browser drew a run of text with, wherever it sits: inside the document frame
+ * and its viewer's shadow root too. */
+async function drawnWith(page: Page, text: string): Promise<string[]> {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send("DOM.enable");
+    await cdp.send("CSS.enable");
+    const { root } = (await cdp.send("DOM.getDocument", { depth: -1, pierce: true })) as { root: DomNode };
+    const find = (n: DomNode): number | null => {
+      for (const c of [
+        ...(n.children ?? []),
+        ...(n.shadowRoots ?? []),
+        ...(n.contentDocument ? [n.contentDocument] : []),
+      ]) {
+        if (c.nodeType === 3 && c.nodeValue?.includes(text)) return n.nodeId;
+        const found = find(c);
+        if (found !== null) return found;
+      }
+      return null;
+    };
+    const nodeId = find(root);
+    if (nodeId === null) throw new Error(`no text "${text}" on the page`);
+    const { fonts } = (await cdp.send("CSS.getPlatformFontsForNode", { nodeId })) as {
+      fonts: { familyName: string }[];
+    };
+    return fonts.map((f) => f.familyName);
+  } finally {
+    await cdp.detach();
+  }
+}
 
 test("a PDF opens page by page through the engine's worker; a broken file can be retried, a locked one asks for its password", async ({
   open,
@@ -133,6 +173,10 @@ test("a Word document shows in the sandboxed frame, where a link click goes nowh
   await search(page);
   const dialog = await openHit(page, "보고서.docx");
   await expect.poll(async () => (await framed(page)).text).toContain("분기 실적 요약");
+  // the machine has no Korean system font: only the bundled face draws Hangul, in runs that name
+  // no font and in runs whose named fonts are missing alike
+  for (const run of ["분기 실적 요약", "외부 자료"])
+    expect(await drawnWith(page, run)).toEqual(["Pretendard Variable"]);
   const shown = await framed(page);
   expect(shown.sandbox).toBe("allow-same-origin");
   expect(shown.policy).toBe(
@@ -195,6 +239,55 @@ test("a spreadsheet opens as a grid at actual size in a frame that allows script
   await expect(dialog).toHaveCount(0);
 });
 
+test("a spreadsheet too large to draw whole shows its first part and says that the rest is left out", async ({
+  open,
+}) => {
+  const book = workbook([
+    { name: "작은 표", rows: [["가", "나"]], at: "B3" },
+    { name: "넓은 표", rows: [Array.from({ length: 300 }, (_, c) => `열${c + 1}`)] },
+    { name: "긴 표", rows: Array.from({ length: 10_005 }, (_, r) => [`행${r + 1}`]) },
+  ]);
+  const page = await open(searching([{ filename: "큰 표.xlsx" }], [{ answerBytes: base64(book) }]));
+  await search(page);
+  const dialog = await openHit(page, "큰 표.xlsx");
+  // ten thousand rows take a moment to lay out
+  await expect(dialog.getByText("문서를 불러오는 중…")).toHaveCount(0, { timeout: 15_000 });
+  const sheets = await page.evaluate(() =>
+    [
+      ...document
+        .querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]')!
+        .contentDocument!.querySelector("main")!
+        .shadowRoot!.querySelectorAll("section.sheet"),
+    ].map((s) => {
+      const rows = [...s.querySelectorAll("tbody tr")];
+      const head = [...s.querySelectorAll("thead th")].map((th) => th.textContent);
+      // a row's label, its first and its last cell
+      const edge = (tr?: Element) => {
+        const c = [...(tr?.children ?? [])].map((x) => x.textContent);
+        return [c[0], c[1], c.at(-1)];
+      };
+      return {
+        name: s.querySelector("h2")?.textContent,
+        note: s.querySelector(".sheet-note")?.textContent ?? null,
+        columns: [head[1], head.at(-1), head.length - 1],
+        rows: [edge(rows[0]), edge(rows.at(-1)), rows.length],
+      };
+    }),
+  );
+  const note = "표가 커서 일부만 표시합니다. 전체 내용은 원본을 내려받아 확인해 주세요.";
+  expect(sheets).toEqual([
+    // labelled where the sheet's cells are, not from A1
+    { name: "작은 표", note: null, columns: ["B", "C", 2], rows: [["3", "가", "나"], ["3", "가", "나"], 1] },
+    { name: "넓은 표", note, columns: ["A", "IV", 256], rows: [["1", "열1", "열256"], ["1", "열1", "열256"], 1] },
+    {
+      name: "긴 표",
+      note,
+      columns: ["A", "A", 1],
+      rows: [["1", "행1", "행1"], ["10000", "행10000", "행10000"], 10_000],
+    },
+  ]);
+});
+
 test("a Hangul package shows its text; one too large unpacked, or a format without an open renderer, cannot show", async ({
   open,
 }) => {
@@ -248,8 +341,13 @@ test("a Hangul package shows its text; one too large unpacked, or a format witho
   }
 });
 
-test("a slide deck shows its slides in a frame without scripts", async ({ open }) => {
-  const page = await open(searching([{ filename: "발표 보고.pptx" }], [{ answerBytes: base64(pptx("분기 발표")) }]));
+test("slide decks show their slides in a frame without scripts", async ({ open }) => {
+  const page = await open(
+    searching(
+      [{ filename: "발표 보고.pptx" }, { filename: "무양식 보고.pptx" }],
+      [{ answerBytes: base64(pptx("분기 발표")) }, { answerBytes: base64(pptx("양식 없는 발표", false)) }],
+    ),
+  );
   await search(page);
   const dialog = await openHit(page, "발표 보고.pptx");
   await expect.poll(async () => (await framed(page)).text).toContain("분기 발표");
@@ -257,4 +355,10 @@ test("a slide deck shows its slides in a frame without scripts", async ({ open }
   await expect(dialog.getByText("문서를 불러오는 중…")).toHaveCount(0);
   await page.keyboard.press("Escape");
   await expect(dialog).toHaveCount(0);
+
+  // a deck without a default text style shows as well, and leaves no failure behind
+  const plain = await openHit(page, "무양식 보고.pptx");
+  await expect.poll(async () => (await framed(page)).text).toContain("양식 없는 발표");
+  await expect(plain.getByText("문서를 불러오는 중…")).toHaveCount(0);
+  expect(await page.evaluate(() => (window as any).__fake.problems as string[])).toEqual([]);
 });

@@ -9,6 +9,7 @@ import {
   pdfScale,
   previewKind,
 } from "../../src/conversation/preview";
+import { BOOK_CELLS, SHEET_COLUMNS, SHEET_ROWS, shownRange, type CellRange } from "../../src/preview/sheetCap";
 import { zipExpandedSize } from "../../src/preview/zip";
 import { claimingSize, zip } from "../documents";
 
@@ -97,5 +98,33 @@ describe("ZIP expanded size", () => {
     // the end record kept, the entries it points at cut away
     expect(zipExpandedSize(pkg.slice(pkg.length - 22))).toBeNull();
     expect(zipExpandedSize(claimingSize(pkg, 0xffffffff))).toBeNull();
+  });
+});
+
+describe("spreadsheet grid cap", () => {
+  const range = (r0: number, c0: number, r1: number, c1: number): CellRange => ({
+    s: { r: r0, c: c0 },
+    e: { r: r1, c: c1 },
+  });
+  it.each([
+    ["a small sheet whole", range(0, 0, 9, 4), BOOK_CELLS, range(0, 0, 9, 4), false],
+    ["rows up to the sheet's row cap", range(0, 0, 40_000, 0), BOOK_CELLS, range(0, 0, SHEET_ROWS - 1, 0), true],
+    [
+      "the row cap counted from the sheet's first row",
+      range(100, 0, 40_000, 0),
+      BOOK_CELLS,
+      range(100, 0, SHEET_ROWS - 1, 0),
+      true,
+    ],
+    ["columns from the first used one", range(0, 3, 1, 999), BOOK_CELLS, range(0, 3, 1, 3 + SHEET_COLUMNS - 1), true],
+    ["rows cut to the cells the book has left", range(4, 0, 99, 9), 205, range(4, 0, 23, 9), true],
+    ["exactly the cells left", range(0, 0, 9, 9), 100, range(0, 0, 9, 9), false],
+  ])("%s", (_, used, left, want, cut) => {
+    expect(shownRange(used, left)).toEqual({ range: want, cut });
+  });
+
+  it("draws nothing of a sheet once the book has no full row left", () => {
+    expect(shownRange(range(0, 0, 9, 9), 9)).toBeNull();
+    expect(shownRange(range(0, 0, 9, 9), 0)).toBeNull();
   });
 });
