@@ -666,3 +666,25 @@ test("an album photo of one's own shows its keeping time in the viewer and is ex
     [`/attachments/${fileId(102)}/extend`, { extensions: 0 }],
   ]);
 });
+
+test("a forward dialog left open stops offering the files once one of them expires", async ({ open }) => {
+  const expires = new Date(Date.now() + 20_000).toISOString();
+  const page = await open(
+    native([
+      message(102, {
+        content: "계약 초안",
+        attachments: [file(104, "초안.pdf", "application/pdf", { retention: { expires_at: expires, extensions: 0 } })],
+      }),
+    ]),
+    true,
+  );
+  await row(page, 102).getByText("계약 초안").click({ button: "right" });
+  await page.getByRole("menu").getByRole("menuitem", { name: "메시지 전달" }).click();
+  const dialog = page.getByRole("dialog", { name: "메시지 전달" });
+  await expect(dialog.getByRole("checkbox", { name: "첨부파일 1개 포함" })).toBeChecked();
+  await expect(dialog).toContainText("초안.pdf");
+  await page.clock.runFor(21_000);
+  await expect(dialog).toContainText("만료된 첨부가 있어 파일은 전달할 수 없습니다.");
+  await expect(dialog.getByRole("checkbox", { name: "첨부파일 1개 포함" })).toHaveCount(0);
+  await expect(dialog).not.toContainText("초안.pdf");
+});
