@@ -322,6 +322,50 @@ test("a ladder walks a player down, shows the result, and refuses one that lands
   ]);
 });
 
+/** Where a player's walker is on the board, in pixels; null while it is not drawn. */
+const walkerAt = (page: Page, player: number) =>
+  page.evaluate((p) => {
+    const dot = document.querySelector(`.vq-ladder-board g[data-player="${p}"] circle`);
+    return dot ? [Number(dot.getAttribute("cx")), Number(dot.getAttribute("cy"))] : null;
+  }, player);
+
+test("the walker moves down the board as it walks, and with reduced motion its line shows at once", async ({
+  open,
+}) => {
+  const page = await openLadder(
+    open,
+    "커피 내기",
+    [[0]],
+    [
+      [1, "커피 사기"],
+      [0, "통과"],
+    ],
+  );
+  await row(page, 1).getByTestId("ladder").getByRole("button", { name: "사다리 타기" }).click();
+  const game = page.getByRole("dialog", { name: "커피 내기" });
+  await game.getByRole("button", { name: "민지" }).click();
+  // two lanes of 150 px, one rung 22 px down: 민지 starts at x 75 and ends at x 225, 44 px down
+  await page.clock.runFor(100);
+  expect(await walkerAt(page, 0)).toEqual([75, 0]);
+  await page.clock.runFor(900);
+  const [x, y] = (await walkerAt(page, 0))!;
+  expect(x).toBe(75);
+  expect(y).toBeGreaterThan(0);
+  expect(y).toBeLessThan(22);
+  await page.clock.runFor(2000);
+  await expect(game.getByRole("status")).toHaveText("민지 → 커피 사기");
+  expect(await walkerAt(page, 0)).toEqual([225, 44]);
+
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  await page.clock.runFor(1100);
+  await game.getByRole("button", { name: "남은 사람 이어서 타기" }).click();
+  await page.clock.runFor(50);
+  expect(await walkerAt(page, 1)).toEqual([75, 44]);
+  await expect(game.getByRole("status")).toHaveText("준호님이 내려가는 중…");
+  await page.clock.runFor(1500);
+  await expect(game.getByRole("status")).toHaveText("준호 → 통과");
+});
+
 test("the receipts dialog of a channel message groups who read it and reads again every 5 seconds", async ({
   open,
 }) => {
