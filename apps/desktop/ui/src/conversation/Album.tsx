@@ -2,6 +2,7 @@ import { useEffect, useMemo, useRef, useState, type TouchEvent } from "react";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import type { Attachment, Retention } from "../model/types";
+import { AskFileButton } from "../assistant/FileQuestion";
 import type { Loader } from "../preview";
 import { Kept, PreviewModal } from "./Attachments";
 import { fileSize } from "./preview";
@@ -106,6 +107,7 @@ function AlbumViewer({
         file={photo}
         load={load}
         image={image}
+        actions={<AskFileButton file={photo} />}
         onClose={onClose}
         nav={
           <nav className="vq-album-nav">

@@ -732,3 +732,23 @@ test("a forward dialog left open stops offering the files once one of them expir
   await expect(dialog.getByRole("checkbox", { name: "첨부파일 1개 포함" })).toHaveCount(0);
   await expect(dialog).not.toContainText("초안.pdf");
 });
+
+test("the file question over an album photo takes Escape and the arrow keys from the viewer", async ({ open }) => {
+  const page = await open(
+    native([message(103, { content: "", attachments: [photo(105), photo(106)] })], {
+      defaults: { preview_document: { bytes: PIXEL } },
+      routes: { "GET /ai/status": cases("api_call", "assistant status")[0]! },
+    }),
+  );
+  await row(page, 103).getByRole("button", { name: "사진105.jpg 크게 보기" }).click();
+  const viewer = page.getByRole("dialog", { name: "사진105.jpg" });
+  await viewer.getByRole("button", { name: "AI에게 질문" }).click();
+  const ask = page.getByRole("dialog", { name: "AI에게 질문" });
+  await expect(ask).toContainText("이미지 설명");
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("Escape");
+  await expect(ask).toHaveCount(0);
+  await expect(viewer.getByText("1 / 2")).toBeVisible();
+  await page.keyboard.press("Escape");
+  await expect(viewer).toHaveCount(0);
+});
