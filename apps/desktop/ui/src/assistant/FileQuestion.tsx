@@ -71,35 +71,38 @@ export function FileQuestionDialog({ file, kind, onClose }: { file: Attachment; 
     ["ask", FILE_Q.askTab],
     ...(kind === "document" ? [["text", FILE_Q.textTab] as ["text", string]] : []),
   ];
+  // the class tells an open preview underneath to leave Escape and the arrow keys to this dialog
   return (
-    <Dialog title={FILE_Q.title} onClose={onClose} wide>
-      <Boundary>
-        <p>
-          <strong>{file.filename}</strong> <span className="qa-note">{formatSize(file.size)}</span>
-        </p>
-        <div role="tablist" className="qa-tabs">
-          {tabs.map(([key, label]) => (
-            <button key={key} type="button" role="tab" aria-selected={tab === key} onClick={() => setTab(key)}>
-              {label}
+    <div className="ai-file-modal">
+      <Dialog title={FILE_Q.title} onClose={onClose} wide>
+        <Boundary>
+          <p>
+            <strong>{file.filename}</strong> <span className="qa-note">{formatSize(file.size)}</span>
+          </p>
+          <div role="tablist" className="qa-tabs">
+            {tabs.map(([key, label]) => (
+              <button key={key} type="button" role="tab" aria-selected={tab === key} onClick={() => setTab(key)}>
+                {label}
+              </button>
+            ))}
+          </div>
+          {tab === "ask" ? (
+            <Conversation
+              conv={`file:${file.id}`}
+              target={target}
+              tab={{ label: FILE_Q.askTab, examples }}
+              intro={{ heading: FILE_Q.heading, body: FILE_Q.body, placeholder: FILE_Q.placeholder }}
+            />
+          ) : (
+            <FileText id={file.id} />
+          )}
+          <footer>
+            <button type="button" className="secondary" onClick={onClose}>
+              {FILE_Q.close}
             </button>
-          ))}
-        </div>
-        {tab === "ask" ? (
-          <Conversation
-            conv={`file:${file.id}`}
-            target={target}
-            tab={{ label: FILE_Q.askTab, examples }}
-            intro={{ heading: FILE_Q.heading, body: FILE_Q.body, placeholder: FILE_Q.placeholder }}
-          />
-        ) : (
-          <FileText id={file.id} />
-        )}
-        <footer>
-          <button type="button" className="secondary" onClick={onClose}>
-            {FILE_Q.close}
-          </button>
-        </footer>
-      </Boundary>
-    </Dialog>
+          </footer>
+        </Boundary>
+      </Dialog>
+    </div>
   );
 }

@@ -1,17 +1,26 @@
-import { useEffect, useRef, useState, type TouchEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type TouchEvent } from "react";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
-import type { Attachment } from "../model/types";
-import { PreviewModal } from "./Attachments";
+import type { Attachment, Retention } from "../model/types";
+import { AskFileButton } from "../assistant/FileQuestion";
+import type { Loader } from "../preview";
+import { Kept, PreviewModal } from "./Attachments";
 import { fileSize } from "./preview";
 import { albumLayout, nextExpiryIn, swipeStep } from "./retention";
 import { useImageUrl, useNearView } from "./thumbnails";
 
 const THUMB_MARGIN = 100;
 
-function Thumb({ file, more, onOpen }: { file: Attachment; more: number; onOpen: () => void }) {
+/** How an album reaches its photos' bytes and records a photo's longer keeping time. */
+interface AlbumHost {
+  own: boolean;
+  loaderFor: (f: Attachment) => Loader;
+  onExtended: (id: string, r: Retention) => void;
+}
+
+function Thumb({ file, more, load, onOpen }: { file: Attachment; more: number; load: Loader; onOpen: () => void }) {
   const [ref, near] = useNearView<HTMLButtonElement>(THUMB_MARGIN);
-  const loaded = useImageUrl(file, near, true);
+  const loaded = useImageUrl(file, near, true, load);
   return (
     <button
       ref={ref}
@@ -50,8 +59,19 @@ export function useExpiryClock(files: readonly Attachment[]): number {
 
 const typing = (t: EventTarget | null) => t instanceof HTMLElement && !!t.closest("input, textarea");
 
-/** The preview of one album photo with the way to the previous and the next one. */
-function AlbumViewer({ photos, start, onClose }: { photos: Attachment[]; start: number; onClose: () => void }) {
+/** The preview of one album photo with the way to the previous and the next one, and its
+ * keeping time. */
+function AlbumViewer({
+  photos,
+  start,
+  host,
+  onClose,
+}: {
+  photos: Attachment[];
+  start: number;
+  host: AlbumHost;
+  onClose: () => void;
+}) {
   const [at, setAt] = useState(start);
   const last = photos.length - 1;
   const go = (to: number) => setAt(Math.min(last, Math.max(0, to)));
@@ -65,7 +85,9 @@ function AlbumViewer({ photos, start, onClose }: { photos: Attachment[]; start: 
     return () => window.removeEventListener("keydown", onKey);
   }, [last]);
   const photo = photos[Math.min(at, last)]!;
-  const image = useImageUrl(photo, true, false);
+  const { loaderFor } = host;
+  const load = useMemo(() => loaderFor(photo), [loaderFor, photo]);
+  const image = useImageUrl(photo, true, false, load);
   const touch = useRef<{ x: number; y: number } | null>(null);
   const onTouchStart = (e: TouchEvent) => {
     const zoomed = e.target instanceof Element && !!e.target.closest("[data-zoomed]");
@@ -83,7 +105,9 @@ function AlbumViewer({ photos, start, onClose }: { photos: Attachment[]; start: 
     <div className="vq-album-swipe" onTouchStart={onTouchStart} onTouchEnd={onTouchEnd}>
       <PreviewModal
         file={photo}
+        load={load}
         image={image}
+        actions={<AskFileButton file={photo} />}
         onClose={onClose}
         nav={
           <nav className="vq-album-nav">
@@ -96,6 +120,14 @@ function AlbumViewer({ photos, start, onClose }: { photos: Attachment[]; start: 
             <button type="button" disabled={at === last} onClick={() => go(at + 1)}>
               다음 사진
             </button>
+            {photo.retention && (
+              <Kept
+                retention={photo.retention}
+                id={photo.id}
+                own={host.own}
+                onChange={(r) => host.onExtended(photo.id, r)}
+              />
+            )}
           </nav>
         }
       />
@@ -104,7 +136,7 @@ function AlbumViewer({ photos, start, onClose }: { photos: Attachment[]; start: 
 }
 
 /** Several photos of one message: a grid of four, the count and size, and downloading them all. */
-export function Album({ files }: { files: Attachment[] }) {
+export function Album({ files, ...host }: { files: Attachment[] } & AlbumHost) {
   const now = useExpiryClock(files);
   const { live, grid, more, expired } = albumLayout(files, now);
   const [open, setOpen] = useState<number | null>(null);
@@ -134,7 +166,13 @@ export function Album({ files }: { files: Attachment[] }) {
     <div className="vq-album" data-testid="album">
       <div className="vq-album-grid">
         {grid.map((f, i) => (
-          <Thumb key={f.id} file={f} more={i === grid.length - 1 ? more : 0} onOpen={() => setOpen(i)} />
+          <Thumb
+            key={f.id}
+            file={f}
+            more={i === grid.length - 1 ? more : 0}
+            load={host.loaderFor(f)}
+            onOpen={() => setOpen(i)}
+          />
         ))}
       </div>
       <p className="vq-hint">
@@ -145,7 +183,7 @@ export function Album({ files }: { files: Attachment[] }) {
         {expired > 0 && ` 보관 기간 만료 · ${expired}장`}
       </p>
       {status && <p className="vq-hint">{status}</p>}
-      {open !== null && <AlbumViewer photos={live} start={open} onClose={() => setOpen(null)} />}
+      {open !== null && <AlbumViewer photos={live} start={open} host={host} onClose={() => setOpen(null)} />}
     </div>
   );
 }

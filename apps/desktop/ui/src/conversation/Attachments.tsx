@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { commands } from "../contract/commands";
+import { AskFileButton } from "../assistant/FileQuestion";
 import { errorText } from "../contract/errors";
 import { fileSrc } from "../contract/shell";
 import type { Attachment, Retention } from "../model/types";
@@ -7,7 +7,8 @@ import { Dialog } from "../shell/Popups";
 import { MessageText } from "./MessageText";
 import { cardNote, decodeText, fileSize, isMarkdownFile, previewKind } from "./preview";
 import { Album, useExpiryClock } from "./Album";
-import type { Loaded } from "./thumbnails";
+import { DocumentViewer, PdfViewer, attachmentLoader, useEscapeClose, type Loader } from "../preview";
+import { useImageUrl, useNearView, type Loaded } from "./thumbnails";
 import {
   MAX_EXTENSIONS,
   expiryText,
@@ -20,10 +21,16 @@ import {
 
 const NO_MENTIONS = { known: new Set<string>(), mine: new Set<string>() };
 
+interface Opened {
+  file: Attachment;
+  load: Loader;
+  image?: Loaded;
+}
+
 type TextLoaded = { text: string } | { error: string } | null;
 
 /** A text file's content: fetched through the loader, read as UTF-8 or EUC-KR, with a retry. */
-function TextStage({ file, load }: { file: Attachment; load: () => Promise<Uint8Array> }) {
+function TextStage({ file, load }: { file: Attachment; load: Loader }) {
   const [attempt, setAttempt] = useState(0);
   const [content, setContent] = useState<TextLoaded>(null);
   useEffect(() => {
@@ -62,48 +69,45 @@ function ImageStage({ file, src }: { file: Attachment; src: string }) {
   return <img className="vq-preview-image" src={src} alt={file.filename} onError={() => setBroken(true)} />;
 }
 
-/** The preview of one file in a dialog titled with its name; Escape closes it. */
+/**
+ * The preview of one file in a dialog titled with its name; Escape closes it. Documents get
+ * the PDF or office viewer, images and text a stage under the caller's actions.
+ */
 export function PreviewModal({
   file,
+  load,
   onClose,
+  actions,
   nav,
   image,
 }: {
   file: Attachment;
+  load: Loader;
   onClose: () => void;
+  actions?: ReactNode;
   /** The album's way between its photos. */
   nav?: ReactNode;
   /** The image as the caller loaded it; without one it comes from the local file address. */
   image?: Loaded;
 }) {
   const kind = previewKind(file);
-  const [load, setLoad] = useState(() => () => commands.preview_document({ attachmentId: file.id, library: false }));
-  const [shown, setShown] = useState(file.id);
-  if (shown !== file.id) {
-    setShown(file.id);
-    setLoad(() => () => commands.preview_document({ attachmentId: file.id, library: false }));
-  }
-  // Escape closes the preview wherever the focus is, before any other handler sees it
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== "Escape" || document.querySelector("dialog[open], .ai-file-modal")) return;
-      e.preventDefault();
-      e.stopPropagation();
-      onClose();
-    };
-    window.addEventListener("keydown", onKey, true);
-    return () => window.removeEventListener("keydown", onKey, true);
-  }, [onClose]);
+  useEscapeClose(onClose);
+  const isDocument = kind === "pdf" || kind === "office";
   return (
     <Dialog title={file.filename} onClose={onClose}>
-      <div className={nav ? "vq-preview album-viewer" : "vq-preview"}>
+      <div className={nav ? "vq-preview album-viewer" : isDocument ? "vq-preview vq-document-preview" : "vq-preview"}>
         <header className="vq-preview-tools">
           <b>{file.filename}</b>
+          {!isDocument && actions}
           <button type="button" aria-label="닫기" onClick={onClose}>
             ×
           </button>
         </header>
-        {kind === "image" ? (
+        {kind === "pdf" ? (
+          <PdfViewer key={file.id} load={load} actions={actions} />
+        ) : kind === "office" ? (
+          <DocumentViewer key={file.id} filename={file.filename} load={load} onClose={onClose} actions={actions} />
+        ) : kind === "image" ? (
           image === null ? (
             <p className="vq-hint">파일을 불러오는 중…</p>
           ) : image && "failed" in image ? (
@@ -112,7 +116,7 @@ export function PreviewModal({
             <ImageStage key={file.id} file={file} src={image?.url ?? fileSrc(file.id)} />
           )
         ) : (
-          <TextStage file={file} load={load} />
+          <TextStage key={file.id} file={file} load={load} />
         )}
         {nav}
       </div>
@@ -121,7 +125,7 @@ export function PreviewModal({
 }
 
 /** The keeping time under an attachment, with the owner's "30일 연장". */
-function Kept({
+export function Kept({
   retention,
   id,
   own,
@@ -166,30 +170,50 @@ function Kept({
   );
 }
 
-function FileItem({ file, onOpen }: { file: Attachment; onOpen: () => void }) {
-  const kind = previewKind(file);
-  // document previews open once their viewers are part of the page
-  if (kind !== "image" && kind !== "text")
+const CHAT_IMAGE_MARGIN = 160;
+
+/** A file's card: its name and size, a button that opens the preview when there is one. */
+function FileCard({ file, onOpen }: { file: Attachment; onOpen: () => void }) {
+  const note = <span className="vq-hint">{cardNote(file, fileSize(file.size))}</span>;
+  if (previewKind(file) === "none")
     return (
       <div className="vq-file-card">
-        <b>{file.filename}</b> <span className="vq-hint">{fileSize(file.size)}</span>
+        <b>{file.filename}</b> {note}
       </div>
     );
-  const image = kind === "image";
+  return (
+    <button type="button" className="vq-file-card" aria-label={file.filename + " 미리보기"} onClick={onOpen}>
+      <b>{file.filename}</b> {note}
+    </button>
+  );
+}
+
+/** A chat image fetched through the view's loader once it comes near the viewport; a failed
+ * fetch leaves a plain file card. */
+function LoadedImage({ file, load, onOpen }: { file: Attachment; load: Loader; onOpen: (image: Loaded) => void }) {
+  const [ref, near] = useNearView<HTMLSpanElement>(CHAT_IMAGE_MARGIN);
+  const image = useImageUrl(file, near, false, load);
+  if (image && "failed" in image) return <FileCard file={file} onOpen={() => onOpen(image)} />;
+  if (!image || !near)
+    return <span ref={ref} className="vq-chat-image vq-image-wait" role="img" aria-label="이미지 불러오는 중" />;
   return (
     <button
       type="button"
-      className={image ? "vq-chat-image" : "vq-file-card"}
-      aria-label={file.filename + (image ? " 크게 보기" : " 미리보기")}
-      onClick={onOpen}
+      className="vq-chat-image"
+      aria-label={file.filename + " 크게 보기"}
+      onClick={() => onOpen(image)}
     >
-      {image ? (
-        <img src={fileSrc(file.id)} alt="" loading="lazy" />
-      ) : (
-        <>
-          <b>{file.filename}</b> <span className="vq-hint">{cardNote(file, fileSize(file.size))}</span>
-        </>
-      )}
+      <img src={image.url} alt="" />
+    </button>
+  );
+}
+
+function FileItem({ file, load, onOpen }: { file: Attachment; load?: Loader; onOpen: (image?: Loaded) => void }) {
+  if (previewKind(file) !== "image") return <FileCard file={file} onOpen={() => onOpen()} />;
+  if (load) return <LoadedImage file={file} load={load} onOpen={onOpen} />;
+  return (
+    <button type="button" className="vq-chat-image" aria-label={file.filename + " 크게 보기"} onClick={() => onOpen()}>
+      <img src={fileSrc(file.id)} alt="" loading="lazy" />
     </button>
   );
 }
@@ -199,8 +223,20 @@ function FileItem({ file, onOpen }: { file: Attachment; onOpen: () => void }) {
  * as cards that open their preview. A kept attachment shows its expiry; once that has passed
  * only its name stays and nothing opens or downloads it.
  */
-export function Attachments({ files, own = false }: { files: Attachment[]; own?: boolean }) {
-  const [open, setOpen] = useState<Attachment | null>(null);
+export function Attachments({
+  files,
+  own = false,
+  library = false,
+  loaderOf,
+}: {
+  files: Attachment[];
+  own?: boolean;
+  /** The files belong to the knowledge library. */
+  library?: boolean;
+  /** The view's own way to a file's bytes; its images then load only near the viewport. */
+  loaderOf?: (f: Attachment) => Loader;
+}) {
+  const [open, setOpen] = useState<Opened | null>(null);
   const [extended, setExtended] = useState<Record<string, Retention>>({});
   const shown = useMemo(
     () => files.map((f) => (extended[f.id] ? { ...f, retention: extended[f.id] } : f)),
@@ -208,7 +244,9 @@ export function Attachments({ files, own = false }: { files: Attachment[]; own?:
   );
   const now = useExpiryClock(shown);
   if (files.length === 0) return null;
-  if (isAlbum(shown)) return <Album files={shown} />;
+  const loaderFor = (f: Attachment) => loaderOf?.(f) ?? attachmentLoader(f.id, library);
+  const onExtended = (id: string, r: Retention) => setExtended((x) => ({ ...x, [id]: r }));
+  if (isAlbum(shown)) return <Album files={shown} own={own} loaderFor={loaderFor} onExtended={onExtended} />;
   return (
     <div className="vq-attachments">
       {shown.map((f) =>
@@ -218,19 +256,17 @@ export function Attachments({ files, own = false }: { files: Attachment[]; own?:
           </p>
         ) : (
           <div key={f.id} className="vq-attachment">
-            <FileItem file={f} onOpen={() => setOpen(f)} />
-            {f.retention && (
-              <Kept
-                retention={f.retention}
-                id={f.id}
-                own={own}
-                onChange={(r) => setExtended((x) => ({ ...x, [f.id]: r }))}
-              />
-            )}
+            <FileItem
+              file={f}
+              load={loaderOf?.(f)}
+              onOpen={(image) => setOpen({ file: f, load: loaderFor(f), image })}
+            />
+            <AskFileButton file={f} />
+            {f.retention && <Kept retention={f.retention} id={f.id} own={own} onChange={(r) => onExtended(f.id, r)} />}
           </div>
         ),
       )}
-      {open && <PreviewModal file={open} onClose={() => setOpen(null)} />}
+      {open && <PreviewModal {...open} onClose={() => setOpen(null)} />}
     </div>
   );
 }

@@ -4,16 +4,19 @@ import { useMemo, useState } from "react";
 import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
 import { has } from "../model/permissions";
-import type { Message } from "../model/types";
+import type { Attachment, Message } from "../model/types";
 import { useStore } from "../store/store";
-import { blockedStore, env, forSession, invokeAndApply, myPermissions, workspace } from "../store/workspace";
+import { blockedStore, forSession, invokeAndApply, myPermissions, workspace } from "../store/workspace";
 import { Dialog, ErrorLine } from "../shell/Popups";
+import { useExpiryClock } from "./Album";
 import { forwardContent, forwardTargets, rankTargets, type ForwardTarget } from "./forward";
 import { FWD, T } from "./texts";
 
 const timeOf = new Intl.DateTimeFormat("ko-KR", { dateStyle: "medium", timeStyle: "short" });
 
 /** Sends the message to one target, opening the direct message first when needed. */
+const NO_FILES: Attachment[] = [];
+
 async function forwardTo(m: Message, t: ForwardTarget, includeFiles: boolean): Promise<void> {
   let channelId = t.channelId;
   if (!channelId && t.userId) channelId = (await invokeAndApply("open_dm", { userId: t.userId })).id;
@@ -32,7 +35,9 @@ export function ForwardDialog({ message, onClose }: { message: Message; onClose:
   const startDms = useStore(workspace, (s) => has(myPermissions(s), "START_DMS"));
   const blocked = useStore(blockedStore, (s) => s.users);
   const current = useStore(workspace, (s) => s.messages[message.channel_id]?.find((m) => m.id === message.id));
-  const content = useMemo(() => forwardContent(message, env.now()), [message]);
+  // an attachment that expires while the dialog is open stops the files from going
+  const now = useExpiryClock(message.attachments ?? NO_FILES);
+  const content = useMemo(() => forwardContent(message, now), [message, now]);
   const [withFiles, setWithFiles] = useState(content.files_mode === "optional" || content.files_mode === "fixed");
   const [query, setQuery] = useState("");
   const [shown, setShown] = useState<number>(FWD.page);

@@ -10,13 +10,54 @@ import {
   laneWidth,
   walk,
   walkMs,
+  walkedLine,
+  type BoardPoint,
   type LadderResult,
 } from "./ladder";
 import type { Ladder } from "./poll";
 
 const ROW_H = 22;
 
-function Board({ ladder, paths }: { ladder: Ladder; paths: Map<number, number[]> }) {
+/** A walker's line, in the player's colour, through board points. */
+function WalkLine({ player, points, x }: { player: number; points: BoardPoint[]; x: (col: number) => number }) {
+  const end = points[points.length - 1]!;
+  const colour = LADDER_COLOURS[player % LADDER_COLOURS.length];
+  return (
+    <g data-player={player}>
+      <polyline
+        fill="none"
+        strokeWidth={3}
+        stroke={colour}
+        points={points.map((p) => `${x(p.col)},${p.row * ROW_H}`).join(" ")}
+      />
+      <circle cx={x(end.col)} cy={end.row * ROW_H} r={5} fill={colour} />
+    </g>
+  );
+}
+
+/** The walker on its way down, redrawn every frame from the time its walk began. */
+function Walking({ walker, x }: { walker: Walker; x: (col: number) => number }) {
+  const [elapsed, setElapsed] = useState(0);
+  useEffect(() => {
+    let frame = 0;
+    const tick = () => {
+      setElapsed(performance.now() - walker.since);
+      frame = requestAnimationFrame(tick);
+    };
+    frame = requestAnimationFrame(tick);
+    return () => cancelAnimationFrame(frame);
+  }, [walker.since]);
+  return <WalkLine player={walker.player} points={walkedLine(walker.cols, elapsed)} x={x} />;
+}
+
+interface Walker {
+  player: number;
+  cols: number[];
+  /** When the walk began, on the page's clock. */
+  since: number;
+}
+
+function Board({ ladder, done, walker }: { ladder: Ladder; done: number[]; walker: Walker | null }) {
   const n = ladder.players.length;
   const w = laneWidth(n);
   const height = (ladder.rows.length + 1) * ROW_H;
@@ -38,23 +79,10 @@ function Board({ ladder, paths }: { ladder: Ladder; paths: Map<number, number[]>
           />
         )),
       )}
-      {[...paths].map(([player, cols]) => (
-        <polyline
-          key={player}
-          fill="none"
-          strokeWidth={3}
-          stroke={LADDER_COLOURS[player % LADDER_COLOURS.length]}
-          points={cols
-            .flatMap((c, r) => {
-              const y = r * ROW_H;
-              const next = cols[r + 1];
-              return next === undefined
-                ? [`${x(c)},${y}`, `${x(c)},${height}`]
-                : [`${x(c)},${y}`, `${x(c)},${y + ROW_H}`, `${x(next)},${y + ROW_H}`];
-            })
-            .join(" ")}
-        />
+      {done.map((player) => (
+        <WalkLine key={player} player={player} points={walkedLine(walk(ladder.rows, player), Infinity)} x={x} />
       ))}
+      {walker && <Walking key={walker.player} walker={walker} x={x} />}
     </svg>
   );
 }
@@ -66,6 +94,8 @@ function LadderGame({ message, ladder, onClose }: { message: Message; ladder: La
   const players = ladder.players;
   const [results, setResults] = useState<Map<number, LadderResult>>(new Map());
   const [current, setCurrent] = useState<{ player: number; phase: Phase } | null>(null);
+  // the walk being drawn; without motion the finished line shows at once
+  const [walker, setWalker] = useState<Walker | null>(null);
   const [queue, setQueueState] = useState<number[]>([]);
   const queueRef = useRef<number[]>([]);
   const setQueue = (q: number[]) => {
@@ -91,6 +121,7 @@ function LadderGame({ message, ladder, onClose }: { message: Message; ladder: La
     const cols = walk(ladder.rows, player);
     const ms = walkMs(cols, reduced);
     setCurrent({ player, phase: "walking" });
+    setWalker(reduced ? null : { player, cols, since: performance.now() });
     later(Math.max(0, ms - SUSPENSE_MS), () => setCurrent({ player, phase: "suspense" }));
     later(ms, () => {
       ladderResult(message, player, cols[cols.length - 1]!).then(
@@ -155,9 +186,9 @@ function LadderGame({ message, ladder, onClose }: { message: Message; ladder: La
             : remaining.length > 0
               ? "남은 사람 이어서 타기"
               : "처음부터 다시 보기";
-  const paths = new Map<number, number[]>();
-  for (const p of results.keys()) paths.set(p, walk(ladder.rows, p));
-  if (current) paths.set(current.player, walk(ladder.rows, current.player));
+  const moving = walking && walker?.player === current.player ? walker : null;
+  const done = [...results.keys()].filter((p) => p !== moving?.player);
+  if (current && !moving && !done.includes(current.player)) done.push(current.player);
   const prizeAt = new Map([...results.values()].map((r) => [r.slot, r.prize]));
   const title = ladder.title || "사다리타기";
   return (
@@ -182,7 +213,7 @@ function LadderGame({ message, ladder, onClose }: { message: Message; ladder: La
             </button>
           ))}
         </div>
-        <Board ladder={ladder} paths={paths} />
+        <Board ladder={ladder} done={done} walker={moving} />
         <div className="vq-ladder-row">
           {players.map((_, col) => (
             <span key={col} style={{ width: laneWidth(players.length) }}>

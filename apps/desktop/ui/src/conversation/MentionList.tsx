@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { toPermissions } from "../model/permissions";
 import type { Channel } from "../model/types";
+import { assistant } from "../assistant/store";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { mentionCandidates, rankCandidates, type Candidate } from "./autocomplete";
@@ -12,9 +13,11 @@ export function useMentionCandidates(channel: Channel, typed: string | null): Ca
   const members = useStore(workspace, (s) => s.members);
   const groups = useStore(workspace, (s) => s.groups);
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const ai = useStore(assistant, (s) => s.status.enabled);
   const all = useMemo(
-    () => mentionCandidates({ members, groups, meId, permissions: toPermissions(channel.my_permissions) }),
-    [members, groups, meId, channel.my_permissions],
+    () =>
+      mentionCandidates({ members, groups, meId, permissions: toPermissions(channel.my_permissions), assistant: ai }),
+    [members, groups, meId, channel.my_permissions, ai],
   );
   return useMemo(() => (typed === null ? [] : rankCandidates(all, typed)), [all, typed]);
 }

@@ -6,6 +6,7 @@ import { blockedStore, openThread, workspace } from "../store/workspace";
 import { Dialog, Menu, MenuButton, type MenuItem, ErrorLine } from "../shell/Popups";
 import { canWrite, setReplyTarget } from "./compose";
 import { Attachments } from "./Attachments";
+import { MessageEmbeds } from "./MessageEmbeds";
 import { RowSuggestions } from "./assistantHooks";
 import { SharedFileCard } from "./SharedFileCard";
 import { MessageButtons } from "./MessageButtons";
@@ -279,6 +280,7 @@ export const MessageRow = memo(function MessageRow({
       {message.p2p_files?.map((f) => (
         <SharedFileCard key={f.offer_id} file={f} message={message} />
       ))}
+      <MessageEmbeds message={message} mentions={mentions} />
       <MessageButtons message={message} />
       <RowSuggestions messageId={message.id} />
       <Reactions message={message} />

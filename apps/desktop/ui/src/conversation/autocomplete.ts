@@ -1,5 +1,6 @@
 // Composer autocompletion: who an "@" may name, ranked against what was typed, Hangul
 // initial consonants included.
+import { aiMentionCandidate } from "../assistant/mention";
 import { has } from "../model/permissions";
 import type { Member, UserGroup, Uuid } from "../model/types";
 import type { ById } from "../store/workspace";
@@ -63,6 +64,8 @@ export interface MentionInput {
   meId: Uuid | null;
   /** The user's permissions in this channel. */
   permissions: bigint;
+  /** The assistant is enabled, so "@ai" may ask it. */
+  assistant?: boolean;
 }
 
 export function mentionCandidates(s: MentionInput): Candidate[] {
@@ -89,6 +92,8 @@ export function mentionCandidates(s: MentionInput): Candidate[] {
     out.push({ name: "here", label: "@here", detail: T.mentionHere, special: true, texts: ["here"] });
     out.push({ name: "channel", label: "@channel", detail: T.mentionChannel, special: true, texts: ["channel"] });
   }
+  const ai = aiMentionCandidate(s.assistant === true, s.members);
+  if (ai) out.push(ai);
   return out;
 }
 

@@ -5,6 +5,7 @@ import type { Channel, Member, Message, Uuid } from "../model/types";
 import type { ById } from "../store/workspace";
 import { rankText } from "./autocomplete";
 import { canWrite } from "./compose";
+import { isExpired } from "./retention";
 import { FWD } from "./texts";
 
 export interface ForwardContent {
@@ -19,11 +20,6 @@ export interface ForwardContent {
   direct: boolean;
 }
 
-const expired = (a: unknown, now: number) => {
-  const at = (a as { retention?: { expires_at?: unknown } | null }).retention?.expires_at;
-  return typeof at === "string" && Date.parse(at) <= now;
-};
-
 export function forwardContent(m: Message, now: number): ForwardContent {
   const origin = m.forwarded_from as { author_name?: unknown; created_at?: unknown } | null | undefined;
   const parts = [m.content, ...(m.embeds ?? []).flatMap((e) => [e.title, e.description])];
@@ -32,7 +28,7 @@ export function forwardContent(m: Message, now: number): ForwardContent {
   const mode =
     files.length === 0
       ? "none"
-      : (m.attachments ?? []).some((a) => expired(a, now))
+      : (m.attachments ?? []).some((a) => isExpired(a, now))
         ? "expired"
         : text === ""
           ? "fixed"

@@ -66,3 +66,66 @@ export async function ladderResult(
   if (answer?.slot !== walkedTo) throw new LadderMismatch();
   return { slot: walkedTo, prize: typeof answer.prize === "string" ? answer.prize : "" };
 }
+
+/** A point on the board: `col` in lanes, `row` in rung heights (0 the top, rows + 1 the bottom). */
+export interface BoardPoint {
+  col: number;
+  row: number;
+}
+
+interface Leg {
+  from: BoardPoint;
+  to: BoardPoint;
+  ms: number;
+}
+
+const ENTER_MS = 260;
+const ROWS_MS = 1450;
+const CROSS_MS = 240;
+const BOTTOM_MS = 1000;
+
+/** The legs of a walk with their durations: entering, down to each rung, across it, to the bottom. */
+function legs(path: readonly number[]): Leg[] {
+  const rows = path.length - 1;
+  const start = { col: path[0] ?? 0, row: 0 };
+  const out: Leg[] = [{ from: start, to: start, ms: ENTER_MS }];
+  let at = start;
+  const go = (to: BoardPoint, ms: number) => {
+    out.push({ from: at, to, ms });
+    at = to;
+  };
+  for (let r = 0; r < rows; r++) {
+    go({ col: at.col, row: r + 1 }, ROWS_MS / rows);
+    if (path[r + 1] !== at.col) go({ col: path[r + 1]!, row: r + 1 }, CROSS_MS);
+  }
+  go({ col: at.col, row: rows + 1 }, BOTTOM_MS + (rows === 0 ? ROWS_MS : 0));
+  return out;
+}
+
+/** Slow at both ends of a step. */
+const smooth = (t: number) => t * t * (3 - 2 * t);
+
+/**
+ * The line a walker has drawn `elapsed` ms into its walk: the corners passed and where it is
+ * now, each step smoothed; the whole path once the walk's time is over.
+ */
+export function walkedLine(path: readonly number[], elapsed: number): BoardPoint[] {
+  const all = legs(path);
+  const line = [all[0]!.from];
+  let left = Math.max(0, elapsed);
+  for (const leg of all) {
+    if (left >= leg.ms) {
+      if (leg.to !== leg.from) line.push(leg.to);
+      left -= leg.ms;
+      continue;
+    }
+    const t = smooth(left / leg.ms);
+    if (leg.to !== leg.from)
+      line.push({
+        col: leg.from.col + (leg.to.col - leg.from.col) * t,
+        row: leg.from.row + (leg.to.row - leg.from.row) * t,
+      });
+    break;
+  }
+  return line;
+}

@@ -1,8 +1,8 @@
 // Album images fetched through the preview loader: at most two loads run at once, later ones
 // wait in arrival order, and each object address is revoked when its view lets it go.
 import { useEffect, useRef, useState } from "react";
-import { commands } from "../contract/commands";
 import type { Attachment } from "../model/types";
+import { attachmentLoader, type Loader } from "../preview";
 
 export const LOADS_AT_ONCE = 2;
 /** Blobs up to this size are shown as they are. */
@@ -76,10 +76,13 @@ export type Loaded = { url: string } | { failed: true } | null;
 
 /**
  * An image's object address, loaded once `visible` turns true; null while loading. A
- * thumbnail (`thumbnail`) is reduced and not loaded at all on a data-saving connection.
+ * thumbnail (`thumbnail`) is reduced and not loaded at all on a data-saving connection. The
+ * bytes come from `load` when the view has its own loader, else from the attachment's.
  */
-export function useImageUrl(file: Attachment, visible: boolean, thumbnail: boolean): Loaded {
+export function useImageUrl(file: Attachment, visible: boolean, thumbnail: boolean, load?: Loader): Loaded {
   const [loaded, setLoaded] = useState<Loaded>(null);
+  const loader = useRef<Loader | undefined>(load);
+  loader.current = load;
   useEffect(() => {
     if (!visible || (thumbnail && savingData())) return;
     // the cancellation check runs before the fetch, after it and around decoding
@@ -89,7 +92,7 @@ export function useImageUrl(file: Attachment, visible: boolean, thumbnail: boole
     setLoaded(null);
     queue(async () => {
       if (!live()) return null;
-      const bytes = await commands.preview_document({ attachmentId: file.id, library: false });
+      const bytes = await (loader.current ?? attachmentLoader(file.id))();
       if (!live()) return null;
       const blob = new Blob([bytes as BlobPart], { type: file.content_type ?? "" });
       return thumbnail ? reduceImage(blob, live) : blob;

@@ -1,6 +1,8 @@
-// What message rows carry besides text: shared-file cards, albums, kept attachments, bot
-// buttons, polls and read receipts, in the browser against the fake native side.
+// What message rows carry besides text: shared-file cards, albums, kept attachments, document
+// previews, bot buttons, embeds, polls and read receipts, in the browser against the fake
+// native side.
 import type { Page } from "@playwright/test";
+import { base64, docx, pdf } from "../documents";
 import { cases, expect, requests, test, type Native } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
@@ -320,6 +322,50 @@ test("a ladder walks a player down, shows the result, and refuses one that lands
   ]);
 });
 
+/** Where a player's walker is on the board, in pixels; null while it is not drawn. */
+const walkerAt = (page: Page, player: number) =>
+  page.evaluate((p) => {
+    const dot = document.querySelector(`.vq-ladder-board g[data-player="${p}"] circle`);
+    return dot ? [Number(dot.getAttribute("cx")), Number(dot.getAttribute("cy"))] : null;
+  }, player);
+
+test("the walker moves down the board as it walks, and with reduced motion its line shows at once", async ({
+  open,
+}) => {
+  const page = await openLadder(
+    open,
+    "커피 내기",
+    [[0]],
+    [
+      [1, "커피 사기"],
+      [0, "통과"],
+    ],
+  );
+  await row(page, 1).getByTestId("ladder").getByRole("button", { name: "사다리 타기" }).click();
+  const game = page.getByRole("dialog", { name: "커피 내기" });
+  await game.getByRole("button", { name: "민지" }).click();
+  // two lanes of 150 px, one rung 22 px down: 민지 starts at x 75 and ends at x 225, 44 px down
+  await page.clock.runFor(100);
+  expect(await walkerAt(page, 0)).toEqual([75, 0]);
+  await page.clock.runFor(900);
+  const [x, y] = (await walkerAt(page, 0))!;
+  expect(x).toBe(75);
+  expect(y).toBeGreaterThan(0);
+  expect(y).toBeLessThan(22);
+  await page.clock.runFor(2000);
+  await expect(game.getByRole("status")).toHaveText("민지 → 커피 사기");
+  expect(await walkerAt(page, 0)).toEqual([225, 44]);
+
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  await page.clock.runFor(1100);
+  await game.getByRole("button", { name: "남은 사람 이어서 타기" }).click();
+  await page.clock.runFor(50);
+  expect(await walkerAt(page, 1)).toEqual([75, 44]);
+  await expect(game.getByRole("status")).toHaveText("준호님이 내려가는 중…");
+  await page.clock.runFor(1500);
+  await expect(game.getByRole("status")).toHaveText("준호 → 통과");
+});
+
 test("the receipts dialog of a channel message groups who read it and reads again every 5 seconds", async ({
   open,
 }) => {
@@ -498,4 +544,211 @@ test("the ladder's button walks every player in turn, 1,050 ms apart, and can st
   await game.getByRole("button", { name: "처음부터 다시 보기" }).click();
   await expect(status).toHaveText("민지님이 내려가는 중…");
   await expect(game.getByText("0 / 2")).toBeVisible();
+});
+
+const file = (n: number, filename: string, content_type: string, extra: Record<string, unknown> = {}) => ({
+  id: fileId(n),
+  filename,
+  size: 2048,
+  content_type,
+  ...extra,
+});
+
+test("a chat PDF opens page by page and a Word file in the document frame, both through the attachment's loader", async ({
+  open,
+}) => {
+  const onePage = await pdf([[0, 1, 0]]);
+  const page = await open(
+    native(
+      [
+        message(101, {
+          content: "자료입니다",
+          attachments: [
+            file(101, "분기 보고서.pdf", "application/pdf"),
+            file(102, "회의록.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+            file(103, "묶음.zip", "application/zip"),
+          ],
+        }),
+      ],
+      {
+        answers: {
+          preview_document: [
+            { answerBytes: base64(onePage) },
+            { answerBytes: base64(docx("회의 결정 사항", "참고", "https://example.invalid/")) },
+          ],
+        },
+      },
+    ),
+  );
+  const r = row(page, 101);
+  await expect(r.getByRole("button", { name: "묶음.zip 미리보기" })).toHaveCount(0);
+  await expect(r.getByText("묶음.zip")).toBeVisible();
+
+  await r.getByRole("button", { name: "분기 보고서.pdf 미리보기" }).click();
+  const pdfDialog = page.getByRole("dialog", { name: "분기 보고서.pdf" });
+  await expect(pdfDialog.getByText("1 / 1")).toBeVisible();
+  await expect(pdfDialog.getByRole("img", { name: "1페이지" })).toBeVisible();
+  await expect(pdfDialog.getByText("페이지를 불러오는 중…")).toHaveCount(0);
+  await page.keyboard.press("Escape");
+  await expect(pdfDialog).toHaveCount(0);
+
+  await r.getByRole("button", { name: "회의록.docx 미리보기" }).click();
+  const wordDialog = page.getByRole("dialog", { name: "회의록.docx" });
+  const frame = wordDialog.locator('iframe[title="문서 미리보기"]');
+  await expect(frame).toHaveAttribute("sandbox", "allow-same-origin");
+  await expect
+    .poll(() =>
+      frame.evaluate((f: HTMLIFrameElement) => f.contentDocument?.querySelector("main")?.shadowRoot?.textContent ?? ""),
+    )
+    .toContain("회의 결정 사항");
+  await wordDialog.getByRole("button", { name: "닫기" }).click();
+  await expect(wordDialog).toHaveCount(0);
+
+  expect(await requests(page, "preview_document")).toEqual([
+    { attachmentId: fileId(101), library: false, noticeId: null },
+    { attachmentId: fileId(102), library: false, noticeId: null },
+  ]);
+});
+
+test("while the assistant is on, a readable attachment asks it and @ai is offered in the composer", async ({
+  open,
+}) => {
+  const page = await open(
+    native(
+      [
+        message(101, {
+          content: "",
+          attachments: [file(101, "계약서.pdf", "application/pdf"), file(102, "설치.exe", "application/octet-stream")],
+        }),
+      ],
+      { routes: { "GET /ai/status": cases("api_call", "assistant status")[0]! } },
+    ),
+  );
+  const r = row(page, 101);
+  const ask = r.getByRole("button", { name: "AI에게 질문" });
+  await expect(ask).toHaveCount(1);
+  await expect(ask).toHaveAttribute("title", "계약서.pdf에 대해 AI에게 질문");
+  await ask.click();
+  await expect(page.getByRole("dialog", { name: "AI에게 질문" })).toContainText("계약서.pdf");
+  await page.keyboard.press("Escape");
+
+  const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
+  await box.fill("@a");
+  const list = page.getByRole("listbox", { name: "멘션" });
+  await expect(list.getByRole("option", { name: /@ai/ })).toContainText(
+    "AI 비서에게 묻기 — 이 대화방을 읽고 주제로 답합니다 (모두가 봄)",
+  );
+});
+
+test("embeds show their card with a link through the opener, and a meeting-notes embed its card", async ({ open }) => {
+  const page = await open(
+    native([
+      message(101, {
+        content: "빌드 결과",
+        embeds: [
+          {
+            author: { name: "배포 봇" },
+            title: "배포 #42 성공",
+            url: "https://ci.example.invalid/42",
+            description: "**스테이징**에 올라갔습니다 <b>굵게</b>",
+            fields: [
+              { name: "브랜치", value: "main", inline: true },
+              { name: "소요", value: 93 },
+            ],
+            footer: { text: "CI" },
+          },
+          { title: "스크립트 링크", url: "javascript:alert(1)" },
+          { url: "qm-voice-note:0190a1b2-7000-4000-8000-000000000001" },
+        ],
+      }),
+    ]),
+  );
+  const r = row(page, 101);
+  const cards = r.getByTestId("embed");
+  await expect(cards).toHaveCount(2);
+  const first = cards.first();
+  await expect(first).toContainText("배포 봇");
+  await expect(first.locator("strong")).toHaveText("스테이징");
+  // the server's HTML is text, never markup
+  await expect(first).toContainText("<b>굵게</b>");
+  await expect(first.locator("dt")).toHaveText(["브랜치", "소요"]);
+  await expect(first.locator("dd")).toHaveText(["main", "93"]);
+  await expect(first).toContainText("CI");
+  await first.getByRole("link", { name: "배포 #42 성공" }).click();
+  expect(await requests(page, "opener|open_url")).toEqual([{ url: "https://ci.example.invalid/42" }]);
+  // an address that may not open leaves the title as text
+  await expect(cards.nth(1).getByRole("link")).toHaveCount(0);
+  await expect(cards.nth(1)).toHaveText("스크립트 링크");
+
+  const note = r.getByTestId("voice-note-card");
+  await expect(note).toHaveAttribute("data-note-id", "0190a1b2-7000-4000-8000-000000000001");
+  await expect(note.getByRole("button", { name: "회의록 전체 보기" })).toBeVisible();
+});
+
+test("an album photo of one's own shows its keeping time in the viewer and is extended there", async ({ open }) => {
+  const kept = (n: number) =>
+    file(n, `사진${n - 100}.jpg`, "image/jpeg", { retention: { expires_at: "2099-01-01T00:00:00Z", extensions: 0 } });
+  const page = await open(
+    native([message(101, { content: "", attachments: [kept(101), kept(102)] }, true)], {
+      defaults: { preview_document: { bytes: PIXEL } },
+      routes: {
+        [`POST /attachments/${fileId(102)}/extend`]: { answer: { expires_at: "2099-01-31T00:00:00Z", extensions: 1 } },
+      },
+    }),
+  );
+  await row(page, 101).getByRole("button", { name: "사진2.jpg 크게 보기" }).click();
+  const viewer = page.getByRole("dialog", { name: "사진2.jpg" });
+  await expect(viewer).toContainText("만료 · 연장 0/3회");
+  await viewer.getByRole("button", { name: "30일 연장" }).click();
+  await expect(viewer).toContainText("2099년 1월 31일");
+  await expect(viewer).toContainText("만료 · 연장 1/3회");
+  // the album keeps the longer time when the photo is shown again
+  await viewer.getByRole("button", { name: "이전 사진" }).click();
+  await page.getByRole("dialog", { name: "사진1.jpg" }).getByRole("button", { name: "다음 사진" }).click();
+  await expect(page.getByRole("dialog", { name: "사진2.jpg" })).toContainText("만료 · 연장 1/3회");
+  expect((await apiCalls(page, "/extend")).map((a) => [a.path, a.body])).toEqual([
+    [`/attachments/${fileId(102)}/extend`, { extensions: 0 }],
+  ]);
+});
+
+test("a forward dialog left open stops offering the files once one of them expires", async ({ open }) => {
+  const expires = new Date(Date.now() + 20_000).toISOString();
+  const page = await open(
+    native([
+      message(102, {
+        content: "계약 초안",
+        attachments: [file(104, "초안.pdf", "application/pdf", { retention: { expires_at: expires, extensions: 0 } })],
+      }),
+    ]),
+    true,
+  );
+  await row(page, 102).getByText("계약 초안").click({ button: "right" });
+  await page.getByRole("menu").getByRole("menuitem", { name: "메시지 전달" }).click();
+  const dialog = page.getByRole("dialog", { name: "메시지 전달" });
+  await expect(dialog.getByRole("checkbox", { name: "첨부파일 1개 포함" })).toBeChecked();
+  await expect(dialog).toContainText("초안.pdf");
+  await page.clock.runFor(21_000);
+  await expect(dialog).toContainText("만료된 첨부가 있어 파일은 전달할 수 없습니다.");
+  await expect(dialog.getByRole("checkbox", { name: "첨부파일 1개 포함" })).toHaveCount(0);
+  await expect(dialog).not.toContainText("초안.pdf");
+});
+
+test("the file question over an album photo takes Escape and the arrow keys from the viewer", async ({ open }) => {
+  const page = await open(
+    native([message(103, { content: "", attachments: [photo(105), photo(106)] })], {
+      defaults: { preview_document: { bytes: PIXEL } },
+      routes: { "GET /ai/status": cases("api_call", "assistant status")[0]! },
+    }),
+  );
+  await row(page, 103).getByRole("button", { name: "사진105.jpg 크게 보기" }).click();
+  const viewer = page.getByRole("dialog", { name: "사진105.jpg" });
+  await viewer.getByRole("button", { name: "AI에게 질문" }).click();
+  const ask = page.getByRole("dialog", { name: "AI에게 질문" });
+  await expect(ask).toContainText("이미지 설명");
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("Escape");
+  await expect(ask).toHaveCount(0);
+  await expect(viewer.getByText("1 / 2")).toBeVisible();
+  await page.keyboard.press("Escape");
+  await expect(viewer).toHaveCount(0);
 });

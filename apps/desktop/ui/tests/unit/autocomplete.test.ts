@@ -82,6 +82,22 @@ describe("mention candidates", () => {
     expect(names("he", perms)).toEqual(["@here"]);
     expect(names("ere", perms)).toEqual([]);
   });
+
+  it.each([
+    ["offered by prefix while the assistant is on", true, members, "ai", ["@ai"]],
+    ["matched only by prefix, like the broadcasts", true, members, "i", ["김철수"]],
+    ["not offered while the assistant is off", false, members, "ai", []],
+    [
+      "not offered when a member holds the name",
+      true,
+      { ...members, x: person("x", "에이아이", "AI") },
+      "ai",
+      ["에이아이"],
+    ],
+  ])("@ai is %s", (_n, on, people, typed, want) => {
+    const got = mentionCandidates({ members: people, groups: {}, meId: "me", permissions: 0n, assistant: on });
+    expect(rankCandidates(got, typed).map((c) => c.label)).toEqual(want);
+  });
 });
 
 describe("the @ word at the caret and inserting the choice", () => {

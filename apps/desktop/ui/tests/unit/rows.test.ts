@@ -9,7 +9,7 @@ import {
   readPoll,
   type Poll,
 } from "../../src/conversation/poll";
-import { walk, walkMs } from "../../src/conversation/ladder";
+import { walk, walkMs, walkedLine } from "../../src/conversation/ladder";
 import { readReceipts, receiptGroups, receiptPeople } from "../../src/conversation/receipts";
 import { loadQueue, reduceImage, thumbSize } from "../../src/conversation/thumbnails";
 import type { Transfer } from "../../src/conversation/sending";
@@ -363,6 +363,41 @@ describe("ladders", () => {
     expect(walkMs([0, 0, 0], false)).toBe(2710);
     expect(walkMs([0, 1, 1, 0], false)).toBe(3190);
     expect(walkMs([0, 1, 0], true)).toBe(1500);
+  });
+
+  // two rows, a rung in the first: enter 260 ms, down 725 ms, across 240 ms, down 725 ms, bottom 1 s
+  const path = [0, 1, 1];
+  const full = [
+    { col: 0, row: 0 },
+    { col: 0, row: 1 },
+    { col: 1, row: 1 },
+    { col: 1, row: 2 },
+    { col: 1, row: 3 },
+  ];
+  it.each<[string, number, { col: number; row: number }[]]>([
+    ["waits at the top while entering", 200, [{ col: 0, row: 0 }]],
+    [
+      "starts a step slowly",
+      260 + 725 / 4,
+      [
+        { col: 0, row: 0 },
+        { col: 0, row: 0.15625 },
+      ],
+    ],
+    [
+      "is halfway down at half the step",
+      260 + 725 / 2,
+      [
+        { col: 0, row: 0 },
+        { col: 0, row: 0.5 },
+      ],
+    ],
+    ["keeps the corner it passed while crossing", 260 + 725 + 120, [...full.slice(0, 2), { col: 0.5, row: 1 }]],
+    ["is still on its way just before the end", walkMs(path, false) - 500, [...full.slice(0, 4), { col: 1, row: 2.5 }]],
+    ["draws the whole path once the walk's time is over", walkMs(path, false), full],
+    ["and after it", Infinity, full],
+  ])("the walker %s", (_, elapsed, want) => {
+    expect(walkedLine(path, elapsed)).toEqual(want);
   });
 });
 
