@@ -44,7 +44,8 @@ export function weeklyBody(lastWeek: boolean, now: Date = new Date()): Record<st
 
 type Run = { job: Job | null; running: boolean; failure: string };
 
-function useWorkJob(activity: string) {
+/** One job at a time: a newer start replaces the running one, whose later answers are dropped. */
+export function useWorkJob(activity: string) {
   const [run, setRun] = useState<Run | null>(null);
   const generation = useRef(0);
   useEffect(

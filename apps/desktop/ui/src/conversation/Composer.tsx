@@ -23,6 +23,7 @@ import { ErrorLine } from "../shell/Popups";
 import { PickTimeDialog } from "./MessageDialogs";
 import { scheduleMessage, scheduleRefusal } from "./schedule";
 import { SCHEDULE } from "./texts";
+import { ChatToolButton } from "./ChatToolDialog";
 
 const TYPING_EVERY_MS = 5000;
 const FORMAT_MARKS: Record<FormatKind, string> = {
@@ -384,6 +385,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           ＋
         </button>
       )}
+      {writable && <ChatToolButton channel={channel} room={room} />}
       {writable && (
         <button
           type="button"

@@ -38,6 +38,7 @@ import { showToast } from "../shell/toast";
 import { openView } from "../workspace/views";
 import { deletionOf, deletionQuestion, menuItems, type Deletion, type MenuAction } from "./rights";
 import { T } from "./texts";
+import { BlockedMessage, CommandLine, EphemeralLabel, ThreadSummary, useBlockedCover } from "./RowMarks";
 
 const timeOf = new Intl.DateTimeFormat("ko-KR", { hour: "numeric", minute: "2-digit" });
 
@@ -136,21 +137,6 @@ function DeleteDialog({ message, rights, onClose }: { message: Message; rights: 
   );
 }
 
-function ThreadSummary({ message }: { message: Message }) {
-  const unread = useStore(workspace, (s) => !!s.unreadThreads[message.id]);
-  const n = message.thread?.reply_count ?? 0;
-  if (n === 0) return null;
-  return (
-    <button
-      type="button"
-      className={`vq-thread-summary${unread ? " unread" : ""}`}
-      onClick={() => void openThread(message.channel_id, message.id)}
-    >
-      {T.threadSummary(n)} · {T.openIt}
-    </button>
-  );
-}
-
 const NOT_FOR_MENU = "a, button, input, textarea, select";
 
 /** A poll or ladder card when the message carries one, else its text. */
@@ -195,6 +181,7 @@ export const MessageRow = memo(function MessageRow({
   const translatable =
     useStore(assistant, (s) => s.status.enabled) && !message.deleted && message.content.trim() !== "";
   const at = Date.parse(message.created_at);
+  const [covered, reveal] = useBlockedCover(message, meId);
 
   const rankInput = () => {
     const s = workspace.get();
@@ -236,6 +223,8 @@ export const MessageRow = memo(function MessageRow({
     setMenuAt({ x: e.clientX, y: e.clientY });
   };
 
+  // an open dialog (blocking from the report dialog) stays until it is closed
+  if (covered && dialog === null) return <BlockedMessage message={message} onShow={reveal} />;
   return (
     <article
       className={`vq-message${compact ? " compact" : ""}${flashing ? " flash" : ""}`}
@@ -261,6 +250,8 @@ export const MessageRow = memo(function MessageRow({
           <time dateTime={message.created_at}>{timeOf.format(at)}</time>
         </header>
       )}
+      <EphemeralLabel message={message} />
+      <CommandLine message={message} />
       {message.reply_preview && (
         <p className="vq-quote">
           <b>{message.reply_preview.author_name}</b> {message.reply_preview.excerpt}

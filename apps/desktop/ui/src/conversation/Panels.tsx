@@ -17,6 +17,8 @@ import { RANK_BADGE, rankOf } from "./rights";
 import { assemble } from "./rows";
 import { VirtualRows } from "../shell/VirtualRows";
 import { T } from "./texts";
+import { MemberManage } from "./MemberManage";
+import { ThreadSummaryJob } from "./ThreadSummaryJob";
 
 const NO_MESSAGES: Message[] = [];
 
@@ -77,6 +79,7 @@ function ThreadPanel({ channel, rootId }: { channel: Channel; rootId: Uuid }) {
           <>
             {root && <MessageRow message={root} compact={false} mentions={mentions} inThread />}
             <p className="vq-thread-count">{replies.length > 0 ? T.threadCount(replies.length) : T.threadEmpty}</p>
+            {root && <ThreadSummaryJob channelId={channel.id} rootId={rootId} />}
             {replies.map((m) => (
               <MessageRow key={m.id} message={m} compact={false} mentions={mentions} inThread />
             ))}
@@ -111,6 +114,7 @@ function MemberRow({ m, channel }: { m: Member; channel: Channel }) {
       {m.profile.status?.emoji && <span>{m.profile.status.emoji}</span>}
       {m.user.is_bot && <span className="vq-tag">{T.app}</span>}
       <span className="vq-hint">{m.profile.title || `@${m.user.username}`}</span>
+      <MemberManage channel={channel} userId={m.user.id} />
     </div>
   );
 }

@@ -1,0 +1,74 @@
+// The "관리" menu on a row of the members panel: appointing or dismissing the channel's
+// moderator, and removing the member from a text channel.
+import { useState } from "react";
+import { api, path } from "../contract/api";
+import { errorText } from "../contract/errors";
+import type { Channel, Uuid } from "../model/types";
+import { useStore } from "../store/store";
+import { forSession, workspace, type WorkspaceState } from "../store/workspace";
+import { ErrorLine, MenuButton, type MenuItem } from "../shell/Popups";
+import { isModerator, moderationRights, setModerator } from "../voice/moderation";
+import { rankOf } from "./rights";
+
+export const MANAGE = {
+  menu: "관리",
+  appoint: "관리자로 지정",
+  dismiss: "관리자에서 해제",
+  remove: "채널에서 내보내기",
+} as const;
+
+export interface ManageRights {
+  appoint: boolean;
+  /** Whether the person is the channel's moderator now. */
+  moderator: boolean;
+  remove: boolean;
+}
+
+/** What this user may do to a member from the panel: appoint by the voice rules, remove by rank. */
+export function manageRights(s: WorkspaceState, ch: Channel, userId: Uuid): ManageRights {
+  const meId = s.me?.user.id ?? null;
+  const { appoint } = moderationRights(s, ch, userId);
+  let remove = false;
+  if (ch.kind === "text" && meId && userId !== meId) {
+    const ranks = { ...s, meId };
+    const mine = rankOf(ranks, ch, meId);
+    remove = mine > 0 && mine > rankOf(ranks, ch, userId);
+  }
+  return { appoint, moderator: isModerator(s, ch.id, userId), remove };
+}
+
+/** Removes a member from the channel; the panel's list drops them at once. */
+export async function removeMember(channelId: Uuid, userId: Uuid): Promise<void> {
+  await forSession(api("DELETE", path`/channels/${channelId}/members/${userId}`));
+  workspace.set((s) => {
+    const ids = s.channelMembers[channelId];
+    return ids ? { channelMembers: { ...s.channelMembers, [channelId]: ids.filter((id) => id !== userId) } } : {};
+  });
+}
+
+export function MemberManage({ channel, userId }: { channel: Channel; userId: Uuid }) {
+  const appoint = useStore(workspace, (s) => manageRights(s, channel, userId).appoint);
+  const moderator = useStore(workspace, (s) => manageRights(s, channel, userId).moderator);
+  const remove = useStore(workspace, (s) => manageRights(s, channel, userId).remove);
+  const [error, setError] = useState<string | null>(null);
+  const run = (p: Promise<void>) =>
+    void p.then(
+      () => setError(null),
+      (e: unknown) => setError(errorText(e)),
+    );
+  const items: MenuItem[] = [];
+  if (appoint)
+    items.push({
+      key: "appoint",
+      label: moderator ? MANAGE.dismiss : MANAGE.appoint,
+      run: () => run(setModerator(channel.id, userId, !moderator)),
+    });
+  if (remove) items.push({ key: "remove", label: MANAGE.remove, run: () => run(removeMember(channel.id, userId)) });
+  if (items.length === 0) return null;
+  return (
+    <>
+      <MenuButton items={items} label={MANAGE.menu} />
+      <ErrorLine text={error} />
+    </>
+  );
+}

@@ -1,0 +1,34 @@
+// The thread panel's summary: the assistant reads the thread and answers under its count.
+import type { Uuid } from "../model/types";
+import { useStore } from "../store/store";
+import { assistant } from "../assistant/store";
+import { useWorkJob } from "../assistant/WorkTab";
+
+export const SUMMARY = {
+  button: "주제 요약",
+  activity: "주제 대화를 읽는 중",
+  close: "닫기",
+} as const;
+
+export function ThreadSummaryJob({ channelId, rootId }: { channelId: Uuid; rootId: Uuid }) {
+  const enabled = useStore(assistant, (s) => s.status.enabled);
+  const job = useWorkJob(SUMMARY.activity);
+  if (!enabled) return null;
+  return (
+    <div className="vq-thread-ai">
+      <button
+        type="button"
+        disabled={!!job.run?.running}
+        onClick={() => job.start({ kind: "thread_summary", channel_id: channelId, root_id: rootId })}
+      >
+        {SUMMARY.button}
+      </button>
+      {job.run && !job.run.running && (
+        <button type="button" onClick={job.close}>
+          {SUMMARY.close}
+        </button>
+      )}
+      {job.shown}
+    </div>
+  );
+}
