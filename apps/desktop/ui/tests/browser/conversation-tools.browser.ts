@@ -2,7 +2,7 @@
 // and ladder dialog, the members panel's management menu and the thread summary job, in the
 // browser against the fake native side.
 import type { Page } from "@playwright/test";
-import { cases, emit, expect, ready, requests, test, type Native } from "./fixtures";
+import { cases, inChannel, emit, expect, ready, requests, test, type Native } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const ME = "0190a1b2-0000-4000-8000-000000000001";
@@ -31,21 +31,8 @@ function ownerReady(): unknown {
   return r;
 }
 
-function native(messages: Record<string, unknown>[], extra: Native = {}): Native {
-  return {
-    ...extra,
-    answers: {
-      restore_session: cases("restore_session", "stored session"),
-      list_messages: [{ answer: messages }],
-      ...extra.answers,
-    },
-    defaults: { send_typing: { ok: null }, api_call: { ok: null }, ...extra.defaults },
-    routes: {
-      [`GET /channels/${GEN}/members`]: cases("api_call", "channel members as objects")[0]!,
-      ...extra.routes,
-    },
-  };
-}
+const native = (messages: Record<string, unknown>[], extra: Native = {}): Native =>
+  inChannel(messages, { defaults: { api_call: { ok: null } } }, extra);
 
 const row = (page: Page, n: number) => page.locator(`[data-testid="message"][data-message-id="${id(n)}"]`);
 const apiCalls = async (page: Page, method: string, path: string) =>

@@ -1,7 +1,7 @@
 // The message menu, editing, deleting, the thread panel and the members panel, in the browser
 // against the fake native side.
 import type { Page } from "@playwright/test";
-import { cases, event, expect, ready, requests, test, type Native } from "./fixtures";
+import { cases, inChannel, event, expect, ready, requests, test, type Native } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const DM = "0190a1b2-1000-4000-8000-0000000000d1";
@@ -11,21 +11,7 @@ const M2 = "01973c5e-8b00-7000-8000-000000000002";
 const DM_IDS = ["01973c5e-8d00-7000-8000-000000000011", "01973c5e-8e00-7000-8000-000000000012"] as const;
 const newest = cases("list_messages", "newest page")[0]!.answer as Record<string, unknown>[];
 
-function native(extra: Native = {}): Native {
-  return {
-    ...extra,
-    answers: {
-      restore_session: cases("restore_session", "stored session"),
-      list_messages: cases("list_messages", "newest page"),
-      ...extra.answers,
-    },
-    defaults: { send_message: { ok: null }, send_typing: { ok: null }, ...extra.defaults },
-    routes: {
-      [`GET /channels/${GEN}/members`]: cases("api_call", "channel members as objects")[0]!,
-      ...extra.routes,
-    },
-  };
-}
+const native = (extra: Native = {}): Native => inChannel(null, { defaults: { send_message: { ok: null } } }, extra);
 
 const row = (page: Page, id: string) => page.locator(`[data-testid="message"][data-message-id="${id}"]`);
 const menu = (page: Page) => page.getByRole("menu");

@@ -92,6 +92,30 @@ export interface Native {
   afterSignIn?: [string, unknown][];
 }
 
+/**
+ * A signed-in user in the general channel with `messages` (the list's newest page by default),
+ * then `extra`, merged answer by answer, default by default and route by route.
+ */
+export function inChannel(messages: Record<string, unknown>[] | null, ...extra: Native[]): Native {
+  const first: Native = {
+    answers: {
+      restore_session: cases("restore_session", "stored session"),
+      list_messages: messages ? [{ answer: messages }] : cases("list_messages", "newest page"),
+    },
+    defaults: { send_typing: { ok: null } },
+    routes: {
+      "GET /channels/0190a1b2-1000-4000-8000-0000000000c1/members": cases("api_call", "channel members as objects")[0]!,
+    },
+  };
+  return [first, ...extra].reduce((a, b) => ({
+    ...a,
+    ...b,
+    answers: { ...a.answers, ...b.answers },
+    defaults: { ...a.defaults, ...b.defaults },
+    routes: { ...a.routes, ...b.routes },
+  }));
+}
+
 function config(native: Native): FakeConfig {
   return {
     answers: {

@@ -3,7 +3,7 @@
 // native side.
 import type { Page } from "@playwright/test";
 import { base64, docx, pdf } from "../documents";
-import { cases, expect, requests, test, type Native } from "./fixtures";
+import { cases, inChannel, expect, requests, test, type Native } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const DM = "0190a1b2-1000-4000-8000-0000000000d1";
@@ -22,21 +22,8 @@ function message(n: number, fields: Record<string, unknown>, mine = false): Reco
   return { ...base[mine ? 0 : 1], id: id(n), ...fields };
 }
 
-function native(messages: Record<string, unknown>[], extra: Native = {}): Native {
-  return {
-    ...extra,
-    answers: {
-      restore_session: cases("restore_session", "stored session"),
-      list_messages: [{ answer: messages }],
-      ...extra.answers,
-    },
-    defaults: { send_typing: { ok: null }, "opener|open_url": { ok: null }, ...extra.defaults },
-    routes: {
-      [`GET /channels/${GEN}/members`]: cases("api_call", "channel members as objects")[0]!,
-      ...extra.routes,
-    },
-  };
-}
+const native = (messages: Record<string, unknown>[], extra: Native = {}): Native =>
+  inChannel(messages, { defaults: { "opener|open_url": { ok: null } } }, extra);
 
 const row = (page: Page, n: number) => page.locator(`[data-testid="message"][data-message-id="${id(n)}"]`);
 const emit = (page: Page, event: string, payload: unknown) =>
