@@ -5,6 +5,8 @@ import { useStore } from "../store/store";
 import { sendFiles, sendPhotos, uploadLimit, type PhotoProgress, type SendTarget } from "./fileSend";
 import { decideMode, isInlineImage, photoBatches, type Mode, type Pending } from "./sending";
 import { fileSize } from "./preview";
+import { assistant } from "../assistant/store";
+import { fileKind } from "../assistant/fileQuestion";
 import { T } from "./texts";
 
 export interface Rights {
@@ -37,6 +39,9 @@ export function SendDialog({
   const title = T.sendFilesTitle(label, !!target.threadId);
   const limit = useStore(uploadLimit, (s) => s.bytes);
   const decision = decideMode({ files, uploadLimit: limit, ...rights });
+  const askable =
+    useStore(assistant, (s) => s.status.enabled) &&
+    files.some((f) => fileKind({ filename: f.name, size: f.size, content_type: f.content_type }) === "document");
   const [chosen, setChosen] = useState<Mode | null>(null);
   const mode = chosen && decision[chosen] ? chosen : decision.preferred;
   const [text, setText] = useState(draft);
@@ -101,7 +106,7 @@ export function SendDialog({
           {(
             [
               ["p2p", T.direct, T.directNote],
-              ["server", T.server, decision.serverNote ?? T.serverNote],
+              ["server", T.server, decision.serverNote ?? (askable ? T.serverAskable : T.serverNote)],
             ] as const
           ).map(([m, name, note]) => (
             <label key={m} className={mode === m ? "active" : undefined}>

@@ -99,6 +99,7 @@ export const T = {
   directUnavailable: "이 대화에서 직접 전송을 사용할 수 없습니다.",
   server: "서버 업로드",
   serverNote: "앱을 닫아도 상대방이 내려받을 수 있습니다.",
+  serverAskable: "업로드한 문서에 대해 AI에게 질문할 수 있습니다.",
   noUpload: "파일 업로드 권한이 없습니다.",
   directImages: "이미지는 서버에 올려 대화에 표시하고, 나머지 파일만 직접 전송합니다.",
   messageOptional: "메시지 (선택)",

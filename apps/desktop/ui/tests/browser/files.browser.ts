@@ -47,6 +47,7 @@ test("in a direct message a document goes directly by default, with the dialog's
   await expect(dialog.getByText("회의록.docx")).toBeVisible();
   await expect(dialog.getByRole("radio", { name: /직접 전송/ })).toBeChecked();
   await expect(dialog.getByText("상대방이 받을 때까지 앱을 열어 두세요.")).toBeVisible();
+  await expect(dialog.getByText("앱을 닫아도 상대방이 내려받을 수 있습니다.")).toBeVisible();
   await dialog.getByRole("textbox").fill("자료 공유합니다");
   await dialog.getByRole("button", { name: /^직접 보내기 · 1개, 20KB$/ }).click();
   await expect(dialog).toHaveCount(0);
@@ -61,6 +62,15 @@ test("in a direct message a document goes directly by default, with the dialog's
       alsoInChannel: false,
     },
   ]);
+});
+
+test("with the assistant available, the server card says a document can be asked about", async ({ open }) => {
+  const page = await open(native({ routes: { "GET /ai/status": cases("api_call", "assistant status")[0]! } }));
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dialog = page.getByRole("dialog", { name: "@박준호에 파일 보내기" });
+  await expect(dialog.getByText("업로드한 문서에 대해 AI에게 질문할 수 있습니다.")).toBeVisible();
+  await expect(dialog.getByText("앱을 닫아도 상대방이 내려받을 수 있습니다.")).toHaveCount(0);
 });
 
 test("choosing server upload in a direct message, and a channel that offers only the server", async ({ open }) => {
