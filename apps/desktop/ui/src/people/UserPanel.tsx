@@ -197,7 +197,7 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   return (
     <div className="qm-modal" role="dialog" aria-label={T.profileTitle}>
       <h2>{T.profileTitle}</h2>
-      <PhotoEditor handle={photo} onEditing={setEditingPhoto} />
+      <PhotoEditor handle={photo} current={before.avatar_url || null} onEditing={setEditingPhoto} />
       {input("display_name", T.displayName, 64)}
       {FIELDS.slice(0, 1).map(([k, l, m, h]) => input(k, l, m, h))}
       {placed ? (
@@ -236,7 +236,9 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
           onClick={() => {
             setBusy(true);
             const avatar = photo.current?.dataUrl() ?? null;
-            const next = { ...form, display_name: form.display_name.trim(), avatar_url: form.avatar_url.trim() };
+            // a deleted photo leaves no address
+            const url = photo.current?.removed() ? "" : form.avatar_url.trim();
+            const next = { ...form, display_name: form.display_name.trim(), avatar_url: url };
             // a photo being edited replaces the address
             const changes = changedFields(before, avatar ? { ...next, avatar_url: before.avatar_url } : next);
             saveProfile(avatar ? { ...changes, avatar } : changes)
@@ -254,17 +256,26 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   );
 }
 
-function PauseDialog({ onClose }: { onClose: () => void }) {
-  const [value, setValue] = useState("");
+/** A small dialog whose saving sends presence fields; `fields` refuses bad input with an error. */
+function PresenceDialog({
+  title,
+  fields,
+  ready = true,
+  onClose,
+  children,
+}: {
+  title: string;
+  fields: () => Record<string, unknown> | Error;
+  ready?: boolean;
+  onClose: () => void;
+  children: React.ReactNode;
+}) {
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   return (
-    <div className="qm-modal" role="dialog" aria-label={U.customTitle}>
-      <h2>{U.customTitle}</h2>
-      <label>
-        {U.until}
-        <input type="datetime-local" value={value} onChange={(e) => setValue(e.currentTarget.value)} />
-      </label>
+    <div className="qm-modal" role="dialog" aria-label={title}>
+      <h2>{title}</h2>
+      {children}
       {error && <p role="alert">{error}</p>}
       <footer>
         <button type="button" disabled={busy} onClick={onClose}>
@@ -273,15 +284,15 @@ function PauseDialog({ onClose }: { onClose: () => void }) {
         <button
           type="button"
           className="primary"
-          disabled={busy || !value}
+          disabled={busy || !ready}
           onClick={() => {
-            const t = new Date(value);
-            if (Number.isNaN(t.getTime()) || t.getTime() <= Date.now()) {
-              setError(U.pastTime);
+            const f = fields();
+            if (f instanceof Error) {
+              setError(f.message);
               return;
             }
             setBusy(true);
-            savePresence({ dnd_until: t.toISOString() })
+            savePresence(f)
               .then(onClose)
               .catch((e: unknown) => {
                 setError(errorText(e));
@@ -296,16 +307,33 @@ function PauseDialog({ onClose }: { onClose: () => void }) {
   );
 }
 
+function PauseDialog({ onClose }: { onClose: () => void }) {
+  const [value, setValue] = useState("");
+  const fields = () => {
+    const t = new Date(value).getTime();
+    return Number.isNaN(t) || t <= Date.now() ? new Error(U.pastTime) : { dnd_until: new Date(t).toISOString() };
+  };
+  return (
+    <PresenceDialog title={U.customTitle} fields={fields} ready={!!value} onClose={onClose}>
+      <label>
+        {U.until}
+        <input type="datetime-local" value={value} onChange={(e) => setValue(e.currentTarget.value)} />
+      </label>
+    </PresenceDialog>
+  );
+}
+
 function ScheduleDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   const current = scheduleOf(me);
   const [on, setOn] = useState(current !== null);
   const [start, setStart] = useState((current ?? DEFAULT_SCHEDULE).start);
   const [end, setEnd] = useState((current ?? DEFAULT_SCHEDULE).end);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const fields = () => {
+    const body = scheduleBody(on, start, end);
+    return body instanceof Error ? body : { dnd_schedule: body };
+  };
   return (
-    <div className="qm-modal" role="dialog" aria-label={U.scheduleTitle}>
-      <h2>{U.scheduleTitle}</h2>
+    <PresenceDialog title={U.scheduleTitle} fields={fields} onClose={onClose}>
       <label>
         <input type="checkbox" checked={on} onChange={(e) => setOn(e.currentTarget.checked)} />
         {U.scheduleOn}
@@ -318,34 +346,7 @@ function ScheduleDialog({ me, onClose }: { me: Member; onClose: () => void }) {
         {U.end}
         <input type="time" disabled={!on} value={end} onChange={(e) => setEnd(e.currentTarget.value)} />
       </label>
-      {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={onClose}>
-          {T.cancel}
-        </button>
-        <button
-          type="button"
-          className="primary"
-          disabled={busy}
-          onClick={() => {
-            const body = scheduleBody(on, start, end);
-            if (body instanceof Error) {
-              setError(body.message);
-              return;
-            }
-            setBusy(true);
-            savePresence({ dnd_schedule: body })
-              .then(onClose)
-              .catch((e: unknown) => {
-                setError(errorText(e));
-                setBusy(false);
-              });
-          }}
-        >
-          {T.save}
-        </button>
-      </footer>
-    </div>
+    </PresenceDialog>
   );
 }
 

@@ -122,6 +122,9 @@ export const PHOTO = {
   rotate: "90° 회전",
   reset: "위치 초기화",
   cancel: "변경 취소",
+  edit: "사진 편집",
+  remove: "사진 삭제",
+  removed: "저장하면 사진이 삭제됩니다.",
 } as const;
 
 export const MCP = {

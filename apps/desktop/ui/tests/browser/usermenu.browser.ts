@@ -122,3 +122,31 @@ test("the profile panel links sanitised contacts through the opener and leaves a
     { url: "mailto:minji@example.com" },
   ]);
 });
+
+test("the photo in use is reopened for cropping, or deleted on saving", async ({ open }) => {
+  const dot =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+  const withPhoto = { ...me, user: { ...me.user, avatar_url: dot } };
+  const page = await open({ ...base, routes: { "PATCH /users/@me/profile": [{ answer: withPhoto }, { answer: me }] } });
+  await expect(page.getByTestId("user-presence")).toHaveText("활성");
+  await emit(page, "gateway://event", { t: "member_upsert", d: withPhoto });
+
+  await (await menuItem(page, "프로필 편집…")).click();
+  const dialog = page.getByRole("dialog", { name: "프로필 편집" });
+  await dialog.getByRole("button", { name: "사진 편집" }).click();
+  await expect(dialog.getByTestId("photo-crop")).toBeVisible();
+  await expect(dialog.getByLabel("프로필 사진 URL")).toHaveCount(0);
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog).toHaveCount(0);
+
+  await (await menuItem(page, "프로필 편집…")).click();
+  await dialog.getByRole("button", { name: "사진 삭제" }).click();
+  await expect(dialog.getByRole("status")).toContainText("저장하면 사진이 삭제됩니다.");
+  await dialog.getByRole("button", { name: "저장" }).click();
+  await expect(dialog).toHaveCount(0);
+
+  const sent = (await requests(page, "api_call")).filter((a) => a.path === "/users/@me/profile");
+  expect(String((sent[0]!.body as { avatar?: string }).avatar)).toMatch(/^data:image\/jpeg;base64,/);
+  expect(sent[0]!.body).not.toHaveProperty("avatar_url");
+  expect(sent[1]!.body).toEqual({ avatar_url: "" });
+});
