@@ -10,6 +10,7 @@ import { showToast } from "../shell/toast";
 import { unitPath } from "./org";
 import { PROFILE as T } from "./texts";
 import { deviceLine, localTime, mailHref, paused, telHref } from "./userMenu";
+import "./profile.css";
 
 const shown = createStore<{ userId: string | null }>({ userId: null });
 
@@ -101,7 +102,12 @@ function Profile({ m }: { m: Member }) {
   const status = [p.status?.emoji, p.status?.text].filter(Boolean).join(" ");
   const device = m.online && !m.is_disabled ? deviceLine(devices) : "";
   return (
-    <aside className="qm-panel" data-panel="profile" aria-label={m.user.display_name} data-user-id={m.user.id}>
+    <aside
+      className="qm-panel qm-profile"
+      data-panel="profile"
+      aria-label={m.user.display_name}
+      data-user-id={m.user.id}
+    >
       <header>
         {m.user.avatar_url && <img src={m.user.avatar_url} alt="" width={64} height={64} />}
         <h2>{m.user.display_name}</h2>
