@@ -13,17 +13,33 @@ import {
 } from "./crop";
 import { PHOTO as T } from "./texts";
 
+/** Loads the photo in use; without the host's consent to share it, it cannot be cropped and fails. */
+function imageAt(src: string): Promise<HTMLImageElement> {
+  return new Promise((resolve, reject) => {
+    const img = new Image();
+    img.crossOrigin = "anonymous";
+    img.onload = () => resolve(img);
+    img.onerror = () => reject(new Error("unreadable photo"));
+    img.src = src;
+  });
+}
+
 export interface PhotoHandle {
   /** the square as a JPEG data address, or null when no photo was chosen */
   dataUrl: () => string | null;
+  /** whether the current photo is to be deleted on saving */
+  removed: () => boolean;
 }
 
 /** Chooses and crops a photo; the owner reads the result through `handle` when saving. */
 export function PhotoEditor({
   handle,
+  current,
   onEditing,
 }: {
   handle: React.RefObject<PhotoHandle | null>;
+  /** the address of the photo in use, which "사진 편집" reopens */
+  current?: string | null;
   /** Told whether a photo is being edited. */
   onEditing?: (editing: boolean) => void;
 }) {
@@ -32,18 +48,33 @@ export function PhotoEditor({
   const [crop, setCrop] = useState<Crop>(INITIAL_CROP);
   const [error, setError] = useState<string | null>(null);
   const [loading, setLoading] = useState(false);
+  const [removed, setRemoved] = useState(false);
   const drag = useRef<{ x: number; y: number; crop: Crop } | null>(null);
 
   useEffect(() => {
     const ctx = canvas.current?.getContext("2d");
     if (img && ctx) drawCrop(ctx, img, img.width, img.height, crop);
   }, [img, crop]);
-  useEffect(() => onEditing?.(img !== null), [img, onEditing]);
+  useEffect(() => onEditing?.(img !== null || removed), [img, removed, onEditing]);
   useEffect(() => {
     handle.current = {
       dataUrl: () => (img && canvas.current ? canvas.current.toDataURL("image/jpeg", JPEG_QUALITY) : null),
+      removed: () => removed,
     };
-  }, [handle, img]);
+  }, [handle, img, removed]);
+
+  const open = (source: Promise<ImageBitmapSource>) => {
+    setLoading(true);
+    source
+      .then((b) => createImageBitmap(b))
+      .then((b) => {
+        setImg(b);
+        setCrop(INITIAL_CROP);
+        setRemoved(false);
+      })
+      .catch(() => setError(T.cannotOpen))
+      .finally(() => setLoading(false));
+  };
 
   const set = (c: Crop) => img && setCrop(clampCrop(img.width, img.height, c));
   return (
@@ -61,17 +92,35 @@ export function PhotoEditor({
             const why = photoError(f);
             setError(why);
             if (why) return;
-            setLoading(true);
-            createImageBitmap(f)
-              .then((b) => {
-                setImg(b);
-                setCrop(INITIAL_CROP);
-              })
-              .catch(() => setError(T.cannotOpen))
-              .finally(() => setLoading(false));
+            open(Promise.resolve(f));
           }}
         />
       </label>
+      {current && !img && !removed && (
+        <>
+          <button
+            type="button"
+            disabled={loading}
+            onClick={() => {
+              setError(null);
+              open(imageAt(current));
+            }}
+          >
+            {T.edit}
+          </button>
+          <button type="button" onClick={() => setRemoved(true)}>
+            {T.remove}
+          </button>
+        </>
+      )}
+      {removed && (
+        <p className="qm-hint" role="status">
+          {T.removed}{" "}
+          <button type="button" onClick={() => setRemoved(false)}>
+            {T.cancel}
+          </button>
+        </p>
+      )}
       <span className="qm-hint">{T.hint}</span>
       {error && <p role="alert">{error}</p>}
       {img && (

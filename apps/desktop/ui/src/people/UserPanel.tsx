@@ -1,11 +1,28 @@
-import { useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { PhotoEditor, type PhotoHandle } from "./PhotoEditor";
 import { useStore } from "../store/store";
-import { myPermissions, workspace } from "../store/workspace";
+import { myPermissions, presenceOf, workspace } from "../store/workspace";
+import { commands } from "../contract/commands";
+import { errorText } from "../contract/errors";
+import { showToast } from "../shell/toast";
+import { signOut } from "../shell/session";
+import { AUTO_KEY, checkUpdate, loadBuild, updates } from "../store/updates";
+import { openMediaSettings } from "../voice/MediaSettings";
+import { openAdmin } from "../admin/AdminDialog";
+import { adminTabs } from "../admin/gates";
+import { ProfileHost, openProfile } from "./ProfilePanel";
+import {
+  DEFAULT_SCHEDULE,
+  PAUSE_PRESETS,
+  panelPresence,
+  pauseUntil,
+  paused,
+  scheduleBody,
+  scheduleOf,
+} from "./userMenu";
 import { has } from "../model/permissions";
 import { McpDialog } from "./McpDialog";
 import type { Member } from "../model/types";
-import { errorText } from "../work/nav";
 import { unitPath } from "./org";
 import {
   changedFields,
@@ -14,13 +31,15 @@ import {
   PRESETS,
   saveProfile,
   pageTimeZone,
+  savePresence,
   saveStatus,
+  saveVisibility,
+  TRANSFER_SETTINGS_EVENT,
   timeZones,
   statusAction,
   type Expiry,
 } from "./status";
-import { ME as T, MCP } from "./texts";
-import { Menu } from "../work/Menu";
+import { ME as T, MCP, USER_MENU as U } from "./texts";
 
 function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   const had = !!(me.profile.status?.text || me.profile.status?.emoji);
@@ -178,7 +197,7 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   return (
     <div className="qm-modal" role="dialog" aria-label={T.profileTitle}>
       <h2>{T.profileTitle}</h2>
-      <PhotoEditor handle={photo} onEditing={setEditingPhoto} />
+      <PhotoEditor handle={photo} current={before.avatar_url || null} onEditing={setEditingPhoto} />
       {input("display_name", T.displayName, 64)}
       {FIELDS.slice(0, 1).map(([k, l, m, h]) => input(k, l, m, h))}
       {placed ? (
@@ -217,7 +236,9 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
           onClick={() => {
             setBusy(true);
             const avatar = photo.current?.dataUrl() ?? null;
-            const next = { ...form, display_name: form.display_name.trim(), avatar_url: form.avatar_url.trim() };
+            // a deleted photo leaves no address
+            const url = photo.current?.removed() ? "" : form.avatar_url.trim();
+            const next = { ...form, display_name: form.display_name.trim(), avatar_url: url };
             // a photo being edited replaces the address
             const changes = changedFields(before, avatar ? { ...next, avatar_url: before.avatar_url } : next);
             saveProfile(avatar ? { ...changes, avatar } : changes)
@@ -235,38 +256,245 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   );
 }
 
-/** The user panel at the foot of the sidebar: the status and profile entries of the user menu. */
+/** A small dialog whose saving sends presence fields; `fields` refuses bad input with an error. */
+function PresenceDialog({
+  title,
+  fields,
+  ready = true,
+  onClose,
+  children,
+}: {
+  title: string;
+  fields: () => Record<string, unknown> | Error;
+  ready?: boolean;
+  onClose: () => void;
+  children: React.ReactNode;
+}) {
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  return (
+    <div className="qm-modal" role="dialog" aria-label={title}>
+      <h2>{title}</h2>
+      {children}
+      {error && <p role="alert">{error}</p>}
+      <footer>
+        <button type="button" disabled={busy} onClick={onClose}>
+          {T.cancel}
+        </button>
+        <button
+          type="button"
+          className="primary"
+          disabled={busy || !ready}
+          onClick={() => {
+            const f = fields();
+            if (f instanceof Error) {
+              setError(f.message);
+              return;
+            }
+            setBusy(true);
+            savePresence(f)
+              .then(onClose)
+              .catch((e: unknown) => {
+                setError(errorText(e));
+                setBusy(false);
+              });
+          }}
+        >
+          {T.save}
+        </button>
+      </footer>
+    </div>
+  );
+}
+
+function PauseDialog({ onClose }: { onClose: () => void }) {
+  const [value, setValue] = useState("");
+  const fields = () => {
+    const t = new Date(value).getTime();
+    return Number.isNaN(t) || t <= Date.now() ? new Error(U.pastTime) : { dnd_until: new Date(t).toISOString() };
+  };
+  return (
+    <PresenceDialog title={U.customTitle} fields={fields} ready={!!value} onClose={onClose}>
+      <label>
+        {U.until}
+        <input type="datetime-local" value={value} onChange={(e) => setValue(e.currentTarget.value)} />
+      </label>
+    </PresenceDialog>
+  );
+}
+
+function ScheduleDialog({ me, onClose }: { me: Member; onClose: () => void }) {
+  const current = scheduleOf(me);
+  const [on, setOn] = useState(current !== null);
+  const [start, setStart] = useState((current ?? DEFAULT_SCHEDULE).start);
+  const [end, setEnd] = useState((current ?? DEFAULT_SCHEDULE).end);
+  const fields = () => {
+    const body = scheduleBody(on, start, end);
+    return body instanceof Error ? body : { dnd_schedule: body };
+  };
+  return (
+    <PresenceDialog title={U.scheduleTitle} fields={fields} onClose={onClose}>
+      <label>
+        <input type="checkbox" checked={on} onChange={(e) => setOn(e.currentTarget.checked)} />
+        {U.scheduleOn}
+      </label>
+      <label>
+        {U.start}
+        <input type="time" disabled={!on} value={start} onChange={(e) => setStart(e.currentTarget.value)} />
+      </label>
+      <label>
+        {U.end}
+        <input type="time" disabled={!on} value={end} onChange={(e) => setEnd(e.currentTarget.value)} />
+      </label>
+    </PresenceDialog>
+  );
+}
+
+interface Item {
+  label: string;
+  /** absent for a heading */
+  run?: () => unknown;
+  shown?: boolean;
+  disabled?: boolean;
+  checked?: boolean;
+}
+
+/** Runs a menu action; a failure is told in the toast line. */
+const act = (run: () => unknown) => () => {
+  Promise.resolve()
+    .then(run)
+    .catch((e: unknown) => showToast({ text: errorText(e) }));
+};
+
+function setAutomatic(on: boolean): void {
+  updates.set({ automatic: on });
+  try {
+    localStorage.setItem(AUTO_KEY, on ? "on" : "off");
+  } catch {
+    // the choice then lasts for this run only
+  }
+}
+
+async function checkForUpdate(version: string): Promise<void> {
+  const found = await checkUpdate(true);
+  const error = updates.get().error;
+  if (error) showToast({ text: error });
+  else if (!found) showToast({ text: U.upToDate(version) });
+}
+
+type Dialog = "status" | "profile" | "mcp" | "pause" | "schedule";
+
+/** The user panel at the foot of the sidebar and the user menu it opens. */
 export function UserPanel() {
   const me = useStore(workspace, (s) => (s.me ? s.members[s.me.user.id] : undefined));
+  const invisible = useStore(workspace, (s) => !!s.me?.invisible);
+  const perms = useStore(workspace, myPermissions);
+  const automatic = useStore(updates, (s) => s.automatic);
+  const version = useStore(updates, (s) => s.build?.version ?? "");
   const [menu, setMenu] = useState(false);
-  const mcp = useStore(workspace, (s) => has(myPermissions(s), "USE_MCP"));
-  const [dialog, setDialog] = useState<"status" | "profile" | "mcp" | null>(null);
+  const [dialog, setDialog] = useState<Dialog | null>(null);
+  useEffect(() => void loadBuild(), []);
   if (!me) return null;
+  const now = Date.now();
   const status = me.profile.status;
   const hasStatus = !!(status?.text || status?.emoji);
+  const isPaused = paused(me, now);
+  const schedule = scheduleOf(me);
+  const items: Item[] = [
+    { label: T.statusTitle },
+    { label: hasStatus ? T.changeStatus : T.setStatus, run: () => setDialog("status") },
+    { label: T.clearStatus, run: () => saveStatus({ kind: "clear" }), shown: hasStatus },
+    {
+      label: invisible ? U.appearOnline : U.appearOffline,
+      run: () => saveVisibility(!invisible),
+      shown: has(perms, "APPEAR_OFFLINE") || invisible,
+    },
+    {
+      label: me.profile.away ? U.setActive : U.setAway,
+      run: () => savePresence({ away: !me.profile.away }),
+      disabled: invisible,
+    },
+    { label: U.notifications, run: () => commands.open_notification_settings() },
+    { label: U.pause },
+    ...PAUSE_PRESETS.map(([p, label]) => ({
+      label,
+      run: () => savePresence({ dnd_until: pauseUntil(p, new Date()) }),
+    })),
+    { label: U.resume, run: () => savePresence({ dnd_until: null }), shown: isPaused },
+    { label: U.custom, run: () => setDialog("pause") },
+    {
+      label: schedule ? U.scheduleNamed(schedule.start, schedule.end) : U.schedule,
+      run: () => setDialog("schedule"),
+    },
+    { label: U.viewProfile, run: () => openProfile(me.user.id) },
+    { label: U.consent, run: () => window.dispatchEvent(new Event(TRANSFER_SETTINGS_EVENT)) },
+    { label: MCP.menu, run: () => setDialog("mcp"), shown: has(perms, "USE_MCP") },
+    { label: T.editProfile, run: () => setDialog("profile") },
+    { label: U.media, run: openMediaSettings },
+    { label: U.admin, run: () => openAdmin(), shown: adminTabs(perms).length > 0 },
+    { label: U.autoUpdate, run: () => setAutomatic(!automatic), checked: automatic },
+    { label: U.checkUpdate(version), run: () => checkForUpdate(version) },
+    { label: U.signOut, run: signOut },
+  ];
   return (
     <div className="qm-user-panel">
-      <button type="button" data-testid="user-panel" aria-expanded={menu} onClick={() => setMenu(!menu)}>
-        {status?.emoji ?? ""} {status?.text ?? ""}
+      <button
+        type="button"
+        data-testid="user-panel"
+        aria-haspopup="menu"
+        aria-expanded={menu}
+        onClick={() => setMenu(!menu)}
+      >
+        <span className="qm-avatar" data-presence={presenceOf(me, now) ?? undefined}>
+          {me.user.avatar_url ? (
+            <img src={me.user.avatar_url} alt="" width={28} height={28} />
+          ) : (
+            me.user.display_name[0]
+          )}
+        </span>
+        <span className="qm-user-name">{me.user.display_name}</span>
+        <span className="qm-hint" data-testid="user-presence">
+          {panelPresence(me, invisible, now)}
+        </span>
+        <span>
+          {status?.emoji ?? ""} {status?.text ?? ""}
+        </span>
       </button>
       {menu && (
-        <Menu
-          close={() => setMenu(false)}
-          items={[
-            { label: hasStatus ? T.changeStatus : T.setStatus, run: () => setDialog("status") },
-            {
-              label: T.clearStatus,
-              run: () => void saveStatus({ kind: "clear" }).catch(() => undefined),
-              shown: hasStatus,
-            },
-            { label: MCP.menu, run: () => setDialog("mcp"), shown: mcp },
-            { label: T.editProfile, run: () => setDialog("profile") },
-          ]}
-        />
+        <ul role="menu" className="qm-menu" onKeyDown={(e) => e.key === "Escape" && setMenu(false)}>
+          {items
+            .filter((i) => i.shown !== false)
+            .map(({ label, run, disabled, checked }) =>
+              run ? (
+                <li key={label} role="none">
+                  <button
+                    type="button"
+                    role={checked === undefined ? "menuitem" : "menuitemcheckbox"}
+                    aria-checked={checked}
+                    disabled={disabled}
+                    onClick={() => {
+                      setMenu(false);
+                      act(run)();
+                    }}
+                  >
+                    {checked && "✓ "}
+                    {label}
+                  </button>
+                </li>
+              ) : (
+                <li key={label} role="presentation" className="qm-hint">
+                  {label}
+                </li>
+              ),
+            )}
+        </ul>
       )}
       {dialog === "status" && <StatusDialog me={me} onClose={() => setDialog(null)} />}
       {dialog === "profile" && <ProfileDialog me={me} onClose={() => setDialog(null)} />}
       {dialog === "mcp" && <McpDialog me={me} onClose={() => setDialog(null)} />}
+      {dialog === "pause" && <PauseDialog onClose={() => setDialog(null)} />}
+      {dialog === "schedule" && <ScheduleDialog me={me} onClose={() => setDialog(null)} />}
+      <ProfileHost />
     </div>
   );
 }

@@ -109,3 +109,19 @@ export function timeZones(): string[] {
 }
 
 export const pageTimeZone = () => Intl.DateTimeFormat().resolvedOptions().timeZone || "Asia/Seoul";
+
+/** Changes the user's away flag, pause end or daily schedule; the answer is the member record. */
+export async function savePresence(fields: Record<string, unknown>): Promise<void> {
+  applyMember(await api<Member>("PATCH", "/users/@me/presence", { body: fields }));
+}
+
+/** Shows or hides the user's presence on every device. */
+export async function saveVisibility(invisible: boolean): Promise<void> {
+  applyMember(await api<Member | null>("PUT", "/users/@me/visibility", { body: { invisible } }));
+  const me = workspace.get().me;
+  // the server's own record follows as an update; until then the panel shows the choice
+  if (me) applyEvent({ t: "me_update", d: { ...me, invisible } });
+}
+
+/** The page-wide event on which the consent record is loaded again and its dialog shown. */
+export const TRANSFER_SETTINGS_EVENT = "vq-transfer-settings";

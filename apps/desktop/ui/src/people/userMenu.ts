@@ -1,0 +1,110 @@
+// What the user menu and the profile panel compute: pause ends, the panel's presence line,
+// the do-not-disturb schedule, device kinds and the contact links.
+import type { ClientDevice, Member } from "../model/types";
+import { presenceOf } from "../store/workspace";
+import { PROFILE, USER_MENU as T } from "./texts";
+
+export type PausePreset = "30m" | "1h" | "2h" | "tomorrow" | "nextWeek";
+
+export const PAUSE_PRESETS: [PausePreset, string][] = [
+  ["30m", "30분"],
+  ["1h", "1시간"],
+  ["2h", "2시간"],
+  ["tomorrow", "내일까지"],
+  ["nextWeek", "다음 주까지"],
+];
+
+/** The local start of a working morning (09:00) that ends "until tomorrow" and "until next week". */
+const MORNING = 9;
+
+/** When a pause chosen at `now` ends: after a span, tomorrow 09:00, or next Monday 09:00. */
+export function pauseUntil(p: PausePreset, now: Date): string {
+  const minutes = { "30m": 30, "1h": 60, "2h": 120 } as Record<PausePreset, number | undefined>;
+  const span = minutes[p];
+  if (span !== undefined) return new Date(now.getTime() + span * 60_000).toISOString();
+  const d = new Date(now);
+  // Monday is day 1; from a Monday "next week" is seven days on
+  const days = p === "tomorrow" ? 1 : (8 - d.getDay()) % 7 || 7;
+  d.setDate(d.getDate() + days);
+  d.setHours(MORNING, 0, 0, 0);
+  return d.toISOString();
+}
+
+/** Whether the do-not-disturb end time lies in the future. */
+export const paused = (m: Member, now: number): boolean => {
+  const t = m.profile.dnd_until ? Date.parse(m.profile.dnd_until) : NaN;
+  return !Number.isNaN(t) && t > now;
+};
+
+/** The user panel's presence line. */
+export function panelPresence(m: Member, invisible: boolean, now: number): string {
+  if (invisible) return T.invisible;
+  if (paused(m, now)) return T.paused;
+  const p = presenceOf(m, now);
+  return p === "offline" ? T.offline : p === "away" ? T.away : T.active;
+}
+
+export interface DndSchedule {
+  start: string;
+  end: string;
+}
+
+const HHMM = /^([01]\d|2[0-3]):[0-5]\d$/;
+
+/** The profile's daily schedule when it names two valid, different times. */
+export function scheduleOf(m: Member): DndSchedule | null {
+  const s = m.profile.dnd_schedule as { start?: unknown; end?: unknown } | null | undefined;
+  if (typeof s?.start !== "string" || typeof s.end !== "string") return null;
+  return HHMM.test(s.start) && HHMM.test(s.end) && s.start !== s.end ? { start: s.start, end: s.end } : null;
+}
+
+export const DEFAULT_SCHEDULE: DndSchedule = { start: "22:00", end: "08:00" };
+
+/** What saving the schedule dialog sends: null when switched off; a bad time is refused. */
+export function scheduleBody(on: boolean, start: string, end: string): DndSchedule | null | Error {
+  if (!on) return null;
+  if (!HHMM.test(start) || !HHMM.test(end) || start === end) return new Error("시작과 종료 시각을 다르게 입력하세요.");
+  return { start, end };
+}
+
+/** The connected device kinds as the profile names them; mobile first, marked, among several. */
+export function deviceLine(devices: readonly ClientDevice[] | undefined): string {
+  const names: Partial<Record<ClientDevice, string>> = { desktop: "PC 앱", web: "웹", mobile: "모바일" };
+  const kinds = [...new Set(devices ?? [])].filter((d) => names[d]);
+  if (kinds.length > 1 && kinds.includes("mobile"))
+    return ["모바일" + PROFILE.preferred, ...kinds.filter((d) => d !== "mobile").map((d) => names[d])].join(" · ");
+  return kinds.map((d) => names[d]).join(" · ");
+}
+
+/** A "tel:" address from a phone number: digits, a leading "+", and nothing else. */
+export function telHref(phone: unknown): string | null {
+  if (typeof phone !== "string") return null;
+  const t = phone.trim();
+  const digits = t.replace(/[^\d]/g, "");
+  if (!digits || /[^\d+\-(). ]/.test(t)) return null;
+  return "tel:" + (t.startsWith("+") ? "+" : "") + digits;
+}
+
+const MAIL = /^[^\s@<>()[\]\\,;:"]+@[^\s@<>()[\]\\,;:"]+\.[^\s@<>()[\]\\,;:"]+$/;
+
+/** A "mailto:" address from one plain mail address; anything else (headers, lists) gives none. */
+export function mailHref(mail: unknown): string | null {
+  if (typeof mail !== "string") return null;
+  const t = mail.trim();
+  return MAIL.test(t) && !/[?&#%]/.test(t) ? "mailto:" + t : null;
+}
+
+/** The time of day in a zone as "HH:MM", or null for a zone the page does not know. */
+export function localTime(zone: unknown, now: Date): string | null {
+  if (typeof zone !== "string" || !zone) return null;
+  try {
+    return new Intl.DateTimeFormat("ko-KR", {
+      timeZone: zone,
+      hour: "2-digit",
+      minute: "2-digit",
+      hour12: false,
+    }).format(now);
+  } catch {
+    return null;
+  }
+}
