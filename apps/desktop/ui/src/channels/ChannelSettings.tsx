@@ -7,6 +7,7 @@ import type { PermissionOverwrite, Webhook } from "../model/types";
 import { errorText } from "../work/nav";
 import { bitsOf, choiceOf, wireBits, withChoice, type Bits, type Choice } from "./overwrites";
 import { SETTINGS as T } from "./texts";
+import { OutgoingWebhooks } from "./OutgoingWebhooks";
 
 type Tab = "general" | "permissions" | "webhooks";
 
@@ -288,6 +289,7 @@ function Webhooks({ channelId }: { channelId: string }) {
         ))}
       </ul>
       {note && <p role="status">{note}</p>}
+      <OutgoingWebhooks channelId={channelId} />
     </div>
   );
 }

@@ -122,3 +122,29 @@ export const MANAGER = {
   saved: "자동 정리 설정을 저장했습니다.",
   close: "닫기",
 } as const;
+
+export const OUTGOING = {
+  title: "대화 보내기",
+  intro:
+    "등록 후 이 채널의 새 메시지와 스레드 답글을 HTTPS로 자동 전송합니다. 봇과 수신 웹훅의 메시지, 첨부파일, 수정·삭제 내역은 보내지 않습니다.",
+  name: "웹훅 이름",
+  namePlaceholder: "예: 고객 문의 접수",
+  url: "받을 서버의 HTTPS 주소",
+  consent: "이 주소로 채널명, 작성자, 메시지 본문과 ID를 보내는 데 동의합니다.",
+  announced: "등록·삭제 시 채널에 서버 주소(도메인)가 공지됩니다.",
+  start: "자동 전송 시작",
+  secretOnce: "요청 검증용 서명 키입니다. 지금만 표시되니 안전한 곳에 보관하세요.",
+  secretLabel: "서명 키",
+  listTitle: "등록한 웹훅",
+  refresh: "새로고침",
+  registered: (origin: string, date: string) => `${origin} · ${date} 등록`,
+  lastSent: (time: string, result: string) => `최근 전송 · ${time} · ${result}`,
+  neverSent: "아직 전송 기록이 없습니다.",
+  test: "테스트 전송",
+  testHint: "대화 내용 없이 테스트 이벤트만 보냅니다.",
+  testResult: (result: string) => `테스트 ${result}`,
+  testSent: "전송함",
+  remove: "삭제",
+  confirmRemove: "전송 중단 및 삭제",
+  none: "자동 전송 중인 웹훅이 없습니다.",
+} as const;

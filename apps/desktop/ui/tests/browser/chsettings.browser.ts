@@ -1,0 +1,103 @@
+// The channel settings' integration and outgoing-webhook tabs, in the browser.
+import type { Page } from "@playwright/test";
+import { asManager, expect, requests, test } from "./fixtures";
+
+const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
+const HOOK = "0190a1b2-5000-4000-8000-0000000000e1";
+const OLD = "0190a1b2-5000-4000-8000-0000000000e2";
+const SECRET = "whsec_7f3a9c1e5b2d8046";
+
+const base = asManager();
+
+async function openSettings(page: Page) {
+  await page.locator('[data-testid="section-menu"][data-section="channels"]').click();
+  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+}
+
+/** Whether a text appears in the page, either storage, or anything written to the console. */
+async function leaked(page: Page, logged: string[], text: string): Promise<boolean> {
+  const inPage = await page.evaluate((t) => {
+    const stored = [localStorage, sessionStorage].flatMap((s) => Object.keys(s).map((k) => k + (s.getItem(k) ?? "")));
+    return document.documentElement.outerHTML.includes(t) || stored.some((v) => v.includes(t));
+  }, text);
+  return inPage || logged.some((l) => l.includes(text));
+}
+
+test("an outgoing webhook needs an https address and consent, shows its signing key once, tests and deletes", async ({
+  open,
+}) => {
+  const root = `/channels/${GEN}/outgoing-webhooks`;
+  const page = await open({
+    ...base,
+    answers: { ...base.answers, list_webhooks: [{ answer: [] }] },
+    routes: {
+      [`GET ${root}`]: {
+        answer: [
+          {
+            id: OLD,
+            name: "배치",
+            url: "https://batch.example.com/in?k=1",
+            created_at: "2026-12-01T09:00:00Z",
+            last_sent_at: "2026-12-30T10:15:00Z",
+            last_result: "200",
+          },
+        ],
+      },
+      [`POST ${root}`]: {
+        answer: {
+          id: HOOK,
+          name: "문의",
+          url: "https://hooks.example.com/qm",
+          created_at: "2026-12-31T08:00:00Z",
+          secret: SECRET,
+        },
+      },
+      [`POST ${root}/${HOOK}/test`]: { answer: { result: "200 OK" } },
+      [`DELETE ${root}/${OLD}`]: { answer: null },
+    },
+  });
+  const logged: string[] = [];
+  page.on("console", (m) => logged.push(m.text()));
+  await openSettings(page);
+  await page.getByRole("dialog").getByRole("tab", { name: "웹훅" }).click();
+  const out = page.getByRole("region", { name: "대화 보내기" });
+  const old = out.getByRole("listitem", { name: "배치" });
+  await expect(old).toContainText("https://batch.example.com · 2026-12-01 등록");
+  await expect(old).toContainText("최근 전송 · 2026-12-30 10:15 · 200");
+
+  const start = out.getByRole("button", { name: "자동 전송 시작" });
+  await out.getByLabel("웹훅 이름").fill("문의");
+  await out.getByLabel("받을 서버의 HTTPS 주소").fill("http://hooks.example.com/qm");
+  await out.getByRole("checkbox").check();
+  await expect(start).toBeDisabled();
+  // a new address clears the consent given for the old one
+  await out.getByLabel("받을 서버의 HTTPS 주소").fill("https://hooks.example.com/qm");
+  await expect(out.getByRole("checkbox")).not.toBeChecked();
+  await expect(start).toBeDisabled();
+  await out.getByRole("checkbox").check();
+  await start.click();
+  await expect(out.getByText("요청 검증용 서명 키입니다. 지금만 표시되니 안전한 곳에 보관하세요.")).toBeVisible();
+  await expect(out.getByRole("textbox", { name: "서명 키" })).toHaveValue(SECRET);
+  const fresh = out.getByRole("listitem", { name: "문의" });
+  await expect(fresh).toContainText("아직 전송 기록이 없습니다.");
+
+  await fresh.getByRole("button", { name: "테스트 전송" }).click();
+  await expect(fresh.getByRole("status")).toHaveText("테스트 200 OK");
+  await old.getByRole("button", { name: "삭제" }).click();
+  await old.getByRole("button", { name: "전송 중단 및 삭제" }).click();
+  await expect(old).toHaveCount(0);
+
+  const calls = (await requests(page, "api_call")).filter((a) => String(a.path).startsWith(root));
+  expect(calls.map((a) => [a.method, a.path, a.body])).toEqual([
+    ["GET", root, null],
+    ["POST", root, { name: "문의", url: "https://hooks.example.com/qm" }],
+    ["POST", `${root}/${HOOK}/test`, null],
+    ["DELETE", `${root}/${OLD}`, null],
+  ]);
+
+  await page.getByRole("dialog").getByRole("button", { name: "닫기" }).click();
+  await openSettings(page);
+  await page.getByRole("dialog").getByRole("tab", { name: "웹훅" }).click();
+  await expect(page.getByRole("region", { name: "대화 보내기" }).getByRole("listitem").first()).toBeVisible();
+  expect(await leaked(page, logged, SECRET)).toBe(false);
+});

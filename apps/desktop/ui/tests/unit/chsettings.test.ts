@@ -1,0 +1,43 @@
+import { describe, expect, it } from "vitest";
+import { formProblem, readHook } from "../../src/channels/outgoing";
+
+describe("outgoing webhook form", () => {
+  const ok = "https://hooks.example.com/qm";
+  it.each([
+    ["a filled https form", "문의", ok, true, null],
+    ["no name", "  ", ok, true, "웹훅 이름을 입력하세요."],
+    ["a name of 65 characters", "가".repeat(65), ok, true, "웹훅 이름은 64자까지입니다."],
+    ["plain http", "문의", "http://hooks.example.com/qm", true, "HTTPS 주소를 입력하세요."],
+    ["no scheme", "문의", "hooks.example.com/qm", true, "HTTPS 주소를 입력하세요."],
+    ["an address over 4,096 characters", "문의", `${ok}/${"a".repeat(4096)}`, true, "주소는 4096자까지입니다."],
+    ["no consent", "문의", ok, false, "전송 동의가 필요합니다."],
+  ])("%s", (_what, name, url, consent, problem) => {
+    expect(formProblem(name, url, consent)).toBe(problem);
+  });
+});
+
+describe("outgoing webhook records", () => {
+  it("keeps the signing secret out of the listed record and shows only the address's origin", () => {
+    const read = readHook({
+      id: "h1",
+      name: "문의",
+      url: "https://hooks.example.com:8443/qm?token=abc",
+      created_at: "2026-12-31T08:00:00Z",
+      secret: "whsec_1",
+    });
+    expect(read?.secret).toBe("whsec_1");
+    expect(read?.hook).toEqual({
+      id: "h1",
+      name: "문의",
+      origin: "https://hooks.example.com:8443",
+      created_at: "2026-12-31T08:00:00Z",
+      last_sent_at: null,
+      last_result: null,
+    });
+    expect(JSON.stringify(read?.hook)).not.toContain("whsec_1");
+  });
+
+  it.each([null, "x", {}, { id: "" }])("drops a record without an id: %j", (raw) => {
+    expect(readHook(raw)).toBeNull();
+  });
+});
