@@ -8,8 +8,10 @@ import { errorText } from "../work/nav";
 import { bitsOf, choiceOf, wireBits, withChoice, type Bits, type Choice } from "./overwrites";
 import { SETTINGS as T } from "./texts";
 import { OutgoingWebhooks } from "./OutgoingWebhooks";
+import { Integrations } from "./Integrations";
+import { INTEGRATIONS } from "./texts";
 
-type Tab = "general" | "permissions" | "webhooks";
+type Tab = "general" | "permissions" | "integrations" | "webhooks";
 
 function General({ channelId }: { channelId: string }) {
   const ch = useStore(workspace, (s) => s.channels[channelId]);
@@ -301,6 +303,7 @@ export function ChannelSettings({ channelId, onClose }: { channelId: string; onC
   const tabs: [Tab, string][] = [
     ["general", T.general],
     ["permissions", T.permissions],
+    ...(ch.kind === "text" ? ([["integrations", INTEGRATIONS.tab]] as [Tab, string][]) : []),
     ...(ch.kind === "text" ? ([["webhooks", T.webhooks]] as [Tab, string][]) : []),
   ];
   return (
@@ -315,6 +318,7 @@ export function ChannelSettings({ channelId, onClose }: { channelId: string; onC
       </div>
       {tab === "general" && <General channelId={channelId} />}
       {tab === "permissions" && <Permissions channelId={channelId} />}
+      {tab === "integrations" && <Integrations channelId={channelId} />}
       {tab === "webhooks" && <Webhooks channelId={channelId} />}
       <footer>
         <button type="button" onClick={onClose}>

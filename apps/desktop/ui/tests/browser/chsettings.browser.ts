@@ -101,3 +101,86 @@ test("an outgoing webhook needs an https address and consent, shows its signing 
   await expect(page.getByRole("region", { name: "대화 보내기" }).getByRole("listitem").first()).toBeVisible();
   expect(await leaked(page, logged, SECRET)).toBe(false);
 });
+
+test("a repository connection is approved first, its token typed hidden and sent once, never kept", async ({
+  open,
+}) => {
+  const root = `/channels/${GEN}/integrations`;
+  const TOKEN = "glpat-Zx81kQ0wLmN3";
+  const gitlab = {
+    id: OLD,
+    provider: "gitlab",
+    base_url: "https://gitlab.example.com",
+    account: "minji",
+    created_at: "2026-11-02T09:00:00Z",
+  };
+  const record = {
+    connections: [gitlab],
+    subscriptions: [{ id: HOOK, connection_id: OLD, path: "dev/app", events: ["push"], filter: "" }],
+    svn_poll_seconds: 300,
+    hook_base_url: "http://127.0.0.1:8080",
+  };
+  const page = await open({
+    ...base,
+    routes: {
+      [`GET ${root}`]: { answer: record },
+      [`POST ${root}/server`]: [
+        { answer: { status: "none", reason: "" } },
+        { answer: { status: "approved", reason: "" } },
+      ],
+      [`POST ${root}/server-requests`]: { answer: { status: "pending", reason: "" } },
+      [`POST ${root}/connections`]: { answer: { id: HOOK } },
+    },
+  });
+  const logged: string[] = [];
+  page.on("console", (m) => logged.push(m.text()));
+  await openSettings(page);
+  await page.getByRole("dialog").getByRole("tab", { name: "연동" }).click();
+  const tab = page.getByRole("tabpanel", { name: "연동" });
+  await expect(tab).toContainText("SVN은 5분마다 새 리비전을 확인합니다.");
+  await expect(tab.getByRole("alert")).toContainText("http://127.0.0.1:8080");
+  await expect(tab.getByRole("listitem").first()).toContainText("minji · 2026-11-02 연결");
+
+  await tab.getByRole("radio", { name: "GitHub" }).check();
+  const connect = tab.getByRole("region", { name: "GitHub 계정 연결" });
+  await connect.getByLabel("주소").fill("https://github.example.com");
+  await expect(connect.getByTestId("scm-approval").getByRole("status")).toHaveText(
+    "처음 연결하는 서버는 관리자 승인이 필요합니다.",
+  );
+  await connect.getByRole("button", { name: "관리자 승인 요청" }).click();
+  await expect(connect.getByTestId("scm-approval").getByRole("status")).toHaveText(
+    "관리자 승인 대기 중입니다. 처리되면 이 화면에 반영됩니다.",
+  );
+  await connect.getByRole("button", { name: "상태 새로고침" }).click();
+  await expect(connect.getByTestId("scm-approval").getByRole("status")).toHaveText("연결할 수 있는 서버입니다.");
+  const token = connect.getByLabel("액세스 토큰");
+  await expect(token).toHaveAttribute("type", "password");
+  await token.fill(TOKEN);
+  await connect.getByRole("button", { name: "연결", exact: true }).click();
+  await expect(token).toHaveValue("");
+
+  const calls = (await requests(page, "api_call")).filter((a) => String(a.path).startsWith(root));
+  expect(calls.map((a) => [a.method, a.path, a.body])).toEqual([
+    ["GET", root, null],
+    ["POST", `${root}/server`, { provider: "github", base_url: "https://github.example.com" }],
+    ["POST", `${root}/server-requests`, { provider: "github", base_url: "https://github.example.com" }],
+    ["POST", `${root}/server`, { provider: "github", base_url: "https://github.example.com" }],
+    [
+      "POST",
+      `${root}/connections`,
+      {
+        provider: "github",
+        base_url: "https://github.example.com",
+        token: TOKEN,
+        username: null,
+        password: null,
+        revision_url: null,
+      },
+    ],
+    ["GET", root, null],
+  ]);
+  expect(await leaked(page, logged, TOKEN)).toBe(false);
+
+  await tab.getByRole("listitem").first().getByRole("button", { name: "연결 삭제" }).click();
+  await expect(tab.getByRole("alertdialog")).toContainText("구독 1개도 끝납니다. 삭제?");
+});

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { connectBody, isLocalAddress, readIntegrations } from "../../src/channels/integrations";
 import { formProblem, readHook } from "../../src/channels/outgoing";
 
 describe("outgoing webhook form", () => {
@@ -39,5 +40,46 @@ describe("outgoing webhook records", () => {
 
   it.each([null, "x", {}, { id: "" }])("drops a record without an id: %j", (raw) => {
     expect(readHook(raw)).toBeNull();
+  });
+});
+
+describe("repository integrations", () => {
+  it.each([
+    ["http://localhost:8080", true],
+    ["https://127.10.0.3", true],
+    ["http://[::1]:9000/hooks", true],
+    ["http://0.0.0.0", true],
+    ["https://chat.example.com", false],
+    ["http://127.example.com", false],
+    ["ftp://localhost", false],
+    ["not an address", false],
+  ])("%s is local: %s", (url, local) => {
+    expect(isLocalAddress(url)).toBe(local);
+  });
+
+  it("sends the fields of the other kind as null and an anonymous svn login without user or password", () => {
+    const c = { token: "t0k", username: " ", password: "", revision_url: "" };
+    expect(connectBody("gitlab", " https://gitlab.example.com ", { ...c, username: "kim", password: "pw" })).toEqual({
+      provider: "gitlab",
+      base_url: "https://gitlab.example.com",
+      token: "t0k",
+      username: null,
+      password: null,
+      revision_url: null,
+    });
+    expect(connectBody("svn", "https://svn.example.com/r", c)).toEqual({
+      provider: "svn",
+      base_url: "https://svn.example.com/r",
+      token: null,
+      username: null,
+      password: null,
+      revision_url: null,
+    });
+  });
+
+  it("reads the poll interval in whole minutes, at least one", () => {
+    expect(readIntegrations({ svn_poll_seconds: 150 }).pollMinutes).toBe(2);
+    expect(readIntegrations({ svn_poll_seconds: 20 }).pollMinutes).toBe(1);
+    expect(readIntegrations(null)).toEqual({ connections: [], subscriptions: [], pollMinutes: 1, hookBase: null });
   });
 });
