@@ -190,3 +190,9 @@ export const INTEGRATIONS = {
   revisionUrl: "리비전 링크 (선택)",
   connect: "연결",
 } as const;
+
+export const OVERWRITES = {
+  target: "대상",
+  member: "개인",
+  syncCategory: "카테고리 권한으로 맞추기",
+} as const;

@@ -184,3 +184,42 @@ test("a repository connection is approved first, its token typed hidden and sent
   await tab.getByRole("listitem").first().getByRole("button", { name: "연결 삭제" }).click();
   await expect(tab.getByRole("alertdialog")).toContainText("구독 1개도 끝납니다. 삭제?");
 });
+
+test("a member gets an overwrite of their own, and a channel that differs from its category can be synced", async ({
+  open,
+}) => {
+  const CAT = "0190a1b2-6000-4000-8000-0000000000f1";
+  const ROLE = "0190a1b2-2000-4000-8000-000000000001";
+  const PARK = "0190a1b2-0000-4000-8000-000000000002";
+  const event = structuredClone(base.afterSignIn![1]![1]) as {
+    d: { channels: { id: string; category_id?: string }[] };
+  };
+  event.d.channels.find((c) => c.id === GEN)!.category_id = CAT;
+  const page = await open({
+    ...base,
+    afterSignIn: [base.afterSignIn![0]!, ["gateway://event", event]],
+    answers: {
+      ...base.answers,
+      list_overwrites: [{ answer: [] }],
+      set_overwrite: [{ answer: null }],
+      update_channel: [{ answer: { ...event.d.channels.find((c) => c.id === GEN)! } }],
+    },
+    routes: {
+      [`GET /categories/${CAT}/overwrites`]: { answer: [{ kind: "role", target_id: ROLE, allow: 0, deny: 1024 }] },
+    },
+  });
+  await openSettings(page);
+  await page.getByRole("dialog").getByRole("tab", { name: "권한" }).click();
+  const tab = page.getByRole("tabpanel", { name: "권한" });
+  await tab.getByLabel("대상").selectOption({ label: "박준호" });
+  await page.getByRole("radiogroup", { name: "반응 추가" }).getByRole("radio", { name: "허용" }).check();
+  await tab.getByRole("button", { name: "저장" }).click();
+  await expect(tab.getByRole("status")).toHaveText("저장했습니다");
+  expect(await requests(page, "set_overwrite")).toEqual([
+    { channelId: GEN, kind: "user", targetId: PARK, allow: 16384, deny: 0 },
+  ]);
+
+  await tab.getByRole("button", { name: "카테고리 권한으로 맞추기" }).click();
+  await expect(tab.getByRole("button", { name: "카테고리 권한으로 맞추기" })).toHaveCount(0);
+  expect(await requests(page, "update_channel")).toEqual([{ channelId: GEN, req: { sync_permissions: true } }]);
+});

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { connectBody, isLocalAddress, readIntegrations } from "../../src/channels/integrations";
 import { formProblem, readHook } from "../../src/channels/outgoing";
+import { parseTarget, sameOverwrites } from "../../src/channels/targets";
 
 describe("outgoing webhook form", () => {
   const ok = "https://hooks.example.com/qm";
@@ -81,5 +82,34 @@ describe("repository integrations", () => {
     expect(readIntegrations({ svn_poll_seconds: 150 }).pollMinutes).toBe(2);
     expect(readIntegrations({ svn_poll_seconds: 20 }).pollMinutes).toBe(1);
     expect(readIntegrations(null)).toEqual({ connections: [], subscriptions: [], pollMinutes: 1, hookBase: null });
+  });
+});
+
+describe("overwrite targets", () => {
+  const role = { kind: "role" as const, target_id: "r1", allow: 0, deny: 1024 };
+  it.each([
+    [
+      "the same entries in another order",
+      [role, { ...role, target_id: "r2" }],
+      [{ ...role, target_id: "r2" }, role],
+      true,
+    ],
+    ["a deny set given as a text", [role], [{ ...role, deny: "1024" }], true],
+    ["an empty entry beside none", [{ ...role, deny: 0 }], [], true],
+    ["a member where the other has a role", [role], [{ ...role, kind: "user" as const }], false],
+    ["other deny bits", [role], [{ ...role, deny: 1024 + 2 ** 33 }], false],
+    ["one more entry", [role], [], false],
+  ])("%s", (_what, a, b, same) => {
+    expect(sameOverwrites(a, b)).toBe(same);
+  });
+
+  it.each([
+    ["role:r1", { kind: "role", id: "r1" }],
+    ["user:u:2", { kind: "user", id: "u:2" }],
+    ["group:g1", null],
+    ["role:", null],
+    ["", null],
+  ])("reads %j", (key, parsed) => {
+    expect(parseTarget(key)).toEqual(parsed);
   });
 });
