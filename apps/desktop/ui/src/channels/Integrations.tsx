@@ -12,10 +12,12 @@ import {
   providerName,
   readApproval,
   readIntegrations,
+  subscriptionLine,
   type Approval,
   type Connection,
   type Integrations as Record_,
   type Provider,
+  type Subscription,
 } from "./integrations";
 import { INTEGRATIONS as T } from "./texts";
 
@@ -32,10 +34,38 @@ const APPROVAL_TEXT: Record<Approval, string> = {
 const APPROVAL_WAIT_MS = 350;
 const PENDING_POLL_MS = 10_000;
 
+function SubscriptionRow(props: {
+  channelId: string;
+  provider: string;
+  sub: Subscription;
+  canEdit: boolean;
+  onGone: () => void;
+}) {
+  const [error, setError] = useState<string | null>(null);
+  return (
+    <li>
+      {subscriptionLine(props.provider, props.sub)}
+      {props.canEdit && (
+        <button
+          type="button"
+          onClick={() => {
+            api("DELETE", path`/channels/${props.channelId}/integrations/subscriptions/${props.sub.id}`)
+              .then(props.onGone)
+              .catch((e: unknown) => setError(errorText(e)));
+          }}
+        >
+          {T.endSubscription}
+        </button>
+      )}
+      {error && <p role="alert">{error}</p>}
+    </li>
+  );
+}
+
 function ConnectionRow(props: {
   channelId: string;
   c: Connection;
-  subs: number;
+  subs: Subscription[];
   canEdit: boolean;
   onGone: () => void;
 }) {
@@ -52,7 +82,7 @@ function ConnectionRow(props: {
       )}
       {asking && (
         <span role="alertdialog" aria-label={T.removeConnection}>
-          {T.removeAsk(props.subs)}
+          {T.removeAsk(props.subs.length)}
           <button type="button" onClick={() => setAsking(false)}>
             {T.cancel}
           </button>
@@ -69,6 +99,18 @@ function ConnectionRow(props: {
         </span>
       )}
       {error && <p role="alert">{error}</p>}
+      <ul>
+        {props.subs.map((x) => (
+          <SubscriptionRow
+            key={x.id}
+            channelId={props.channelId}
+            provider={c.provider}
+            sub={x}
+            canEdit={props.canEdit}
+            onGone={props.onGone}
+          />
+        ))}
+      </ul>
     </li>
   );
 }
@@ -258,7 +300,7 @@ export function Integrations({ channelId }: { channelId: string }) {
             channelId={channelId}
             c={c}
             canEdit={canEdit}
-            subs={data.subscriptions.filter((x) => x.connection_id === c.id).length}
+            subs={data.subscriptions.filter((x) => x.connection_id === c.id)}
             onGone={load}
           />
         ))}

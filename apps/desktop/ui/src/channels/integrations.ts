@@ -105,3 +105,23 @@ export function connectBody(provider: Provider, baseUrl: string, c: Credentials)
     revision_url: svn ? opt(c.revision_url) : null,
   };
 }
+
+const EVENT_NAMES: Record<string, string> = {
+  push: "푸시",
+  merge_request: "MR",
+  pipeline: "파이프라인 실패·복구",
+  tag: "태그",
+  issue: "이슈",
+  comment: "댓글",
+  commit: "새 리비전",
+};
+const GITHUB_NAMES: Record<string, string> = { merge_request: "PR", pipeline: "Actions 실패·복구" };
+
+/** One subscription's line: its path, its events and its filter. */
+export function subscriptionLine(provider: string, sub: Subscription): string {
+  const svn = provider === "svn";
+  const where = svn && !sub.path ? "/ (저장소 전체)" : sub.path;
+  const names = sub.events.map((e) => (provider === "github" ? GITHUB_NAMES[e] : undefined) ?? EVENT_NAMES[e] ?? e);
+  const filter = sub.filter ? ` · ${svn ? "경로" : "브랜치"} ${sub.filter}` : "";
+  return `${where} · ${names.join(", ")}${filter}`;
+}

@@ -183,6 +183,12 @@ test("a repository connection is approved first, its token typed hidden and sent
 
   await tab.getByRole("listitem").first().getByRole("button", { name: "연결 삭제" }).click();
   await expect(tab.getByRole("alertdialog")).toContainText("구독 1개도 끝납니다. 삭제?");
+
+  const sub = tab.getByRole("listitem").filter({ hasText: "dev/app · 푸시" });
+  await sub.getByRole("button", { name: "구독 끝내기" }).click();
+  await expect
+    .poll(async () => (await requests(page, "api_call")).filter((a) => a.method === "DELETE").map((a) => a.path))
+    .toEqual([`${root}/subscriptions/${HOOK}`]);
 });
 
 test("a member gets an overwrite of their own, and a channel that differs from its category can be synced", async ({

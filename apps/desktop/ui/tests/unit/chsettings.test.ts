@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { connectBody, isLocalAddress, readIntegrations } from "../../src/channels/integrations";
+import { connectBody, isLocalAddress, readIntegrations, subscriptionLine } from "../../src/channels/integrations";
 import { formProblem, readHook } from "../../src/channels/outgoing";
 import { parseTarget, sameOverwrites } from "../../src/channels/targets";
 
@@ -111,5 +111,26 @@ describe("overwrite targets", () => {
     ["", null],
   ])("reads %j", (key, parsed) => {
     expect(parseTarget(key)).toEqual(parsed);
+  });
+});
+
+describe("subscription lines", () => {
+  const sub = {
+    id: "s1",
+    connection_id: "c1",
+    path: "dev/app",
+    events: ["push", "merge_request", "pipeline"],
+    filter: "",
+  };
+  it.each([
+    ["gitlab", sub, "dev/app · 푸시, MR, 파이프라인 실패·복구"],
+    ["github", { ...sub, filter: "main, release/*" }, "dev/app · 푸시, PR, Actions 실패·복구 · 브랜치 main, release/*"],
+    [
+      "svn",
+      { ...sub, path: "", events: ["commit"], filter: "/trunk/*" },
+      "/ (저장소 전체) · 새 리비전 · 경로 /trunk/*",
+    ],
+  ])("%s", (provider, s, line) => {
+    expect(subscriptionLine(provider, s)).toBe(line);
   });
 });
