@@ -10,8 +10,13 @@ import { errorText } from "../work/nav";
 import { bitsOf, choiceOf, wireBits, withChoice, type Bits, type Choice } from "./overwrites";
 import { SETTINGS as T } from "./texts";
 import "./channels.css";
+import { OutgoingWebhooks } from "./OutgoingWebhooks";
+import { Integrations } from "./Integrations";
+import { INTEGRATIONS, OVERWRITES } from "./texts";
+import { parseTarget, sameOverwrites, targetKey } from "./targets";
+import { api, path } from "../contract/api";
 
-type Tab = "general" | "admission" | "permissions" | "webhooks";
+type Tab = "general" | "admission" | "permissions" | "integrations" | "webhooks";
 
 function General({ channelId }: { channelId: string }) {
   const ch = useStore(workspace, (s) => s.channels[channelId]);
@@ -154,8 +159,19 @@ const CHOICES: [Choice, string][] = [
 
 function Permissions({ channelId }: { channelId: string }) {
   const roles = useStore(workspace, (s) => s.roles);
+  const members = useStore(workspace, (s) => s.members);
+  const categoryId = useStore(workspace, (s) => s.channels[channelId]?.category_id ?? null);
   const sorted = useMemo(() => Object.values(roles).sort((a, b) => b.position - a.position), [roles]);
-  const [target, setTarget] = useState(sorted.find((r) => r.is_default)?.id ?? sorted[0]?.id ?? "");
+  const people = useMemo(
+    () => Object.values(members).sort((a, b) => a.user.display_name.localeCompare(b.user.display_name, "ko")),
+    [members],
+  );
+  const firstRole = sorted.find((r) => r.is_default)?.id ?? sorted[0]?.id;
+  const [targetChoice, setTarget] = useState(firstRole ? targetKey("role", firstRole) : "");
+  const picked = parseTarget(targetChoice);
+  const kind = picked?.kind ?? "role";
+  const target = picked?.id ?? "";
+  const [categoryOverwrites, setCategoryOverwrites] = useState<PermissionOverwrite[] | null>(null);
   const [overwrites, setOverwrites] = useState<PermissionOverwrite[] | null>(null);
   const [bits, setBits] = useState<Bits>({ allow: 0n, deny: 0n });
   const [note, setNote] = useState<string | null>(null);
@@ -167,22 +183,29 @@ function Permissions({ channelId }: { channelId: string }) {
       .catch((e: unknown) => setNote(errorText(e)));
   }, [channelId]);
   useEffect(() => {
-    const o = overwrites?.find((x) => x.kind === "role" && x.target_id === target);
+    setCategoryOverwrites(null);
+    if (!categoryId) return;
+    api<PermissionOverwrite[]>("GET", path`/categories/${categoryId}/overwrites`)
+      .then(setCategoryOverwrites)
+      .catch((e: unknown) => setNote(errorText(e)));
+  }, [categoryId]);
+  useEffect(() => {
+    const o = overwrites?.find((x) => x.kind === kind && x.target_id === target);
     setBits(o ? bitsOf(o) : { allow: 0n, deny: 0n });
-  }, [overwrites, target]);
+  }, [overwrites, kind, target]);
 
   const save = () => {
     const wire = wireBits(bits);
     const empty = wire.allow === 0 && wire.deny === 0;
     const run = empty
-      ? commands.delete_overwrite({ channelId, kind: "role", targetId: target })
-      : commands.set_overwrite({ channelId, kind: "role", targetId: target, ...wire });
+      ? commands.delete_overwrite({ channelId, kind, targetId: target })
+      : commands.set_overwrite({ channelId, kind, targetId: target, ...wire });
     run
       .then(() => {
         setNote(T.saved);
         setOverwrites((list) => [
-          ...(list ?? []).filter((x) => !(x.kind === "role" && x.target_id === target)),
-          ...(empty ? [] : [{ kind: "role" as const, target_id: target, ...wire }]),
+          ...(list ?? []).filter((x) => !(x.kind === kind && x.target_id === target)),
+          ...(empty ? [] : [{ kind, target_id: target, ...wire }]),
         ]);
       })
       .catch((e: unknown) => setNote(errorText(e)));
@@ -191,13 +214,22 @@ function Permissions({ channelId }: { channelId: string }) {
   return (
     <div role="tabpanel" aria-label={T.permissions}>
       <label>
-        {T.target}
-        <select value={target} onChange={(e) => setTarget(e.currentTarget.value)}>
-          {sorted.map((r) => (
-            <option key={r.id} value={r.id}>
-              {r.name}
-            </option>
-          ))}
+        {OVERWRITES.target}
+        <select value={targetChoice} onChange={(e) => setTarget(e.currentTarget.value)}>
+          <optgroup label={T.target}>
+            {sorted.map((r) => (
+              <option key={r.id} value={targetKey("role", r.id)}>
+                {r.name}
+              </option>
+            ))}
+          </optgroup>
+          <optgroup label={OVERWRITES.member}>
+            {people.map((m) => (
+              <option key={m.user.id} value={targetKey("user", m.user.id)}>
+                {m.user.display_name}
+              </option>
+            ))}
+          </optgroup>
         </select>
       </label>
       {PERMISSIONS.filter((p) => p.channel).map((p) => (
@@ -220,6 +252,21 @@ function Permissions({ channelId }: { channelId: string }) {
       <button type="button" disabled={!target || overwrites === null} onClick={save}>
         {T.save}
       </button>
+      {overwrites && categoryOverwrites && !sameOverwrites(overwrites, categoryOverwrites) && (
+        <button
+          type="button"
+          onClick={() => {
+            invokeAndApply("update_channel", { channelId, req: { sync_permissions: true } })
+              .then(() => {
+                setOverwrites(categoryOverwrites);
+                setNote(T.saved);
+              })
+              .catch((e: unknown) => setNote(errorText(e)));
+          }}
+        >
+          {OVERWRITES.syncCategory}
+        </button>
+      )}
       {note && <p role="status">{note}</p>}
     </div>
   );
@@ -291,6 +338,7 @@ function Webhooks({ channelId }: { channelId: string }) {
         ))}
       </ul>
       {note && <p role="status">{note}</p>}
+      <OutgoingWebhooks channelId={channelId} />
     </div>
   );
 }
@@ -304,6 +352,7 @@ export function ChannelSettings({ channelId, onClose }: { channelId: string; onC
     ["general", T.general],
     ...(ch.kind === "voice" && moderator ? ([["admission", T.admission]] as [Tab, string][]) : []),
     ["permissions", T.permissions],
+    ...(ch.kind === "text" ? ([["integrations", INTEGRATIONS.tab]] as [Tab, string][]) : []),
     ...(ch.kind === "text" ? ([["webhooks", T.webhooks]] as [Tab, string][]) : []),
   ];
   return (
@@ -323,6 +372,7 @@ export function ChannelSettings({ channelId, onClose }: { channelId: string; onC
         </div>
       )}
       {tab === "permissions" && <Permissions channelId={channelId} />}
+      {tab === "integrations" && <Integrations channelId={channelId} />}
       {tab === "webhooks" && <Webhooks channelId={channelId} />}
       <footer>
         <button type="button" onClick={onClose}>

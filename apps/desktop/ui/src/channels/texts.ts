@@ -123,3 +123,77 @@ export const MANAGER = {
   saved: "자동 정리 설정을 저장했습니다.",
   close: "닫기",
 } as const;
+
+export const OUTGOING = {
+  title: "대화 보내기",
+  intro:
+    "등록 후 이 채널의 새 메시지와 스레드 답글을 HTTPS로 자동 전송합니다. 봇과 수신 웹훅의 메시지, 첨부파일, 수정·삭제 내역은 보내지 않습니다.",
+  name: "웹훅 이름",
+  namePlaceholder: "예: 고객 문의 접수",
+  url: "받을 서버의 HTTPS 주소",
+  consent: "이 주소로 채널명, 작성자, 메시지 본문과 ID를 보내는 데 동의합니다.",
+  announced: "등록·삭제 시 채널에 서버 주소(도메인)가 공지됩니다.",
+  start: "자동 전송 시작",
+  secretOnce: "요청 검증용 서명 키입니다. 지금만 표시되니 안전한 곳에 보관하세요.",
+  secretLabel: "서명 키",
+  listTitle: "등록한 웹훅",
+  refresh: "새로고침",
+  registered: (origin: string, date: string) => `${origin} · ${date} 등록`,
+  lastSent: (time: string, result: string) => `최근 전송 · ${time} · ${result}`,
+  neverSent: "아직 전송 기록이 없습니다.",
+  test: "테스트 전송",
+  testHint: "대화 내용 없이 테스트 이벤트만 보냅니다.",
+  testResult: (result: string) => `테스트 ${result}`,
+  testSent: "전송함",
+  remove: "삭제",
+  confirmRemove: "전송 중단 및 삭제",
+  none: "자동 전송 중인 웹훅이 없습니다.",
+} as const;
+
+export const INTEGRATIONS = {
+  tab: "연동",
+  intro: (minutes: number) =>
+    `내 GitLab·GitHub 계정이나 SVN 저장소를 연결하면 이 채널로 소식이 옵니다. GitLab·GitHub는 토큰으로 프로젝트에 웹훅을 자동으로 달아 푸시·MR(PR)·파이프라인 실패와 복구를 바로 받고, SVN은 ${minutes}분마다 새 리비전을 확인합니다. 토큰과 비밀번호는 서버에 암호화해 보관하며 다시 보여 주지 않습니다.`,
+  localHook: (url: string) =>
+    `서버의 웹훅 주소(${url})가 이 컴퓨터를 가리켜 외부 서비스가 소식을 보낼 수 없습니다. 서버 설정 QM_HOOK_BASE_URL(또는 QM_PUBLIC_URL)을 바꿔 주세요.`,
+  noRights: "연동은 이 채널의 방장·관리자만 바꿀 수 있습니다.",
+  connected: (date: string) => `${date} 연결`,
+  removeConnection: "연결 삭제",
+  removeAsk: (subs: number) => (subs > 0 ? `구독 ${subs}개도 끝납니다. 삭제?` : "삭제할까요?"),
+  confirm: "삭제",
+  cancel: "취소",
+  svnWhole: "/ (저장소 전체)",
+  endSubscription: "구독 끝내기",
+  connectTitle: (p: string, name: string) => (p === "svn" ? "SVN 저장소 연결" : `${name} 계정 연결`),
+  address: "주소",
+  svnAddressHint: "Subversion 1.7 이상 HTTPS 저장소 주소를 입력하세요.",
+  checking: "서버 승인 상태 확인 중…",
+  approved: "연결할 수 있는 서버입니다.",
+  pending: "관리자 승인 대기 중입니다. 처리되면 이 화면에 반영됩니다.",
+  rejected: "요청이 반려되었습니다.",
+  revoked: "승인이 철회되었습니다.",
+  none: "처음 연결하는 서버는 관리자 승인이 필요합니다.",
+  approvalNote: "승인은 모든 채널에 적용됩니다. 요청에 계정 정보나 저장소 경로는 포함되지 않습니다.",
+  request: "관리자 승인 요청",
+  requestAgain: "승인 다시 요청",
+  requesting: "요청 중…",
+  refresh: "상태 새로고침",
+  token: "액세스 토큰",
+  tokenPlaceholder: "토큰 붙여 넣기",
+  tokenHint: {
+    gitlab:
+      "GitLab → 사용자 설정 → 액세스 토큰에서 `api` 범위로 만드세요. 구독할 프로젝트의 Maintainer 이상이어야 웹훅을 달 수 있습니다.",
+    github:
+      "GitHub → Settings → Developer settings → Personal access tokens. classic 토큰은 `admin:repo_hook`(비공개 저장소는 `repo`도), 세분화된 토큰은 Webhooks 읽기·쓰기 권한이 필요하고, 저장소 관리자(Admin)여야 합니다.",
+  },
+  username: "사용자 이름 (익명이면 비움)",
+  password: "비밀번호",
+  revisionUrl: "리비전 링크 (선택)",
+  connect: "연결",
+} as const;
+
+export const OVERWRITES = {
+  target: "대상",
+  member: "개인",
+  syncCategory: "카테고리 권한으로 맞추기",
+} as const;

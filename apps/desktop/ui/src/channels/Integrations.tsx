@@ -1,0 +1,312 @@
+import { useCallback, useEffect, useState } from "react";
+import { api, path } from "../contract/api";
+import { errorText } from "../contract/errors";
+import { has } from "../model/permissions";
+import { useStore } from "../store/store";
+import { myPermissions, workspace } from "../store/workspace";
+import { moderates } from "../voice/admission";
+import {
+  connectBody,
+  isLocalAddress,
+  PROVIDERS,
+  providerName,
+  readApproval,
+  readIntegrations,
+  subscriptionLine,
+  type Approval,
+  type Connection,
+  type Integrations as Record_,
+  type Provider,
+  type Subscription,
+} from "./integrations";
+import { INTEGRATIONS as T } from "./texts";
+
+// "연동": repository news for a text channel. Tokens and passwords are typed into password
+// fields, sent once with the connect request and dropped with the form.
+
+const APPROVAL_TEXT: Record<Approval, string> = {
+  approved: T.approved,
+  pending: T.pending,
+  rejected: T.rejected,
+  revoked: T.revoked,
+  none: T.none,
+};
+const APPROVAL_WAIT_MS = 350;
+const PENDING_POLL_MS = 10_000;
+
+function SubscriptionRow(props: {
+  channelId: string;
+  provider: string;
+  sub: Subscription;
+  canEdit: boolean;
+  onGone: () => void;
+}) {
+  const [error, setError] = useState<string | null>(null);
+  return (
+    <li>
+      {subscriptionLine(props.provider, props.sub)}
+      {props.canEdit && (
+        <button
+          type="button"
+          onClick={() => {
+            api("DELETE", path`/channels/${props.channelId}/integrations/subscriptions/${props.sub.id}`)
+              .then(props.onGone)
+              .catch((e: unknown) => setError(errorText(e)));
+          }}
+        >
+          {T.endSubscription}
+        </button>
+      )}
+      {error && <p role="alert">{error}</p>}
+    </li>
+  );
+}
+
+function ConnectionRow(props: {
+  channelId: string;
+  c: Connection;
+  subs: Subscription[];
+  canEdit: boolean;
+  onGone: () => void;
+}) {
+  const { c } = props;
+  const [asking, setAsking] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  return (
+    <li aria-label={`${providerName(c.provider)} ${c.base_url}`}>
+      <b>{providerName(c.provider)}</b> {c.base_url} · {c.account} · {T.connected(c.created_at.slice(0, 10))}
+      {props.canEdit && !asking && (
+        <button type="button" onClick={() => setAsking(true)}>
+          {T.removeConnection}
+        </button>
+      )}
+      {asking && (
+        <span role="alertdialog" aria-label={T.removeConnection}>
+          {T.removeAsk(props.subs.length)}
+          <button type="button" onClick={() => setAsking(false)}>
+            {T.cancel}
+          </button>
+          <button
+            type="button"
+            onClick={() => {
+              api("DELETE", path`/channels/${props.channelId}/integrations/connections/${c.id}`)
+                .then(props.onGone)
+                .catch((e: unknown) => setError(errorText(e)));
+            }}
+          >
+            {T.confirm}
+          </button>
+        </span>
+      )}
+      {error && <p role="alert">{error}</p>}
+      <ul>
+        {props.subs.map((x) => (
+          <SubscriptionRow
+            key={x.id}
+            channelId={props.channelId}
+            provider={c.provider}
+            sub={x}
+            canEdit={props.canEdit}
+            onGone={props.onGone}
+          />
+        ))}
+      </ul>
+    </li>
+  );
+}
+
+function Connect({ channelId, onConnected }: { channelId: string; onConnected: () => void }) {
+  const [provider, setProvider] = useState<Provider>("gitlab");
+  const [baseUrl, setBaseUrl] = useState("");
+  const [approval, setApproval] = useState<{ state: Approval; reason: string } | null>(null);
+  const [checking, setChecking] = useState(false);
+  const [requesting, setRequesting] = useState(false);
+  const [token, setToken] = useState("");
+  const [username, setUsername] = useState("");
+  const [password, setPassword] = useState("");
+  const [revisionUrl, setRevisionUrl] = useState("");
+  const [note, setNote] = useState<string | null>(null);
+
+  const check = useCallback(() => {
+    if (!baseUrl.trim()) return;
+    setChecking(true);
+    api("POST", path`/channels/${channelId}/integrations/server`, { body: { provider, base_url: baseUrl.trim() } })
+      .then((a) => setApproval(readApproval(a)))
+      .catch((e: unknown) => setNote(errorText(e)))
+      .finally(() => setChecking(false));
+  }, [channelId, provider, baseUrl]);
+
+  useEffect(() => {
+    setApproval(null);
+    const t = setTimeout(check, APPROVAL_WAIT_MS);
+    return () => clearTimeout(t);
+  }, [check]);
+  useEffect(() => {
+    if (approval?.state !== "pending") return;
+    const t = setInterval(check, PENDING_POLL_MS);
+    return () => clearInterval(t);
+  }, [approval?.state, check]);
+
+  const svn = provider === "svn";
+  return (
+    <section aria-label={T.connectTitle(provider, providerName(provider))}>
+      <h4>{T.connectTitle(provider, providerName(provider))}</h4>
+      <div role="radiogroup" className="qm-toolbar">
+        {PROVIDERS.map(([k, label]) => (
+          <label key={k}>
+            <input type="radio" name="scm-provider" checked={provider === k} onChange={() => setProvider(k)} />
+            {label}
+          </label>
+        ))}
+      </div>
+      <label>
+        {T.address}
+        <input
+          value={baseUrl}
+          placeholder={
+            svn
+              ? "https://svn.example.com/repos/project"
+              : provider === "github"
+                ? "https://github.com"
+                : "https://gitlab.com"
+          }
+          onChange={(e) => setBaseUrl(e.currentTarget.value)}
+        />
+      </label>
+      {svn && <p>{T.svnAddressHint}</p>}
+      {checking && !approval && <p role="status">{T.checking}</p>}
+      {approval && (
+        <div data-testid="scm-approval">
+          <p role="status">
+            {APPROVAL_TEXT[approval.state]}
+            {approval.state !== "approved" && approval.state !== "pending" && approval.reason && ` ${approval.reason}`}
+          </p>
+          {approval.state !== "approved" && (
+            <>
+              <p>{T.approvalNote}</p>
+              {approval.state !== "pending" && (
+                <button
+                  type="button"
+                  disabled={requesting}
+                  onClick={() => {
+                    setRequesting(true);
+                    api("POST", path`/channels/${channelId}/integrations/server-requests`, {
+                      body: { provider, base_url: baseUrl.trim() },
+                    })
+                      .then((a) => setApproval(readApproval(a)))
+                      .catch((e: unknown) => setNote(errorText(e)))
+                      .finally(() => setRequesting(false));
+                  }}
+                >
+                  {requesting ? T.requesting : approval.state === "none" ? T.request : T.requestAgain}
+                </button>
+              )}
+              <button type="button" onClick={check}>
+                {T.refresh}
+              </button>
+            </>
+          )}
+        </div>
+      )}
+      {approval?.state === "approved" && (
+        <form
+          onSubmit={(e) => {
+            e.preventDefault();
+            setNote(null);
+            const body = connectBody(provider, baseUrl, { token, username, password, revision_url: revisionUrl });
+            api("POST", path`/channels/${channelId}/integrations/connections`, { body })
+              .then(() => {
+                setToken("");
+                setPassword("");
+                onConnected();
+              })
+              .catch((e: unknown) => setNote(errorText(e)));
+          }}
+        >
+          {svn ? (
+            <>
+              <label>
+                {T.username}
+                <input autoComplete="off" value={username} onChange={(e) => setUsername(e.currentTarget.value)} />
+              </label>
+              <label>
+                {T.password}
+                <input
+                  type="password"
+                  autoComplete="off"
+                  value={password}
+                  onChange={(e) => setPassword(e.currentTarget.value)}
+                />
+              </label>
+              <label>
+                {T.revisionUrl}
+                <input
+                  placeholder="https://svn.example.com/viewvc?revision={rev}"
+                  value={revisionUrl}
+                  onChange={(e) => setRevisionUrl(e.currentTarget.value)}
+                />
+              </label>
+            </>
+          ) : (
+            <label>
+              {T.token}
+              <input
+                type="password"
+                autoComplete="off"
+                placeholder={T.tokenPlaceholder}
+                value={token}
+                onChange={(e) => setToken(e.currentTarget.value)}
+              />
+              <small>{T.tokenHint[provider]}</small>
+            </label>
+          )}
+          <button type="submit" disabled={!svn && !token.trim()}>
+            {T.connect}
+          </button>
+        </form>
+      )}
+      {note && <p role="alert">{note}</p>}
+    </section>
+  );
+}
+
+export function Integrations({ channelId }: { channelId: string }) {
+  const canEdit = useStore(
+    workspace,
+    (s) => has(myPermissions(s), "MANAGE_WEBHOOKS") || moderates(s, s.channels[channelId]),
+  );
+  const [data, setData] = useState<Record_ | null>(null);
+  const [note, setNote] = useState<string | null>(null);
+  const load = useCallback(() => {
+    api("GET", path`/channels/${channelId}/integrations`)
+      .then((a) => setData(readIntegrations(a)))
+      .catch((e: unknown) => setNote(errorText(e)));
+  }, [channelId]);
+  useEffect(load, [load]);
+
+  const hookWarn =
+    data?.hookBase &&
+    isLocalAddress(data.hookBase) &&
+    data.connections.some((c) => c.provider === "gitlab" || c.provider === "github");
+  return (
+    <div role="tabpanel" aria-label={T.tab}>
+      {data && <p>{T.intro(data.pollMinutes)}</p>}
+      {hookWarn && <p role="alert">{T.localHook(data.hookBase!)}</p>}
+      {!canEdit && <p>{T.noRights}</p>}
+      <ul className="qm-list">
+        {data?.connections.map((c) => (
+          <ConnectionRow
+            key={c.id}
+            channelId={channelId}
+            c={c}
+            canEdit={canEdit}
+            subs={data.subscriptions.filter((x) => x.connection_id === c.id)}
+            onGone={load}
+          />
+        ))}
+      </ul>
+      {canEdit && <Connect channelId={channelId} onConnected={load} />}
+      {note && <p role="alert">{note}</p>}
+    </div>
+  );
+}

@@ -1,0 +1,149 @@
+import { useCallback, useEffect, useState } from "react";
+import { api, path } from "../contract/api";
+import { errorText } from "../contract/errors";
+import { formProblem, NAME_MAX, readHook, URL_MAX, type OutgoingHook } from "./outgoing";
+import { OUTGOING as T } from "./texts";
+
+// "대화 보내기": the channel's messages pushed to an HTTPS address. The signing secret of a
+// new registration lives only in this component's state and is shown once.
+
+const shortTime = (iso: string) => iso.replace("T", " ").slice(0, 16);
+
+function HookRow({ channelId, hook, onGone }: { channelId: string; hook: OutgoingHook; onGone: () => void }) {
+  const [test, setTest] = useState<string | null>(null);
+  const [asking, setAsking] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const base = path`/channels/${channelId}/outgoing-webhooks/${hook.id}`;
+  return (
+    <li aria-label={hook.name}>
+      <b>{hook.name}</b> <span>{T.registered(hook.origin, hook.created_at.slice(0, 10))}</span>
+      <p>{hook.last_sent_at ? T.lastSent(shortTime(hook.last_sent_at), hook.last_result ?? "") : T.neverSent}</p>
+      <button
+        type="button"
+        title={T.testHint}
+        onClick={() => {
+          setTest(null);
+          api<{ result?: unknown } | null>("POST", `${base}/test`)
+            .then((a) => setTest(T.testResult(typeof a?.result === "string" ? a.result : T.testSent)))
+            .catch((e: unknown) => setTest(T.testResult(errorText(e))));
+        }}
+      >
+        {T.test}
+      </button>
+      {!asking && (
+        <button type="button" onClick={() => setAsking(true)}>
+          {T.remove}
+        </button>
+      )}
+      {asking && (
+        <button
+          type="button"
+          onClick={() => {
+            setError(null);
+            api("DELETE", base)
+              .then(onGone)
+              .catch((e: unknown) => setError(errorText(e)));
+          }}
+        >
+          {T.confirmRemove}
+        </button>
+      )}
+      {test && <p role="status">{test}</p>}
+      {error && <p role="alert">{error}</p>}
+    </li>
+  );
+}
+
+export function OutgoingWebhooks({ channelId }: { channelId: string }) {
+  const [list, setList] = useState<OutgoingHook[] | null>(null);
+  const [name, setName] = useState("");
+  const [url, setUrl] = useState("");
+  const [consent, setConsent] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [secret, setSecret] = useState<string | null>(null);
+  const [note, setNote] = useState<string | null>(null);
+
+  const load = useCallback(() => {
+    api<unknown[]>("GET", path`/channels/${channelId}/outgoing-webhooks`)
+      .then((l) => setList((Array.isArray(l) ? l : []).flatMap((r) => readHook(r)?.hook ?? [])))
+      .catch((e: unknown) => setNote(errorText(e)));
+  }, [channelId]);
+  useEffect(load, [load]);
+
+  const problem = formProblem(name, url, consent);
+  const start = () => {
+    setBusy(true);
+    setNote(null);
+    api("POST", path`/channels/${channelId}/outgoing-webhooks`, { body: { name: name.trim(), url: url.trim() } })
+      .then((answer) => {
+        const read = readHook(answer);
+        if (read) setList((l) => [...(l ?? []).filter((h) => h.id !== read.hook.id), read.hook]);
+        setSecret(read?.secret ?? null);
+        setName("");
+        setUrl("");
+        setConsent(false);
+      })
+      .catch((e: unknown) => setNote(errorText(e)))
+      .finally(() => setBusy(false));
+  };
+
+  return (
+    <section aria-label={T.title}>
+      <h3>{T.title}</h3>
+      <p>{T.intro}</p>
+      <label>
+        {T.name}
+        <input
+          maxLength={NAME_MAX}
+          placeholder={T.namePlaceholder}
+          value={name}
+          onChange={(e) => setName(e.currentTarget.value)}
+        />
+      </label>
+      <label>
+        {T.url}
+        <input
+          type="url"
+          maxLength={URL_MAX}
+          value={url}
+          onChange={(e) => {
+            setUrl(e.currentTarget.value);
+            setConsent(false);
+          }}
+        />
+      </label>
+      <label>
+        <input type="checkbox" checked={consent} onChange={(e) => setConsent(e.currentTarget.checked)} />
+        {T.consent}
+      </label>
+      <p>{T.announced}</p>
+      <button type="button" disabled={busy || problem !== null} title={problem ?? undefined} onClick={start}>
+        {T.start}
+      </button>
+      {secret && (
+        <div className="qm-secret" data-testid="outgoing-secret">
+          <p>{T.secretOnce}</p>
+          <input readOnly aria-label={T.secretLabel} value={secret} onFocus={(e) => e.currentTarget.select()} />
+        </div>
+      )}
+      {note && <p role="alert">{note}</p>}
+      <h4>
+        {T.listTitle}{" "}
+        <button type="button" onClick={load}>
+          {T.refresh}
+        </button>
+      </h4>
+      {list?.length === 0 && <p className="qm-empty">{T.none}</p>}
+      <ul className="qm-list">
+        {list?.map((h) => (
+          <HookRow
+            key={h.id}
+            channelId={channelId}
+            hook={h}
+            onGone={() => setList((l) => (l ?? []).filter((x) => x.id !== h.id))}
+          />
+        ))}
+      </ul>
+    </section>
+  );
+}
