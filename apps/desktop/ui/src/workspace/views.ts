@@ -12,6 +12,7 @@ import { CalendarView } from "../work/CalendarView";
 import { SimpleView } from "../work/SimpleViews";
 import { TasksView } from "../work/TasksView";
 import { NAV } from "../work/texts";
+import { BrowseView } from "./BrowseView";
 
 export type ViewState = WorkspaceState["view"];
 
@@ -47,6 +48,7 @@ export const VIEWS: WorkspaceView[] = [
     shown: (s) => Object.keys(s.scheduled).length > 0,
     View: SimpleView,
   },
+  { kind: "browse", label: NAV.browse, View: BrowseView },
   { kind: APPROVAL_VIEW, label: "전자결재", shown: (s) => s.approvalsEnabled, View: ApprovalView },
 ];
 
