@@ -8,14 +8,7 @@ import { ChannelManager } from "./ChannelManager";
 import { MENU as T } from "./texts";
 import { MenuButton } from "../work/Menu";
 import { openView } from "../workspace/views";
-import {
-  CATEGORY_NAME_MAX,
-  NameDialog,
-  SECTION_NAME_MAX,
-  createCategory,
-  createSection,
-  useManager,
-} from "../workspace/SectionMenus";
+import { CreateNamed, useManager } from "../workspace/SectionMenus";
 import { SIDE_MENU } from "../workspace/texts";
 
 /**
@@ -52,24 +45,7 @@ export function ChannelsMenu() {
       {dialog === "create" && <CreateChannel onClose={() => setDialog(null)} />}
       {dialog === "manager" && <ChannelManager onClose={() => setDialog(null)} />}
       {settingsFor && <ChannelSettings channelId={settingsFor} onClose={() => setDialog(null)} />}
-      {dialog === "section" && (
-        <NameDialog
-          title={SIDE_MENU.newSectionTitle}
-          max={SECTION_NAME_MAX}
-          submitLabel={SIDE_MENU.create}
-          submit={createSection}
-          onClose={close}
-        />
-      )}
-      {dialog === "category" && (
-        <NameDialog
-          title={SIDE_MENU.newCategoryTitle}
-          max={CATEGORY_NAME_MAX}
-          submitLabel={SIDE_MENU.create}
-          submit={createCategory}
-          onClose={close}
-        />
-      )}
+      {(dialog === "section" || dialog === "category") && <CreateNamed what={dialog} onClose={close} />}
     </>
   );
 }

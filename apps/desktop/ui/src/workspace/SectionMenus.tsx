@@ -131,6 +131,17 @@ export function NameDialog({
   );
 }
 
+const CREATE = {
+  section: { title: T.newSectionTitle, max: SECTION_NAME_MAX, submit: createSection },
+  category: { title: T.newCategoryTitle, max: CATEGORY_NAME_MAX, submit: createCategory },
+} as const;
+
+/** The dialog that creates a section of the user's own or a category for everyone. */
+export function CreateNamed({ what, onClose }: { what: keyof typeof CREATE; onClose: () => void }) {
+  const c = CREATE[what];
+  return <NameDialog title={c.title} max={c.max} submitLabel={T.create} submit={c.submit} onClose={onClose} />;
+}
+
 function DeleteCategory({ g, onClose }: { g: SidebarSection; onClose: () => void }) {
   const { busy, error, run } = useRequest(onClose);
   const visible = useStore(
@@ -231,15 +242,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
           onClose={close}
         />
       )}
-      {open === "newCategory" && (
-        <NameDialog
-          title={T.newCategoryTitle}
-          max={CATEGORY_NAME_MAX}
-          submitLabel={T.create}
-          submit={createCategory}
-          onClose={close}
-        />
-      )}
+      {open === "newCategory" && <CreateNamed what="category" onClose={close} />}
       {open === "deleteCategory" && <DeleteCategory g={g} onClose={close} />}
       {open === "newDm" && meId && <NewDm onClose={close} />}
     </>

@@ -72,35 +72,22 @@ describe("unit groups and categories in the sidebar", () => {
     expect(unitsInChartOrder(loop, null)).toEqual([]);
   });
 
+  const memberView = [
+    ["starred", "즐겨찾기", ["catStarred"]],
+    ["unit:hq", "본부", ["hqVoice"]],
+    ["unit:dev", "개발팀", ["devText"]],
+    ["unit:sales", "영업팀", ["salesVoiceJoined"]],
+    ["cat:catA", "프로젝트", ["catText1", "catText2", "catVoice"]],
+    ["channels", "채널", []],
+    ["dms", "다이렉트 메시지", []],
+    ["voice", "음성 채널", ["plainVoice"]],
+  ];
   it.each([
-    [
-      "a member",
-      false,
-      [
-        ["starred", "즐겨찾기", ["catStarred"]],
-        ["unit:hq", "본부", ["hqVoice"]],
-        ["unit:dev", "개발팀", ["devText"]],
-        ["unit:sales", "영업팀", ["salesVoiceJoined"]],
-        ["cat:catA", "프로젝트", ["catText1", "catText2", "catVoice"]],
-        ["channels", "채널", []],
-        ["dms", "다이렉트 메시지", []],
-        ["voice", "음성 채널", ["plainVoice"]],
-      ],
-    ],
+    ["a member", false, memberView],
     [
       "a channel manager, who also sees the empty category",
       true,
-      [
-        ["starred", "즐겨찾기", ["catStarred"]],
-        ["unit:hq", "본부", ["hqVoice"]],
-        ["unit:dev", "개발팀", ["devText"]],
-        ["unit:sales", "영업팀", ["salesVoiceJoined"]],
-        ["cat:catA", "프로젝트", ["catText1", "catText2", "catVoice"]],
-        ["cat:catB", "빈 분류", []],
-        ["channels", "채널", []],
-        ["dms", "다이렉트 메시지", []],
-        ["voice", "음성 채널", ["plainVoice"]],
-      ],
+      [...memberView.slice(0, 5), ["cat:catB", "빈 분류", []], ...memberView.slice(5)],
     ],
   ])("groups the channels for %s", (_who, manager, want) => {
     expect(view(manager)).toEqual(want);
