@@ -183,3 +183,39 @@ test("the channel directory filters, previews and joins a channel", async ({ ope
   await expect(sidebar(page).locator(`[data-testid="sidebar-item"][data-channel-id="${DESIGN}"]`)).toBeVisible();
   expect(await calls(page)).toEqual([["PUT", `/channels/${DESIGN}/members/@me`, null]]);
 });
+
+test("the quick switcher keeps the chosen result in view when the arrows wrap to the last one", async ({ open }) => {
+  const native = start(false);
+  const r = native.afterSignIn![1]![1] as Ready & { d: { members: { user: { id: string } }[] } };
+  const template = r.d.channels[0]!;
+  for (let n = 1; n <= 8; n++)
+    r.d.channels.push({
+      ...template,
+      id: `0190a1b2-1000-4000-8000-0000000001${String(n).padStart(2, "0")}`,
+      name: `공유-${n}`,
+      position: 10 + n,
+    });
+  const person = r.d.members[1]!;
+  for (let n = 1; n <= 6; n++)
+    r.d.members.push({
+      ...person,
+      user: {
+        ...person.user,
+        id: `0190a1b2-0000-4000-8000-0000000001${String(n).padStart(2, "0")}`,
+        username: `share${n}`,
+        display_name: `공유 담당 ${n}`,
+      },
+    });
+  const page = await open(native);
+  await expect(sidebar(page).getByRole("heading", { name: "프로젝트" })).toBeVisible();
+  await page.keyboard.press("Control+k");
+  const switcher = page.getByRole("dialog", { name: "사람, 채널, 메시지, 파일 검색" });
+  await switcher.getByRole("combobox").fill("공유");
+  const last = switcher.getByRole("option", { name: "# 공유-8" });
+  await expect(last).not.toBeInViewport();
+  await switcher.getByRole("combobox").press("ArrowUp");
+  await expect(last).toHaveAttribute("aria-selected", "true");
+  await expect(last).toBeInViewport();
+  await switcher.getByRole("combobox").press("Enter");
+  await expect(page.getByTestId("channel-header")).toContainText("공유-8");
+});
