@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { Fragment, useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { env, hiddenStore, select, workspace } from "../store/workspace";
 import { signOut } from "../shell/session";
@@ -13,6 +13,8 @@ import { VoiceParticipants } from "../voice/Participants";
 import { VoiceBar } from "../voice/VoiceRoom";
 import { VoiceMenu } from "../voice/MediaSettings";
 import { SectionMenu, shownCategoryIds, useManager } from "./SectionMenus";
+import { ChannelManager } from "../channels/ChannelManager";
+import { MENU } from "../channels/texts";
 
 const COLLAPSED_KEY = "qm.sidebar.collapsed";
 const REFOLD_MS = 600_000;
@@ -124,6 +126,19 @@ function Section({
   );
 }
 
+/** While the automatic folders sort the channels, the channel manager is one press away below them. */
+function ManagerEntry() {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <button type="button" className="vq-side-item" onClick={() => setOpen(true)}>
+        <span className="vq-side-name">{MENU.manager}</span>
+      </button>
+      {open && <ChannelManager onClose={() => setOpen(false)} />}
+    </>
+  );
+}
+
 /** Opening a channel that was not already open in the channel view counts as a use of it. */
 function useChannelUse(): void {
   const open = useStore(workspace, (s) => (s.view.kind === "channel" ? s.activeId : null));
@@ -210,8 +225,11 @@ export function Sidebar() {
             {T.foldersSessionOnly}
           </p>
         )}
-        {groups.map((g) => (
-          <Section key={g.key} g={g} activeId={activeId} toggle={() => toggle(g)} categoryIds={categoryIds} />
+        {groups.map((g, i) => (
+          <Fragment key={g.key}>
+            <Section g={g} activeId={activeId} toggle={() => toggle(g)} categoryIds={categoryIds} />
+            {g.compact && !groups[i + 1]?.compact && <ManagerEntry />}
+          </Fragment>
         ))}
       </div>
       <VoiceBar />

@@ -186,7 +186,7 @@ test("the channel directory filters, previews and joins a channel", async ({ ope
 
 test("the quick switcher keeps the chosen result in view when the arrows wrap to the last one", async ({ open }) => {
   const native = start(false);
-  const r = native.afterSignIn![1]![1] as Ready & { d: { members: { user: { id: string } }[] } };
+  const r = native.afterSignIn![1]![1] as Ready & { d: { members: { user: { id: string; [k: string]: unknown } }[] } };
   const template = r.d.channels[0]!;
   for (let n = 1; n <= 8; n++)
     r.d.channels.push({
@@ -219,3 +219,29 @@ test("the quick switcher keeps the chosen result in view when the arrows wrap to
   await switcher.getByRole("combobox").press("Enter");
   await expect(page.getByTestId("channel-header")).toContainText("공유-8");
 });
+
+for (const [extra, active] of [
+  [0, false],
+  [20, true],
+] as const)
+  test(`with ${2 + extra} text channels the channel manager is ${active ? "" : "not "}an entry below the folders`, async ({
+    open,
+  }) => {
+    const native = start(false);
+    const r = native.afterSignIn![1]![1] as Ready;
+    const template = r.d.channels[0]!;
+    for (let n = 1; n <= extra; n++)
+      r.d.channels.push({
+        ...template,
+        id: `0190a1b2-1000-4000-8000-0000000002${String(n).padStart(2, "0")}`,
+        name: `팀-${n}`,
+      });
+    const page = await open(native);
+    await expect(sidebar(page).getByRole("heading", { name: active ? /^일반 채널/ : /^채널$/ })).toBeVisible();
+    const entry = sidebar(page).getByRole("button", { name: "채널 일괄 관리" });
+    await expect(entry).toHaveCount(active ? 1 : 0);
+    if (active) {
+      await entry.click();
+      await expect(page.getByRole("dialog", { name: "채널 일괄 관리" })).toBeVisible();
+    }
+  });
