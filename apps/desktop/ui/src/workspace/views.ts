@@ -31,6 +31,7 @@ export const VIEWS: WorkspaceView[] = [
   { kind: "search", View: SearchView },
   { kind: "activity", View: ActivityView },
   { kind: "notices", label: NAV.notices, count: (s) => s.viewCounts.notices ?? 0, View: NoticesView },
+  { kind: APPROVAL_VIEW, label: "전자결재", shown: (s) => s.approvalsEnabled, View: ApprovalView },
   { kind: "calendar", label: NAV.calendar, View: CalendarView },
   { kind: "tasks", label: NAV.tasks, count: (s) => s.viewCounts.tasks ?? 0, View: TasksView },
   { kind: "library", label: NAV.library, View: LibraryView },
@@ -49,7 +50,6 @@ export const VIEWS: WorkspaceView[] = [
     View: SimpleView,
   },
   { kind: "browse", label: NAV.browse, View: BrowseView },
-  { kind: APPROVAL_VIEW, label: "전자결재", shown: (s) => s.approvalsEnabled, View: ApprovalView },
 ];
 
 export function openView(kind: string, params: Record<string, unknown> = {}): void {

@@ -166,6 +166,15 @@ test("the channel directory filters, previews and joins a channel", async ({ ope
     ...start(false),
     routes: { "GET /channels/browse": [{ answer: [design, dev] }] },
   });
+  await expect(sidebar(page).getByTestId("nav-entry")).toHaveText([
+    "공지사항",
+    "일정",
+    "할 일",
+    "자료실",
+    "주제",
+    "보관함",
+    "채널 탐색",
+  ]);
   await sidebar(page).getByRole("button", { name: "채널 탐색" }).click();
   const view = page.getByRole("region", { name: "채널 탐색" });
   const rows = view.getByTestId("browse-row");
