@@ -7,14 +7,22 @@ import { CreateChannel } from "./CreateChannel";
 import { ChannelManager } from "./ChannelManager";
 import { MENU as T } from "./texts";
 import { MenuButton } from "../work/Menu";
+import { openView } from "../workspace/views";
+import { CreateNamed, useManager } from "../workspace/SectionMenus";
+import { SIDE_MENU } from "../workspace/texts";
 
-/** The menu of the sidebar's channel section: creating a channel and the open channel's settings. */
+/**
+ * The menu of the sidebar's channel folder: creating a channel, the open channel's settings,
+ * the directory, the channel manager, a section of the user's own and a category for everyone.
+ */
 export function ChannelsMenu() {
   const canCreate = useStore(workspace, (s) =>
     hasAny(myPermissions(s), ["CREATE_CHANNELS", "CREATE_PRIVATE_CHANNELS", "ADMINISTRATOR"]),
   );
   const active = useStore(workspace, (s) => (s.activeId && s.channels[s.activeId]?.kind !== "dm" ? s.activeId : null));
-  const [dialog, setDialog] = useState<"create" | "settings" | "manager" | null>(null);
+  const manager = useManager();
+  const [dialog, setDialog] = useState<"create" | "settings" | "manager" | "section" | "category" | null>(null);
+  const close = () => setDialog(null);
   const settingsFor = dialog === "settings" ? active : null;
   return (
     <>
@@ -26,7 +34,10 @@ export function ChannelsMenu() {
         items={[
           { label: T.create, run: () => setDialog("create"), shown: canCreate },
           { label: T.settings, run: () => setDialog("settings"), shown: !!active },
+          { label: SIDE_MENU.browse, run: () => openView("browse") },
           { label: T.manager, run: () => setDialog("manager") },
+          { label: SIDE_MENU.newSection, run: () => setDialog("section") },
+          { label: SIDE_MENU.newCategoryForAll, run: () => setDialog("category"), shown: manager },
         ]}
       >
         ⋯
@@ -34,6 +45,7 @@ export function ChannelsMenu() {
       {dialog === "create" && <CreateChannel onClose={() => setDialog(null)} />}
       {dialog === "manager" && <ChannelManager onClose={() => setDialog(null)} />}
       {settingsFor && <ChannelSettings channelId={settingsFor} onClose={() => setDialog(null)} />}
+      {(dialog === "section" || dialog === "category") && <CreateNamed what={dialog} onClose={close} />}
     </>
   );
 }

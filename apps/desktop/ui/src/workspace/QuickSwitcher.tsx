@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
 import { hiddenStore, invokeAndApply, select, workspace } from "../store/workspace";
@@ -18,6 +19,9 @@ export function toggleSwitcher(): void {
 }
 
 const close = () => workspace.set({ modal: null });
+
+/** One result row's height in pixels (its text stays on one line). */
+const ROW_HEIGHT = 32;
 
 /** Opens the search view (with a query to run) and focuses its field. */
 export function openSearch(q: string): void {
@@ -59,8 +63,16 @@ export function QuickSwitcher() {
   // the search entry leads with a query and follows the recent conversations without one
   const searchAt = query.trim() === "" ? items.length : 0;
   const itemAt = (i: number) => (i === searchAt ? null : items[query.trim() === "" ? i : i - 1]);
+  const list = useRef<HTMLUListElement>(null);
+  const rows = useVirtualizer({
+    count,
+    getScrollElement: () => list.current,
+    estimateSize: () => ROW_HEIGHT,
+    overscan: 6,
+  });
   useEffect(() => field.current?.focus(), []);
   useEffect(() => setAt(0), [query]);
+  useEffect(() => rows.scrollToIndex(at, { align: "auto" }), [rows, at]);
 
   const choose = (i: number) => {
     const item = itemAt(i);
@@ -94,13 +106,21 @@ export function QuickSwitcher() {
           aria-controls="vq-switcher-list"
           onChange={(e) => setQuery(e.target.value)}
         />
-        <ul id="vq-switcher-list" role="listbox">
-          {Array.from({ length: count }, (_, i) => {
+        <ul
+          ref={list}
+          id="vq-switcher-list"
+          role="listbox"
+          className="vq-switcher-list"
+          style={{ height: rows.getTotalSize() }}
+        >
+          {rows.getVirtualItems().map((row) => {
+            const i = row.index;
             const item = itemAt(i);
             const common = {
               role: "option",
               "aria-selected": i === at,
               className: i === at ? "active" : undefined,
+              style: { height: ROW_HEIGHT, transform: `translateY(${row.start}px)` },
               onMouseEnter: () => setAt(i),
               onClick: () => choose(i),
             } as const;

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { Fragment, useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { env, hiddenStore, select, workspace } from "../store/workspace";
 import { signOut } from "../shell/session";
@@ -12,6 +12,9 @@ import { ChannelsMenu } from "../channels/ChannelsMenu";
 import { VoiceParticipants } from "../voice/Participants";
 import { VoiceBar } from "../voice/VoiceRoom";
 import { VoiceMenu } from "../voice/MediaSettings";
+import { SectionMenu, shownCategoryIds, useManager } from "./SectionMenus";
+import { ChannelManager } from "../channels/ChannelManager";
+import { MENU } from "../channels/texts";
 
 const COLLAPSED_KEY = "qm.sidebar.collapsed";
 const REFOLD_MS = 600_000;
@@ -83,7 +86,17 @@ function Navigation() {
   );
 }
 
-function Section({ g, activeId, toggle }: { g: SidebarSection; activeId: string | null; toggle: () => void }) {
+function Section({
+  g,
+  activeId,
+  toggle,
+  categoryIds,
+}: {
+  g: SidebarSection;
+  activeId: string | null;
+  toggle: () => void;
+  categoryIds: readonly string[];
+}) {
   return (
     <section className="vq-side-section" aria-label={g.title}>
       <h2>
@@ -95,7 +108,11 @@ function Section({ g, activeId, toggle }: { g: SidebarSection; activeId: string 
           )}
         </button>
       </h2>
-      {g.key === "channels" && <ChannelsMenu />}
+      {g.key === "channels" ? (
+        <ChannelsMenu />
+      ) : (
+        <SectionMenu g={g} first={categoryIds[0] === g.categoryId} last={categoryIds.at(-1) === g.categoryId} />
+      )}
       {g.entries.length === 0 && g.empty ? (
         <p className="vq-side-empty">{g.empty}</p>
       ) : (
@@ -106,6 +123,19 @@ function Section({ g, activeId, toggle }: { g: SidebarSection; activeId: string 
         </ul>
       )}
     </section>
+  );
+}
+
+/** While the automatic folders sort the channels, the channel manager is one press away below them. */
+function ManagerEntry() {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <button type="button" className="vq-side-item" onClick={() => setOpen(true)}>
+        <span className="vq-side-name">{MENU.manager}</span>
+      </button>
+      {open && <ChannelManager onClose={() => setOpen(false)} />}
+    </>
   );
 }
 
@@ -122,6 +152,10 @@ export function Sidebar() {
   const channels = useStore(workspace, (s) => s.channels);
   const reads = useStore(workspace, (s) => s.reads);
   const sections = useStore(workspace, (s) => s.sections);
+  const orgUnits = useStore(workspace, (s) => s.orgUnits);
+  const categories = useStore(workspace, (s) => s.categories);
+  const myUnitId = useStore(workspace, (s) => (s.me ? (s.members[s.me.user.id]?.profile.org_unit_id ?? null) : null));
+  const manager = useManager();
   const me = useStore(workspace, (s) => s.me);
   const conn = useStore(workspace, (s) => s.conn);
   const activeId = useStore(workspace, (s) => s.activeId);
@@ -155,9 +189,14 @@ export function Sidebar() {
         now: Math.max(now, env.now()),
         collapsed,
         activeId,
+        orgUnits,
+        categories,
+        myUnitId,
+        manager,
       }),
-    [channels, reads, sections, me, hidden, folders, now, collapsed, activeId],
+    [channels, reads, sections, me, hidden, folders, now, collapsed, activeId, orgUnits, categories, myUnitId, manager],
   );
+  const categoryIds = useMemo(() => shownCategoryIds(groups, categories), [groups, categories]);
   const toggle = (g: SidebarSection) => {
     const next = { ...collapsed, [g.key]: !g.collapsed };
     setCollapsed(next);
@@ -186,8 +225,11 @@ export function Sidebar() {
             {T.foldersSessionOnly}
           </p>
         )}
-        {groups.map((g) => (
-          <Section key={g.key} g={g} activeId={activeId} toggle={() => toggle(g)} />
+        {groups.map((g, i) => (
+          <Fragment key={g.key}>
+            <Section g={g} activeId={activeId} toggle={() => toggle(g)} categoryIds={categoryIds} />
+            {g.compact && !groups[i + 1]?.compact && <ManagerEntry />}
+          </Fragment>
         ))}
       </div>
       <VoiceBar />

@@ -1,5 +1,7 @@
 // How the user's channels are arranged in the sidebar's sections.
-import type { Channel, NamedItem, ReadState, User, Uuid } from "../model/types";
+import type { Channel, NamedItem, OrgUnit, ReadState, User, Uuid } from "../model/types";
+import { buildChart } from "../people/chart";
+import { unitChain } from "../people/org";
 import { dmCount, dmListed, mentionCount, isUnread, type ById } from "../store/workspace";
 import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderName, type FolderStore } from "./folders";
 import { T } from "./texts";
@@ -21,6 +23,9 @@ export interface SidebarSection {
   size?: number;
   unreadCount?: number;
   collapsed?: boolean;
+  /** The organisation unit of a unit group, the category of a category group. */
+  unitId?: Uuid;
+  categoryId?: Uuid;
 }
 
 const collator = new Intl.Collator("ko");
@@ -46,6 +51,50 @@ export interface SidebarInput {
   /** Section key → collapsed, as the user left them. */
   collapsed?: Record<string, boolean>;
   activeId?: Uuid | null;
+  orgUnits?: readonly OrgUnit[];
+  categories?: readonly NamedItem[];
+  /** The user's own organisation unit. */
+  myUnitId?: Uuid | null;
+  /** Whether the user manages channels: empty categories show only then. */
+  manager?: boolean;
+}
+
+/** Categories top to bottom; equal positions keep the server's order. */
+export const categoryOrder = (cats: readonly NamedItem[]) => [...cats].sort((a, b) => a.position - b.position);
+
+/**
+ * The position changes that move a category one place up or down: the two neighbours swap
+ * their positions, or, when the positions are equal, the moved one goes one step beyond.
+ * Nothing at either end.
+ */
+export function categoryMove(cats: readonly NamedItem[], id: Uuid, dir: -1 | 1): { id: Uuid; position: number }[] {
+  const order = categoryOrder(cats);
+  const at = order.findIndex((c) => c.id === id);
+  const moved = order[at];
+  const other = order[at + dir];
+  if (!moved || !other) return [];
+  if (moved.position === other.position) return [{ id, position: other.position + dir }];
+  return [
+    { id, position: other.position },
+    { id: other.id, position: moved.position },
+  ];
+}
+
+/** Units in the organisation chart's order: depth first, the user's own branch first among siblings. */
+export function unitsInChartOrder(units: readonly OrgUnit[], myUnit: Uuid | null): OrgUnit[] {
+  const { children } = buildChart(units, [], myUnit);
+  const out: OrgUnit[] = [];
+  const seen = new Set<Uuid>();
+  const walk = (parent: Uuid | null) => {
+    for (const u of children.get(parent) ?? []) {
+      if (seen.has(u.id)) continue;
+      seen.add(u.id);
+      out.push(u);
+      walk(u.id);
+    }
+  };
+  walk(null);
+  return out;
 }
 
 const FOLDER_TITLES: Record<FolderName, string> = {
@@ -58,7 +107,8 @@ const FOLDER_TITLES: Record<FolderName, string> = {
 
 /**
  * The sidebar's sections, top to bottom: new mentions hidden in folders, starred channels,
- * the user's sections, the channel folders, direct messages and voice channels. A collapsed
+ * the user's sections, organisation-unit groups, categories, the channel folders, direct
+ * messages and voice channels. A collapsed
  * section keeps the active channel and, unless it is a compact folder, the unread ones.
  */
 export function sidebarSections(s: SidebarInput): SidebarSection[] {
@@ -104,6 +154,25 @@ export function sidebarSections(s: SidebarInput): SidebarSection[] {
   for (const sec of [...s.sections].sort((a, b) => a.position - b.position)) {
     const entries = text.filter((c) => !c.membership?.starred && c.membership?.section_id === sec.id).map(entry);
     out.push(fold({ key: sec.id, title: sec.name, entries, empty: T.sectionEmpty }));
+  }
+  // Channels the user placed himself (starred, in a section) stay where he put them.
+  const placedByUser = (c: Channel) => c.kind === "text" && (!!c.membership?.starred || inSection(c));
+  const bound = Object.values(s.channels)
+    .filter((c) => c.kind !== "dm" && !placedByUser(c))
+    .sort(byPosition);
+  const ownUnits = new Set(unitChain(s.orgUnits ?? [], s.myUnitId).map((u) => u.id));
+  for (const unit of unitsInChartOrder(s.orgUnits ?? [], s.myUnitId ?? null)) {
+    const entries = bound
+      .filter((c) => c.org_unit_id === unit.id && (!!c.membership || (c.kind === "voice" && ownUnits.has(unit.id))))
+      .map(entry);
+    if (entries.length > 0) out.push(fold({ key: `unit:${unit.id}`, title: unit.name, entries, unitId: unit.id }));
+  }
+  for (const cat of categoryOrder(s.categories ?? [])) {
+    const entries = bound
+      .filter((c) => c.category_id === cat.id && !c.org_unit_id && (c.kind === "voice" || !!c.membership))
+      .map(entry);
+    if (entries.length > 0 || s.manager)
+      out.push(fold({ key: `cat:${cat.id}`, title: cat.name, entries, categoryId: cat.id }));
   }
   for (const name of FOLDER_ORDER) {
     const entries = text.filter((c) => placement.folder[c.id] === name).map(entry);

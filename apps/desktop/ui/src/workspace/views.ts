@@ -12,6 +12,7 @@ import { CalendarView } from "../work/CalendarView";
 import { SimpleView } from "../work/SimpleViews";
 import { TasksView } from "../work/TasksView";
 import { NAV } from "../work/texts";
+import { BrowseView } from "./BrowseView";
 
 export type ViewState = WorkspaceState["view"];
 
@@ -30,6 +31,7 @@ export const VIEWS: WorkspaceView[] = [
   { kind: "search", View: SearchView },
   { kind: "activity", View: ActivityView },
   { kind: "notices", label: NAV.notices, count: (s) => s.viewCounts.notices ?? 0, View: NoticesView },
+  { kind: APPROVAL_VIEW, label: "전자결재", shown: (s) => s.approvalsEnabled, View: ApprovalView },
   { kind: "calendar", label: NAV.calendar, View: CalendarView },
   { kind: "tasks", label: NAV.tasks, count: (s) => s.viewCounts.tasks ?? 0, View: TasksView },
   { kind: "library", label: NAV.library, View: LibraryView },
@@ -47,7 +49,7 @@ export const VIEWS: WorkspaceView[] = [
     shown: (s) => Object.keys(s.scheduled).length > 0,
     View: SimpleView,
   },
-  { kind: APPROVAL_VIEW, label: "전자결재", shown: (s) => s.approvalsEnabled, View: ApprovalView },
+  { kind: "browse", label: NAV.browse, View: BrowseView },
 ];
 
 export function openView(kind: string, params: Record<string, unknown> = {}): void {

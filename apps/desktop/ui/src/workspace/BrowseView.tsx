@@ -1,0 +1,101 @@
+// The channel directory view: the channels the user may browse, filtered by name or topic;
+// a channel opens in the channel view (a preview until joined) or is joined from its row.
+import { useEffect, useMemo, useState } from "react";
+import { api, path } from "../contract/api";
+import { errorText } from "../contract/errors";
+import type { Channel } from "../model/types";
+import { useStore } from "../store/store";
+import { applyEvent, forSession, select, workspace } from "../store/workspace";
+import { ErrorLine } from "../shell/Popups";
+import { directoryChannels, directoryRows } from "./browse";
+import { BROWSE as T } from "./texts";
+
+/** Joins a channel; the answer, when it is the channel, is applied as its update. */
+async function join(ch: Channel): Promise<void> {
+  const answer = await forSession(api("PUT", path`/channels/${ch.id}/members/@me`));
+  const [record] = directoryChannels([answer]);
+  const current = workspace.get().channels[ch.id] ?? ch;
+  applyEvent({
+    t: "channel_upsert",
+    d: record?.id === ch.id && record.membership ? record : { ...current, membership: current.membership ?? {} },
+  });
+}
+
+export function BrowseView() {
+  const known = useStore(workspace, (s) => s.channels);
+  const [listed, setListed] = useState<Channel[] | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [query, setQuery] = useState("");
+  const [busy, setBusy] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    forSession(api("GET", "/channels/browse")).then(
+      (answer) => {
+        if (!live) return;
+        const list = directoryChannels(answer);
+        // known to the store, so that opening one shows its preview
+        for (const c of list) if (!workspace.get().channels[c.id]) applyEvent({ t: "channel_upsert", d: c });
+        setListed(list);
+      },
+      (e: unknown) => live && setError(errorText(e)),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  // the store's record carries the membership as it changes
+  const rows = useMemo(
+    () =>
+      directoryRows(
+        (listed ?? []).map((c) => known[c.id] ?? c),
+        query,
+      ),
+    [listed, known, query],
+  );
+  const onJoin = (ch: Channel) => {
+    setBusy(ch.id);
+    setError(null);
+    join(ch).then(
+      () => setBusy(null),
+      (e: unknown) => {
+        setBusy(null);
+        setError(errorText(e));
+      },
+    );
+  };
+  return (
+    <section className="qm-view" aria-label={T.title}>
+      <header className="qm-view-head">
+        <h1>{T.title}</h1>
+        <input
+          type="search"
+          aria-label={T.filter}
+          placeholder={T.filter}
+          value={query}
+          onChange={(e) => setQuery(e.currentTarget.value)}
+        />
+      </header>
+      <ErrorLine text={error} />
+      {listed === null && !error && <p className="qm-hint">{T.loading}</p>}
+      {listed !== null && rows.length === 0 && <p className="qm-hint">{T.none}</p>}
+      <ul className="qm-browse" aria-label={T.title}>
+        {rows.map((ch) => (
+          <li key={ch.id} data-testid="browse-row" data-channel-id={ch.id}>
+            <button type="button" className="qm-link" onClick={() => select(ch.id)}>
+              <span aria-hidden="true">{ch.is_private ? T.privateMark : T.publicMark}</span>
+              {ch.name}
+            </button>
+            {ch.topic && <span className="qm-hint"> {ch.topic}</span>}
+            {ch.membership ? (
+              <span className="qm-hint"> {T.joined}</span>
+            ) : (
+              <button type="button" disabled={busy === ch.id} onClick={() => onJoin(ch)}>
+                {T.join}
+              </button>
+            )}
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
