@@ -1,12 +1,12 @@
 // Where administration and electronic approval meet the workspace frame: the approval
-// service's state (its view is a line of workspace/views.ts), the user menu item and the
-// administration dialog.
-import { useEffect, useState } from "react";
+// service's state (its view is a line of workspace/views.ts) and the administration dialog
+// (opened from the user menu).
+import { useEffect } from "react";
 import { api } from "../contract/api";
 import { useStore } from "../store/store";
-import { forSession, myPermissions, workspace } from "../store/workspace";
-import { AdminDialog, ADMIN_MODAL, ADMIN_TITLE, openAdmin } from "./AdminDialog";
-import { adminTabs, type AdminTab } from "./gates";
+import { forSession, workspace } from "../store/workspace";
+import { AdminDialog, ADMIN_MODAL } from "./AdminDialog";
+import type { AdminTab } from "./gates";
 
 /** Keeps `approvalsEnabled` in step with the server, again whenever the approval revision moves. */
 export function useApprovalStatus(): void {
@@ -19,40 +19,6 @@ export function useApprovalStatus(): void {
       () => {},
     );
   }, [phase, revision]);
-}
-
-/** The user menu's administration item (only for holders of an administration permission). */
-export function UserMenu() {
-  const perms = useStore(workspace, myPermissions);
-  const [open, setOpen] = useState(false);
-  if (adminTabs(perms).length === 0) return null;
-  return (
-    <div className="qw-user-menu">
-      <button
-        type="button"
-        className="secondary"
-        aria-haspopup="menu"
-        aria-expanded={open}
-        onClick={() => setOpen(!open)}
-      >
-        메뉴
-      </button>
-      {open && (
-        <div role="menu" onKeyDown={(e) => e.key === "Escape" && setOpen(false)}>
-          <button
-            type="button"
-            role="menuitem"
-            onClick={() => {
-              setOpen(false);
-              openAdmin();
-            }}
-          >
-            {ADMIN_TITLE}
-          </button>
-        </div>
-      )}
-    </div>
-  );
 }
 
 export function WorkModals() {

@@ -1,5 +1,4 @@
 import { useEffect, useState } from "react";
-import { MenuButton } from "../shell/Popups";
 import { createStore, useStore } from "../store/store";
 import type { DeviceKind } from "./media";
 import type { MediaPrefs } from "./prefs";
@@ -96,16 +95,5 @@ export function MediaSettingsDialog() {
         {V.done}
       </button>
     </div>
-  );
-}
-
-/** The user menu's voice entry. */
-export function VoiceMenu() {
-  return (
-    <MenuButton
-      label={V.settingsShort}
-      className="secondary"
-      items={[{ key: "media", label: V.settingsMenu, run: openMediaSettings }]}
-    />
   );
 }

@@ -35,7 +35,6 @@ export const V = {
   settings: "음성 · 영상 설정",
   settingsDevices: "음성 · 영상 설정 (장치 선택)",
   settingsMenu: "음성 · 영상 설정…",
-  settingsShort: "음성 · 영상",
   leave: "나가기",
   endCall: "통화 종료",
   cancelRequest: "입장 요청 취소",

@@ -1,17 +1,15 @@
 import { Fragment, useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { env, hiddenStore, select, workspace } from "../store/workspace";
-import { signOut } from "../shell/session";
 import { folderStore, noteUse, syncFolders } from "./folderStore";
 import { sidebarSections, type SidebarEntry, type SidebarSection } from "./sidebar";
 import { VIEWS, openView } from "./views";
 import { T, badgeText } from "./texts";
-import { UserMenu, useApprovalStatus } from "../admin/hook";
+import { useApprovalStatus } from "../admin/hook";
 import { UserPanel } from "../people/UserPanel";
 import { ChannelsMenu } from "../channels/ChannelsMenu";
 import { VoiceParticipants } from "../voice/Participants";
 import { VoiceBar } from "../voice/VoiceRoom";
-import { VoiceMenu } from "../voice/MediaSettings";
 import { SectionMenu, shownCategoryIds, useManager } from "./SectionMenus";
 import { ChannelManager } from "../channels/ChannelManager";
 import { MENU } from "../channels/texts";
@@ -235,13 +233,6 @@ export function Sidebar() {
       <VoiceBar />
       <footer className="vq-user">
         <UserPanel />
-        <span className="vq-me">{me?.user.display_name ?? ""}</span>
-        {me?.invisible && <span className="vq-hint">{T.invisible}</span>}
-        <UserMenu />
-        <VoiceMenu />
-        <button type="button" className="secondary" onClick={() => void signOut()}>
-          {T.signOut}
-        </button>
       </footer>
     </nav>
   );

@@ -21,8 +21,6 @@ export const T = {
   search: "사람, 채널, 메시지, 파일 검색",
   unread: "안 읽음",
   unreadTitle: "앱 아이콘에 표시된 안 읽은 메시지",
-  invisible: "오프라인으로 표시 중",
-  signOut: "로그아웃",
   workspace: "워크스페이스",
 } as const;
 

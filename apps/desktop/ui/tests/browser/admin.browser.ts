@@ -22,7 +22,7 @@ function signedIn(permissions: number, extra: Record<string, unknown> = {}, defa
 }
 
 async function openAdmin(page: Page) {
-  await page.getByRole("button", { name: "메뉴", exact: true }).click();
+  await page.getByTestId("user-panel").click();
   await page.getByRole("menuitem", { name: "워크스페이스 관리" }).click();
   return page.getByRole("dialog", { name: "워크스페이스 관리" });
 }
@@ -55,8 +55,9 @@ for (const [who, bits, tabs] of TAB_CASES) {
 test("without an administration permission there is no menu item", async ({ open, page }) => {
   await open(signedIn(perms(BIT.SEND_MESSAGES, BIT.MANAGE_LEAVE)));
   await expect(page.getByTestId("sidebar")).toBeVisible();
+  await page.getByTestId("user-panel").click();
+  await expect(page.getByRole("menuitem", { name: "프로필 보기" })).toBeVisible();
   await expect(page.getByRole("menuitem", { name: "워크스페이스 관리" })).toHaveCount(0);
-  await expect(page.getByRole("button", { name: "메뉴", exact: true })).toHaveCount(0);
 });
 
 test("hiring sends create_user with a temporary password and empty optionals as null", async ({ open, page }) => {

@@ -13,7 +13,7 @@ async function fillPassword(page: Page, login: string, password: string) {
 }
 
 async function inWorkspace(page: Page) {
-  await expect(page.locator(".vq-me", { hasText: "김민지" })).toBeVisible();
+  await expect(page.getByTestId("user-panel")).toContainText("김민지");
 }
 
 const focusedName = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("name"));
@@ -226,6 +226,7 @@ test("stored session, banners on the page clock, and sign-out", async ({ open })
   await expect(dialog).toBeVisible();
   await expect(dialog.getByText("2번 실패")).toBeVisible();
   await dialog.getByRole("button", { name: "닫기" }).click();
-  await page.getByRole("button", { name: "로그아웃" }).click();
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "로그아웃" }).click();
   await signInScreen(page);
 });

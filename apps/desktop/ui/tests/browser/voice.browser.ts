@@ -207,7 +207,7 @@ test("media settings land in storage and switch the live room's device; volumes 
   await enterRoom(page, open);
   await room(page, "setPeers", [JUNHO]);
 
-  await page.getByRole("button", { name: "음성 · 영상", exact: true }).click();
+  await page.getByTestId("user-panel").click();
   await page.getByRole("menuitem", { name: "음성 · 영상 설정…" }).click();
   const dialog = page.getByRole("dialog", { name: "음성 · 영상 설정" });
   const mic = dialog.getByRole("combobox", { name: "마이크" });
