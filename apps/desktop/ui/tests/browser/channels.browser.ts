@@ -370,7 +370,7 @@ test("a voice channel's settings carry its admission settings for moderators; a 
   await menu(page).click();
   await page.getByRole("menuitem", { name: "채널 설정…" }).click();
   const text = page.getByRole("dialog", { name: "#일반 설정" });
-  await expect(text.getByRole("tab")).toHaveText(["일반", "권한", "웹훅"]);
+  await expect(text.getByRole("tab")).toHaveText(["일반", "권한", "연동", "웹훅"]);
   await text.getByRole("button", { name: "닫기" }).click();
 
   await page.locator(`[data-testid="sidebar-item"][data-channel-id="${VOICE}"]`).click();

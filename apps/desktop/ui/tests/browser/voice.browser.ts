@@ -547,6 +547,16 @@ test.describe("meeting notes", () => {
   });
 });
 
+test("the lobby counts who is in the room, and says when nobody is", async ({ open, page }) => {
+  await page.addInitScript(fakeMediaRoom);
+  await open(native());
+  await entry(page, VOICE).click();
+  const count = page.getByTestId("voice-lobby-count");
+  await expect(count).toHaveText("1명 참여 중");
+  await deliver(page, event("voice_leave"));
+  await expect(count).toHaveText("아직 아무도 없습니다");
+});
+
 test.describe("joining is refused before any connection", () => {
   for (const [name, opts, text] of [
     ["without CONNECT", { connect: false }, "참여 권한 없음"],
