@@ -1,41 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { initialWorkspace, workspace, type WorkspaceState } from "../../src/store/workspace";
+import { CH, HIM, ME, rankedState, type Rank } from "./ranks";
+import { workspace } from "../../src/store/workspace";
 import { moveToChannel } from "../../src/voice/move";
 import { voice } from "../../src/voice/store";
 import { installFake } from "./fake";
 import type { Channel } from "../../src/model/types";
 import { moderationRights } from "../../src/voice/moderation";
 import { readAdmission, waitingChannels } from "../../src/voice/admission";
-
-const ME = "00000000-0000-4000-8000-000000000001";
-const HIM = "00000000-0000-4000-8000-000000000002";
-const CH = "10000000-0000-4000-8000-000000000001";
-const MANAGE_CHANNELS = 2 ** 1;
-const ALL = 2 ** 35 - 1;
-
-type Rank = "admin" | "owner" | "moderator" | "none";
-
-function state(kind: Channel["kind"], mine: Rank, his: Rank): [WorkspaceState, Channel] {
-  const ch: Channel = {
-    id: CH,
-    kind,
-    name: "회의실",
-    is_private: false,
-    position: 0,
-    my_permissions: mine === "admin" ? ALL : ALL - MANAGE_CHANNELS,
-    membership: {},
-  };
-  const owner = mine === "owner" ? ME : his === "owner" ? HIM : null;
-  const moderators = [mine === "moderator" && ME, his === "moderator" && HIM].filter(Boolean);
-  const s: WorkspaceState = {
-    ...initialWorkspace(),
-    phase: "app",
-    me: { user: { id: ME, username: "me", display_name: "나", is_bot: false }, permissions: ALL, invisible: false },
-    channels: { [CH]: ch },
-    channelMod: { [CH]: { channel_id: CH, owner_id: owner, moderators } },
-  };
-  return [s, ch];
-}
 
 describe("participant moderation rights", () => {
   it.each<[Channel["kind"], Rank, Rank, boolean, boolean]>([
@@ -48,12 +19,12 @@ describe("participant moderation rights", () => {
     ["text", "owner", "none", false, true],
     ["dm", "admin", "none", false, false],
   ])("in a %s channel, %s over %s: voice %s, appoint %s", (kind, mine, his, voice, appoint) => {
-    const [s, ch] = state(kind, mine, his);
+    const [s, ch] = rankedState(kind, mine, his);
     expect(moderationRights(s, ch, HIM)).toEqual({ voice, appoint });
   });
 
   it("gives nothing over oneself", () => {
-    const [s, ch] = state("voice", "admin", "none");
+    const [s, ch] = rankedState("voice", "admin", "none");
     expect(moderationRights(s, ch, ME)).toEqual({ voice: false, appoint: false });
   });
 });
@@ -82,7 +53,7 @@ describe("the admission queues", () => {
     ["voice", "owner", false, false],
     ["dm", "owner", true, false],
   ])("a %s channel where I am %s and waiting is %s is queued: %s", (kind, mine, waiting, shown) => {
-    const [s] = state(kind, mine, "none");
+    const [s] = rankedState(kind, mine, "none");
     s.channelMod[CH] = { ...s.channelMod[CH]!, voice_waiting: waiting };
     expect(waitingChannels(s)).toEqual(shown ? [CH] : []);
   });
@@ -97,7 +68,7 @@ describe("moving someone to another voice channel", () => {
     [{ code: "not_found", message: "not in the room" }, "박준호님은 이미 이 채널에 없습니다"],
     ["voice server down", "옮기지 못했습니다: voice server down"],
   ])("an answer of %o tells %s", async (err, notice) => {
-    const [s, ch] = state("voice", "owner", "none");
+    const [s, ch] = rankedState("voice", "owner", "none");
     const him = { user: { id: HIM, username: "junho", display_name: "박준호", is_bot: false } };
     workspace.replace({
       ...s,
