@@ -3,20 +3,28 @@ import { commands } from "../contract/commands";
 import { useStore } from "../store/store";
 import { applyEvent, invokeAndApply, myPermissions, workspace } from "../store/workspace";
 import { has, PERMISSIONS } from "../model/permissions";
-import type { PermissionOverwrite, Webhook } from "../model/types";
+import type { PermissionOverwrite } from "../model/types";
 import { AdmissionDialog } from "../voice/Admission";
 import { moderates } from "../voice/admission";
 import { errorText } from "../work/nav";
 import { bitsOf, choiceOf, wireBits, withChoice, type Bits, type Choice } from "./overwrites";
 import { SETTINGS as T } from "./texts";
 import "./channels.css";
+import { IncomingWebhooks } from "./IncomingWebhooks";
 import { OutgoingWebhooks } from "./OutgoingWebhooks";
+import { managesWebhooks, settingsTabs, type Tab } from "./settingsTabs";
 import { Integrations } from "./Integrations";
 import { INTEGRATIONS, OVERWRITES } from "./texts";
 import { parseTarget, sameOverwrites, targetKey } from "./targets";
 import { api, path } from "../contract/api";
 
-type Tab = "general" | "admission" | "permissions" | "integrations" | "webhooks";
+const TAB_LABELS: Record<Tab, string> = {
+  general: T.general,
+  admission: T.admission,
+  permissions: T.permissions,
+  integrations: INTEGRATIONS.tab,
+  webhooks: T.webhooks,
+};
 
 function General({ channelId }: { channelId: string }) {
   const ch = useStore(workspace, (s) => s.channels[channelId]);
@@ -272,72 +280,10 @@ function Permissions({ channelId }: { channelId: string }) {
   );
 }
 
-/** Incoming webhooks. A new address lives only in this component's state and is shown once. */
 function Webhooks({ channelId }: { channelId: string }) {
-  const [list, setList] = useState<Webhook[] | null>(null);
-  const [name, setName] = useState("");
-  const [fresh, setFresh] = useState<{ name: string; url: string } | null>(null);
-  const [note, setNote] = useState<string | null>(null);
-  useEffect(() => {
-    commands
-      .list_webhooks({ channelId })
-      .then((l) => setList(l.map(({ url: _url, ...w }) => w)))
-      .catch((e: unknown) => setNote(errorText(e)));
-  }, [channelId]);
   return (
     <div role="tabpanel" aria-label={T.webhooks}>
-      <h3>{T.incoming}</h3>
-      <div className="qm-toolbar">
-        <input
-          aria-label={T.webhookName}
-          placeholder={T.webhookName}
-          value={name}
-          onChange={(e) => setName(e.currentTarget.value)}
-        />
-        <button
-          type="button"
-          onClick={() => {
-            commands
-              .create_webhook({ channelId, name: name.trim() || T.webhookDefault })
-              .then(({ url, ...w }) => {
-                setList((l) => [...(l ?? []), w]);
-                setFresh(url ? { name: w.name, url } : null);
-                setName("");
-              })
-              .catch((e: unknown) => setNote(errorText(e)));
-          }}
-        >
-          {T.createWebhook}
-        </button>
-      </div>
-      {fresh && (
-        <div className="qm-secret" data-testid="webhook-secret">
-          <p>{T.shownOnce(fresh.name)}</p>
-          <input readOnly value={fresh.url} onFocus={(e) => e.currentTarget.select()} />
-          <pre>{`curl -X POST -H 'Content-Type: application/json' -d '{"text":"안녕하세요"}' '${fresh.url}'`}</pre>
-        </div>
-      )}
-      {list?.length === 0 && <p className="qm-empty">{T.noWebhooks}</p>}
-      <ul className="qm-list">
-        {list?.map((w) => (
-          <li key={w.id}>
-            <b>{w.name}</b> {T.created(w.created_at.slice(0, 10))}
-            {w.pending_url && T.pending}
-            <button
-              type="button"
-              onClick={() => {
-                commands
-                  .delete_webhook({ webhookId: w.id })
-                  .then(() => setList((l) => (l ?? []).filter((x) => x.id !== w.id)))
-                  .catch((e: unknown) => setNote(errorText(e)));
-              }}
-            >
-              {T.remove}
-            </button>
-          </li>
-        ))}
-      </ul>
-      {note && <p role="status">{note}</p>}
+      <IncomingWebhooks channelId={channelId} />
       <OutgoingWebhooks channelId={channelId} />
     </div>
   );
@@ -345,23 +291,20 @@ function Webhooks({ channelId }: { channelId: string }) {
 
 export function ChannelSettings({ channelId, onClose }: { channelId: string; onClose: () => void }) {
   const ch = useStore(workspace, (s) => s.channels[channelId]);
-  const [tab, setTab] = useState<Tab>("general");
+  const [picked, setTab] = useState<Tab>("general");
   const moderator = useStore(workspace, (s) => moderates(s, s.channels[channelId]));
+  const webhooks = useStore(workspace, (s) => managesWebhooks(s, s.channels[channelId]));
   if (!ch) return null;
-  const tabs: [Tab, string][] = [
-    ["general", T.general],
-    ...(ch.kind === "voice" && moderator ? ([["admission", T.admission]] as [Tab, string][]) : []),
-    ["permissions", T.permissions],
-    ...(ch.kind === "text" ? ([["integrations", INTEGRATIONS.tab]] as [Tab, string][]) : []),
-    ...(ch.kind === "text" ? ([["webhooks", T.webhooks]] as [Tab, string][]) : []),
-  ];
+  const tabs = settingsTabs(ch.kind, moderator, webhooks);
+  // a tab whose right was taken away while it was open falls back to the first one
+  const tab = tabs.includes(picked) ? picked : "general";
   return (
     <div className="qm-modal" role="dialog" aria-label={T.title(ch.name)}>
       <h2>{T.title(ch.name)}</h2>
       <div role="tablist">
-        {tabs.map(([k, label]) => (
+        {tabs.map((k) => (
           <button key={k} type="button" role="tab" aria-selected={tab === k} onClick={() => setTab(k)}>
-            {label}
+            {TAB_LABELS[k]}
           </button>
         ))}
       </div>

@@ -1,24 +1,33 @@
 import { useCallback, useEffect, useState } from "react";
 import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
-import { has } from "../model/permissions";
 import { useStore } from "../store/store";
-import { myPermissions, workspace } from "../store/workspace";
+import { workspace } from "../store/workspace";
 import { moderates } from "../voice/admission";
 import {
   connectBody,
+  defaultEvents,
+  eventName,
+  eventsOf,
   isLocalAddress,
   PROVIDERS,
   providerName,
   readApproval,
   readIntegrations,
+  readSubscription,
   subscriptionLine,
+  subscriptionState,
+  watchBody,
+  watchChange,
+  watchIncomplete,
   type Approval,
   type Connection,
   type Integrations as Record_,
   type Provider,
   type Subscription,
+  type Watch,
 } from "./integrations";
+import { managesWebhooks } from "./settingsTabs";
 import { INTEGRATIONS as T } from "./texts";
 
 // "연동": repository news for a text channel. Tokens and passwords are typed into password
@@ -34,28 +43,137 @@ const APPROVAL_TEXT: Record<Approval, string> = {
 const APPROVAL_WAIT_MS = 350;
 const PENDING_POLL_MS = 10_000;
 
+const subscriptions = (channelId: string) => path`/channels/${channelId}/integrations/subscriptions`;
+
+/** The project (or SVN path), events and filter of a subscription, new or changed. */
+function WatchForm(props: {
+  provider: string;
+  initial: Watch;
+  submit: string;
+  ready: (w: Watch) => boolean;
+  send: (w: Watch) => Promise<unknown>;
+  onCancel: () => void;
+}) {
+  const [w, setW] = useState<Watch>(props.initial);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const svn = props.provider === "svn";
+  const [pathLabel, pathHint] = T.watchPath[props.provider] ?? T.watchPath.gitlab!;
+  const [filterLabel, filterHint] = svn ? T.pathFilter : T.branchFilter;
+  return (
+    <form
+      aria-label={props.submit}
+      onSubmit={(e) => {
+        e.preventDefault();
+        setBusy(true);
+        setError(null);
+        props
+          .send(w)
+          .catch((e: unknown) => setError(errorText(e)))
+          .finally(() => setBusy(false));
+      }}
+    >
+      <label>
+        {pathLabel}
+        <input placeholder={pathHint} value={w.path} onChange={(e) => setW({ ...w, path: e.currentTarget.value })} />
+      </label>
+      <div className="qm-toolbar">
+        {eventsOf(props.provider).map((ev) => (
+          <label key={ev}>
+            <input
+              type="checkbox"
+              checked={w.events.includes(ev)}
+              onChange={(e) => {
+                const on = e.currentTarget.checked;
+                setW({ ...w, events: on ? [...w.events, ev] : w.events.filter((x) => x !== ev) });
+              }}
+            />
+            {eventName(props.provider, ev)}
+          </label>
+        ))}
+      </div>
+      <label>
+        {filterLabel}
+        <input
+          placeholder={filterHint}
+          value={w.filter}
+          onChange={(e) => setW({ ...w, filter: e.currentTarget.value })}
+        />
+      </label>
+      <button type="button" onClick={props.onCancel}>
+        {T.cancel}
+      </button>
+      <button type="submit" disabled={busy || !props.ready(w)}>
+        {props.submit}
+      </button>
+      {error && <p role="alert">{error}</p>}
+    </form>
+  );
+}
+
 function SubscriptionRow(props: {
   channelId: string;
   provider: string;
   sub: Subscription;
   canEdit: boolean;
+  onSaved: (answer: unknown) => void;
   onGone: () => void;
 }) {
+  const { provider, sub } = props;
+  const [editing, setEditing] = useState(false);
+  const [checking, setChecking] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const one = path`/channels/${props.channelId}/integrations/subscriptions/${sub.id}`;
+  const fail = (e: unknown) => setError(errorText(e));
   return (
-    <li>
-      {subscriptionLine(props.provider, props.sub)}
+    <li aria-label={subscriptionLine(provider, sub)}>
+      {subscriptionLine(provider, sub)}
+      <small data-testid="subscription-state"> {subscriptionState(provider, sub)}</small>
       {props.canEdit && (
-        <button
-          type="button"
-          onClick={() => {
-            api("DELETE", path`/channels/${props.channelId}/integrations/subscriptions/${props.sub.id}`)
-              .then(props.onGone)
-              .catch((e: unknown) => setError(errorText(e)));
-          }}
-        >
-          {T.endSubscription}
-        </button>
+        <>
+          {provider === "svn" && (
+            <button
+              type="button"
+              disabled={checking}
+              onClick={() => {
+                setChecking(true);
+                setError(null);
+                api("POST", `${one}/check`)
+                  .then(props.onSaved)
+                  .catch(fail)
+                  .finally(() => setChecking(false));
+              }}
+            >
+              {T.checkNow}
+            </button>
+          )}
+          <button type="button" aria-expanded={editing} onClick={() => setEditing(!editing)}>
+            {T.subscriptionSettings}
+          </button>
+          <button
+            type="button"
+            onClick={() => {
+              api("DELETE", one).then(props.onGone).catch(fail);
+            }}
+          >
+            {T.endSubscription}
+          </button>
+        </>
+      )}
+      {editing && (
+        <WatchForm
+          provider={provider}
+          initial={{ path: sub.path, events: sub.events, filter: sub.filter }}
+          submit={T.save}
+          ready={(w) => !watchIncomplete(provider, w) && Object.keys(watchChange(provider, sub, w)).length > 0}
+          send={(w) =>
+            api("PATCH", one, { body: watchChange(provider, sub, w) }).then((answer) => {
+              setEditing(false);
+              props.onSaved(answer);
+            })
+          }
+          onCancel={() => setEditing(false)}
+        />
       )}
       {error && <p role="alert">{error}</p>}
     </li>
@@ -67,14 +185,21 @@ function ConnectionRow(props: {
   c: Connection;
   subs: Subscription[];
   canEdit: boolean;
+  onSaved: (answer: unknown) => void;
   onGone: () => void;
 }) {
   const { c } = props;
   const [asking, setAsking] = useState(false);
+  const [adding, setAdding] = useState(false);
   const [error, setError] = useState<string | null>(null);
   return (
     <li aria-label={`${providerName(c.provider)} ${c.base_url}`}>
       <b>{providerName(c.provider)}</b> {c.base_url} · {c.account} · {T.connected(c.created_at.slice(0, 10))}
+      {props.canEdit && (
+        <button type="button" aria-expanded={adding} onClick={() => setAdding(!adding)}>
+          {T.subscribe(c.provider)}
+        </button>
+      )}
       {props.canEdit && !asking && (
         <button type="button" onClick={() => setAsking(true)}>
           {T.removeConnection}
@@ -99,6 +224,23 @@ function ConnectionRow(props: {
         </span>
       )}
       {error && <p role="alert">{error}</p>}
+      {adding && (
+        <WatchForm
+          provider={c.provider}
+          initial={{ path: "", events: defaultEvents(c.provider), filter: "" }}
+          submit={T.subscribeSubmit(c.provider)}
+          ready={(w) => !watchIncomplete(c.provider, w)}
+          send={(w) =>
+            api("POST", subscriptions(props.channelId), {
+              body: { connection_id: c.id, ...watchBody(c.provider, w) },
+            }).then((answer) => {
+              setAdding(false);
+              props.onSaved(answer);
+            })
+          }
+          onCancel={() => setAdding(false)}
+        />
+      )}
       <ul>
         {props.subs.map((x) => (
           <SubscriptionRow
@@ -107,6 +249,7 @@ function ConnectionRow(props: {
             provider={c.provider}
             sub={x}
             canEdit={props.canEdit}
+            onSaved={props.onSaved}
             onGone={props.onGone}
           />
         ))}
@@ -273,7 +416,7 @@ function Connect({ channelId, onConnected }: { channelId: string; onConnected: (
 export function Integrations({ channelId }: { channelId: string }) {
   const canEdit = useStore(
     workspace,
-    (s) => has(myPermissions(s), "MANAGE_WEBHOOKS") || moderates(s, s.channels[channelId]),
+    (s) => managesWebhooks(s, s.channels[channelId]) || moderates(s, s.channels[channelId]),
   );
   const [data, setData] = useState<Record_ | null>(null);
   const [note, setNote] = useState<string | null>(null);
@@ -283,6 +426,25 @@ export function Integrations({ channelId }: { channelId: string }) {
       .catch((e: unknown) => setNote(errorText(e)));
   }, [channelId]);
   useEffect(load, [load]);
+  // A subscription's answer replaces its row; an answer that is no subscription reloads the tab.
+  const saved = useCallback(
+    (answer: unknown) => {
+      const sub = readSubscription(answer);
+      if (!sub) {
+        load();
+        return;
+      }
+      setData((d) => {
+        if (!d) return d;
+        const known = d.subscriptions.some((x) => x.id === sub.id);
+        return {
+          ...d,
+          subscriptions: known ? d.subscriptions.map((x) => (x.id === sub.id ? sub : x)) : [...d.subscriptions, sub],
+        };
+      });
+    },
+    [load],
+  );
 
   const hookWarn =
     data?.hookBase &&
@@ -301,6 +463,7 @@ export function Integrations({ channelId }: { channelId: string }) {
             c={c}
             canEdit={canEdit}
             subs={data.subscriptions.filter((x) => x.connection_id === c.id)}
+            onSaved={saved}
             onGone={load}
           />
         ))}

@@ -17,12 +17,22 @@ export interface Connection {
   account: string;
   created_at: string;
 }
-export interface Subscription {
-  id: string;
-  connection_id: string;
+/** What a subscription watches: the project (or SVN path), its events and a branch or path filter. */
+export interface Watch {
   path: string;
   events: string[];
   filter: string;
+}
+export interface Subscription extends Watch {
+  id: string;
+  connection_id: string;
+  /** The last failure reading the project or repository, until a later read succeeds. */
+  last_error: string | null;
+  /** SVN: the newest revision read, and when the repository was last read. */
+  last_revision: number | null;
+  last_checked_at: string | null;
+  /** GitLab and GitHub: when the last news arrived. */
+  last_event_at: string | null;
 }
 export interface Integrations {
   connections: Connection[];
@@ -32,8 +42,28 @@ export interface Integrations {
 }
 
 const s = (v: unknown) => (typeof v === "string" ? v : "");
+const orNull = (v: unknown) => (typeof v === "string" && v !== "" ? v : null);
 const list = (v: unknown) =>
   Array.isArray(v) ? v.filter((x): x is Record<string, unknown> => !!x && typeof x === "object") : [];
+
+/** A subscription record of the server, or null without an id. */
+export function readSubscription(raw: unknown): Subscription | null {
+  if (!raw || typeof raw !== "object") return null;
+  const x = raw as Record<string, unknown>;
+  if (!s(x.id)) return null;
+  const rev = x.last_revision;
+  return {
+    id: s(x.id),
+    connection_id: s(x.connection_id),
+    path: s(x.path),
+    events: Array.isArray(x.events) ? x.events.filter((e): e is string => typeof e === "string") : [],
+    filter: s(x.filter),
+    last_error: orNull(x.last_error),
+    last_revision: typeof rev === "number" && Number.isSafeInteger(rev) && rev >= 0 ? rev : null,
+    last_checked_at: orNull(x.last_checked_at),
+    last_event_at: orNull(x.last_event_at),
+  };
+}
 
 export function readIntegrations(raw: unknown): Integrations {
   const r = raw && typeof raw === "object" ? (raw as Record<string, unknown>) : {};
@@ -48,15 +78,7 @@ export function readIntegrations(raw: unknown): Integrations {
         account: s(c.account) || s(c.username),
         created_at: s(c.created_at),
       })),
-    subscriptions: list(r.subscriptions)
-      .filter((x) => s(x.id))
-      .map((x) => ({
-        id: s(x.id),
-        connection_id: s(x.connection_id),
-        path: s(x.path),
-        events: Array.isArray(x.events) ? x.events.filter((e): e is string => typeof e === "string") : [],
-        filter: s(x.filter),
-      })),
+    subscriptions: list(r.subscriptions).flatMap((x) => readSubscription(x) ?? []),
     pollMinutes: Math.max(1, Math.floor(secs / 60)),
     hookBase: s(r.hook_base_url) || null,
   };
@@ -117,11 +139,59 @@ const EVENT_NAMES: Record<string, string> = {
 };
 const GITHUB_NAMES: Record<string, string> = { merge_request: "PR", pipeline: "Actions 실패·복구" };
 
+export const eventName = (provider: string, e: string) =>
+  (provider === "github" ? GITHUB_NAMES[e] : undefined) ?? EVENT_NAMES[e] ?? e;
+
+/** The events a provider's subscription can carry, in the order they are listed and sent. */
+export const eventsOf = (provider: string): string[] =>
+  provider === "svn" ? ["commit"] : ["push", "merge_request", "pipeline", "tag", "issue", "comment"];
+
+/** A new subscription's events: every one but comments. */
+export const defaultEvents = (provider: string) => eventsOf(provider).filter((e) => e !== "comment");
+
 /** One subscription's line: its path, its events and its filter. */
-export function subscriptionLine(provider: string, sub: Subscription): string {
+export function subscriptionLine(provider: string, sub: Watch): string {
   const svn = provider === "svn";
   const where = svn && !sub.path ? "/ (저장소 전체)" : sub.path;
-  const names = sub.events.map((e) => (provider === "github" ? GITHUB_NAMES[e] : undefined) ?? EVENT_NAMES[e] ?? e);
+  const names = sub.events.map((e) => eventName(provider, e));
   const filter = sub.filter ? ` · ${svn ? "경로" : "브랜치"} ${sub.filter}` : "";
   return `${where} · ${names.join(", ")}${filter}`;
+}
+
+const shortTime = (iso: string) => iso.replace("T", " ").slice(0, 16);
+
+/** How far a subscription got: its last error, else what was last read or received. */
+export function subscriptionState(provider: string, sub: Subscription): string {
+  if (sub.last_error) return sub.last_error;
+  if (provider === "svn")
+    return sub.last_revision !== null
+      ? `r${sub.last_revision}까지 확인` + (sub.last_checked_at ? ` · ${shortTime(sub.last_checked_at)}` : "")
+      : "아직 확인 전";
+  return sub.last_event_at ? `마지막 소식 ${shortTime(sub.last_event_at)}` : "아직 받은 소식이 없습니다";
+}
+
+/** The watch as the form sends it: trimmed, events in their listed order, no filter as null. */
+export function watchBody(provider: string, w: Watch): { path: string; events: string[]; filter: string | null } {
+  return {
+    path: w.path.trim(),
+    events: eventsOf(provider).filter((e) => w.events.includes(e)),
+    filter: w.filter.trim() || null,
+  };
+}
+
+/** Whether the form lacks something: a GitLab or GitHub project, or any event. */
+export function watchIncomplete(provider: string, w: Watch): boolean {
+  const body = watchBody(provider, w);
+  return body.events.length === 0 || (provider !== "svn" && body.path === "");
+}
+
+/** A change of a subscription: only the fields that differ from what it watches now. */
+export function watchChange(provider: string, before: Watch, after: Watch): Partial<ReturnType<typeof watchBody>> {
+  const a = watchBody(provider, before);
+  const b = watchBody(provider, after);
+  const out: Partial<ReturnType<typeof watchBody>> = {};
+  if (a.path !== b.path) out.path = b.path;
+  if (a.events.join() !== b.events.join()) out.events = b.events;
+  if (a.filter !== b.filter) out.filter = b.filter;
+  return out;
 }

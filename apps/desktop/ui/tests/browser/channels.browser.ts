@@ -370,7 +370,8 @@ test("a voice channel's settings carry its admission settings for moderators; a 
   await menu(page).click();
   await page.getByRole("menuitem", { name: "채널 설정…" }).click();
   const text = page.getByRole("dialog", { name: "#일반 설정" });
-  await expect(text.getByRole("tab")).toHaveText(["일반", "권한", "연동", "웹훅"]);
+  // this member manages no webhooks, so the text channel has no 웹훅 tab either
+  await expect(text.getByRole("tab")).toHaveText(["일반", "권한", "연동"]);
   await text.getByRole("button", { name: "닫기" }).click();
 
   await page.locator(`[data-testid="sidebar-item"][data-channel-id="${VOICE}"]`).click();

@@ -1,6 +1,6 @@
 // The channel settings' integration and outgoing-webhook tabs, in the browser.
 import type { Page } from "@playwright/test";
-import { asManager, expect, requests, test } from "./fixtures";
+import { asManager, cases, emit, expect, ready, requests, test } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const HOOK = "0190a1b2-5000-4000-8000-0000000000e1";
@@ -228,4 +228,151 @@ test("a member gets an overwrite of their own, and a channel that differs from i
   await tab.getByRole("button", { name: "카테고리 권한으로 맞추기" }).click();
   await expect(tab.getByRole("button", { name: "카테고리 권한으로 맞추기" })).toHaveCount(0);
   expect(await requests(page, "update_channel")).toEqual([{ channelId: GEN, req: { sync_permissions: true } }]);
+});
+
+/** The api_call fixture cases of these names, each as the route that answers it. */
+function routed(...names: string[]) {
+  const found = cases("api_call", ...names);
+  return {
+    args: found.map((c) => c.args),
+    routes: Object.fromEntries(found.map((c) => [`${String(c.args!.method)} ${String(c.args!.path)}`, c])),
+  };
+}
+
+test("subscriptions are added, changed and checked, sending only what changed", async ({ open }) => {
+  const root = `/channels/${GEN}/integrations`;
+  const fx = routed(
+    "repository integrations",
+    "repository subscription",
+    "repository subscription change",
+    "svn check now",
+  );
+  const page = await open({ ...base, routes: fx.routes });
+  await openSettings(page);
+  await page.getByRole("dialog").getByRole("tab", { name: "연동" }).click();
+  const tab = page.getByRole("tabpanel", { name: "연동" });
+  const gitlab = tab.getByRole("listitem", { name: "GitLab https://gitlab.example.com" });
+  const svn = tab.getByRole("listitem", { name: "SVN https://svn.example.com/repos/erp" });
+  const app = gitlab.getByRole("listitem", { name: "dev/app · 푸시, MR, 파이프라인 실패·복구 · 브랜치 main" });
+  const trunk = svn.getByRole("listitem", { name: "/ (저장소 전체) · 새 리비전 · 경로 /trunk/*" });
+  await expect(app.getByTestId("subscription-state")).toHaveText("마지막 소식 2026-12-30 14:20");
+  await expect(trunk.getByTestId("subscription-state")).toHaveText("r1204까지 확인 · 2026-12-31 08:55");
+  await expect(app.getByRole("button", { name: "지금 확인" })).toHaveCount(0);
+
+  // SVN watches a path of the repository, the whole of it when left empty
+  await svn.getByRole("button", { name: "감시 추가" }).click();
+  const watch = svn.getByRole("form", { name: "감시 시작" });
+  await expect(watch.getByLabel("경로", { exact: true })).toHaveAttribute("placeholder", "/trunk — 비우면 저장소 전체");
+  await expect(watch.getByLabel("경로 필터 (선택)")).toBeVisible();
+  await expect(watch.getByRole("checkbox")).toHaveCount(1);
+  await expect(watch.getByRole("button", { name: "감시 시작" })).toBeEnabled();
+  await watch.getByRole("button", { name: "취소" }).click();
+
+  await gitlab.getByRole("button", { name: "프로젝트 구독" }).click();
+  const form = gitlab.getByRole("form", { name: "구독" });
+  await expect(form.getByRole("checkbox", { name: "댓글" })).not.toBeChecked();
+  for (const name of ["푸시", "MR", "파이프라인 실패·복구", "태그", "이슈"])
+    await expect(form.getByRole("checkbox", { name })).toBeChecked();
+  const subscribe = form.getByRole("button", { name: "구독", exact: true });
+  await expect(subscribe).toBeDisabled();
+  await form.getByLabel("프로젝트").fill("dev/web");
+  await form.getByLabel("브랜치 (선택)").fill("  ");
+  await subscribe.click();
+  const web = gitlab.getByRole("listitem", { name: "dev/web · 푸시, MR, 파이프라인 실패·복구, 태그, 이슈" });
+  await expect(web.getByTestId("subscription-state")).toHaveText("아직 받은 소식이 없습니다");
+  await expect(form).toHaveCount(0);
+
+  await app.getByRole("button", { name: "설정" }).click();
+  const edit = app.getByRole("form", { name: "저장" });
+  const save = edit.getByRole("button", { name: "저장" });
+  await expect(edit.getByLabel("브랜치 (선택)")).toHaveValue("main");
+  await expect(save).toBeDisabled();
+  await edit.getByRole("checkbox", { name: "댓글" }).check();
+  await edit.getByLabel("브랜치 (선택)").fill("");
+  await save.click();
+  await expect(
+    gitlab.getByRole("listitem", { name: "dev/app · 푸시, MR, 파이프라인 실패·복구, 댓글", exact: true }),
+  ).toBeVisible();
+
+  await trunk.getByRole("button", { name: "지금 확인" }).click();
+  await expect(trunk.getByTestId("subscription-state")).toHaveText("r1207까지 확인 · 2026-12-31 09:02");
+
+  const calls = (await requests(page, "api_call")).filter((a) => String(a.path).startsWith(root));
+  expect(calls).toEqual(fx.args);
+});
+
+test("an incoming webhook's address is issued by its creator, shown once and found nowhere after", async ({ open }) => {
+  const fx = routed("webhook address issued");
+  const issued = cases("api_call", "webhook address issued")[0]!.answer as { url: string };
+  const page = await open({
+    ...base,
+    answers: {
+      ...base.answers,
+      list_webhooks: cases("list_webhooks", "an address waiting to be issued"),
+      delete_webhook: [{ answer: null }],
+    },
+    routes: fx.routes,
+  });
+  const logged: string[] = [];
+  page.on("console", (m) => logged.push(m.text()));
+  await openSettings(page);
+  await page.getByRole("dialog").getByRole("tab", { name: "웹훅" }).click();
+  const incoming = page.getByRole("region", { name: "메시지 받기" });
+  await expect(incoming.getByText(/^외부 시스템/)).toHaveText(
+    "외부 시스템(관리 서버, GitLab, Jenkins, 모니터링)이 이 채널에 메시지를 보낼 수 있는 URL입니다. Slack·Discord 형식과 GitLab webhook을 자동으로 인식합니다. GitLab·GitHub·SVN 프로젝트 소식은 '연동' 탭에서 더 쉽게 받을 수 있습니다.",
+  );
+  const mine = incoming.getByRole("listitem", { name: "배치서버" });
+  const theirs = incoming.getByRole("listitem", { name: "모니터링" });
+  await expect(mine).toContainText("2026-12-20 생성 · URL 발급 대기");
+  await expect(theirs).toContainText("2026-12-21 생성 · URL 발급 대기");
+  // only the one who created a webhook may have its address issued
+  await expect(theirs.getByRole("button", { name: "URL 발급" })).toHaveCount(0);
+  await expect(
+    incoming.getByRole("listitem", { name: "관리 서버" }).getByRole("button", { name: "URL 발급" }),
+  ).toHaveCount(0);
+
+  await mine.getByRole("button", { name: "URL 발급" }).click();
+  const shown = incoming.getByTestId("webhook-secret");
+  await expect(shown).toContainText("'배치서버' URL — 지금만 표시됩니다. 안전한 곳에 보관하세요.");
+  await expect(shown.getByRole("textbox", { name: "배치서버" })).toHaveValue(issued.url);
+  await expect(shown.locator("pre")).toContainText(`'${issued.url}'`);
+  await expect(mine).not.toContainText("URL 발급 대기");
+  await expect(mine.getByRole("button", { name: "URL 발급" })).toHaveCount(0);
+  expect((await requests(page, "api_call")).filter((a) => String(a.path).includes("/webhooks/"))).toEqual(fx.args);
+
+  await theirs.getByRole("button", { name: "삭제" }).click();
+  await expect(theirs).toHaveCount(0);
+  expect(await requests(page, "delete_webhook")).toEqual([{ webhookId: "0190a1b2-3000-4000-8000-000000000003" }]);
+
+  await page.getByRole("dialog").getByRole("button", { name: "닫기" }).click();
+  await openSettings(page);
+  await page.getByRole("dialog").getByRole("tab", { name: "웹훅" }).click();
+  await expect(page.getByRole("region", { name: "메시지 받기" }).getByRole("listitem").first()).toBeVisible();
+  expect(await leaked(page, logged, issued.url)).toBe(false);
+});
+
+test("the 웹훅 tab needs webhook management, in the workspace or in the channel itself", async ({ open }) => {
+  // a member without the right in the workspace, whose channel grants it later and then takes it back
+  const page = await open({
+    answers: { restore_session: cases("restore_session", "stored session"), list_webhooks: [{ answer: [] }] },
+    defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
+  });
+  const general = (ready as unknown as { d: { channels: { id: string; my_permissions: number }[] } }).d.channels.find(
+    (c) => c.id === GEN,
+  )!;
+  const upsert = (my_permissions: number) =>
+    emit(page, "gateway://event", { t: "channel_upsert", d: { ...general, my_permissions } });
+  await openSettings(page);
+  const dialog = page.getByRole("dialog");
+  await expect(dialog.getByRole("tab")).toHaveText(["일반", "권한", "연동"]);
+
+  await upsert(general.my_permissions | 16);
+  await expect(dialog.getByRole("tab")).toHaveText(["일반", "권한", "연동", "웹훅"]);
+  await dialog.getByRole("tab", { name: "웹훅" }).click();
+  await expect(page.getByRole("region", { name: "메시지 받기" })).toContainText("아직 웹훅이 없습니다");
+
+  await upsert(general.my_permissions);
+  await expect(dialog.getByRole("tab")).toHaveText(["일반", "권한", "연동"]);
+  await expect(page.getByRole("tabpanel", { name: "일반" })).toBeVisible();
+  await expect(page.getByRole("region", { name: "메시지 받기" })).toHaveCount(0);
 });

@@ -1,5 +1,18 @@
+import { spawnSync } from "node:child_process";
 import { describe, expect, it } from "vitest";
-import { connectBody, isLocalAddress, readIntegrations, subscriptionLine } from "../../src/channels/integrations";
+import { sampleCommand } from "../../src/channels/incoming";
+import {
+  connectBody,
+  defaultEvents,
+  isLocalAddress,
+  readIntegrations,
+  readSubscription,
+  subscriptionLine,
+  subscriptionState,
+  watchBody,
+  watchChange,
+  watchIncomplete,
+} from "../../src/channels/integrations";
 import { formProblem, readHook } from "../../src/channels/outgoing";
 import { parseTarget, sameOverwrites } from "../../src/channels/targets";
 
@@ -133,4 +146,75 @@ describe("subscription lines", () => {
   ])("%s", (provider, s, line) => {
     expect(subscriptionLine(provider, s)).toBe(line);
   });
+});
+
+describe("subscription states", () => {
+  const sub = readSubscription({ id: "s1", connection_id: "c1", path: "dev/app", events: ["push"] })!;
+  it.each([
+    ["gitlab", {}, "아직 받은 소식이 없습니다"],
+    ["gitlab", { last_event_at: "2026-12-30T14:20:00Z" }, "마지막 소식 2026-12-30 14:20"],
+    ["github", { last_event_at: "2026-12-30T14:20:00Z", last_error: "토큰이 만료되었습니다" }, "토큰이 만료되었습니다"],
+    ["svn", {}, "아직 확인 전"],
+    ["svn", { last_revision: 1204, last_checked_at: "2026-12-31T08:55:00Z" }, "r1204까지 확인 · 2026-12-31 08:55"],
+    ["svn", { last_revision: 0, last_checked_at: "2026-12-31T08:55:00Z" }, "r0까지 확인 · 2026-12-31 08:55"],
+    ["svn", { last_revision: 7 }, "r7까지 확인"],
+  ])("%s %j", (provider, state, text) => {
+    expect(subscriptionState(provider, { ...sub, ...state })).toBe(text);
+  });
+
+  it.each([-1, 1.5, "12", null])("reads no revision from %j", (rev) => {
+    expect(readSubscription({ id: "s1", last_revision: rev })?.last_revision).toBeNull();
+  });
+});
+
+describe("subscription forms", () => {
+  it("starts a subscription with every event but comments", () => {
+    expect(defaultEvents("gitlab")).toEqual(["push", "merge_request", "pipeline", "tag", "issue"]);
+    expect(defaultEvents("svn")).toEqual(["commit"]);
+  });
+
+  it.each([
+    ["a GitLab project", "gitlab", { path: " dev/app ", events: ["push"], filter: "" }, false],
+    ["no GitLab project", "gitlab", { path: "  ", events: ["push"], filter: "" }, true],
+    ["the whole SVN repository", "svn", { path: "", events: ["commit"], filter: "" }, false],
+    ["no event", "github", { path: "o/r", events: [], filter: "" }, true],
+    ["only an event of another provider", "svn", { path: "", events: ["push"], filter: "" }, true],
+  ])("%s is incomplete: %s", (_what, provider, w, incomplete) => {
+    expect(watchIncomplete(provider, w)).toBe(incomplete);
+  });
+
+  it("sends events in their listed order, trimmed texts and no filter as null", () => {
+    expect(watchBody("gitlab", { path: " dev/app ", events: ["tag", "push"], filter: "  " })).toEqual({
+      path: "dev/app",
+      events: ["push", "tag"],
+      filter: null,
+    });
+  });
+
+  const before = { path: "dev/app", events: ["push", "pipeline"], filter: "main" };
+  it.each([
+    ["nothing but the order of events", { ...before, events: ["pipeline", "push"] }, {}],
+    ["a filter with spaces around it", { ...before, filter: " main " }, {}],
+    [
+      "an added event",
+      { ...before, events: ["comment", "push", "pipeline"] },
+      { events: ["push", "pipeline", "comment"] },
+    ],
+    ["a cleared filter", { ...before, filter: "" }, { filter: null }],
+    ["another project", { ...before, path: "dev/web" }, { path: "dev/web" }],
+  ])("a change of %s sends %j", (_what, after, change) => {
+    expect(watchChange("gitlab", before, after)).toEqual(change);
+  });
+});
+
+describe("incoming webhook sample", () => {
+  it.each(["https://chat.example.com/api/v1/webhooks/1/abc", "https://chat.example.com/hooks/it's $(id) `x`"])(
+    "a shell posts to exactly %s",
+    (url) => {
+      // the same words handed to printf instead of curl: the last one is the address, unchanged
+      const words = sampleCommand(url).replace(/^curl/, "printf '%s\\n'");
+      const out = spawnSync("sh", ["-c", words], { encoding: "utf8" });
+      expect(out.stdout.trimEnd().split("\n").at(-1)).toBe(url);
+    },
+  );
 });
