@@ -247,7 +247,10 @@ test("subscriptions are added, changed and checked, sending only what changed", 
     "repository subscription change",
     "svn check now",
   );
-  const page = await open({ ...base, routes: fx.routes });
+  // the first subscription is refused: the form keeps what was typed for the second try
+  const add = `POST ${root}/subscriptions`;
+  const refused = { message: "프로젝트를 찾을 수 없습니다" };
+  const page = await open({ ...base, routes: { ...fx.routes, [add]: [{ error: refused }, fx.routes[add]!] } });
   await openSettings(page);
   await page.getByRole("dialog").getByRole("tab", { name: "연동" }).click();
   const tab = page.getByRole("tabpanel", { name: "연동" });
@@ -278,6 +281,9 @@ test("subscriptions are added, changed and checked, sending only what changed", 
   await form.getByLabel("프로젝트").fill("dev/web");
   await form.getByLabel("브랜치 (선택)").fill("  ");
   await subscribe.click();
+  await expect(form.getByRole("alert")).toHaveText(refused.message);
+  await expect(form.getByLabel("프로젝트")).toHaveValue("dev/web");
+  await subscribe.click();
   const web = gitlab.getByRole("listitem", { name: "dev/web · 푸시, MR, 파이프라인 실패·복구, 태그, 이슈" });
   await expect(web.getByTestId("subscription-state")).toHaveText("아직 받은 소식이 없습니다");
   await expect(form).toHaveCount(0);
@@ -298,7 +304,7 @@ test("subscriptions are added, changed and checked, sending only what changed", 
   await expect(trunk.getByTestId("subscription-state")).toHaveText("r1207까지 확인 · 2026-12-31 09:02");
 
   const calls = (await requests(page, "api_call")).filter((a) => String(a.path).startsWith(root));
-  expect(calls).toEqual(fx.args);
+  expect(calls).toEqual([fx.args[0], fx.args[1], ...fx.args.slice(1)]);
 });
 
 test("an incoming webhook's address is issued by its creator, shown once and found nowhere after", async ({ open }) => {
