@@ -3,7 +3,9 @@
 // sender waits for room (which paces a fast producer to a slow consumer); it learns when the
 // receiver is gone. The receiver sees the queue closed once every sender is gone and nothing
 // is left. Like runtime::QueueReceiver, waiting and taking are separate, so a wait that loses
-// a race (`a || b`) loses no item.
+// a race (`a || b`) loses no item. Waiters are woken only on the edges they can wait for: the
+// receiver when a value lands in an empty queue, senders when room opens in a full one (and
+// everyone when a side goes), which keeps a busy stream from waking every waiter per value.
 
 #include <cstddef>
 #include <deque>
@@ -56,15 +58,17 @@ class BoundedSender {
   runtime::Task<bool> send(T value) const {
     auto* s = life_->state.get();
     bool gone = false;
+    bool was_empty = false;
     // The value goes in under the lock that found room, so another sender cannot take it.
-    co_await s->waiters.wait([s, &gone, &value] {
+    co_await s->waiters.wait([s, &gone, &was_empty, &value] {
       gone = s->receiver_gone;
       if (gone || s->items.size() >= s->capacity) return gone;
+      was_empty = s->items.empty();
       s->items.push_back(std::move(value));
       return true;
     });
     if (gone) co_return false;
-    s->waiters.wake_all();
+    if (was_empty) s->waiters.wake_all();
     co_return true;
   }
   // Returns once the receiver is gone.
@@ -75,12 +79,14 @@ class BoundedSender {
   // Without waiting: false when full or the receiver is gone.
   bool try_send(T value) const {
     auto& s = *life_->state;
+    bool was_empty = false;
     {
       std::lock_guard lock(s.waiters.mutex());
       if (s.receiver_gone || s.items.size() >= s.capacity) return false;
+      was_empty = s.items.empty();
       s.items.push_back(std::move(value));
     }
-    s.waiters.wake_all();
+    if (was_empty) s.waiters.wake_all();
     return true;
   }
 
@@ -117,14 +123,16 @@ class BoundedReceiver {
   // The next value, if one waits; `closed` tells whether the queue has ended.
   std::optional<T> try_take(bool* closed = nullptr) {
     std::optional<T> out;
+    bool was_full = false;
     {
       std::lock_guard lock(state_->waiters.mutex());
       if (closed) *closed = state_->items.empty() && state_->senders_gone;
       if (state_->items.empty()) return std::nullopt;
+      was_full = state_->items.size() >= state_->capacity;
       out.emplace(std::move(state_->items.front()));
       state_->items.pop_front();
     }
-    state_->waiters.wake_all();  // a sender may wait for room
+    if (was_full) state_->waiters.wake_all();  // a sender may wait for room
     return out;
   }
   // Waits for and takes the next value; none once the queue has ended.

@@ -5,7 +5,10 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
 
 #include "gateway/connection.hpp"
 #include "gateway/secure_ws.hpp"
@@ -111,6 +114,15 @@ runtime::Task<> relay_pump(std::shared_ptr<Connection> ws, BoundedSender<PeerEve
   co_await inbox.send(std::move(closed));
 }
 
+// A strand of its own for the relay's socket, beside the calling task's: its reads, writes,
+// sealing and opening then run in parallel with the transfer's loop instead of taking turns
+// with it on one strand.
+asio::any_io_executor own_strand(const asio::any_io_executor& ex) {
+  using Strand = asio::strand<asio::io_context::executor_type>;
+  if (const auto* strand = ex.target<Strand>()) return asio::make_strand(strand->get_inner_executor());
+  return ex;
+}
+
 std::string_view side_text(RelaySide side) { return side == RelaySide::Sender ? "sender" : "receiver"; }
 
 }  // namespace
@@ -143,9 +155,18 @@ runtime::Task<std::expected<RelayLink, std::string>> connect_relay(wire::Uuid tr
     co_return std::unexpected(checked.error().display());
 
   std::string address = relay_address(endpoint, transfer_id, side);
-  auto opened = co_await (gateway::connect_websocket(std::move(address), std::move(endpoint.authorization),
-                                                     std::move(base_folder), limit, false) ||
-                          runtime::sleep_for(limit));
+  // The socket belongs to the executor it is opened on.
+  auto socket_ex = own_strand(co_await asio::this_coro::executor);
+  auto connect = [](std::string address, std::string authorization, std::filesystem::path base_folder,
+                    std::chrono::milliseconds limit)
+      -> runtime::Task<std::variant<std::expected<gateway::Opened, gateway::ConnectFailure>, std::monostate>> {
+    co_return co_await (gateway::connect_websocket(std::move(address), std::move(authorization),
+                                                   std::move(base_folder), limit, false) ||
+                        runtime::sleep_for(limit));
+  };
+  auto opened = co_await asio::co_spawn(
+      socket_ex, connect(std::move(address), std::move(endpoint.authorization), std::move(base_folder), limit),
+      asio::use_awaitable);
   if (opened.index() == 1) co_return std::unexpected(std::string("서버 중계에 연결하지 못했습니다 (시간 초과)."));
   auto result = std::get<0>(std::move(opened));
   if (!result) {
@@ -163,11 +184,10 @@ runtime::Task<std::expected<RelayLink, std::string>> connect_relay(wire::Uuid tr
   state.salt = transfer_id;
   state.is_sender = is_sender;
   state.writer.emplace(writer_tx);
-  // Both tasks share the socket, so they run on this task's executor with it.
-  auto ex = co_await asio::this_coro::executor;
+  // Both tasks share the socket, so they run on its strand.
   auto ws = std::move(result->connection);
-  asio::co_spawn(ex, relay_writer(ws, std::move(writer_rx)), asio::detached);
-  asio::co_spawn(ex, relay_pump(ws, std::move(inbox_tx), std::move(state)), asio::detached);
+  asio::co_spawn(socket_ex, relay_writer(ws, std::move(writer_rx)), asio::detached);
+  asio::co_spawn(socket_ex, relay_pump(ws, std::move(inbox_tx), std::move(state)), asio::detached);
   co_return RelayLink{PeerLink{PeerLink::Relay{std::move(writer_tx)}}, std::move(inbox_rx)};
 }
 

@@ -1,0 +1,98 @@
+// The bounded queue between a relay's socket and its transfer: waiters are woken only on the
+// edges they wait for, so these check that no wait is left hanging by a value that did not
+// wake it: senders parked on a full queue, the receiver parked on an empty one, and a task
+// watching for the receiver to go while values flow past it.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "p2p/bounded_queue.hpp"
+#include "runtime/runtime.hpp"
+#include "tests/support/run_on.hpp"
+
+namespace qm::p2p {
+namespace {
+
+using namespace std::chrono_literals;
+using qm::testing::run_on;
+
+class BoundedQueue : public ::testing::Test {
+ protected:
+  void TearDown() override { rt_.stop(); }
+  runtime::Runtime rt_{4, 1};
+};
+
+TEST_F(BoundedQueue, SendersParkedOnAFullQueueAllGetThrough) {
+  auto [tx, rx] = make_bounded<int>(1);
+  constexpr int kSenders = 3, kEach = 200;
+  std::atomic<int> finished{0};
+  for (int s = 0; s < kSenders; ++s)
+    rt_.spawn_detached([](BoundedSender<int> tx, int base, std::atomic<int>& finished) -> runtime::Task<> {
+      for (int i = 0; i < kEach; ++i)
+        if (!co_await tx.send(base + i)) co_return;
+      ++finished;
+    }(tx, s * 1000, finished));
+  { auto drop = std::move(tx); }
+
+  auto received = run_on(rt_, [](BoundedReceiver<int> rx) -> runtime::Task<std::vector<int>> {
+    std::vector<int> got;
+    while (auto v = co_await rx.recv()) got.push_back(*v);
+    co_return got;
+  }(std::move(rx)));
+
+  ASSERT_EQ(received.size(), static_cast<std::size_t>(kSenders * kEach));
+  EXPECT_EQ(finished.load(), kSenders);
+  // Each sender's values arrive in the order it sent them.
+  std::vector<int> next(kSenders, 0);
+  for (int v : received) {
+    int s = v / 1000;
+    EXPECT_EQ(v % 1000, next[s]++) << "sender " << s;
+  }
+}
+
+TEST_F(BoundedQueue, AParkedReceiverWakesForEachValueAndForTheEnd) {
+  auto [tx, rx] = make_bounded<int>(8);
+  std::atomic<int> seen{0};
+  auto ending = rt_.spawn([](BoundedReceiver<int> rx, std::atomic<int>& seen) -> runtime::Task<> {
+    while (auto v = co_await rx.recv()) seen += *v;
+    seen += 1000;  // the queue ended
+  }(std::move(rx), seen));
+  // One value at a time, each into an empty queue after the receiver has parked again.
+  for (int i = 1; i <= 5; ++i) {
+    int before = seen.load();
+    ASSERT_TRUE(tx.try_send(i));
+    for (int spin = 0; spin < 2000 && seen.load() == before; ++spin) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(seen.load(), before + i) << "value " << i << " did not wake the receiver";
+  }
+  { auto drop = std::move(tx); }
+  for (int spin = 0; spin < 2000 && seen.load() < 1015; ++spin) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(seen.load(), 1015);
+}
+
+TEST_F(BoundedQueue, AWatcherLearnsThatTheReceiverWentWhileValuesFlow) {
+  auto [tx, rx] = make_bounded<int>(4);
+  std::atomic<bool> noticed{false};
+  rt_.spawn_detached([](BoundedSender<int> tx, std::atomic<bool>& noticed) -> runtime::Task<> {
+    co_await tx.wait_receiver_gone();
+    noticed = true;
+  }(tx, noticed));
+  // Values flow without the watcher waking up for good.
+  bool sent = run_on(rt_, [](BoundedSender<int> tx, BoundedReceiver<int>& rx) -> runtime::Task<bool> {
+    for (int i = 0; i < 100; ++i) {
+      if (!co_await tx.send(i)) co_return false;
+      if (!rx.try_take()) co_return false;
+    }
+    co_return true;
+  }(tx, rx));
+  ASSERT_TRUE(sent);
+  EXPECT_FALSE(noticed.load());
+  { auto drop = std::move(rx); }
+  for (int spin = 0; spin < 2000 && !noticed.load(); ++spin) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(noticed.load());
+  EXPECT_FALSE(tx.try_send(1));
+}
+
+}  // namespace
+}  // namespace qm::p2p
