@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import type { Uuid } from "../model/types";
 import { useStore } from "../store/store";
@@ -14,6 +14,7 @@ import {
   setPeerVolume,
   togglePeerMute,
   voice,
+  type VoiceState,
 } from "./store";
 import { ModerationSection } from "./ModerationSection";
 import { nameOf, rankBadge, roomPeople } from "./people";
@@ -74,18 +75,29 @@ function PeerControls({ userId }: { userId: Uuid }) {
   );
 }
 
+/** What is known of one participant's microphone: off only when the user's live room says so. */
+function micOff(v: VoiceState, channelId: Uuid, userId: Uuid, me: Uuid | undefined): boolean {
+  if (v.channelId !== channelId || !v.room) return false;
+  return userId === me ? !v.media.mic : v.micsOff.includes(userId);
+}
+
 /**
- * The participants of one voice channel under its sidebar entry; a click on a name opens the
- * menu. The entry takes people dropped from other voice channels even while nobody is in it.
+ * A channel's participants in the user's order: the name (a click opens the menu on someone
+ * else), rank badge and marks, and for others their own mute and volume.
  */
-export function VoiceParticipants({ channelId }: { channelId: Uuid }) {
+function PeopleList({
+  channelId,
+  people,
+  list,
+}: {
+  channelId: Uuid;
+  people: readonly Uuid[];
+  list?: RefObject<HTMLUListElement | null>;
+}) {
   const s = useStore(workspace, (x) => x);
-  const speaking = useStore(voice, (v) => (v.channelId === channelId ? v.speaking : NOBODY));
+  const v = useStore(voice, (x) => x);
+  const speaking = v.channelId === channelId ? v.speaking : NOBODY;
   const [menu, setMenu] = useState<{ userId: Uuid; x: number; y: number } | null>(null);
-  const order = useStore(voice, (v) => v.order[channelId]);
-  const list = useRef<HTMLUListElement>(null);
-  useChannelDrop(list, channelId);
-  const people = orderedTiles(roomPeople(s, channelId), order);
   const me = s.me?.user.id;
   const ch = s.channels[channelId];
   return (
@@ -104,9 +116,17 @@ export function VoiceParticipants({ channelId }: { channelId: Uuid }) {
               className={speaking.includes(id) ? "qv-speaking" : undefined}
               onClick={(e) => id !== me && setMenu({ userId: id, x: e.clientX, y: e.clientY })}
             >
+              <span className="qv-avatar" aria-hidden="true">
+                {nameOf(s, id).slice(0, 1)}
+              </span>
               {nameOf(s, id)}
               {badge && <span className="qv-badge">{badge}</span>}
-              {block && <span className="qv-mark">{block}</span>}
+              {block ? (
+                <span className="qv-mark">{block}</span>
+              ) : (
+                micOff(v, channelId, id, me) && <span className="qv-mark">{V.micOff}</span>
+              )}
+              {id === me && v.deafened && <span className="qv-mark">{V.undeafen}</span>}
             </button>
             {id !== me && <PeerControls userId={id} />}
           </li>
@@ -114,6 +134,30 @@ export function VoiceParticipants({ channelId }: { channelId: Uuid }) {
       })}
       {menu && <ParticipantMenu channelId={channelId} userId={menu.userId} at={menu} onClose={() => setMenu(null)} />}
     </ul>
+  );
+}
+
+/**
+ * The participants of one voice channel under its sidebar entry, as the server lists them.
+ * The entry takes people dropped from other voice channels even while nobody is in it.
+ */
+export function VoiceParticipants({ channelId }: { channelId: Uuid }) {
+  const s = useStore(workspace, (x) => x);
+  const order = useStore(voice, (v) => v.order[channelId]);
+  const list = useRef<HTMLUListElement>(null);
+  useChannelDrop(list, channelId);
+  return <PeopleList channelId={channelId} people={orderedTiles(roomPeople(s, channelId), order)} list={list} />;
+}
+
+/** The room's participant panel: everyone connected, the user included, in the user's order. */
+export function ParticipantPanel({ channelId, people }: { channelId: Uuid; people: readonly Uuid[] }) {
+  const title = `${V.participants}${people.length}${V.people}`;
+  return (
+    <aside className="qv-panel" aria-label={title}>
+      <h3>{title}</h3>
+      <PeopleList channelId={channelId} people={people} />
+      <p className="qv-hint">{V.localOnly}</p>
+    </aside>
   );
 }
 

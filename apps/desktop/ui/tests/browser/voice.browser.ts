@@ -69,7 +69,7 @@ function fakeMediaRoom(realMic = false): void {
     /** While set, listing the peers throws, as a failing adapter would. */
     broken: false,
     /** The others in the room, by id, or with what they show. */
-    setPeers(ids: (string | { identity: string; cameraOn?: boolean; screenOn?: boolean })[]) {
+    setPeers(ids: (string | { identity: string; micOn?: boolean; cameraOn?: boolean; screenOn?: boolean })[]) {
       others = ids.map((p) => ({
         micOn: true,
         cameraOn: false,
@@ -277,6 +277,29 @@ test("a participant's row mutes him for me alone and sets his volume, back to 10
   });
   await expect(mine).toBeVisible();
   await expect(mine.getByRole("slider")).toHaveCount(0);
+});
+
+test("the room's count opens its participant panel with everyone's marks", async ({ open, page }) => {
+  await enterRoom(page, open);
+  await room(page, "setPeers", [{ identity: JUNHO, micOn: false }]);
+  await page.locator(".qv-room").getByRole("button", { name: "참여자 2명" }).click();
+  const panel = page.getByRole("complementary", { name: "참여자 2명" });
+  await expect(panel).toContainText("볼륨과 음소거는 내 쪽에서 들리는 소리만 바꿉니다.");
+  const rows = panel.getByTestId("voice-participant");
+  await expect
+    .poll(() => rows.evaluateAll((els) => els.map((e) => e.getAttribute("data-user-id"))))
+    .toEqual([ME, JUNHO]);
+  await expect(rows.nth(1)).toContainText("마이크 꺼짐");
+  await expect(rows.nth(0)).not.toContainText("마이크 꺼짐");
+  // the sidebar knows his microphone too, from the room the user is in
+  await expect(page.locator(`.qv-side-people [data-user-id="${JUNHO}"]`).first()).toContainText("마이크 꺼짐");
+
+  await page.locator(".qv-room").getByRole("button", { name: "헤드셋 끄기 (모든 소리 끄기)" }).click();
+  await expect(rows.nth(0)).toContainText("헤드셋 켜기");
+  await expect(rows.nth(0)).toContainText("마이크 꺼짐");
+  await expect(panel.getByRole("slider", { name: "사용자 볼륨" })).toHaveCount(1);
+  await page.locator(".qv-room").getByRole("button", { name: "참여자 2명" }).click();
+  await expect(panel).toHaveCount(0);
 });
 
 test("a failing room shows its screen's error with a retry, and the rest of the page stays", async ({ open, page }) => {
