@@ -52,8 +52,9 @@ const HOVER_CLASS = "qv-drop";
  */
 export function useChannelDrop(inside: RefObject<HTMLElement | null>, channelId: Uuid): void {
   useEffect(() => {
+    // only ever the list's own entry, never a section or the sidebar around it
     const entry = inside.current?.parentElement;
-    if (!entry) return;
+    if (entry?.tagName !== "LI") return;
     const carries = (e: globalThis.DragEvent) => !!e.dataTransfer?.types.includes(DRAG_TYPE);
     const over = (e: globalThis.DragEvent) => {
       if (!carries(e)) return;

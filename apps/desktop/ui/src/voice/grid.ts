@@ -17,7 +17,7 @@ export function orderedTiles(arrival: readonly string[], order: readonly string[
   return [...first, ...arrival.filter((id) => !placed.has(id))];
 }
 
-/** Everyone in a live room, the user first by arrival, then in the user's stored order. */
+/** Everyone in a live room in the user's stored order for it; the rest after, the user first. */
 export const roomOrder = (me: string, peers: readonly string[], order: readonly string[] | undefined) =>
   orderedTiles([me, ...peers.filter((id) => id !== me)], order);
 
