@@ -118,6 +118,35 @@ test("six photos form an album of four with +2, browsed one by one in the previe
   );
 });
 
+test("a photo whose bytes fail in the viewer says why and loads on 다시 시도", async ({ open }) => {
+  const page = await open(
+    native([message(1, { content: "", attachments: [photo(1), photo(2)] })], {
+      answers: {
+        preview_document: [
+          { answerBytes: PIXEL },
+          { answerBytes: PIXEL },
+          { error: { message: "연결이 끊겼습니다" } },
+          { answerBytes: PIXEL },
+        ],
+      },
+    }),
+  );
+  const album = row(page, 1).getByTestId("album");
+  await expect(album.locator("img")).toHaveCount(2);
+  await album.getByRole("button", { name: "사진2.jpg 크게 보기" }).click();
+  const viewer = page.getByRole("dialog", { name: "사진2.jpg" });
+  await expect(viewer.getByRole("alert").locator("p")).toHaveText("미리보기를 열지 못했습니다. 연결이 끊겼습니다");
+  await viewer.getByRole("button", { name: "다시 시도" }).click();
+  const shown = viewer.getByRole("img", { name: "사진2.jpg" });
+  await expect.poll(() => shown.evaluate((i: HTMLImageElement) => i.naturalWidth)).toBe(1);
+  expect((await requests(page, "preview_document")).map((a) => a.attachmentId)).toEqual([
+    fileId(1),
+    fileId(2),
+    fileId(2),
+    fileId(2),
+  ]);
+});
+
 test("an expired attachment keeps only its name; a kept one of one's own is extended", async ({ open }) => {
   const doc = (n: number, expires: string, extensions: number) => ({
     id: fileId(n),
