@@ -105,13 +105,14 @@ export function OfficeViewer({
         )}
       </Tools>
       {/* The frame takes no input of its own. A frame sandboxed without scripts runs none of
-          the listeners that guardFrame puts on its document (the webview of the shell keeps
-          to that even for the parent's listeners), so a key pressed after a click into the
-          document would stay there, Escape included, and a right click would bring up the
-          webview's own menu. The pointer therefore passes through the frame to this stage,
-          which keeps the keyboard focus in the page: Escape reaches the preview's handler,
-          the page's context-menu block covers the document, wheel turns and the scrolling
-          keys move the framed page, and no click reaches a link in it. */}
+          the listeners that guardFrame puts on its document (the shell's webview holds to that
+          even for the page's own listeners), so after a click into the document the keys, and
+          Escape with them, would stay there, and a right click would open the webview's menu.
+          A shield over the frame therefore takes the pointer in the page: the stage keeps the
+          keyboard focus, so Escape reaches the preview's handler; the page's context-menu
+          block covers the document; wheel turns and the scrolling keys move the framed page;
+          and no click reaches a link in it. (Letting the pointer pass through the frame is not
+          enough: the webview still hands the right click to the frame underneath.) */}
       <div
         className="vq-office-stage"
         data-loaded={shown === "loaded" || undefined}
@@ -129,9 +130,9 @@ export function OfficeViewer({
           sandbox={frameSandbox(filename)}
           srcDoc={FRAME_PAGE}
           tabIndex={-1}
-          style={{ pointerEvents: "none" }}
           onLoad={() => setReady(attempt)}
         />
+        <div className="vq-office-shield" />
         {shown === "loading" && <p className="vq-hint vq-office-status">{T.docLoading}</p>}
         {typeof shown === "object" && (
           <div className="vq-office-status">
