@@ -11,7 +11,15 @@ import { applyEvent, forSession, myPermissions, workspace } from "../store/works
 import { showToast } from "../shell/toast";
 import { setMembership } from "../conversation/channelMenu";
 import { archiveChannel, folderStore } from "./folderStore";
-import { dropTargetOf, inCategory, planDrop, type DropPlan, type DropTarget, type PlacementBody } from "./channelDrop";
+import {
+  dropTargetOf,
+  inCategory,
+  planDrop,
+  shownPosition,
+  type DropPlan,
+  type DropTarget,
+  type PlacementBody,
+} from "./channelDrop";
 import type { SidebarSection } from "./sidebar";
 import { DRAG } from "./texts";
 
@@ -37,7 +45,10 @@ function planFor(channelId: Uuid, target: DropTarget): DropPlan | null {
   });
 }
 
-/** Moves the channel into a category; the answer, when it is the channel, is taken as it is. */
+/**
+ * Moves the channel into a category. The answer, when it is the channel, is taken as it is;
+ * otherwise the channel shows at its drop place until the server announces the new positions.
+ */
 async function place(channel: Channel, body: PlacementBody): Promise<void> {
   const answer = await forSession(api("PUT", path`/channels/${channel.id}/placement`, { body }));
   const record = answer as Partial<Channel> | null;
@@ -45,7 +56,13 @@ async function place(channel: Channel, body: PlacementBody): Promise<void> {
   const next =
     record && typeof record === "object" && record.id === channel.id
       ? { ...current, ...record }
-      : { ...current, category_id: body.category_id };
+      : {
+          ...current,
+          category_id: body.category_id,
+          position: body.category_id
+            ? shownPosition(inCategory(workspace.get().channels, body.category_id), channel.id, body)
+            : current.position,
+        };
   applyEvent({ t: "channel_upsert", d: next });
 }
 

@@ -56,6 +56,17 @@ export const inCategory = (channels: Record<Uuid, Channel>, categoryId: Uuid): C
     .filter((c) => c.category_id === categoryId && c.kind !== "dm")
     .sort(byPosition);
 
+/**
+ * A position that shows a placed channel where it was dropped until the server's own positions
+ * arrive: half a step beside its anchor, or one step past the category's last channel.
+ */
+export function shownPosition(order: readonly Channel[], id: Uuid, body: PlacementBody): number {
+  const anchor = body.anchor_id ? order.find((c) => c.id === body.anchor_id) : undefined;
+  if (anchor) return anchor.position + (body.after ? 0.5 : -0.5);
+  const last = order.filter((c) => c.id !== id).at(-1);
+  return last ? last.position + 1 : 0;
+}
+
 /** The ids of a category's channels once `id` is placed as the body says. */
 function orderAfter(ids: readonly Uuid[], id: Uuid, body: PlacementBody): Uuid[] {
   const rest = ids.filter((x) => x !== id);

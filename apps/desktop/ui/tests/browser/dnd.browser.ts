@@ -44,6 +44,10 @@ const sidebar = (page: Page) => page.getByTestId("sidebar");
 const place = (page: Page, name: string) => sidebar(page).getByRole("region", { name, exact: true });
 const rowOf = (page: Page, id: string) =>
   sidebar(page).locator(`[data-testid="sidebar-item"][data-channel-id="${id}"]`);
+const idsIn = (page: Page, name: string) =>
+  place(page, name)
+    .getByTestId("sidebar-item")
+    .evaluateAll((rows) => rows.map((r) => (r as HTMLElement).dataset.channelId));
 const changes = async (page: Page) =>
   (await requests(page, "api_call"))
     .filter((a) => a.method !== "GET" && !String(a.path).endsWith("/read"))
@@ -91,17 +95,18 @@ test("a manager drags channels into categories next to a channel or at the end, 
   await rowOf(page, DEV).dragTo(project.getByRole("heading"));
   await expect(project.getByTestId("sidebar-item")).toHaveAttribute("data-channel-id", DEV);
 
-  // into the section first, then from there into 운영, above its channel 기획
+  // into the section first, then from there into 운영, below its channel 기획
   await rowOf(page, GEN).dragTo(place(page, "즐겨찾기"));
   await expect(place(page, "즐겨찾기").getByTestId("sidebar-item")).toHaveAttribute("data-channel-id", GEN);
-  await rowOf(page, GEN).dragTo(rowOf(page, PLAN), { targetPosition: { x: 20, y: 3 } });
-  await expect(place(page, "운영").locator(`[data-channel-id="${GEN}"]`)).toBeVisible();
+  const box = (await rowOf(page, PLAN).boundingBox())!;
+  await rowOf(page, GEN).dragTo(rowOf(page, PLAN), { targetPosition: { x: 20, y: box.height - 3 } });
+  await expect.poll(() => idsIn(page, "운영")).toEqual([PLAN, GEN]);
   await expect(place(page, "즐겨찾기")).toContainText("채널을 여기로 끌어다 놓으세요");
 
   expect(await changes(page)).toEqual([
     ["PUT", `/channels/${DEV}/placement`, { category_id: CAT_A, anchor_id: null, after: true }],
     ["PATCH", `/channels/${GEN}/members/@me`, { section_id: SECTION }],
-    ["PUT", `/channels/${GEN}/placement`, { category_id: CAT_B, anchor_id: PLAN, after: false }],
+    ["PUT", `/channels/${GEN}/placement`, { category_id: CAT_B, anchor_id: PLAN, after: true }],
     ["PATCH", `/channels/${GEN}/members/@me`, { section_id: null }],
   ]);
 });
@@ -110,12 +115,12 @@ test("a refused category move leaves the channel where it was and says why", asy
   const page = await open(
     start(true, { [`PUT /channels/${GEN}/placement`]: { error: { message: "카테고리를 찾을 수 없습니다" } } }),
   );
-  await rowOf(page, GEN).dragTo(rowOf(page, PLAN), { targetPosition: { x: 20, y: 20 } });
+  await rowOf(page, GEN).dragTo(rowOf(page, PLAN), { targetPosition: { x: 20, y: 3 } });
   await expect(page.getByText("#일반 채널을 옮기지 못했습니다. 카테고리를 찾을 수 없습니다")).toBeVisible();
   await expect(place(page, "채널").locator(`[data-channel-id="${GEN}"]`)).toBeVisible();
   await expect(place(page, "운영").getByTestId("sidebar-item")).toHaveCount(1);
   expect(await changes(page)).toEqual([
-    ["PUT", `/channels/${GEN}/placement`, { category_id: CAT_B, anchor_id: PLAN, after: true }],
+    ["PUT", `/channels/${GEN}/placement`, { category_id: CAT_B, anchor_id: PLAN, after: false }],
   ]);
 });
 

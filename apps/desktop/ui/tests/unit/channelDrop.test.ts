@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { dropTargetOf, inCategory, planDrop, type DropInput, type DropPlan } from "../../src/workspace/channelDrop";
+import {
+  dropTargetOf,
+  inCategory,
+  planDrop,
+  shownPosition,
+  type DropInput,
+  type DropPlan,
+} from "../../src/workspace/channelDrop";
 import type { Channel } from "../../src/model/types";
 
 const sections = [
@@ -124,5 +131,19 @@ describe("drop targets and category order", () => {
       "c3",
       "voice",
     ]);
+  });
+
+  it("shows a placed channel at its drop place until the server's positions arrive", () => {
+    const body = (anchor_id: string | null, after: boolean) => ({ category_id: "cat", anchor_id, after });
+    const placed = (id: string, b: ReturnType<typeof body>) => {
+      const moved = { ...(order.find((c) => c.id === id) ?? plain), position: shownPosition(order, id, b) };
+      return [...order.filter((c) => c.id !== id), moved].sort((a, z) => a.position - z.position).map((c) => c.id);
+    };
+    expect(placed("plain", body("c2", false))).toEqual(["c1", "plain", "c2", "c3"]);
+    expect(placed("plain", body("c2", true))).toEqual(["c1", "c2", "plain", "c3"]);
+    expect(placed("c3", body("c1", false))).toEqual(["c3", "c1", "c2"]);
+    expect(placed("c1", body("c3", true))).toEqual(["c2", "c3", "c1"]);
+    expect(shownPosition(order, "plain", body(null, true))).toBe(4);
+    expect(shownPosition([], "plain", body(null, true))).toBe(0);
   });
 });
