@@ -198,3 +198,49 @@ test("a reply quote jumps to the quoted message, but not to a blocked person's, 
   await expect(row(1)).toHaveClass(/flash/);
   await expect(row(2)).not.toHaveClass(/flash/);
 });
+
+test("a reply quote loads older pages until the quoted message is there, and opens the thread of a thread reply", async ({
+  open,
+}) => {
+  const base = cases("list_messages", "newest page")[0]!.answer as Record<string, unknown>[];
+  const id = (n: number) => `01973c5e-9${String(n).padStart(3, "0")}-7000-8000-000000000000`;
+  const at = (n: number) => new Date(Date.UTC(2026, 5, 2, 1, n)).toISOString();
+  const message = (n: number, fields: Record<string, unknown> = {}) => ({
+    ...base[1],
+    id: id(n),
+    content: `글 ${n}`,
+    created_at: at(n),
+    ...fields,
+  });
+  const quote = (n: number, threadId: string | null) => ({
+    reply_to: id(n),
+    reply_preview: { author_id: JUNHO, author_name: "박준호", excerpt: `글 ${n}`, thread_id: threadId },
+  });
+  // a full newest page (more history to come) whose last messages quote one beyond it and a thread reply
+  const newest = Array.from({ length: 50 }, (_, i) => message(i + 10));
+  newest.push(message(60, quote(1, null)), message(61, quote(900, id(800))));
+  newest.splice(0, 2);
+  const root = message(800, { thread: { reply_count: 1, participant_ids: [JUNHO], last_reply_at: at(59) } });
+  const page = await open(
+    inChannel(null, {
+      answers: { list_messages: [{ answer: newest }, { answer: [message(1), message(2)] }] },
+      defaults: { api_call: { ok: null } },
+      routes: {
+        [`GET /channels/${GEN}/messages/${id(800)}/thread`]: {
+          answer: { messages: [root, message(900, { thread_id: id(800) })] },
+        },
+      },
+    }),
+  );
+  const row = (n: number) => page.locator(`[data-testid="message"][data-message-id="${id(n)}"]`);
+  await row(61).getByTestId("reply-quote").click();
+  const thread = page.locator('[data-testid="panel"][data-panel="thread"]');
+  await expect(thread.locator(`[data-message-id="${id(900)}"]`)).toContainText("글 900");
+  expect((await requests(page, "list_messages")).length).toBe(1);
+
+  await row(60).getByTestId("reply-quote").click();
+  await expect(row(1)).toHaveClass(/flash/);
+  await expect(row(1)).toBeInViewport();
+  const pages = await requests(page, "list_messages");
+  expect(pages.map((p) => p.before ?? null)).toEqual([null, id(12)]);
+});
