@@ -66,11 +66,11 @@ async function place(channel: Channel, body: PlacementBody): Promise<void> {
   applyEvent({ t: "channel_upsert", d: next });
 }
 
-/** Carries out a drop; false when there was nothing to do. A failure shows in the toast line. */
-export async function dropChannel(channelId: Uuid, target: DropTarget): Promise<boolean> {
+/** Carries out a drop; a failure shows in the toast line. */
+async function dropChannel(channelId: Uuid, target: DropTarget): Promise<void> {
   const plan = planFor(channelId, target);
   const channel = workspace.get().channels[channelId];
-  if (!plan || !channel) return false;
+  if (!plan || !channel) return;
   try {
     if (plan.placement) await place(channel, plan.placement);
     if (plan.membership) await setMembership(channelId, plan.membership);
@@ -78,7 +78,6 @@ export async function dropChannel(channelId: Uuid, target: DropTarget): Promise<
   } catch (e) {
     showToast({ text: DRAG.failed(channel.name, errorText(e)) });
   }
-  return true;
 }
 
 const dragged = (e: DragEvent) => (e.dataTransfer.types.includes(CHANNEL_DRAG_TYPE) ? dragStore.get().channelId : null);
