@@ -2,18 +2,9 @@ import { useEffect, useId, type ReactNode } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { ServiceLinks } from "./ServiceLinks";
-import {
-  closeConsent,
-  complete,
-  consent,
-  gateOf,
-  loadConsent,
-  saveConsent,
-  setDraft,
-  signOutFromConsent,
-  type Choice,
-} from "./consent";
+import { closeConsent, complete, consent, gateOf, loadConsent, saveConsent, setDraft, type Choice } from "./consent";
 import { CHOICE_TEXTS, CONSENT, DETAIL_LABELS, type DetailKey } from "./consentTexts";
+import { signOut } from "./session";
 import "./consent.css";
 
 /** Shows the workspace once the consent record allows it, else the placeholder, the dialog or the block. */
@@ -29,7 +20,7 @@ export function ConsentGate({ placeholder, children }: { placeholder: ReactNode;
       return (
         <div className="vq-consent-changed">
           <p role="alert">{CONSENT.changed}</p>
-          <button type="button" className="secondary" onClick={() => void signOutFromConsent()}>
+          <button type="button" className="secondary" onClick={() => void signOut()}>
             {CONSENT.signOut}
           </button>
         </div>
@@ -100,7 +91,7 @@ function ConsentDialog({
             type="button"
             className="ghost"
             disabled={saving}
-            onClick={fromMenu ? closeConsent : () => void signOutFromConsent()}
+            onClick={fromMenu ? closeConsent : () => void signOut()}
           >
             {fromMenu ? CONSENT.cancel : CONSENT.signOut}
           </button>

@@ -6,9 +6,7 @@ import { api, CONSENT_PATH } from "../contract/api";
 import { createStore } from "../store/store";
 import { forSession, STALE, workspace } from "../store/workspace";
 import { refreshStatus } from "../assistant/store";
-import { leave } from "../voice/store";
 import { TRANSFER_SETTINGS_EVENT } from "../people/status";
-import { signOut } from "./session";
 
 /** The disclosure versions this build shows; a record for any other text is not accepted. */
 export const PUSH_VERSION = "push-2026-12-15-1";
@@ -187,12 +185,6 @@ export function closeConsent(): void {
     saveError: false,
     draft: s.record ? draftOf(s.record) : s.draft,
   }));
-}
-
-/** Signing out from the dialog: out of any voice room first, then the session. */
-export async function signOutFromConsent(): Promise<void> {
-  await leave().catch(() => {});
-  await signOut();
 }
 
 let wired = false;

@@ -96,9 +96,7 @@ test("a failed first load offers to load again", async ({ open }) => {
 
 test("from the user menu: the saved choices are shown, cancel drops edits, a change is saved", async ({ open }) => {
   const changed = { ...accepted, push: false, ai: true };
-  const page = await open(
-    withRecord([{ answer: accepted }, { answer: accepted }, { answer: accepted }], echo(changed)),
-  );
+  const page = await open(withRecord({ answer: accepted }, { ...echo(changed), delayMs: 400 }));
   await expect(page.getByTestId("sidebar")).toBeVisible();
   const openFromMenu = async () => {
     await page.getByTestId("user-panel").click();
@@ -123,6 +121,7 @@ test("from the user menu: the saved choices are shown, cancel drops edits, a cha
   await push.getByLabel("거부").check();
   await ai.getByLabel("동의").check();
   await dialog.getByRole("button", { name: "변경 저장" }).click();
+  await expect(dialog.getByRole("button", { name: "저장 중…" })).toBeDisabled();
   await expect(dialog).toHaveCount(0);
   await expect(page.getByTestId("sidebar")).toBeVisible();
   expect(await puts(page)).toEqual([changed]);
