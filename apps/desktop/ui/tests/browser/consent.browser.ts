@@ -21,14 +21,19 @@ test("a first start: terms and both transfers are asked, a failed save is said, 
 }) => {
   const stored = { ...accepted, terms_accepted: false, push: null, ai: null };
   const saved = { ...stored, terms_accepted: true, push: true, ai: false };
-  const page = await open(
-    withRecord({ answer: stored }, [{ error: { code: "http", message: "서버 오류" } }, echo(saved)]),
-  );
+  const native = withRecord({ answer: stored }, [{ error: { code: "http", message: "서버 오류" } }, echo(saved)]);
+  const page = await open({ ...native, defaults: { ...native.defaults, "opener|open_url": { ok: null } } });
   const dialog = page.getByRole("dialog", { name: "서비스 이용 동의" });
   await expect(dialog).toBeVisible();
   await expect(page.getByTestId("sidebar")).toHaveCount(0);
   await expect(dialog.getByRole("heading", { name: "서비스 이용약관 · 필수" })).toBeVisible();
-  await expect(dialog.getByRole("link", { name: "이용약관 전문" })).toHaveAttribute("href", /\/terms$/);
+  // the full texts open in the browser, not in the window
+  await dialog.getByRole("link", { name: "이용약관 전문" }).click();
+  await dialog.getByRole("link", { name: "개인정보처리방침" }).click();
+  expect(await requests(page, "opener|open_url")).toEqual([
+    { url: "https://chat.quillmere.test/terms" },
+    { url: "https://chat.quillmere.test/privacy" },
+  ]);
   await expect(dialog.getByText("Google LLC · Apple Inc. (미국)")).toBeVisible();
   await expect(dialog.getByText("거부하면 외부 AI 기능과 자동 제안을 이용할 수 없습니다.")).toBeVisible();
 
@@ -83,6 +88,29 @@ test("a record for another disclosure blocks the workspace; signing out from the
   await page.getByRole("button", { name: "로그아웃" }).click();
   await expect(page.getByRole("heading", { name: "로그인" })).toBeVisible();
   expect(await requests(page, "logout")).toHaveLength(1);
+});
+
+test("the page coming back reloads the record: a changed one closes the workspace, a failure leaves it", async ({
+  open,
+}) => {
+  const page = await open(
+    withRecord([
+      { answer: accepted },
+      { error: { code: "network", message: "연결 실패" } },
+      { answer: { ...accepted, ai_version: "ai-2027-02-01-1" } },
+    ]),
+  );
+  await expect(page.getByTestId("sidebar")).toBeVisible();
+  const comeBack = () => page.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
+  await comeBack();
+  await expect.poll(async () => (await requests(page, "api_call")).filter((a) => a.path === CONSENT).length).toBe(2);
+  // the failed answer comes 5 ms after the request; give the page time to take it
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  await expect(page.getByTestId("sidebar")).toBeVisible();
+  await expect(page.getByRole("alert")).toHaveCount(0);
+  await comeBack();
+  await expect(page.getByText("동의서가 변경되었습니다. 앱을 업데이트하거나 웹을 새로고침해 주세요.")).toBeVisible();
+  await expect(page.getByTestId("sidebar")).toHaveCount(0);
 });
 
 test("a failed first load offers to load again", async ({ open }) => {
