@@ -12,7 +12,7 @@ import { forSession, invokeAndApply, myPermissions, select, workspace } from "..
 import { canConnect, join } from "../voice/store";
 import { Menu, type MenuItem } from "../work/Menu";
 import { openView } from "../workspace/views";
-import { searchByAuthor } from "../workspace/SearchView";
+import { searchByAuthor } from "../workspace/searchCriteria";
 import { dmWith } from "../workspace/switcher";
 import { openAdmin, ADMIN_MODAL } from "../admin/AdminDialog";
 import { holds } from "../admin/gates";
