@@ -30,7 +30,7 @@ import {
   type PersonAction,
 } from "./menus";
 import { unitPath } from "./org";
-import { copy, ProfileView } from "./ProfileView";
+import { copy, openProfile } from "./ProfileView";
 import "./menus.css";
 
 /** An open administration dialog gives way to whatever a menu item opens. */
@@ -103,15 +103,7 @@ function MenuToggle({ label, open, onClick }: { label: string; open: boolean; on
 }
 
 /** The person menu's button and, when open, the menu with the dialogs it leads to. */
-function PersonMenu({
-  person,
-  menu,
-  openProfile,
-}: {
-  person: Member;
-  menu: ReturnType<typeof useRowMenu>;
-  openProfile: () => void;
-}) {
+function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof useRowMenu> }) {
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
   const perms = useStore(workspace, myPermissions);
   const dm = useStore(workspace, (s) => dmWith(s.channels, person.user.id));
@@ -132,7 +124,7 @@ function PersonMenu({
     leaveAdmin();
     const text = copied(person, a);
     if (text !== null) copy(PERSON_LABELS[a], text);
-    else if (a === "profile") openProfile();
+    else if (a === "profile") openProfile(person.user.id);
     else if (a === "dm" || a === "dmSelf") openDm(person.user.id).catch(failed);
     else if (a === "voice")
       void openDm(person.user.id)
@@ -178,13 +170,13 @@ export function PersonRow({
   children: ReactNode;
 }) {
   const menu = useRowMenu(testId + ":" + person.user.id);
-  const [profile, setProfile] = useState(false);
   const Row = block ? "div" : "li";
   const press = (e: React.MouseEvent<HTMLElement>) => {
     const at = e.target as Element;
-    // the profile is drawn elsewhere in the page, and its presses reach the row too
-    if (!e.currentTarget.contains(at) || at.closest("button, a, [role=menu]")) return;
-    setProfile(true);
+    // presses inside the row's menu and the dialogs it opens, or from anything drawn elsewhere
+    // in the page through the row, are not presses on the row
+    if (!e.currentTarget.contains(at) || at.closest("button, a, [role=menu], [role=dialog]")) return;
+    openProfile(person.user.id);
   };
   return (
     <Row
@@ -198,8 +190,7 @@ export function PersonRow({
       onClick={pressOpens ? press : undefined}
     >
       {children}
-      <PersonMenu person={person} menu={menu} openProfile={() => setProfile(true)} />
-      {profile && <ProfileView person={person} onClose={() => setProfile(false)} />}
+      <PersonMenu person={person} menu={menu} />
     </Row>
   );
 }
@@ -218,14 +209,13 @@ export function UnitMenu(props: {
   const manageOrg = useStore(workspace, (s) => holds(myPermissions(s), "MANAGE_ORG"));
   const knownParent = units.some((x) => x.id === u.parent_id);
   const leader = useStore(workspace, (s) => (u.leader_id ? s.members[u.leader_id] : undefined));
-  const [profile, setProfile] = useState(false);
   const labelOf = (a: ReturnType<typeof unitActions>[number]) =>
     a === "toggle" ? (props.expanded ? T.collapse : T.expand) : UNIT_LABELS[a];
   const runOf = (a: ReturnType<typeof unitActions>[number]) => () => {
     leaveAdmin();
     if (a === "toggle") props.toggle();
     else if (a === "export") props.exportUnit();
-    else if (a === "leaderProfile") setProfile(true);
+    else if (a === "leaderProfile" && leader) openProfile(leader.user.id);
     else if (a === "copyName") copy(UNIT_LABELS[a], u.name);
     else if (a === "copyPath") copy(UNIT_LABELS[a], unitPath(units, u.id));
     else openAdmin("org", u.id);
@@ -238,7 +228,6 @@ export function UnitMenu(props: {
     <>
       <MenuToggle label={T.unitMenu} open={menu.open} onClick={menu.toggle} />
       {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
-      {profile && leader && <ProfileView person={leader} onClose={() => setProfile(false)} />}
     </>
   );
 }

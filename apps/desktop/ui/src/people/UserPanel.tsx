@@ -10,7 +10,7 @@ import { AUTO_KEY, checkUpdate, loadBuild, updates } from "../store/updates";
 import { openMediaSettings } from "../voice/MediaSettings";
 import { openAdmin } from "../admin/AdminDialog";
 import { adminTabs } from "../admin/gates";
-import { ProfileHost, openProfile } from "./ProfilePanel";
+import { ProfileHost, openProfile } from "./ProfileView";
 import {
   DEFAULT_SCHEDULE,
   PAUSE_PRESETS,
