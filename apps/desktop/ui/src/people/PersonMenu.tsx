@@ -29,6 +29,7 @@ import {
   unitActions,
   type PersonAction,
 } from "./menus";
+import { FormDialog, type FormDialogProps } from "./FormDialog";
 import { unitPath } from "./org";
 import { copy, openProfile } from "./ProfileView";
 import "./menus.css";
@@ -254,46 +255,20 @@ function refusal(e: unknown): string {
   return m.startsWith("missing permission") ? T.cannotMove : errorText(e);
 }
 
-/** A small dialog about one person with one action, its error line and its busy state. */
-function PersonDialog(props: {
-  title: string;
-  person: Member;
-  action: string;
-  /** the action's label while it runs, when it has one */
-  running?: string;
-  run: () => Promise<unknown>;
-  failure?: (e: unknown) => string;
-  onClose: () => void;
-  children: ReactNode;
-}) {
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const go = () => {
-    setBusy(true);
-    setError(null);
-    forSession(props.run()).then(props.onClose, (e: unknown) => {
-      setError((props.failure ?? errorText)(e));
-      setBusy(false);
-    });
-  };
-  const p = props.person;
+/** A form dialog about one person, named at its top; its request is dropped with the session. */
+function PersonDialog({
+  person: p,
+  run,
+  children,
+  ...frame
+}: Omit<FormDialogProps, "run"> & { person: Member; run: () => Promise<unknown> }) {
   return (
-    <div className="qm-modal" role="dialog" aria-label={props.title}>
-      <h2>{props.title}</h2>
+    <FormDialog {...frame} run={() => forSession(run())}>
       <p>
         {p.user.display_name} <span className="qm-hint">@{p.user.username}</span>
       </p>
-      {props.children}
-      {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={props.onClose}>
-          {T.cancel}
-        </button>
-        <button type="button" className="primary" disabled={busy} onClick={go}>
-          {busy && props.running ? props.running : props.action}
-        </button>
-      </footer>
-    </div>
+      {children}
+    </FormDialog>
   );
 }
 
@@ -307,15 +282,7 @@ function UnitMoveDialog({ person, onClose }: { person: Member; onClose: () => vo
     showToast({ text: T.moved(person.user.display_name) });
   };
   return (
-    <PersonDialog
-      title={T.moveTitle}
-      person={person}
-      action={T.save}
-      running={T.saving}
-      run={move}
-      failure={refusal}
-      onClose={onClose}
-    >
+    <PersonDialog title={T.moveTitle} person={person} running={T.saving} run={move} failure={refusal} onClose={onClose}>
       <p className="qm-hint">
         {T.current}
         {current ? unitPath(units, person.profile.org_unit_id) : T.noUnit}
