@@ -11,7 +11,6 @@ import { createStore, useStore } from "../store/store";
 import { forSession, invokeAndApply, myPermissions, select, workspace } from "../store/workspace";
 import { canConnect, join } from "../voice/store";
 import { Menu, type MenuItem } from "../work/Menu";
-import { openView } from "../workspace/views";
 import { searchByAuthor } from "../workspace/searchCriteria";
 import { dmWith } from "../workspace/switcher";
 import { openAdmin, ADMIN_MODAL } from "../admin/AdminDialog";
@@ -131,10 +130,8 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
       void openDm(person.user.id)
         .then((ch) => join(ch.id))
         .catch(failed);
-    else if (a === "searchAuthor") {
-      searchByAuthor(person.user.id);
-      openView("search");
-    } else if (a === "move" || a === "invite") setDialog(a);
+    else if (a === "searchAuthor") searchByAuthor(person.user.id);
+    else if (a === "move" || a === "invite") setDialog(a);
     else if (a === "manage") openAdmin("members", person.user.id);
   };
   const items: MenuItem[] = [

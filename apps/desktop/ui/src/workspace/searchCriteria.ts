@@ -1,6 +1,7 @@
 // What the search view shows when it next opens: the query, the tab, the period, the channel
-// and the author. Views that lead into a search set it here without drawing the view.
+// and the author. Views that lead into a search set it here, without importing the view.
 import { createStore } from "../store/store";
+import { workspace } from "../store/workspace";
 import type { SearchTab } from "./search";
 
 export interface Criteria {
@@ -19,7 +20,8 @@ export function searchFor(q: string): void {
   lastSearch.set({ q: q.trim() });
 }
 
-/** Makes the search view open on the messages of one author. */
+/** Opens the search view on the messages of one author. */
 export function searchByAuthor(authorId: string): void {
   lastSearch.set({ tab: "messages", authorId });
+  workspace.set({ view: { kind: "search" } });
 }
