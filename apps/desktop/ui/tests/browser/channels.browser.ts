@@ -112,7 +112,10 @@ test("status and profile send only what changed and show the answer", async ({ o
   };
   const page = await open({
     ...base,
-    routes: { "PUT /users/@me/status": [{ answer: withStatus }], "PATCH /users/@me/profile": [{ answer: renamed }] },
+    routes: {
+      "PUT /users/@me/status": [{ answer: withStatus }],
+      "PATCH /users/@me/profile": [{ error: { message: "잠시 후 다시 시도하세요" } }, { answer: renamed }],
+    },
   });
   await page.getByTestId("user-panel").click();
   await page.getByRole("menuitem", { name: "상태 설정…" }).click();
@@ -128,6 +131,10 @@ test("status and profile send only what changed and show the answer", async ({ o
   const profile = page.getByRole("dialog", { name: "프로필 편집" });
   await profile.getByLabel("표시 이름").fill("김민지B");
   await profile.getByLabel("전화번호", { exact: true }).fill("02-123-4567");
+  // a refused save keeps what was typed and may be tried again
+  await profile.getByRole("button", { name: "저장" }).click();
+  await expect(profile.getByRole("alert")).toHaveText("잠시 후 다시 시도하세요");
+  await expect(profile.getByLabel("표시 이름")).toHaveValue("김민지B");
   await profile.getByRole("button", { name: "저장" }).click();
   await expect(profile).toHaveCount(0);
   await page.getByRole("button", { name: "조직도" }).click();
@@ -140,6 +147,7 @@ test("status and profile send only what changed and show the answer", async ({ o
   );
   expect(calls.map((a) => [a.method, a.path, a.body])).toEqual([
     ["PUT", "/users/@me/status", { emoji: "📅", text: "회의 중", expires_at: null }],
+    ["PATCH", "/users/@me/profile", { display_name: "김민지B", phone: "02-123-4567" }],
     ["PATCH", "/users/@me/profile", { display_name: "김민지B", phone: "02-123-4567" }],
   ]);
 });

@@ -115,6 +115,8 @@ test("the profile panel links sanitised contacts through the opener and leaves a
   });
   await (await menuItem(page, "프로필 보기")).click();
   const panel = page.locator('[data-panel="profile"]');
+  // the same profile the people views open
+  await expect(page.getByRole("dialog", { name: "김민지 프로필" })).toHaveAttribute("data-user-id", me.user.id);
   await expect(panel.getByTestId("profile-presence")).toHaveText(/^온라인/);
   await panel.getByRole("link", { name: "02-123-4567" }).click();
   await panel.getByRole("link", { name: "minji@example.com" }).click();
