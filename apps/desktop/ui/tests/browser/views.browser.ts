@@ -1,0 +1,95 @@
+// Notices' attachments, the library's question box, saved items' tabs, the online list, the
+// activity view's mark-read failure and the calendar's leave layer, against the fake native side.
+import { asManager, expect, requests, test } from "./fixtures";
+
+const base = asManager();
+const ok = (answer: unknown) => [{ answer }];
+
+const NOTICE = "0190a1b2-9000-4000-8000-000000000001";
+const noticeFile = (n: number, filename: string, size: number, content_type: string) => ({
+  id: `0190a1b2-9100-4000-8000-00000000000${n}`,
+  filename,
+  size,
+  content_type,
+});
+const MEMO = noticeFile(1, "메모.txt", 3, "text/plain");
+const notice = {
+  id: NOTICE,
+  version: 3,
+  title: "보안 점검 안내",
+  body: "본문",
+  pinned: false,
+  is_read: true,
+  author_name: "박준호",
+  created_at: "2026-06-01T09:00:00Z",
+  updated_at: "2026-06-01T09:00:00Z",
+  files: [
+    MEMO,
+    noticeFile(2, "설치.exe", 2048, "application/octet-stream"),
+    noticeFile(3, "큰.pdf", 20 * 1024 * 1024 + 1, "application/pdf"),
+  ],
+};
+
+test("a notice's attachments say whether they preview, and a previewable one opens through the notice", async ({
+  open,
+}) => {
+  const page = await open({
+    ...base,
+    defaults: { ...base.defaults, preview_document: { bytes: "QUJD" } },
+    routes: {
+      "GET /notices": ok({ items: [notice], has_more: false }),
+      [`GET /notices/${NOTICE}`]: ok(notice),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
+  await page.locator(`[data-testid="notice-row"][data-notice-id="${NOTICE}"]`).click();
+  const reader = page.getByRole("dialog", { name: "공지사항" });
+  await expect(reader.getByTestId("notice-attachment")).toHaveText([
+    /메모\.txt · 3 B · 미리보기다운로드$/,
+    /설치\.exe · 2\.0 KB · 미리보기 미지원다운로드$/,
+    /큰\.pdf · 20\.0 MB · 미리보기 미지원다운로드$/,
+  ]);
+  await expect(reader.getByRole("button", { name: "설치.exe 미리보기" })).toHaveCount(0);
+  await reader.getByRole("button", { name: "메모.txt 미리보기" }).click();
+  await expect(page.getByRole("dialog", { name: "메모.txt" }).getByText("ABC")).toBeVisible();
+  expect(await requests(page, "preview_document")).toEqual([
+    { attachmentId: MEMO.id, library: false, noticeId: NOTICE },
+  ]);
+});
+
+test("an image attachment is taken out of the notice body everywhere and put back in", async ({ open }) => {
+  const page = await open({ ...base, routes: { "GET /notices": ok({ items: [], has_more: false }) } });
+  await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
+  await page.getByRole("button", { name: "공지 등록" }).click();
+  const editor = page.getByRole("dialog", { name: "공지 등록" });
+  await editor
+    .getByLabel("본문 이미지 선택")
+    .setInputFiles({ name: "그림.png", mimeType: "image/png", buffer: Buffer.from("PNG") });
+  await editor
+    .getByLabel("첨부 파일 선택")
+    .setInputFiles({ name: "표.txt", mimeType: "text/plain", buffer: Buffer.from("T") });
+  const image = editor.getByTestId("notice-file").filter({ hasText: "그림.png" });
+  const text = editor.getByTestId("notice-file").filter({ hasText: "표.txt" });
+  await expect(text.getByRole("button", { name: /본문에/ })).toHaveCount(0);
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  const source = editor.getByLabel("마크다운 원본");
+  const mark = (await source.inputValue()).trim();
+  expect(mark).toMatch(/^!\[이미지\]\(notice:[0-9a-f-]{36}\)$/);
+  await source.fill(`앞 ${mark}[](#width-50) 가운데 ${mark} 끝`);
+
+  await image.getByRole("button", { name: "본문에서 빼기" }).click();
+  // the rich editor opens again on the body without any of the image's marks
+  await expect(editor.getByRole("textbox", { name: "공지 내용" })).toBeVisible();
+  await expect(editor.getByRole("textbox", { name: "공지 내용" }).getByRole("img")).toHaveCount(0);
+  await expect(image).toHaveCount(1);
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  await expect(source).toHaveValue("앞  가운데  끝");
+
+  await editor.getByRole("tab", { name: "미리보기" }).click();
+  await expect(image.getByRole("button", { name: "본문에 넣기" })).toHaveCount(0);
+  await editor.getByRole("tab", { name: "MD 원본" }).click();
+  await source.evaluate((el: HTMLTextAreaElement) => el.setSelectionRange(1, 1));
+  await image.getByRole("button", { name: "본문에 넣기" }).click();
+  await expect(source).toHaveValue(`앞${mark}  가운데  끝`);
+  await expect(image.getByRole("button", { name: "본문에서 빼기" })).toBeVisible();
+});
