@@ -1,9 +1,16 @@
 // Notices' attachments, the library's question box, saved items' tabs, the online list, the
 // activity view's mark-read failure and the calendar's leave layer, against the fake native side.
-import { asManager, expect, requests, test } from "./fixtures";
+import { asManager, cases, expect, requests, test, type Native } from "./fixtures";
 
 const base = asManager();
 const ok = (answer: unknown) => [{ answer }];
+const apiCalls = async (page: any, method: string, p: string) =>
+  (await requests(page, "api_call")).filter((a) => a.method === method && a.path === p);
+const fixture = (name: string) => cases("api_call", name)[0]!;
+const withRoutes = (routes: Native["routes"], native: Native = base): Native => ({
+  ...native,
+  routes: { ...native.routes, ...routes },
+});
 
 const NOTICE = "0190a1b2-9000-4000-8000-000000000001";
 const noticeFile = (n: number, filename: string, size: number, content_type: string) => ({
@@ -92,4 +99,37 @@ test("an image attachment is taken out of the notice body everywhere and put bac
   await image.getByRole("button", { name: "본문에 넣기" }).click();
   await expect(source).toHaveValue(`앞${mark}  가운데  끝`);
   await expect(image.getByRole("button", { name: "본문에서 빼기" })).toBeVisible();
+});
+
+test("the library's question box asks a question of the whole library", async ({ open }) => {
+  const done = fixture("assistant job done");
+  const page = await open(
+    withRoutes({
+      "GET /ai/status": fixture("assistant status"),
+      "GET /ai/knowledge": ok([]),
+      "POST /ai/jobs": fixture("assistant channel question"),
+      [`GET ${String(done.args!.path)}`]: [done],
+    }),
+  );
+  await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  await page.getByRole("button", { name: "AI에게 질문" }).click();
+  const box = page.getByRole("tabpanel", { name: "AI에게 질문" });
+  await expect(box.getByText("자료실 전체에서 찾아 답합니다")).toBeVisible();
+  await expect(box.getByText("답변 아래 참고한 문서를 눌러 내용을 확인하세요.")).toBeVisible();
+  await expect(box.getByRole("textbox", { name: "사내 자료에 대해 질문하세요" })).toBeVisible();
+  await box.getByRole("button", { name: "휴가 신청 절차를 알려 줘" }).click();
+  await expect(box.getByTestId("ai-answer")).toContainText("배포는 금요일");
+  const [asked] = await apiCalls(page, "POST", "/ai/jobs");
+  expect(asked!.body).toMatchObject({ kind: "knowledge_ask", question: "휴가 신청 절차를 알려 줘", history: [] });
+  expect(asked!.body).not.toHaveProperty("channel_id");
+});
+
+test("without the assistant the library's question box points to the list's search", async ({ open }) => {
+  const page = await open(withRoutes({ "GET /ai/status": ok({ enabled: false }), "GET /ai/knowledge": ok([]) }));
+  await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  await page.getByRole("button", { name: "AI에게 질문" }).click();
+  await expect(
+    page.getByText("AI가 설정되지 않았거나 AI 사용 권한이 없습니다. 자료 목록에서 제목과 본문을 검색할 수 있습니다."),
+  ).toBeVisible();
+  await expect(page.getByRole("textbox", { name: "사내 자료에 대해 질문하세요" })).toHaveCount(0);
 });
