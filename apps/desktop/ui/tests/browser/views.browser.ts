@@ -1,12 +1,25 @@
 // Notices' attachments, the library's question box, saved items' tabs, the online list, the
 // activity view's mark-read failure and the calendar's leave layer, against the fake native side.
-import { asManager, cases, expect, requests, test, type Native } from "./fixtures";
+import { asManager, cases, expect, ready, requests, test, type Native } from "./fixtures";
 
 const base = asManager();
 const ok = (answer: unknown) => [{ answer }];
 const apiCalls = async (page: any, method: string, p: string) =>
   (await requests(page, "api_call")).filter((a) => a.method === method && a.path === p);
 const fixture = (name: string) => cases("api_call", name)[0]!;
+/** The manager's start with the ready snapshot changed by `edit`. */
+function withReady(edit: (d: Record<string, any>) => void): Native {
+  const r = structuredClone(ready) as unknown as { d: Record<string, any> };
+  r.d.me.permissions = 2 ** 35 - 1;
+  edit(r.d);
+  return {
+    ...base,
+    afterSignIn: [
+      ["gateway://status", "connected"],
+      ["gateway://event", r],
+    ],
+  };
+}
 const withRoutes = (routes: Native["routes"], native: Native = base): Native => ({
   ...native,
   routes: { ...native.routes, ...routes },
@@ -132,4 +145,55 @@ test("without the assistant the library's question box points to the list's sear
     page.getByText("AI가 설정되지 않았거나 AI 사용 권한이 없습니다. 자료 목록에서 제목과 본문을 검색할 수 있습니다."),
   ).toBeVisible();
   await expect(page.getByRole("textbox", { name: "사내 자료에 대해 질문하세요" })).toHaveCount(0);
+});
+
+const SAVED_OPEN = "0190a1b2-9000-4000-8000-000000000001";
+const SAVED_DONE = "0190a1b2-9000-4000-8000-000000000002";
+
+test("saved items sit in the in-progress tab until completed, then under 완료됨", async ({ open }) => {
+  const native = withReady((d) => {
+    const kept = d.saved[0];
+    d.saved = [
+      { ...kept, id: SAVED_OPEN, remind_at: "2020-01-01T00:00:00Z" },
+      {
+        ...kept,
+        id: SAVED_DONE,
+        message_id: "01973c5e-8f00-7000-8000-00000000000f",
+        completed_at: "2026-06-02T02:00:00Z",
+      },
+    ];
+  });
+  const page = await open({
+    ...native,
+    defaults: { ...native.defaults, list_messages: { ok: cases("list_messages", "newest page")[0]!.answer } },
+    routes: {
+      [`PATCH /users/@me/saved/${SAVED_OPEN}`]: [{ error: "잠시 후 다시 시도하세요" }, { answer: null }],
+    },
+  });
+  const entry = page.getByTestId("nav-entry").filter({ hasText: "보관함" });
+  await expect(entry.locator(".vq-badge")).toHaveText("1");
+  await entry.click();
+  const view = page.getByRole("region", { name: "보관함" });
+  await expect(view.getByRole("tab", { name: "진행 중 1" })).toHaveAttribute("aria-selected", "true");
+  const row = view.locator(`[data-testid="saved-item"][data-saved-id="${SAVED_OPEN}"]`);
+  await expect(row).toContainText("안녕하세요");
+  await expect(row).toContainText("리마인더 기한 지남 · ");
+  await expect(view.getByTestId("saved-item")).toHaveCount(1);
+
+  await row.getByRole("button", { name: "완료" }).click();
+  await expect(row.getByRole("alert")).toHaveText("잠시 후 다시 시도하세요");
+  await row.getByRole("button", { name: "완료" }).click();
+  await expect(view.getByRole("tab", { name: "진행 중 0" })).toBeVisible();
+  await expect(entry.locator(".vq-badge")).toHaveCount(0);
+  const [, done] = await apiCalls(page, "PATCH", `/users/@me/saved/${SAVED_OPEN}`);
+  expect(Object.keys(done!.body as object)).toEqual(["completed_at"]);
+
+  await view.getByRole("tab", { name: "완료됨" }).click();
+  await expect(view.getByTestId("saved-item")).toHaveCount(2);
+  const gone = view.locator(`[data-testid="saved-item"][data-saved-id="${SAVED_DONE}"]`);
+  await expect(gone).toContainText("메시지를 볼 수 없습니다");
+  await expect(gone.getByRole("button", { name: "완료" })).toHaveCount(0);
+  await gone.getByRole("button", { name: "삭제" }).click();
+  await expect(gone).toHaveCount(0);
+  expect(await apiCalls(page, "DELETE", `/users/@me/saved/${SAVED_DONE}`)).toHaveLength(1);
 });
