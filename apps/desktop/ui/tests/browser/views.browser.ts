@@ -7,9 +7,17 @@ const ok = (answer: unknown) => [{ answer }];
 const apiCalls = async (page: any, method: string, p: string) =>
   (await requests(page, "api_call")).filter((a) => a.method === method && a.path === p);
 const fixture = (name: string) => cases("api_call", name)[0]!;
+type Row = Record<string, any>;
+interface Snapshot {
+  me: { permissions: number };
+  members: Row[];
+  saved: Row[];
+  online_devices: Record<string, string[]>;
+}
+
 /** The manager's start with the ready snapshot changed by `edit`. */
-function withReady(edit: (d: Record<string, any>) => void): Native {
-  const r = structuredClone(ready) as unknown as { d: Record<string, any> };
+function withReady(edit: (d: Snapshot) => void): Native {
+  const r = structuredClone(ready) as unknown as { d: Snapshot };
   r.d.me.permissions = 2 ** 35 - 1;
   edit(r.d);
   return {
@@ -196,4 +204,39 @@ test("saved items sit in the in-progress tab until completed, then under 완료�
   await gone.getByRole("button", { name: "삭제" }).click();
   await expect(gone).toHaveCount(0);
   expect(await apiCalls(page, "DELETE", `/users/@me/saved/${SAVED_DONE}`)).toHaveLength(1);
+});
+
+test("online rows name paused notifications, away and answering on mobile before the person's title", async ({
+  open,
+}) => {
+  const native = withReady((d) => {
+    const junho = d.members.find((m) => m.user.display_name === "박준호")!;
+    const like = (n: number, name: string, profile: object, more: object = {}) => ({
+      ...junho,
+      ...more,
+      user: { ...junho.user, id: `0190a1b2-0000-4000-8000-00000000001${n}`, display_name: name, username: `u${n}` },
+      profile: { ...junho.profile, title: "팀장", ...profile },
+    });
+    d.members.push(
+      like(1, "가은", { dnd_until: "2999-01-01T00:00:00Z", away: true }),
+      like(2, "나래", { dnd_until: "2000-01-01T00:00:00Z" }, { auto_away: true }),
+      like(3, "다솜", {}),
+      like(4, "라온", {}),
+    );
+    d.online_devices = {
+      ...d.online_devices,
+      "0190a1b2-0000-4000-8000-000000000013": ["mobile", "desktop"],
+      "0190a1b2-0000-4000-8000-000000000014": ["mobile"],
+    };
+  });
+  const page = await open(native);
+  await page.getByRole("button", { name: /^접속 중/ }).click();
+  const hints = page.locator('[data-panel="online"] [data-testid="person-row"] .qm-hint');
+  await expect(hints).toHaveText([
+    "알림 중지 · 팀장 · 플랫폼팀",
+    "자리 비움 · 팀장 · 플랫폼팀",
+    "모바일 우선 · 팀장 · 플랫폼팀",
+    "팀장 · 플랫폼팀",
+    "플랫폼팀",
+  ]);
 });
