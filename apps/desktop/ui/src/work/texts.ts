@@ -165,6 +165,8 @@ export const ACTIVITY = {
   reaction: (name: string, emoji: string) => `${name}님이 ${emoji} 반응을 남겼습니다`,
   more: "더 보기",
   fresh: "새 활동",
+  readAll: "모두 읽음",
+  readFailed: "활동을 읽음으로 표시하지 못했습니다. ",
 } as const;
 
 export const CAL = {

@@ -240,3 +240,30 @@ test("online rows name paused notifications, away and answering on mobile before
     "플랫폼팀",
   ]);
 });
+
+const DM = "0190a1b2-1000-4000-8000-0000000000d1";
+const ROOT = "01973c5e-8a00-7000-8000-000000000001";
+const GENERAL = "0190a1b2-1000-4000-8000-0000000000c1";
+
+test("모두 읽음 marks the mentioned conversation and the followed thread, and says when one failed", async ({
+  open,
+}) => {
+  const page = await open(
+    withRoutes({
+      [`POST /channels/${DM}/read`]: [{ error: "권한이 없습니다" }, { answer: null }],
+      [`POST /channels/${GENERAL}/messages/${ROOT}/read`]: ok(null),
+    }),
+  );
+  await page.getByRole("button", { name: "활동" }).click();
+  const view = page.getByRole("region", { name: "활동" });
+  await view.getByRole("button", { name: "모두 읽음" }).click();
+  await expect(view.getByRole("alert")).toHaveText("활동을 읽음으로 표시하지 못했습니다. 권한이 없습니다");
+  expect((await apiCalls(page, "POST", `/channels/${DM}/read`))[0]!.body).toEqual({
+    message_id: "01973c5e-8c00-7000-8000-000000000003",
+    force: false,
+  });
+  expect(await apiCalls(page, "POST", `/channels/${GENERAL}/messages/${ROOT}/read`)).toHaveLength(1);
+  await view.getByRole("button", { name: "모두 읽음" }).click();
+  await expect(view.getByRole("alert")).toHaveCount(0);
+  expect(await apiCalls(page, "POST", `/channels/${DM}/read`)).toHaveLength(2);
+});

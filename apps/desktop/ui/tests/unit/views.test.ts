@@ -1,6 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { Item } from "../../src/model/events";
 import { reminderText, savedTabs } from "../../src/work/saved";
+import { activityTargets, readActivity } from "../../src/work/activity";
+import { initialWorkspace, reduceEvent } from "../../src/store/workspace";
+import { gatewayEvent } from "./fixtures";
 
 const item = (id: string, more: Record<string, unknown> = {}): Item => ({
   id,
@@ -36,5 +39,38 @@ describe("saved items", () => {
     const got = reminderText(x, now);
     if (want === null) expect(got).toBeNull();
     else expect(got).toMatch(want);
+  });
+});
+
+describe("marking the activity read", () => {
+  const state = reduceEvent({ ...initialWorkspace(), phase: "app" }, gatewayEvent("ready"));
+  const DM = "0190a1b2-1000-4000-8000-0000000000d1";
+  const ROOT = "01973c5e-8a00-7000-8000-000000000001";
+  const targets = (s: typeof state) => activityTargets(s).map((t) => t.rootId ?? t.channel.id);
+
+  it("takes mentioned conversations, muted ones too, and unread followed threads, not channels left", () => {
+    expect(targets(state)).toEqual([DM, ROOT]);
+    const muted = {
+      ...state,
+      channels: {
+        ...state.channels,
+        [DM]: { ...state.channels[DM]!, membership: { ...state.channels[DM]!.membership!, muted: true } },
+      },
+    };
+    expect(targets(muted)).toEqual([DM, ROOT]);
+    const left = { ...state, channels: { ...state.channels, [DM]: { ...state.channels[DM]!, membership: null } } };
+    expect(targets(left)).toEqual([ROOT]);
+  });
+
+  it("runs every target and reports the first failure's text, or nothing", async () => {
+    const all = activityTargets(state);
+    const seen: string[] = [];
+    const failing = (t: (typeof all)[number]) => {
+      seen.push(t.rootId ?? t.channel.id);
+      return t.rootId ? Promise.resolve() : Promise.reject(new Error("권한이 없습니다"));
+    };
+    expect(await readActivity(all, failing)).toBe("활동을 읽음으로 표시하지 못했습니다. 권한이 없습니다");
+    expect(seen.sort()).toEqual([DM, ROOT].sort());
+    expect(await readActivity(all, () => Promise.resolve())).toBeNull();
   });
 });
