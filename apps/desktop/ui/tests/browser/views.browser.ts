@@ -1,10 +1,11 @@
 // Notices' attachments, the library's question box, saved items' tabs, the online list, the
 // activity view's mark-read failure and the calendar's leave layer, against the fake native side.
+import type { Page } from "@playwright/test";
 import { asManager, cases, expect, ready, requests, test, type Native } from "./fixtures";
 
 const base = asManager();
 const ok = (answer: unknown) => [{ answer }];
-const apiCalls = async (page: any, method: string, p: string) =>
+const apiCalls = async (page: Page, method: string, p: string) =>
   (await requests(page, "api_call")).filter((a) => a.method === method && a.path === p);
 const fixture = (name: string) => cases("api_call", name)[0]!;
 type Row = Record<string, any>;
@@ -266,4 +267,70 @@ test("모두 읽음 marks the mentioned conversation and the followed thread, an
   await view.getByRole("button", { name: "모두 읽음" }).click();
   await expect(view.getByRole("alert")).toHaveCount(0);
   expect(await apiCalls(page, "POST", `/channels/${DM}/read`)).toHaveLength(2);
+});
+
+const ME = "0190a1b2-0000-4000-8000-000000000001";
+const PARK = "0190a1b2-0000-4000-8000-000000000002";
+const LEAVE_CASE = fixture("leave calendar");
+// the recorded answer, and an entry that ends before it starts
+const LEAVE = [
+  ...(LEAVE_CASE.answer as object[]),
+  { user_id: PARK, name: "박준호", start_date: "2026-06-20", end_date: "2026-06-19", half: null },
+];
+const leaveRoutes = {
+  "GET /approvals/status": ok({ enabled: true, pending: 0 }),
+  "GET /calendars": ok([]),
+  "GET /events": ok([]),
+  "GET /approvals/leave/calendar": ok(LEAVE),
+};
+
+async function openJune(page: Page) {
+  await page.clock.setFixedTime(new Date(2026, 5, 3, 10));
+  await expect(page.getByTestId("nav-entry").filter({ hasText: "전자결재" })).toBeVisible();
+  await page.getByTestId("nav-entry").filter({ hasText: "일정" }).click();
+}
+const leaveAsked = async (page: Page) =>
+  (await apiCalls(page, "GET", "/approvals/leave/calendar")).map((a) => a.query as Record<string, string>);
+
+test("the calendar shows colleagues' leave by department or company, and the layer can be switched off", async ({
+  open,
+}) => {
+  const page = await open(withRoutes(leaveRoutes));
+  await openJune(page);
+  const day = (d: string) => page.locator(`.qm-month [data-day="${d}"] [data-testid="calendar-leave"]`);
+  await expect(day("2026-06-04")).toHaveText(["박준호"]);
+  await expect(day("2026-06-05")).toHaveText(["박준호"]);
+  await expect(day("2026-06-10")).toHaveText(["김민지 · 오전 반차"]);
+  // an entry ending before it starts is not drawn
+  await expect(page.getByTestId("calendar-leave")).toHaveCount(3);
+  expect(await leaveAsked(page)).toEqual([LEAVE_CASE.args!.query]);
+
+  const layer = page.getByRole("region", { name: "휴가자" });
+  await expect(layer.getByText("전자결재에서 최종 승인된 휴가 표시")).toBeVisible();
+  await expect(layer.getByText("부서 미배정 시 내 휴가만 표시됩니다.")).toHaveCount(0);
+  await layer.getByRole("checkbox", { name: "휴가자" }).uncheck();
+  await expect(page.getByTestId("calendar-leave")).toHaveCount(0);
+  // picking a scope turns the layer on again
+  await layer.getByRole("radio", { name: "전사" }).check();
+  await expect(layer.getByRole("checkbox", { name: "휴가자" })).toBeChecked();
+  await expect(page.getByTestId("calendar-leave")).toHaveCount(3);
+  expect((await leaveAsked(page)).at(-1)).toEqual({ from: "2026-05-30", to: "2026-07-13", scope: "company" });
+  expect(
+    await page.evaluate(() => [localStorage.getItem("qm.cal.showLeave"), localStorage.getItem("qm.cal.companyLeave")]),
+  ).toEqual(["1", "1"]);
+});
+
+test("without an own unit the department's leave is the user's own", async ({ open }) => {
+  const native = withReady((d) => {
+    const me = d.members.find((m) => m.user.id === ME)!;
+    me.profile = { ...me.profile, org_unit_id: null };
+  });
+  const page = await open({ ...native, routes: { ...native.routes, ...leaveRoutes } });
+  await openJune(page);
+  const layer = page.getByRole("region", { name: "휴가자" });
+  await expect(layer.getByText("부서 미배정 시 내 휴가만 표시됩니다.")).toBeVisible();
+  await expect(page.getByTestId("calendar-leave")).toHaveText(["김민지 · 오전 반차"]);
+  await layer.getByRole("radio", { name: "전사" }).check();
+  await expect(layer.getByText("부서 미배정 시 내 휴가만 표시됩니다.")).toHaveCount(0);
+  await expect(page.getByTestId("calendar-leave")).toHaveCount(3);
 });

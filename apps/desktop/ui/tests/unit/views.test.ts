@@ -3,7 +3,8 @@ import type { Item } from "../../src/model/events";
 import { reminderText, savedTabs } from "../../src/work/saved";
 import { activityTargets, readActivity } from "../../src/work/activity";
 import { initialWorkspace, reduceEvent } from "../../src/store/workspace";
-import { gatewayEvent } from "./fixtures";
+import { commandCase, gatewayEvent } from "./fixtures";
+import { leaveOn, readLeave } from "../../src/work/calendarLeave";
 
 const item = (id: string, more: Record<string, unknown> = {}): Item => ({
   id,
@@ -72,5 +73,29 @@ describe("marking the activity read", () => {
     expect(await readActivity(all, failing)).toBe("활동을 읽음으로 표시하지 못했습니다. 권한이 없습니다");
     expect(seen.sort()).toEqual([DM, ROOT].sort());
     expect(await readActivity(all, () => Promise.resolve())).toBeNull();
+  });
+});
+
+describe("the calendar's leave layer", () => {
+  const good = { user_id: "u", name: "박준호", start_date: "2026-06-04", end_date: "2026-06-05", half: null };
+  it.each<[string, unknown]>([
+    ["no person", { ...good, user_id: undefined }],
+    ["a date that is no date", { ...good, start_date: "6/4" }],
+    ["an end before the start", { ...good, end_date: "2026-06-03" }],
+    ["no record at all", null],
+  ])("leaves out an entry with %s", (_, bad) => {
+    expect(readLeave([bad, good])).toEqual([good]);
+  });
+
+  it("reads the recorded answer, halves included, and finds each day's leave with both ends", () => {
+    const leave = readLeave(commandCase("api_call", "leave calendar").answer);
+    expect(leave.map((l) => [l.name, l.half])).toEqual([
+      ["박준호", null],
+      ["김민지", "am"],
+    ]);
+    expect(["2026-06-03", "2026-06-04", "2026-06-05", "2026-06-06"].map((d) => leaveOn(leave, d).length)).toEqual([
+      0, 1, 1, 0,
+    ]);
+    expect(readLeave([{ ...good, half: "evening" }])[0]!.half).toBeNull();
   });
 });
