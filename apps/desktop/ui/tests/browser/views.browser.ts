@@ -147,9 +147,15 @@ test("the library's question box asks a question of the whole library", async ({
 });
 
 test("without the assistant the library's question box points to the list's search", async ({ open }) => {
-  const page = await open(withRoutes({ "GET /ai/status": ok({ enabled: false }), "GET /ai/knowledge": ok([]) }));
+  // the box reads the status again; until that answer it says it is checking
+  const off = { answer: { enabled: false } };
+  const page = await open(
+    withRoutes({ "GET /ai/status": [off, { ...off, delayMs: 800 }], "GET /ai/knowledge": ok([]) }),
+  );
   await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  await expect.poll(async () => (await apiCalls(page, "GET", "/ai/status")).length).toBe(1);
   await page.getByRole("button", { name: "AI에게 질문" }).click();
+  await expect(page.getByText("AI 설정 확인 중…")).toBeVisible();
   await expect(
     page.getByText("AI가 설정되지 않았거나 AI 사용 권한이 없습니다. 자료 목록에서 제목과 본문을 검색할 수 있습니다."),
   ).toBeVisible();
