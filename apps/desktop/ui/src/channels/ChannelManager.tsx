@@ -88,6 +88,9 @@ function TidySettings() {
   );
 }
 
+/** The bulk action chosen when the dialog opens and after a run that changed everything. */
+const FIRST_ACTION: Action = "mute";
+
 export function ChannelManager({ onClose }: { onClose: () => void }) {
   const channels = useStore(workspace, (s) => s.channels);
   const reads = useStore(workspace, (s) => s.reads);
@@ -97,7 +100,7 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
   const [tab, setTab] = useState<"rows" | "tidy">("rows");
   const [filters, setFilters] = useState<Filters>({ q: "", kind: "all", idle: 0, sort: "activity" });
   const [picked, setPicked] = useState<Set<string>>(new Set());
-  const [action, setAction] = useState<Action>("mute");
+  const [action, setAction] = useState<Action>(FIRST_ACTION);
   const [moveTo, setMoveTo] = useState<MoveTarget>(null);
   const [newName, setNewName] = useState("");
   const [confirmLeave, setConfirmLeave] = useState<Row[] | null>(null);
@@ -156,22 +159,30 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
       if (workspace.get().me?.user.id !== session) break;
       const r = list[i]!;
       setProgress(T.progress(i + 1, list.length));
+      const fail = (why: string) => {
+        failed.push(`#${r.channel.name} · ${why}`);
+        failedIds.add(r.channel.id);
+      };
+      // the user may have left the channel since it was selected
+      if (!workspace.get().channels[r.channel.id]?.membership) {
+        fail(T.membershipChanged);
+        continue;
+      }
       try {
-        const p = path`/channels/${r.channel.id}/members/@me`;
-        if (action === "leave") await api("DELETE", p);
+        if (action === "leave") await api("DELETE", path`/channels/${r.channel.id}/members/@me`);
         else if (action === "move") {
           await setMembership(r.channel.id, { section_id: section, ...(r.starred ? { starred: false } : {}) });
           if (r.archived) archiveChannel(r.channel.id, false);
-        } else await api("PATCH", p, { body: { muted: action === "mute" } });
+        } else await setMembership(r.channel.id, { muted: action === "mute" });
       } catch (e) {
-        failed.push(`#${r.channel.name} · ${errorText(e)}`);
-        failedIds.add(r.channel.id);
+        fail(errorText(e));
       }
     }
     setFailures(failed);
     setProgress(T.done(list.length - failed.length, failed.length));
     setPicked(failedIds);
     if (failed.length === 0) {
+      setAction(FIRST_ACTION);
       setMoveTo(null);
       setNewName("");
     }

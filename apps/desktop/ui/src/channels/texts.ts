@@ -147,6 +147,7 @@ export const MANAGER = {
   running: "처리 중…",
   progress: (i: number, n: number) => `${i} / ${n} 처리 중…`,
   done: (n: number, failed: number) => `${n}개 처리 완료` + (failed ? ` · ${failed}개 실패` : ""),
+  membershipChanged: "참여 상태가 바뀌었습니다.",
   storageFailed: "채널 정리 정보를 저장할 수 없어 이번 세션에만 적용합니다.",
   enabled: "내 사이드바에서 채널 자동 정리",
   threshold: "자동 정리를 시작할 채널 수",

@@ -2,7 +2,7 @@
 // and permissions, and the channel manager's move to a section, in the browser against the
 // fake native side.
 import type { Page } from "@playwright/test";
-import { cases, expect, ready, requests, test, type Native } from "./fixtures";
+import { cases, emit, expect, ready, requests, test, type Native } from "./fixtures";
 
 type Ready = {
   d: {
@@ -246,4 +246,23 @@ test("the channel manager moves channels into a section it makes first, clearing
   await expect(
     page.getByTestId("sidebar").getByRole("region", { name: "진행 중" }).getByTestId("sidebar-item"),
   ).toHaveCount(2);
+});
+
+test("a channel the user left while the manager runs is reported, not changed", async ({ open }) => {
+  const native = start({ manager: false, leads: false });
+  const page = await open({
+    ...native,
+    routes: { [`PATCH /channels/${GEN}/members/@me`]: [{ answer: null, delayMs: 1500 }] },
+  });
+  await menuOf(page, "channels", "채널 일괄 관리");
+  const dialog = page.getByRole("dialog", { name: "채널 일괄 관리" });
+  await dialog.getByRole("checkbox", { name: "검색 결과 전체 선택" }).check();
+  await dialog.getByRole("button", { name: "2개 적용" }).click();
+  await expect(dialog.getByRole("status")).toHaveText("1 / 2 처리 중…");
+  // 일반, open since the start, is the latest used and goes first; 개발 is left meanwhile
+  const dev = (ready as unknown as Ready).d.channels.find((c) => c.id === DEV)!;
+  await emit(page, "gateway://event", { t: "channel_upsert", d: { ...dev, membership: null } });
+  await expect(dialog.getByRole("status")).toHaveText("1개 처리 완료 · 1개 실패");
+  await expect(dialog.getByText("#개발 · 참여 상태가 바뀌었습니다.")).toBeVisible();
+  expect(await changes(page)).toEqual([["PATCH", `/channels/${GEN}/members/@me`, { muted: true }]]);
 });
