@@ -266,3 +266,25 @@ test("a channel the user left while the manager runs is reported, not changed", 
   await expect(dialog.getByText("#개발 · 참여 상태가 바뀌었습니다.")).toBeVisible();
   expect(await changes(page)).toEqual([["PATCH", `/channels/${GEN}/members/@me`, { muted: true }]]);
 });
+
+test("a department group's proposed name follows the chosen unit until the user types one", async ({ open }) => {
+  const DESIGN = "0190a1b2-7000-4000-8000-000000000002";
+  const native = start({ manager: true, leads: false });
+  const snapshot = structuredClone(native.afterSignIn![1]![1]) as Ready;
+  snapshot.d.org_units.push({ id: DESIGN, parent_id: UNIT, name: "디자인파트", position: 1, leader_id: null });
+  const page = await open({ ...native, afterSignIn: [native.afterSignIn![0]!, ["gateway://event", snapshot]] });
+  await menuOf(page, "channels", "부서 그룹 만들기…");
+  const dialog = page.getByRole("dialog", { name: "부서 그룹 만들기" });
+  const unit = dialog.getByRole("combobox", { name: /^부서/ });
+  const name = dialog.getByLabel("이름");
+  // a manager may choose every unit and starts with his own
+  await expect(unit).toHaveValue(UNIT);
+  await expect(name).toHaveValue("플랫폼팀 채팅");
+  await expect(dialog.getByText(/^플랫폼팀과 하위 부서 사람만 볼 수 있습니다 \(현재 2명\)/)).toBeVisible();
+  await unit.selectOption(DESIGN);
+  await expect(name).toHaveValue("디자인파트 채팅");
+  await expect(dialog.getByText(/^디자인파트 사람만 볼 수 있습니다 \(현재 0명\)/)).toBeVisible();
+  await name.fill("디자인 잡담");
+  await unit.selectOption(UNIT);
+  await expect(name).toHaveValue("디자인 잡담");
+});
