@@ -288,3 +288,34 @@ test("a department group's proposed name follows the chosen unit until the user 
   await unit.selectOption(UNIT);
   await expect(name).toHaveValue("디자인 잡담");
 });
+
+test("someone who may make only private voice channels gets the private choice fixed, with people as members", async ({
+  open,
+}) => {
+  const native = start({ manager: false, leads: false }, { kind: "voice", name: "1:1 면담", is_private: true });
+  const snapshot = structuredClone(native.afterSignIn![1]![1]) as Ready;
+  snapshot.d.me.permissions += 2 ** 31; // CREATE_PRIVATE_VOICE
+  const page = await open({ ...native, afterSignIn: [native.afterSignIn![0]!, ["gateway://event", snapshot]] });
+  await menuOf(page, "voice", "음성 채널 만들기…");
+  const dialog = page.getByRole("dialog", { name: "음성 채널 만들기" });
+  const privateBox = dialog.getByRole("checkbox", { name: /^비공개 채널/ });
+  await expect(privateBox).toBeChecked();
+  await expect(privateBox).toBeDisabled();
+  await expect(dialog.getByText("(비공개 채널만 만들 수 있습니다)")).toBeVisible();
+  await dialog.getByLabel("이름").fill("1:1 면담");
+  await dialog.getByRole("group", { name: "사람 추가" }).getByRole("checkbox", { name: "박준호" }).check();
+  await dialog.getByRole("button", { name: "만들기" }).click();
+  await expect(dialog).toHaveCount(0);
+  expect(await requests(page, "create_channel")).toEqual([
+    {
+      req: {
+        name: "1:1 면담",
+        kind: "voice",
+        is_private: true,
+        member_ids: [PARK],
+        auto_join: false,
+        ...ADMISSION_OFF,
+      },
+    },
+  ]);
+});
