@@ -7,7 +7,7 @@ import { cases, emit, expect, ready, requests, test, type Native } from "./fixtu
 type Ready = {
   d: {
     me: { permissions: number };
-    channels: Record<string, unknown>[];
+    channels: (Record<string, unknown> & { id: string; membership?: Record<string, unknown> | null })[];
     categories: { id: string; name: string; position: number }[];
     org_units: Record<string, unknown>[];
   };
@@ -30,13 +30,17 @@ const ADMISSION_OFF = { voice_approval: false, voice_exempt: [], voice_mute_on_j
  * The signed-in start with a category holding 개발 and a voice room of the user's unit; the
  * user leads that unit when `leads`, and holds every permission when `manager`.
  */
-function start({ manager, leads }: { manager: boolean; leads: boolean }, created?: Record<string, unknown>): Native {
+function start(
+  { manager, leads, edit }: { manager: boolean; leads: boolean; edit?: (r: Ready) => void },
+  created?: Record<string, unknown>,
+): Native {
   const r = structuredClone(ready) as unknown as Ready;
   if (manager) r.d.me.permissions = ALL;
   r.d.categories = [{ id: CAT, name: "프로젝트", position: 0 }];
   r.d.org_units = r.d.org_units.map((u) => ({ ...u, leader_id: leads ? ME : PARK }));
   r.d.channels = r.d.channels.map((c) => (c.id === DEV ? { ...c, category_id: CAT } : c));
   r.d.channels.push({ ...r.d.channels[0], id: UNIT_VOICE, kind: "voice", name: "팀 회의", org_unit_id: UNIT });
+  edit?.(r);
   const answer = cases("create_channel", "public text channel")[0]!.answer as Record<string, unknown>;
   return {
     answers: {
@@ -207,14 +211,13 @@ test("a category's settings rename it and store its overwrites; without overwrit
 });
 
 test("the channel manager moves channels into a section it makes first, clearing their star", async ({ open }) => {
-  const native = start({ manager: false, leads: false });
-  const snapshot = structuredClone(native.afterSignIn![1]![1]) as {
-    d: { channels: { id: string; membership: Record<string, unknown> | null }[]; sections: unknown[] };
-  };
-  snapshot.d.channels.find((c) => c.id === DEV)!.membership!.starred = true;
+  const native = start({
+    manager: false,
+    leads: false,
+    edit: (r) => (r.d.channels.find((c) => c.id === DEV)!.membership!.starred = true),
+  });
   const page = await open({
     ...native,
-    afterSignIn: [native.afterSignIn![0]!, ["gateway://event", snapshot]],
     routes: {
       "POST /users/@me/sections": [{ answer: { id: NEW_SECTION, name: "진행 중", position: 1 } }],
     },
@@ -249,9 +252,8 @@ test("the channel manager moves channels into a section it makes first, clearing
 });
 
 test("a channel the user left while the manager runs is reported, not changed", async ({ open }) => {
-  const native = start({ manager: false, leads: false });
   const page = await open({
-    ...native,
+    ...start({ manager: false, leads: false }),
     routes: { [`PATCH /channels/${GEN}/members/@me`]: [{ answer: null, delayMs: 1500 }] },
   });
   await menuOf(page, "channels", "채널 일괄 관리");
@@ -269,10 +271,14 @@ test("a channel the user left while the manager runs is reported, not changed", 
 
 test("a department group's proposed name follows the chosen unit until the user types one", async ({ open }) => {
   const DESIGN = "0190a1b2-7000-4000-8000-000000000002";
-  const native = start({ manager: true, leads: false });
-  const snapshot = structuredClone(native.afterSignIn![1]![1]) as Ready;
-  snapshot.d.org_units.push({ id: DESIGN, parent_id: UNIT, name: "디자인파트", position: 1, leader_id: null });
-  const page = await open({ ...native, afterSignIn: [native.afterSignIn![0]!, ["gateway://event", snapshot]] });
+  const page = await open(
+    start({
+      manager: true,
+      leads: false,
+      edit: (r) =>
+        r.d.org_units.push({ id: DESIGN, parent_id: UNIT, name: "디자인파트", position: 1, leader_id: null }),
+    }),
+  );
   await menuOf(page, "channels", "부서 그룹 만들기…");
   const dialog = page.getByRole("dialog", { name: "부서 그룹 만들기" });
   const unit = dialog.getByRole("combobox", { name: /^부서/ });
@@ -292,10 +298,12 @@ test("a department group's proposed name follows the chosen unit until the user 
 test("someone who may make only private voice channels gets the private choice fixed, with people as members", async ({
   open,
 }) => {
-  const native = start({ manager: false, leads: false }, { kind: "voice", name: "1:1 면담", is_private: true });
-  const snapshot = structuredClone(native.afterSignIn![1]![1]) as Ready;
-  snapshot.d.me.permissions += 2 ** 31; // CREATE_PRIVATE_VOICE
-  const page = await open({ ...native, afterSignIn: [native.afterSignIn![0]!, ["gateway://event", snapshot]] });
+  const page = await open(
+    start(
+      { manager: false, leads: false, edit: (r) => (r.d.me.permissions += 2 ** 31) }, // CREATE_PRIVATE_VOICE
+      { kind: "voice", name: "1:1 면담", is_private: true },
+    ),
+  );
   await menuOf(page, "voice", "음성 채널 만들기…");
   const dialog = page.getByRole("dialog", { name: "음성 채널 만들기" });
   const privateBox = dialog.getByRole("checkbox", { name: /^비공개 채널/ });
