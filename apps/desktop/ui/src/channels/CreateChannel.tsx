@@ -181,8 +181,9 @@ export function CreateChannel({ spec = { kind: "text" }, onClose }: { spec?: Cre
       )}
       {!inUnit &&
         check(
-          T.private,
-          privacy.hint === "onlyPrivate" ? T.onlyPrivate : privacy.hint === "onlyPublic" ? T.onlyPublic : null,
+          T.private +
+            (privacy.hint === "onlyPrivate" ? T.onlyPrivate : privacy.hint === "onlyPublic" ? T.onlyPublic : ""),
+          null,
           isPrivate,
           setPrivate,
           locked || !privacy.free,

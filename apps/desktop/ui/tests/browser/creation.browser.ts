@@ -306,10 +306,12 @@ test("someone who may make only private voice channels gets the private choice f
   );
   await menuOf(page, "voice", "음성 채널 만들기…");
   const dialog = page.getByRole("dialog", { name: "음성 채널 만들기" });
-  const privateBox = dialog.getByRole("checkbox", { name: /^비공개 채널/ });
+  const privateBox = dialog.getByRole("checkbox", {
+    name: "비공개 채널 — 초대한 사람만 볼 수 있습니다 (비공개 채널만 만들 수 있습니다)",
+    exact: true,
+  });
   await expect(privateBox).toBeChecked();
   await expect(privateBox).toBeDisabled();
-  await expect(dialog.getByText("(비공개 채널만 만들 수 있습니다)")).toBeVisible();
   await dialog.getByLabel("이름").fill("1:1 면담");
   await dialog.getByRole("group", { name: "사람 추가" }).getByRole("checkbox", { name: "박준호" }).check();
   await dialog.getByRole("button", { name: "만들기" }).click();
