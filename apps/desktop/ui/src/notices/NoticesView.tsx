@@ -8,7 +8,6 @@ import { INLINE_TYPES, noticeSummary, PAGE, previewNote, type Notice, type Notic
 import { commands } from "../contract/commands";
 import { previewKind } from "../conversation/preview";
 import { PreviewModal } from "../conversation/Attachments";
-import { useImageUrl } from "../conversation/thumbnails";
 import { attachmentLoader } from "../preview";
 import { sizeText } from "../library/files";
 import { NoticeBody } from "./NoticeBody";
@@ -50,12 +49,10 @@ function DownloadButton({ noticeId, file }: { noticeId: string; file: NoticeFile
 
 const attachmentOf = ({ id, filename, size, content_type }: NoticeFile) => ({ id, filename, size, content_type });
 
-/** A notice file in the preview; an image's bytes come through the notice too. */
+/** A notice file in the preview; its bytes, an image's too, come through the notice. */
 function NoticeFilePreview({ noticeId, file, onClose }: { noticeId: string; file: NoticeFile; onClose: () => void }) {
   const [load] = useState(() => attachmentLoader(file.id, false, noticeId));
-  const isImage = previewKind(file) === "image";
-  const image = useImageUrl(attachmentOf(file), isImage, false, load);
-  return <PreviewModal file={attachmentOf(file)} load={load} image={isImage ? image : undefined} onClose={onClose} />;
+  return <PreviewModal file={attachmentOf(file)} load={load} onClose={onClose} />;
 }
 
 function NoticeFileRow({ noticeId, file }: { noticeId: string; file: NoticeFile }) {
