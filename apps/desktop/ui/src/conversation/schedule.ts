@@ -13,6 +13,11 @@ export function scheduleRefusal(draft: string, replying: boolean): string | null
   return null;
 }
 
+/** Why a message cannot be sent at this time (none read, or not in the future), or null. */
+export function sendTimeRefusal(at: Date | null, now: number): string | null {
+  return at && !Number.isNaN(at.getTime()) && at.getTime() > now ? null : SCHEDULE.past;
+}
+
 /** Asks the server to send the text at the given time; the scheduled message joins the list at once. */
 export async function scheduleMessage(room: Room, content: string, at: Date): Promise<void> {
   const item = await forSession(

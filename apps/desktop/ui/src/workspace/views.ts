@@ -10,6 +10,8 @@ import { LibraryView } from "../library/LibraryView";
 import { ActivityView } from "../work/ActivityView";
 import { CalendarView } from "../work/CalendarView";
 import { SimpleView } from "../work/SimpleViews";
+import { ScheduledView } from "../work/ScheduledView";
+import { ThreadsView } from "../work/ThreadsView";
 import { TasksView } from "../work/TasksView";
 import { NAV } from "../work/texts";
 import { isCompleted } from "../work/saved";
@@ -36,7 +38,7 @@ export const VIEWS: WorkspaceView[] = [
   { kind: "calendar", label: NAV.calendar, View: CalendarView },
   { kind: "tasks", label: NAV.tasks, count: (s) => s.viewCounts.tasks ?? 0, View: TasksView },
   { kind: "library", label: NAV.library, View: LibraryView },
-  { kind: "threads", label: NAV.threads, count: (s) => Object.keys(s.unreadThreads).length, View: SimpleView },
+  { kind: "threads", label: NAV.threads, count: (s) => Object.keys(s.unreadThreads).length, View: ThreadsView },
   {
     kind: "later",
     label: NAV.later,
@@ -48,7 +50,7 @@ export const VIEWS: WorkspaceView[] = [
     label: NAV.scheduled,
     count: (s) => Object.keys(s.scheduled).length,
     shown: (s) => Object.keys(s.scheduled).length > 0,
-    View: SimpleView,
+    View: ScheduledView,
   },
   { kind: "browse", label: NAV.browse, View: BrowseView },
 ];
