@@ -9,7 +9,7 @@ import { NoticesView } from "../notices/NoticesView";
 import { LibraryView } from "../library/LibraryView";
 import { ActivityView } from "../work/ActivityView";
 import { CalendarView } from "../work/CalendarView";
-import { SimpleView } from "../work/SimpleViews";
+import { SavedView } from "../work/SavedView";
 import { ScheduledView } from "../work/ScheduledView";
 import { ThreadsView } from "../work/ThreadsView";
 import { TasksView } from "../work/TasksView";
@@ -43,7 +43,7 @@ export const VIEWS: WorkspaceView[] = [
     kind: "later",
     label: NAV.later,
     count: (s) => Object.values(s.saved).filter((x) => !isCompleted(x)).length,
-    View: SimpleView,
+    View: SavedView,
   },
   {
     kind: "scheduled",

@@ -6,15 +6,8 @@ import { errorText } from "./nav";
 import { completeSaved, deleteSaved, isCompleted, reminderText, savedMessageText, savedTabs } from "./saved";
 import { SAVED, SIMPLE as T } from "./texts";
 
-// The followed threads, saved items and scheduled messages, as the workspace store holds them.
-// Saved items are split into those in progress and those completed.
-
-const HEAD: Record<"threads" | "scheduled", [string, string | null]> = {
-  threads: [T.threads, T.threadsSub],
-  scheduled: [T.scheduled, null],
-};
-
-type SimpleKind = keyof typeof HEAD;
+// The saved items, as the workspace store holds them, split into those in progress and those
+// completed.
 
 function SavedText({ item }: { item: Item }) {
   const loaded = useStore(workspace, (s) =>
@@ -65,7 +58,7 @@ function SavedRow({ item }: { item: Item }) {
   );
 }
 
-function SavedView() {
+export function SavedView() {
   const saved = useStore(workspace, (s) => s.saved);
   const [tab, setTab] = useState<"open" | "done">("open");
   const lists = savedTabs(Object.values(saved));
@@ -90,43 +83,6 @@ function SavedView() {
       <ul className="qm-list" role="tabpanel">
         {lists[tab].map((x) => (
           <SavedRow key={x.id} item={x} />
-        ))}
-      </ul>
-    </section>
-  );
-}
-
-export function SimpleView({ view }: { view: { kind: string } }) {
-  if (view.kind === "later") return <SavedView />;
-  const kind: SimpleKind = view.kind in HEAD ? (view.kind as SimpleKind) : "threads";
-  const scheduled = useStore(workspace, (s) => s.scheduled);
-  const following = useStore(workspace, (s) => s.following);
-  const unread = useStore(workspace, (s) => s.unreadThreads);
-  const [title, sub] = HEAD[kind];
-  const items =
-    kind === "scheduled"
-      ? Object.values(scheduled).map((x) => ({
-          id: x.id,
-          text: typeof x.content === "string" ? x.content : "",
-          mark: false,
-        }))
-      : Object.keys(following)
-          .filter((id) => following[id])
-          .map((id) => ({ id, text: id, mark: id in unread }));
-  return (
-    <section className="qm-view" aria-label={title}>
-      <header className="qm-view-head">
-        <h1>{title}</h1>
-        {sub && <p>{sub}</p>}
-        {kind === "scheduled" && items.length > 0 && <p>{T.scheduledCount(items.length)}</p>}
-      </header>
-      {kind === "scheduled" && items.length === 0 && <p className="qm-empty">{T.scheduledNone}</p>}
-      <ul className="qm-list">
-        {items.map((i) => (
-          <li key={i.id} data-testid={kind === "scheduled" ? "scheduled-item" : undefined}>
-            {i.text}
-            {i.mark && <span className="qm-tag">새 글</span>}
-          </li>
         ))}
       </ul>
     </section>
