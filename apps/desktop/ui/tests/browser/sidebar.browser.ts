@@ -108,14 +108,14 @@ test("a member's own sections are created, renamed and deleted; categories keep 
   await expect(page.locator(`[data-testid="section-menu"][data-section="cat:${CAT_A}"]`)).toHaveCount(0);
 
   await menuOf(page, SECTION, "이름 바꾸기…");
-  const rename = page.getByRole("dialog", { name: "이름 바꾸기" });
+  const rename = page.getByRole("dialog", { name: "섹션 이름 바꾸기", exact: true });
   await expect(rename.getByRole("button", { name: "저장" })).toBeDisabled();
   await rename.getByLabel("이름").fill("업무");
   await rename.getByRole("button", { name: "저장" }).click();
   await expect(sidebar(page).getByRole("heading", { name: "업무" })).toBeVisible();
 
   await menuOf(page, "channels", "섹션 만들기…");
-  const create = page.getByRole("dialog", { name: "섹션 만들기" });
+  const create = page.getByRole("dialog", { name: "사이드바 섹션 만들기", exact: true });
   await create.getByLabel("이름").fill("읽을거리");
   await create.getByLabel("이름").press("Enter");
   await expect(sidebar(page).getByRole("heading", { name: "읽을거리" })).toBeVisible();
