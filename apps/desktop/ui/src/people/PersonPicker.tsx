@@ -43,9 +43,9 @@ export function PersonPicker({
   return (
     <fieldset className="qm-picker qm-picker-search">
       <legend>{legend}</legend>
+      {/* named by its placeholder: a label would be found by the dialog's own "이름" field */}
       <input
         type="search"
-        aria-label={PICKER.search}
         placeholder={PICKER.search}
         value={query}
         onChange={(e) => setQuery(e.currentTarget.value)}
