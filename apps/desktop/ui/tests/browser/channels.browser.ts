@@ -33,9 +33,8 @@ test("a public channel is created without members and its people invited after, 
   await dialog.getByRole("button", { name: "다시 추가" }).click();
   await expect(dialog).toHaveCount(0);
 
-  expect(await requests(page, "create_channel")).toEqual([
-    { req: { name: "개발", topic: "개발 이야기", kind: "text", is_private: false } },
-  ]);
+  // the contract's body: no member_ids for a public channel, the admission settings always
+  expect(await requests(page, "create_channel")).toEqual([cases("create_channel", "public text channel")[0]!.args]);
   const invites = (await requests(page, "api_call")).filter((a) => a.path === `/channels/${created.id}/members`);
   expect(invites.map((a) => [a.method, a.body])).toEqual([
     ["POST", { user_ids: [PARK] }],
