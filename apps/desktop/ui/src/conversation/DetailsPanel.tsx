@@ -1,6 +1,6 @@
 // The details panel of a conversation: for a channel its toggles, description, managers,
 // visibility and notification notes and the rest of the channel menu; for a direct message
-// the other person.
+// the other person's profile.
 import { useState } from "react";
 import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
@@ -9,6 +9,7 @@ import type { Channel, ChannelModeration, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { applyEvent, forSession, invokeAndApply, togglePanel, workspace } from "../store/workspace";
 import { ErrorLine } from "../shell/Popups";
+import { ProfileBody } from "../people/ProfileView";
 import { channelTitle } from "../workspace/sidebar";
 import { useChannelActions } from "./ChannelActions";
 import { participants } from "./members";
@@ -185,30 +186,23 @@ function ChannelDetails({ channel }: { channel: Channel }) {
   );
 }
 
+/** A direct message's details are the other person's profile; one no longer known keeps his name. */
 function DmDetails({ channel }: { channel: Channel }) {
   const me = useStore(workspace, (s) => s.me);
   const other = channel.recipients?.find((u) => u.id !== me?.user.id) ?? channel.recipients?.[0];
   const person = useStore(workspace, (s) => (other ? s.members[other.id] : undefined));
   const title = channelTitle(channel, me?.user.id ?? null, me?.user ?? null);
-  const p = person?.profile;
-  const lines = [p?.job_grade, p?.title, p?.department, p?.email, p?.phone, p?.mobile].filter(
-    (x): x is string => typeof x === "string" && x !== "",
-  );
   return (
     <PanelFrame name="details" title={CH.dmInfo} subtitle={title}>
-      <div className="vq-panel-body vq-details">
-        <h3>{person?.user.display_name ?? other?.display_name ?? title}</h3>
-        {other && <p className="vq-hint">@{other.username}</p>}
-        {p?.status?.text && (
-          <p>
-            {p.status.emoji} {p.status.text}
-          </p>
+      <div className="vq-panel-body vq-details qm-profile">
+        {person ? (
+          <ProfileBody m={person} />
+        ) : (
+          <>
+            <h3>{other?.display_name ?? title}</h3>
+            {other && <p className="vq-hint">@{other.username}</p>}
+          </>
         )}
-        <ul>
-          {lines.map((l) => (
-            <li key={l}>{l}</li>
-          ))}
-        </ul>
       </div>
     </PanelFrame>
   );

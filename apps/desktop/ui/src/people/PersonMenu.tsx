@@ -1,6 +1,6 @@
 // The pop-up menus of the people views: one for a person, one for a unit of the chart, each
 // opened by its button or a right-click, and the dialogs they lead to (moving a person to
-// another unit, inviting him into the open channel).
+// another unit, inviting him into the open channel, an event with him).
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../contract/api";
 import { errorText, isCommandError } from "../contract/errors";
@@ -29,6 +29,9 @@ import {
   type PersonAction,
 } from "./menus";
 import { FormDialog, type FormDialogProps } from "./FormDialog";
+import { openMyDialog } from "./myDialogs";
+import { prefilledForm, type PrefilledForm } from "../assistant/suggestionEvent";
+import { EventForm } from "../work/CalendarEventForm";
 import { unitPath } from "./org";
 import { copy, openProfile } from "./ProfileView";
 import "./menus.css";
@@ -46,6 +49,27 @@ export async function openDm(userId: string) {
 }
 
 export const failed = (e: unknown) => showToast({ text: errorText(e) });
+
+/**
+ * The form of a new one-hour event with the person, from the next full hour, or null when the
+ * user has no calendar that can take it.
+ */
+async function eventWith(userId: string): Promise<PrefilledForm | null> {
+  const start = new Date();
+  start.setHours(start.getHours() + 1, 0, 0, 0);
+  const end = new Date(start.getTime() + 3_600_000);
+  const form = await forSession(
+    prefilledForm({
+      title: "",
+      start: start.toISOString(),
+      end: end.toISOString(),
+      all_day: false,
+      location: "",
+      attendees: [userId],
+    }),
+  );
+  return form.targets.length > 0 ? form : null;
+}
 
 /** Which row's menu is open: one at a time across the people views. */
 const openMenu = createStore<{ key: string | null }>({ key: null });
@@ -111,6 +135,7 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
   const members = useStore(workspace, (s) => (s.activeId ? s.channelMembers[s.activeId] : undefined));
   const units = useStore(workspace, (s) => s.orgUnits);
   const [dialog, setDialog] = useState<"move" | "invite" | null>(null);
+  const [event, setEvent] = useState<PrefilledForm | null>(null);
   const actions = personActions({
     person,
     meId,
@@ -131,6 +156,10 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
         .then((ch) => join(ch.id))
         .catch(failed);
     else if (a === "searchAuthor") searchByAuthor(person.user.id);
+    else if (a === "editProfile") openMyDialog("profile");
+    else if (a === "setStatus") openMyDialog("status");
+    else if (a === "event")
+      eventWith(person.user.id).then((form) => (form ? setEvent(form) : showToast({ text: T.noCalendar })), failed);
     else if (a === "move" || a === "invite") setDialog(a);
     else if (a === "manage") openAdmin("members", person.user.id);
   };
@@ -145,6 +174,9 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
       {dialog === "move" && <UnitMoveDialog person={person} onClose={() => setDialog(null)} />}
       {dialog === "invite" && channel && (
         <InviteDialog person={person} channel={channel} onClose={() => setDialog(null)} />
+      )}
+      {event && (
+        <EventForm targets={event.targets} initial={event.initial} editing={null} onClose={() => setEvent(null)} />
       )}
     </>
   );

@@ -1,16 +1,20 @@
-import { useMemo } from "react";
+import { useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import type { Member } from "../model/types";
 import { VirtualList } from "../work/VirtualList";
 import { chartMember } from "./org";
+import { pickerMatches } from "./picker";
+import { ONLINE, PICKER } from "./texts";
+import "./picker.css";
 
 const collator = new Intl.Collator("ko");
 
 /**
- * The person picker: a virtualised list of active members with a check box each, named by the
- * display name. `include` narrows the list (by default everyone but the user); `detail` adds a
- * line of text after the name.
+ * The person picker: a search field over a virtualised list of active members with a check box
+ * each, named by the display name. `include` narrows the list (by default everyone but the
+ * user); `detail` adds a line of text after the name. People chosen stay chosen while the
+ * search hides them.
  */
 export function PersonPicker({
   legend,
@@ -34,11 +38,23 @@ export function PersonPicker({
         .sort((a, b) => collator.compare(a.user.display_name, b.user.display_name)),
     [members, meId, include],
   );
+  const [query, setQuery] = useState("");
+  const shown = useMemo(() => pickerMatches(people, query), [people, query]);
   return (
-    <fieldset className="qm-picker">
+    <fieldset className="qm-picker qm-picker-search">
       <legend>{legend}</legend>
+      {/* named by its placeholder: a label would be found by the dialog's own "이름" field */}
+      <input
+        type="search"
+        placeholder={PICKER.search}
+        value={query}
+        onChange={(e) => setQuery(e.currentTarget.value)}
+      />
+      {shown.length === 0 && query.trim() !== "" && <p className="qm-hint">{ONLINE.noResults}</p>}
+      {/* a new search starts at the top of its results */}
       <VirtualList
-        items={people}
+        key={query}
+        items={shown}
         rowHeight={28}
         height={240}
         keyOf={(m) => m.user.id}

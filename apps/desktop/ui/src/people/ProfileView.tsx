@@ -77,13 +77,13 @@ function Contact({ label, kind, value }: { label: string; kind: "mail" | "phone"
   );
 }
 
-function Profile({ m }: { m: Member }) {
+/** What the profile says about the person, wherever it is drawn. */
+export function ProfileBody({ m }: { m: Member }) {
   const connected = useStore(workspace, (s) => s.conn === "connected" && s.onlineDevices !== null);
   const devices = useStore(workspace, (s) => s.onlineDevices?.[m.user.id]);
   const units = useStore(workspace, (s) => s.orgUnits);
   const groups = useStore(workspace, (s) => s.groups);
   const now = useNow();
-  useEscapeClose(closeProfile);
   const p = m.profile;
   const status = p.status?.text || p.status?.emoji ? p.status : null;
   const kinds = connected && m.online && !m.is_disabled ? deviceKinds(devices) : [];
@@ -115,15 +115,8 @@ function Profile({ m }: { m: Member }) {
       [T.mobile, "phone", text(p.mobile)],
     ] as const
   ).filter(([, , v]) => v !== null);
-  // drawn over the whole page, whichever row or menu opened it
-  return createPortal(
-    <aside
-      className="qm-panel qm-profile"
-      role="dialog"
-      aria-label={T.title(m.user.display_name)}
-      data-panel="profile"
-      data-user-id={m.user.id}
-    >
+  return (
+    <>
       <header>
         {m.user.avatar_url && <img src={m.user.avatar_url} alt="" width={64} height={64} />}
         <h2>{m.user.display_name}</h2>
@@ -168,6 +161,22 @@ function Profile({ m }: { m: Member }) {
           </dl>
         </section>
       )}
+    </>
+  );
+}
+
+function Profile({ m }: { m: Member }) {
+  useEscapeClose(closeProfile);
+  // drawn over the whole page, whichever row or menu opened it
+  return createPortal(
+    <aside
+      className="qm-panel qm-profile"
+      role="dialog"
+      aria-label={T.title(m.user.display_name)}
+      data-panel="profile"
+      data-user-id={m.user.id}
+    >
+      <ProfileBody m={m} />
       <footer>
         <button type="button" onClick={closeProfile}>
           {T.close}

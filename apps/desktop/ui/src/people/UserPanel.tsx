@@ -12,6 +12,7 @@ import { openMediaSettings } from "../voice/MediaSettings";
 import { openAdmin } from "../admin/AdminDialog";
 import { adminTabs } from "../admin/gates";
 import { ProfileHost, openProfile } from "./ProfileView";
+import { myDialog, openMyDialog } from "./myDialogs";
 import {
   DEFAULT_SCHEDULE,
   PAUSE_PRESETS,
@@ -289,8 +290,6 @@ async function checkForUpdate(version: string): Promise<void> {
   else if (!found) showToast({ text: U.upToDate(version) });
 }
 
-type Dialog = "status" | "profile" | "mcp" | "pause" | "schedule";
-
 /** The user panel at the foot of the sidebar and the user menu it opens. */
 export function UserPanel() {
   const me = useStore(workspace, (s) => (s.me ? s.members[s.me.user.id] : undefined));
@@ -299,8 +298,10 @@ export function UserPanel() {
   const automatic = useStore(updates, (s) => s.automatic);
   const version = useStore(updates, (s) => s.build?.version ?? "");
   const [menu, setMenu] = useState(false);
-  const [dialog, setDialog] = useState<Dialog | null>(null);
+  const dialog = useStore(myDialog, (s) => s.open);
   useEffect(() => void loadBuild(), []);
+  // a dialog left open goes with the session that opened it
+  useEffect(() => () => openMyDialog(null), []);
   if (!me) return null;
   const now = Date.now();
   const status = me.profile.status;
@@ -309,7 +310,7 @@ export function UserPanel() {
   const schedule = scheduleOf(me);
   const items: Item[] = [
     { label: T.statusTitle },
-    { label: hasStatus ? T.changeStatus : T.setStatus, run: () => setDialog("status") },
+    { label: hasStatus ? T.changeStatus : T.setStatus, run: () => openMyDialog("status") },
     { label: T.clearStatus, run: () => saveStatus({ kind: "clear" }), shown: hasStatus },
     {
       label: invisible ? U.appearOnline : U.appearOffline,
@@ -328,15 +329,15 @@ export function UserPanel() {
       run: () => savePresence({ dnd_until: pauseUntil(p, new Date()) }),
     })),
     { label: U.resume, run: () => savePresence({ dnd_until: null }), shown: isPaused },
-    { label: U.custom, run: () => setDialog("pause") },
+    { label: U.custom, run: () => openMyDialog("pause") },
     {
       label: schedule ? U.scheduleNamed(schedule.start, schedule.end) : U.schedule,
-      run: () => setDialog("schedule"),
+      run: () => openMyDialog("schedule"),
     },
     { label: U.viewProfile, run: () => openProfile(me.user.id) },
     { label: U.consent, run: () => window.dispatchEvent(new Event(TRANSFER_SETTINGS_EVENT)) },
-    { label: MCP.menu, run: () => setDialog("mcp"), shown: has(perms, "USE_MCP") },
-    { label: T.editProfile, run: () => setDialog("profile") },
+    { label: MCP.menu, run: () => openMyDialog("mcp"), shown: has(perms, "USE_MCP") },
+    { label: T.editProfile, run: () => openMyDialog("profile") },
     { label: U.media, run: openMediaSettings },
     { label: U.admin, run: () => openAdmin(), shown: adminTabs(perms).length > 0 },
     { label: U.autoUpdate, run: () => setAutomatic(!automatic), checked: automatic },
@@ -396,11 +397,11 @@ export function UserPanel() {
             )}
         </ul>
       )}
-      {dialog === "status" && <StatusDialog me={me} onClose={() => setDialog(null)} />}
-      {dialog === "profile" && <ProfileDialog me={me} onClose={() => setDialog(null)} />}
-      {dialog === "mcp" && <McpDialog me={me} onClose={() => setDialog(null)} />}
-      {dialog === "pause" && <PauseDialog onClose={() => setDialog(null)} />}
-      {dialog === "schedule" && <ScheduleDialog me={me} onClose={() => setDialog(null)} />}
+      {dialog === "status" && <StatusDialog me={me} onClose={() => openMyDialog(null)} />}
+      {dialog === "profile" && <ProfileDialog me={me} onClose={() => openMyDialog(null)} />}
+      {dialog === "mcp" && <McpDialog me={me} onClose={() => openMyDialog(null)} />}
+      {dialog === "pause" && <PauseDialog onClose={() => openMyDialog(null)} />}
+      {dialog === "schedule" && <ScheduleDialog me={me} onClose={() => openMyDialog(null)} />}
       <ProfileHost />
     </div>
   );

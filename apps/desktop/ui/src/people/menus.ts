@@ -6,9 +6,12 @@ import { unitAndBelow } from "./org";
 
 export type PersonAction =
   | "profile"
+  | "editProfile"
+  | "setStatus"
   | "dmSelf"
   | "dm"
   | "voice"
+  | "event"
   | "invite"
   | "searchAuthor"
   | "copyName"
@@ -33,9 +36,12 @@ export interface PersonMenuInput {
 
 export const PERSON_LABELS: Record<PersonAction, string> = {
   profile: "프로필 보기",
+  editProfile: "내 프로필 편집",
+  setStatus: "상태 설정",
   dmSelf: "나에게 메시지 보내기",
   dm: "메시지 보내기",
   voice: "음성대화 시작",
+  event: "함께할 일정 만들기…",
   invite: "현재 채널에 초대…",
   searchAuthor: "보낸 메시지 검색",
   copyName: "이름 복사",
@@ -55,11 +61,13 @@ export function personActions(i: PersonMenuInput): PersonAction[] {
   const self = p.user.id === i.meId;
   const reach = i.dm.exists || i.startDms;
   const out: PersonAction[] = ["profile"];
-  if (self) out.push("dmSelf");
+  if (self) out.push("editProfile", "setStatus", "dmSelf");
   else {
     if (reach) out.push("dm");
     // a new conversation starts with every right; an existing one says whether voice is allowed
     if (reach && (!i.dm.exists || i.dm.connect)) out.push("voice");
+    // whether a calendar can take the event is known once the calendars are read
+    out.push("event");
     if (i.invite) out.push("invite");
   }
   out.push("searchAuthor");
@@ -141,4 +149,5 @@ export const MENU_TEXTS = {
   moved: (name: string) => `${name}님의 소속을 변경했습니다.`,
   cannotMove: "소속을 변경할 수 없습니다.",
   saving: "저장 중…",
+  noCalendar: "일정을 만들 수 있는 캘린더가 없습니다.",
 } as const;

@@ -42,6 +42,8 @@ test("a member's person menus: himself, and a colleague whose conversation has n
   await expect(self.getByRole("menu").locator("li")).toHaveText([
     "김민지 · @minji.kim",
     "프로필 보기",
+    "내 프로필 편집",
+    "상태 설정",
     "나에게 메시지 보내기",
     "보낸 메시지 검색",
     "이름 복사",
@@ -54,6 +56,7 @@ test("a member's person menus: himself, and a colleague whose conversation has n
   await expect(other.getByRole("menuitem")).toHaveText([
     "프로필 보기",
     "메시지 보내기",
+    "함께할 일정 만들기…",
     "보낸 메시지 검색",
     "이름 복사",
     "아이디 복사",
@@ -67,6 +70,67 @@ test("a member's person menus: himself, and a colleague whose conversation has n
   await other.getByRole("menuitem", { name: "보낸 메시지 검색" }).click();
   await expect(page.getByRole("tab", { name: "메시지", exact: true })).toHaveAttribute("aria-selected", "true");
   await expect(page.getByLabel("보낸 사람")).toHaveValue(JUNHO);
+});
+
+test("the user's own items open his profile and status dialogs", async ({ open, page }) => {
+  await open(signedIn(MEMBER));
+  const panel = await chart(page);
+  const self = panel.locator(`[data-testid="org-person"][data-user-id="${ME}"]`);
+  for (const [item, dialog, field] of [
+    ["내 프로필 편집", "프로필 편집", "표시 이름"],
+    ["상태 설정", "상태 설정", "상태를 입력하세요"],
+  ] as const) {
+    await self.getByRole("button", { name: "사람 메뉴" }).click();
+    await self.getByRole("menuitem", { name: item, exact: true }).click();
+    const shown = page.getByRole("dialog", { name: dialog, exact: true });
+    await expect(shown.getByLabel(field)).toBeVisible();
+    await shown.getByRole("button", { name: "취소" }).click();
+    await expect(shown).toHaveCount(0);
+  }
+});
+
+test("an event with a colleague: without a calendar that takes it a toast says so, else the calendar's form from the next full hour with him attending", async ({
+  open,
+  page,
+}) => {
+  const CAL = "0190a1b2-a000-4000-8000-000000000001";
+  const VIEW = "0190a1b2-a000-4000-8000-000000000002";
+  const team = { id: CAL, name: "팀 일정", owner_id: ME, role: "owner" };
+  const shared = { id: VIEW, name: "공유 일정", owner_id: JUNHO, role: "view" };
+  await open({
+    ...signedIn(MEMBER),
+    routes: {
+      "GET /calendars": [{ answer: [shared] }, { answer: [shared, team] }],
+      "POST /events": [{ answer: { id: "0190a1b2-b000-4000-8000-000000000001" } }],
+    },
+  });
+  await page.clock.setFixedTime(new Date(2026, 5, 3, 10, 20));
+  const panel = await chart(page);
+  const other = panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"]`);
+  await other.getByRole("button", { name: "사람 메뉴" }).click();
+  await other.getByRole("menuitem", { name: "함께할 일정 만들기…" }).click();
+  await expect(page.getByRole("status").filter({ hasText: "일정을 만들 수 있는 캘린더가 없습니다." })).toBeVisible();
+  await expect(page.getByRole("dialog", { name: "새 일정" })).toHaveCount(0);
+
+  await other.getByRole("button", { name: "사람 메뉴" }).click();
+  await other.getByRole("menuitem", { name: "함께할 일정 만들기…" }).click();
+  const form = page.getByRole("dialog", { name: "새 일정" });
+  await expect(form.getByLabel("캘린더").locator("option")).toHaveText(["팀 일정"]);
+  await expect(form.getByRole("checkbox", { name: "박준호" })).toBeChecked();
+  await form.getByLabel("제목").fill("점심 회의");
+  await form.getByRole("button", { name: "저장" }).click();
+  await expect(form).toHaveCount(0);
+  const posts = (await requests(page, "api_call")).filter((a) => a.method === "POST" && a.path === "/events");
+  expect(posts.map((a) => a.body)).toEqual([
+    expect.objectContaining({
+      calendar_id: CAL,
+      title: "점심 회의",
+      all_day: false,
+      starts_at: new Date(2026, 5, 3, 11).toISOString(),
+      ends_at: new Date(2026, 5, 3, 12).toISOString(),
+      attendee_ids: [JUNHO],
+    }),
+  ]);
 });
 
 test("copying a colleague's user name tells so; an organiser invites him into the open channel and moves him to another unit", async ({
@@ -320,4 +384,30 @@ test("the search view's people have the same person menu", async ({ open, page }
   await expect(row.getByRole("menu").locator("li").first()).toHaveText("박준호 · @junho.park");
   await row.getByRole("menuitem", { name: "프로필 보기" }).click();
   await expect(page.getByRole("dialog", { name: "박준호 프로필" }).getByText("@junho.park")).toBeVisible();
+});
+
+test("a direct message's details are the other person's profile", async ({ open, page }) => {
+  await open(signedIn(MEMBER, { org_units: UNITS, members: DETAILED }));
+  await page.getByTestId("sidebar-item").filter({ hasText: "박준호" }).click();
+  await page.getByTestId("channel-header").getByTestId("channel-menu").click();
+  await page.getByRole("menuitem", { name: "대화 세부정보" }).click();
+  const panel = page.locator('[data-panel="details"]');
+  await expect(panel.getByRole("heading", { name: "대화 정보" })).toBeVisible();
+  await expect(panel.getByRole("heading", { name: "박준호" })).toBeVisible();
+  await expect(panel.getByText("선임 · 팀장")).toBeVisible();
+  await expect(panel.getByTestId("profile-presence")).toHaveText("온라인 · PC 앱 · 모바일");
+  await expect(panel.getByText("📅 회의 중")).toBeVisible();
+  await expect(panel.getByRole("region", { name: "업무 정보" }).locator("dt")).toHaveText([
+    "소속",
+    "조직장",
+    "담당 업무",
+    "근무지",
+    "현지 시각",
+    "그룹",
+  ]);
+  await expect(
+    panel.getByRole("region", { name: "연락처" }).getByRole("link", { name: "junho.park@example.com" }),
+  ).toHaveAttribute("href", "mailto:junho.park@example.com");
+  // the same view, so no floating copy of it opens beside the panel
+  await expect(page.locator('[data-panel="profile"]')).toHaveCount(0);
 });

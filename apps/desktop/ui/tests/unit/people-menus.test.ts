@@ -26,24 +26,28 @@ describe("person menu", () => {
     [
       "oneself, even where the channel could take him",
       { person: person("a"), invite: true },
-      ["profile", "dmSelf", "searchAuthor", ...COPIES],
+      ["profile", "editProfile", "setStatus", "dmSelf", "searchAuthor", ...COPIES],
     ],
     [
       "another the open channel can take",
       { invite: true },
-      ["profile", "dm", "voice", "invite", "searchAuthor", ...COPIES],
+      ["profile", "dm", "voice", "event", "invite", "searchAuthor", ...COPIES],
     ],
-    ["another with START_DMS", {}, ["profile", "dm", "voice", "searchAuthor", ...COPIES]],
-    ["another without START_DMS nor a conversation", { startDms: false }, ["profile", "searchAuthor", ...COPIES]],
+    ["another with START_DMS", {}, ["profile", "dm", "voice", "event", "searchAuthor", ...COPIES]],
+    [
+      "another without START_DMS nor a conversation",
+      { startDms: false },
+      ["profile", "event", "searchAuthor", ...COPIES],
+    ],
     [
       "another in a conversation without voice, and no START_DMS",
       { startDms: false, dm: { exists: true, connect: false } },
-      ["profile", "dm", "searchAuthor", ...COPIES],
+      ["profile", "dm", "event", "searchAuthor", ...COPIES],
     ],
     [
       "another in a conversation with voice",
       { startDms: false, dm: { exists: true, connect: true } },
-      ["profile", "dm", "voice", "searchAuthor", ...COPIES],
+      ["profile", "dm", "voice", "event", "searchAuthor", ...COPIES],
     ],
     [
       "a person with e-mail and mobile but a blank phone, seen by an organiser and account manager",
@@ -52,7 +56,7 @@ describe("person menu", () => {
         manageOrg: true,
         manageUsers: true,
       },
-      ["profile", "dm", "voice", "searchAuthor", ...COPIES, "copyEmail", "copyMobile", "move", "manage"],
+      ["profile", "dm", "voice", "event", "searchAuthor", ...COPIES, "copyEmail", "copyMobile", "move", "manage"],
     ],
   ])("%s", (_, change, want) => {
     expect(personActions({ ...base, ...change })).toEqual(want);
