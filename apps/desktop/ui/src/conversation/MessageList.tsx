@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import type { Channel, Message } from "../model/types";
 import { useStore } from "../store/store";
-import { loadHistory, markRead, workspace } from "../store/workspace";
+import { loadHistory, loadNewer, markRead, select, workspace } from "../store/workspace";
 import { assemble, buildRows, type Row } from "./rows";
 import { MessageRow } from "./MessageRow";
 import { useMentionContext, type MentionContext } from "./MessageText";
@@ -64,6 +64,7 @@ export function MessageList({ channel }: { channel: Channel }) {
   const messages = useStore(workspace, (s) => s.messages[id] ?? NO_MESSAGES);
   const ephemeral = useStore(workspace, (s) => s.ephemeral[id] ?? NO_EPHEMERAL);
   const history = useStore(workspace, (s) => s.history[id]);
+  const detached = useStore(workspace, (s) => !!s.detached[id]);
   const marker = useStore(workspace, (s) => s.readMarker[id] ?? null);
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
   const rows = useMemo<ListRow[]>(
@@ -84,7 +85,7 @@ export function MessageList({ channel }: { channel: Channel }) {
   const keepAnchor = (starts: readonly { start: number }[]) => {
     const el = scroller.current;
     const a = anchor.current;
-    if (!el || !a || atBottom.current) return;
+    if (!el || !a || (atBottom.current && !detached)) return;
     const at = starts[indexOf.current.get(a.key) ?? -1];
     if (at && Math.abs(at.start - a.delta - el.scrollTop) > 1) el.scrollTop = at.start - a.delta;
   };
@@ -103,7 +104,8 @@ export function MessageList({ channel }: { channel: Channel }) {
   useLayoutEffect(() => keepAnchor(virtualizer.measurementsCache));
 
   // A new last row keeps the list at the bottom while the user was there, or when it is the
-  // user's own.
+  // user's own. A detached list grows downwards by the pages the user scrolls to, and keeps
+  // its place.
   const lastKey = useRef<string | null>(null);
   useLayoutEffect(() => {
     const el = scroller.current;
@@ -112,11 +114,11 @@ export function MessageList({ channel }: { channel: Channel }) {
     const last = rows[rows.length - 1]!;
     lastKey.current = last.key;
     const mine = last.kind === "message" && last.message.author.user_id === meId && last.key !== prevLast;
-    if (atBottom.current || mine) {
+    if ((atBottom.current && !detached) || mine) {
       atBottom.current = true;
       virtualizer.scrollToIndex(rows.length - 1, { align: "end" });
     }
-  }, [rows, meId, virtualizer]);
+  }, [rows, meId, virtualizer, detached]);
 
   useEffect(() => {
     atBottom.current = true;
@@ -124,17 +126,18 @@ export function MessageList({ channel }: { channel: Channel }) {
     anchor.current = null;
   }, [id]);
 
-  // a highlighted message is brought to the middle of the view and flashes for 2.5 seconds
+  // a highlighted message is brought to the middle of the view once it is in the list, and
+  // flashes for 2.5 seconds; pages loaded meanwhile leave the view where the user takes it
   const highlight = useStore(workspace, (s) => s.highlight);
+  const highlightShown = !!highlight && indexOf.current.has(highlight);
   useEffect(() => {
-    if (!highlight) return;
-    const at = indexOf.current.get(highlight);
+    const at = highlight ? indexOf.current.get(highlight) : undefined;
     if (at === undefined) return;
     atBottom.current = false;
     virtualizer.scrollToIndex(at, { align: "center" });
     const t = setTimeout(() => workspace.set((s) => (s.highlight === highlight ? { highlight: null } : {})), FLASH_MS);
     return () => clearTimeout(t);
-  }, [highlight, rows, virtualizer]);
+  }, [highlight, highlightShown, virtualizer]);
 
   // the read mark is tried whenever the user may have come to see the bottom of the list
   useEffect(() => {
@@ -161,25 +164,33 @@ export function MessageList({ channel }: { channel: Channel }) {
     setFar(fromBottom > JUMP_PX);
     markRead(id, atBottom.current);
     if (el.scrollTop <= LOAD_OLDER_PX && history === "partial") void loadHistory(id, true);
+    if (atBottom.current && detached) void loadNewer(id);
   };
 
-  // a list that does not fill the view loads older pages until it does
+  // a list that does not fill the view loads older pages until it does, and a detached one
+  // the newer pages
   useEffect(() => {
     const el = scroller.current;
-    if (el && history === "partial" && el.scrollHeight <= el.clientHeight) void loadHistory(id, true);
-  }, [history, id, rows.length]);
+    if (!el || el.scrollHeight > el.clientHeight) return;
+    if (history === "partial") void loadHistory(id, true);
+    else if (detached) void loadNewer(id);
+  }, [history, detached, id, rows.length]);
+
+  // the newest messages: a detached list gives way to the channel's newest page
+  const toLatest = () => {
+    atBottom.current = true;
+    workspace.set({ highlight: null });
+    if (detached) select(id);
+    else virtualizer.scrollToIndex(rows.length - 1, { align: "end" });
+  };
 
   return (
     <div className="vq-list-wrap">
       <div className="vq-message-list" data-testid="message-list" ref={scroller} onScroll={onScroll}>
         <VirtualRows virtualizer={virtualizer} row={(i) => <RowView row={rows[i]!} ctx={ctx} />} />
       </div>
-      {far && (
-        <button
-          type="button"
-          className="vq-jump"
-          onClick={() => virtualizer.scrollToIndex(rows.length - 1, { align: "end" })}
-        >
+      {(far || detached) && (
+        <button type="button" className="vq-jump" onClick={toLatest}>
           {T.jumpLatest}
         </button>
       )}

@@ -2,30 +2,16 @@
 // the quote of someone this user blocked stays shut and keeps that person's words covered.
 import type { Message, Uuid } from "../model/types";
 import { useStore } from "../store/store";
-import { blockedStore, loadHistory, openThread, select, workspace } from "../store/workspace";
+import { blockedStore, jumpTo, workspace } from "../store/workspace";
 import { MARKS } from "./RowMarks";
 
-/** How many older pages a jump loads at most while looking for the quoted message. */
-const JUMP_PAGES = 20;
-
-const loaded = (channelId: Uuid, id: Uuid) => !!workspace.get().messages[channelId]?.some((m) => m.id === id);
-
 /**
- * Shows the quoted message: in the channel's list, loading older pages until it is there, or,
- * for a reply inside a thread that the channel does not show, in that thread's panel.
+ * Shows the quoted message: in the channel's list (loading the part of the history around
+ * it), or, for a reply inside a thread that the channel does not show, in that thread's panel.
  */
-export async function jumpToQuoted(channelId: Uuid, targetId: Uuid, threadId: Uuid | null): Promise<void> {
-  if (workspace.get().activeId !== channelId) select(channelId);
-  if (!loaded(channelId, targetId) && threadId && threadId !== targetId) {
-    const p = workspace.get().panel;
-    if (!(p?.kind === "thread" && p.rootId === threadId)) await openThread(channelId, threadId);
-    return;
-  }
-  for (let n = 0; n < JUMP_PAGES && !loaded(channelId, targetId); n++) {
-    if (workspace.get().history[channelId] !== "partial") break;
-    await loadHistory(channelId, true);
-  }
-  if (loaded(channelId, targetId)) workspace.set({ highlight: targetId });
+function jumpToQuoted(channelId: Uuid, targetId: Uuid, threadId: Uuid | null): Promise<boolean> {
+  const inList = !!workspace.get().messages[channelId]?.some((m) => m.id === targetId);
+  return jumpTo(channelId, targetId, !inList && threadId && threadId !== targetId ? threadId : null);
 }
 
 export function ReplyQuote({ message }: { message: Message }) {

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { Dialog } from "../shell/Popups";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { select } from "../store/workspace/actions";
+import { jumpTo, select } from "../store/workspace/actions";
 import { channelTitle } from "../workspace/sidebar";
 import { errorText } from "./nav";
 import { addTag, suggestedTags } from "./tags";
@@ -41,8 +41,8 @@ export function useSourceName(channelId: string | null | undefined): string | nu
 /** Opens the message a task came from in its conversation. */
 export function openSource(t: Task): void {
   if (!t.channel_id) return;
-  select(t.channel_id);
-  if (t.message_id) workspace.set({ highlight: t.message_id });
+  if (t.message_id) void jumpTo(t.channel_id, t.message_id, null);
+  else select(t.channel_id);
 }
 
 function TagsField({

@@ -199,7 +199,7 @@ test("a reply quote jumps to the quoted message, but not to a blocked person's, 
   await expect(row(2)).not.toHaveClass(/flash/);
 });
 
-test("a reply quote loads older pages until the quoted message is there, and opens the thread of a thread reply", async ({
+test("a reply quote loads the page around a quoted message that is not loaded, and opens the thread of a thread reply", async ({
   open,
 }) => {
   const base = cases("list_messages", "newest page")[0]!.answer as Record<string, unknown>[];
@@ -242,5 +242,5 @@ test("a reply quote loads older pages until the quoted message is there, and ope
   await expect(row(1)).toHaveClass(/flash/);
   await expect(row(1)).toBeInViewport();
   const pages = await requests(page, "list_messages");
-  expect(pages.map((p) => p.before ?? null)).toEqual([null, id(12)]);
+  expect(pages.map((p) => p.around ?? null)).toEqual([null, id(1)]);
 });

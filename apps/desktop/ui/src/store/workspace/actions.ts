@@ -3,7 +3,7 @@
 import { createStore } from "../store";
 import { mergeMessages } from "../messages";
 import type { ServerEvent } from "../../model/events";
-import type { Me, Uuid } from "../../model/types";
+import type { Me, Message, Uuid } from "../../model/types";
 import { env } from "./env";
 import { reduceEvent } from "./events";
 import { resetFeatureStores } from "./features";
@@ -75,7 +75,8 @@ export function setRetry(r: { attempt: number; delay_ms: number }): void {
 
 export const PAGE_SIZE = 50;
 
-export function select(channelId: Uuid): void {
+/** Makes a channel the one shown in the channel view, without loading anything. */
+function activate(channelId: Uuid): void {
   heldMarks.delete(channelId);
   const s = workspace.get();
   const panel =
@@ -87,7 +88,22 @@ export function select(channelId: Uuid): void {
     voiceUnseen: without(s.voiceUnseen, channelId),
     panel,
   });
+}
+
+export function select(channelId: Uuid): void {
+  const s = workspace.get();
+  activate(channelId);
   if (!s.messages[channelId] || s.detached[channelId]) void loadHistory(channelId, false);
+}
+
+// A page that replaces or extends a channel's list takes a ticket; an answer whose ticket is
+// no longer the channel's latest is dropped, so a jump is never undone by a slower load
+// asked before it.
+const pageTickets = new Map<Uuid, number>();
+function takeTicket(channelId: Uuid): () => boolean {
+  const ticket = (pageTickets.get(channelId) ?? 0) + 1;
+  pageTickets.set(channelId, ticket);
+  return () => pageTickets.get(channelId) === ticket;
 }
 
 /** Loads the newest page, or with `older` the page before the oldest loaded message. */
@@ -95,9 +111,11 @@ export async function loadHistory(channelId: Uuid, older: boolean): Promise<void
   const s = workspace.get();
   if (s.history[channelId] === "loading" || (older && s.history[channelId] === "complete")) return;
   const oldest = older ? s.messages[channelId]?.[0]?.id : undefined;
+  const latest = takeTicket(channelId);
   workspace.set({ history: { ...s.history, [channelId]: "loading" } });
   try {
     const page = await forSession(env.listMessages(channelId, oldest ? { before: oldest } : {}));
+    if (!latest()) return;
     const cur = workspace.get();
     const base = older ? (cur.messages[channelId] ?? []) : [];
     workspace.set({
@@ -106,11 +124,98 @@ export async function loadHistory(channelId: Uuid, older: boolean): Promise<void
       detached: older ? cur.detached : without(cur.detached, channelId),
     });
   } catch (e) {
-    if (e === STALE) return;
+    if (e === STALE || !latest()) return;
     workspace.set({ history: without(workspace.get().history, channelId) });
   }
 }
 
+export const NOT_FOUND = "원문을 찾을 수 없습니다.";
+/** How many messages the page around a message holds before it when older ones exist. */
+const AROUND_BEFORE = 25;
+
+/**
+ * Shows a message: opened in its thread's panel, or highlighted in the channel's list. A
+ * message the list does not hold brings the page around it, which stands in for the list;
+ * that list is detached when newer messages than its own exist. Answers whether the message
+ * is shown; when it cannot be found, the jump is logged and nothing else changes.
+ */
+export async function jumpTo(channelId: Uuid, messageId: Uuid, threadId: Uuid | null): Promise<boolean> {
+  const s = workspace.get();
+  if (threadId) {
+    if (s.activeId !== channelId || s.view.kind !== "channel") select(channelId);
+    workspace.set({ highlight: messageId });
+    const p = workspace.get().panel;
+    if (!(p?.kind === "thread" && p.rootId === threadId)) await openThread(channelId, threadId);
+    return true;
+  }
+  activate(channelId);
+  if (s.messages[channelId]?.some((m) => m.id === messageId)) {
+    workspace.set({ highlight: messageId });
+    return true;
+  }
+  const before = s.history[channelId];
+  const latest = takeTicket(channelId);
+  workspace.set({ highlight: messageId, history: { ...s.history, [channelId]: "loading" } });
+  let page: Message[] | null = null;
+  try {
+    page = await forSession(env.listMessages(channelId, { around: messageId }));
+  } catch (e) {
+    if (e === STALE) return false;
+  }
+  if (!latest()) return false;
+  const cur = workspace.get();
+  const at = page?.findIndex((m) => m.id === messageId) ?? -1;
+  if (!page || at < 0) {
+    console.warn(NOT_FOUND, messageId);
+    const highlight = cur.highlight === messageId ? null : cur.highlight;
+    // the list stays as it was; one without a settled page (none yet, or a load the jump
+    // cut short) gets the newest messages
+    if (before && before !== "loading" && cur.messages[channelId]) {
+      workspace.set({ history: { ...cur.history, [channelId]: before }, highlight });
+    } else {
+      workspace.set({ history: without(cur.history, channelId), highlight });
+      void loadHistory(channelId, false);
+    }
+    return false;
+  }
+  const list = mergeMessages([], page);
+  const last = cur.reads[channelId]?.last_message_id;
+  const newest = list[list.length - 1]!.id;
+  workspace.set({
+    messages: { ...cur.messages, [channelId]: list },
+    history: { ...cur.history, [channelId]: at < AROUND_BEFORE ? "complete" : "partial" },
+    detached: last && newest < last ? { ...cur.detached, [channelId]: true } : without(cur.detached, channelId),
+  });
+  return true;
+}
+
+const newerLoading = new Set<Uuid>();
+
+/**
+ * Extends a detached list with the page after its newest message; a short page reaches the
+ * channel's end and the list is attached again. The page is dropped when the list changed
+ * under it.
+ */
+export async function loadNewer(channelId: Uuid): Promise<void> {
+  const s = workspace.get();
+  const newest = s.messages[channelId]?.at(-1)?.id;
+  if (!s.detached[channelId] || !newest || s.history[channelId] === "loading" || newerLoading.has(channelId)) return;
+  newerLoading.add(channelId);
+  try {
+    const page = await forSession(env.listMessages(channelId, { after: newest }));
+    const cur = workspace.get();
+    const list = cur.messages[channelId];
+    if (!cur.detached[channelId] || list?.at(-1)?.id !== newest) return;
+    workspace.set({
+      messages: { ...cur.messages, [channelId]: mergeMessages(list, page) },
+      detached: page.length < PAGE_SIZE ? without(cur.detached, channelId) : cur.detached,
+    });
+  } catch (e) {
+    if (e !== STALE) console.warn("newer messages not loaded", e);
+  } finally {
+    newerLoading.delete(channelId);
+  }
+}
 export async function openThread(channelId: Uuid, rootId: Uuid): Promise<void> {
   const s = workspace.get();
   workspace.set({
