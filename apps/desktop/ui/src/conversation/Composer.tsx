@@ -5,7 +5,7 @@ import type { Channel, Uuid } from "../model/types";
 import { replyPreviewOf } from "../store/messages";
 import { useStore } from "../store/store";
 import { env, workspace } from "../store/workspace";
-import { canWrite, canWriteInThread, placeholderFor, roomKey, sendText, setReplyTarget } from "./compose";
+import { afterPost, canWrite, canWriteInThread, placeholderFor, roomKey, sendText, setReplyTarget } from "./compose";
 import { insertMention, insertWord, mentionAt, type Candidate } from "./autocomplete";
 import { MentionList, useMentionCandidates, type ListItem } from "./MentionList";
 import { commandName, matchCommands, optionsGuide, roomCommands, slashAt, SLASH } from "./slash";
@@ -189,7 +189,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
     setDialog(null);
     if (sent) {
       setDraft("");
-      setReplyTarget(key, null);
+      afterPost(room);
     } else releaseFiles(files);
   };
 
@@ -203,7 +203,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
         await sendFiles(sendTarget(), inline, "server", draft);
         setInline([]);
         setDraft("");
-        setReplyTarget(key, null);
+        afterPost(room);
       } else if ((await sendText(room, draft)) === null) setDraft("");
       setError(null);
     } catch (e) {

@@ -3,7 +3,7 @@
 import { api, path } from "../contract/api";
 import type { Member } from "../model/types";
 import { forSession, workspace } from "../store/workspace";
-import { roomKey, setReplyTarget, type Room } from "./compose";
+import { afterPost, roomKey, type Room } from "./compose";
 
 export const MAX_ROWS = 12;
 export const MIN_ROWS = 2;
@@ -127,5 +127,5 @@ export async function postTool(room: Room, tool: Tool): Promise<void> {
       },
     }),
   );
-  setReplyTarget(key, null);
+  afterPost(room);
 }

@@ -3,7 +3,7 @@ import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
 import { has, toPermissions } from "../model/permissions";
 import type { Channel, Message, Uuid } from "../model/types";
-import { applyEvent, env, forSession, without, workspace } from "../store/workspace";
+import { applyEvent, env, forSession, loadHistory, without, workspace } from "../store/workspace";
 import { noteUse } from "../workspace/folderStore";
 import { T } from "./texts";
 
@@ -37,6 +37,16 @@ export interface Room {
 export const roomKey = (r: Room) => r.threadId ?? r.channelId;
 
 /**
+ * What follows a post: the room's reply target clears, and a channel list that is detached
+ * from the newest messages gives way to the newest page, where the post shows.
+ */
+export function afterPost(room: Room): void {
+  setReplyTarget(roomKey(room), null);
+  const shown = !room.threadId || room.alsoInChannel;
+  if (shown && workspace.get().detached[room.channelId]) void loadHistory(room.channelId, false);
+}
+
+/**
  * Sends the composer's text to a room, answering the room's reply target, which is then
  * cleared. Blank text is not sent ("blank"); a reply to a message deleted since is refused.
  */
@@ -57,7 +67,7 @@ export async function sendText(room: Room, text: string): Promise<"blank" | null
     threadId: room.threadId ?? null,
     alsoInChannel: room.threadId ? (room.alsoInChannel ?? false) : false,
   });
-  setReplyTarget(key, null);
+  afterPost(room);
   noteUse(room.channelId);
   return null;
 }

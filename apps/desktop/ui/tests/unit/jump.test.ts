@@ -2,6 +2,8 @@
 // the store's actions against a scripted message source.
 import { afterAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { gatewayEvent } from "./fixtures";
+import { installFake } from "./fake";
+import { sendText, type Room } from "../../src/conversation/compose";
 import {
   env,
   initialWorkspace,
@@ -197,5 +199,26 @@ describe("loadNewer", () => {
     await vi.waitFor(() => expect(workspace.get().detached[GEN]).toBeUndefined());
     expect(env.listMessages).toHaveBeenCalledWith(GEN, {});
     expect(ids(workspace.get().messages[GEN])).toEqual(ids(run(951, 1000)));
+  });
+});
+
+describe("a post from a detached channel", () => {
+  // [case, where the post goes, the list detached, the newest page reloaded]
+  const posts: [string, Room, boolean, boolean][] = [
+    ["into the channel", { channelId: GEN }, true, true],
+    ["into the channel while its newest page is loaded", { channelId: GEN }, false, false],
+    ["into a thread only", { channelId: GEN, threadId: id(700) }, true, false],
+    ["into a thread and the channel", { channelId: GEN, threadId: id(700), alsoInChannel: true }, true, true],
+  ];
+
+  it.each(posts)("%s", async (_name, room, detached, reloaded) => {
+    installFake().on("send_message", () => ({ ok: null }));
+    const list = run(476, 525);
+    workspace.replace(start({ messages: { [GEN]: list }, detached: detached ? { [GEN]: true } : {} }));
+    env.listMessages = vi.fn().mockResolvedValue(run(951, 1000));
+    await sendText(room, "확인했습니다");
+    await vi.waitFor(() => expect(workspace.get().history[GEN]).not.toBe("loading"));
+    expect(ids(workspace.get().messages[GEN])).toEqual(ids(reloaded ? run(951, 1000) : list));
+    expect(!!workspace.get().detached[GEN]).toBe(detached && !reloaded);
   });
 });
