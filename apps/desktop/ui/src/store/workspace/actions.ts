@@ -164,8 +164,9 @@ export async function jumpTo(channelId: Uuid, messageId: Uuid, threadId: Uuid | 
   }
   if (!latest()) return false;
   const cur = workspace.get();
-  const at = page?.findIndex((m) => m.id === messageId) ?? -1;
-  if (!page || at < 0) {
+  const list = page ? mergeMessages([], page) : [];
+  const at = list.findIndex((m) => m.id === messageId);
+  if (at < 0) {
     console.warn(NOT_FOUND, messageId);
     const highlight = cur.highlight === messageId ? null : cur.highlight;
     // the list stays as it was; one without a settled page (none yet, or a load the jump
@@ -178,7 +179,6 @@ export async function jumpTo(channelId: Uuid, messageId: Uuid, threadId: Uuid | 
     }
     return false;
   }
-  const list = mergeMessages([], page);
   const last = cur.reads[channelId]?.last_message_id;
   const newest = list[list.length - 1]!.id;
   workspace.set({
