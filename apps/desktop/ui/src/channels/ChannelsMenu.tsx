@@ -3,6 +3,7 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { hasAny } from "../model/permissions";
 import { ChannelSettings } from "./ChannelSettings";
+import { tabsFor } from "./settingsTabs";
 import { CreateChannel } from "./CreateChannel";
 import { ChannelManager } from "./ChannelManager";
 import { MENU as T } from "./texts";
@@ -20,6 +21,7 @@ export function ChannelsMenu() {
     hasAny(myPermissions(s), ["CREATE_CHANNELS", "CREATE_PRIVATE_CHANNELS", "ADMINISTRATOR"]),
   );
   const active = useStore(workspace, (s) => (s.activeId && s.channels[s.activeId]?.kind !== "dm" ? s.activeId : null));
+  const configurable = useStore(workspace, (s) => tabsFor(s, active ? s.channels[active] : undefined).length > 0);
   const manager = useManager();
   const [dialog, setDialog] = useState<"create" | "settings" | "manager" | "section" | "category" | null>(null);
   const close = () => setDialog(null);
@@ -33,7 +35,7 @@ export function ChannelsMenu() {
         aria-label={T.label}
         items={[
           { label: T.create, run: () => setDialog("create"), shown: canCreate },
-          { label: T.settings, run: () => setDialog("settings"), shown: !!active },
+          { label: T.settings, run: () => setDialog("settings"), shown: configurable },
           { label: SIDE_MENU.browse, run: () => openView("browse") },
           { label: T.manager, run: () => setDialog("manager") },
           { label: SIDE_MENU.newSection, run: () => setDialog("section") },
