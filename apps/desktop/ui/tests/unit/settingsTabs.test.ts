@@ -2,7 +2,9 @@ import { describe, expect, it } from "vitest";
 import { tabsFor } from "../../src/channels/settingsTabs";
 import { combine, permissionsToWire } from "../../src/model/permissions";
 import type { Channel } from "../../src/model/types";
-import { initialWorkspace, type WorkspaceState } from "../../src/store/workspace";
+import { deleteChannel } from "../../src/conversation/channelMenu";
+import { initialWorkspace, workspace, type WorkspaceState } from "../../src/store/workspace";
+import { installFake } from "./fake";
 
 const ME = "00000000-0000-4000-8000-000000000001";
 const CH = "10000000-0000-4000-8000-000000000001";
@@ -104,5 +106,37 @@ describe("channel settings tabs", () => {
   it("offers nothing for a channel that is gone", () => {
     const [s] = stateOf("text", false, { role: "owner" });
     expect(tabsFor(s, undefined)).toEqual([]);
+  });
+});
+
+describe("channel deletion", () => {
+  it.each<[string, unknown, string]>([
+    [
+      "a channel already gone",
+      { code: "not_found", message: "채널을 찾을 수 없습니다" },
+      "채널이 없거나 삭제 권한이 없습니다.",
+    ],
+    [
+      "a refusal",
+      { code: "forbidden", message: "missing permission: MANAGE_CHANNELS" },
+      "채널이 없거나 삭제 권한이 없습니다.",
+    ],
+    // anything else keeps its own reason, so that a lost connection is not taken for a refusal
+    ["a lost connection", { code: "network", message: "서버에 연결할 수 없습니다" }, "서버에 연결할 수 없습니다"],
+  ])("%s keeps the channel and reads as its reason", async (_what, error, text) => {
+    const [s, ch] = stateOf("text", false, { channel: ["MANAGE_CHANNELS"] });
+    workspace.set(s);
+    installFake().on("delete_channel", () => ({ err: error }));
+    await expect(deleteChannel(CH)).rejects.toThrow(text);
+    expect(workspace.get().channels[CH]).toEqual(ch);
+  });
+
+  it("drops a deleted channel at once", async () => {
+    const [s] = stateOf("text", false, { channel: ["MANAGE_CHANNELS"] });
+    workspace.set(s);
+    const fake = installFake().on("delete_channel", () => ({ ok: null }));
+    await deleteChannel(CH);
+    expect(fake.requests("delete_channel").map((r) => ("args" in r ? r.args : null))).toEqual([{ channelId: CH }]);
+    expect(workspace.get().channels[CH]).toBeUndefined();
   });
 });
