@@ -26,7 +26,8 @@ async function refreshUnread(): Promise<void> {
   }));
 }
 
-function readOne(item: UnreadItem): Promise<unknown> {
+/** Marks one conversation read through its last message, or one thread. */
+export function readOne(item: UnreadItem): Promise<unknown> {
   const ch = item.channel.id;
   if (item.rootId) return api("POST", path`/channels/${ch}/messages/${item.rootId}/read`);
   const last = workspace.get().reads[ch]?.last_message_id;
