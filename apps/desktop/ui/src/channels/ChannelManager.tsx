@@ -189,7 +189,8 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.title}>
+    // the workspace's keyboard shortcuts stay off while the bulk manager is open
+    <div className="qm-modal" role="dialog" aria-label={T.title} data-no-shortcuts>
       <h2>{T.title}</h2>
       <div role="tablist">
         <button type="button" role="tab" aria-selected={tab === "rows"} onClick={() => setTab("rows")}>

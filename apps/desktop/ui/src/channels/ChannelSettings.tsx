@@ -1,22 +1,22 @@
 import { useEffect, useMemo, useState } from "react";
 import { commands } from "../contract/commands";
 import { useStore } from "../store/store";
-import { applyEvent, invokeAndApply, myPermissions, workspace } from "../store/workspace";
+import { invokeAndApply, myPermissions, workspace } from "../store/workspace";
 import { has, PERMISSIONS } from "../model/permissions";
 import type { PermissionOverwrite } from "../model/types";
 import { AdmissionDialog } from "../voice/Admission";
-import { moderates } from "../voice/admission";
 import { errorText } from "../work/nav";
 import { bitsOf, choiceOf, wireBits, withChoice, type Bits, type Choice } from "./overwrites";
 import { SETTINGS as T } from "./texts";
 import "./channels.css";
 import { IncomingWebhooks } from "./IncomingWebhooks";
 import { OutgoingWebhooks } from "./OutgoingWebhooks";
-import { managesWebhooks, settingsTabs, type Tab } from "./settingsTabs";
+import { tabsFor, type Tab } from "./settingsTabs";
 import { Integrations } from "./Integrations";
 import { INTEGRATIONS, OVERWRITES } from "./texts";
 import { parseTarget, sameOverwrites, targetKey } from "./targets";
 import { api, path } from "../contract/api";
+import { deleteChannel } from "../conversation/channelMenu";
 
 const TAB_LABELS: Record<Tab, string> = {
   general: T.general,
@@ -149,11 +149,7 @@ function DeleteChannel({ channelId, name }: { channelId: string; name: string })
         title={T.deleteChannel}
         texts={[T.deleteAsk(name), T.deleteWarn]}
         busyText={T.deleting}
-        run={() =>
-          commands
-            .delete_channel({ channelId })
-            .then(() => applyEvent({ t: "channel_remove", d: { channel_id: channelId } }))
-        }
+        run={() => deleteChannel(channelId)}
       />
     </section>
   );
@@ -292,12 +288,12 @@ function Webhooks({ channelId }: { channelId: string }) {
 export function ChannelSettings({ channelId, onClose }: { channelId: string; onClose: () => void }) {
   const ch = useStore(workspace, (s) => s.channels[channelId]);
   const [picked, setTab] = useState<Tab>("general");
-  const moderator = useStore(workspace, (s) => moderates(s, s.channels[channelId]));
-  const webhooks = useStore(workspace, (s) => managesWebhooks(s, s.channels[channelId]));
+  // joined into one text so that the store hands out an equal value while the rights stay
+  const shown = useStore(workspace, (s) => tabsFor(s, s.channels[channelId]).join(" "));
+  const tabs = shown ? (shown.split(" ") as Tab[]) : [];
   if (!ch) return null;
-  const tabs = settingsTabs(ch.kind, moderator, webhooks);
-  // a tab whose right was taken away while it was open falls back to the first one
-  const tab = tabs.includes(picked) ? picked : "general";
+  // a tab whose right was taken away while it was open falls back to the first one left
+  const tab = tabs.includes(picked) ? picked : tabs[0];
   return (
     <div className="qm-modal" role="dialog" aria-label={T.title(ch.name)}>
       <h2>{T.title(ch.name)}</h2>
