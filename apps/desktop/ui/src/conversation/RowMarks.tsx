@@ -56,14 +56,14 @@ export function RowBanners({ message, inThread }: { message: Message; inThread: 
   return (
     <>
       {remindAt !== undefined && (
-        <p className="vq-row-banner" data-testid="saved-banner">
+        <p className="vq-row-banner" data-banner="saved">
           <span aria-hidden="true">🔖</span>
           {MARKS.saved}
           {reminder && `${MARKS.reminderBefore}${reminder}${MARKS.reminderAfter}`}
         </p>
       )}
       {root && (
-        <p className="vq-row-banner" data-testid="thread-reply-banner">
+        <p className="vq-row-banner" data-banner="thread-reply">
           <span aria-hidden="true">💬</span>
           {MARKS.threadReply}
           <button type="button" className="link" onClick={() => void openThread(message.channel_id, root)}>
