@@ -42,7 +42,7 @@ export function hideForMe(m: Message): Promise<void> {
   return hideMessages(m.channel_id, [m.id]);
 }
 
-export { QUICK_REACTIONS, toggleReaction } from "./reactions";
+export { toggleReaction } from "./reactions";
 
 /** The user's saved item for a message, if any. */
 export function savedItemOf(saved: Record<Uuid, Item>, messageId: Uuid): Item | undefined {

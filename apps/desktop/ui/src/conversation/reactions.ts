@@ -72,8 +72,9 @@ function load(key: string | null): void {
 
 if (typeof window !== "undefined")
   window.addEventListener("storage", (e) => {
+    // a null key: the other window cleared the whole storage
     const key = recentStore.get().key;
-    if (key && e.key === key) recentStore.replace({ key, recent: parseRecent(e.newValue) });
+    if (key && (e.key === key || e.key === null)) recentStore.replace({ key, recent: parseRecent(e.newValue) });
   });
 
 /** Notes that the user gave a reaction; a refused save keeps the list for this page only. */
