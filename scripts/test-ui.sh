@@ -26,4 +26,4 @@ timeout 600 npx --no-install vitest run
 
 step "browser tests"
 # the runner bounds itself; this outer limit catches a browser that will not exit
-timeout -k 10 300 npx --no-install playwright test
+timeout -k 10 900 npx --no-install playwright test

@@ -37,6 +37,14 @@ Reply login(TestServer& server, const Request& r) {
   return Reply::json(200, login_answer(server));
 }
 
+// The transfer-consent record as a client first finds it: the terms accepted and both
+// transfers decided, so a client goes straight to its workspace.
+std::string default_consent(std::string_view user_id) {
+  return R"({"user_id":")" + std::string(user_id) +
+         R"(","terms_version":"terms-2026-11-01-1","terms_accepted":true,"push_version":"push-2026-12-15-1",)"
+         R"("push":true,"ai_version":"ai-2026-12-14-1","ai":true})";
+}
+
 }  // namespace
 
 std::string me_json(std::string_view user_id) {
@@ -81,6 +89,23 @@ Auth add_routes(TestServer& server) {
   // Another user (TestServer::add_user) gets its own id under the same profile.
   server.route("GET", "/api/v1/users/@me", [](const Request& r) {
     return Reply::json(200, r.user_id.empty() ? me_json() : me_json(r.user_id));
+  });
+  // One record per user; a PUT replaces it with the object the client sends.
+  server.route("GET", "/api/v1/users/@me/transfer-consent", [state](const Request& r) {
+    std::string user = r.user_id.empty() ? std::string(workspace::kMe) : r.user_id;
+    std::lock_guard lock(state->mutex);
+    auto kept = state->consent.find(user);
+    return Reply::json(200, kept == state->consent.end() ? default_consent(user) : kept->second);
+  });
+  server.route("PUT", "/api/v1/users/@me/transfer-consent", [state](const Request& r) {
+    std::string user = r.user_id.empty() ? std::string(workspace::kMe) : r.user_id;
+    auto body = std::string_view(r.body);
+    bool object = body.starts_with('{') && body.ends_with('}');
+    if (!object || body.find(R"("user_id":")" + user + "\"") == std::string_view::npos)
+      return Reply::error(400, "bad_request", "동의 기록이 올바르지 않습니다.");
+    std::lock_guard lock(state->mutex);
+    state->consent[user] = r.body;
+    return Reply::json(200, r.body);
   });
   server.route("GET", "/api/v1/client-config", [state](const Request&) {
     std::lock_guard lock(state->mutex);

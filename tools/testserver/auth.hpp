@@ -4,6 +4,7 @@
 // (/users/@me), the client configuration, and sign-out, which revokes the token for HTTP and
 // the gateway until the next sign-in.
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,7 @@ class Auth {
   struct State {
     std::mutex mutex;
     bool qr_confirmed = false;
+    std::map<std::string, std::string> consent;  // user id -> the record last put
     unsigned config_status = 200;
     std::string config_json =
         R"({"max_upload_bytes":104857600,"ice_servers":[{"urls":["stun:stun.quillmere.test:3478"]}]})";

@@ -39,5 +39,7 @@ export default defineConfig({
   test: {
     include: ["tests/unit/**/*.test.ts", "tests/build/**/*.test.ts"],
     environment: "node",
+    // A loaded machine can take seconds to transform a view module on first import.
+    testTimeout: 20_000,
   },
 });

@@ -279,6 +279,29 @@ TEST_F(SignIn, ClientConfigComesFromTheHolderOnceTheSessionTaskFilledIt) {
   EXPECT_EQ(requests("/api/v1/client-config").size(), before);
 }
 
+// The test server's transfer-consent record: accepted at first, replaced by a PUT of the
+// signed-in user's own record, and a record naming someone else refused.
+TEST_F(SignIn, TransferConsentStartsAcceptedAndKeepsWhatTheUserPuts) {
+  ASSERT_TRUE(h.invoke("login", login_args(auth::kLogin, false)).ok);
+  const std::string me(testserver::workspace::kMe);
+  auto call = [&](std::string_view method, std::string_view body) {
+    return h.invoke("api_call", R"({"method":")" + std::string(method) +
+                                    R"(","path":"/users/@me/transfer-consent","query":null,"body":)" + std::string(body) + "}");
+  };
+  auto record = [&](std::string_view user, bool push) {
+    return R"({"ai":true,"ai_version":"ai-2026-12-14-1","push":)" + std::string(push ? "true" : "false") +
+           R"(,"push_version":"push-2026-12-15-1","terms_accepted":true,"terms_version":"terms-2026-11-01-1","user_id":")" +
+           std::string(user) + R"("})";
+  };
+  EXPECT_EQ(call("GET", "null"), (Outcome{true, record(me, true)}));
+  EXPECT_EQ(call("PUT", record(me, false)), (Outcome{true, record(me, false)}));
+  EXPECT_EQ(call("GET", "null"), (Outcome{true, record(me, false)}));
+  Outcome other = call("PUT", record("0190a1b2-0000-4000-8000-00000000ffff", true));
+  EXPECT_FALSE(other.ok);
+  EXPECT_NE(other.json.find("bad_request"), std::string::npos) << other.json;
+  EXPECT_EQ(call("GET", "null"), (Outcome{true, record(me, false)})) << "the refused record left the kept one alone";
+}
+
 // Waits (bounded) until the server has seen at least `n` requests for `path`.
 bool seen_at_least(const testserver::TestServer& server, std::string_view path, std::size_t n) {
   for (int i = 0; i < 500; ++i) {

@@ -3,7 +3,8 @@ import { useEffect, useState } from "react";
 import { useStore } from "../store/store";
 import { errorText } from "../contract/errors";
 import { Boundary } from "../admin/kit";
-import { SuggestionEventForm } from "./SuggestionEvent";
+import { EventForm } from "../work/CalendarEventForm";
+import { prefilledForm, type PrefilledForm } from "./suggestionEvent";
 import {
   acceptSuggestion,
   dismissSuggestion,
@@ -43,14 +44,17 @@ export function useChannelSuggestions(channelId: string | null, enabled: boolean
 
 function Row({ s, host }: { s: Suggestion; host: SuggestionHost }) {
   const [busy, setBusy] = useState(false);
-  const [form, setForm] = useState<((saved: boolean) => void) | null>(null);
-  const ownForm = () => new Promise<boolean>((done) => setForm(() => done));
+  const [form, setForm] = useState<{ prefilled: PrefilledForm; done: (saved: boolean) => void } | null>(null);
+  const ownForm = async (draft: ReturnType<typeof eventDraft>) => {
+    const prefilled = await prefilledForm(draft);
+    return new Promise<boolean>((done) => setForm({ prefilled, done }));
+  };
   const accept = async () => {
     setBusy(true);
     try {
       if (s.kind === "event") {
         const draft = eventDraft(s);
-        const saved = host.openEventForm ? await host.openEventForm(draft) : await ownForm();
+        const saved = host.openEventForm ? await host.openEventForm(draft) : await ownForm(draft);
         if (!saved) return;
         await acceptSuggestion(s.id);
       } else {
@@ -75,11 +79,13 @@ function Row({ s, host }: { s: Suggestion; host: SuggestionHost }) {
         {s.kind === "task" ? S.task : S.event}
       </button>
       {form && (
-        <SuggestionEventForm
-          draft={eventDraft(s)}
+        <EventForm
+          targets={form.prefilled.targets}
+          initial={form.prefilled.initial}
+          editing={null}
           onClose={(saved) => {
             setForm(null);
-            form(saved);
+            form.done(saved);
           }}
         />
       )}

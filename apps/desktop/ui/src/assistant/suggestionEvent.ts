@@ -1,43 +1,57 @@
-// The event form's fields prefilled from a suggestion: local date-time values for a timed
-// event, inclusive dates for an all-day one.
+// "일정에 추가" opens the calendar's own event form, prefilled from the suggestion: its title,
+// place and attendees, a timed start and end in local time, an all-day one through its last day.
+import { api } from "../contract/api";
+import { workspace } from "../store/workspace";
+import { defaultRepeat, localDate, localTime, newEventStart, newForm, type FormFields } from "../work/calendarForm";
+import { LAST_KEY, defaultCalendar, writable, type Calendar } from "../work/calendars";
 import type { eventDraft } from "./suggestions";
 
 export type Draft = ReturnType<typeof eventDraft>;
 
-export interface DraftFields {
-  title: string;
-  allDay: boolean;
-  /** "YYYY-MM-DDTHH:MM" in local time, or "YYYY-MM-DD" for all day; empty when unknown. */
-  start: string;
-  end: string;
-  location: string;
-  attendeeIds: string[];
-}
-
-const pad = (n: number) => String(n).padStart(2, "0");
-const local = (d: Date) =>
-  `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}T${pad(d.getHours())}:${pad(d.getMinutes())}`;
 const valid = (d: Date) => !Number.isNaN(d.getTime());
+const utcDate = (d: Date) => d.toISOString().slice(0, 10);
 
-export function draftFields(draft: Draft): DraftFields {
+/**
+ * The form's fields for a draft going to `calendarId`. A start the suggestion does not give in a
+ * readable form is the calendar's default start for a new event.
+ */
+export function draftForm(draft: Draft, calendarId: string, now = new Date()): FormFields {
   const s = new Date(draft.start);
   const e = new Date(draft.end);
-  let start = "";
-  let end = "";
-  if (draft.all_day) {
-    start = valid(s) ? s.toISOString().slice(0, 10) : "";
-    // an all-day end is the day after the last one; the form shows the last day itself
-    end = valid(e) && valid(s) && e > s ? new Date(e.getTime() - 1).toISOString().slice(0, 10) : start;
-  } else {
-    start = valid(s) ? local(s) : "";
-    end = valid(e) ? local(e) : "";
-  }
-  return {
+  const known = valid(s);
+  const base = {
+    ...newForm(calendarId, known ? s : newEventStart(now, null, null), draft.all_day),
     title: draft.title,
-    allDay: draft.all_day,
-    start,
-    end,
     location: draft.location,
     attendeeIds: draft.attendees,
   };
+  if (!known) return base;
+  if (draft.all_day) {
+    // an all-day day is a UTC date; its end is the day after the last one
+    const startDate = utcDate(s);
+    const endDate = valid(e) && e > s ? utcDate(new Date(e.getTime() - 1)) : startDate;
+    return { ...base, startDate, endDate, repeat: defaultRepeat(startDate) };
+  }
+  return valid(e) ? { ...base, endDate: localDate(e), endTime: localTime(e) } : base;
+}
+
+export interface PrefilledForm {
+  targets: Calendar[];
+  initial: FormFields;
+}
+
+function lastCalendar(): string | null {
+  try {
+    return localStorage.getItem(LAST_KEY);
+  } catch {
+    return null;
+  }
+}
+
+/** The calendars the user may add the event to, and the draft in the form, going to the default one. */
+export async function prefilledForm(draft: Draft): Promise<PrefilledForm> {
+  const list = await api<Calendar[] | null>("GET", "/calendars");
+  const targets = (Array.isArray(list) ? list : []).filter((c) => typeof c.id === "string" && writable(c));
+  const calendarId = defaultCalendar(targets, lastCalendar(), workspace.get().me?.user.id);
+  return { targets, initial: draftForm(draft, calendarId) };
 }

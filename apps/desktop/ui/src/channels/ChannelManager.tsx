@@ -3,9 +3,22 @@ import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { errorText } from "../work/nav";
-import { DEFAULT_RULES, type FolderRules } from "../workspace/folders";
 import { archiveChannel, folderStore, loadFolders, setFolderRules } from "../workspace/folderStore";
-import { affected, filterRows, managerRows, type Action, type Filters, type Row, type Sort } from "./manager";
+import {
+  affected,
+  filterRows,
+  managerRows,
+  NEW_SECTION,
+  type Action,
+  type Filters,
+  type MoveTarget,
+  type Row,
+  type Sort,
+} from "./manager";
+import type { Channel } from "../model/types";
+import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderRules } from "../workspace/folders";
+import { setMembership } from "../conversation/channelMenu";
+import { createSection, SECTION_NAME_MAX } from "../workspace/SectionMenus";
 import { RULE_MAX, rulesToSave } from "./tidy";
 import { MANAGER as T } from "./texts";
 
@@ -15,7 +28,7 @@ function TidySettings() {
   const saved = useStore(folderStore, (s) => s.rules);
   const [form, setForm] = useState<FolderRules>(saved);
   const [note, setNote] = useState<string | null>(null);
-  const num = (k: keyof Omit<FolderRules, "enabled">, label: string) => (
+  const num = (k: keyof Omit<FolderRules, "enabled">, label: string, unit: string) => (
     <label>
       {label}
       <input
@@ -29,6 +42,7 @@ function TidySettings() {
           setForm((f) => ({ ...f, [k]: v }));
         }}
       />
+      {unit}
     </label>
   );
   return (
@@ -41,10 +55,15 @@ function TidySettings() {
         />
         {T.enabled}
       </label>
-      {num("threshold", T.threshold)}
-      {num("frequent", T.frequent)}
-      {num("inactive", T.inactive)}
-      {num("archive", T.archive)}
+      {num("threshold", T.threshold, T.countAtLeast)}
+      {num("frequent", T.frequent, T.countUpTo)}
+      {num("inactive", T.inactive, T.daysAtLeast)}
+      {num("archive", T.archive, T.daysAtLeast)}
+      {T.tidyNotes.map((n) => (
+        <p key={n} className="qm-hint">
+          {n}
+        </p>
+      ))}
       <div className="qm-toolbar">
         <button type="button" onClick={() => setForm(DEFAULT_RULES)}>
           {T.defaults}
@@ -69,33 +88,46 @@ function TidySettings() {
   );
 }
 
+/** The bulk action chosen when the dialog opens and after a run that changed everything. */
+const FIRST_ACTION: Action = "mute";
+
 export function ChannelManager({ onClose }: { onClose: () => void }) {
   const channels = useStore(workspace, (s) => s.channels);
   const reads = useStore(workspace, (s) => s.reads);
   const sections = useStore(workspace, (s) => s.sections);
-  const usage = useStore(folderStore, (s) => s.usage);
+  const folders = useStore(folderStore, (s) => s);
+  const usage = folders.usage;
   const [tab, setTab] = useState<"rows" | "tidy">("rows");
   const [filters, setFilters] = useState<Filters>({ q: "", kind: "all", idle: 0, sort: "activity" });
   const [picked, setPicked] = useState<Set<string>>(new Set());
-  const [action, setAction] = useState<Action>("mute");
+  const [action, setAction] = useState<Action>(FIRST_ACTION);
+  const [moveTo, setMoveTo] = useState<MoveTarget>(null);
+  const [newName, setNewName] = useState("");
   const [confirmLeave, setConfirmLeave] = useState<Row[] | null>(null);
   const [progress, setProgress] = useState<string | null>(null);
   const [failures, setFailures] = useState<string[]>([]);
 
   useEffect(loadFolders, []);
+  const placement = useMemo(() => {
+    const inSection = (c: Channel) => sections.some((x) => x.id === c.membership?.section_id);
+    return placeChannels(Object.values(channels), folders, Date.now(), inSection);
+  }, [channels, sections, folders]);
   const rows = useMemo(() => {
-    return managerRows(
-      Object.values(channels),
-      reads,
-      usage,
-      sections,
-      (id) => (usage[id]?.archived ? T.folders[4] : null),
-      Date.now(),
-    );
-  }, [channels, reads, sections, usage]);
+    const folderOf = (id: string) => {
+      const f = placement.folder[id];
+      return f ? T.folders[FOLDER_ORDER.indexOf(f)]! : null;
+    };
+    return managerRows(Object.values(channels), reads, usage, sections, folderOf, Date.now());
+  }, [channels, reads, sections, usage, placement]);
+  const noteState = placement.active
+    ? T.noteActive
+    : folders.rules.enabled
+      ? T.noteWaiting(folders.rules.threshold)
+      : T.noteOff;
   const shown = filterRows(rows, filters);
   const chosen = rows.filter((r) => picked.has(r.channel.id));
-  const targets = affected(chosen, action);
+  const targets = affected(chosen, action, moveTo);
+  const newSection = newName.trim();
   const allPicked = shown.length > 0 && shown.every((r) => picked.has(r.channel.id));
 
   const run = async (list: Row[]) => {
@@ -114,22 +146,46 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
     const failed: string[] = [];
     const failedIds = new Set<string>();
     const session = workspace.get().me?.user.id;
+    let section: string | null = null;
+    if (action === "move") {
+      try {
+        section = moveTo === NEW_SECTION ? (await createSection(newSection)).id : moveTo;
+      } catch (e) {
+        setProgress(errorText(e));
+        return;
+      }
+    }
     for (let i = 0; i < list.length; i++) {
       if (workspace.get().me?.user.id !== session) break;
       const r = list[i]!;
       setProgress(T.progress(i + 1, list.length));
-      try {
-        const p = path`/channels/${r.channel.id}/members/@me`;
-        if (action === "leave") await api("DELETE", p);
-        else await api("PATCH", p, { body: { muted: action === "mute" } });
-      } catch (e) {
-        failed.push(`#${r.channel.name} · ${errorText(e)}`);
+      const fail = (why: string) => {
+        failed.push(`#${r.channel.name} · ${why}`);
         failedIds.add(r.channel.id);
+      };
+      // the user may have left the channel since it was selected
+      if (!workspace.get().channels[r.channel.id]?.membership) {
+        fail(T.membershipChanged);
+        continue;
+      }
+      try {
+        if (action === "leave") await api("DELETE", path`/channels/${r.channel.id}/members/@me`);
+        else if (action === "move") {
+          await setMembership(r.channel.id, { section_id: section, ...(r.starred ? { starred: false } : {}) });
+          if (r.archived) archiveChannel(r.channel.id, false);
+        } else await setMembership(r.channel.id, { muted: action === "mute" });
+      } catch (e) {
+        fail(errorText(e));
       }
     }
     setFailures(failed);
     setProgress(T.done(list.length - failed.length, failed.length));
     setPicked(failedIds);
+    if (failed.length === 0) {
+      setAction(FIRST_ACTION);
+      setMoveTo(null);
+      setNewName("");
+    }
   };
 
   return (
@@ -209,6 +265,7 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
             {T.count(shown.length)}
           </label>
           {shown.length === 0 && <p className="qm-empty">{T.none}</p>}
+          <p className="qm-hint">{T.note(noteState)}</p>
           <ul className="qm-list">
             {shown.map((r) => (
               <li key={r.channel.id}>
@@ -241,14 +298,40 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
                 ))}
               </select>
             </label>
+            {action === "move" && (
+              <select
+                aria-label={T.moveTo}
+                value={moveTo ?? ""}
+                onChange={(e) => setMoveTo(e.currentTarget.value || null)}
+              >
+                <option value="">{T.moveDefault}</option>
+                {sections.map((x) => (
+                  <option key={x.id} value={x.id}>
+                    {x.name}
+                  </option>
+                ))}
+                <option value={NEW_SECTION}>{T.moveNew}</option>
+              </select>
+            )}
+            {action === "move" && moveTo === NEW_SECTION && (
+              <input
+                aria-label={T.newSectionName}
+                placeholder={T.newSectionName}
+                maxLength={SECTION_NAME_MAX}
+                value={newName}
+                onChange={(e) => setNewName(e.currentTarget.value)}
+              />
+            )}
             <button
               type="button"
-              disabled={targets.length === 0}
+              disabled={targets.length === 0 || (action === "move" && moveTo === NEW_SECTION && !newSection)}
               onClick={() => (action === "leave" ? setConfirmLeave(targets) : void run(targets))}
             >
               {action === "leave" ? T.reviewLeave : T.apply(targets.length)}
             </button>
           </div>
+          {action === "move" && <p className="qm-hint">{T.moveNote}</p>}
+          {action === "archive" && <p className="qm-hint">{T.archiveNote}</p>}
           {progress && <p role="status">{progress}</p>}
           {failures.length > 0 && (
             <ul>

@@ -1,29 +1,38 @@
 import { useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
-import { hasAny } from "../model/permissions";
 import { ChannelSettings } from "./ChannelSettings";
-import { CreateChannel } from "./CreateChannel";
+import { CreateChannel, type CreateSpec } from "./CreateChannel";
 import { ChannelManager } from "./ChannelManager";
 import { MENU as T } from "./texts";
-import { MenuButton } from "../work/Menu";
+import { MenuButton, type MenuItem } from "../work/Menu";
+import { channelsMenu, type ChannelsItem } from "./menus";
 import { openView } from "../workspace/views";
-import { CreateNamed, useManager } from "../workspace/SectionMenus";
+import { CreateNamed } from "../workspace/SectionMenus";
 import { SIDE_MENU } from "../workspace/texts";
 
 /**
- * The menu of the sidebar's channel folder: creating a channel, the open channel's settings,
- * the directory, the channel manager, a section of the user's own and a category for everyone.
+ * The menu of the sidebar's channel folder: creating a channel or a department group, the open
+ * channel's settings, the directory, the channel manager, a section of the user's own and a category for everyone.
  */
 export function ChannelsMenu() {
-  const canCreate = useStore(workspace, (s) =>
-    hasAny(myPermissions(s), ["CREATE_CHANNELS", "CREATE_PRIVATE_CHANNELS", "ADMINISTRATOR"]),
-  );
+  const perms = useStore(workspace, (s) => myPermissions(s));
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const units = useStore(workspace, (s) => s.orgUnits);
   const active = useStore(workspace, (s) => (s.activeId && s.channels[s.activeId]?.kind !== "dm" ? s.activeId : null));
-  const manager = useManager();
-  const [dialog, setDialog] = useState<"create" | "settings" | "manager" | "section" | "category" | null>(null);
+  const [dialog, setDialog] = useState<"settings" | "manager" | "section" | "category" | null>(null);
+  const [create, setCreate] = useState<CreateSpec | null>(null);
   const close = () => setDialog(null);
   const settingsFor = dialog === "settings" ? active : null;
+  const actions: Record<ChannelsItem, MenuItem> = {
+    create: { label: T.create, run: () => setCreate({ kind: "text" }) },
+    createGroup: { label: T.createGroup, run: () => setCreate({ kind: "text", variant: "group" }) },
+    settings: { label: T.settings, run: () => setDialog("settings") },
+    browse: { label: SIDE_MENU.browse, run: () => openView("browse") },
+    manager: { label: T.manager, run: () => setDialog("manager") },
+    newSection: { label: SIDE_MENU.newSection, run: () => setDialog("section") },
+    newCategory: { label: SIDE_MENU.newCategoryForAll, run: () => setDialog("category") },
+  };
   return (
     <>
       <MenuButton
@@ -31,18 +40,11 @@ export function ChannelsMenu() {
         data-testid="section-menu"
         data-section="channels"
         aria-label={T.label}
-        items={[
-          { label: T.create, run: () => setDialog("create"), shown: canCreate },
-          { label: T.settings, run: () => setDialog("settings"), shown: !!active },
-          { label: SIDE_MENU.browse, run: () => openView("browse") },
-          { label: T.manager, run: () => setDialog("manager") },
-          { label: SIDE_MENU.newSection, run: () => setDialog("section") },
-          { label: SIDE_MENU.newCategoryForAll, run: () => setDialog("category"), shown: manager },
-        ]}
+        items={channelsMenu({ perms, meId, units }, !!active).map((k) => actions[k])}
       >
         ⋯
       </MenuButton>
-      {dialog === "create" && <CreateChannel onClose={() => setDialog(null)} />}
+      {create && <CreateChannel spec={create} onClose={() => setCreate(null)} />}
       {dialog === "manager" && <ChannelManager onClose={() => setDialog(null)} />}
       {settingsFor && <ChannelSettings channelId={settingsFor} onClose={() => setDialog(null)} />}
       {(dialog === "section" || dialog === "category") && <CreateNamed what={dialog} onClose={close} />}

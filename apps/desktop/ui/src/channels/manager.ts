@@ -1,4 +1,4 @@
-import type { Channel, NamedItem, ReadState } from "../model/types";
+import type { Channel, NamedItem, ReadState, Uuid } from "../model/types";
 
 // Rows of the bulk channel manager: where each channel sits, when it was last used and
 // written in, and the filters, order and actions over them.
@@ -12,6 +12,8 @@ export interface Usage {
 export interface Row {
   channel: Channel;
   place: string;
+  sectionId: Uuid | null;
+  starred: boolean;
   folder: string | null;
   lastUse: number | null;
   lastMessage: number | null;
@@ -21,7 +23,14 @@ export interface Row {
 }
 
 export type Sort = "activity" | "idle" | "message" | "name";
-export type Action = "mute" | "unmute" | "archive" | "restore" | "leave";
+export type Action = "move" | "mute" | "unmute" | "archive" | "restore" | "leave";
+
+/**
+ * Where "move" takes the channels: a section's id, the default place (null), or NEW_SECTION
+ * for a section made first.
+ */
+export type MoveTarget = Uuid | null;
+export const NEW_SECTION = "new";
 
 const DAY = 86_400_000;
 const collator = new Intl.Collator("ko");
@@ -45,13 +54,16 @@ export function managerRows(
     .map((c) => {
       const u = usage[c.id] ?? {};
       const folder = folderOf(c.id);
-      const section = sections.find((s) => s.id === c.membership?.section_id)?.name;
+      const sectionOf = sections.find((s) => s.id === c.membership?.section_id);
+      const section = sectionOf?.name;
       const place =
         folder ?? (c.membership?.starred ? "즐겨찾기" : (section ?? (c.org_unit_id ? "부서 채널" : "일반 채널")));
       const from = u.last ?? u.since ?? now;
       return {
         channel: c,
         place,
+        sectionId: sectionOf?.id ?? null,
+        starred: !!c.membership?.starred,
         folder,
         lastUse: u.last ?? null,
         lastMessage: idTime(reads[c.id]?.last_message_id),
@@ -87,9 +99,13 @@ export function filterRows(rows: readonly Row[], f: Filters): Row[] {
     .sort(order[f.sort]);
 }
 
-/** The selected rows that an action changes. */
-export function affected(rows: readonly Row[], action: Action): Row[] {
+/**
+ * The selected rows that an action changes. A move changes a channel not yet in the target,
+ * and also one that is starred or archived there, as moving clears both.
+ */
+export function affected(rows: readonly Row[], action: Action, moveTo: MoveTarget = null): Row[] {
   const changes: Record<Action, (r: Row) => boolean> = {
+    move: (r) => moveTo === NEW_SECTION || r.sectionId !== moveTo || r.starred || r.archived,
     mute: (r) => !r.muted,
     unmute: (r) => r.muted,
     archive: (r) => !r.archived,

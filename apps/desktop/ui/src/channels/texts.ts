@@ -13,6 +13,25 @@ export const CREATE = {
   inviteFailed: "채널은 만들어졌지만 사람을 추가하지 못했습니다: ",
   cancel: "취소",
   close: "닫기",
+  voicePlaceholder: "회의실 A",
+  unitTitle: (unit: string) => `${unit} 채널 만들기`,
+  unitVoiceTitle: (unit: string) => `${unit} 음성 채널 만들기`,
+  groupTitle: "부서 그룹 만들기",
+  groupIntro:
+    "부서마다 사이드바에 그룹이 생기고, 그 부서 사람만 볼 수 있는 채널을 모아 둡니다. 먼저 부서원 모두가 참여하는 채팅방을 하나 만듭니다. 인사이동이 있으면 참여자도 자동으로 바뀝니다.",
+  groupName: (unit: string) => `${unit} 채팅`,
+  unit: "부서",
+  pickUnit: "부서를 골라 주세요",
+  autoJoin: "부서원 모두 참여 — 나중에 들어오는 사람도 자동으로 참여합니다",
+  category: "카테고리",
+  noCategory: "없음 (일반 채널 목록)",
+  onlyPrivate: " (비공개 채널만 만들 수 있습니다)",
+  onlyPublic: " (공개 채널만 만들 수 있습니다)",
+  thisUnit: "이 부서",
+  scopeBelow: " 하위 부서",
+  scopeOnly: " 사람만 볼 수 있습니다",
+  scopeCount: (n: number) => ` (현재 ${n}명)`,
+  scopeEnd: ". 다른 부서에는 보이지 않습니다.",
 } as const;
 
 export const SETTINGS = {
@@ -66,6 +85,12 @@ export const SETTINGS = {
 export const MENU = {
   label: "채널 메뉴",
   create: "채널 만들기…",
+  createVoice: "음성 채널 만들기…",
+  addToUnit: "채널 추가…",
+  addVoiceToUnit: "음성 채널 추가…",
+  createGroup: "부서 그룹 만들기…",
+  categorySettings: "카테고리 설정…",
+  categoryPermissions: "권한 설정…",
   settings: "채널 설정…",
   manager: "채널 일괄 관리",
 } as const;
@@ -99,12 +124,23 @@ export const MANAGER = {
   bulk: "일괄 작업",
   selected: (n: number) => `${n}개 선택`,
   actions: [
+    ["move", "섹션으로 이동"],
     ["mute", "알림 끄기"],
     ["unmute", "알림 켜기"],
     ["archive", "채널 보관"],
     ["restore", "보관 해제"],
     ["leave", "채널 나가기"],
   ] as const,
+  moveTo: "섹션으로 이동",
+  moveDefault: "기본 위치",
+  moveNew: "새 섹션 만들기…",
+  newSectionName: "새 섹션 이름",
+  moveNote: "선택한 채널의 즐겨찾기와 보관 상태를 해제하고 이동합니다.",
+  archiveNote: "이 기기의 채널 보관함으로 옮깁니다. 참여 상태와 알림 설정은 유지됩니다.",
+  note: (state: string) => `자동 정리 ${state} · 내 활동은 이 기기에서 기록을 시작한 날부터 집계합니다.`,
+  noteActive: "적용 중",
+  noteWaiting: (threshold: number) => `대기 중 · ${threshold}개부터 적용`,
+  noteOff: "꺼짐",
   apply: (n: number) => `${n}개 적용`,
   reviewLeave: "나가기 검토",
   leaveTitle: "선택한 채널 나가기",
@@ -115,6 +151,7 @@ export const MANAGER = {
   running: "처리 중…",
   progress: (i: number, n: number) => `${i} / ${n} 처리 중…`,
   done: (n: number, failed: number) => `${n}개 처리 완료` + (failed ? ` · ${failed}개 실패` : ""),
+  membershipChanged: "참여 상태가 바뀌었습니다.",
   storageFailed: "채널 정리 정보를 저장할 수 없어 이번 세션에만 적용합니다.",
   enabled: "내 사이드바에서 채널 자동 정리",
   threshold: "자동 정리를 시작할 채널 수",
@@ -122,6 +159,14 @@ export const MANAGER = {
   inactive: "장기 미사용",
   archive: "자동 보관",
   archiveError: "자동 보관 기간을 장기 미사용 기간보다 길게 설정해 주세요.",
+  countAtLeast: "개 이상",
+  countUpTo: "개까지",
+  daysAtLeast: "일 이상",
+  tidyNotes: [
+    "참여 중인 일반 텍스트 채널 수를 기준으로 시작합니다. 즐겨찾기와 직접 만든 섹션, 부서 채널은 자동으로 옮기지 않습니다.",
+    "최근 14일 동안 채널을 열거나 메시지를 보낸 횟수가 두 번 이상이면 자주 사용하는 순서로 표시합니다. 미사용 기간은 마지막 방문 또는 발신 이후부터 계산합니다.",
+    "설정과 사용 기록, 채널 보관 상태는 이 기기에 계정별로 저장됩니다. 자동 정리를 꺼도 직접 보관한 채널은 그대로 남습니다.",
+  ],
   defaults: "기본값으로",
   save: "저장",
   saved: "자동 정리 설정을 저장했습니다.",
@@ -206,6 +251,27 @@ export const INTEGRATIONS = {
   password: "비밀번호",
   revisionUrl: "리비전 링크 (선택)",
   connect: "연결",
+} as const;
+
+export const CATEGORY = {
+  title: (name: string) => `${name} 카테고리 설정`,
+  general: "일반",
+  permissions: "권한",
+  name: "이름",
+  save: "저장",
+  saved: "저장했습니다",
+  hint: (visible: number) =>
+    "채널을 여기로 끌어 놓거나 채널 메뉴의 ‘카테고리 이동’을 사용하세요. 카테고리를 삭제해도 채널은 지워지지 않고, 지금 권한 그대로 일반 채널 목록으로 돌아갑니다" +
+    (visible > 0 ? ` (내가 볼 수 있는 채널 ${visible}개)` : "") +
+    ".",
+  delete: "카테고리 삭제",
+  permIntro: [
+    "여기서 바꾼 권한은 이 카테고리와 동기화된 채널에 바로 적용됩니다. 예를 들어 ‘사원’ 역할에 ",
+    "채널 보기",
+    "를 막으면 사원에게는 이 카테고리와 채널이 보이지 않습니다. 채널에서 따로 바꾼 권한이 있거나 비공개인 채널은 영향을 받지 않습니다.",
+  ],
+  noOverwrites: "카테고리 전용 권한이 없습니다. 서버 역할 권한을 그대로 따릅니다.",
+  close: "닫기",
 } as const;
 
 export const OVERWRITES = {

@@ -34,6 +34,9 @@ export function path(strings: TemplateStringsArray, ...values: (string | Segment
   return out;
 }
 
+/** The signed-in user's consent record (terms and overseas transfers). */
+export const CONSENT_PATH = "/users/@me/transfer-consent";
+
 export type Query = Record<string, string | number | boolean | null | undefined>;
 
 /** Drops query entries without a value; no query at all is sent as null. */

@@ -87,7 +87,6 @@ function AlbumViewer({
   const photo = photos[Math.min(at, last)]!;
   const { loaderFor } = host;
   const load = useMemo(() => loaderFor(photo), [loaderFor, photo]);
-  const image = useImageUrl(photo, true, false, load);
   const touch = useRef<{ x: number; y: number } | null>(null);
   const onTouchStart = (e: TouchEvent) => {
     const zoomed = e.target instanceof Element && !!e.target.closest("[data-zoomed]");
@@ -106,7 +105,6 @@ function AlbumViewer({
       <PreviewModal
         file={photo}
         load={load}
-        image={image}
         actions={<AskFileButton file={photo} />}
         onClose={onClose}
         nav={

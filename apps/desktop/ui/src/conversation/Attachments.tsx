@@ -7,8 +7,9 @@ import { Dialog } from "../shell/Popups";
 import { MessageText } from "./MessageText";
 import { cardNote, decodeText, fileSize, isMarkdownFile, previewKind } from "./preview";
 import { Album, useExpiryClock } from "./Album";
-import { DocumentViewer, PdfViewer, attachmentLoader, useEscapeClose, type Loader } from "../preview";
-import { useImageUrl, useNearView, type Loaded } from "./thumbnails";
+import { DocumentViewer, Failure, PdfViewer, attachmentLoader, useEscapeClose, type Loader } from "../preview";
+import { T as PT } from "../preview/texts";
+import { useImageUrl, useNearView } from "./thumbnails";
 import {
   MAX_EXTENSIONS,
   expiryText,
@@ -24,7 +25,7 @@ const NO_MENTIONS = { known: new Set<string>(), mine: new Set<string>() };
 interface Opened {
   file: Attachment;
   load: Loader;
-  image?: Loaded;
+  src?: string;
 }
 
 type TextLoaded = { text: string } | { error: string } | null;
@@ -44,16 +45,9 @@ function TextStage({ file, load }: { file: Attachment; load: Loader }) {
       live = false;
     };
   }, [load, attempt]);
-  if (content === null) return <p className="vq-hint">파일을 불러오는 중…</p>;
+  if (content === null) return <p className="vq-hint">{PT.loading}</p>;
   if ("error" in content)
-    return (
-      <div role="alert">
-        <p className="vq-error">미리보기를 열지 못했습니다. {content.error}</p>
-        <button type="button" onClick={() => setAttempt((n) => n + 1)}>
-          다시 시도
-        </button>
-      </div>
-    );
+    return <Failure text={PT.openFailed + content.error} onRetry={() => setAttempt((n) => n + 1)} />;
   return isMarkdownFile(file) ? (
     <div className="vq-preview-text">
       <MessageText text={content.text} ctx={NO_MENTIONS} />
@@ -69,6 +63,15 @@ function ImageStage({ file, src }: { file: Attachment; src: string }) {
   return <img className="vq-preview-image" src={src} alt={file.filename} onError={() => setBroken(true)} />;
 }
 
+/** An image that only the loader gives: its bytes as an object address, with a retry. */
+function LoadedStage({ file, load }: { file: Attachment; load: Loader }) {
+  const [attempt, setAttempt] = useState(0);
+  const image = useImageUrl(file, true, false, load, attempt);
+  if (image === null) return <p className="vq-hint">{PT.loading}</p>;
+  if ("failed" in image) return <Failure text={PT.openFailed + image.error} onRetry={() => setAttempt((n) => n + 1)} />;
+  return <ImageStage file={file} src={image.url} />;
+}
+
 /**
  * The preview of one file in a dialog titled with its name; Escape closes it. Documents get
  * the PDF or office viewer, images and text a stage under the caller's actions.
@@ -79,7 +82,7 @@ export function PreviewModal({
   onClose,
   actions,
   nav,
-  image,
+  src,
 }: {
   file: Attachment;
   load: Loader;
@@ -87,8 +90,8 @@ export function PreviewModal({
   actions?: ReactNode;
   /** The album's way between its photos. */
   nav?: ReactNode;
-  /** The image as the caller loaded it; without one it comes from the local file address. */
-  image?: Loaded;
+  /** The image's address when the caller already has one; without it the loader runs. */
+  src?: string;
 }) {
   const kind = previewKind(file);
   useEscapeClose(onClose);
@@ -108,12 +111,10 @@ export function PreviewModal({
         ) : kind === "office" ? (
           <DocumentViewer key={file.id} filename={file.filename} load={load} onClose={onClose} actions={actions} />
         ) : kind === "image" ? (
-          image === null ? (
-            <p className="vq-hint">파일을 불러오는 중…</p>
-          ) : image && "failed" in image ? (
-            <p className="vq-error">이미지를 표시할 수 없습니다.</p>
+          src ? (
+            <ImageStage key={file.id} file={file} src={src} />
           ) : (
-            <ImageStage key={file.id} file={file} src={image?.url ?? fileSrc(file.id)} />
+            <LoadedStage key={file.id} file={file} load={load} />
           )
         ) : (
           <TextStage key={file.id} file={file} load={load} />
@@ -189,11 +190,11 @@ function FileCard({ file, onOpen }: { file: Attachment; onOpen: () => void }) {
 }
 
 /** A chat image fetched through the view's loader once it comes near the viewport; a failed
- * fetch leaves a plain file card. */
-function LoadedImage({ file, load, onOpen }: { file: Attachment; load: Loader; onOpen: (image: Loaded) => void }) {
+ * fetch leaves a plain file card, whose preview tries the loader again. */
+function LoadedImage({ file, load, onOpen }: { file: Attachment; load: Loader; onOpen: (src?: string) => void }) {
   const [ref, near] = useNearView<HTMLSpanElement>(CHAT_IMAGE_MARGIN);
   const image = useImageUrl(file, near, false, load);
-  if (image && "failed" in image) return <FileCard file={file} onOpen={() => onOpen(image)} />;
+  if (image && "failed" in image) return <FileCard file={file} onOpen={() => onOpen()} />;
   if (!image || !near)
     return <span ref={ref} className="vq-chat-image vq-image-wait" role="img" aria-label="이미지 불러오는 중" />;
   return (
@@ -201,19 +202,25 @@ function LoadedImage({ file, load, onOpen }: { file: Attachment; load: Loader; o
       type="button"
       className="vq-chat-image"
       aria-label={file.filename + " 크게 보기"}
-      onClick={() => onOpen(image)}
+      onClick={() => onOpen(image.url)}
     >
       <img src={image.url} alt="" />
     </button>
   );
 }
 
-function FileItem({ file, load, onOpen }: { file: Attachment; load?: Loader; onOpen: (image?: Loaded) => void }) {
+function FileItem({ file, load, onOpen }: { file: Attachment; load?: Loader; onOpen: (src?: string) => void }) {
   if (previewKind(file) !== "image") return <FileCard file={file} onOpen={() => onOpen()} />;
   if (load) return <LoadedImage file={file} load={load} onOpen={onOpen} />;
+  const src = fileSrc(file.id);
   return (
-    <button type="button" className="vq-chat-image" aria-label={file.filename + " 크게 보기"} onClick={() => onOpen()}>
-      <img src={fileSrc(file.id)} alt="" loading="lazy" />
+    <button
+      type="button"
+      className="vq-chat-image"
+      aria-label={file.filename + " 크게 보기"}
+      onClick={() => onOpen(src)}
+    >
+      <img src={src} alt="" loading="lazy" />
     </button>
   );
 }
@@ -233,7 +240,9 @@ export function Attachments({
   own?: boolean;
   /** The files belong to the knowledge library. */
   library?: boolean;
-  /** The view's own way to a file's bytes; its images then load only near the viewport. */
+  /** The view's own way to a file's bytes; its images then load through it, only near the
+   * viewport. The local file address serves chat attachments alone, so the library's images
+   * always come through a loader. */
   loaderOf?: (f: Attachment) => Loader;
 }) {
   const [open, setOpen] = useState<Opened | null>(null);
@@ -244,7 +253,8 @@ export function Attachments({
   );
   const now = useExpiryClock(shown);
   if (files.length === 0) return null;
-  const loaderFor = (f: Attachment) => loaderOf?.(f) ?? attachmentLoader(f.id, library);
+  const viewLoader = loaderOf ?? (library ? (f: Attachment) => attachmentLoader(f.id, true) : undefined);
+  const loaderFor = (f: Attachment) => viewLoader?.(f) ?? attachmentLoader(f.id, library);
   const onExtended = (id: string, r: Retention) => setExtended((x) => ({ ...x, [id]: r }));
   if (isAlbum(shown)) return <Album files={shown} own={own} loaderFor={loaderFor} onExtended={onExtended} />;
   return (
@@ -256,11 +266,7 @@ export function Attachments({
           </p>
         ) : (
           <div key={f.id} className="vq-attachment">
-            <FileItem
-              file={f}
-              load={loaderOf?.(f)}
-              onOpen={(image) => setOpen({ file: f, load: loaderFor(f), image })}
-            />
+            <FileItem file={f} load={viewLoader?.(f)} onOpen={(src) => setOpen({ file: f, load: loaderFor(f), src })} />
             <AskFileButton file={f} />
             {f.retention && <Kept retention={f.retention} id={f.id} own={own} onChange={(r) => onExtended(f.id, r)} />}
           </div>

@@ -9,6 +9,8 @@ import { clearSelection, selection } from "./selection";
 import { errorText } from "../contract/errors";
 import { participants } from "./members";
 import { channelTitle } from "../workspace/sidebar";
+import { useJoin } from "../workspace/BrowseView";
+import { openView } from "../workspace/views";
 import { Composer } from "./Composer";
 import { MessageList } from "./MessageList";
 import { typingLine } from "./rows";
@@ -123,6 +125,30 @@ function SelectionBar({ channel }: { channel: Channel }) {
   );
 }
 
+/**
+ * In place of the composer for a text channel the user has not joined: the way back to the
+ * directory and joining, after which the composer shows.
+ */
+function PreviewBar({ channel }: { channel: Channel }) {
+  const { busy, error, run } = useJoin();
+  return (
+    <div className="vq-preview-note">
+      <p>{T.previewing(channel.name)}</p>
+      {channel.kind === "text" && (
+        <div className="vq-dialog-actions">
+          <button type="button" className="secondary" onClick={() => openView("browse")}>
+            {T.toBrowse}
+          </button>
+          <button type="button" disabled={busy === channel.id} onClick={() => run(channel)}>
+            {T.joinChannel}
+          </button>
+        </div>
+      )}
+      <ErrorLine text={error} />
+    </div>
+  );
+}
+
 /** The open conversation: its header, messages, typing line and composer. */
 export function ConversationView() {
   const channel = useStore(workspace, (s) => (s.activeId ? s.channels[s.activeId] : undefined));
@@ -138,7 +164,7 @@ export function ConversationView() {
       {channel.membership ? (
         <Composer key={channel.id} channel={channel} title={title} />
       ) : (
-        <p className="vq-preview-note">{T.previewing(channel.name)}</p>
+        <PreviewBar key={channel.id} channel={channel} />
       )}
     </section>
   );

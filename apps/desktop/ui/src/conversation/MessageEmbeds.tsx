@@ -1,6 +1,7 @@
 // The cards that bots and apps attach to a message: author, title (a link when its address
-// may open), the description and fields as Markdown, and the footer. Meeting-notes embeds
-// are drawn by their own card instead.
+// may open), the description and fields as Markdown, the image and the footer. Meeting-notes
+// embeds are drawn by their own card instead.
+import { useState } from "react";
 import { VOICE_NOTE_PREFIX, VoiceNoteCards } from "../voice/NoteCard";
 import { isOpenableMessageLink, openMessageLink } from "../contract/shell";
 import type { Message } from "../model/types";
@@ -13,7 +14,13 @@ export interface EmbedView {
   description: string | null;
   fields: { name: string; value: string; inline: boolean }[];
   footer: string | null;
+  image: string | null;
 }
+
+/** An embed's image is drawn only from a web address; any other scheme, and an address
+ * relative to the page, is left out. */
+export const embedImage = (url: string | null): string | null =>
+  url && /^https?:\/\/[^/\s]/i.test(url.trim()) ? url.trim() : null;
 
 const str = (v: unknown) => (typeof v === "string" && v.trim() !== "" ? v : null);
 const textOf = (v: unknown) => (typeof v === "string" ? v : typeof v === "number" ? String(v) : "");
@@ -32,19 +39,22 @@ export function embedView(e: unknown): EmbedView | null {
     return name || value ? [{ name, value, inline: x.inline === true }] : [];
   });
   const view: EmbedView = {
-    author: str((r.author as { name?: unknown } | null | undefined)?.name),
+    author: str(r.author_name),
     title: str(r.title),
     url: url && isOpenableMessageLink(url) ? url : null,
     description: str(r.description),
     fields,
-    footer: str((r.footer as { text?: unknown } | null | undefined)?.text),
+    footer: str(r.footer),
+    image: embedImage(str(r.image_url)),
   };
-  const empty = !view.author && !view.title && !view.description && fields.length === 0 && !view.footer;
+  const empty = !view.author && !view.title && !view.description && fields.length === 0 && !view.footer && !view.image;
   return empty ? null : view;
 }
 
 function Embed({ e, mentions }: { e: EmbedView; mentions: MentionContext }) {
   const url = e.url;
+  // an image that does not load leaves the card without it
+  const [broken, setBroken] = useState<string | null>(null);
   return (
     <section className="vq-embed" data-testid="embed">
       {e.author && <p className="vq-embed-author">{e.author}</p>}
@@ -75,6 +85,15 @@ function Embed({ e, mentions }: { e: EmbedView; mentions: MentionContext }) {
             </div>
           ))}
         </dl>
+      )}
+      {e.image && broken !== e.image && (
+        <img
+          className="vq-embed-image"
+          src={e.image}
+          alt={e.title ?? ""}
+          loading="lazy"
+          onError={() => setBroken(e.image)}
+        />
       )}
       {e.footer && <p className="vq-hint">{e.footer}</p>}
     </section>

@@ -39,6 +39,7 @@ import { deletionOf, deletionQuestion, menuItems, type Deletion, type MenuAction
 import { T } from "./texts";
 import { BlockedMessage, CommandLine, EphemeralLabel, RowBanners, ThreadSummary, useBlockedCover } from "./RowMarks";
 import { ReactionBar } from "./ReactionBar";
+import { ReplyQuote } from "./ReplyQuote";
 
 const timeOf = new Intl.DateTimeFormat("ko-KR", { hour: "numeric", minute: "2-digit" });
 
@@ -253,11 +254,7 @@ export const MessageRow = memo(function MessageRow({
       )}
       <EphemeralLabel message={message} />
       <CommandLine message={message} />
-      {message.reply_preview && (
-        <p className="vq-quote">
-          <b>{message.reply_preview.author_name}</b> {message.reply_preview.excerpt}
-        </p>
-      )}
+      <ReplyQuote message={message} />
       {editing ? (
         <Editor message={message} onDone={() => setEditing(false)} />
       ) : (

@@ -126,6 +126,8 @@ export const T = {
   httpsTitle: "HTTPS로 암호화되어 서버와 주고받습니다.",
   channelStart: (name: string) => `#${name} 채널의 맨 처음입니다.`,
   previewing: (name: string) => `#${name} 채널을 미리 보는 중입니다.`,
+  toBrowse: "채널 탐색으로",
+  joinChannel: "채널 참여",
 } as const;
 
 // The channel menu, its dialogs and the details panel.

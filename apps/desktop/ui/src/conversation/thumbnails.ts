@@ -1,6 +1,7 @@
 // Album images fetched through the preview loader: at most two loads run at once, later ones
 // wait in arrival order, and each object address is revoked when its view lets it go.
 import { useEffect, useRef, useState } from "react";
+import { errorText } from "../contract/errors";
 import type { Attachment } from "../model/types";
 import { attachmentLoader, type Loader } from "../preview";
 
@@ -72,14 +73,21 @@ const queue = loadQueue(LOADS_AT_ONCE);
 const savingData = () =>
   (navigator as Navigator & { connection?: { saveData?: boolean } }).connection?.saveData === true;
 
-export type Loaded = { url: string } | { failed: true } | null;
+export type Loaded = { url: string } | { failed: true; error: string } | null;
 
 /**
- * An image's object address, loaded once `visible` turns true; null while loading. A
- * thumbnail (`thumbnail`) is reduced and not loaded at all on a data-saving connection. The
- * bytes come from `load` when the view has its own loader, else from the attachment's.
+ * An image's object address, loaded once `visible` turns true and again for each new
+ * `attempt`; null while loading. A thumbnail (`thumbnail`) is reduced and not loaded at all on
+ * a data-saving connection. The bytes come from `load` when the view has its own loader, else
+ * from the attachment's.
  */
-export function useImageUrl(file: Attachment, visible: boolean, thumbnail: boolean, load?: Loader): Loaded {
+export function useImageUrl(
+  file: Attachment,
+  visible: boolean,
+  thumbnail: boolean,
+  load?: Loader,
+  attempt = 0,
+): Loaded {
   const [loaded, setLoaded] = useState<Loaded>(null);
   const loader = useRef<Loader | undefined>(load);
   loader.current = load;
@@ -102,13 +110,13 @@ export function useImageUrl(file: Attachment, visible: boolean, thumbnail: boole
         url = URL.createObjectURL(blob);
         setLoaded({ url });
       },
-      () => live() && setLoaded({ failed: true }),
+      (e: unknown) => live() && setLoaded({ failed: true, error: errorText(e) }),
     );
     return () => {
       view.live = false;
       if (url) URL.revokeObjectURL(url);
     };
-  }, [file.id, file.content_type, visible, thumbnail]);
+  }, [file.id, file.content_type, visible, thumbnail, attempt]);
   return loaded;
 }
 

@@ -9,7 +9,8 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
 import { CategoryOptions } from "./CategoryOptions";
-import { ACCEPT, categoryLabel, T } from "./texts";
+import { ACCEPT, ASK, categoryLabel, T } from "./texts";
+import { LibraryQuestion } from "./LibraryQuestion";
 import { uploadKnowledgeFile } from "./upload";
 
 const SEARCH_LIMIT = 200;
@@ -173,6 +174,7 @@ export function LibraryView() {
   const [registering, setRegistering] = useState(false);
   const [open, setOpen] = useState<string | null>(null);
   const [previewing, setPreviewing] = useState<Doc | null>(null);
+  const [asking, setAsking] = useState(false);
   const manager = useStore(workspace, (s) => has(myPermissions(s), "MANAGE_KNOWLEDGE"));
 
   const load = useCallback((query: string) => {
@@ -201,12 +203,16 @@ export function LibraryView() {
     <section className="qm-view" aria-label={T.title}>
       <header className="qm-view-head">
         <h1>{T.title}</h1>
+        <button type="button" aria-pressed={asking} onClick={() => setAsking(!asking)}>
+          {ASK.button}
+        </button>
         {manager && (
           <button type="button" onClick={() => setRegistering(true)}>
             {T.register}
           </button>
         )}
       </header>
+      {asking && <LibraryQuestion />}
       <div className="qm-toolbar" aria-label={T.list}>
         <input
           type="search"

@@ -62,3 +62,13 @@ export const CATEGORIES = [
 export const categoryLabel = (c: string) => CATEGORIES.find(([k]) => k === c)?.[1] ?? "기타";
 
 export const ACCEPT = ".doc,.xls,.ppt,.hwp,.pdf,.docx,.xlsx,.pptx,.hwpx,.odt,.ods,.odp,.txt,.md,.csv,.json,.html";
+
+export const ASK = {
+  button: "AI에게 질문",
+  heading: "자료실 전체에서 찾아 답합니다",
+  body: "답변 아래 참고한 문서를 눌러 내용을 확인하세요.",
+  examples: ["출장비 정산에 필요한 서식을 찾아 줘", "휴가 신청 절차를 알려 줘"],
+  placeholder: "사내 자료에 대해 질문하세요",
+  unavailable: "AI가 설정되지 않았거나 AI 사용 권한이 없습니다. 자료 목록에서 제목과 본문을 검색할 수 있습니다.",
+  checking: "AI 설정 확인 중…",
+};

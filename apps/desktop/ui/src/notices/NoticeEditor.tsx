@@ -6,6 +6,7 @@ import { createNotice, syncNotices, updateNotice } from "./api";
 import {
   addFilesError,
   bodyError,
+  bodyPlacement,
   imageMark,
   INLINE_TYPES,
   newAttachment,
@@ -47,8 +48,12 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
     setError(null);
     const added = chosen.map(newAttachment);
     setFiles((f) => [...f, ...added]);
-    if (!inline) return;
-    const marks = added.map((a) => imageMark(a.id)).join("\n");
+    if (inline) insertImages(added.map((a) => a.id));
+  };
+
+  // source mode: in place of the selection, the cursor behind them; else after the body
+  const insertImages = (ids: string[]) => {
+    const marks = ids.map(imageMark).join("\n");
     const ta = source.current;
     if (mode === "source" && ta) {
       const next = body.slice(0, ta.selectionStart) + marks + body.slice(ta.selectionEnd);
@@ -82,10 +87,16 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
     }
   };
 
-  const removeFile = (f: NoticeFile) => {
-    setFiles((list) => list.filter((x) => x.id !== f.id));
+  // every mark of the image goes, and the rich editor opens on what is left
+  const takeOut = (f: NoticeFile) => {
     setBody((b) => removeImage(b, f.id));
     setRichKey((k) => k + 1);
+    setMode("rich");
+  };
+
+  const removeFile = (f: NoticeFile) => {
+    setFiles((list) => list.filter((x) => x.id !== f.id));
+    takeOut(f);
   };
 
   const readImage = async (id: string) => {
@@ -206,6 +217,16 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
         {files.map((f) => (
           <li key={f.id} data-testid="notice-file">
             {f.filename} · {sizeText(f.size)}
+            {bodyPlacement(body, f) === "in" && (
+              <button type="button" disabled={busy} onClick={() => takeOut(f)}>
+                {T.takeOutOfBody}
+              </button>
+            )}
+            {bodyPlacement(body, f) === "out" && mode !== "preview" && (
+              <button type="button" disabled={busy} onClick={() => insertImages([f.id])}>
+                {T.putInBody}
+              </button>
+            )}
             <button
               type="button"
               title={T.removeTitle}

@@ -4,8 +4,11 @@ import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
 import { errorText } from "../work/nav";
 import { deleteNotice, getNotice, listNotices, markRead, syncNotices } from "./api";
-import { noticeSummary, PAGE, type Notice, type NoticeFile } from "./model";
+import { INLINE_TYPES, noticeSummary, PAGE, previewNote, type Notice, type NoticeFile } from "./model";
 import { commands } from "../contract/commands";
+import { previewKind } from "../conversation/preview";
+import { PreviewModal } from "../conversation/Attachments";
+import { attachmentLoader } from "../preview";
 import { sizeText } from "../library/files";
 import { NoticeBody } from "./NoticeBody";
 import { NoticeEditor } from "./NoticeEditor";
@@ -41,6 +44,39 @@ function DownloadButton({ noticeId, file }: { noticeId: string; file: NoticeFile
       </button>
       {error && <span role="alert">{error}</span>}
     </>
+  );
+}
+
+const attachmentOf = ({ id, filename, size, content_type }: NoticeFile) => ({ id, filename, size, content_type });
+
+/** A notice file in the preview; its bytes, an image's too, come through the notice. */
+function NoticeFilePreview({ noticeId, file, onClose }: { noticeId: string; file: NoticeFile; onClose: () => void }) {
+  const [load] = useState(() => attachmentLoader(file.id, false, noticeId));
+  return <PreviewModal file={attachmentOf(file)} load={load} onClose={onClose} />;
+}
+
+function NoticeFileRow({ noticeId, file }: { noticeId: string; file: NoticeFile }) {
+  const [open, setOpen] = useState(false);
+  const [close] = useState(() => () => setOpen(false));
+  const line = (
+    <>
+      <span aria-hidden="true">{INLINE_TYPES.includes(file.content_type ?? "") ? "🖼" : "📄"}</span> {file.filename} ·{" "}
+      {sizeText(file.size)}
+      {previewNote(file)}
+    </>
+  );
+  return (
+    <li data-testid="notice-attachment">
+      {previewKind(file) === "none" ? (
+        <span>{line}</span>
+      ) : (
+        <button type="button" aria-label={T.previewLabel(file.filename)} onClick={() => setOpen(true)}>
+          {line}
+        </button>
+      )}
+      <DownloadButton noticeId={noticeId} file={file} />
+      {open && <NoticeFilePreview noticeId={noticeId} file={file} onClose={close} />}
+    </li>
   );
 }
 
@@ -90,10 +126,7 @@ function NoticeDialog({
               <h3>{T.attachments(n.files.length)}</h3>
               <ul className="qm-list">
                 {n.files.map((f) => (
-                  <li key={f.id}>
-                    {f.filename} · {sizeText(f.size)}
-                    <DownloadButton noticeId={n.id} file={f} />
-                  </li>
+                  <NoticeFileRow key={f.id} noticeId={n.id} file={f} />
                 ))}
               </ul>
             </>

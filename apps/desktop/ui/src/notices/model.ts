@@ -1,3 +1,4 @@
+import { previewKind } from "../conversation/preview";
 import { tableFromClipboard } from "../conversation/tablePaste";
 import { T } from "./texts";
 
@@ -102,6 +103,18 @@ export function removeImage(body: string, id: string): string {
     "",
   );
 }
+
+/** An inline image that can be put into the body or taken out of it; null for other files. */
+export function bodyPlacement(body: string, f: NoticeFile): "in" | "out" | null {
+  if (!INLINE_TYPES.includes(f.content_type ?? "")) return null;
+  return removeImage(body, f.id) !== body ? "in" : "out";
+}
+
+/** The note after a file's size in the notice's attachment list. */
+export const previewNote = (f: NoticeFile) =>
+  previewKind({ filename: f.filename, size: f.size, content_type: f.content_type }) === "none"
+    ? T.previewNone
+    : T.previewable;
 
 export type SaveFile = { id: string } | { id: string; filename: string; base64: string };
 

@@ -1,4 +1,5 @@
 import { useMemo, useState } from "react";
+import type { ClientDevice, Member } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { unitPath } from "./org";
@@ -8,12 +9,26 @@ import { VirtualList } from "../work/VirtualList";
 
 const collator = new Intl.Collator("ko");
 
+const PREFIX = { dnd: "알림 중지", away: "자리 비움", mobileFirst: "모바일 우선" } as const;
+
+/**
+ * What a row says before the person's title: notifications paused, then away, then answering
+ * on mobile when that is the first of several kinds of device; null when none holds.
+ */
+export function onlinePrefix(m: Member, devices: readonly ClientDevice[] | undefined, now: number): string | null {
+  if (m.profile.dnd_until && Date.parse(m.profile.dnd_until) > now) return PREFIX.dnd;
+  if (m.profile.away || m.auto_away) return PREFIX.away;
+  const kinds = [...new Set(devices ?? [])];
+  return kinds.length > 1 && kinds[0] === "mobile" ? PREFIX.mobileFirst : null;
+}
+
 // Colleagues online now, searchable by name, grade, title, unit, work and place.
 export function OnlinePanel() {
   const members = useStore(workspace, (s) => s.members);
   const units = useStore(workspace, (s) => s.orgUnits);
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
-  const known = useStore(workspace, (s) => s.onlineDevices !== null);
+  const devices = useStore(workspace, (s) => s.onlineDevices);
+  const known = devices !== null;
   const [q, setQ] = useState("");
   const byId = useMemo(() => new Map(units.map((u) => [u.id, u])), [units]);
   const online = useMemo(
@@ -64,6 +79,7 @@ export function OnlinePanel() {
             <PersonRow person={m} testId="person-row" block>
               <span className="qm-person-name">{m.user.display_name}</span>
               <span className="qm-hint">
+                {onlinePrefix(m, devices[m.user.id], Date.now())?.concat(" · ")}
                 {m.profile.title && m.profile.title !== m.profile.job_grade
                   ? [m.profile.title, unitPath(byId, m.profile.org_unit_id)].filter(Boolean).join(" · ")
                   : unitPath(byId, m.profile.org_unit_id) || "@" + m.user.username}

@@ -11,8 +11,7 @@ import { createStore, useStore } from "../store/store";
 import { forSession, invokeAndApply, myPermissions, select, workspace } from "../store/workspace";
 import { canConnect, join } from "../voice/store";
 import { Menu, type MenuItem } from "../work/Menu";
-import { openView } from "../workspace/views";
-import { searchByAuthor } from "../workspace/SearchView";
+import { searchByAuthor } from "../workspace/searchCriteria";
 import { dmWith } from "../workspace/switcher";
 import { openAdmin, ADMIN_MODAL } from "../admin/AdminDialog";
 import { holds } from "../admin/gates";
@@ -29,8 +28,9 @@ import {
   unitActions,
   type PersonAction,
 } from "./menus";
+import { FormDialog, type FormDialogProps } from "./FormDialog";
 import { unitPath } from "./org";
-import { copy, ProfileView } from "./ProfileView";
+import { copy, openProfile } from "./ProfileView";
 import "./menus.css";
 
 /** An open administration dialog gives way to whatever a menu item opens. */
@@ -103,15 +103,7 @@ function MenuToggle({ label, open, onClick }: { label: string; open: boolean; on
 }
 
 /** The person menu's button and, when open, the menu with the dialogs it leads to. */
-function PersonMenu({
-  person,
-  menu,
-  openProfile,
-}: {
-  person: Member;
-  menu: ReturnType<typeof useRowMenu>;
-  openProfile: () => void;
-}) {
+function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof useRowMenu> }) {
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
   const perms = useStore(workspace, myPermissions);
   const dm = useStore(workspace, (s) => dmWith(s.channels, person.user.id));
@@ -132,16 +124,14 @@ function PersonMenu({
     leaveAdmin();
     const text = copied(person, a);
     if (text !== null) copy(PERSON_LABELS[a], text);
-    else if (a === "profile") openProfile();
+    else if (a === "profile") openProfile(person.user.id);
     else if (a === "dm" || a === "dmSelf") openDm(person.user.id).catch(failed);
     else if (a === "voice")
       void openDm(person.user.id)
         .then((ch) => join(ch.id))
         .catch(failed);
-    else if (a === "searchAuthor") {
-      searchByAuthor(person.user.id);
-      openView("search");
-    } else if (a === "move" || a === "invite") setDialog(a);
+    else if (a === "searchAuthor") searchByAuthor(person.user.id);
+    else if (a === "move" || a === "invite") setDialog(a);
     else if (a === "manage") openAdmin("members", person.user.id);
   };
   const items: MenuItem[] = [
@@ -178,13 +168,13 @@ export function PersonRow({
   children: ReactNode;
 }) {
   const menu = useRowMenu(testId + ":" + person.user.id);
-  const [profile, setProfile] = useState(false);
   const Row = block ? "div" : "li";
   const press = (e: React.MouseEvent<HTMLElement>) => {
     const at = e.target as Element;
-    // the profile is drawn elsewhere in the page, and its presses reach the row too
-    if (!e.currentTarget.contains(at) || at.closest("button, a, [role=menu]")) return;
-    setProfile(true);
+    // presses inside the row's menu and the dialogs it opens, or from anything drawn elsewhere
+    // in the page through the row, are not presses on the row
+    if (!e.currentTarget.contains(at) || at.closest("button, a, [role=menu], [role=dialog]")) return;
+    openProfile(person.user.id);
   };
   return (
     <Row
@@ -198,8 +188,7 @@ export function PersonRow({
       onClick={pressOpens ? press : undefined}
     >
       {children}
-      <PersonMenu person={person} menu={menu} openProfile={() => setProfile(true)} />
-      {profile && <ProfileView person={person} onClose={() => setProfile(false)} />}
+      <PersonMenu person={person} menu={menu} />
     </Row>
   );
 }
@@ -218,14 +207,13 @@ export function UnitMenu(props: {
   const manageOrg = useStore(workspace, (s) => holds(myPermissions(s), "MANAGE_ORG"));
   const knownParent = units.some((x) => x.id === u.parent_id);
   const leader = useStore(workspace, (s) => (u.leader_id ? s.members[u.leader_id] : undefined));
-  const [profile, setProfile] = useState(false);
   const labelOf = (a: ReturnType<typeof unitActions>[number]) =>
     a === "toggle" ? (props.expanded ? T.collapse : T.expand) : UNIT_LABELS[a];
   const runOf = (a: ReturnType<typeof unitActions>[number]) => () => {
     leaveAdmin();
     if (a === "toggle") props.toggle();
     else if (a === "export") props.exportUnit();
-    else if (a === "leaderProfile") setProfile(true);
+    else if (a === "leaderProfile" && leader) openProfile(leader.user.id);
     else if (a === "copyName") copy(UNIT_LABELS[a], u.name);
     else if (a === "copyPath") copy(UNIT_LABELS[a], unitPath(units, u.id));
     else openAdmin("org", u.id);
@@ -238,7 +226,6 @@ export function UnitMenu(props: {
     <>
       <MenuToggle label={T.unitMenu} open={menu.open} onClick={menu.toggle} />
       {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
-      {profile && leader && <ProfileView person={leader} onClose={() => setProfile(false)} />}
     </>
   );
 }
@@ -265,46 +252,20 @@ function refusal(e: unknown): string {
   return m.startsWith("missing permission") ? T.cannotMove : errorText(e);
 }
 
-/** A small dialog about one person with one action, its error line and its busy state. */
-function PersonDialog(props: {
-  title: string;
-  person: Member;
-  action: string;
-  /** the action's label while it runs, when it has one */
-  running?: string;
-  run: () => Promise<unknown>;
-  failure?: (e: unknown) => string;
-  onClose: () => void;
-  children: ReactNode;
-}) {
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const go = () => {
-    setBusy(true);
-    setError(null);
-    forSession(props.run()).then(props.onClose, (e: unknown) => {
-      setError((props.failure ?? errorText)(e));
-      setBusy(false);
-    });
-  };
-  const p = props.person;
+/** A form dialog about one person, named at its top; its request is dropped with the session. */
+function PersonDialog({
+  person: p,
+  run,
+  children,
+  ...frame
+}: Omit<FormDialogProps, "run"> & { person: Member; run: () => Promise<unknown> }) {
   return (
-    <div className="qm-modal" role="dialog" aria-label={props.title}>
-      <h2>{props.title}</h2>
+    <FormDialog {...frame} run={() => forSession(run())}>
       <p>
         {p.user.display_name} <span className="qm-hint">@{p.user.username}</span>
       </p>
-      {props.children}
-      {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={props.onClose}>
-          {T.cancel}
-        </button>
-        <button type="button" className="primary" disabled={busy} onClick={go}>
-          {busy && props.running ? props.running : props.action}
-        </button>
-      </footer>
-    </div>
+      {children}
+    </FormDialog>
   );
 }
 
@@ -318,15 +279,7 @@ function UnitMoveDialog({ person, onClose }: { person: Member; onClose: () => vo
     showToast({ text: T.moved(person.user.display_name) });
   };
   return (
-    <PersonDialog
-      title={T.moveTitle}
-      person={person}
-      action={T.save}
-      running={T.saving}
-      run={move}
-      failure={refusal}
-      onClose={onClose}
-    >
+    <PersonDialog title={T.moveTitle} person={person} running={T.saving} run={move} failure={refusal} onClose={onClose}>
       <p className="qm-hint">
         {T.current}
         {current ? unitPath(units, person.profile.org_unit_id) : T.noUnit}

@@ -1,16 +1,24 @@
-// A colleague's profile, opened from the people menus: who he is, whether he can be reached,
-// his work information and his contacts.
+// A person's profile: who he is, whether he can be reached, his work information and his
+// contacts. Any view opens it with `openProfile(userId)`; `ProfileHost` shows the one opened,
+// over the right edge of the window, and it follows the person's record as it changes.
 import { useEffect, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { openContactLink } from "../contract/shell";
 import type { Member } from "../model/types";
 import { useEscapeClose } from "../preview";
 import { showToast } from "../shell/toast";
-import { useStore } from "../store/store";
+import { createStore, useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { MENU_TEXTS } from "./menus";
 import { unitPath } from "./org";
-import { availability, contactAddress, deviceKinds, localTime, PROFILE_TEXTS as T } from "./profile";
+import { availability, contactAddress, deviceKinds, localTime } from "./profile";
+import { PROFILE as T } from "./texts";
+import "./profile.css";
+
+const shown = createStore<{ userId: string | null }>({ userId: null });
+
+export const openProfile = (userId: string): void => shown.set({ userId });
+const closeProfile = () => shown.set({ userId: null });
 
 /** Puts a value on the clipboard and says so, or says why not. */
 export function copy(label: string, text: string): void {
@@ -44,6 +52,7 @@ function Fact({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
+/** A contact whose value, when it makes a safe address, opens through the shell's opener. */
 function Contact({ label, kind, value }: { label: string; kind: "mail" | "phone"; value: string }) {
   const address = contactAddress(kind, value);
   return (
@@ -53,7 +62,7 @@ function Contact({ label, kind, value }: { label: string; kind: "mail" | "phone"
           href={(kind === "mail" ? "mailto:" : "tel:") + address}
           onClick={(e) => {
             e.preventDefault();
-            void openContactLink(kind, address);
+            void openContactLink(kind, address, (t) => showToast({ text: t }));
           }}
         >
           {value}
@@ -68,32 +77,36 @@ function Contact({ label, kind, value }: { label: string; kind: "mail" | "phone"
   );
 }
 
-/** The profile of one person as a dialog; it follows the person's record as it changes. */
-export function ProfileView({ person, onClose }: { person: Member; onClose: () => void }) {
-  const m = useStore(workspace, (s) => s.members[person.user.id]) ?? person;
+function Profile({ m }: { m: Member }) {
   const connected = useStore(workspace, (s) => s.conn === "connected" && s.onlineDevices !== null);
-  const devices = useStore(workspace, (s) => s.onlineDevices?.[person.user.id]);
+  const devices = useStore(workspace, (s) => s.onlineDevices?.[m.user.id]);
   const units = useStore(workspace, (s) => s.orgUnits);
   const groups = useStore(workspace, (s) => s.groups);
   const now = useNow();
-  useEscapeClose(onClose);
+  useEscapeClose(closeProfile);
   const p = m.profile;
   const status = p.status?.text || p.status?.emoji ? p.status : null;
-  const kinds = connected && m.online ? deviceKinds(devices) : [];
-  const path = unitPath(units, p.org_unit_id) || text(p.department);
-  const leads = units.filter((u) => u.leader_id === m.user.id).map((u) => u.name);
-  const inGroups = Object.values(groups)
-    .filter((g) => g.member_ids.includes(m.user.id))
-    .map((g) => g.name);
-  const time = localTime(p.timezone, now);
+  const kinds = connected && m.online && !m.is_disabled ? deviceKinds(devices) : [];
   const work: [string, string | null][] = [
-    [T.unit, path],
-    [T.leads, leads.join(", ") || null],
+    [T.unit, unitPath(units, p.org_unit_id) || text(p.department)],
+    [
+      T.leads,
+      units
+        .filter((u) => u.leader_id === m.user.id)
+        .map((u) => u.name)
+        .join(", ") || null,
+    ],
     [T.responsibilities, text(p.responsibilities)],
     [T.location, text(p.work_location)],
     [T.hours, text(p.work_hours)],
-    [T.localTime, time],
-    [T.groups, inGroups.join(", ") || null],
+    [T.localTime, localTime(p.timezone, now)],
+    [
+      T.groups,
+      Object.values(groups)
+        .filter((g) => g.member_ids.includes(m.user.id))
+        .map((g) => g.name)
+        .join(", ") || null,
+    ],
   ];
   const contacts = (
     [
@@ -102,11 +115,17 @@ export function ProfileView({ person, onClose }: { person: Member; onClose: () =
       [T.mobile, "phone", text(p.mobile)],
     ] as const
   ).filter(([, , v]) => v !== null);
-  // drawn over the whole page, whichever row of a list opened it
+  // drawn over the whole page, whichever row or menu opened it
   return createPortal(
-    <div className="qm-modal qm-profile" role="dialog" aria-label={T.title(m.user.display_name)}>
+    <aside
+      className="qm-panel qm-profile"
+      role="dialog"
+      aria-label={T.title(m.user.display_name)}
+      data-panel="profile"
+      data-user-id={m.user.id}
+    >
       <header>
-        {m.user.avatar_url && <img className="qm-profile-avatar" src={m.user.avatar_url} alt="" />}
+        {m.user.avatar_url && <img src={m.user.avatar_url} alt="" width={64} height={64} />}
         <h2>{m.user.display_name}</h2>
         <p className="qm-hint">{[text(p.job_grade), text(p.title)].filter(Boolean).join(" · ")}</p>
         <p>
@@ -150,11 +169,18 @@ export function ProfileView({ person, onClose }: { person: Member; onClose: () =
         </section>
       )}
       <footer>
-        <button type="button" onClick={onClose}>
+        <button type="button" onClick={closeProfile}>
           {T.close}
         </button>
       </footer>
-    </div>,
+    </aside>,
     document.body,
   );
+}
+
+/** Shows the profile opened last; closes itself when that person leaves the workspace. */
+export function ProfileHost() {
+  const id = useStore(shown, (s) => s.userId);
+  const m = useStore(workspace, (s) => (id ? s.members[id] : undefined));
+  return m ? <Profile m={m} /> : null;
 }

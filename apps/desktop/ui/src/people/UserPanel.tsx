@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from "react";
+import { FormDialog } from "./FormDialog";
 import { PhotoEditor, type PhotoHandle } from "./PhotoEditor";
 import { useStore } from "../store/store";
 import { myPermissions, presenceOf, workspace } from "../store/workspace";
@@ -10,7 +11,7 @@ import { AUTO_KEY, checkUpdate, loadBuild, updates } from "../store/updates";
 import { openMediaSettings } from "../voice/MediaSettings";
 import { openAdmin } from "../admin/AdminDialog";
 import { adminTabs } from "../admin/gates";
-import { ProfileHost, openProfile } from "./ProfilePanel";
+import { ProfileHost, openProfile } from "./ProfileView";
 import {
   DEFAULT_SCHEDULE,
   PAUSE_PRESETS,
@@ -46,24 +47,14 @@ function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   const [emoji, setEmoji] = useState(me.profile.status?.emoji ?? DEFAULT_EMOJI);
   const [text, setText] = useState(me.profile.status?.text ?? "");
   const [expiry, setExpiry] = useState<Expiry>("never");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const run = (a: Parameters<typeof saveStatus>[0]) => {
-    if (a.kind === "close") {
-      onClose();
-      return;
-    }
-    setBusy(true);
-    saveStatus(a)
-      .then(onClose)
-      .catch((e: unknown) => {
-        setError(errorText(e));
-        setBusy(false);
-      });
-  };
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.statusTitle}>
-      <h2>{T.statusTitle}</h2>
+    <FormDialog
+      title={T.statusTitle}
+      running={T.saving}
+      run={() => saveStatus(statusAction(emoji, text, expiry, had, new Date()))}
+      more={had ? [{ label: T.clearStatus, run: () => saveStatus({ kind: "clear" }) }] : []}
+      onClose={onClose}
+    >
       <div className="qm-toolbar">
         <input
           aria-label={T.emoji}
@@ -105,26 +96,7 @@ function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
           ))}
         </select>
       </label>
-      {error && <p role="alert">{error}</p>}
-      <footer>
-        {had && (
-          <button type="button" disabled={busy} onClick={() => run({ kind: "clear" })}>
-            {T.clearStatus}
-          </button>
-        )}
-        <button type="button" disabled={busy} onClick={onClose}>
-          {T.cancel}
-        </button>
-        <button
-          type="button"
-          className="primary"
-          disabled={busy}
-          onClick={() => run(statusAction(emoji, text, expiry, had, new Date()))}
-        >
-          {busy ? T.saving : T.save}
-        </button>
-      </footer>
-    </div>
+    </FormDialog>
   );
 }
 
@@ -176,8 +148,6 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   });
   const [editingPhoto, setEditingPhoto] = useState(false);
   const [form, setForm] = useState(before);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const photo = useRef<PhotoHandle | null>(null);
   const placed = !!p.org_unit_id && units.some((u) => u.id === p.org_unit_id);
   const input = (k: keyof ProfileForm, label: string, max: number, hint?: string) => (
@@ -194,9 +164,23 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
       />
     </label>
   );
+  const save = () => {
+    const avatar = photo.current?.dataUrl() ?? null;
+    // a deleted photo leaves no address
+    const url = photo.current?.removed() ? "" : form.avatar_url.trim();
+    const next = { ...form, display_name: form.display_name.trim(), avatar_url: url };
+    // a photo being edited replaces the address
+    const changes = changedFields(before, avatar ? { ...next, avatar_url: before.avatar_url } : next);
+    return saveProfile(avatar ? { ...changes, avatar } : changes);
+  };
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.profileTitle}>
-      <h2>{T.profileTitle}</h2>
+    <FormDialog
+      title={T.profileTitle}
+      running={T.saving}
+      ready={!!form.display_name.trim()}
+      run={save}
+      onClose={onClose}
+    >
       <PhotoEditor handle={photo} current={before.avatar_url || null} onEditing={setEditingPhoto} />
       {input("display_name", T.displayName, 64)}
       {FIELDS.slice(0, 1).map(([k, l, m, h]) => input(k, l, m, h))}
@@ -224,102 +208,25 @@ function ProfileDialog({ me, onClose }: { me: Member; onClose: () => void }) {
         </select>
       </label>
       {!editingPhoto && input("avatar_url", T.avatarUrl, 2048)}
-      {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={onClose}>
-          {T.cancel}
-        </button>
-        <button
-          type="button"
-          className="primary"
-          disabled={busy || !form.display_name.trim()}
-          onClick={() => {
-            setBusy(true);
-            const avatar = photo.current?.dataUrl() ?? null;
-            // a deleted photo leaves no address
-            const url = photo.current?.removed() ? "" : form.avatar_url.trim();
-            const next = { ...form, display_name: form.display_name.trim(), avatar_url: url };
-            // a photo being edited replaces the address
-            const changes = changedFields(before, avatar ? { ...next, avatar_url: before.avatar_url } : next);
-            saveProfile(avatar ? { ...changes, avatar } : changes)
-              .then(onClose)
-              .catch((e: unknown) => {
-                setError(errorText(e));
-                setBusy(false);
-              });
-          }}
-        >
-          {busy ? T.saving : T.save}
-        </button>
-      </footer>
-    </div>
-  );
-}
-
-/** A small dialog whose saving sends presence fields; `fields` refuses bad input with an error. */
-function PresenceDialog({
-  title,
-  fields,
-  ready = true,
-  onClose,
-  children,
-}: {
-  title: string;
-  fields: () => Record<string, unknown> | Error;
-  ready?: boolean;
-  onClose: () => void;
-  children: React.ReactNode;
-}) {
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  return (
-    <div className="qm-modal" role="dialog" aria-label={title}>
-      <h2>{title}</h2>
-      {children}
-      {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={onClose}>
-          {T.cancel}
-        </button>
-        <button
-          type="button"
-          className="primary"
-          disabled={busy || !ready}
-          onClick={() => {
-            const f = fields();
-            if (f instanceof Error) {
-              setError(f.message);
-              return;
-            }
-            setBusy(true);
-            savePresence(f)
-              .then(onClose)
-              .catch((e: unknown) => {
-                setError(errorText(e));
-                setBusy(false);
-              });
-          }}
-        >
-          {T.save}
-        </button>
-      </footer>
-    </div>
+    </FormDialog>
   );
 }
 
 function PauseDialog({ onClose }: { onClose: () => void }) {
   const [value, setValue] = useState("");
-  const fields = () => {
+  const run = () => {
     const t = new Date(value).getTime();
-    return Number.isNaN(t) || t <= Date.now() ? new Error(U.pastTime) : { dnd_until: new Date(t).toISOString() };
+    return Number.isNaN(t) || t <= Date.now()
+      ? new Error(U.pastTime)
+      : savePresence({ dnd_until: new Date(t).toISOString() });
   };
   return (
-    <PresenceDialog title={U.customTitle} fields={fields} ready={!!value} onClose={onClose}>
+    <FormDialog title={U.customTitle} run={run} ready={!!value} onClose={onClose}>
       <label>
         {U.until}
         <input type="datetime-local" value={value} onChange={(e) => setValue(e.currentTarget.value)} />
       </label>
-    </PresenceDialog>
+    </FormDialog>
   );
 }
 
@@ -328,12 +235,12 @@ function ScheduleDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   const [on, setOn] = useState(current !== null);
   const [start, setStart] = useState((current ?? DEFAULT_SCHEDULE).start);
   const [end, setEnd] = useState((current ?? DEFAULT_SCHEDULE).end);
-  const fields = () => {
+  const run = () => {
     const body = scheduleBody(on, start, end);
-    return body instanceof Error ? body : { dnd_schedule: body };
+    return body instanceof Error ? body : savePresence({ dnd_schedule: body });
   };
   return (
-    <PresenceDialog title={U.scheduleTitle} fields={fields} onClose={onClose}>
+    <FormDialog title={U.scheduleTitle} run={run} onClose={onClose}>
       <label>
         <input type="checkbox" checked={on} onChange={(e) => setOn(e.currentTarget.checked)} />
         {U.scheduleOn}
@@ -346,7 +253,7 @@ function ScheduleDialog({ me, onClose }: { me: Member; onClose: () => void }) {
         {U.end}
         <input type="time" disabled={!on} value={end} onChange={(e) => setEnd(e.currentTarget.value)} />
       </label>
-    </PresenceDialog>
+    </FormDialog>
   );
 }
 

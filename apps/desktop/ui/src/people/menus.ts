@@ -140,7 +140,5 @@ export const MENU_TEXTS = {
   moveNote: "소속에 따라 참여하는 부서 채널과 열람 권한이 달라질 수 있습니다.",
   moved: (name: string) => `${name}님의 소속을 변경했습니다.`,
   cannotMove: "소속을 변경할 수 없습니다.",
-  save: "저장",
   saving: "저장 중…",
-  cancel: "취소",
 } as const;

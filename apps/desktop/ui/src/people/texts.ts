@@ -207,16 +207,19 @@ export const USER_MENU = {
 } as const;
 
 export const PROFILE = {
+  title: (name: string) => `${name} 프로필`,
   online: "온라인",
   away: "자리 비움",
   offline: "오프라인",
-  dndUntil: (t: string) => `${t}까지 알림 중지`,
   disabled: "비활성 계정",
-  connecting: "연결 확인 중",
-  preferred: " 우선",
-  copy: "복사",
+  checking: "연결 확인 중",
+  dndUntil: (time: string) => `알림 중지 · ${time}까지`,
+  statusUntil: (time: string) => `${time}까지`,
+  mobileFirst: " 우선",
+  copyUsername: "아이디 복사",
   workInfo: "업무 정보",
-  leader: "조직장",
+  unit: "소속",
+  leads: "조직장",
   responsibilities: "담당 업무",
   location: "근무지",
   hours: "근무 시간",
@@ -226,5 +229,6 @@ export const PROFILE = {
   email: "이메일",
   phone: "전화번호",
   mobile: "휴대전화 번호",
+  copy: (label: string) => `${label} 복사`,
   close: "닫기",
 } as const;

@@ -1,8 +1,8 @@
-// What the user menu and the profile panel compute: pause ends, the panel's presence line,
-// the do-not-disturb schedule, device kinds and the contact links.
-import type { ClientDevice, Member } from "../model/types";
+// What the user menu computes: pause ends, the panel's presence line and the do-not-disturb
+// schedule.
+import type { Member } from "../model/types";
 import { presenceOf } from "../store/workspace";
-import { PROFILE, USER_MENU as T } from "./texts";
+import { USER_MENU as T } from "./texts";
 
 export type PausePreset = "30m" | "1h" | "2h" | "tomorrow" | "nextWeek";
 
@@ -65,46 +65,4 @@ export function scheduleBody(on: boolean, start: string, end: string): DndSchedu
   if (!on) return null;
   if (!HHMM.test(start) || !HHMM.test(end) || start === end) return new Error("시작과 종료 시각을 다르게 입력하세요.");
   return { start, end };
-}
-
-/** The connected device kinds as the profile names them; mobile first, marked, among several. */
-export function deviceLine(devices: readonly ClientDevice[] | undefined): string {
-  const names: Partial<Record<ClientDevice, string>> = { desktop: "PC 앱", web: "웹", mobile: "모바일" };
-  const kinds = [...new Set(devices ?? [])].filter((d) => names[d]);
-  if (kinds.length > 1 && kinds.includes("mobile"))
-    return ["모바일" + PROFILE.preferred, ...kinds.filter((d) => d !== "mobile").map((d) => names[d])].join(" · ");
-  return kinds.map((d) => names[d]).join(" · ");
-}
-
-/** A "tel:" address from a phone number: digits, a leading "+", and nothing else. */
-export function telHref(phone: unknown): string | null {
-  if (typeof phone !== "string") return null;
-  const t = phone.trim();
-  const digits = t.replace(/[^\d]/g, "");
-  if (!digits || /[^\d+\-(). ]/.test(t)) return null;
-  return "tel:" + (t.startsWith("+") ? "+" : "") + digits;
-}
-
-const MAIL = /^[^\s@<>()[\]\\,;:"]+@[^\s@<>()[\]\\,;:"]+\.[^\s@<>()[\]\\,;:"]+$/;
-
-/** A "mailto:" address from one plain mail address; anything else (headers, lists) gives none. */
-export function mailHref(mail: unknown): string | null {
-  if (typeof mail !== "string") return null;
-  const t = mail.trim();
-  return MAIL.test(t) && !/[?&#%]/.test(t) ? "mailto:" + t : null;
-}
-
-/** The time of day in a zone as "HH:MM", or null for a zone the page does not know. */
-export function localTime(zone: unknown, now: Date): string | null {
-  if (typeof zone !== "string" || !zone) return null;
-  try {
-    return new Intl.DateTimeFormat("ko-KR", {
-      timeZone: zone,
-      hour: "2-digit",
-      minute: "2-digit",
-      hour12: false,
-    }).format(now);
-  } catch {
-    return null;
-  }
 }

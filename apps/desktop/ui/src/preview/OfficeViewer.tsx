@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { frameSandbox } from "../conversation/preview";
 import type { Viewer, ZoomState } from "./documentViewer";
-import { FRAME_PAGE, guardFrame } from "./frame";
+import { FRAME_PAGE, guardFrame, keyStep, wheelStep, type ScrollStep } from "./frame";
 import type { Loader } from "./PdfViewer";
 import { Failure, Tools } from "./Stage";
 import { T } from "./texts";
@@ -65,6 +65,14 @@ export function OfficeViewer({
   }, [ready, attempt, filename, load]);
 
   const zooms = shown === "loaded" && zoom && (zoom.canZoomIn || zoom.canZoomOut);
+  const page = () => frame.current?.contentDocument?.querySelector("main") ?? null;
+  const scroll = (by: (view: { width: number; height: number }) => ScrollStep | null) => {
+    const main = page();
+    const step = main && by({ width: main.clientWidth, height: main.clientHeight });
+    if (!main || !step) return false;
+    main.scrollBy(step.left, step.top);
+    return true;
+  };
   return (
     <div className="vq-office">
       <Tools actions={actions}>
@@ -96,15 +104,35 @@ export function OfficeViewer({
           </span>
         )}
       </Tools>
-      <div className="vq-office-stage" data-loaded={shown === "loaded" || undefined}>
+      {/* The frame takes no input of its own. A frame sandboxed without scripts runs none of
+          the listeners that guardFrame puts on its document (the shell's webview holds to that
+          even for the page's own listeners), so after a click into the document the keys, and
+          Escape with them, would stay there, and a right click would open the webview's menu.
+          A shield over the frame therefore takes the pointer in the page: the stage keeps the
+          keyboard focus, so Escape reaches the preview's handler; the page's context-menu
+          block covers the document; wheel turns and the scrolling keys move the framed page;
+          and no click reaches a link in it. (Letting the pointer pass through the frame is not
+          enough: the webview still hands the right click to the frame underneath.) */}
+      <div
+        className="vq-office-stage"
+        data-loaded={shown === "loaded" || undefined}
+        tabIndex={-1}
+        onContextMenu={(e) => e.preventDefault()}
+        onWheel={(e) => scroll((view) => wheelStep(e, view))}
+        onKeyDown={(e) => {
+          if (e.target === e.currentTarget && scroll((view) => keyStep(e.key, e.shiftKey, view))) e.preventDefault();
+        }}
+      >
         <iframe
           key={attempt}
           ref={frame}
           title={T.frameTitle}
           sandbox={frameSandbox(filename)}
           srcDoc={FRAME_PAGE}
+          tabIndex={-1}
           onLoad={() => setReady(attempt)}
         />
+        <div className="vq-office-shield" />
         {shown === "loading" && <p className="vq-hint vq-office-status">{T.docLoading}</p>}
         {typeof shown === "object" && (
           <div className="vq-office-status">

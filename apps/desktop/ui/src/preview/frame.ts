@@ -1,5 +1,5 @@
-// The sandboxed page that office documents are shown in, and the guard that keeps a
-// document's links, menus and keys from acting on the application.
+// The sandboxed page that office documents are shown in, and what keeps a document's links,
+// menus and keys from acting on the application.
 
 export const FRAME_POLICY =
   "default-src 'none'; base-uri 'none'; form-action 'none'; script-src 'none'; style-src 'unsafe-inline'; " +
@@ -44,4 +44,46 @@ export function guardFrame(doc: Document, onEscape: () => void): () => void {
   return () => {
     for (const [t, f] of on) doc.removeEventListener(t, f, true);
   };
+}
+
+/** A distance to scroll the framed page by. */
+export interface ScrollStep {
+  left: number;
+  top: number;
+}
+
+const LINE = 40;
+const WHEEL_LINE = 16;
+/** A page step leaves a little of the previous view in sight. */
+const PAGE_KEEP = 0.9;
+/** Larger than any document; the scroll stops at the end. */
+const TO_END = 1e9;
+
+/**
+ * How far a wheel turn scrolls the framed page: the wheel's delta in pixels, lines or pages,
+ * turned into pixels of a view `view` pixels high and wide.
+ */
+export function wheelStep(
+  e: { deltaX: number; deltaY: number; deltaMode: number },
+  view: { width: number; height: number },
+): ScrollStep {
+  const unit = e.deltaMode === 1 ? [WHEEL_LINE, WHEEL_LINE] : e.deltaMode === 2 ? [view.width, view.height] : [1, 1];
+  return { left: e.deltaX * unit[0]!, top: e.deltaY * unit[1]! };
+}
+
+/** How far a key scrolls the framed page, as in a browser's own page view; null for other keys. */
+export function keyStep(key: string, shift: boolean, view: { width: number; height: number }): ScrollStep | null {
+  const page = Math.round(view.height * PAGE_KEEP);
+  const steps: Record<string, ScrollStep> = {
+    ArrowDown: { left: 0, top: LINE },
+    ArrowUp: { left: 0, top: -LINE },
+    ArrowRight: { left: LINE, top: 0 },
+    ArrowLeft: { left: -LINE, top: 0 },
+    PageDown: { left: 0, top: page },
+    PageUp: { left: 0, top: -page },
+    " ": { left: 0, top: shift ? -page : page },
+    Home: { left: 0, top: -TO_END },
+    End: { left: 0, top: TO_END },
+  };
+  return steps[key] ?? null;
 }

@@ -3,3 +3,4 @@
 export { PdfViewer, type Loader } from "./PdfViewer";
 export { OfficeViewer } from "./OfficeViewer";
 export { DocumentModal, DocumentViewer, PreviewButton, attachmentLoader, useEscapeClose } from "./DocumentPreview";
+export { Failure } from "./Stage";

@@ -10,6 +10,8 @@ import { UpdatePrompt } from "./UpdatePrompt";
 import { ConnectionBanner } from "./ConnectionBanner";
 import { NotificationBanner } from "./NotificationBanner";
 import { Workspace } from "./Workspace";
+import { ConsentGate } from "./ConsentGate";
+import { wireConsent } from "./consent";
 
 export function Startup() {
   return (
@@ -30,6 +32,7 @@ export function App() {
 
   useEffect(() => {
     wireSession();
+    wireConsent();
   }, []);
   useEffect(() => {
     if (phase === "boot") void boot();
@@ -45,7 +48,9 @@ export function App() {
         <>
           <ConnectionBanner />
           <NotificationBanner />
-          <Workspace />
+          <ConsentGate placeholder={<Startup />}>
+            <Workspace />
+          </ConsentGate>
         </>
       )}
       <VisibilityDialog />

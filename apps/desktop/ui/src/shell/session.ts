@@ -25,6 +25,7 @@ import { wireDrops } from "../conversation/drop";
 import { onCloudEvent } from "../conversation/sharedFiles";
 import { onEnterApp, startupStep, updates } from "../store/updates";
 import { wireVoice } from "../voice/wire";
+import { leave } from "../voice/store";
 
 let wired = false;
 
@@ -130,7 +131,9 @@ export async function boot(): Promise<void> {
   }
 }
 
+/** Signing out from the user menu or the consent dialog: out of any voice room first, then the session. */
 export async function signOut(): Promise<void> {
+  await leave().catch(() => {});
   try {
     await commands.logout();
     toLogin(null);

@@ -1,10 +1,11 @@
 import { useEffect, useRef, useState, type SubmitEvent } from "react";
 import { commands, type BuildInfo } from "../contract/commands";
-import { serviceLinks, openServiceLink } from "../contract/shell";
+import { serviceLinks } from "../contract/shell";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { updates } from "../store/updates";
 import { enterApp } from "../shell/session";
+import { ServiceLinks } from "../shell/ServiceLinks";
 import {
   AUTO_LOGIN_TAIL,
   AUTO_LOGIN_WARNING_OFF,
@@ -217,22 +218,7 @@ export function SignIn() {
           </button>
           <footer className="vq-signin-footer">
             <p>계정은 관리자가 발급합니다.{build ? ` · 버전 ${build.version}` : ""}</p>
-            {server && (
-              <nav>
-                {serviceLinks(server).map((l) => (
-                  <a
-                    key={l.label}
-                    href={l.url}
-                    onClick={(e) => {
-                      e.preventDefault();
-                      void openServiceLink(l.url);
-                    }}
-                  >
-                    {l.label}
-                  </a>
-                ))}
-              </nav>
-            )}
+            {server && <ServiceLinks links={serviceLinks(server)} />}
           </footer>
         </div>
       </section>

@@ -8,10 +8,10 @@ import {
   defaultSize,
   followedSpeaker,
   FOLLOW_MS,
-  orderedTiles,
   pageAfterResize,
   pageOf,
   paginate,
+  roomOrder,
   shownShare,
   showViewBar,
   sizeChoices,
@@ -140,8 +140,11 @@ export function CallGrid({ ch, room }: { ch: Channel; room: MediaRoom }) {
   const v = useStore(voice, (x) => x);
   const meId = s.me?.user.id ?? "";
   const peers = room.peers();
-  const arrival = [meId, ...peers.map((p) => p.identity).filter((id) => id !== meId)];
-  const tiles = orderedTiles(arrival, v.order[ch.id]);
+  const tiles = roomOrder(
+    meId,
+    peers.map((p) => p.identity),
+    v.order[ch.id],
+  );
   const sharers = peers.filter((p) => p.screenOn).map((p) => p.identity);
   const shareCount = sharers.length + (v.media.screen ? 1 : 0);
   const hasShare = shareCount > 0;

@@ -2,6 +2,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
 import { select, workspace, type WorkspaceState } from "../store/workspace";
+import { C } from "../calls/calls";
 import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
 import { NotesControls } from "../assistant/notes/NotesControls";
 import { ScreenBoundary } from "./Boundary";
@@ -9,6 +10,8 @@ import { openMediaSettings } from "./MediaSettings";
 import { AdmissionDialog, ModerationQueue } from "./Admission";
 import { moderates } from "./admission";
 import { CallGrid } from "./CallGrid";
+import { roomOrder } from "./grid";
+import { ParticipantPanel } from "./Participants";
 import type { MediaRoom } from "./media";
 import { nameOf, otherOf, roomPeople } from "./people";
 import {
@@ -38,7 +41,7 @@ function readChatShown(): boolean {
 }
 
 function roomTitle(s: WorkspaceState, ch: Channel): string {
-  return ch.kind === "dm" ? nameOf(s, otherOf(s, ch), "상대방") : ch.name;
+  return ch.kind === "dm" ? nameOf(s, otherOf(s, ch), C.someone) : ch.name;
 }
 
 /** The controls of the joined room, shared by the room view and the sidebar's status bar. */
@@ -190,8 +193,9 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
   const v = useStore(voice, (x) => x);
   const [playable, setPlayable] = useState(room.canPlayAudio());
   useEffect(() => setPlayable(room.canPlayAudio()), [room, v.version]);
+  const [panel, setPanel] = useState(false);
   const others = room.peers().map((p) => p.identity);
-  const count = others.filter((id) => id !== s.me?.user.id).length + 1;
+  const people = roomOrder(s.me?.user.id ?? "", others, v.order[ch.id]);
   const other = ch.kind === "dm" ? otherOf(s, ch) : null;
   const state = ch.kind === "dm" ? (other && others.includes(other) ? V.inCall : V.connecting) : null;
   return (
@@ -199,11 +203,11 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
       <header className="qv-room-head">
         <h2>{roomTitle(s, ch)}</h2>
         {(state ?? v.reconnecting) && <span className="qv-state">{v.reconnecting ? V.connecting : state}</span>}
-        <span className="qv-count">
+        <button type="button" className="qv-count" aria-expanded={panel} onClick={() => setPanel(!panel)}>
           {V.participants}
-          {count}
+          {people.length}
           {V.people}
-        </span>
+        </button>
         {ch.kind !== "dm" && (
           <button type="button" aria-pressed={chat} onClick={toggleChat}>
             {V.chat}
@@ -217,9 +221,9 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
           {V.enableSound}
         </button>
       )}
+      {panel && <ParticipantPanel channelId={ch.id} people={people} />}
       <CallGrid ch={ch} room={room} />
       <CallNotes channelId={ch.id} room={room} />
-      <p className="qv-hint">{V.localOnly}</p>
       <RoomControls />
     </section>
   );

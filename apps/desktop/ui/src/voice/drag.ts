@@ -1,7 +1,8 @@
-// Dragging participants: within one channel's list a drop reorders it; what a drag carries is
-// read back by the lists of other voice channels, which move the person.
-import type { DragEvent } from "react";
+// Dragging participants: within one channel's list a drop reorders it; a person dropped onto
+// another voice channel's sidebar entry (its row or its list) is moved there.
+import { useEffect, type DragEvent, type RefObject } from "react";
 import type { Uuid } from "../model/types";
+import { dropInto } from "./move";
 import { reordered, setOrder } from "./store";
 import { V } from "./texts";
 
@@ -21,7 +22,7 @@ export function reorderDrag(channelId: Uuid, shown: readonly Uuid[], id: Uuid) {
       if (e.dataTransfer.types.includes(DRAG_TYPE)) e.preventDefault();
     },
     onDrop: (e: DragEvent) => {
-      const d = readDrag(e);
+      const d = readDrag(e.dataTransfer);
       if (!d || d.channelId !== channelId) return;
       e.preventDefault();
       setOrder(channelId, reordered(shown, d.userId, id));
@@ -29,13 +30,55 @@ export function reorderDrag(channelId: Uuid, shown: readonly Uuid[], id: Uuid) {
   };
 }
 
-export function readDrag(e: DragEvent): { channelId: Uuid; userId: Uuid } | null {
+export function readDrag(data: DataTransfer | null): { channelId: Uuid; userId: Uuid } | null {
   try {
-    const d = JSON.parse(e.dataTransfer.getData(DRAG_TYPE)) as { channelId?: unknown; userId?: unknown };
+    const d = JSON.parse(data?.getData(DRAG_TYPE) ?? "") as { channelId?: unknown; userId?: unknown };
     return typeof d.channelId === "string" && typeof d.userId === "string"
       ? { channelId: d.channelId, userId: d.userId }
       : null;
   } catch {
     return null;
   }
+}
+
+/** Marks the sidebar entry a person is being dragged over. */
+const HOVER_CLASS = "qv-drop";
+
+/**
+ * Makes the sidebar entry that holds `inside` (the voice channel's row and, below it, its
+ * participants) take people dragged from another voice channel, so an empty channel is a
+ * target too. Listening on the entry itself leaves the rows' own drag handlers untouched:
+ * drops from this channel are left to them.
+ */
+export function useChannelDrop(inside: RefObject<HTMLElement | null>, channelId: Uuid): void {
+  useEffect(() => {
+    // only ever the list's own entry, never a section or the sidebar around it
+    const entry = inside.current?.parentElement;
+    if (entry?.tagName !== "LI") return;
+    const carries = (e: globalThis.DragEvent) => !!e.dataTransfer?.types.includes(DRAG_TYPE);
+    const over = (e: globalThis.DragEvent) => {
+      if (!carries(e)) return;
+      e.preventDefault();
+      entry.classList.add(HOVER_CLASS);
+    };
+    const out = (e: globalThis.DragEvent) => {
+      if (!entry.contains(e.relatedTarget as Node | null)) entry.classList.remove(HOVER_CLASS);
+    };
+    const drop = (e: globalThis.DragEvent) => {
+      entry.classList.remove(HOVER_CLASS);
+      const d = readDrag(e.dataTransfer);
+      if (!d || d.channelId === channelId) return;
+      e.preventDefault();
+      void dropInto(d.channelId, d.userId, channelId);
+    };
+    entry.addEventListener("dragover", over);
+    entry.addEventListener("dragleave", out);
+    entry.addEventListener("drop", drop);
+    return () => {
+      entry.removeEventListener("dragover", over);
+      entry.removeEventListener("dragleave", out);
+      entry.removeEventListener("drop", drop);
+      entry.classList.remove(HOVER_CLASS);
+    };
+  }, [inside, channelId]);
 }

@@ -17,6 +17,10 @@ export function orderedTiles(arrival: readonly string[], order: readonly string[
   return [...first, ...arrival.filter((id) => !placed.has(id))];
 }
 
+/** Everyone in a live room in the user's stored order for it; the rest after, the user first. */
+export const roomOrder = (me: string, peers: readonly string[], order: readonly string[] | undefined) =>
+  orderedTiles([me, ...peers.filter((id) => id !== me)], order);
+
 /** The bar shows unless this is a one-to-one call with both present, or when several screens are shared. */
 export function showViewBar(v: { oneToOne: boolean; people: number; shares: number }): boolean {
   return !(v.oneToOne && v.people > 1) || v.shares > 1;

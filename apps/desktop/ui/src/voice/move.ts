@@ -4,6 +4,7 @@ import { api, path } from "../contract/api";
 import { errorCode, errorText, isCommandError } from "../contract/errors";
 import type { Uuid } from "../model/types";
 import { workspace } from "../store/workspace";
+import { moderationRights } from "./moderation";
 import { join, setNotice } from "./store";
 import { V } from "./texts";
 
@@ -30,4 +31,14 @@ export async function moveToChannel(from: Uuid, userId: Uuid, to: Uuid): Promise
     const why = moveRefusal(e);
     setNotice(why ? name + why : V.moveFailed + errorText(e));
   }
+}
+
+/**
+ * A person dropped onto another voice channel: oneself always goes, anyone else only for a
+ * user who may moderate them in the channel they are in; other drops change nothing.
+ */
+export function dropInto(from: Uuid, userId: Uuid, to: Uuid): Promise<void> {
+  const s = workspace.get();
+  const allowed = userId === s.me?.user.id || moderationRights(s, s.channels[from], userId).voice;
+  return allowed ? moveToChannel(from, userId, to) : Promise.resolve();
 }

@@ -42,6 +42,8 @@ export interface VoiceState {
   /** Bumped on every change of the room, so views redraw. */
   version: number;
   speaking: string[];
+  /** The others in the room whose microphone is off, as the room last reported them. */
+  micsOff: Uuid[];
   /** The microphone request: "sending", the pending request's path, or null. */
   micRequest: string | null;
   peers: Record<Uuid, PeerSetting>;
@@ -223,7 +225,7 @@ export async function join(channelId: Uuid, callId: Uuid | null = null): Promise
   lastPeerSound = reconnectedAt = null;
   voiceEnv.play("join");
   stopRoomEvents = room.on((e) => onRoomEvent(room, e));
-  voice.set((v) => ({ room, connecting: false, waiting: false, version: v.version + 1 }));
+  voice.set((v) => ({ room, connecting: false, waiting: false, micsOff: micsOff(room), version: v.version + 1 }));
   applyVolumes();
   await startMicrophone(room, ch);
 }
@@ -251,7 +253,16 @@ async function startMicrophone(room: MediaRoom, ch: Channel): Promise<void> {
 
 type RoomSlice = Pick<
   VoiceState,
-  "room" | "channelId" | "callId" | "connecting" | "waiting" | "reconnecting" | "speaking" | "media" | "micRequest"
+  | "room"
+  | "channelId"
+  | "callId"
+  | "connecting"
+  | "waiting"
+  | "reconnecting"
+  | "speaking"
+  | "micsOff"
+  | "media"
+  | "micRequest"
 >;
 
 function idle(): RoomSlice {
@@ -263,6 +274,7 @@ function idle(): RoomSlice {
     waiting: false,
     reconnecting: false,
     speaking: [],
+    micsOff: [],
     media: { mic: false, camera: false, screen: false },
     micRequest: null,
   };
@@ -282,13 +294,15 @@ export async function leave(notice: string | null = null, quiet = false): Promis
   if (room) await room.leave().catch(() => {});
 }
 
+const micsOff = (room: MediaRoom) => room.peers().flatMap((p) => (p.micOn ? [] : [p.identity]));
+
 function onRoomEvent(room: MediaRoom, e: MediaEvent): void {
   if (voice.get().room !== room) return;
   switch (e.kind) {
     case "peers":
       peerSounds(room);
       applyVolumes();
-      voice.set((v) => ({ version: v.version + 1 }));
+      voice.set((v) => ({ micsOff: micsOff(room), version: v.version + 1 }));
       break;
     case "speaking":
       voice.set({ speaking: e.identities });

@@ -2,6 +2,8 @@ import { useCallback, useEffect, useState } from "react";
 import { api } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
+import { readOne } from "../workspace/UnreadDialog";
+import { activityTargets, readActivity } from "./activity";
 import { errorText } from "./nav";
 import { ACTIVITY as T } from "./texts";
 
@@ -21,6 +23,16 @@ export function ActivityView() {
   const [more, setMore] = useState(false);
   const [filter, setFilter] = useState<Filter>("all");
   const [error, setError] = useState<string | null>(null);
+  const [reading, setReading] = useState(false);
+  const [readError, setReadError] = useState<string | null>(null);
+  const readAll = () => {
+    setReading(true);
+    setReadError(null);
+    void readActivity(activityTargets(workspace.get()), readOne).then((why) => {
+      setReading(false);
+      setReadError(why);
+    });
+  };
 
   const load = useCallback((before: string | null) => {
     api<{ items?: Item[]; has_more?: boolean } | null>("GET", "/users/@me/activity", { query: { before } })
@@ -50,7 +62,11 @@ export function ActivityView() {
       <header className="qm-view-head">
         <h1>{T.title}</h1>
         <p>{T.subtitle}</p>
+        <button type="button" disabled={reading} onClick={readAll}>
+          {T.readAll}
+        </button>
       </header>
+      {readError && <p role="alert">{readError}</p>}
       <div className="qm-toolbar" role="tablist">
         {T.filters.map(([k, label]) => (
           <button key={k} type="button" role="tab" aria-selected={filter === k} onClick={() => setFilter(k)}>

@@ -7,7 +7,48 @@ import { localDate } from "./calendarForm";
 import { owned, sharedWithMe, type Calendar } from "./calendars";
 import { modeDays } from "./recurrence";
 import { CalendarInfo, CalendarSettings } from "./CalendarSettings";
-import { CAL, PANEL as T } from "./calendarTexts";
+import { CAL, LEAVE, PANEL as T } from "./calendarTexts";
+import type { LeaveScope } from "./calendarLeave";
+
+/** The leave layer's switches; absent while approvals are off. */
+export interface LeaveLayer {
+  shown: boolean;
+  setShown: (on: boolean) => void;
+  scope: LeaveScope;
+  setScope: (scope: LeaveScope) => void;
+  /** the user belongs to no unit, so the department holds his own leave alone */
+  ownOnly: boolean;
+}
+
+function LeaveSection({ layer }: { layer: LeaveLayer }) {
+  return (
+    <section aria-label={LEAVE.title}>
+      <h3>{LEAVE.title}</h3>
+      <label title={LEAVE.hint}>
+        <input type="checkbox" checked={layer.shown} onChange={(e) => layer.setShown(e.currentTarget.checked)} />
+        {LEAVE.title}
+      </label>
+      <p className="qm-hint">{LEAVE.hint}</p>
+      <div role="radiogroup" aria-label={LEAVE.title}>
+        {(["department", "company"] as const).map((scope) => (
+          <label key={scope}>
+            <input
+              type="radio"
+              name="qm-leave-scope"
+              checked={layer.scope === scope}
+              onChange={() => {
+                layer.setScope(scope);
+                layer.setShown(true);
+              }}
+            />
+            {LEAVE[scope]}
+          </label>
+        ))}
+      </div>
+      {layer.ownOnly && layer.scope === "department" && <p className="qm-hint">{LEAVE.ownOnly}</p>}
+    </section>
+  );
+}
 
 export const INVITED_HIDDEN_KEY = "qm.cal.invitedHidden";
 export const SHOW_TASKS_KEY = "qm.cal.showTasks";
@@ -41,6 +82,7 @@ export function CalendarPanel({
   hasInvited,
   tasksShown,
   setTasksShown,
+  leave,
   onChanged,
   onToast,
 }: {
@@ -54,6 +96,7 @@ export function CalendarPanel({
   hasInvited: boolean;
   tasksShown: boolean;
   setTasksShown: (on: boolean) => void;
+  leave: LeaveLayer | null;
   onChanged: () => void;
   onToast: (text: string) => void;
 }) {
@@ -157,6 +200,7 @@ export function CalendarPanel({
           {T.create}
         </button>
       </section>
+      {leave && <LeaveSection layer={leave} />}
       {others.length > 0 && (
         <section aria-label={T.sharedWithMe}>
           <h3>{T.sharedWithMe}</h3>

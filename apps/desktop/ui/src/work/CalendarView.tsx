@@ -17,6 +17,7 @@ import { EventDetails } from "./CalendarEventDetails";
 import { useEventDrag } from "./calendarDrag";
 import { CalendarPanel, INVITED_HIDDEN_KEY, SHOW_TASKS_KEY, readFlag, writeFlag } from "./CalendarPanel";
 import { gtd, loadGtd } from "./tasks";
+import { COMPANY_LEAVE_KEY, SHOW_LEAVE_KEY, leaveLabel, leaveOn, useLeave } from "./calendarLeave";
 import { useStore } from "../store/store";
 import { featureSinks, select, workspace } from "../store/workspace";
 import {
@@ -158,17 +159,32 @@ export function CalendarView() {
     return events.some((e) => !ids.has(e.calendar_id));
   }, [events, calendars]);
   const shown = useMemo(() => expandAll(visible, first, after), [visible, first, after]);
+  const approvals = useStore(workspace, (s) => s.approvalsEnabled);
+  const hasUnit = useStore(workspace, (s) => !!(meId && s.members[meId]?.profile.org_unit_id));
+  const [leaveShown, setLeaveShownState] = useState(() => readFlag(SHOW_LEAVE_KEY, true));
+  const [companyLeave, setCompanyLeave] = useState(() => readFlag(COMPANY_LEAVE_KEY, false));
+  const leaveScope = companyLeave ? "company" : "department";
+  const leave = useLeave(approvals && leaveShown, leaveScope, { first, after }, { id: meId, hasUnit }, revision);
+  const leaveChips = (d: Date) =>
+    leaveOn(leave.leave, localDate(d)).map((l) => (
+      <div key={`leave:${l.user_id}:${l.start_date}`} className="qm-event qm-cal-leave" data-testid="calendar-leave">
+        {leaveLabel(l)}
+      </div>
+    ));
   const dueTasks = (d: Date) => {
     if (!tasksShown || !gtdState) return [];
     const key = localDate(d);
     return gtdState.tasks.filter((t) => t.status !== "done" && t.due_date === key);
   };
-  const dueOn = (d: Date) =>
-    dueTasks(d).map((t) => (
+  const dueOn = (d: Date) => [
+    ...leaveChips(d),
+    ...dueTasks(d).map((t) => (
       <div key={"task:" + t.id} className="qm-event qm-cal-task" data-testid="calendar-task">
         ☐ {t.title || T.untitled}
       </div>
-    ));
+    )),
+  ];
+  const extraCount = (d: Date) => leaveOn(leave.leave, localDate(d)).length + dueTasks(d).length;
   const move = (n: number) => setAnchor((a) => stepAnchor(mode, a, n));
   const today = () => setAnchor(new Date());
   useEffect(() => {
@@ -298,6 +314,23 @@ export function CalendarView() {
             setTasksShownState(on);
             writeFlag(SHOW_TASKS_KEY, on);
           }}
+          leave={
+            approvals
+              ? {
+                  shown: leaveShown,
+                  setShown: (on) => {
+                    setLeaveShownState(on);
+                    writeFlag(SHOW_LEAVE_KEY, on);
+                  },
+                  scope: leaveScope,
+                  setScope: (scope) => {
+                    setCompanyLeave(scope === "company");
+                    writeFlag(COMPANY_LEAVE_KEY, scope === "company");
+                  },
+                  ownOnly: !hasUnit,
+                }
+              : null
+          }
           onChanged={() => setRevision((r) => r + 1)}
           onToast={(text) => setToast({ text })}
         />
@@ -329,7 +362,7 @@ export function CalendarView() {
           )}
         </header>
         {calendars && !canWrite && <p className="qm-empty">{T.noCalendar}</p>}
-        {error && <p role="alert">{error}</p>}
+        {(error ?? leave.error) && <p role="alert">{error ?? leave.error}</p>}
         {mode === "month" && (
           <div className="qm-month" role="grid">
             {T.weekdays.map((w) => (
@@ -405,12 +438,12 @@ export function CalendarView() {
         )}
         {mode === "list" && (
           <div className="qm-callist">
-            {days.filter((d) => onDay(d).length + dueTasks(d).length > 0).length === 0 && (
+            {days.filter((d) => onDay(d).length + extraCount(d) > 0).length === 0 && (
               <p className="qm-empty">{T.listEmpty}</p>
             )}
             {days.map((d) => {
               const list = onDay(d);
-              if (list.length + dueTasks(d).length === 0) return null;
+              if (list.length + extraCount(d) === 0) return null;
               return (
                 <section key={d.getTime()} aria-label={localDate(d)}>
                   <h3>{T.day(d.getFullYear(), d.getMonth() + 1, d.getDate(), T.weekdays[d.getDay()]!)}</h3>

@@ -138,3 +138,13 @@ export const COLORS = [
   "#db2777",
   "#64748b",
 ] as const;
+
+export const LEAVE = {
+  title: "휴가자",
+  hint: "전자결재에서 최종 승인된 휴가 표시",
+  department: "우리 부서",
+  company: "전사",
+  ownOnly: "부서 미배정 시 내 휴가만 표시됩니다.",
+  someone: "알 수 없는 사용자",
+  half: { am: " · 오전 반차", pm: " · 오후 반차" },
+} as const;

@@ -140,6 +140,16 @@ export const SIMPLE = {
   activitySub: "멘션 · 주제 대화 · 반응",
 } as const;
 
+export const SAVED = {
+  inProgress: (n: number) => `진행 중 ${n}`,
+  done: "완료됨",
+  unavailable: "메시지를 볼 수 없습니다",
+  reminder: "리마인더",
+  overdue: "기한 지남 · ",
+  complete: "완료",
+  remove: "삭제",
+} as const;
+
 export const ACTIVITY = {
   title: "활동",
   subtitle: "멘션 · 주제 대화 · 반응",
@@ -155,6 +165,8 @@ export const ACTIVITY = {
   reaction: (name: string, emoji: string) => `${name}님이 ${emoji} 반응을 남겼습니다`,
   more: "더 보기",
   fresh: "새 활동",
+  readAll: "모두 읽음",
+  readFailed: "활동을 읽음으로 표시하지 못했습니다. ",
 } as const;
 
 export const CAL = {

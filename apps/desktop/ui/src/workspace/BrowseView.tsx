@@ -21,12 +21,29 @@ async function join(ch: Channel): Promise<void> {
   });
 }
 
+/** Joining from a button: which channel is being joined, and why the last try failed. */
+export function useJoin() {
+  const [busy, setBusy] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const run = (ch: Channel) => {
+    setBusy(ch.id);
+    setError(null);
+    join(ch).then(
+      () => setBusy(null),
+      (e: unknown) => {
+        setBusy(null);
+        setError(errorText(e));
+      },
+    );
+  };
+  return { busy, error, setError, run };
+}
+
 export function BrowseView() {
   const known = useStore(workspace, (s) => s.channels);
   const [listed, setListed] = useState<Channel[] | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, setError, run: onJoin } = useJoin();
   const [query, setQuery] = useState("");
-  const [busy, setBusy] = useState<string | null>(null);
   useEffect(() => {
     let live = true;
     forSession(api("GET", "/channels/browse")).then(
@@ -52,17 +69,6 @@ export function BrowseView() {
       ),
     [listed, known, query],
   );
-  const onJoin = (ch: Channel) => {
-    setBusy(ch.id);
-    setError(null);
-    join(ch).then(
-      () => setBusy(null),
-      (e: unknown) => {
-        setBusy(null);
-        setError(errorText(e));
-      },
-    );
-  };
   return (
     <section className="qm-view" aria-label={T.title}>
       <header className="qm-view-head">

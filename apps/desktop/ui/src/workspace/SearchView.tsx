@@ -2,7 +2,7 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../contract/api";
 import { errorText } from "../contract/errors";
 import type { Channel, Member } from "../model/types";
-import { createStore, useStore } from "../store/store";
+import { useStore } from "../store/store";
 import { env, forSession, hiddenStore, invokeAndApply, select, workspace } from "../store/workspace";
 import { channelTitle } from "./sidebar";
 import { dmWith, peopleMatching, queryWords, roomsMatching, type SwitcherInput } from "./switcher";
@@ -26,27 +26,10 @@ import { SEARCH as T } from "./texts";
 import { ErrorLine } from "../shell/Popups";
 import { PreviewButton } from "../preview";
 import { PersonRow } from "../people/PersonMenu";
+import { lastSearch, type Criteria } from "./searchCriteria";
 
-interface Criteria {
-  q: string;
-  tab: SearchTab;
-  period: number | null;
-  channelId: string;
-  authorId: string;
-}
-
-/** The last search, kept while the page lives. */
-const lastSearch = createStore<Criteria>({ q: "", tab: "all", period: null, channelId: "", authorId: "" });
-
-/** Makes the search view open with this query. */
-export function searchFor(q: string): void {
-  lastSearch.set({ q: q.trim() });
-}
-
-/** Makes the search view open on the messages of one author. */
-export function searchByAuthor(authorId: string): void {
-  lastSearch.set({ tab: "messages", authorId });
-}
+// the quick switcher hands its query over through here
+export { searchFor } from "./searchCriteria";
 
 function readRecent(): string[] {
   try {

@@ -4,7 +4,13 @@
 import { useState } from "react";
 import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
-import { hasAny } from "../model/permissions";
+import { CreateChannel, type CreateSpec } from "../channels/CreateChannel";
+import { CategorySettings, DeleteCategory, type CategoryTab } from "../channels/CategorySettings";
+import { CATEGORY_NAME_MAX, createCategory, moveCategory, withItem } from "../channels/categories";
+import { useRequest } from "../channels/request";
+import { managesChannels } from "../channels/create";
+import { groupMenu, type GroupItem, type GroupKind } from "../channels/menus";
+import { MENU } from "../channels/texts";
 import type { NamedItem, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { applyEvent, forSession, invokeAndApply, myPermissions, select, workspace } from "../store/workspace";
@@ -13,30 +19,20 @@ import { showToast } from "../shell/toast";
 import { MenuButton, type MenuItem } from "../work/Menu";
 import { PersonPicker } from "../people/PersonPicker";
 import { dmWith } from "./switcher";
-import { categoryMove, categoryOrder, type SidebarSection } from "./sidebar";
+import { categoryOrder, type SidebarSection } from "./sidebar";
 import { openView } from "./views";
 import { SIDE_MENU as T } from "./texts";
 
 export const SECTION_NAME_MAX = 50;
-export const CATEGORY_NAME_MAX = 40;
 
 /** Whether the user manages channels workspace-wide. */
-export const useManager = () =>
-  useStore(workspace, (s) => hasAny(myPermissions(s), ["MANAGE_CHANNELS", "ADMINISTRATOR"]));
-
-const withItem = (list: readonly NamedItem[], item: NamedItem) =>
-  list.some((x) => x.id === item.id) ? list.map((x) => (x.id === item.id ? item : x)) : [...list, item];
+export const useManager = () => useStore(workspace, (s) => managesChannels(myPermissions(s)));
 
 /** Creates a sidebar section of the user's own. */
-export async function createSection(name: string): Promise<void> {
+export async function createSection(name: string): Promise<NamedItem> {
   const section = await forSession(api<NamedItem>("POST", "/users/@me/sections", { body: { name } }));
   applyEvent({ t: "sections_update", d: withItem(workspace.get().sections, section) });
-}
-
-/** Creates a category that every member sees. */
-export async function createCategory(name: string): Promise<void> {
-  const cat = await forSession(api<NamedItem>("POST", "/categories", { body: { name } }));
-  applyEvent({ t: "categories_update", d: withItem(workspace.get().categories, cat) });
+  return section;
 }
 
 async function renameSection(id: Uuid, name: string): Promise<void> {
@@ -50,40 +46,9 @@ async function deleteSection(id: Uuid): Promise<void> {
   applyEvent({ t: "sections_update", d: workspace.get().sections.filter((x) => x.id !== id) });
 }
 
-async function moveCategory(id: Uuid, dir: -1 | 1): Promise<void> {
-  for (const change of categoryMove(workspace.get().categories, id, dir)) {
-    await forSession(api("PATCH", path`/categories/${change.id}`, { body: { position: change.position } }));
-    const list = workspace.get().categories;
-    applyEvent({
-      t: "categories_update",
-      d: list.map((x) => (x.id === change.id ? { ...x, position: change.position } : x)),
-    });
-  }
-}
-
-async function deleteCategory(id: Uuid): Promise<void> {
-  await forSession(api("DELETE", path`/categories/${id}`));
-  applyEvent({ t: "categories_update", d: workspace.get().categories.filter((x) => x.id !== id) });
-}
-
 /** Runs a request started from a menu; its failure shows in the toast line. */
 const fromMenu = (request: () => Promise<unknown>) => () =>
   void request().catch((e: unknown) => showToast({ text: errorText(e) }));
-
-/** Runs a request for a dialog: busy while it runs, its failure kept, the dialog closed on success. */
-function useRequest(onClose: () => void) {
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const run = (request: () => Promise<unknown>) => {
-    setBusy(true);
-    setError(null);
-    request().then(onClose, (e: unknown) => {
-      setBusy(false);
-      setError(errorText(e));
-    });
-  };
-  return { busy, error, run };
-}
 
 /** A dialog asking for one name. */
 export function NameDialog({
@@ -142,29 +107,6 @@ export function CreateNamed({ what, onClose }: { what: keyof typeof CREATE; onCl
   return <NameDialog title={c.title} max={c.max} submitLabel={T.create} submit={c.submit} onClose={onClose} />;
 }
 
-function DeleteCategory({ g, onClose }: { g: SidebarSection; onClose: () => void }) {
-  const { busy, error, run } = useRequest(onClose);
-  const visible = useStore(
-    workspace,
-    (s) => Object.values(s.channels).filter((c) => c.category_id === g.categoryId).length,
-  );
-  return (
-    <Dialog title={T.deleteCategoryTitle} onClose={onClose}>
-      <h2>{T.deleteCategoryTitle}</h2>
-      <p>{T.deleteCategoryHint(visible)}</p>
-      <ErrorLine text={error} />
-      <div className="vq-dialog-actions">
-        <button type="button" className="secondary" onClick={onClose}>
-          {T.cancel}
-        </button>
-        <button type="button" disabled={busy} onClick={() => run(() => deleteCategory(g.categoryId!))}>
-          {T.deleteCategoryTitle}
-        </button>
-      </div>
-    </Dialog>
-  );
-}
-
 /** Picking a person opens the conversation with them, an existing one or a new one. */
 function NewDm({ onClose }: { onClose: () => void }) {
   const { busy, error, run } = useRequest(onClose);
@@ -198,29 +140,49 @@ type Open = "rename" | "newCategory" | "deleteCategory" | "newDm" | null;
 
 /** The menu of one sidebar section, or nothing when the section has none for this user. */
 export function SectionMenu({ g, first, last }: { g: SidebarSection; first: boolean; last: boolean }) {
-  const manager = useManager();
-  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
-  const mayDm = useStore(workspace, (s) => hasAny(myPermissions(s), ["START_DMS", "ADMINISTRATOR"]));
+  const viewer = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const perms = useStore(workspace, (s) => myPermissions(s));
+  const units = useStore(workspace, (s) => s.orgUnits);
+  const isSection = useStore(workspace, (s) => s.sections.some((x) => x.id === g.key));
   const [open, setOpen] = useState<Open>(null);
+  const [create, setCreate] = useState<CreateSpec | null>(null);
+  const [settings, setSettings] = useState<CategoryTab | null>(null);
   const close = () => setOpen(null);
-  const items: MenuItem[] = [];
-  if (g.key === "dms") items.push({ label: T.newDm, run: () => setOpen("newDm"), shown: mayDm });
-  else if (g.unitId) items.push({ label: T.browse, run: () => openView("browse") });
-  else if (g.categoryId && manager) {
-    const id = g.categoryId;
-    items.push(
-      { label: T.up, run: fromMenu(() => moveCategory(id, -1)), shown: !first },
-      { label: T.down, run: fromMenu(() => moveCategory(id, 1)), shown: !last },
-      { label: T.newCategory, run: () => setOpen("newCategory") },
-      { label: T.deleteCategory, run: () => setOpen("deleteCategory") },
-    );
-  } else if (workspace.get().sections.some((x) => x.id === g.key)) {
-    items.push(
-      { label: T.rename, run: () => setOpen("rename") },
-      { label: T.deleteSection, run: fromMenu(() => deleteSection(g.key)) },
-    );
-  }
-  if (!items.some((i) => i.shown !== false)) return null;
+  const group: GroupKind =
+    g.key === "dms"
+      ? { kind: "dms" }
+      : g.key === "voice"
+        ? { kind: "voice" }
+        : g.unitId
+          ? { kind: "unit", unitId: g.unitId }
+          : g.categoryId
+            ? { kind: "category", first, last }
+            : isSection
+              ? { kind: "section" }
+              : { kind: "other" };
+  const unitId = g.unitId ?? null;
+  const categoryId = g.categoryId ?? null;
+  const actions: Record<GroupItem, MenuItem> = {
+    newDm: { label: T.newDm, run: () => setOpen("newDm") },
+    createVoice: {
+      label: MENU.createVoice,
+      run: () => setCreate({ kind: "voice", categoryId }),
+    },
+    addToUnit: { label: MENU.addToUnit, run: () => setCreate({ kind: "text", variant: "unit", unitId }) },
+    addVoiceToUnit: { label: MENU.addVoiceToUnit, run: () => setCreate({ kind: "voice", variant: "unit", unitId }) },
+    browse: { label: T.browse, run: () => openView("browse") },
+    create: { label: MENU.create, run: () => setCreate({ kind: "text", categoryId }) },
+    categorySettings: { label: MENU.categorySettings, run: () => setSettings("general") },
+    categoryPermissions: { label: MENU.categoryPermissions, run: () => setSettings("permissions") },
+    up: { label: T.up, run: fromMenu(() => moveCategory(categoryId!, -1)) },
+    down: { label: T.down, run: fromMenu(() => moveCategory(categoryId!, 1)) },
+    newCategory: { label: T.newCategory, run: () => setOpen("newCategory") },
+    deleteCategory: { label: T.deleteCategory, run: () => setOpen("deleteCategory") },
+    rename: { label: T.rename, run: () => setOpen("rename") },
+    deleteSection: { label: T.deleteSection, run: fromMenu(() => deleteSection(g.key)) },
+  };
+  const items = groupMenu(group, { perms, meId: viewer, units }).map((k) => actions[k]);
+  if (items.length === 0) return null;
   return (
     <>
       <MenuButton
@@ -243,8 +205,12 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
         />
       )}
       {open === "newCategory" && <CreateNamed what="category" onClose={close} />}
-      {open === "deleteCategory" && <DeleteCategory g={g} onClose={close} />}
-      {open === "newDm" && meId && <NewDm onClose={close} />}
+      {open === "deleteCategory" && g.categoryId && <DeleteCategory categoryId={g.categoryId} onClose={close} />}
+      {open === "newDm" && viewer && <NewDm onClose={close} />}
+      {create && <CreateChannel spec={create} onClose={() => setCreate(null)} />}
+      {settings && g.categoryId && (
+        <CategorySettings categoryId={g.categoryId} tab={settings} onClose={() => setSettings(null)} />
+      )}
     </>
   );
 }

@@ -13,6 +13,7 @@ import { VoiceBar } from "../voice/VoiceRoom";
 import { SectionMenu, shownCategoryIds, useManager } from "./SectionMenus";
 import { ChannelManager } from "../channels/ChannelManager";
 import { MENU } from "../channels/texts";
+import { dragRow, useDropPlace } from "./ChannelDrag";
 
 const COLLAPSED_KEY = "qm.sidebar.collapsed";
 const REFOLD_MS = 600_000;
@@ -39,6 +40,7 @@ function Entry({ e, active }: { e: SidebarEntry; active: boolean }) {
         data-unread={e.unread ? "true" : undefined}
         aria-current={active ? "page" : undefined}
         onClick={() => select(ch.id)}
+        {...dragRow(ch)}
       >
         <span className="vq-side-mark" aria-hidden="true">
           {mark}
@@ -95,8 +97,9 @@ function Section({
   toggle: () => void;
   categoryIds: readonly string[];
 }) {
+  const drop = useDropPlace(g);
   return (
-    <section className="vq-side-section" aria-label={g.title}>
+    <section className={`vq-side-section${drop.over ? " drop-over" : ""}`} aria-label={g.title} {...drop.handlers}>
       <h2>
         <button type="button" className="vq-side-toggle" aria-expanded={!g.collapsed} onClick={toggle}>
           {g.title}

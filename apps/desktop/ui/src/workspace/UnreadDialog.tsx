@@ -27,7 +27,8 @@ async function refreshUnread(): Promise<void> {
   }));
 }
 
-function readOne(item: UnreadItem): Promise<unknown> {
+/** Marks one conversation read through its last message, or one thread. */
+export function readOne(item: UnreadItem): Promise<unknown> {
   const ch = item.channel.id;
   if (item.rootId) return markThreadRead(ch, item.rootId);
   const last = workspace.get().reads[ch]?.last_message_id;

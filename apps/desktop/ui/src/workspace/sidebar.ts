@@ -29,7 +29,7 @@ export interface SidebarSection {
 }
 
 const collator = new Intl.Collator("ko");
-const byPosition = (a: Channel, b: Channel) => a.position - b.position || collator.compare(a.name, b.name);
+export const byPosition = (a: Channel, b: Channel) => a.position - b.position || collator.compare(a.name, b.name);
 
 /** A direct message is titled by the people in it other than the user (the user alone: himself). */
 export function channelTitle(ch: Channel, meId: Uuid | null, me: User | null): string {

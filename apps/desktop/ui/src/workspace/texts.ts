@@ -24,6 +24,11 @@ export const T = {
   workspace: "워크스페이스",
 } as const;
 
+/** Dragging channels between the sidebar's sections. */
+export const DRAG = {
+  failed: (name: string, error: string) => `#${name} 채널을 옮기지 못했습니다. ${error}`,
+} as const;
+
 /** A badge count as shown: above 99 reads "99+". */
 export const badgeText = (n: number) => (n > 99 ? "99+" : String(n));
 

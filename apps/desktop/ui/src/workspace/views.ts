@@ -12,6 +12,7 @@ import { CalendarView } from "../work/CalendarView";
 import { SimpleView } from "../work/SimpleViews";
 import { TasksView } from "../work/TasksView";
 import { NAV } from "../work/texts";
+import { isCompleted } from "../work/saved";
 import { BrowseView } from "./BrowseView";
 
 export type ViewState = WorkspaceState["view"];
@@ -39,7 +40,7 @@ export const VIEWS: WorkspaceView[] = [
   {
     kind: "later",
     label: NAV.later,
-    count: (s) => Object.values(s.saved).filter((x) => !x.completed).length,
+    count: (s) => Object.values(s.saved).filter((x) => !isCompleted(x)).length,
     View: SimpleView,
   },
   {

@@ -33,9 +33,8 @@ test("a public channel is created without members and its people invited after, 
   await dialog.getByRole("button", { name: "다시 추가" }).click();
   await expect(dialog).toHaveCount(0);
 
-  expect(await requests(page, "create_channel")).toEqual([
-    { req: { name: "개발", topic: "개발 이야기", kind: "text", is_private: false } },
-  ]);
+  // the contract's body: no member_ids for a public channel, the admission settings always
+  expect(await requests(page, "create_channel")).toEqual([cases("create_channel", "public text channel")[0]!.args]);
   const invites = (await requests(page, "api_call")).filter((a) => a.path === `/channels/${created.id}/members`);
   expect(invites.map((a) => [a.method, a.body])).toEqual([
     ["POST", { user_ids: [PARK] }],
@@ -112,7 +111,10 @@ test("status and profile send only what changed and show the answer", async ({ o
   };
   const page = await open({
     ...base,
-    routes: { "PUT /users/@me/status": [{ answer: withStatus }], "PATCH /users/@me/profile": [{ answer: renamed }] },
+    routes: {
+      "PUT /users/@me/status": [{ answer: withStatus }],
+      "PATCH /users/@me/profile": [{ error: { message: "잠시 후 다시 시도하세요" } }, { answer: renamed }],
+    },
   });
   await page.getByTestId("user-panel").click();
   await page.getByRole("menuitem", { name: "상태 설정…" }).click();
@@ -128,6 +130,10 @@ test("status and profile send only what changed and show the answer", async ({ o
   const profile = page.getByRole("dialog", { name: "프로필 편집" });
   await profile.getByLabel("표시 이름").fill("김민지B");
   await profile.getByLabel("전화번호", { exact: true }).fill("02-123-4567");
+  // a refused save keeps what was typed and may be tried again
+  await profile.getByRole("button", { name: "저장" }).click();
+  await expect(profile.getByRole("alert")).toHaveText("잠시 후 다시 시도하세요");
+  await expect(profile.getByLabel("표시 이름")).toHaveValue("김민지B");
   await profile.getByRole("button", { name: "저장" }).click();
   await expect(profile).toHaveCount(0);
   await page.getByRole("button", { name: "조직도" }).click();
@@ -140,6 +146,7 @@ test("status and profile send only what changed and show the answer", async ({ o
   );
   expect(calls.map((a) => [a.method, a.path, a.body])).toEqual([
     ["PUT", "/users/@me/status", { emoji: "📅", text: "회의 중", expires_at: null }],
+    ["PATCH", "/users/@me/profile", { display_name: "김민지B", phone: "02-123-4567" }],
     ["PATCH", "/users/@me/profile", { display_name: "김민지B", phone: "02-123-4567" }],
   ]);
 });

@@ -283,9 +283,15 @@ test.describe("the assistant in the conversation", () => {
       }),
     );
     const found = page.getByTestId("ai-suggestion").filter({ hasText: "고객사 미팅" });
+    // a cancelled form leaves the suggestion as it was
     await found.getByRole("button", { name: "일정에 추가" }).click();
     const form = page.getByRole("dialog", { name: "새 일정" });
-    await expect(form.getByRole("combobox")).toHaveValue(CAL);
+    await form.getByRole("button", { name: "취소" }).click();
+    await expect(form).toHaveCount(0);
+    await expect(found.getByRole("button", { name: "일정에 추가" })).toBeEnabled();
+    expect((await requests(page, "api_call")).filter((a) => a.method === "POST")).toEqual([]);
+    await found.getByRole("button", { name: "일정에 추가" }).click();
+    await expect(form.getByRole("combobox", { name: "캘린더" })).toHaveValue(CAL);
     await form.getByRole("button", { name: "저장" }).click();
     await expect(found).toHaveCount(0);
     const calls = await requests(page, "api_call");
@@ -302,5 +308,23 @@ test.describe("the assistant in the conversation", () => {
     });
     const order = calls.filter((a) => a.method === "POST").map((a) => a.path);
     expect(order.slice(-2)).toEqual(["/events", `/ai/suggestions/${EVENT}/accept`]);
+  });
+
+  test("an event suggestion whose calendars cannot be read says so and stays", async ({ open }) => {
+    const page = await open(
+      native({
+        routes: {
+          "GET /ai/status": apiCase("assistant status"),
+          "GET /ai/suggestions": apiCase("assistant suggestions"),
+          "GET /calendars": { error: { message: "잠시 후 다시 시도하세요" } },
+        },
+      }),
+    );
+    const found = page.getByTestId("ai-suggestion").filter({ hasText: "고객사 미팅" });
+    await found.getByRole("button", { name: "일정에 추가" }).click();
+    await expect(page.getByText("추가하지 못했습니다: 잠시 후 다시 시도하세요")).toBeVisible();
+    await expect(page.getByRole("dialog", { name: "새 일정" })).toHaveCount(0);
+    await expect(found.getByRole("button", { name: "일정에 추가" })).toBeEnabled();
+    expect((await requests(page, "api_call")).filter((a) => a.method === "POST")).toEqual([]);
   });
 });

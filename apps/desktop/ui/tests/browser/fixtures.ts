@@ -85,6 +85,11 @@ const READ_MARKS: Record<string, FakeCase> = Object.fromEntries(
   cases("api_call", "read mark").map((c) => [`POST ${String(c.args!.path)}`, c]),
 );
 
+/** The signed-in user has accepted the terms and decided both transfers, so the workspace opens. */
+const CONSENT_ACCEPTED: Record<string, FakeCase> = {
+  "GET /users/@me/transfer-consent": cases("api_call", "transfer consent")[0]!,
+};
+
 export interface Native {
   answers?: Record<string, FakeCase[]>;
   routes?: Record<string, FakeCase | FakeCase[]>;
@@ -123,7 +128,7 @@ function config(native: Native): FakeConfig {
       restore_session: cases("restore_session", "no stored session"),
       ...native.answers,
     },
-    routes: { ...READ_MARKS, ...native.routes },
+    routes: { ...READ_MARKS, ...CONSENT_ACCEPTED, ...native.routes },
     defaults: { ...DEFAULTS, ...native.defaults },
     afterSignIn: native.afterSignIn ?? [
       ["gateway://status", "connected"],

@@ -106,6 +106,9 @@ test("copying a colleague's user name tells so; an organiser invites him into th
   await other.getByRole("menuitem", { name: "소속 변경…" }).click();
   const dialog = page.getByRole("dialog", { name: "소속 변경" });
   await expect(dialog.getByText("현재 소속 · 개발본부 › 플랫폼팀")).toBeVisible();
+  // the dialog is drawn inside the person's row, but pressing in it is no press on the row
+  await dialog.getByText("현재 소속 · 개발본부 › 플랫폼팀").click();
+  await expect(page.locator('[data-panel="profile"]')).toHaveCount(0);
   const select = dialog.getByLabel("새 소속");
   await expect(select.locator("option")).toHaveText([
     "개발본부",

@@ -156,15 +156,16 @@ test("a PDF opens page by page through the engine's worker; a broken file can be
   await expect(locked.getByRole("button", { name: "다시 시도" })).toBeVisible();
 });
 
+/** One file hit, a Word report with a link to a loopback address that nothing may reach. */
+const wordReport = searching(
+  [{ filename: "보고서.docx" }],
+  [{ answerBytes: base64(docx("분기 실적 요약", "외부 자료", "http://127.0.0.1:9/away")) }],
+);
+
 test("a Word document shows in the sandboxed frame, where a link click goes nowhere and Escape closes", async ({
   open,
 }) => {
-  const page = await open(
-    searching(
-      [{ filename: "보고서.docx" }],
-      [{ answerBytes: base64(docx("분기 실적 요약", "외부 자료", "http://127.0.0.1:9/away")) }],
-    ),
-  );
+  const page = await open(wordReport);
   let left = 0;
   await page.route("http://127.0.0.1:9/**", (r) => {
     left++;
@@ -210,6 +211,56 @@ test("a Word document shows in the sandboxed frame, where a link click goes nowh
   await page.keyboard.press("Escape");
   await expect(dialog).toHaveCount(0);
   expect(left).toBe(0);
+});
+
+test("the document frame leaves pointer and keys to the page: no event reaches its document, its context menu stays shut, the wheel and keys scroll it, Escape closes", async ({
+  open,
+}) => {
+  const page = await open(wordReport);
+  await search(page);
+  const dialog = await openHit(page, "보고서.docx");
+  await expect.poll(async () => (await framed(page)).text).toContain("분기 실적 요약");
+  await expect(dialog.getByText("문서를 불러오는 중…")).toHaveCount(0);
+  // what the frame's own document is handed, and whether a context menu got past the page
+  await page.evaluate(() => {
+    const w = window as unknown as { frameSaw: string[]; menus: boolean[] };
+    w.frameSaw = [];
+    w.menus = [];
+    const doc = document.querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]')!.contentDocument!;
+    for (const t of ["mousedown", "click", "contextmenu", "keydown", "wheel"])
+      doc.addEventListener(t, (e) => w.frameSaw.push(e.type), true);
+    window.addEventListener("contextmenu", (e) => w.menus.push(e.defaultPrevented));
+  });
+  const scrolled = () =>
+    page.evaluate(() => {
+      const main = document
+        .querySelector<HTMLIFrameElement>('iframe[title="문서 미리보기"]')!
+        .contentDocument!.querySelector("main")!;
+      return { top: main.scrollTop, end: main.scrollHeight - main.clientHeight };
+    });
+  const box = (await page.locator('iframe[title="문서 미리보기"]').boundingBox())!;
+  const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+  await page.mouse.click(x, y);
+  await page.mouse.click(x, y, { button: "right" });
+  expect((await scrolled()).end).toBeGreaterThan(0);
+  await page.mouse.wheel(0, 120);
+  await expect.poll(async () => (await scrolled()).top).toBe(120);
+  await page.keyboard.press("End");
+  await expect
+    .poll(async () => {
+      const s = await scrolled();
+      return s.top === s.end;
+    })
+    .toBe(true);
+  await page.keyboard.press("Home");
+  await expect.poll(async () => (await scrolled()).top).toBe(0);
+  const seen = await page.evaluate(() => {
+    const w = window as unknown as { frameSaw: string[]; menus: boolean[] };
+    return { frame: w.frameSaw, menus: w.menus };
+  });
+  expect(seen).toEqual({ frame: [], menus: [true] });
+  await page.keyboard.press("Escape");
+  await expect(dialog).toHaveCount(0);
 });
 
 test("a spreadsheet opens as a grid at actual size in a frame that allows scripts", async ({ open }) => {

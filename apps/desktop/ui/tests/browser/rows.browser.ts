@@ -118,6 +118,35 @@ test("six photos form an album of four with +2, browsed one by one in the previe
   );
 });
 
+test("a photo whose bytes fail in the viewer says why and loads on 다시 시도", async ({ open }) => {
+  const page = await open(
+    native([message(1, { content: "", attachments: [photo(1), photo(2)] })], {
+      answers: {
+        preview_document: [
+          { answerBytes: PIXEL },
+          { answerBytes: PIXEL },
+          { error: { message: "연결이 끊겼습니다" } },
+          { answerBytes: PIXEL },
+        ],
+      },
+    }),
+  );
+  const album = row(page, 1).getByTestId("album");
+  await expect(album.locator("img")).toHaveCount(2);
+  await album.getByRole("button", { name: "사진2.jpg 크게 보기" }).click();
+  const viewer = page.getByRole("dialog", { name: "사진2.jpg" });
+  await expect(viewer.getByRole("alert").locator("p")).toHaveText("미리보기를 열지 못했습니다. 연결이 끊겼습니다");
+  await viewer.getByRole("button", { name: "다시 시도" }).click();
+  const shown = viewer.getByRole("img", { name: "사진2.jpg" });
+  await expect.poll(() => shown.evaluate((i: HTMLImageElement) => i.naturalWidth)).toBe(1);
+  expect((await requests(page, "preview_document")).map((a) => a.attachmentId)).toEqual([
+    fileId(1),
+    fileId(2),
+    fileId(2),
+    fileId(2),
+  ]);
+});
+
 test("an expired attachment keeps only its name; a kept one of one's own is extended", async ({ open }) => {
   const doc = (n: number, expires: string, extensions: number) => ({
     id: fileId(n),
@@ -627,14 +656,16 @@ test("while the assistant is on, a readable attachment asks it and @ai is offere
   );
 });
 
-test("embeds show their card with a link through the opener, and a meeting-notes embed its card", async ({ open }) => {
+test("embeds show their card with a link through the opener and a web image, and a meeting-notes embed its card", async ({
+  open,
+}) => {
   const page = await open(
     native([
       message(101, {
         content: "빌드 결과",
         embeds: [
           {
-            author: { name: "배포 봇" },
+            author_name: "배포 봇",
             title: "배포 #42 성공",
             url: "https://ci.example.invalid/42",
             description: "**스테이징**에 올라갔습니다 <b>굵게</b>",
@@ -642,17 +673,35 @@ test("embeds show their card with a link through the opener, and a meeting-notes
               { name: "브랜치", value: "main", inline: true },
               { name: "소요", value: 93 },
             ],
-            footer: { text: "CI" },
+            footer: "CI",
+            image_url: "http://127.0.0.1:9/ci/42.png",
           },
-          { title: "스크립트 링크", url: "javascript:alert(1)" },
+          { title: "스크립트 링크", url: "javascript:alert(1)", image_url: "javascript:alert(2)" },
           { url: "qm-voice-note:0190a1b2-7000-4000-8000-000000000001" },
+          { title: "없는 그림", image_url: "http://127.0.0.1:9/ci/gone.png" },
+          // an image from a page-relative address or another scheme is not drawn
+          { title: "상대 주소", image_url: "/ci/42.png" },
+          { title: "데이터 주소", image_url: `data:image/png;base64,${PIXEL}` },
         ],
       }),
     ]),
   );
+  const loaded: string[] = [];
+  await page.route("http://127.0.0.1:9/**", (r) => {
+    loaded.push(new URL(r.request().url()).pathname);
+    return r.request().url().endsWith("/42.png")
+      ? r.fulfill({ contentType: "image/png", body: Buffer.from(PIXEL, "base64") })
+      : r.fulfill({ contentType: "image/png", body: "no picture" });
+  });
   const r = row(page, 101);
   const cards = r.getByTestId("embed");
-  await expect(cards).toHaveCount(2);
+  await expect(cards).toHaveCount(5);
+  const image = cards.first().getByRole("img", { name: "배포 #42 성공" });
+  await expect.poll(() => image.evaluate((i: HTMLImageElement) => i.naturalWidth)).toBe(1);
+  // the card whose image fails keeps its text and drops the image; the others never had one
+  await expect(cards.nth(2)).toHaveText("없는 그림");
+  await expect.poll(() => loaded.sort()).toEqual(["/ci/42.png", "/ci/gone.png"]);
+  await expect(r.locator("img")).toHaveCount(1);
   const first = cards.first();
   await expect(first).toContainText("배포 봇");
   await expect(first.locator("strong")).toHaveText("스테이징");

@@ -98,6 +98,10 @@ test("the consent item raises the reload event; the other items open their dialo
   });
   await (await menuItem(page, "국외 이전 동의 관리")).click();
   expect(await page.evaluate(() => (window as any).__raised)).toBe(1);
+  // the reload opens the consent dialog over the workspace
+  const consent = page.getByRole("dialog", { name: "개인정보 국외 이전 동의" });
+  await consent.getByRole("button", { name: "취소" }).click();
+  await expect(consent).toHaveCount(0);
   await (await menuItem(page, "음성 · 영상 설정…")).click();
   await expect(page.getByRole("dialog", { name: "음성 · 영상 설정" })).toBeVisible();
 });
@@ -111,6 +115,8 @@ test("the profile panel links sanitised contacts through the opener and leaves a
   });
   await (await menuItem(page, "프로필 보기")).click();
   const panel = page.locator('[data-panel="profile"]');
+  // the same profile the people views open
+  await expect(page.getByRole("dialog", { name: "김민지 프로필" })).toHaveAttribute("data-user-id", me.user.id);
   await expect(panel.getByTestId("profile-presence")).toHaveText(/^온라인/);
   await panel.getByRole("link", { name: "02-123-4567" }).click();
   await panel.getByRole("link", { name: "minji@example.com" }).click();

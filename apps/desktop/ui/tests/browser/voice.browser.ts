@@ -66,8 +66,10 @@ function fakeMediaRoom(realMic = false): void {
   const ctl = {
     log,
     publishMic: true,
+    /** While set, listing the peers throws, as a failing adapter would. */
+    broken: false,
     /** The others in the room, by id, or with what they show. */
-    setPeers(ids: (string | { identity: string; cameraOn?: boolean; screenOn?: boolean })[]) {
+    setPeers(ids: (string | { identity: string; micOn?: boolean; cameraOn?: boolean; screenOn?: boolean })[]) {
       others = ids.map((p) => ({
         micOn: true,
         cameraOn: false,
@@ -84,7 +86,10 @@ function fakeMediaRoom(realMic = false): void {
   w.__qmTestMediaRoom = () => ({
     connect: async (url: string, token: string) => void log.push(`connect ${url} ${token}`),
     leave: async () => void log.push("leave"),
-    peers: () => others,
+    peers: () => {
+      if (ctl.broken) throw new Error("broken media room");
+      return others;
+    },
     canPublishMicrophone: () => ctl.publishMic,
     setMicrophone: async (on: boolean) => {
       log.push(`mic ${on}`);
@@ -237,6 +242,85 @@ test("media settings land in storage and switch the live room's device; volumes 
   expect(await roomLog(page)).toContain(`volume ${JUNHO} 1.5`);
   await volume.fill("100");
   expect(await stored()).toEqual({});
+});
+
+test("a participant's row mutes him for me alone and sets his volume, back to 100%", async ({ open, page }) => {
+  await enterRoom(page, open);
+  await room(page, "setPeers", [JUNHO]);
+  const row = page.locator(".qv-side-people li", {
+    has: page.locator(`[data-testid="voice-participant"][data-user-id="${JUNHO}"]`),
+  });
+  const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem("qm.voice.peers") ?? "null"));
+  const volume = row.getByRole("slider", { name: "사용자 볼륨" });
+  await expect(volume).toHaveAttribute("title", "기본 볼륨");
+  await expect(row.getByRole("button", { name: "100%로 되돌리기" })).toHaveCount(0);
+
+  await row.getByRole("button", { name: "음소거 (나에게만 적용)" }).click();
+  const unmute = row.getByRole("button", { name: "음소거 해제" });
+  await expect(unmute).toHaveAttribute("aria-pressed", "true");
+  expect(await stored()).toEqual({ [JUNHO]: { volume: 1, muted: true } });
+  expect((await roomLog(page)).at(-1)).toBe(`volume ${JUNHO} 0`);
+
+  await volume.fill("150");
+  await expect(volume).toHaveAttribute("title", "150%");
+  // going back to 100% keeps him muted
+  await row.getByRole("button", { name: "100%로 되돌리기" }).click();
+  await expect(volume).toHaveAttribute("title", "기본 볼륨");
+  expect(await stored()).toEqual({ [JUNHO]: { volume: 1, muted: true } });
+  await unmute.click();
+  expect(await stored()).toEqual({});
+  expect((await roomLog(page)).at(-1)).toBe(`volume ${JUNHO} 1`);
+  // the user's own row has none of it
+  await deliver(page, event("voice_join"));
+  const mine = page.locator(".qv-side-people li", {
+    has: page.locator(`[data-testid="voice-participant"][data-user-id="${ME}"]`),
+  });
+  await expect(mine).toBeVisible();
+  await expect(mine.getByRole("slider")).toHaveCount(0);
+});
+
+test("the room's count opens its participant panel with everyone's marks", async ({ open, page }) => {
+  await enterRoom(page, open);
+  await room(page, "setPeers", [{ identity: JUNHO, micOn: false }]);
+  await page.locator(".qv-room").getByRole("button", { name: "참여자 2명" }).click();
+  const panel = page.getByRole("complementary", { name: "참여자 2명" });
+  await expect(panel).toContainText("볼륨과 음소거는 내 쪽에서 들리는 소리만 바꿉니다.");
+  const rows = panel.getByTestId("voice-participant");
+  await expect
+    .poll(() => rows.evaluateAll((els) => els.map((e) => e.getAttribute("data-user-id"))))
+    .toEqual([ME, JUNHO]);
+  await expect(rows.nth(1)).toContainText("마이크 꺼짐");
+  await expect(rows.nth(0)).not.toContainText("마이크 꺼짐");
+  // the sidebar knows his microphone too, from the room the user is in
+  await expect(page.locator(`.qv-side-people [data-user-id="${JUNHO}"]`).first()).toContainText("마이크 꺼짐");
+
+  await page.locator(".qv-room").getByRole("button", { name: "헤드셋 끄기 (모든 소리 끄기)" }).click();
+  await expect(rows.nth(0)).toContainText("헤드셋 켜기");
+  await expect(rows.nth(0)).toContainText("마이크 꺼짐");
+  await expect(panel.getByRole("slider", { name: "사용자 볼륨" })).toHaveCount(1);
+  await page.locator(".qv-room").getByRole("button", { name: "참여자 2명" }).click();
+  await expect(panel).toHaveCount(0);
+});
+
+test("a failing room shows its screen's error with a retry, and the rest of the page stays", async ({ open, page }) => {
+  // the boundary handles the failure; React still reports it, which is expected here alone
+  await page.addInitScript(() => {
+    const error = console.error.bind(console);
+    console.error = (...args: unknown[]) =>
+      args[0] instanceof Error && args[0].message === "broken media room" ? console.warn(...args) : error(...args);
+  });
+  await enterRoom(page, open);
+  await page.evaluate(() => ((window as any).__roomCtl.broken = true));
+  await room(page, "emit", { kind: "speaking", identities: [JUNHO] });
+  const failed = page.locator(".qv-main").getByRole("alert");
+  await expect(failed).toContainText("화면을 표시하지 못했습니다. 다시 시도해 주세요.");
+  await expect(page.locator(".qv-room")).toHaveCount(0);
+  await expect(page.getByTestId("voice-bar")).toContainText("음성 연결됨");
+
+  await page.evaluate(() => ((window as any).__roomCtl.broken = false));
+  await failed.getByRole("button", { name: "다시 시도" }).click();
+  await expect(page.locator(".qv-room")).toBeVisible();
+  await expect(failed).toHaveCount(0);
 });
 
 test.describe("the call grid", () => {
@@ -411,6 +495,24 @@ test("the room's owner drags a participant onto another voice channel's list to 
   await expect(page.getByRole("status")).toHaveText("박준호님을 '작은 회의실'(으)로 옮겼습니다");
   const posts = (await apiCalls(page, "POST")).map((a) => [a.path, a.body]);
   expect(posts).toEqual([[`${base}/move`, { user_id: JUNHO, channel_id: VOICE2 }]]);
+});
+
+test("an empty voice channel's row takes a dragged participant, and oneself joins it", async ({ open, page }) => {
+  await page.addInitScript(fakeMediaRoom);
+  await open(native({ mod: { owner_id: ME }, routes: { [`POST ${base}/move`]: { answer: null } } }));
+  const person = (id: string) => page.locator(`[data-testid="voice-participant"][data-user-id="${id}"]`);
+  await expect(person(JUNHO)).toBeVisible();
+  await person(JUNHO).dragTo(entry(page, VOICE2));
+  await expect(page.getByRole("status")).toHaveText("박준호님을 '작은 회의실'(으)로 옮겼습니다");
+  const posts = (await apiCalls(page, "POST")).map((a) => [a.path, a.body]);
+  expect(posts).toEqual([[`${base}/move`, { user_id: JUNHO, channel_id: VOICE2 }]]);
+
+  await joinVoice(page);
+  await deliver(page, event("voice_join"));
+  await person(ME).dragTo(entry(page, VOICE2));
+  await expect.poll(() => requests(page, "voice_join")).toEqual([{ channelId: VOICE }, { channelId: VOICE2 }]);
+  await expect(page.getByTestId("voice-bar")).toContainText("작은 회의실");
+  expect((await apiCalls(page, "POST")).length).toBe(1);
 });
 
 test("a room's owner blocks a participant's microphone, and a refused removal says so", async ({ open, page }) => {
@@ -605,6 +707,23 @@ test.describe("calls", () => {
       { method: "DELETE", path: callPath, query: { decline: true }, body: null },
     ]);
   });
+
+  for (const [name, caller] of [
+    ["a caller who is no member", "0190a1b2-0000-4000-8000-0000000000ff"],
+    ["a call without its caller", null],
+  ] as const) {
+    test(`${name} is named 상대방 in the prompt`, async ({ open, page }) => {
+      await page.addInitScript(fakeMediaRoom);
+      await open(native());
+      await expect(page.getByTestId("sidebar")).toBeVisible();
+      const ringing = event("dm_call") as unknown as { d: object };
+      await deliver(page, { t: "dm_call", d: { ...ringing.d, caller_id: caller } });
+      const prompt = page.getByRole("dialog", { name: "상대방" });
+      await expect(prompt.getByRole("heading")).toHaveText("상대방");
+      await expect(prompt).toContainText("음성 통화 요청이 왔습니다");
+      await expect(prompt.getByRole("button", { name: "수락" })).toBeVisible();
+    });
+  }
 
   test("a blocked caller is declined without a prompt", async ({ open, page }) => {
     await page.addInitScript(fakeMediaRoom);

@@ -9,7 +9,8 @@ import {
   suggestionStore,
   whenText,
 } from "../../src/assistant/suggestions";
-import { draftFields } from "../../src/assistant/suggestionEvent";
+import { draftForm } from "../../src/assistant/suggestionEvent";
+import { formError, formPayload } from "../../src/work/calendarForm";
 import { composeRequest, stillFits, actionLabel } from "../../src/assistant/compose";
 import { docStateText, processing, readDocs } from "../../src/assistant/knowledge";
 import { hideTranslation, translateMessage, translationStore } from "../../src/assistant/translations";
@@ -28,26 +29,42 @@ const task = {
 };
 
 describe("the event form's prefill", () => {
+  const CAL = "0190a1b2-ca00-4000-8000-000000000001";
   const base = { title: "주간 회의", location: "3층", attendees: ["u1"] };
-  it("shows a timed suggestion in local time, the same instants, one hour without an end", () => {
+  it("sends a timed suggestion at its own instants, one hour without an end, with its place and people", () => {
     const s = { ...task, kind: "event", starts_at: "2026-06-05T01:30:00Z", ends_at: null, all_day: false };
-    const f = draftFields(
+    const f = draftForm(
       eventDraft(readSuggestion({ ...s, title: base.title, location: "3층", attendee_ids: ["u1"] })!),
+      CAL,
     );
-    expect([new Date(f.start).toISOString(), new Date(f.end).toISOString()]).toEqual([
-      "2026-06-05T01:30:00.000Z",
-      "2026-06-05T02:30:00.000Z",
-    ]);
-    expect([f.title, f.location, f.attendeeIds, f.allDay]).toEqual(["주간 회의", "3층", ["u1"], false]);
+    expect(formError(f)).toBeNull();
+    expect(formPayload(f)).toMatchObject({
+      calendar_id: CAL,
+      title: "주간 회의",
+      location: "3층",
+      all_day: false,
+      starts_at: "2026-06-05T01:30:00.000Z",
+      ends_at: "2026-06-05T02:30:00.000Z",
+      recurrence: null,
+      reminders: [10],
+      attendee_ids: ["u1"],
+    });
   });
 
   it.each([
-    ["one day", "2026-06-05T00:00:00Z", "2026-06-06T00:00:00Z", "2026-06-05"],
-    ["two days", "2026-06-05T00:00:00Z", "2026-06-07T00:00:00Z", "2026-06-06"],
-    ["no end", "2026-06-05T00:00:00Z", "", "2026-06-05"],
-  ])("shows an all-day suggestion of %s through its last day", (_, start, end, last) => {
-    const f = draftFields({ ...base, start, end, all_day: true });
-    expect([f.start, f.end]).toEqual(["2026-06-05", last]);
+    ["one day", "2026-06-05T00:00:00Z", "2026-06-06T00:00:00Z", "2026-06-05", "2026-06-06T00:00:00Z"],
+    ["two days", "2026-06-05T00:00:00Z", "2026-06-07T00:00:00Z", "2026-06-06", "2026-06-07T00:00:00Z"],
+    ["no end", "2026-06-05T00:00:00Z", "", "2026-06-05", "2026-06-06T00:00:00Z"],
+  ])("shows an all-day suggestion of %s through its last day and sends it whole", (_, start, end, last, sentEnd) => {
+    const f = draftForm({ ...base, start, end, all_day: true }, CAL);
+    expect([f.startDate, f.endDate, f.reminders]).toEqual(["2026-06-05", last, []]);
+    expect(formPayload(f)).toMatchObject({ starts_at: "2026-06-05T00:00:00Z", ends_at: sentEnd, all_day: true });
+  });
+
+  it("starts an event without a readable start where the calendar starts a new one", () => {
+    const now = new Date(2026, 5, 3, 10, 20);
+    const f = draftForm({ ...base, start: "", end: "", all_day: false }, CAL, now);
+    expect([f.startDate, f.startTime, f.endTime, f.title]).toEqual(["2026-06-03", "11:00", "12:00", "주간 회의"]);
   });
 });
 

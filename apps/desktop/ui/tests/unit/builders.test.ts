@@ -7,6 +7,9 @@ import { rulesToSave } from "../../src/channels/tidy";
 import { DEFAULT_RULES } from "../../src/workspace/folders";
 import { leaderTag, unitAndBelow, unitPath, withAnd } from "../../src/people/org";
 import { relativeTime } from "../../src/work/relativeTime";
+import { monthDays } from "../../src/work/CalendarView";
+import { formError, newForm } from "../../src/work/calendarForm";
+import { affected, filterRows, idTime, managerRows } from "../../src/channels/manager";
 import { useTransport } from "../../src/contract/bridge";
 import { FakeTransport } from "./fake";
 import { commandCase } from "./fixtures";
@@ -268,8 +271,7 @@ describe("organisation chart", () => {
 });
 
 describe("calendar month and form", () => {
-  it("shows 42 days from the start of the week holding the first", async () => {
-    const { monthDays } = await import("../../src/work/CalendarView");
+  it("shows 42 days from the start of the week holding the first", () => {
     const days = monthDays(2026, 5); // June 2026 starts on a Monday
     expect(days).toHaveLength(42);
     expect([days[0]!.getDate(), days[0]!.getMonth(), days[0]!.getDay()]).toEqual([31, 4, 0]);
@@ -285,13 +287,11 @@ describe("calendar month and form", () => {
     ["t", "c", true, "2026-06-02", "2026-06-01", "끝나는 시간이 시작보다 뒤여야 합니다"],
     ["t", "c", true, "2026-06-01", "2026-06-01", null],
   ])("form %#", async (title, cal, allDay, s, e, want) => {
-    const { formError, newForm } = await import("../../src/work/calendarForm");
     const f = { ...newForm(cal, new Date(2026, 5, 1, 10), allDay), title, startDate: s, endDate: e };
     expect(formError(f)).toBe(want);
   });
 
-  it("refuses a timed event that ends when it starts", async () => {
-    const { formError, newForm } = await import("../../src/work/calendarForm");
+  it("refuses a timed event that ends when it starts", () => {
     const f = { ...newForm("c", new Date(2026, 5, 1, 10)), title: "t" };
     expect(formError({ ...f, endTime: f.startTime })).toBe("끝나는 시간이 시작보다 뒤여야 합니다");
     expect(formError({ ...f, endTime: "25:00" })).toBe("날짜와 시간을 확인해 주세요");
@@ -315,8 +315,7 @@ describe("channel manager", () => {
     return `${h.slice(0, 8)}-${h.slice(8, 12)}-7000-8000-000000000000`;
   };
 
-  it("places, dates and filters the channels", async () => {
-    const { managerRows, filterRows, idTime } = await import("../../src/channels/manager");
+  it("places, dates and filters the channels", () => {
     expect(idTime(v7(now))).toBe(now);
     expect(idTime("0190a1b2-0000-4000-8000-000000000001")).toBeNull();
     const channels = [
@@ -350,8 +349,7 @@ describe("channel manager", () => {
     expect(filterRows(rows, { ...f, idle: 30 }).map((r) => r.channel.id)).toEqual(["a", "b"]);
   });
 
-  it("counts only the channels an action changes", async () => {
-    const { managerRows, affected } = await import("../../src/channels/manager");
+  it("counts only the channels an action changes", () => {
     const rows = managerRows(
       [ch("a", "a", { membership: { muted: true } }), ch("b", "b"), ch("c", "c")],
       {},

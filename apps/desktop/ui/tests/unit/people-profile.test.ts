@@ -47,6 +47,8 @@ describe("device kinds", () => {
       ["PC 앱", "모바일"],
     ],
     [["unknown", "web"], ["웹"]],
+    [["web", "unknown", "web"], ["웹"]],
+    [["desktop"], ["PC 앱"]],
   ])("%j", (devices, want) => {
     expect(deviceKinds(devices)).toEqual(want);
   });
@@ -54,23 +56,38 @@ describe("device kinds", () => {
 
 describe("local time", () => {
   it("is the time of day in the person's zone, and nothing for a zone the engine does not know", () => {
-    expect(localTime("Asia/Seoul", NOW)).toMatch(/12:00/);
-    expect(localTime("Europe/Berlin", NOW)).toMatch(/04:00/);
-    expect([localTime("Mars/Base", NOW), localTime("", NOW), localTime(7, NOW)]).toEqual([null, null, null]);
+    expect(localTime("Asia/Seoul", NOW)).toBe("12:00");
+    expect(localTime("Europe/Berlin", NOW)).toBe("04:00");
+    const at = new Date("2026-06-03T10:05:00Z");
+    expect([localTime("Asia/Seoul", at), localTime("UTC", at)]).toEqual(["19:05", "10:05"]);
+    expect([localTime("Mars/Base", NOW), localTime("", NOW), localTime(7, NOW), localTime(undefined, NOW)]).toEqual([
+      null,
+      null,
+      null,
+      null,
+    ]);
   });
 });
 
 describe("contact links", () => {
-  it.each<["mail" | "phone", string | null, string | null]>([
+  it.each<["mail" | "phone", unknown, string | null]>([
     ["mail", " b.kim@example.com ", "b.kim@example.com"],
     ["mail", "b.kim@example.com?cc=x@evil.example", null],
+    ["mail", "a@b.com,c@d.com", null],
     ["mail", "b kim@example.com", null],
     ["mail", "no-at-sign", null],
+    ["mail", null, null],
+    ["phone", "010-1234-5678", "01012345678"],
     ["phone", "+82 (2) 123-4567", "+8221234567"],
-    ["phone", "010-1234-5678&x=<b>", "01012345678"],
+    // anything but digits and the usual separators leaves the number unlinked
+    ["phone", "010-1234-5678&x=<b>", null],
+    ["phone", "02-123-4567 ext", null],
+    ["phone", "javascript:alert(1)", null],
     ["phone", "1+2", "12"],
     ["phone", "내선 없음", null],
+    ["phone", "", null],
     ["phone", null, null],
+    ["phone", 42, null],
   ])("%s %j", (kind, value, want) => {
     expect(contactAddress(kind, value)).toBe(want);
   });

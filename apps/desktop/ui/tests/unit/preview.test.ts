@@ -10,6 +10,7 @@ import {
   previewKind,
 } from "../../src/conversation/preview";
 import { BOOK_CELLS, SHEET_COLUMNS, SHEET_ROWS, shownRange, type CellRange } from "../../src/preview/sheetCap";
+import { keyStep, wheelStep } from "../../src/preview/frame";
 import { zipExpandedSize } from "../../src/preview/zip";
 import { claimingSize, zip } from "../documents";
 
@@ -126,5 +127,27 @@ describe("spreadsheet grid cap", () => {
   it("draws nothing of a sheet once the book has no full row left", () => {
     expect(shownRange(range(0, 0, 9, 9), 9)).toBeNull();
     expect(shownRange(range(0, 0, 9, 9), 0)).toBeNull();
+  });
+});
+
+describe("scrolling the document frame from the page", () => {
+  const view = { width: 800, height: 500 };
+  it.each([
+    ["pixels as they are", 0, 3, 120, { left: 3, top: 120 }],
+    ["lines of 16 px", 1, 0, 3, { left: 0, top: 48 }],
+    ["pages of the view's size", 2, 1, -1, { left: 800, top: -500 }],
+  ])("a wheel turn in %s", (_, deltaMode, deltaX, deltaY, want) => {
+    expect(wheelStep({ deltaMode, deltaX, deltaY }, view)).toEqual(want);
+  });
+
+  it.each([
+    ["Space", " ", false, { left: 0, top: 450 }],
+    ["Shift+Space", " ", true, { left: 0, top: -450 }],
+    ["PageUp", "PageUp", false, { left: 0, top: -450 }],
+    ["ArrowLeft", "ArrowLeft", false, { left: -40, top: 0 }],
+    ["a letter", "a", false, null],
+    ["Escape", "Escape", false, null],
+  ])("%s", (_, key, shift, want) => {
+    expect(keyStep(key, shift, view)).toEqual(want);
   });
 });

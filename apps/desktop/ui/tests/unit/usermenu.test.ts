@@ -1,16 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Member } from "../../src/model/types";
-import {
-  deviceLine,
-  localTime,
-  mailHref,
-  panelPresence,
-  pauseUntil,
-  scheduleBody,
-  scheduleOf,
-  telHref,
-  type PausePreset,
-} from "../../src/people/userMenu";
+import { panelPresence, pauseUntil, scheduleBody, scheduleOf, type PausePreset } from "../../src/people/userMenu";
 
 const member = (over: Partial<Member> = {}, profile: Record<string, unknown> = {}): Member => ({
   user: { id: "u1", username: "minji", display_name: "김민지", is_bot: false },
@@ -65,43 +55,5 @@ describe("do-not-disturb schedule", () => {
     expect(scheduleBody(true, "21:30", "07:00")).toEqual({ start: "21:30", end: "07:00" });
     expect(scheduleBody(true, "08:00", "08:00")).toBeInstanceOf(Error);
     expect(scheduleBody(true, "", "08:00")).toBeInstanceOf(Error);
-  });
-});
-
-describe("profile links", () => {
-  it.each<[unknown, string | null]>([
-    ["010-1234-5678", "tel:01012345678"],
-    ["+82 (2) 123-4567", "tel:+8221234567"],
-    ["02-123-4567 ext", null],
-    ["javascript:alert(1)", null],
-    ["", null],
-    [42, null],
-  ])("phone %j", (v, want) => expect(telHref(v)).toBe(want));
-
-  it.each<[unknown, string | null]>([
-    ["minji@example.com", "mailto:minji@example.com"],
-    [" minji@example.com ", "mailto:minji@example.com"],
-    ["minji@example.com?cc=boss@example.com", null],
-    ["a@b.com,c@d.com", null],
-    ["not an address", null],
-    [null, null],
-  ])("mail %j", (v, want) => expect(mailHref(v)).toBe(want));
-});
-
-describe("profile lines", () => {
-  it.each<[string, Parameters<typeof deviceLine>[0], string]>([
-    ["one device", ["desktop"], "PC 앱"],
-    ["mobile first among several", ["desktop", "mobile"], "모바일 우선 · PC 앱"],
-    ["mobile alone", ["mobile"], "모바일"],
-    ["unknown kinds left out, repeats once", ["web", "unknown", "web"], "웹"],
-    ["nothing known", undefined, ""],
-  ])("%s", (_, d, want) => expect(deviceLine(d)).toBe(want));
-
-  it("gives the time in the profile's zone and nothing for an unknown zone", () => {
-    const at = new Date("2026-06-03T10:05:00Z");
-    expect(localTime("Asia/Seoul", at)).toBe("19:05");
-    expect(localTime("UTC", at)).toBe("10:05");
-    expect(localTime("Mars/Base", at)).toBeNull();
-    expect(localTime(undefined, at)).toBeNull();
   });
 });

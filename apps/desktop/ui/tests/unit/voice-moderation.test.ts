@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { CH, HIM, ME, rankedState, type Rank } from "./ranks";
 import { workspace } from "../../src/store/workspace";
-import { moveToChannel } from "../../src/voice/move";
+import { dropInto, moveToChannel } from "../../src/voice/move";
 import { voice } from "../../src/voice/store";
 import { installFake } from "./fake";
 import type { Channel } from "../../src/model/types";
@@ -85,5 +85,23 @@ describe("moving someone to another voice channel", () => {
         body: { user_id: HIM, channel_id: TO },
       }),
     ]);
+  });
+});
+
+describe("dropping someone onto another voice channel", () => {
+  const TO = "10000000-0000-4000-8000-000000000002";
+  it.each<[Rank, Rank, boolean]>([
+    ["owner", "none", true],
+    ["moderator", "none", true],
+    // no rank over him: the drop is ignored, nothing is asked of the server
+    ["none", "none", false],
+    ["moderator", "owner", false],
+  ])("by a user who is %s over %s moves him: %s", async (mine, his, moves) => {
+    const [s, ch] = rankedState("voice", mine, his);
+    workspace.replace({ ...s, channels: { [CH]: ch, [TO]: { ...ch, id: TO, name: "작은 방" } } });
+    const fake = installFake().on("api_call", () => ({ ok: null }));
+    await dropInto(CH, HIM, TO);
+    const paths = fake.sent.map((r) => ("args" in r ? (r.args as { path?: unknown }).path : null));
+    expect(paths).toEqual(moves ? [`/channels/${CH}/voice/move`] : []);
   });
 });

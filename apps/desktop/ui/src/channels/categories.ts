@@ -1,0 +1,66 @@
+import { api, path, text } from "../contract/api";
+import type { NamedItem, PermissionOverwrite, Uuid } from "../model/types";
+import { applyEvent, forSession, workspace } from "../store/workspace";
+import { categoryMove } from "../workspace/sidebar";
+import { wireBits, type Bits } from "./overwrites";
+
+// Categories group channels for everyone; their permission overwrites apply to the channels
+// kept in step with them. Every change is applied as the server's list event would announce
+// it, so the sidebar shows it at once.
+
+export const CATEGORY_NAME_MAX = 40;
+
+export const withItem = (list: readonly NamedItem[], item: NamedItem) =>
+  list.some((x) => x.id === item.id) ? list.map((x) => (x.id === item.id ? item : x)) : [...list, item];
+
+const patchLocal = (id: Uuid, change: Partial<NamedItem>) =>
+  applyEvent({
+    t: "categories_update",
+    d: workspace.get().categories.map((x) => (x.id === id ? { ...x, ...change } : x)),
+  });
+
+/** Creates a category that every member sees. */
+export async function createCategory(name: string): Promise<void> {
+  const cat = await forSession(api<NamedItem>("POST", "/categories", { body: { name } }));
+  applyEvent({ t: "categories_update", d: withItem(workspace.get().categories, cat) });
+}
+
+export async function renameCategory(id: Uuid, name: string): Promise<void> {
+  await forSession(api("PATCH", path`/categories/${id}`, { body: { name } }));
+  patchLocal(id, { name });
+}
+
+export async function moveCategory(id: Uuid, dir: -1 | 1): Promise<void> {
+  for (const change of categoryMove(workspace.get().categories, id, dir)) {
+    await forSession(api("PATCH", path`/categories/${change.id}`, { body: { position: change.position } }));
+    patchLocal(change.id, { position: change.position });
+  }
+}
+
+export async function deleteCategory(id: Uuid): Promise<void> {
+  await forSession(api("DELETE", path`/categories/${id}`));
+  applyEvent({ t: "categories_update", d: workspace.get().categories.filter((x) => x.id !== id) });
+}
+
+export const categoryOverwrites = (id: Uuid) =>
+  forSession(api<PermissionOverwrite[]>("GET", path`/categories/${id}/overwrites`));
+
+/**
+ * Stores one target's overwrite of a category; an overwrite that neither allows nor denies
+ * anything is removed instead. Answers the overwrite as it now stands, or null when removed.
+ */
+export async function saveCategoryOverwrite(
+  id: Uuid,
+  kind: PermissionOverwrite["kind"],
+  target: Uuid,
+  bits: Bits,
+): Promise<PermissionOverwrite | null> {
+  const wire = wireBits(bits);
+  const at = path`/categories/${id}/overwrites/${text(kind)}/${target}`;
+  if (wire.allow === 0 && wire.deny === 0) {
+    await forSession(api("DELETE", at));
+    return null;
+  }
+  await forSession(api("PUT", at, { body: wire }));
+  return { kind, target_id: target, ...wire };
+}

@@ -1,0 +1,73 @@
+// The frame of the small dialogs that send one change: the fields, the error line, "취소" and
+// the action, which stays disabled while its request runs and leaves the dialog open with the
+// reason when it fails.
+import { useState, type ReactNode } from "react";
+import { errorText } from "../contract/errors";
+import { ME as T } from "./texts";
+
+/** A request to make, or the reason the fields cannot be sent as they are. */
+type Run = () => Promise<unknown> | Error;
+
+export interface FormDialogProps {
+  title: string;
+  /** the action's label; "저장" unless given */
+  action?: string;
+  /** the action's label while it runs, when it has one */
+  running?: string;
+  /** false while the fields cannot be sent yet */
+  ready?: boolean;
+  run: Run;
+  failure?: (e: unknown) => string;
+  /** further actions, before "취소", sharing the busy state and the error line */
+  more?: { label: string; run: Run }[];
+  onClose: () => void;
+  children: ReactNode;
+}
+
+export function FormDialog({
+  title,
+  action = T.save,
+  running,
+  ready = true,
+  run,
+  failure = errorText,
+  more = [],
+  onClose,
+  children,
+}: FormDialogProps) {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const go = (act: Run) => () => {
+    const request = act();
+    if (request instanceof Error) {
+      setError(request.message);
+      return;
+    }
+    setBusy(true);
+    setError(null);
+    request.then(onClose, (e: unknown) => {
+      setError(failure(e));
+      setBusy(false);
+    });
+  };
+  return (
+    <div className="qm-modal" role="dialog" aria-label={title}>
+      <h2>{title}</h2>
+      {children}
+      {error && <p role="alert">{error}</p>}
+      <footer>
+        {more.map((m) => (
+          <button key={m.label} type="button" disabled={busy} onClick={go(m.run)}>
+            {m.label}
+          </button>
+        ))}
+        <button type="button" disabled={busy} onClick={onClose}>
+          {T.cancel}
+        </button>
+        <button type="button" className="primary" disabled={busy || !ready} onClick={go(run)}>
+          {busy && running ? running : action}
+        </button>
+      </footer>
+    </div>
+  );
+}
