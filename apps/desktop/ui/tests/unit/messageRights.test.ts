@@ -213,12 +213,12 @@ describe("report evidence", () => {
       content: "본문",
       embeds: [
         {
-          author: { name: "배포봇" },
+          author_name: "배포봇",
           title: "배포",
           description: "완료",
           fields: [{ name: "버전", value: "1.2" }],
-          footer: { text: "CI" },
-          image: { url: "x" },
+          footer: "CI",
+          image_url: "https://chat.example/x.png",
         },
       ],
       buttons: [{ label: "확인" }],
