@@ -4,7 +4,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Locator, Page } from "@playwright/test";
 import * as XLSX from "@e965/xlsx";
-import { asManager, expect, requests, test, type Native } from "./fixtures";
+import { asManager, emit, expect, requests, test, type Native } from "./fixtures";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const LEGACY = path.resolve(HERE, "../fixtures/legacy");
@@ -838,11 +838,17 @@ test("the activity view names who did what and marks the activity seen", async (
       }),
     },
   });
+  // one entry unseen (after the snapshot's two): the newest carries "새 활동", the older does not
+  await expect(page.getByRole("button", { name: "활동" })).toContainText("2");
+  await emit(page, "gateway://event", { t: "activity_update", d: { unseen: 1 } });
+  await expect(page.getByRole("button", { name: "활동" })).toContainText("1");
   await page.getByRole("button", { name: "활동" }).click();
   await expect(page.getByTestId("activity-item")).toHaveText([
     /박준호님이 나를 멘션했습니다/,
     /누군가님이 👍 반응을 남겼습니다/,
   ]);
+  await expect(page.getByTestId("activity-item").nth(0)).toContainText("새 활동");
+  await expect(page.getByTestId("activity-item").nth(1)).not.toContainText("새 활동");
   await page.getByRole("tab", { name: "반응" }).click();
   await expect(page.getByTestId("activity-item")).toHaveCount(1);
   expect(await apiCalls(page, "POST", "/users/@me/activity/seen")).toHaveLength(1);
