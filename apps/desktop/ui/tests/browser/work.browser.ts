@@ -864,7 +864,11 @@ test("the online panel draws only a screenful of 15,000 colleagues and searches 
       role_ids: [],
       online: true,
       is_disabled: false,
-      profile: { away: false, title: i === 12_345 ? "보안 담당" : null },
+      profile: {
+        away: false,
+        title: i === 12_345 ? "보안 담당" : null,
+        status: i === 12_345 ? { emoji: "🌴", text: "휴가", expires_at: null } : null,
+      },
     });
   }
   const page = await open({ ...start, afterSignIn: [start.afterSignIn![0]!, ["gateway://event", snapshot]] });
@@ -877,5 +881,7 @@ test("the online panel draws only a screenful of 15,000 colleagues and searches 
   await panel.getByLabel("이름, 직급, 직책, 부서로 찾기").fill("보안");
   await expect(panel.getByTestId("person-row")).toHaveCount(1);
   await expect(panel.getByTestId("person-row")).toContainText("동료12345");
+  // the row's presence line: availability, then the status
+  await expect(panel.getByTestId("person-presence")).toHaveText("온라인 · 🌴 휴가");
   await expect(panel.getByText("1명 / 15001명")).toBeVisible();
 });
