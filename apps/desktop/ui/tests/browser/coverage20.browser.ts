@@ -229,7 +229,7 @@ test.describe("report dialog", () => {
   });
 });
 
-test.describe("thread panel menu", () => {
+test.describe("thread panel", () => {
   const reply = (n: number, root: number, mine: boolean) =>
     message(n, { content: mine ? "제가 답합니다" : "주제에 답합니다", thread_id: id(root) }, mine);
   const threadOf = (root: number, replies: Record<string, unknown>[]) => ({
@@ -275,6 +275,41 @@ test.describe("thread panel menu", () => {
     await page.getByRole("menuitem", { name: "채널에서 주제 보기" }).click();
     await expect(page.getByTestId("message-list").locator(`[data-message-id="${id(1)}"]`)).toHaveClass(/flash/);
   });
+
+  test("a thread whose root is gone from the server reads as not found", async ({ open }) => {
+    const root = message(9, {
+      content: "사라진 주제",
+      thread: { reply_count: 1, participant_ids: [JUNHO], last_reply_at: "2026-06-02T01:30:00Z" },
+    });
+    const page = await open(
+      native([message(1, { content: "안녕하세요" })], {
+        routes: {
+          "GET /users/@me/threads": { answer: [root] },
+          [`GET /channels/${GEN}/messages/${id(9)}/thread`]: { answer: { messages: [] } },
+        },
+      }),
+    );
+    await page.getByRole("button", { name: /^주제/ }).click();
+    await page.getByTestId("thread-row").getByRole("button").click();
+    const panel = page.locator('[data-testid="panel"][data-panel="thread"]');
+    await expect(panel).toContainText("글을 찾을 수 없습니다 (삭제되었을 수 있습니다)");
+    // nothing to answer: no composer under a missing thread
+    await expect(panel.getByRole("textbox")).toHaveCount(0);
+  });
+});
+
+test("without any channel the conversation view asks for one", async ({ open }) => {
+  const empty = structuredClone(ready) as unknown as { d: { channels: unknown[] } };
+  empty.d.channels = [];
+  const page = await open(
+    native([], {
+      afterSignIn: [
+        ["gateway://status", "connected"],
+        ["gateway://event", empty],
+      ],
+    }),
+  );
+  await expect(page.getByText("채널을 선택하세요", { exact: true })).toBeVisible();
 });
 
 test.describe("poll and ladder checks", () => {
