@@ -65,7 +65,10 @@ test.describe("media settings", () => {
     await expect(again.getByRole("checkbox", { name: /^잡음 제거/ })).toBeChecked();
   });
 
-  test("the room connects with the capture settings chosen before joining", async ({ open, page }) => {
+  test("the room connects with the capture settings chosen before, and takes changes while live", async ({
+    open,
+    page,
+  }) => {
     await page.addInitScript(fakeMediaRoom);
     await open(native());
     const dialog = await openMediaSettings(page);
@@ -75,6 +78,22 @@ test.describe("media settings", () => {
     await joinVoice(page);
     const capture = await page.evaluate(() => (window as any).__roomCtl.capture);
     expect(capture).toMatchObject({ noiseSuppression: false, echoCancellation: true, autoGainControl: false });
+    expect((await roomLog(page)).filter((l) => l.startsWith("capture"))).toEqual([]);
+
+    const live = await openMediaSettings(page);
+    await live.getByRole("checkbox", { name: /^에코 제거/ }).uncheck();
+    await live.getByRole("checkbox", { name: /^잡음 제거/ }).check();
+    // a device change switches the device alone
+    const mic = live.getByRole("combobox", { name: "마이크" });
+    await expect(mic.locator("option")).not.toHaveCount(1);
+    await mic.selectOption((await mic.locator("option").nth(1).getAttribute("value")) ?? "");
+    await expect
+      .poll(async () => (await roomLog(page)).filter((l) => /^(capture|device)/.test(l)))
+      .toEqual([
+        "capture false false false",
+        "capture true false false",
+        expect.stringMatching(/^device audioinput ./),
+      ]);
   });
 
   const others = (n: number) =>

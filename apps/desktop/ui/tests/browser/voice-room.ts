@@ -104,6 +104,8 @@ export function fakeMediaRoom(realMic = false): void {
     setCamera: async (on: boolean) => void log.push(`camera ${on}`),
     setScreen: async (on: boolean) => void log.push(`screen ${on}`),
     switchDevice: async (kind: string, id: string) => void log.push(`device ${kind} ${id}`),
+    setCapture: async (c: Record<string, boolean>) =>
+      void log.push(`capture ${c.noiseSuppression} ${c.echoCancellation} ${c.autoGainControl}`),
     setPeerVolume: (id: string, v: number) => void log.push(`volume ${id} ${v}`),
     setVideoSubscribed: () => {},
     attachVideo: () => () => {},
