@@ -96,6 +96,25 @@ test.describe("media settings", () => {
       ]);
   });
 
+  for (const [name, access] of [
+    ["with device access, microphone, speaker and camera are chosen", true],
+    ["without device access, the dialog says so and keeps its check boxes", false],
+  ] as const) {
+    test(name, async ({ open, page }) => {
+      if (!access)
+        await page.addInitScript(() => Object.defineProperty(navigator, "mediaDevices", { value: undefined }));
+      await open(native());
+      const dialog = await openMediaSettings(page);
+      for (const kind of ["마이크", "스피커", "카메라"]) {
+        const select = dialog.getByRole("combobox", { name: kind, exact: true });
+        if (access) await expect(select.locator("option").first()).toHaveText("시스템 기본값");
+        else await expect(select).toHaveCount(0);
+      }
+      await expect(dialog.getByText("이 환경에서는 장치를 고를 수 없습니다.")).toHaveCount(access ? 0 : 1);
+      await expect(dialog.getByRole("checkbox")).toHaveCount(CHECKS.length);
+    });
+  }
+
   const others = (n: number) =>
     Array.from({ length: n }, (_, i) => `0190a1b2-0000-4000-8000-0000000002${String(i).padStart(2, "0")}`);
   for (const [name, large, peers, muted] of [
