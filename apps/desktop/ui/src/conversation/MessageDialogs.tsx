@@ -105,7 +105,9 @@ export function reportEvidence(m: Message): string[] {
 type Reason = (typeof REPORT.reasons)[number][0];
 
 /** Reports a message to the workspace's administrators, then offers to block its author. */
-export function ReportDialog({ message, onClose }: { message: Message; onClose: () => void }) {
+export function ReportDialog({ message: live, onClose }: { message: Message; onClose: () => void }) {
+  // the message as it was when the dialog opened: an edit meanwhile refuses the report
+  const [message] = useState(live);
   const [reason, setReason] = useState<Reason>("harassment");
   const [details, setDetails] = useState("");
   const [busy, setBusy] = useState(false);

@@ -229,6 +229,20 @@ test.describe("report dialog", () => {
   });
 });
 
+test("a message edited while its report dialog is open is not reported", async ({ open }) => {
+  const page = await open(native([message(1, { content: "광고입니다" })]));
+  await messageMenu(page, 1, "메시지 신고");
+  const report = page.getByRole("dialog", { name: "메시지 신고" });
+  await emit(page, "gateway://event", {
+    t: "message_update",
+    d: { ...message(1, { content: "고친 글", edited_at: new Date().toISOString() }) },
+  });
+  await expect(row(page, 1)).toContainText("고친 글");
+  await report.getByRole("button", { name: "신고하기" }).click();
+  await expect(report).toContainText("수정되거나 삭제된 메시지입니다. 다시 확인해 주세요.");
+  expect(await apiCalls(page, "POST", `/channels/${GEN}/messages/${id(1)}/reports`)).toEqual([]);
+});
+
 test.describe("thread panel", () => {
   const reply = (n: number, root: number, mine: boolean) =>
     message(n, { content: mine ? "제가 답합니다" : "주제에 답합니다", thread_id: id(root) }, mine);
