@@ -9,6 +9,7 @@ import {
   filterRows,
   managerRows,
   NEW_SECTION,
+  runInOrder,
   type Action,
   type Filters,
   type MoveTarget,
@@ -143,8 +144,6 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
       return;
     }
     setProgress(T.running);
-    const failed: string[] = [];
-    const failedIds = new Set<string>();
     const session = workspace.get().me?.user.id;
     let section: string | null = null;
     if (action === "move") {
@@ -155,31 +154,27 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
         return;
       }
     }
-    for (let i = 0; i < list.length; i++) {
-      if (workspace.get().me?.user.id !== session) break;
-      const r = list[i]!;
+    const step = async (r: Row, i: number): Promise<string | null> => {
       setProgress(T.progress(i + 1, list.length));
-      const fail = (why: string) => {
-        failed.push(`#${r.channel.name} · ${why}`);
-        failedIds.add(r.channel.id);
-      };
       // the user may have left the channel since it was selected
-      if (!workspace.get().channels[r.channel.id]?.membership) {
-        fail(T.membershipChanged);
-        continue;
-      }
+      if (!workspace.get().channels[r.channel.id]?.membership) return T.membershipChanged;
       try {
         if (action === "leave") await api("DELETE", path`/channels/${r.channel.id}/members/@me`);
         else if (action === "move") {
           await setMembership(r.channel.id, { section_id: section, ...(r.starred ? { starred: false } : {}) });
           if (r.archived) archiveChannel(r.channel.id, false);
         } else await setMembership(r.channel.id, { muted: action === "mute" });
+        return null;
       } catch (e) {
-        fail(errorText(e));
+        return errorText(e);
       }
-    }
+    };
+    // a sign-out (or another user) stops the run
+    const { done, failures } = await runInOrder(list, step, () => workspace.get().me?.user.id !== session);
+    const failed = failures.map(([r, why]) => `#${r.channel.name} · ${why}`);
+    const failedIds = new Set(failures.map(([r]) => r.channel.id));
     setFailures(failed);
-    setProgress(T.done(list.length - failed.length, failed.length));
+    setProgress(T.done(done, failed.length));
     setPicked(failedIds);
     if (failed.length === 0) {
       setAction(FIRST_ACTION);
@@ -189,7 +184,8 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.title}>
+    // the workspace's keyboard shortcuts stay off while the bulk manager is open
+    <div className="qm-modal" role="dialog" aria-label={T.title} data-no-shortcuts>
       <h2>{T.title}</h2>
       <div role="tablist">
         <button type="button" role="tab" aria-selected={tab === "rows"} onClick={() => setTab("rows")}>

@@ -1,22 +1,23 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useState } from "react";
 import { commands } from "../contract/commands";
 import { useStore } from "../store/store";
-import { applyEvent, invokeAndApply, myPermissions, workspace } from "../store/workspace";
-import { has, PERMISSIONS } from "../model/permissions";
-import type { PermissionOverwrite } from "../model/types";
+import { invokeAndApply, myPermissions, workspace } from "../store/workspace";
+import { has } from "../model/permissions";
+import type { PermissionOverwrite, Uuid } from "../model/types";
 import { AdmissionDialog } from "../voice/Admission";
-import { moderates } from "../voice/admission";
 import { errorText } from "../work/nav";
-import { bitsOf, choiceOf, wireBits, withChoice, type Bits, type Choice } from "./overwrites";
+import { OverwriteEditor } from "./OverwriteEditor";
+import { wireBits, type Bits } from "./overwrites";
 import { SETTINGS as T } from "./texts";
 import "./channels.css";
 import { IncomingWebhooks } from "./IncomingWebhooks";
 import { OutgoingWebhooks } from "./OutgoingWebhooks";
-import { managesWebhooks, settingsTabs, type Tab } from "./settingsTabs";
+import { tabsFor, type Tab } from "./settingsTabs";
 import { Integrations } from "./Integrations";
 import { INTEGRATIONS, OVERWRITES } from "./texts";
-import { parseTarget, sameOverwrites, targetKey } from "./targets";
+import { sameOverwrites } from "./targets";
 import { api, path } from "../contract/api";
+import { deleteChannel } from "../conversation/channelMenu";
 
 const TAB_LABELS: Record<Tab, string> = {
   general: T.general,
@@ -149,39 +150,16 @@ function DeleteChannel({ channelId, name }: { channelId: string; name: string })
         title={T.deleteChannel}
         texts={[T.deleteAsk(name), T.deleteWarn]}
         busyText={T.deleting}
-        run={() =>
-          commands
-            .delete_channel({ channelId })
-            .then(() => applyEvent({ t: "channel_remove", d: { channel_id: channelId } }))
-        }
+        run={() => deleteChannel(channelId)}
       />
     </section>
   );
 }
 
-const CHOICES: [Choice, string][] = [
-  ["deny", T.deny],
-  ["inherit", T.inherit],
-  ["allow", T.allow],
-];
-
 function Permissions({ channelId }: { channelId: string }) {
-  const roles = useStore(workspace, (s) => s.roles);
-  const members = useStore(workspace, (s) => s.members);
   const categoryId = useStore(workspace, (s) => s.channels[channelId]?.category_id ?? null);
-  const sorted = useMemo(() => Object.values(roles).sort((a, b) => b.position - a.position), [roles]);
-  const people = useMemo(
-    () => Object.values(members).sort((a, b) => a.user.display_name.localeCompare(b.user.display_name, "ko")),
-    [members],
-  );
-  const firstRole = sorted.find((r) => r.is_default)?.id ?? sorted[0]?.id;
-  const [targetChoice, setTarget] = useState(firstRole ? targetKey("role", firstRole) : "");
-  const picked = parseTarget(targetChoice);
-  const kind = picked?.kind ?? "role";
-  const target = picked?.id ?? "";
   const [categoryOverwrites, setCategoryOverwrites] = useState<PermissionOverwrite[] | null>(null);
   const [overwrites, setOverwrites] = useState<PermissionOverwrite[] | null>(null);
-  const [bits, setBits] = useState<Bits>({ allow: 0n, deny: 0n });
   const [note, setNote] = useState<string | null>(null);
 
   useEffect(() => {
@@ -197,69 +175,20 @@ function Permissions({ channelId }: { channelId: string }) {
       .then(setCategoryOverwrites)
       .catch((e: unknown) => setNote(errorText(e)));
   }, [categoryId]);
-  useEffect(() => {
-    const o = overwrites?.find((x) => x.kind === kind && x.target_id === target);
-    setBits(o ? bitsOf(o) : { allow: 0n, deny: 0n });
-  }, [overwrites, kind, target]);
 
-  const save = () => {
+  const save = async (kind: PermissionOverwrite["kind"], targetId: Uuid, bits: Bits) => {
     const wire = wireBits(bits);
-    const empty = wire.allow === 0 && wire.deny === 0;
-    const run = empty
-      ? commands.delete_overwrite({ channelId, kind, targetId: target })
-      : commands.set_overwrite({ channelId, kind, targetId: target, ...wire });
-    run
-      .then(() => {
-        setNote(T.saved);
-        setOverwrites((list) => [
-          ...(list ?? []).filter((x) => !(x.kind === kind && x.target_id === target)),
-          ...(empty ? [] : [{ kind, target_id: target, ...wire }]),
-        ]);
-      })
-      .catch((e: unknown) => setNote(errorText(e)));
+    if (wire.allow === 0 && wire.deny === 0) {
+      await commands.delete_overwrite({ channelId, kind, targetId });
+      return null;
+    }
+    await commands.set_overwrite({ channelId, kind, targetId, ...wire });
+    return { kind, target_id: targetId, ...wire };
   };
 
   return (
     <div role="tabpanel" aria-label={T.permissions}>
-      <label>
-        {OVERWRITES.target}
-        <select value={targetChoice} onChange={(e) => setTarget(e.currentTarget.value)}>
-          <optgroup label={T.target}>
-            {sorted.map((r) => (
-              <option key={r.id} value={targetKey("role", r.id)}>
-                {r.name}
-              </option>
-            ))}
-          </optgroup>
-          <optgroup label={OVERWRITES.member}>
-            {people.map((m) => (
-              <option key={m.user.id} value={targetKey("user", m.user.id)}>
-                {m.user.display_name}
-              </option>
-            ))}
-          </optgroup>
-        </select>
-      </label>
-      {PERMISSIONS.filter((p) => p.channel).map((p) => (
-        <div key={p.name} role="radiogroup" aria-label={p.label} className="qm-toolbar">
-          <span>{p.label}</span>
-          {CHOICES.map(([c, label]) => (
-            <label key={c}>
-              <input
-                type="radio"
-                name={`perm-${p.name}`}
-                aria-label={label}
-                checked={choiceOf(bits, p.name) === c}
-                onChange={() => setBits(withChoice(bits, p.name, c))}
-              />
-              {label}
-            </label>
-          ))}
-        </div>
-      ))}
-      <button type="button" disabled={!target || overwrites === null} onClick={save}>
-        {T.save}
-      </button>
+      <OverwriteEditor overwrites={overwrites} onChange={setOverwrites} save={save} />
       {overwrites && categoryOverwrites && !sameOverwrites(overwrites, categoryOverwrites) && (
         <button
           type="button"
@@ -292,12 +221,12 @@ function Webhooks({ channelId }: { channelId: string }) {
 export function ChannelSettings({ channelId, onClose }: { channelId: string; onClose: () => void }) {
   const ch = useStore(workspace, (s) => s.channels[channelId]);
   const [picked, setTab] = useState<Tab>("general");
-  const moderator = useStore(workspace, (s) => moderates(s, s.channels[channelId]));
-  const webhooks = useStore(workspace, (s) => managesWebhooks(s, s.channels[channelId]));
+  // joined into one text so that the store hands out an equal value while the rights stay
+  const shown = useStore(workspace, (s) => tabsFor(s, s.channels[channelId]).join(" "));
+  const tabs = shown ? (shown.split(" ") as Tab[]) : [];
   if (!ch) return null;
-  const tabs = settingsTabs(ch.kind, moderator, webhooks);
-  // a tab whose right was taken away while it was open falls back to the first one
-  const tab = tabs.includes(picked) ? picked : "general";
+  // a tab whose right was taken away while it was open falls back to the first one left
+  const tab = tabs.includes(picked) ? picked : tabs[0];
   return (
     <div className="qm-modal" role="dialog" aria-label={T.title(ch.name)}>
       <h2>{T.title(ch.name)}</h2>

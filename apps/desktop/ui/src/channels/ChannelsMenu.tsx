@@ -2,6 +2,7 @@ import { useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { ChannelSettings } from "./ChannelSettings";
+import { tabsFor } from "./settingsTabs";
 import { CreateChannel, type CreateSpec } from "./CreateChannel";
 import { ChannelManager } from "./ChannelManager";
 import { MENU as T } from "./texts";
@@ -20,6 +21,7 @@ export function ChannelsMenu() {
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
   const units = useStore(workspace, (s) => s.orgUnits);
   const active = useStore(workspace, (s) => (s.activeId && s.channels[s.activeId]?.kind !== "dm" ? s.activeId : null));
+  const configurable = useStore(workspace, (s) => tabsFor(s, active ? s.channels[active] : undefined).length > 0);
   const [dialog, setDialog] = useState<"settings" | "manager" | "section" | "category" | null>(null);
   const [create, setCreate] = useState<CreateSpec | null>(null);
   const close = () => setDialog(null);
@@ -40,7 +42,7 @@ export function ChannelsMenu() {
         data-testid="section-menu"
         data-section="channels"
         aria-label={T.label}
-        items={channelsMenu({ perms, meId, units }, !!active).map((k) => actions[k])}
+        items={channelsMenu({ perms, meId, units }, configurable).map((k) => actions[k])}
       >
         ⋯
       </MenuButton>

@@ -114,3 +114,24 @@ export function affected(rows: readonly Row[], action: Action, moveTo: MoveTarge
   };
   return rows.filter(changes[action]);
 }
+
+/**
+ * Runs `step` over the rows in order, one at a time, until `stopped()` says the run must end
+ * (a sign-out). A step answers why it failed, or null. Rows never reached count neither as
+ * done nor as failed.
+ */
+export async function runInOrder<R>(
+  rows: readonly R[],
+  step: (row: R, index: number) => Promise<string | null>,
+  stopped: () => boolean,
+): Promise<{ done: number; failures: [R, string][] }> {
+  const failures: [R, string][] = [];
+  let reached = 0;
+  for (const [i, row] of rows.entries()) {
+    if (stopped()) break;
+    reached = i + 1;
+    const why = await step(row, i);
+    if (why !== null) failures.push([row, why]);
+  }
+  return { done: reached - failures.length, failures };
+}

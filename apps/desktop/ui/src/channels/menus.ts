@@ -67,14 +67,14 @@ export function groupMenu(group: GroupKind, v: Viewer): GroupItem[] {
 
 export type ChannelsItem = "create" | "createGroup" | "settings" | "browse" | "manager" | "newSection" | "newCategory";
 
-/** The items of the channel folder's menu; the open channel's settings only while one is open. */
-export function channelsMenu(v: Viewer, channelOpen: boolean): ChannelsItem[] {
+/** The items of the channel folder's menu; the open channel's settings when they hold a tab for the user. */
+export function channelsMenu(v: Viewer, settings: boolean): ChannelsItem[] {
   const manager = managesChannels(v.perms);
   const leads = ledUnits(v.units, v.meId).length > 0;
   return [
     ...(mayCreate(v.perms, "text") ? (["create"] as const) : []),
     ...(leads || manager ? (["createGroup"] as const) : []),
-    ...(channelOpen ? (["settings"] as const) : []),
+    ...(settings ? (["settings"] as const) : []),
     "browse",
     "manager",
     "newSection",

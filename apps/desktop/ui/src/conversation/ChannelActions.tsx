@@ -1,6 +1,5 @@
 // The channel menu's actions with their dialogs, shared by the header menu and the details panel.
 import { useState, type ReactNode } from "react";
-import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import type { Channel, Uuid } from "../model/types";
 import { useStore } from "../store/store";
@@ -13,6 +12,7 @@ import { CREATE } from "../channels/texts";
 import { inviteAll } from "../channels/create";
 import {
   channelMenuItems,
+  deleteChannel,
   leaveChannel,
   leaveDm,
   markChannelRead,
@@ -198,7 +198,7 @@ function DeleteChannelDialog({ channel, onClose }: { channel: Channel; onClose: 
         onClose={onClose}
         busy={busy}
         label={busy ? CH.deleting : CH.deleteChannel}
-        run={() => run(() => forSession(commands.delete_channel({ channelId: channel.id })))}
+        run={() => run(() => deleteChannel(channel.id))}
       />
     </Dialog>
   );

@@ -28,7 +28,9 @@ async function forwardTo(m: Message, t: ForwardTarget, includeFiles: boolean): P
   );
 }
 
-export function ForwardDialog({ message, onClose }: { message: Message; onClose: () => void }) {
+export function ForwardDialog({ message: live, onClose }: { message: Message; onClose: () => void }) {
+  // the version the user opened the dialog on: an edit or deletion after that refuses the forward
+  const [message] = useState(live);
   const channels = useStore(workspace, (s) => s.channels);
   const members = useStore(workspace, (s) => s.members);
   const meId = useStore(workspace, (s) => s.me?.user.id ?? "");

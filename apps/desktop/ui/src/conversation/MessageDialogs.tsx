@@ -83,19 +83,16 @@ export function RemindDialog({ message, onClose }: { message: Message; onClose: 
 export function reportEvidence(m: Message): string[] {
   const lines = [m.author.name];
   if (m.content) lines.push(m.content);
+  const text = (v: unknown) => (typeof v === "string" || typeof v === "number" ? String(v) : "");
+  const filled = (v: unknown): v is string => typeof v === "string" && v.trim() !== "";
   for (const e of m.embeds ?? []) {
-    const parts: string[] = [];
-    const author = (e.author as { name?: unknown } | undefined)?.name;
-    if (typeof author === "string") parts.push(author);
-    if (e.title) parts.push(e.title);
-    if (e.description) parts.push(e.description);
-    const text = (v: unknown) => (typeof v === "string" || typeof v === "number" ? String(v) : "");
+    if (filled(e.author_name)) lines.push(e.author_name);
+    if (e.title) lines.push(e.title);
+    if (e.description) lines.push(e.description);
     for (const f of Array.isArray(e.fields) ? (e.fields as { name?: unknown; value?: unknown }[]) : [])
-      parts.push(`${text(f.name)}: ${text(f.value)}`);
-    const footer = (e.footer as { text?: unknown } | undefined)?.text;
-    if (typeof footer === "string") parts.push(footer);
-    if (e.image) parts.push(REPORT.image);
-    lines.push(...parts);
+      lines.push(`${text(f.name)}: ${text(f.value)}`);
+    if (filled(e.footer)) lines.push(e.footer);
+    if (filled(e.image_url)) lines.push(REPORT.image);
   }
   for (const b of Array.isArray(m.buttons) ? (m.buttons as { label?: unknown }[]) : [])
     if (typeof b.label === "string") lines.push(b.label);
@@ -108,7 +105,9 @@ export function reportEvidence(m: Message): string[] {
 type Reason = (typeof REPORT.reasons)[number][0];
 
 /** Reports a message to the workspace's administrators, then offers to block its author. */
-export function ReportDialog({ message, onClose }: { message: Message; onClose: () => void }) {
+export function ReportDialog({ message: live, onClose }: { message: Message; onClose: () => void }) {
+  // the message as it was when the dialog opened: an edit meanwhile refuses the report
+  const [message] = useState(live);
   const [reason, setReason] = useState<Reason>("harassment");
   const [details, setDetails] = useState("");
   const [busy, setBusy] = useState(false);

@@ -19,7 +19,6 @@ import { assistant } from "../assistant/store";
 import { translateMessage } from "../assistant/translations";
 import { MessageText, type MentionContext } from "./MessageText";
 import {
-  QUICK_REACTIONS,
   addTaskFor,
   deleteForEveryone,
   hideForMe,
@@ -38,7 +37,8 @@ import { showToast } from "../shell/toast";
 import { openView } from "../workspace/views";
 import { deletionOf, deletionQuestion, menuItems, type Deletion, type MenuAction } from "./rights";
 import { T } from "./texts";
-import { BlockedMessage, CommandLine, EphemeralLabel, ThreadSummary, useBlockedCover } from "./RowMarks";
+import { BlockedMessage, CommandLine, EphemeralLabel, RowBanners, ThreadSummary, useBlockedCover } from "./RowMarks";
+import { ReactionBar } from "./ReactionBar";
 import { ReplyQuote } from "./ReplyQuote";
 
 const timeOf = new Intl.DateTimeFormat("ko-KR", { hour: "numeric", minute: "2-digit" });
@@ -242,6 +242,7 @@ export const MessageRow = memo(function MessageRow({
           onChange={() => toggleSelected(message.id)}
         />
       )}
+      <RowBanners message={message} inThread={inThread} />
       {!compact && (
         <header>
           <span className="vq-avatar" aria-hidden="true">
@@ -277,17 +278,7 @@ export const MessageRow = memo(function MessageRow({
       <ErrorLine text={error} />
       {channel?.membership && (
         <div className="vq-hover-bar">
-          {meId &&
-            QUICK_REACTIONS.map((emoji) => (
-              <button
-                key={emoji}
-                type="button"
-                aria-label={`${emoji} ${T.addReaction}`}
-                onClick={() => run(toggleReaction(message, emoji, meId))}
-              >
-                {emoji}
-              </button>
-            ))}
+          {meId && <ReactionBar message={message} meId={meId} run={run} />}
           {writable && (
             <button type="button" onClick={actions.reply}>
               {T.reply}

@@ -19,6 +19,7 @@ import { VirtualRows } from "../shell/VirtualRows";
 import { T } from "./texts";
 import { MemberManage } from "./MemberManage";
 import { ThreadSummaryJob } from "./ThreadSummaryJob";
+import { useThreadReading } from "./threadRead";
 
 const NO_MESSAGES: Message[] = [];
 
@@ -50,6 +51,10 @@ function ThreadPanel({ channel, rootId }: { channel: Channel; rootId: Uuid }) {
   const wrote = replies.some((m) => m.author.user_id === me?.user.id);
   const following = useStore(workspace, (s) => s.following[rootId]) ?? wrote;
   const [error, setError] = useState<string | null>(null);
+  const body = useRef<HTMLDivElement>(null);
+  // the read mark names a reply the server knows: not an ephemeral one of this user
+  const lastReply = loaded.filter((m) => m.id !== rootId && !m.deleted).at(-1);
+  const read = useThreadReading(body, channel, rootId, lastReply?.id ?? null, !!thread && !thread.loading);
   const menu: MenuItem[] = [
     {
       key: "follow",
@@ -72,7 +77,7 @@ function ThreadPanel({ channel, rootId }: { channel: Channel; rootId: Uuid }) {
   return (
     <PanelFrame name="thread" title={T.thread} subtitle={subtitle} menu={menu}>
       <ErrorLine text={error} />
-      <div className="vq-panel-body">
+      <div className="vq-panel-body" ref={body} onScroll={read} onFocus={read}>
         {!root && !thread?.loading ? (
           <p className="vq-hint">{T.threadMissing}</p>
         ) : (

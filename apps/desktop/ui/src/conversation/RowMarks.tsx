@@ -1,5 +1,5 @@
-// Small marks on a message row: the "only you" label of ephemeral messages, the line naming
-// who ran a slash command, the thread summary under a root, and the cover over a message
+// Small marks on a message row: the banners above it (saved, posted in a thread), the "only
+// you" label of ephemeral messages, the line naming who ran a slash command, the thread summary under a root, and the cover over a message
 // by someone this user blocked.
 import { useState } from "react";
 import { errorText } from "../contract/errors";
@@ -8,7 +8,7 @@ import { useStore } from "../store/store";
 import { blockedStore, env, openThread, workspace } from "../store/workspace";
 import { relativeTime } from "../work/relativeTime";
 import { ErrorLine } from "../shell/Popups";
-import { setBlocked } from "./messageActions";
+import { savedItemOf, setBlocked } from "./messageActions";
 import { T } from "./texts";
 
 export const MARKS = {
@@ -21,7 +21,59 @@ export const MARKS = {
   blockedMessage: "차단한 사용자의 메시지입니다.",
   show: "보기",
   unblock: "차단 해제",
+  saved: " 보관함에 저장됨",
+  reminderBefore: " · ",
+  reminderAfter: " 알림",
+  threadReply: " 주제 대화에 남긴 글입니다 · ",
+  openThread: "주제 대화 보기",
 } as const;
+
+const reminderFormat = new Intl.DateTimeFormat("ko-KR", {
+  month: "long",
+  day: "numeric",
+  hour: "numeric",
+  minute: "2-digit",
+});
+
+/** When a saved item reminds the user, as the banner shows it; null without a valid time. */
+export function reminderText(remindAt: unknown): string | null {
+  if (typeof remindAt !== "string") return null;
+  const at = Date.parse(remindAt);
+  return Number.isNaN(at) ? null : reminderFormat.format(at);
+}
+
+/**
+ * The lines above a row: that the user saved it (with the reminder's time), and for a thread
+ * reply that also went to the channel, where it was written.
+ */
+export function RowBanners({ message, inThread }: { message: Message; inThread: boolean }) {
+  const remindAt = useStore(workspace, (s) => {
+    const item = savedItemOf(s.saved, message.id);
+    return item ? (item.remind_at ?? null) : undefined;
+  });
+  const reminder = reminderText(remindAt);
+  const root = !inThread && message.also_in_channel === true ? message.thread_id : null;
+  return (
+    <>
+      {remindAt !== undefined && (
+        <p className="vq-row-banner" data-banner="saved">
+          <span aria-hidden="true">🔖</span>
+          {MARKS.saved}
+          {reminder && `${MARKS.reminderBefore}${reminder}${MARKS.reminderAfter}`}
+        </p>
+      )}
+      {root && (
+        <p className="vq-row-banner" data-banner="thread-reply">
+          <span aria-hidden="true">💬</span>
+          {MARKS.threadReply}
+          <button type="button" className="link" onClick={() => void openThread(message.channel_id, root)}>
+            {MARKS.openThread}
+          </button>
+        </p>
+      )}
+    </>
+  );
+}
 
 /** Drops an ephemeral message from this user's view. */
 export function dismissEphemeral(m: Pick<Message, "id" | "channel_id">): void {

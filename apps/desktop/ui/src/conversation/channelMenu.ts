@@ -1,9 +1,12 @@
 // The channel menu of the conversation header (also the details panel's buttons): which items
 // it offers for a channel, and the membership changes they make.
 import { api, path } from "../contract/api";
+import { commands } from "../contract/commands";
+import { errorCode } from "../contract/errors";
 import { has, toPermissions } from "../model/permissions";
 import type { Channel, Membership, NamedItem, Uuid } from "../model/types";
 import { applyEvent, env, forSession, hideUpTo, workspace } from "../store/workspace";
+import { settingsRights, settingsTabs } from "../channels/settingsTabs";
 import type { Rank } from "./rights";
 import { CH } from "./texts";
 
@@ -47,7 +50,8 @@ const ITEMS: [ChannelAction, (s: ChannelMenuInput) => string, (s: ChannelMenuInp
   ["section", () => CH.toSection, joinedText],
   ["read", () => CH.markRead, (s) => joined(s) && s.unread],
   ["invite", () => CH.invite, joinedText],
-  ["settings", () => CH.settings, (s) => !dm(s) && (s.rank > 0 || may(s, "MANAGE_WEBHOOKS"))],
+  // offered when the dialog has a tab for the user; workspace grants show in the channel's own set
+  ["settings", () => CH.settings, (s) => settingsTabs(settingsRights(s.channel, s.rank > 0, 0n)).length > 0],
   ["leave", (s) => CH.leave(s.channel.name), (s) => joined(s) && !dm(s)],
   ["leaveDm", () => CH.leaveDm, dm],
   [
@@ -107,4 +111,18 @@ export async function leaveDm(channelId: Uuid): Promise<void> {
   if (!last) return;
   await forSession(api("PUT", path`/dms/${channelId}/hide`, { body: { message_id: last } }));
   hideUpTo(channelId, last);
+}
+
+/**
+ * Deletes a channel for everyone and drops it from the lists at once. A channel that is gone
+ * already, or one the server will not let this user delete, fails with the one refusal text.
+ */
+export async function deleteChannel(channelId: Uuid): Promise<void> {
+  try {
+    await forSession(commands.delete_channel({ channelId }));
+  } catch (e) {
+    const code = errorCode(e);
+    throw code === "not_found" || code === "forbidden" ? new Error(CH.deleteRefused) : e;
+  }
+  applyEvent({ t: "channel_remove", d: { channel_id: channelId } });
 }

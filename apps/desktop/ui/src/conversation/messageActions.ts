@@ -1,5 +1,5 @@
 // What the message menu and the hover bar do.
-import { api, path, text } from "../contract/api";
+import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
 import { batches } from "../channels/create";
 import type { Item } from "../model/events";
@@ -42,15 +42,7 @@ export function hideForMe(m: Message): Promise<void> {
   return hideMessages(m.channel_id, [m.id]);
 }
 
-/** Adds the user's reaction, or takes it back when he already gave it. */
-export async function toggleReaction(m: Message, emoji: string, meId: string): Promise<void> {
-  const mine = m.reactions?.some((r) => r.emoji === emoji && r.user_ids.includes(meId)) ?? false;
-  await forSession(
-    api(mine ? "DELETE" : "PUT", path`/channels/${m.channel_id}/messages/${m.id}/reactions/${text(emoji)}`),
-  );
-}
-
-export const QUICK_REACTIONS = ["✅", "👍", "❤️", "🔥"] as const;
+export { toggleReaction } from "./reactions";
 
 /** The user's saved item for a message, if any. */
 export function savedItemOf(saved: Record<Uuid, Item>, messageId: Uuid): Item | undefined {

@@ -3,6 +3,7 @@ import type { ClientDevice, Member } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { unitPath } from "./org";
+import { clock, presenceLine } from "./profile";
 import { PersonRow } from "./PersonMenu";
 import { ONLINE as T } from "./texts";
 import { VirtualList } from "../work/VirtualList";
@@ -78,6 +79,11 @@ export function OnlinePanel() {
           render={(m) => (
             <PersonRow person={m} testId="person-row" block>
               <span className="qm-person-name">{m.user.display_name}</span>
+              <span className="qm-hint" data-testid="person-presence">
+                {presenceLine(m, known, devices[m.user.id], new Date(), clock)}
+                {(m.profile.status?.emoji || m.profile.status?.text) &&
+                  ` · ${[m.profile.status.emoji, m.profile.status.text].filter(Boolean).join(" ")}`}
+              </span>
               <span className="qm-hint">
                 {onlinePrefix(m, devices[m.user.id], Date.now())?.concat(" · ")}
                 {m.profile.title && m.profile.title !== m.profile.job_grade

@@ -11,7 +11,7 @@ import { createStore, useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { MENU_TEXTS } from "./menus";
 import { unitPath } from "./org";
-import { availability, contactAddress, deviceKinds, localTime } from "./profile";
+import { clock, contactAddress, localTime, presenceLine } from "./profile";
 import { PROFILE as T } from "./texts";
 import "./profile.css";
 
@@ -27,9 +27,6 @@ export function copy(label: string, text: string): void {
     () => showToast({ text: MENU_TEXTS.copyFailed }),
   );
 }
-
-const clock = (d: Date) =>
-  d.toLocaleString("ko-KR", { month: "numeric", day: "numeric", hour: "2-digit", minute: "2-digit" });
 
 /** The current time, moving on every 30 seconds while the view is open. */
 function useNow(): Date {
@@ -86,7 +83,6 @@ export function ProfileBody({ m }: { m: Member }) {
   const now = useNow();
   const p = m.profile;
   const status = p.status?.text || p.status?.emoji ? p.status : null;
-  const kinds = connected && m.online && !m.is_disabled ? deviceKinds(devices) : [];
   const work: [string, string | null][] = [
     [T.unit, unitPath(units, p.org_unit_id) || text(p.department)],
     [
@@ -127,7 +123,7 @@ export function ProfileBody({ m }: { m: Member }) {
             {T.copyUsername}
           </button>
         </p>
-        <p data-testid="profile-presence">{[availability(m, connected, now, clock), ...kinds].join(" · ")}</p>
+        <p data-testid="profile-presence">{presenceLine(m, connected, devices, now, clock)}</p>
       </header>
       {status && (
         <p>

@@ -29,6 +29,25 @@ export function deviceKinds(devices: readonly ClientDevice[] | undefined): strin
   );
 }
 
+/** A moment as the profile shows it: month, day and time. */
+export const clock = (d: Date) =>
+  d.toLocaleString("ko-KR", { month: "numeric", day: "numeric", hour: "2-digit", minute: "2-digit" });
+
+/**
+ * The presence line of a person: his availability, then the kinds of device he is connected
+ * from (only while he can be seen online).
+ */
+export function presenceLine(
+  m: Member,
+  connected: boolean,
+  devices: readonly ClientDevice[] | undefined,
+  now: Date,
+  time: (d: Date) => string,
+): string {
+  const kinds = connected && m.online && !m.is_disabled ? deviceKinds(devices) : [];
+  return [availability(m, connected, now, time), ...kinds].join(" · ");
+}
+
 /** The time of day in the person's time zone as "HH:MM", or null for a zone the engine does not know. */
 export function localTime(zone: unknown, now: Date): string | null {
   if (typeof zone !== "string" || zone.trim() === "") return null;

@@ -7,12 +7,13 @@ import { TransferList } from "../conversation/TransferList";
 import { ToastLine } from "./ToastLine";
 import { openSearch } from "../workspace/QuickSwitcher";
 import { UnreadDialog } from "../workspace/UnreadDialog";
-import { viewOf } from "../workspace/views";
+import { toggleView, viewOf } from "../workspace/views";
 import { Sidebar } from "../workspace/Sidebar";
 import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/QuickSwitcher";
 import { SWITCHER, T } from "../workspace/texts";
 import { WorkModals } from "../admin/hook";
 import { PeopleButtons, WorkArea } from "../work/WorkArea";
+import { togglePanel } from "../work/nav";
 import { AssistantPanel, AssistantPill } from "../assistant/Panel";
 import { VoiceMain } from "../voice/VoiceRoom";
 import { MediaSettingsDialog } from "../voice/MediaSettings";
@@ -51,7 +52,21 @@ function onEscape(): void {
   closePanel();
 }
 
-/** Ctrl (or ⌘) with K, F or G opens the quick switcher; inside it K closes it, F or G select its text. */
+/** Whether a dialog is open: the store's own, or any other on the page. */
+const dialogOpen = () => !!workspace.get().modal || !!document.querySelector("[role=dialog], [role=alertdialog]");
+
+// Ctrl (or ⌘) with Shift and a letter, shown only while no dialog is open.
+const VIEW_KEYS = new Map<string, () => void>([
+  ["a", () => toggleView("activity")],
+  ["t", () => toggleView("threads")],
+  ["o", () => togglePanel("org")],
+]);
+
+/**
+ * Ctrl (or ⌘) with K, F or G opens the quick switcher; inside it K closes it, F or G select its
+ * text. With Shift, F opens the search view and A, T and O the views of VIEW_KEYS. None of them
+ * act while a dialog that turns them off (the bulk channel manager) is open.
+ */
 function useShortcuts(): void {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -60,11 +75,16 @@ function useShortcuts(): void {
         return;
       }
       if (!(e.ctrlKey || e.metaKey) || e.altKey) return;
+      if (document.querySelector("[data-no-shortcuts]")) return;
       const key = e.key.toLowerCase();
       if (e.shiftKey) {
+        const view = VIEW_KEYS.get(key);
         if (key === "f") {
           e.preventDefault();
           openSearch("");
+        } else if (view && !dialogOpen()) {
+          e.preventDefault();
+          view();
         }
         return;
       }

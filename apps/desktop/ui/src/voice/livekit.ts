@@ -10,6 +10,7 @@ import {
   RoomEvent,
   RemoteTrackPublication,
   Track,
+  type AudioCaptureOptions,
 } from "livekit-client";
 import type { CaptureOptions, MediaEvent, MediaPeer, MediaRoom, VideoSource } from "./media";
 import { audioContext } from "./sounds";
@@ -26,6 +27,15 @@ const MICROPHONE_SOURCE = 2;
 const SOURCE: Record<VideoSource, Track.Source> = { camera: Track.Source.Camera, screen: Track.Source.ScreenShare };
 
 const device = (id: string) => (id ? { deviceId: id } : {});
+
+/** The microphone's capture settings. */
+const audioCapture = (o: CaptureOptions): AudioCaptureOptions => ({
+  ...device(o.audioinput),
+  noiseSuppression: o.noiseSuppression,
+  echoCancellation: o.echoCancellation,
+  autoGainControl: o.autoGainControl,
+  channelCount: 1,
+});
 
 function peerOf(p: RemoteParticipant): MediaPeer {
   const on = (s: Track.Source) => {
@@ -47,6 +57,9 @@ export function livekitRoom(existing?: Room): MediaRoom & { library: Room } {
   /** Who a visible tile shows, by identity and source. */
   const wanted = new Set<string>();
   const emit = (e: MediaEvent) => listeners.forEach((fn) => fn(e));
+  /** Capture settings changed while the microphone was off: applied when it goes on again. */
+  let pendingCapture: AudioCaptureOptions | null = null;
+  const microphone = () => room?.localParticipant.getTrackPublication(Track.Source.Microphone)?.track;
 
   const lib = (): Room => {
     if (!room) throw new Error("not connected");
@@ -72,13 +85,7 @@ export function livekitRoom(existing?: Room): MediaRoom & { library: Room } {
       adaptiveStream: { pixelDensity: 1, pauseVideoInBackground: true },
       dynacast: true,
       webAudioMix: audioContext() ? { audioContext: audioContext()! } : false,
-      audioCaptureDefaults: {
-        ...device(options.audioinput),
-        noiseSuppression: options.noiseSuppression,
-        echoCancellation: options.echoCancellation,
-        autoGainControl: options.autoGainControl,
-        channelCount: 1,
-      },
+      audioCaptureDefaults: audioCapture(options),
       videoCaptureDefaults: device(options.videoinput),
       audioOutput: device(options.audiooutput),
       publishDefaults: { audioPreset: AudioPresets.speech, dtx: true, red: true, forceStereo: false },
@@ -153,9 +160,11 @@ export function livekitRoom(existing?: Room): MediaRoom & { library: Room } {
     },
     async setMicrophone(on) {
       await lib().localParticipant.setMicrophoneEnabled(on);
+      const track = microphone();
+      if (on && pendingCapture && track?.kind === Track.Kind.Audio) await track.restartTrack(pendingCapture);
+      if (on) pendingCapture = null;
     },
-    microphoneTrack: () =>
-      room?.localParticipant.getTrackPublication(Track.Source.Microphone)?.track?.mediaStreamTrack ?? null,
+    microphoneTrack: () => microphone()?.mediaStreamTrack ?? null,
     async setCamera(on) {
       await lib().localParticipant.setCameraEnabled(on);
     },
@@ -164,6 +173,16 @@ export function livekitRoom(existing?: Room): MediaRoom & { library: Room } {
     },
     async switchDevice(kind, deviceId) {
       if (room) await room.switchActiveDevice(kind, deviceId || "default");
+    },
+    async setCapture(capture) {
+      if (!room) return;
+      room.options.audioCaptureDefaults = audioCapture(capture);
+      // a restart without a device id would capture with the browser's own settings
+      const audio = { deviceId: "default", ...audioCapture(capture) };
+      const track = microphone();
+      if (track?.kind !== Track.Kind.Audio) return;
+      if (track.isMuted) pendingCapture = audio;
+      else await track.restartTrack(audio);
     },
     setPeerVolume(identity, volume) {
       const p = remote(identity);

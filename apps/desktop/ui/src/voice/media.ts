@@ -45,6 +45,8 @@ export interface MediaRoom {
   setCamera(on: boolean): Promise<void>;
   setScreen(on: boolean): Promise<void>;
   switchDevice(kind: DeviceKind, deviceId: string): Promise<void>;
+  /** Noise suppression, echo cancellation and gain control, for the live microphone and later ones. */
+  setCapture(capture: CaptureOptions): Promise<void>;
   /** The playback volume of one participant's microphone and screen sound, 0 to 2. */
   setPeerVolume(identity: string, volume: number): void;
   /** Receives one participant's camera or screen only while a tile shows it. */

@@ -454,13 +454,17 @@ export function reordered(shown: readonly Uuid[], moved: Uuid, onto: Uuid | null
 
 const DEVICE_WORD: Record<DeviceKind, string> = { audioinput: V.mic, audiooutput: V.speaker, videoinput: V.camera };
 
-/** Stores the media settings and switches a live room's devices at once. */
+const CAPTURE_KEYS = ["noiseSuppression", "echoCancellation", "autoGainControl"] as const;
+
+/** Stores the media settings and applies them to a live room at once: devices and capture. */
 export async function setMedia(change: Partial<MediaPrefs>): Promise<void> {
   const prefs = { ...voice.get().prefs, ...change };
   writePrefs(prefs);
   voice.set({ prefs });
   const room = voice.get().room;
   if (!room) return;
+  if (CAPTURE_KEYS.some((k) => change[k] !== undefined))
+    await room.setCapture(prefs).catch((e: unknown) => setNotice(deviceError(V.mic, e)));
   for (const kind of Object.keys(DEVICE_WORD) as DeviceKind[]) {
     const id = change[kind];
     if (id === undefined) continue;

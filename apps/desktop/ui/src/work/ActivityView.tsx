@@ -19,6 +19,9 @@ type Filter = (typeof T.filters)[number][0];
 
 export function ActivityView() {
   const members = useStore(workspace, (s) => s.members);
+  // the entries that were unseen when the view opened (the newest come first); opening marks
+  // them seen, so the count is taken once
+  const [fresh] = useState(() => workspace.get().activityUnseen);
   const [items, setItems] = useState<Item[]>([]);
   const [more, setMore] = useState(false);
   const [filter, setFilter] = useState<Filter>("all");
@@ -78,7 +81,8 @@ export function ActivityView() {
       <ul className="qm-list">
         {shown.map((i) => (
           <li key={i.id} data-testid="activity-item">
-            {text(i)} <span className="qm-hint">{i.created_at.slice(0, 16).replace("T", " ")}</span>
+            {items.indexOf(i) < fresh && <span className="qm-tag">{T.fresh}</span>} {text(i)}{" "}
+            <span className="qm-hint">{i.created_at.slice(0, 16).replace("T", " ")}</span>
           </li>
         ))}
       </ul>

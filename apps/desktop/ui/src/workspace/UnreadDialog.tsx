@@ -4,6 +4,7 @@ import type { ReadState, Uuid } from "../model/types";
 import { Dialog, ErrorLine } from "../shell/Popups";
 import { useStore } from "../store/store";
 import { forSession, hiddenStore, openThread, select, workspace } from "../store/workspace";
+import { markThreadRead } from "../conversation/threadRead";
 import { channelTitle } from "./sidebar";
 import { KIND_LABEL, inBatches, unreadItems, type UnreadItem } from "./unread";
 
@@ -29,7 +30,7 @@ async function refreshUnread(): Promise<void> {
 /** Marks one conversation read through its last message, or one thread. */
 export function readOne(item: UnreadItem): Promise<unknown> {
   const ch = item.channel.id;
-  if (item.rootId) return api("POST", path`/channels/${ch}/messages/${item.rootId}/read`);
+  if (item.rootId) return markThreadRead(ch, item.rootId);
   const last = workspace.get().reads[ch]?.last_message_id;
   return last
     ? api("POST", path`/channels/${ch}/read`, { body: { message_id: last, force: false } })

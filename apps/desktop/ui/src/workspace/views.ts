@@ -59,4 +59,9 @@ export function openView(kind: string, params: Record<string, unknown> = {}): vo
   workspace.set({ view: { ...params, kind } });
 }
 
+/** Opens a view, or returns to the channel view when that view is the one showing. */
+export function toggleView(kind: string): void {
+  workspace.set({ view: workspace.get().view.kind === kind ? { kind: "channel" } : { kind } });
+}
+
 export const viewOf = (kind: string) => VIEWS.find((v) => v.kind === kind);

@@ -1,13 +1,15 @@
 // Channel creation and settings, and the user's own status and profile, in the browser.
 import type { Page } from "@playwright/test";
-import { asManager, cases, expect, ready, requests, test } from "./fixtures";
+import { asManager, cases, emit, expect, ready, requests, test } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const ROLE = "0190a1b2-2000-4000-8000-000000000001";
 const ME = "0190a1b2-0000-4000-8000-000000000001";
 const PARK = "0190a1b2-0000-4000-8000-000000000002";
 
-const base = asManager();
+const base = asManager({ inChannels: true });
+// the server's copy of a channel as a manager receives it: every right in it
+const ALL = 2 ** 35 - 1;
 
 const menu = (page: Page) => page.locator('[data-testid="section-menu"][data-section="channels"]');
 
@@ -51,7 +53,14 @@ test("channel settings save the name and topic, an overwrite keeps its high bits
     answers: {
       ...base.answers,
       update_channel: [
-        { answer: { ...(cases("update_channel", "topic")[0]!.answer as object), id: GEN, name: "공지" } },
+        {
+          answer: {
+            ...(cases("update_channel", "topic")[0]!.answer as object),
+            id: GEN,
+            name: "공지",
+            my_permissions: ALL,
+          },
+        },
       ],
       list_overwrites: [{ answer: [{ kind: "role", target_id: ROLE, allow: 2048, deny: 16384 + 2 ** 32 }] }],
       set_overwrite: [{ answer: null }],
@@ -255,6 +264,7 @@ test("privacy changes explain themselves first and a deleted channel leaves the 
     id: GEN,
     name: "일반",
     is_private: true,
+    my_permissions: ALL,
   };
   const page = await open({
     ...base,
@@ -352,13 +362,17 @@ test("a personal MCP key shows once with its address and command, and is found n
   await expect.poll(gets).toBe(before + 1);
 });
 
-test("a voice channel's settings carry its admission settings for moderators; a text channel's do not", async ({
+test("admission is a moderators' tab of voice and text channels alike; a plain member is offered no settings", async ({
   open,
 }) => {
   const VOICE = "0190a1b2-1000-4000-8000-0000000000e1";
-  const admission = `/channels/${VOICE}/voice/admission`;
+  const admission = (id: string) => `/channels/${id}/voice/admission`;
   const settings = { enabled: false, exempt: [], mute_on_join: false, mic_approval: false };
-  // the user owns the voice channel, which makes him its moderator
+  const loaded = { answer: { ...settings, waiting: [], mic_waiting: [] } };
+  const saved = (id: string) => ({
+    answer: { channel_id: id, owner_id: ME, moderators: [], blocks: [], voice_approval: true },
+  });
+  // the user owns the voice channel, which makes him its moderator; in 일반 he is a plain member
   const owned = structuredClone(ready) as unknown as { d: { channel_moderation: { owner_id: string | null }[] } };
   owned.d.channel_moderation[0]!.owner_id = ME;
   const page = await open({
@@ -368,23 +382,27 @@ test("a voice channel's settings carry its admission settings for moderators; a 
       ["gateway://event", owned],
     ],
     routes: {
-      [`GET ${admission}`]: { answer: { ...settings, waiting: [], mic_waiting: [] } },
-      [`PUT ${admission}`]: {
-        answer: { channel_id: VOICE, owner_id: null, moderators: [], blocks: [], voice_approval: true },
-      },
+      [`GET ${admission(VOICE)}`]: loaded,
+      [`PUT ${admission(VOICE)}`]: saved(VOICE),
+      [`GET ${admission(GEN)}`]: loaded,
+      [`PUT ${admission(GEN)}`]: saved(GEN),
     },
   });
+  const openSettings = async () => {
+    await menu(page).click();
+    await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+  };
   await menu(page).click();
-  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
-  const text = page.getByRole("dialog", { name: "#일반 설정" });
-  // this member manages no webhooks, so the text channel has no 웹훅 tab either
-  await expect(text.getByRole("tab")).toHaveText(["일반", "권한", "연동"]);
-  await text.getByRole("button", { name: "닫기" }).click();
+  await expect(page.getByRole("menuitem", { name: "채널 탐색" })).toBeVisible();
+  await expect(page.getByRole("menuitem", { name: "채널 설정…" })).toHaveCount(0);
+  // the open menu covers its own button
+  await menu(page).dispatchEvent("click");
+  await expect(page.getByRole("menu")).toHaveCount(0);
 
   await page.locator(`[data-testid="sidebar-item"][data-channel-id="${VOICE}"]`).click();
-  await menu(page).click();
-  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+  await openSettings();
   const dialog = page.getByRole("dialog", { name: "#회의실 설정" });
+  await expect(dialog.getByRole("tab")).toHaveText(["일반", "입장 설정"]);
   await dialog.getByRole("tab", { name: "입장 설정" }).click();
   const tab = dialog.getByRole("tabpanel", { name: "입장 설정" });
   await tab.getByRole("checkbox", { name: /^음성·화상 채팅 입장 승인/ }).check();
@@ -392,6 +410,46 @@ test("a voice channel's settings carry its admission settings for moderators; a 
   await tab.getByRole("checkbox", { name: /^마이크 켜기 전 관리자 승인 필요/ }).check();
   await tab.getByRole("button", { name: "저장" }).click();
   await expect(dialog.getByRole("tab", { name: "일반" })).toHaveAttribute("aria-selected", "true");
-  const puts = (await requests(page, "api_call")).filter((a) => a.method === "PUT" && a.path === admission);
-  expect(puts.map((a) => a.body)).toEqual([{ ...settings, enabled: true, mic_approval: true }]);
+  await dialog.getByRole("button", { name: "닫기" }).click();
+
+  // made the owner of 일반 as well, the text channel's settings carry the same admission tab
+  await emit(page, "gateway://event", {
+    t: "channel_moderation",
+    d: { channel_id: GEN, owner_id: ME, moderators: [], blocks: [] },
+  });
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${GEN}"]`).click();
+  await openSettings();
+  const text = page.getByRole("dialog", { name: "#일반 설정" });
+  await expect(text.getByRole("tab")).toHaveText(["일반", "입장 설정", "연동"]);
+  await text.getByRole("tab", { name: "입장 설정" }).click();
+  await text.getByRole("checkbox", { name: /^입장 시 마이크 자동 음소거/ }).check();
+  await text.getByRole("button", { name: "저장" }).click();
+  await expect(text.getByRole("tab", { name: "일반" })).toHaveAttribute("aria-selected", "true");
+
+  const puts = (await requests(page, "api_call")).filter((a) => a.method === "PUT");
+  expect(puts.map((a) => [a.path, a.body])).toEqual([
+    [admission(VOICE), { ...settings, enabled: true, mic_approval: true }],
+    [admission(GEN), { ...settings, mute_on_join: true }],
+  ]);
+});
+
+test("a channel manager sees every tab, and a refused deletion keeps the channel with its reason", async ({ open }) => {
+  const page = await open({
+    ...base,
+    answers: {
+      ...base.answers,
+      list_webhooks: [{ answer: [] }],
+      delete_channel: [{ error: { code: "forbidden", message: "missing permission: MANAGE_CHANNELS" } }],
+    },
+  });
+  await menu(page).click();
+  await page.getByRole("menuitem", { name: "채널 설정…" }).click();
+  const dialog = page.getByRole("dialog", { name: "#일반 설정" });
+  await expect(dialog.getByRole("tab")).toHaveText(["일반", "입장 설정", "권한", "연동", "웹훅"]);
+
+  await dialog.getByRole("button", { name: "채널 삭제" }).click();
+  await dialog.getByRole("alertdialog").getByRole("button", { name: "채널 삭제" }).click();
+  await expect(dialog.getByRole("alert")).toHaveText("채널이 없거나 삭제 권한이 없습니다.");
+  expect(await requests(page, "delete_channel")).toEqual([{ channelId: GEN }]);
+  await expect(page.locator(`[data-testid="sidebar-item"][data-channel-id="${GEN}"]`)).toHaveCount(1);
 });

@@ -6,8 +6,9 @@ const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const HOOK = "0190a1b2-5000-4000-8000-0000000000e1";
 const OLD = "0190a1b2-5000-4000-8000-0000000000e2";
 const SECRET = "whsec_7f3a9c1e5b2d8046";
+const ME = "0190a1b2-0000-4000-8000-000000000001";
 
-const base = asManager();
+const base = asManager({ inChannels: true });
 
 async function openSettings(page: Page) {
   await page.locator('[data-testid="section-menu"][data-section="channels"]').click();
@@ -358,10 +359,17 @@ test("an incoming webhook's address is issued by its creator, shown once and fou
 });
 
 test("the 웹훅 tab needs webhook management, in the workspace or in the channel itself", async ({ open }) => {
-  // a member without the right in the workspace, whose channel grants it later and then takes it back
+  // a moderator of the channel without the right in the workspace, whose channel grants it later
+  // and then takes it back
+  const moderated = structuredClone(ready) as unknown as { d: { channel_moderation: unknown[] } };
+  moderated.d.channel_moderation.push({ channel_id: GEN, owner_id: null, moderators: [ME], blocks: [] });
   const page = await open({
     answers: { restore_session: cases("restore_session", "stored session"), list_webhooks: [{ answer: [] }] },
     defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
+    afterSignIn: [
+      ["gateway://status", "connected"],
+      ["gateway://event", moderated],
+    ],
   });
   const general = (ready as unknown as { d: { channels: { id: string; my_permissions: number }[] } }).d.channels.find(
     (c) => c.id === GEN,
@@ -370,15 +378,15 @@ test("the 웹훅 tab needs webhook management, in the workspace or in the channe
     emit(page, "gateway://event", { t: "channel_upsert", d: { ...general, my_permissions } });
   await openSettings(page);
   const dialog = page.getByRole("dialog");
-  await expect(dialog.getByRole("tab")).toHaveText(["일반", "권한", "연동"]);
+  await expect(dialog.getByRole("tab")).toHaveText(["일반", "입장 설정", "연동"]);
 
   await upsert(general.my_permissions | 16);
-  await expect(dialog.getByRole("tab")).toHaveText(["일반", "권한", "연동", "웹훅"]);
+  await expect(dialog.getByRole("tab")).toHaveText(["일반", "입장 설정", "연동", "웹훅"]);
   await dialog.getByRole("tab", { name: "웹훅" }).click();
   await expect(page.getByRole("region", { name: "메시지 받기" })).toContainText("아직 웹훅이 없습니다");
 
   await upsert(general.my_permissions);
-  await expect(dialog.getByRole("tab")).toHaveText(["일반", "권한", "연동"]);
+  await expect(dialog.getByRole("tab")).toHaveText(["일반", "입장 설정", "연동"]);
   await expect(page.getByRole("tabpanel", { name: "일반" })).toBeVisible();
   await expect(page.getByRole("region", { name: "메시지 받기" })).toHaveCount(0);
 });

@@ -55,9 +55,13 @@ export const emit = (page: Page, event: string, payload: unknown) =>
   ] as const);
 
 /** A signed-in start whose user holds every permission, for the views that need a manager. */
-export function asManager(): Native {
-  const r = structuredClone(ready) as unknown as { d: { me: { permissions: number } } };
+export function asManager(opts: { inChannels?: boolean } = {}): Native {
+  const r = structuredClone(ready) as unknown as {
+    d: { me: { permissions: number }; channels: { kind: string; my_permissions: number }[] };
+  };
   r.d.me.permissions = 2 ** 35 - 1;
+  // every right in each channel too, as the server grants a manager (channel rights follow them)
+  if (opts.inChannels) for (const ch of r.d.channels) if (ch.kind !== "dm") ch.my_permissions = 2 ** 35 - 1;
   return {
     answers: { restore_session: cases("restore_session", "stored session") },
     defaults: { list_messages: { ok: [] }, api_call: { ok: null } },

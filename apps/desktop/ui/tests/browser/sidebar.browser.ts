@@ -166,13 +166,15 @@ test("the channel directory filters, previews and joins a channel", async ({ ope
     ...start(false),
     routes: { "GET /channels/browse": [{ answer: [design, dev] }] },
   });
+  // The snapshot's unread thread, saved item and scheduled message give their entries a count.
   await expect(sidebar(page).getByTestId("nav-entry")).toHaveText([
     "공지사항",
     "일정",
     "할 일",
     "자료실",
-    "주제",
-    "보관함",
+    "주제1",
+    "보관함1",
+    "예약 메시지1",
     "채널 탐색",
   ]);
   await sidebar(page).getByRole("button", { name: "채널 탐색" }).click();

@@ -4,7 +4,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Locator, Page } from "@playwright/test";
 import * as XLSX from "@e965/xlsx";
-import { asManager, expect, requests, test, type Native } from "./fixtures";
+import { asManager, emit, expect, requests, test, type Native } from "./fixtures";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const LEGACY = path.resolve(HERE, "../fixtures/legacy");
@@ -838,11 +838,17 @@ test("the activity view names who did what and marks the activity seen", async (
       }),
     },
   });
+  // one entry unseen (after the snapshot's two): the newest carries "새 활동", the older does not
+  await expect(page.getByRole("button", { name: "활동" })).toContainText("2");
+  await emit(page, "gateway://event", { t: "activity_update", d: { unseen: 1 } });
+  await expect(page.getByRole("button", { name: "활동" })).toContainText("1");
   await page.getByRole("button", { name: "활동" }).click();
   await expect(page.getByTestId("activity-item")).toHaveText([
     /박준호님이 나를 멘션했습니다/,
     /누군가님이 👍 반응을 남겼습니다/,
   ]);
+  await expect(page.getByTestId("activity-item").nth(0)).toContainText("새 활동");
+  await expect(page.getByTestId("activity-item").nth(1)).not.toContainText("새 활동");
   await page.getByRole("tab", { name: "반응" }).click();
   await expect(page.getByTestId("activity-item")).toHaveCount(1);
   expect(await apiCalls(page, "POST", "/users/@me/activity/seen")).toHaveLength(1);
@@ -858,7 +864,11 @@ test("the online panel draws only a screenful of 15,000 colleagues and searches 
       role_ids: [],
       online: true,
       is_disabled: false,
-      profile: { away: false, title: i === 12_345 ? "보안 담당" : null },
+      profile: {
+        away: false,
+        title: i === 12_345 ? "보안 담당" : null,
+        status: i === 12_345 ? { emoji: "🌴", text: "휴가", expires_at: null } : null,
+      },
     });
   }
   const page = await open({ ...start, afterSignIn: [start.afterSignIn![0]!, ["gateway://event", snapshot]] });
@@ -871,5 +881,7 @@ test("the online panel draws only a screenful of 15,000 colleagues and searches 
   await panel.getByLabel("이름, 직급, 직책, 부서로 찾기").fill("보안");
   await expect(panel.getByTestId("person-row")).toHaveCount(1);
   await expect(panel.getByTestId("person-row")).toContainText("동료12345");
+  // the row's presence line: availability, then the status
+  await expect(panel.getByTestId("person-presence")).toHaveText("온라인 · 🌴 휴가");
   await expect(panel.getByText("1명 / 15001명")).toBeVisible();
 });

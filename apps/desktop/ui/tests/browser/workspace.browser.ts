@@ -21,6 +21,7 @@ const deliver = (page: Page, payload: unknown) =>
     send("gateway://event", p);
   }, payload);
 
+const switcher = (page: Page) => page.getByRole("dialog", { name: "사람, 채널, 메시지, 파일 검색" });
 const item = (page: Page, id: string) => page.locator(`[data-testid="sidebar-item"][data-channel-id="${id}"]`);
 const row = (page: Page, id: string) => page.locator(`[data-testid="message"][data-message-id="${id}"]`);
 
@@ -293,4 +294,64 @@ test("Ctrl+Shift+F opens the search view with its field focused, and a tip inser
   await expect(view.getByRole("searchbox")).toBeFocused();
   await view.getByRole("button", { name: /has:파일/ }).click();
   await expect(view.getByRole("searchbox")).toHaveValue("has:파일");
+});
+
+test("Ctrl+Shift+A, T and O toggle the activity and threads views and the organisation panel", async ({ open }) => {
+  const page = await open(signedIn);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+  const activity = page.getByRole("region", { name: "활동" });
+  const threads = page.getByRole("region", { name: "주제" });
+  const org = page.locator('[data-panel="org"]');
+
+  await page.keyboard.press("Control+Shift+A");
+  await expect(activity).toBeVisible();
+  await expect(page.getByTestId("message")).toHaveCount(0);
+  await page.keyboard.press("Control+Shift+A");
+  await expect(activity).toHaveCount(0);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+
+  // from one view straight to the other, and back to the channel
+  await page.keyboard.press("Control+Shift+A");
+  await page.keyboard.press("Control+Shift+T");
+  await expect(threads).toBeVisible();
+  await expect(activity).toHaveCount(0);
+  await page.keyboard.press("Control+Shift+T");
+  await expect(page.getByTestId("message")).toHaveCount(2);
+
+  await page.keyboard.press("Control+Shift+O");
+  await expect(org).toBeVisible();
+  await page.keyboard.press("Control+Shift+O");
+  await expect(org).toHaveCount(0);
+
+  // not while a dialog is open: here the quick switcher
+  await page.keyboard.press("Control+k");
+  await expect(switcher(page)).toBeVisible();
+  await page.keyboard.press("Control+Shift+A");
+  await page.keyboard.press("Control+Shift+O");
+  await page.keyboard.press("Escape");
+  await expect(switcher(page)).toHaveCount(0);
+  await expect(activity).toHaveCount(0);
+  await expect(org).toHaveCount(0);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+});
+
+test("no workspace shortcut acts while the bulk channel manager is open", async ({ open }) => {
+  const page = await open(signedIn);
+  await expect(page.getByTestId("message")).toHaveCount(2);
+  await page.locator('[data-testid="section-menu"][data-section="channels"]').click();
+  await page.getByRole("menuitem", { name: "채널 일괄 관리" }).click();
+  const manager = page.getByRole("dialog", { name: "채널 일괄 관리" });
+  await expect(manager).toBeVisible();
+  for (const keys of ["Control+k", "Control+g", "Control+Shift+F", "Control+Shift+A", "Control+Shift+O"]) {
+    await page.keyboard.press(keys);
+  }
+  await expect(switcher(page)).toHaveCount(0);
+  await expect(page.getByRole("region", { name: "검색" })).toHaveCount(0);
+  await expect(page.getByRole("region", { name: "활동" })).toHaveCount(0);
+  await expect(page.locator('[data-panel="org"]')).toHaveCount(0);
+
+  // closed again, the same key works
+  await manager.getByRole("button", { name: "닫기" }).click();
+  await page.keyboard.press("Control+k");
+  await expect(switcher(page)).toBeVisible();
 });

@@ -9,7 +9,7 @@ import { leaderTag, unitAndBelow, unitPath, withAnd } from "../../src/people/org
 import { relativeTime } from "../../src/work/relativeTime";
 import { monthDays } from "../../src/work/CalendarView";
 import { formError, newForm } from "../../src/work/calendarForm";
-import { affected, filterRows, idTime, managerRows } from "../../src/channels/manager";
+import { affected, filterRows, idTime, managerRows, runInOrder } from "../../src/channels/manager";
 import { useTransport } from "../../src/contract/bridge";
 import { FakeTransport } from "./fake";
 import { commandCase } from "./fixtures";
@@ -362,5 +362,29 @@ describe("channel manager", () => {
     expect(affected(rows, "unmute").map((r) => r.channel.id)).toEqual(["a"]);
     expect(affected(rows, "restore").map((r) => r.channel.id)).toEqual(["c"]);
     expect(affected(rows, "leave")).toHaveLength(3);
+  });
+});
+
+describe("the channel manager's run", () => {
+  // rows 0..3; `fail` lists the rows whose step fails; the run stops before row `stopAt`
+  it.each([
+    ["every row done", [], 4, { done: 4, failed: [] as number[] }],
+    ["a failure is counted once, the rest done", [1], 4, { done: 3, failed: [1] }],
+    ["a sign-out after two rows leaves the other two uncounted", [], 2, { done: 2, failed: [] }],
+    ["a failure before the sign-out stays a failure", [0], 2, { done: 1, failed: [0] }],
+    ["signed out before the first row", [], 0, { done: 0, failed: [] }],
+  ])("%s", async (_name, fail: number[], stopAt: number, want) => {
+    const steps: number[] = [];
+    const result = await runInOrder(
+      [0, 1, 2, 3],
+      (row) => {
+        steps.push(row);
+        return Promise.resolve(fail.includes(row) ? `row ${row}` : null);
+      },
+      () => steps.length >= stopAt,
+    );
+    expect({ done: result.done, failed: result.failures.map(([r]) => r) }).toEqual(want);
+    expect(result.failures.map(([, why]) => why)).toEqual(want.failed.map((r) => `row ${r}`));
+    expect(steps).toEqual([0, 1, 2, 3].slice(0, stopAt));
   });
 });

@@ -1,6 +1,6 @@
 // A media room for the voice and call tests: it records what the store asks of it and lets
 // a test play the room's events.
-import type { MediaEvent, MediaPeer, MediaRoom } from "../../src/voice/media";
+import type { CaptureOptions, MediaEvent, MediaPeer, MediaRoom } from "../../src/voice/media";
 
 /** A media room that records what the store asks of it. */
 export class FakeRoom implements MediaRoom {
@@ -31,6 +31,9 @@ export class FakeRoom implements MediaRoom {
   }
   async switchDevice(kind: string, id: string) {
     this.calls.push(`device ${kind} ${id}`);
+  }
+  async setCapture(c: CaptureOptions) {
+    this.calls.push(`capture ${c.noiseSuppression} ${c.echoCancellation} ${c.autoGainControl}`);
   }
   setPeerVolume(identity: string, v: number) {
     this.volumes[identity] = v;

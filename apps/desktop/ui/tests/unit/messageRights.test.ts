@@ -213,12 +213,12 @@ describe("report evidence", () => {
       content: "본문",
       embeds: [
         {
-          author: { name: "배포봇" },
+          author_name: "배포봇",
           title: "배포",
           description: "완료",
           fields: [{ name: "버전", value: "1.2" }],
-          footer: { text: "CI" },
-          image: { url: "x" },
+          footer: "CI",
+          image_url: "https://chat.example/x.png",
         },
       ],
       buttons: [{ label: "확인" }],
@@ -359,6 +359,19 @@ describe("channel menu", () => {
       ["대화 세부정보", "즐겨찾기에 추가", "알림 끄기", "읽음으로 표시", "대화방 나가기"],
     ],
     ["a voice channel", channel("voice", BASE), {}, ["채널 세부정보", "즐겨찾기에 추가", "알림 끄기", "#일반 나가기"]],
+    [
+      "a voice channel's moderator sees the settings",
+      channel("voice", BASE),
+      { rank: 1 },
+      ["채널 세부정보", "즐겨찾기에 추가", "알림 끄기", "채널 설정", "#일반 나가기"],
+    ],
+    // its settings would hold no tab: webhooks and repository news belong to text channels
+    [
+      "a webhook manager in a voice channel",
+      channel("voice", wire("MANAGE_WEBHOOKS")),
+      {},
+      ["채널 세부정보", "즐겨찾기에 추가", "알림 끄기", "#일반 나가기"],
+    ],
   ] as const)("%s", (_n, ch, over, want) => {
     expect(labels(ch, over)).toEqual(want);
   });
