@@ -7,7 +7,7 @@ import { api, path } from "../contract/api";
 import { ErrorLine, type MenuItem } from "../shell/Popups";
 import { PanelFrame } from "./PanelFrame";
 import { DetailsPanel } from "./DetailsPanel";
-import { env, forSession, loadMembers, presenceOf, select, workspace } from "../store/workspace";
+import { env, forSession, jumpTo, loadMembers, presenceOf, workspace } from "../store/workspace";
 import { channelTitle } from "../workspace/sidebar";
 import { Composer } from "./Composer";
 import { MessageRow } from "./MessageRow";
@@ -68,10 +68,7 @@ function ThreadPanel({ channel, rootId }: { channel: Channel; rootId: Uuid }) {
     {
       key: "origin",
       label: root?.deleted ? T.showThreadInChannel : T.showRootInChannel,
-      run: () => {
-        select(channel.id);
-        workspace.set({ highlight: rootId });
-      },
+      run: () => void jumpTo(channel.id, rootId, null),
     },
   ];
   return (

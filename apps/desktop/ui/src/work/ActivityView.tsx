@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { api } from "../contract/api";
 import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
+import { jumpTo, workspace } from "../store/workspace";
 import { readOne } from "../workspace/UnreadDialog";
 import { activityTargets, readActivity } from "./activity";
 import { errorText } from "./nav";
@@ -11,6 +11,9 @@ interface Item {
   id: string;
   kind: "mention" | "thread" | "reaction";
   actor_id?: string | null;
+  channel_id?: string | null;
+  message_id?: string | null;
+  thread_id?: string | null;
   emoji?: string | null;
   created_at: string;
 }
@@ -81,7 +84,18 @@ export function ActivityView() {
       <ul className="qm-list">
         {shown.map((i) => (
           <li key={i.id} data-testid="activity-item">
-            {items.indexOf(i) < fresh && <span className="qm-tag">{T.fresh}</span>} {text(i)}{" "}
+            {items.indexOf(i) < fresh && <span className="qm-tag">{T.fresh}</span>}{" "}
+            {i.channel_id && i.message_id ? (
+              <button
+                type="button"
+                className="link"
+                onClick={() => void jumpTo(i.channel_id!, i.message_id!, i.thread_id ?? null)}
+              >
+                {text(i)}
+              </button>
+            ) : (
+              text(i)
+            )}{" "}
             <span className="qm-hint">{i.created_at.slice(0, 16).replace("T", " ")}</span>
           </li>
         ))}

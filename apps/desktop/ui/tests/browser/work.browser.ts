@@ -831,7 +831,14 @@ test("the activity view names who did what and marks the activity seen", async (
     routes: {
       "GET /users/@me/activity": ok({
         items: [
-          { id: "a1", kind: "mention", actor_id: PARK, created_at: "2026-06-01T09:00:00Z" },
+          {
+            id: "a1",
+            kind: "mention",
+            actor_id: PARK,
+            channel_id: "0190a1b2-1000-4000-8000-0000000000c1",
+            message_id: "01973c5e-8a00-7000-8000-0000000000a1",
+            created_at: "2026-06-01T09:00:00Z",
+          },
           { id: "a2", kind: "reaction", actor_id: null, emoji: "👍", created_at: "2026-06-01T08:00:00Z" },
         ],
         has_more: false,
@@ -852,6 +859,13 @@ test("the activity view names who did what and marks the activity seen", async (
   await page.getByRole("tab", { name: "반응" }).click();
   await expect(page.getByTestId("activity-item")).toHaveCount(1);
   expect(await apiCalls(page, "POST", "/users/@me/activity/seen")).toHaveLength(1);
+  // an entry with its message opens it: the channel view loads the page around the message
+  await page.getByRole("tab", { name: "전체" }).click();
+  await page.getByRole("button", { name: /박준호님이 나를 멘션했습니다/ }).click();
+  await expect(page.getByRole("region", { name: "활동" })).toHaveCount(0);
+  await expect
+    .poll(async () => (await requests(page, "list_messages")).map((a) => a.around).filter(Boolean))
+    .toEqual(["01973c5e-8a00-7000-8000-0000000000a1"]);
 });
 
 test("the online panel draws only a screenful of 15,000 colleagues and searches all of them", async ({ open }) => {
