@@ -79,7 +79,7 @@ export function OnlinePanel() {
           render={(m) => (
             <PersonRow person={m} testId="person-row" block>
               <span className="qm-person-name">{m.user.display_name}</span>
-              <span className="qm-hint" data-testid="person-presence">
+              <span className="qm-presence" data-testid="person-presence">
                 {presenceLine(m, known, devices[m.user.id], new Date(), clock)}
                 {(m.profile.status?.emoji || m.profile.status?.text) &&
                   ` · ${[m.profile.status.emoji, m.profile.status.text].filter(Boolean).join(" ")}`}
