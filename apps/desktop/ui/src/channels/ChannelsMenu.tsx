@@ -3,7 +3,7 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { ChannelSettings } from "./ChannelSettings";
 import { tabsFor } from "./settingsTabs";
-import { CreateChannel, type CreateSpec } from "./CreateChannel";
+import { CreateChannel, type CreateWhat } from "./CreateChannel";
 import { ChannelManager } from "./ChannelManager";
 import { MENU as T } from "./texts";
 import { MenuButton, type MenuItem } from "../work/Menu";
@@ -23,7 +23,7 @@ export function ChannelsMenu() {
   const active = useStore(workspace, (s) => (s.activeId && s.channels[s.activeId]?.kind !== "dm" ? s.activeId : null));
   const configurable = useStore(workspace, (s) => tabsFor(s, active ? s.channels[active] : undefined).length > 0);
   const [dialog, setDialog] = useState<"settings" | "manager" | "section" | "category" | null>(null);
-  const [create, setCreate] = useState<CreateSpec | null>(null);
+  const [create, setCreate] = useState<CreateWhat | null>(null);
   const close = () => setDialog(null);
   const settingsFor = dialog === "settings" ? active : null;
   const actions: Record<ChannelsItem, MenuItem> = {
@@ -46,7 +46,7 @@ export function ChannelsMenu() {
       >
         ⋯
       </MenuButton>
-      {create && <CreateChannel spec={create} onClose={() => setCreate(null)} />}
+      {create && <CreateChannel what={create} onClose={() => setCreate(null)} />}
       {dialog === "manager" && <ChannelManager onClose={() => setDialog(null)} />}
       {settingsFor && <ChannelSettings channelId={settingsFor} onClose={() => setDialog(null)} />}
       {(dialog === "section" || dialog === "category") && <CreateNamed what={dialog} onClose={close} />}

@@ -25,7 +25,7 @@ import { PersonPicker } from "../people/PersonPicker";
  * a category) or for an organisation unit; a department group is a unit's text channel that
  * all of the unit joins.
  */
-export interface CreateSpec {
+export interface CreateWhat {
   kind: "text" | "voice";
   variant?: "plain" | "unit" | "group";
   /** the unit the dialog was opened for */
@@ -36,10 +36,10 @@ export interface CreateSpec {
 const byPosition = <T extends { position: number; name: string }>(a: T, b: T) =>
   a.position - b.position || a.name.localeCompare(b.name, "ko");
 
-export function CreateChannel({ spec = { kind: "text" }, onClose }: { spec?: CreateSpec; onClose: () => void }) {
-  const variant = spec.variant ?? "plain";
+export function CreateChannel({ what = { kind: "text" }, onClose }: { what?: CreateWhat; onClose: () => void }) {
+  const variant = what.variant ?? "plain";
   const inUnit = variant !== "plain";
-  const kind = variant === "group" ? "text" : spec.kind;
+  const kind = variant === "group" ? "text" : what.kind;
   const perms = useStore(workspace, (s) => myPermissions(s));
   const units = useStore(workspace, (s) => s.orgUnits);
   const members = useStore(workspace, (s) => s.members);
@@ -51,7 +51,7 @@ export function CreateChannel({ spec = { kind: "text" }, onClose }: { spec?: Cre
   const privacy = privacyChoice(perms, kind);
 
   const [unitId, setUnitId] = useState<Uuid | null>(() =>
-    inUnit ? defaultUnit(choosable, spec.unitId, myUnit) : null,
+    inUnit ? defaultUnit(choosable, what.unitId, myUnit) : null,
   );
   const unit = units.find((u) => u.id === unitId);
   const [typedName, setName] = useState<string | null>(null);
@@ -59,7 +59,7 @@ export function CreateChannel({ spec = { kind: "text" }, onClose }: { spec?: Cre
   const [topic, setTopic] = useState("");
   const [isPrivate, setPrivate] = useState(privacy.initial);
   const [autoJoin, setAutoJoin] = useState(variant === "group");
-  const [categoryId, setCategoryId] = useState<Uuid | null>(spec.categoryId ?? null);
+  const [categoryId, setCategoryId] = useState<Uuid | null>(what.categoryId ?? null);
   const [people, setPeople] = useState<Set<string>>(new Set());
   const [voiceApproval, setVoiceApproval] = useState(false);
   const [exempt, setExempt] = useState<Set<string>>(new Set());

@@ -4,7 +4,7 @@
 import { useState } from "react";
 import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
-import { CreateChannel, type CreateSpec } from "../channels/CreateChannel";
+import { CreateChannel, type CreateWhat } from "../channels/CreateChannel";
 import { CategorySettings, DeleteCategory, type CategoryTab } from "../channels/CategorySettings";
 import { CATEGORY_NAME_MAX, createCategory, moveCategory, withItem } from "../channels/categories";
 import { useRequest } from "../channels/request";
@@ -145,7 +145,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
   const units = useStore(workspace, (s) => s.orgUnits);
   const isSection = useStore(workspace, (s) => s.sections.some((x) => x.id === g.key));
   const [open, setOpen] = useState<Open>(null);
-  const [create, setCreate] = useState<CreateSpec | null>(null);
+  const [create, setCreate] = useState<CreateWhat | null>(null);
   const [settings, setSettings] = useState<CategoryTab | null>(null);
   const close = () => setOpen(null);
   const group: GroupKind =
@@ -207,7 +207,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
       {open === "newCategory" && <CreateNamed what="category" onClose={close} />}
       {open === "deleteCategory" && g.categoryId && <DeleteCategory categoryId={g.categoryId} onClose={close} />}
       {open === "newDm" && viewer && <NewDm onClose={close} />}
-      {create && <CreateChannel spec={create} onClose={() => setCreate(null)} />}
+      {create && <CreateChannel what={create} onClose={() => setCreate(null)} />}
       {settings && g.categoryId && (
         <CategorySettings categoryId={g.categoryId} tab={settings} onClose={() => setSettings(null)} />
       )}
