@@ -9,7 +9,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <sys/wait.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -225,6 +228,19 @@ void drag_with_pointer(std::pair<int, int> from, std::pair<int, int> to) {
   settle();
 }
 
+// The unique name that owns `name` on the bus, or "" when nobody does.
+std::string owner_of(GDBusConnection* bus, const char* name) {
+  GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                            "GetNameOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(s)"),
+                                            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  if (!r) return "";
+  const gchar* owner = nullptr;
+  g_variant_get(r, "(&s)", &owner);
+  std::string out = owner;
+  g_variant_unref(r);
+  return out;
+}
+
 int window_icon_width(GtkWidget* window) {
   GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(window));
   return icon ? gdk_pixbuf_get_width(icon) : 0;
@@ -410,10 +426,34 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
     }
     std::raise(SIGTERM);
   };
+  // A second start of the program while this one quits: it must not become an instance of its
+  // own before this one has stopped, and it takes over once this one has gone.
+  GPid second = 0;
+  bool stopped_holding_the_name = false;
+  hooks.stopped = [&] {
+    GDBusConnection* bus = g_application_get_dbus_connection(g_application_get_default());
+    stopped_holding_the_name = bus && owner_of(bus, "com.quillmere.vedov") == g_dbus_connection_get_unique_name(bus);
+    char program[] = QM_DESKTOP;
+    char* args[] = {program, nullptr};
+    EXPECT_TRUE(g_spawn_async(nullptr, args, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &second, nullptr));
+    // It starts while this one still has things to release.
+    g_usleep(300'000);
+  };
   char name[] = "qm-desktop";
   char* argv[] = {name, nullptr};
   EXPECT_EQ(run_window(std::move(*context), Options{}, 1, argv, std::move(hooks)), 0);
   EXPECT_TRUE(checked) << "the interface never loaded";
+  EXPECT_TRUE(stopped_holding_the_name) << "the application gave up its name before it had stopped";
+  ASSERT_NE(second, 0) << "the shell never reported its stop";
+  {
+    SCOPED_TRACE("the second start waited and took over");
+    EXPECT_TRUE(FakeBus::spin_until([&] { return !owner_of(bus.bus, "com.quillmere.vedov").empty(); }));
+    int status = 0;
+    EXPECT_EQ(waitpid(second, &status, WNOHANG), 0) << "the second start ended instead of taking over";
+    kill(second, SIGTERM);
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 }
 
 }  // namespace
