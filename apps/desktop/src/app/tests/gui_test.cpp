@@ -417,6 +417,9 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
         gtk_window_resize(GTK_WINDOW(window), w, h);
         EXPECT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.innerWidth)") != "0"; }));
       }
+      // The page's title bar moves the window, from outside any event of GTK's own.
+      EXPECT_EQ(invoke(view, "window|start_dragging"), R"({"ok":null})");
+      drag_with_pointer(centre_of(window), centre_of(window));
     }
     {
       SCOPED_TRACE("the save dialog opens over the window and closes cancelled");
