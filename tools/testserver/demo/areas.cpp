@@ -8,6 +8,8 @@ namespace {
 constexpr Area kAreas[] = {
     {"session", add_session_routes},
     {"workspace", add_workspace_routes},
+    {"conversation", add_conversation_routes},
+    {"colleague", add_colleague},
 };
 
 }  // namespace
