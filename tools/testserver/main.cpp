@@ -131,7 +131,9 @@ int main(int argc, char** argv) {
     timespec wait{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
     if (sigtimedwait(&stop, nullptr, &wait) >= 0 || errno != EINTR) break;
   }
+  // The server stops before the demo its routes use goes, and the demo before the server.
   (*server)->stop();
+  running->reset();
   server->reset();
   return 0;
 }
