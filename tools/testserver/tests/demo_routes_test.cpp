@@ -39,9 +39,11 @@ TEST_F(DemoServer, ASessionAndThePasswordOutliveARestart) {
   EXPECT_NE(demo->account_line.find("(password"), std::string::npos) << demo->account_line;
   EXPECT_TRUE(call_as(token, "GET", "/users/@me"));
   EXPECT_FALSE(sign_in(printed).empty());
-  // --fresh forgets both.
+  // --fresh forgets both; the forgotten session hears a 401 it can read, as after a sign-out.
   start(true);
-  EXPECT_FALSE(call_as(token, "GET", "/users/@me"));
+  auto forgotten = call_as(token, "GET", "/users/@me");
+  ASSERT_TRUE(api_error(forgotten)) << forgotten.error().debug();
+  EXPECT_EQ(api_error(forgotten)->status, 401);
   EXPECT_TRUE(sign_in(printed).empty());
 }
 
