@@ -53,6 +53,8 @@ export const T = {
   retryDownload: "다시 시도",
   downloadAgain: "다시 받기",
   downloadTitle: (name: string) => `${name} 다운로드`,
+  reveal: "폴더에서 보기",
+  enlarge: (name: string) => `${name} 크게 보기`,
   edit: " 수정",
   remove: "삭제",
   confirmDelete: "공지를 삭제할까요?",
