@@ -199,6 +199,27 @@ test("only kept originals of a shown kind up to 20 MB offer the preview; others 
     .toEqual([{ attachmentId: DOC, library: true, noticeId: null }]);
 });
 
+test("a document whose original was not kept offers no download in the list or the detail", async ({ open }) => {
+  const D2 = "0190a1b2-a000-4000-8000-000000000002";
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /ai/knowledge": ok([doc("ready", { has_original: false }), doc("ready", { id: D2, title: "경비 규정" })]),
+      [`GET /ai/knowledge/${DOC}`]: ok(doc("ready", { has_original: false, content: "본문" })),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  const rows = page.getByTestId("library-doc");
+  await expect(rows).toHaveCount(2);
+  await expect(rows.nth(0).getByRole("button", { name: "원본 다운로드" })).toBeDisabled();
+  await expect(rows.nth(1).getByRole("button", { name: "원본 다운로드" })).toBeEnabled();
+  await rows.nth(0).getByRole("button", { name: "출장 규정" }).click();
+  const detail = page.getByRole("dialog", { name: "출장 규정" });
+  await expect(detail.getByText("원본 미보관")).toBeVisible();
+  await expect(detail.getByRole("button", { name: "원본 다운로드" })).toBeDisabled();
+  expect(await requests(page, "download_attachment")).toEqual([]);
+});
+
 test("a notice is read once, and a new one saves with its attachment in Base64", async ({ open }) => {
   const page = await open({
     ...base,
@@ -695,6 +716,8 @@ test("the chart shows units and people, searches, and exports CSV through the sa
   await expect(dialog.getByText("구성원 2명")).toBeVisible();
   await dialog.getByRole("button", { name: "파일로 저장" }).click();
   await expect(dialog).toHaveCount(0);
+  // the dialog closes with its only part saved: the count stays in view outside it
+  await expect(page.getByText("2명의 연락처를 저장했습니다.")).toBeVisible();
   const [saved] = await requests(page, "save_org_export");
   expect(saved!.format).toBe("csv");
   expect(String(saved!.content).split("\r\n")[0]).toBe('"이름","회사","부서","직책","이메일","전화번호"');
