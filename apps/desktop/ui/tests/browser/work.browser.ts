@@ -475,6 +475,34 @@ test("tasks are captured into the inbox, and a refused change is undone with the
   ]);
 });
 
+test("a refused capture keeps its text, and what is typed while one is sent stays", async ({ open }) => {
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /gtd": ok({ tasks: [], projects: [], last_review_at: null }),
+      "POST /gtd/tasks": [
+        { error: { message: "잠시 후 다시 시도하세요" } },
+        { answer: task(T2, "회의록 정리", "inbox"), delayMs: 800 },
+      ],
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "할 일" }).click();
+  const line = page.getByLabel("떠오르는 일을 적고 Enter — 수집함에 들어갑니다");
+  await line.fill("회의록 정리");
+  await line.press("Enter");
+  await expect(page.getByRole("status")).toHaveText(/실패했습니다: 잠시 후 다시 시도하세요/);
+  await expect(line).toHaveValue("회의록 정리");
+  await line.press("Enter");
+  await line.press("End");
+  await line.pressSequentially(" 내일 할 일");
+  await expect(page.getByTestId("task")).toHaveCount(1);
+  await expect(line).toHaveValue("내일 할 일");
+  expect((await apiCalls(page, "POST", "/gtd/tasks")).map((a) => a.body)).toEqual([
+    { title: "회의록 정리", status: "inbox" },
+    { title: "회의록 정리", status: "inbox" },
+  ]);
+});
+
 const P1 = "0190a1b2-8000-4000-8000-0000000000a1";
 const T3 = "0190a1b2-8000-4000-8000-000000000003";
 
