@@ -94,7 +94,7 @@ function DocForm({ doc, onSaved, onCancel }: { doc: Doc; onSaved: (d: Doc) => vo
     api<Doc>("PATCH", path`/ai/knowledge/${doc.id}`, { body })
       .then(onSaved)
       .catch((e: unknown) => {
-        setError(errorText(e));
+        setError(T.saveFailed + errorText(e));
         setBusy(false);
       });
   };
@@ -174,7 +174,7 @@ export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: 
     if (!doc || !window.confirm(T.confirmDelete)) return;
     api("DELETE", path`/ai/knowledge/${doc.id}`)
       .then(() => onClose(true))
-      .catch((e: unknown) => setError(errorText(e)));
+      .catch((e: unknown) => setError(T.deleteFailed + errorText(e)));
   };
 
   return (

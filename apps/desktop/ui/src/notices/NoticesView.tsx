@@ -166,7 +166,7 @@ function NoticeDialog({
                       syncNotices();
                       onClose();
                     })
-                    .catch((e: unknown) => setError(errorText(e)));
+                    .catch((e: unknown) => setError(T.deleteFailed + errorText(e)));
                 }}
               >
                 {T.remove}

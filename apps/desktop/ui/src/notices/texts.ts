@@ -58,6 +58,7 @@ export const T = {
   edit: " 수정",
   remove: "삭제",
   confirmDelete: "공지를 삭제할까요?",
+  deleteFailed: "삭제하지 못했습니다: ",
   editorRegion: "공지 내용",
   loadingEditor: "편집기를 여는 중…",
   byline: (author: string, date: string) => `${author} · ${date}`,

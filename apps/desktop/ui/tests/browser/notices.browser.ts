@@ -163,3 +163,13 @@ test("an inline image in the notice dialog opens the attachment's preview", asyn
   await reader.getByRole("button", { name: "배치도.png 크게 보기" }).click();
   await expect(page.getByRole("dialog", { name: "배치도.png" })).toBeVisible();
 });
+
+test("a refused deletion keeps the notice open and says what failed", async ({ open }) => {
+  const { page, reader } = await openNotice(open, notice("본문"), {
+    routes: { [`DELETE /notices/${NOTICE}`]: { error: { message: "잠시 후 다시 시도하세요" } } },
+  });
+  page.on("dialog", (d) => void d.accept());
+  await reader.getByRole("button", { name: "삭제" }).click();
+  await expect(reader.getByRole("alert")).toHaveText("삭제하지 못했습니다: 잠시 후 다시 시도하세요");
+  await expect(reader.getByRole("heading", { name: "보안 점검 안내" })).toBeVisible();
+});

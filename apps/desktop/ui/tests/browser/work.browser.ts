@@ -220,6 +220,31 @@ test("a document whose original was not kept offers no download in the list or t
   expect(await requests(page, "download_attachment")).toEqual([]);
 });
 
+test("a library document's refused change and deletion say which failed", async ({ open }) => {
+  const refusal = { error: { message: "잠시 후 다시 시도하세요" } };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /ai/knowledge": ok([doc("ready", { filename: null })]),
+      [`GET /ai/knowledge/${DOC}`]: ok(doc("ready", { filename: null, content: "본문" })),
+      [`PATCH /ai/knowledge/${DOC}`]: refusal,
+      [`DELETE /ai/knowledge/${DOC}`]: refusal,
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  await page.getByRole("button", { name: "출장 규정" }).click();
+  const detail = page.getByRole("dialog", { name: "출장 규정" });
+  await detail.getByRole("button", { name: "수정" }).click();
+  const form = detail.getByRole("form", { name: "자료 수정" });
+  await form.getByLabel("제목").fill("국내 출장 규정");
+  await form.getByRole("button", { name: "저장" }).click();
+  await expect(detail.getByRole("alert")).toHaveText("저장하지 못했습니다: 잠시 후 다시 시도하세요");
+  await form.getByRole("button", { name: "취소" }).click();
+  page.on("dialog", (d) => void d.accept());
+  await detail.getByRole("button", { name: "삭제" }).click();
+  await expect(detail.getByRole("alert")).toHaveText("삭제하지 못했습니다: 잠시 후 다시 시도하세요");
+});
+
 test("a notice is read once, and a new one saves with its attachment in Base64", async ({ open }) => {
   const page = await open({
     ...base,
