@@ -62,6 +62,7 @@ export function perms(...bits: number[]): number {
 
 export const BIT = {
   ADMINISTRATOR: 0,
+  MANAGE_CHANNELS: 1,
   MANAGE_ROLES: 2,
   MANAGE_USERS: 3,
   MANAGE_GROUPS: 6,
