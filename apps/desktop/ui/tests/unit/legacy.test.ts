@@ -48,6 +48,10 @@ describe("old office text", () => {
     );
   });
 
+  it("reads word-art text after the text of its shape", () => {
+    expect(extractText("장식.ppt", fixture("wordart.ppt"))).toBe("워드아트 제목\n상자 글\n장식 글자");
+  });
+
   it("orders slides by the slide list and finds each through the newest save's persist directory", () => {
     // the stream holds the second slide first and a superseded copy of the edited first slide
     expect(extractText("발표.PPT", fixture("reordered.ppt"))).toBe("첫째 제목\n새 상자\n\n둘째 제목\n둘째 상자");
