@@ -295,6 +295,94 @@ test("the online list has the same person menu", async ({ open, page }) => {
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe("박준호");
 });
 
+const CHANNELS = (readyWith(0) as { d: { channels: { kind: string }[] } }).d.channels;
+
+test("pressing a colleague online opens the conversation with him, else his profile", async ({ open, page }) => {
+  const row = page.locator('[data-panel="online"] [data-testid="person-row"]').filter({ hasText: "박준호" });
+  // a conversation with him exists: it opens
+  await open(signedIn(MEMBER));
+  await page.getByRole("button", { name: /^접속 중/ }).click();
+  await row.locator(".qm-person-name").click();
+  await expect(page.getByTestId("sidebar-item").filter({ hasText: "박준호" })).toHaveAttribute("aria-current", /./);
+  await expect(page.getByRole("dialog", { name: "박준호 프로필" })).toHaveCount(0);
+
+  // none, and the member may not start one: his profile
+  await page.reload();
+  await open(signedIn(MEMBER, { org_units: UNITS, channels: CHANNELS.filter((c) => c.kind !== "dm") }));
+  await page.getByRole("button", { name: /^접속 중/ }).click();
+  await row.locator(".qm-person-name").click();
+  await expect(page.getByRole("dialog", { name: "박준호 프로필" })).toBeVisible();
+  expect(await requests(page, "open_dm")).toEqual([]);
+});
+
+const CREATING = ["부서 채팅 채널 만들기…", "부서 음성 채널 만들기…"];
+const LED_BY_ME = UNITS.map((u) => (u.id === DESIGN ? { ...u, leader_id: ME } : u));
+const UNIT_MENU_CASES: [string, number, Record<string, unknown>[], string[]][] = [
+  ["a member", MEMBER, UNITS, []],
+  ["the unit's leader", MEMBER, LED_BY_ME, CREATING],
+  ["a channel manager", perms(BIT.MANAGE_CHANNELS), UNITS, CREATING],
+];
+for (const [who, permissions, units, creating] of UNIT_MENU_CASES) {
+  test(`a unit's channels are made from the chart by its leader or a channel manager: ${who}`, async ({
+    open,
+    page,
+  }) => {
+    await open(signedIn(permissions, { org_units: units }));
+    const panel = await chart(page);
+    const head = panel.locator(".qm-unit-head").filter({ has: page.locator(`[data-unit-id="${DESIGN}"]`) });
+    await head.getByRole("button", { name: "조직 메뉴" }).click();
+    const items = await head.getByRole("menuitem").allTextContents();
+    expect(items.filter((t) => t.startsWith("부서 ") && t.endsWith("만들기…"))).toEqual(creating);
+    await expect(head.getByRole("button", { name: "디자인팀 부서 그룹 만들기" })).toHaveCount(creating.length ? 1 : 0);
+    if (!creating.length) return;
+    await head.getByRole("menuitem", { name: "부서 음성 채널 만들기…" }).click();
+    await expect(page.getByRole("dialog").filter({ hasText: "디자인팀" })).toBeVisible();
+  });
+}
+
+test("a profile opened from the chart leads back to its unit, opened with the units above it", async ({
+  open,
+  page,
+}) => {
+  await open(signedIn(MEMBER));
+  let panel = await chart(page);
+  await panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"] .qm-person-name`).click();
+  const profile = page.getByRole("dialog", { name: "박준호 프로필" });
+  const back = profile.getByRole("button", { name: "조직도의 플랫폼팀(으)로 돌아가기" });
+  await expect(back).toHaveText("‹ 플랫폼팀");
+  // the chart is closed meanwhile (its button lies under the profile, so the click is sent to it
+  // directly), and both units left folded
+  await page.getByRole("button", { name: "조직도", exact: true }).dispatchEvent("click");
+  await expect(page.locator('[data-panel="org"]')).toHaveCount(0);
+  await page.evaluate(
+    ([hq, unit]) => localStorage.setItem("qm.org.open", JSON.stringify({ [hq!]: false, [unit!]: false })),
+    [HQ, UNIT],
+  );
+  await back.click();
+  await expect(profile).toHaveCount(0);
+  panel = page.locator('[data-panel="org"]');
+  for (const id of [HQ, UNIT])
+    await expect(panel.locator(`[data-testid="org-unit"][data-unit-id="${id}"]`)).toHaveAttribute(
+      "aria-expanded",
+      "true",
+    );
+  await expect(panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"]`)).toBeVisible();
+  expect(JSON.parse((await page.evaluate(() => localStorage.getItem("qm.org.open")))!)).toEqual({
+    [HQ]: true,
+    [UNIT]: true,
+  });
+
+  // a profile opened elsewhere has no way back
+  await page.getByRole("button", { name: /^접속 중/ }).click();
+  await page
+    .locator('[data-panel="online"] [data-testid="person-row"]')
+    .getByRole("button", { name: "사람 메뉴" })
+    .click();
+  await page.getByRole("menuitem", { name: "프로필 보기" }).click();
+  await expect(profile).toBeVisible();
+  await expect(back).toHaveCount(0);
+});
+
 // 박준호 leads 플랫폼팀 and has filled in his work information and contacts
 const DETAILED = (readyWith(0) as { d: { members: { user: { id: string }; profile: object }[] } }).d.members.map((m) =>
   m.user.id === JUNHO
