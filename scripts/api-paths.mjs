@@ -2,16 +2,18 @@
 // The interface's server paths: every (method, path pattern) the interface hands to `api()`.
 //
 //   node scripts/api-paths.mjs                 lists them, one "METHOD /pattern  file:line" a line
-//   node scripts/api-paths.mjs --check --contract FILE [--routes FILE]
+//   node scripts/api-paths.mjs --check --contract FILE [--server PATH]
 //                                              fails when a path has no api_call contract case or,
-//                                              with --routes (one "METHOD /api/v1/pattern" a line,
-//                                              as `qm-testserver --list-routes` prints), no route
+//                                              with --server (the qm-testserver program, whose
+//                                              `--list-routes` prints one "METHOD /api/v1/pattern"
+//                                              a line), no demo route
 //
 // A pattern writes each interpolated segment as "*", as the test server's routes do. Calls whose
 // method or path is built elsewhere (a helper's parameter, a variable) are listed in BUILT below,
 // by file and argument text, with what they can be; a call the scanner can neither read nor
 // find there is an error, so a new one is never skipped silently.
 
+import { spawnSync } from "node:child_process";
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -228,15 +230,21 @@ function main(argv) {
     return errors.length ? 1 : 0;
   }
   const contractFile = option("--contract");
-  const routesFile = option("--routes");
+  const server = option("--server");
   const cases = JSON.parse(readFileSync(contractFile, "utf8")).cases.map((c) => c.args);
-  const routes = routesFile
-    ? readFileSync(routesFile, "utf8")
-        .split("\n")
-        .map((l) => l.trim().split(/\s+/))
-        .filter((l) => l.length === 2 && l[1].startsWith("/api/v1/"))
-        .map(([method, p]) => ({ method, pattern: p.slice("/api/v1".length) }))
-    : null;
+  let routes = null;
+  if (server) {
+    const listed = spawnSync(server, ["--list-routes"], { encoding: "utf8" });
+    if (listed.status !== 0) {
+      console.error(`${server} --list-routes failed: ${listed.stderr || listed.error}`);
+      return 1;
+    }
+    routes = listed.stdout
+      .split("\n")
+      .map((l) => l.trim().split(/\s+/))
+      .filter((l) => l.length === 2 && l[1].startsWith("/api/v1/"))
+      .map(([method, p]) => ({ method, pattern: p.slice("/api/v1".length) }));
+  }
   const paths = unique(found);
   // a case stands for the most specific pattern it matches: "/notices/unread" is not a case
   // of "/notices/*"

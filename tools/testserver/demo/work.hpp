@@ -1,0 +1,41 @@
+#pragma once
+// The demo's work and assistant areas: notices, calendars and events, tasks, activity, the
+// library and the assistant's stand-in answers, the app directory. Each adds its routes, its
+// seed and its part of the snapshot to the demo.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "testserver/demo/demo.hpp"
+
+namespace qm::testserver::demo {
+
+void add_notices(Demo& demo);
+void add_calendar(Demo& demo);
+void add_tasks(Demo& demo);
+void add_activity(Demo& demo);
+void add_assistant(Demo& demo);
+
+// An entry of a user's activity (a mention, a reply in a followed thread, a reaction), sent to
+// that user's connections with the new unseen count. `item` holds kind, actor_id, channel_id,
+// message_id and optionally thread_id and emoji; id and created_at are added.
+void record_activity(Demo& demo, const std::string& user, Value item);
+
+// Posts a message of `user`'s in a channel as the conversation does (stored, sent to the
+// channel's members); the reply to refuse it with when the channel is unknown or closed to them.
+std::optional<Reply> post_message(Demo& demo, const std::string& user, const std::string& channel,
+                                  const std::string& content);
+
+// The stored bytes of a message's attachment; none when there is no such file.
+std::optional<std::string> attachment_bytes(Demo& demo, std::string_view attachment);
+
+// ---- small readers shared by the areas ----------------------------------------------------
+
+// A whole number, as the reader holds it (unsigned or negative).
+std::optional<std::int64_t> integer(const Value* v);
+// The bytes of standard Base64 text (padding required); none when it is not Base64.
+std::optional<std::string> decode_base64(std::string_view text);
+
+}  // namespace qm::testserver::demo
