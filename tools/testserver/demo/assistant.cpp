@@ -552,7 +552,12 @@ void seed_apps(Demo& demo) {
 // The answer to a button press or a slash command: a message for the caller alone, from the
 // demo's bot, that says what it stands in for.
 Value bot_answer(Demo& demo, std::string_view channel, std::string content) {
-  return message_record(demo, channel, "0190a1b2-0000-4000-8000-0000000000b1", std::move(content));
+  Value m = message_record(demo, channel, "0190a1b2-0000-4000-8000-0000000000b1", std::move(content));
+  Value author = *member(m, "author");
+  set(author, "name", "데모 봇");
+  set(author, "is_bot", true);
+  set(m, "author", std::move(author));
+  return m;
 }
 
 void add_apps(Demo& demo) {

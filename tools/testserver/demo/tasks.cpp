@@ -85,7 +85,7 @@ std::string title_from_message(Demo& demo, const Value& body) {
   return content.empty() ? "메시지에서 만든 할 일" : content;
 }
 
-void copy(Value& record, const Value& body, std::span<const std::string_view> keys) {
+void copy_members(Value& record, const Value& body, std::span<const std::string_view> keys) {
   for (auto key : keys)
     if (const auto* v = member(body, key)) set(record, key, *v);
 }
@@ -142,7 +142,7 @@ void add_tasks(Demo& demo) {
     if (!body) return body.error();
     if (auto refused = check_task(demo, call, *body, true)) return *refused;
     Value t = task(new_id(), "", "inbox", {}, {}, {});
-    copy(t, *body, kTaskKeys);
+    copy_members(t, *body, kTaskKeys);
     if (text(t, "title").empty() && text(*body, "message_id").empty()) return bad_request("할 일의 제목을 입력해 주세요.");
     if (text(t, "title").empty()) set(t, "title", title_from_message(demo, *body));
     demo.store.put(kTasks, t, call.user);
@@ -157,7 +157,7 @@ void add_tasks(Demo& demo) {
     if (auto refused = check_task(demo, call, *body, false)) return *refused;
     if (const auto* title = member(*body, "title"); title && text(*body, "title").empty())
       return bad_request("할 일의 제목을 입력해 주세요.");
-    copy(*t, *body, kTaskKeys);
+    copy_members(*t, *body, kTaskKeys);
     set(*t, "updated_at", now());
     demo.store.put(kTasks, *t, call.user);
     demo.emit("task_upsert", *t, {call.user});
@@ -181,7 +181,7 @@ void add_tasks(Demo& demo) {
     set(p, "name", "");
     set(p, "notes", Value{});
     set(p, "status", "active");
-    copy(p, *body, kProjectKeys);
+    copy_members(p, *body, kProjectKeys);
     set(p, "created_at", now());
     set(p, "updated_at", now());
     demo.store.put(kProjects, p, call.user);
@@ -195,7 +195,7 @@ void add_tasks(Demo& demo) {
     if (!body) return body.error();
     if (auto refused = check(*body, kProjectFields, false)) return *refused;
     if (!one_of(*body, "status", {"active", "someday", "done"})) return bad_request("프로젝트의 상태가 올바르지 않습니다.");
-    copy(*p, *body, kProjectKeys);
+    copy_members(*p, *body, kProjectKeys);
     set(*p, "updated_at", now());
     demo.store.put(kProjects, *p, call.user);
     demo.emit("project_upsert", *p, {call.user});

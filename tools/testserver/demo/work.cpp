@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
 
 namespace qm::testserver::demo {
@@ -31,6 +32,21 @@ std::optional<std::string> decode_base64(std::string_view text) {
   std::size_t pad = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
   out.resize(static_cast<std::size_t>(n) - pad);
   return out;
+}
+
+std::optional<Reply> post_message(Demo& demo, const std::string& user, const std::string& channel,
+                                  const std::string& content) {
+  if (!demo.store.get("channels", channel)) return not_found("채널을 찾을 수 없습니다.");
+  Value m = message_record(demo, channel, user, content);
+  demo.store.put("messages", m, channel);
+  demo.emit("message_create", m);
+  return std::nullopt;
+}
+
+std::optional<std::string> attachment_bytes(Demo& demo, std::string_view attachment) {
+  auto blob = demo.store.blob(attachment);
+  if (!blob) return std::nullopt;
+  return std::move(blob->bytes);
 }
 
 }  // namespace qm::testserver::demo
