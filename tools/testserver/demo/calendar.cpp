@@ -283,7 +283,7 @@ void seed(Demo& demo) {
     set(e, "all_day", false);
     set(e, "starts_at", at(s.day, s.hour));
     set(e, "ends_at", at(s.day, s.hour + s.hours));
-    set(e, "tz_offset", std::int64_t{-540});
+    set(e, "tz_offset", std::uint64_t{540});
     Value rule = Value::Object{};
     set(rule, "freq", "weekly");
     set(rule, "interval", std::uint64_t{1});

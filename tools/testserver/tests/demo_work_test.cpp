@@ -178,10 +178,10 @@ TEST_F(DemoWork, CalendarsAndEventsFollowWhoMayWrite) {
             R"({"shares":[{"kind":"user","target_id":"0190a1b2-0000-4000-8000-000000000002","role":"view"}]})", 0,
             {{"#shares", "1"}}},
            {"POST", "/events",
-            R"({"calendar_id":"{cal}","title":"회의","all_day":false,"starts_at":"2030-01-07T02:00:00.000Z","ends_at":"2030-01-07T01:00:00.000Z","tz_offset":-540,"recurrence":null,"reminders":[10],"attendee_ids":[]})",
+            R"({"calendar_id":"{cal}","title":"회의","all_day":false,"starts_at":"2030-01-07T02:00:00.000Z","ends_at":"2030-01-07T01:00:00.000Z","tz_offset":540,"recurrence":null,"reminders":[10],"attendee_ids":[]})",
             400},
            {"POST", "/events",
-            R"({"calendar_id":"{cal}","title":"회의","all_day":false,"starts_at":"2030-01-07T01:00:00.000Z","ends_at":"2030-01-07T02:00:00.000Z","tz_offset":-540,"recurrence":{"freq":"weekly","interval":1,"by_weekday":[1]},"reminders":[10],"attendee_ids":["0190a1b2-0000-4000-8000-000000000002"]})",
+            R"({"calendar_id":"{cal}","title":"회의","all_day":false,"starts_at":"2030-01-07T01:00:00.000Z","ends_at":"2030-01-07T02:00:00.000Z","tz_offset":540,"recurrence":{"freq":"weekly","interval":1,"by_weekday":[1]},"reminders":[10],"attendee_ids":["0190a1b2-0000-4000-8000-000000000002"]})",
             0, {{"organizer_id", "\"0190a1b2-0000-4000-8000-000000000001\""}, {"attendees.0.response", "null"}}, {"ev", "id"}},
            // the seeded weekly meeting repeats into that week too
            {"GET", "/events?from=2030-01-13T15:00:00.000Z&to=2030-01-20T15:00:00.000Z", {}, 0, {{"#", "2"}, {"*.id", "\"{ev}\""}}},

@@ -15,6 +15,8 @@ import { addTaskFor } from "../../src/conversation/messageActions";
 import { loadReceipts } from "../../src/conversation/receipts";
 import { uploadKnowledgeFile } from "../../src/library/upload";
 import type { Message } from "../../src/model/types";
+import { deleteQuery, scopedChange } from "../../src/work/calendarForm";
+import { eventPayload, type EventForm } from "../../src/work/events";
 import { createNotice, deleteNotice, getNotice, listNotices, markRead, updateNotice } from "../../src/notices/api";
 import type { Notice } from "../../src/notices/model";
 import {
@@ -134,5 +136,30 @@ describe("work and assistant requests", () => {
       ["하반기 워크숍"],
       "2026-06-02T09:00:00Z",
     ]);
+  });
+
+  it("build the calendar's event bodies and delete queries as the examples give them", () => {
+    const form: EventForm = {
+      calendarId: "0190a1b2-c000-4000-8000-000000000001",
+      title: " 고객사 미팅 ",
+      description: " ",
+      location: "대회의실",
+      allDay: false,
+      start: new Date("2026-06-05T05:00:00Z"),
+      end: new Date("2026-06-05T06:00:00Z"),
+      recurrence: null,
+      reminders: [10, 10],
+      attendeeIds: [],
+    };
+    const body = (name: string) => commandCase("api_call", name).args.body;
+    const occurrence = new Date("2026-06-08T01:00:00Z");
+    expect(eventPayload(form)).toEqual(body("event create"));
+    expect(scopedChange(eventPayload({ ...form, title: "주간 회의" }), "this", occurrence)).toEqual(
+      body("event change of one occurrence"),
+    );
+    expect(deleteQuery(true, "this", occurrence)).toEqual(
+      commandCase("api_call", "event delete of one occurrence").args.query,
+    );
+    expect(deleteQuery(false, "this", occurrence)).toBeNull();
   });
 });
