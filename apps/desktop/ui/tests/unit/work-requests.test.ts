@@ -151,14 +151,14 @@ describe("work and assistant requests", () => {
       reminders: [10, 10],
       attendeeIds: [],
     };
-    const body = (name: string) => commandCase("api_call", name).args.body;
+    const body = (name: string) => commandCase("api_call", name).args?.body;
     const occurrence = new Date("2026-06-08T01:00:00Z");
     expect(eventPayload(form)).toEqual(body("event create"));
     expect(scopedChange(eventPayload({ ...form, title: "주간 회의" }), "this", occurrence)).toEqual(
       body("event change of one occurrence"),
     );
     expect(deleteQuery(true, "this", occurrence)).toEqual(
-      commandCase("api_call", "event delete of one occurrence").args.query,
+      commandCase("api_call", "event delete of one occurrence").args?.query,
     );
     expect(deleteQuery(false, "this", occurrence)).toBeNull();
   });
