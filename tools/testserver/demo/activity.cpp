@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "testserver/demo/areas.hpp"
 #include "testserver/demo/work.hpp"
 #include "wire/timestamp.hpp"
 
@@ -59,7 +60,7 @@ void record_activity(Demo& demo, const std::string& user, Value item) {
   announce(demo, user);
 }
 
-void add_activity(Demo& demo) {
+void add_activity_routes(Demo& demo) {
   demo.seed(seed);
   demo.snapshot("activity_unseen", [&demo](const std::string& user) { return Value{unseen(demo, user)}; });
   demo.route("GET", "/api/v1/users/@me/activity", [&demo](const Call& call) -> Reply {

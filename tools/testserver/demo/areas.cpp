@@ -6,8 +6,9 @@ namespace {
 
 // One line per area.
 constexpr Area kAreas[] = {
-    {"session", add_session_routes},
-    {"workspace", add_workspace_routes},
+    {"session", add_session_routes},     {"workspace", add_workspace_routes}, {"notices", add_notices_routes},
+    {"calendar", add_calendar_routes},   {"tasks", add_tasks_routes},         {"activity", add_activity_routes},
+    {"assistant", add_assistant_routes},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "testserver/demo/areas.hpp"
 #include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
 #include "wire/uuid.hpp"
@@ -59,9 +60,16 @@ bool utf8_text(std::string_view s) {
 
 std::string content_type_of(std::string_view name) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".txt", "text/plain"}, {".md", "text/markdown"}, {".csv", "text/csv"}, {".json", "application/json"},
-      {".html", "text/html"}, {".pdf", "application/pdf"}, {".doc", "application/msword"},
-      {".xls", "application/vnd.ms-excel"}, {".ppt", "application/vnd.ms-powerpoint"}, {".hwp", "application/x-hwp"},
+      {".txt", "text/plain"},
+      {".md", "text/markdown"},
+      {".csv", "text/csv"},
+      {".json", "application/json"},
+      {".html", "text/html"},
+      {".pdf", "application/pdf"},
+      {".doc", "application/msword"},
+      {".xls", "application/vnd.ms-excel"},
+      {".ppt", "application/vnd.ms-powerpoint"},
+      {".hwp", "application/x-hwp"},
   };
   for (auto [ext, type] : kTypes)
     if (name.size() > ext.size() && name.ends_with(ext)) return std::string(type);
@@ -90,7 +98,8 @@ std::optional<Reply> add_document(Demo& demo, const Call& call, const Value& bod
   set(doc, "updated_at", now());
   set(doc, "error", Value{});
   if (!file.empty()) {
-    if (filename.empty() || filename.find('/') != std::string::npos) return bad_request("파일 이름이 올바르지 않습니다.");
+    if (filename.empty() || filename.find('/') != std::string::npos)
+      return bad_request("파일 이름이 올바르지 않습니다.");
     auto bytes = decode_base64(file);
     if (!bytes || bytes->empty()) return bad_request("파일을 읽을 수 없습니다.");
     if (bytes->size() > kUploadLimit) return bad_request("파일은 20MB까지 올릴 수 있습니다.");
@@ -149,7 +158,8 @@ void seed_library(Demo& demo) {
     set(doc, "content", std::string(s.content));
     set(doc, "error", Value{});
     set(doc, "has_original", !s.filename.empty());
-    if (!s.filename.empty()) demo.store.put_blob("knowledge:" + std::string(s.id), {std::string(s.content), "text/plain"});
+    if (!s.filename.empty())
+      demo.store.put_blob("knowledge:" + std::string(s.id), {std::string(s.content), "text/plain"});
     demo.store.put(kDocs, doc);
   }
 }
@@ -306,8 +316,10 @@ void add_questions(Demo& demo) {
     std::vector<std::pair<std::string, std::uint64_t>> features, users;
     auto count = [](auto& list, const std::string& key) {
       auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == key; });
-      if (it == list.end()) list.emplace_back(key, 1);
-      else ++it->second;
+      if (it == list.end())
+        list.emplace_back(key, 1);
+      else
+        ++it->second;
     };
     for (const auto& j : demo.store.list(kJobs)) {
       count(features, text(j, "feature"));
@@ -364,14 +376,16 @@ void add_questions(Demo& demo) {
       auto body = object_body(call.request);
       if (!body) return body.error();
       std::string source = translate ? text(*body, "message_id") : text(*body, "text");
-      if (source.empty() || source.size() > 20000) return bad_request(translate ? "번역할 메시지를 골라 주세요." : "다듬을 글을 입력해 주세요.");
+      if (source.empty() || source.size() > 20000)
+        return bad_request(translate ? "번역할 메시지를 골라 주세요." : "다듬을 글을 입력해 주세요.");
       return json_reply(200, text_reply(translate ? "데모 서버의 예시 번역입니다." : kAnswer));
     });
   demo.route("POST", "/api/v1/ai/receipt", [](const Call& call) -> Reply {
     auto body = object_body(call.request);
     if (!body) return body.error();
     auto image = decode_base64(text(*body, "image"));
-    if (!image || image->empty() || image->size() > 10 * 1024 * 1024) return bad_request("영수증 사진을 읽을 수 없습니다.");
+    if (!image || image->empty() || image->size() > 10 * 1024 * 1024)
+      return bad_request("영수증 사진을 읽을 수 없습니다.");
     // the stand-in reads every receipt as the same amount
     return json_reply(200, parse_json(R"({"amount":"12000"})"));
   });
@@ -571,7 +585,8 @@ void add_apps(Demo& demo) {
     auto body = object_body(call.request);
     if (!body) return body.error();
     std::string message = text(*body, "message_id"), action = text(*body, "action_id");
-    if (!wire::Uuid::parse(message) || action.empty() || action.size() > 100) return bad_request("누른 단추를 알 수 없습니다.");
+    if (!wire::Uuid::parse(message) || action.empty() || action.size() > 100)
+      return bad_request("누른 단추를 알 수 없습니다.");
     auto m = demo.store.get("messages", message);
     if (!m) return not_found("메시지를 찾을 수 없습니다.");
     return json_reply(200, bot_answer(demo, text(*m, "channel_id"),
@@ -581,7 +596,7 @@ void add_apps(Demo& demo) {
 
 }  // namespace
 
-void add_assistant(Demo& demo) {
+void add_assistant_routes(Demo& demo) {
   add_library(demo);
   add_questions(demo);
   add_suggestions(demo);

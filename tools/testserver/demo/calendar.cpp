@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "testserver/demo/areas.hpp"
 #include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
 #include "wire/timestamp.hpp"
@@ -114,7 +115,8 @@ std::optional<Reply> check_color(const Value& body) {
 
 std::optional<Reply> check_recurrence(const Value& r) {
   if (r.is_null()) return std::nullopt;
-  if (!in(text(r, "freq"), {"daily", "weekly", "monthly", "yearly"})) return bad_request("반복 주기가 올바르지 않습니다.");
+  if (!in(text(r, "freq"), {"daily", "weekly", "monthly", "yearly"}))
+    return bad_request("반복 주기가 올바르지 않습니다.");
   if (const auto* i = member(r, "interval"); i && !i->is_null()) {
     auto n = integer(i);
     if (!n || *n < 1 || *n > 99) return bad_request("반복 간격은 1에서 99 사이여야 합니다.");
@@ -125,10 +127,12 @@ std::optional<Reply> check_recurrence(const Value& r) {
   }
   if (const auto* u = member(r, "until"); u && !u->is_null()) {
     const auto* s = u->get_if<std::string>();
-    if (!s || (!wire::Date::parse(*s) && !wire::Timestamp::parse(*s))) return bad_request("반복 끝 날짜가 올바르지 않습니다.");
+    if (!s || (!wire::Date::parse(*s) && !wire::Timestamp::parse(*s)))
+      return bad_request("반복 끝 날짜가 올바르지 않습니다.");
   }
   if (const auto* w = member(r, "by_weekday"); w && !w->is_null()) {
-    if (!w->is<Value::Array>() || w->as<Value::Array>().size() > 7) return bad_request("반복 요일이 올바르지 않습니다.");
+    if (!w->is<Value::Array>() || w->as<Value::Array>().size() > 7)
+      return bad_request("반복 요일이 올바르지 않습니다.");
     for (const auto& d : w->as<Value::Array>())
       if (auto n = integer(&d); !n || *n < 0 || *n > 6) return bad_request("반복 요일이 올바르지 않습니다.");
   }
@@ -261,7 +265,9 @@ void seed(Demo& demo) {
                                       {share("user", kJunho, "view")}));
   demo.store.put(kCalendars, calendar(kTeam, "개발팀", "#10b981", kJunho, "박준호", {share("user", me, "edit")}));
   auto today = wire::Timestamp::parse(now())->seconds / 86400 * 86400;
-  auto at = [&](int day, int hour) { return wire::Timestamp{today + day * 86400 + hour * 3600 - 9 * 3600, 0}.to_string(); };
+  auto at = [&](int day, int hour) {
+    return wire::Timestamp{today + day * 86400 + hour * 3600 - 9 * 3600, 0}.to_string();
+  };
   struct Seed {
     std::string_view id, calendar, title, location;
     int day, hour, hours;
@@ -304,7 +310,7 @@ void seed(Demo& demo) {
 
 }  // namespace
 
-void add_calendar(Demo& demo) {
+void add_calendar_routes(Demo& demo) {
   demo.seed(seed);
   demo.route("GET", "/api/v1/calendars", [&demo](const Call& call) -> Reply {
     Value::Array out;
@@ -347,7 +353,8 @@ void add_calendar(Demo& demo) {
       set(*cal, "hidden_by", std::move(who));
     }
     demo.store.put(kCalendars, *cal);
-    sync(demo, member(*body, "hidden") && body->as<Value::Object>().size() == 1 ? std::vector{call.user} : audience(*cal));
+    sync(demo,
+         member(*body, "hidden") && body->as<Value::Object>().size() == 1 ? std::vector{call.user} : audience(*cal));
     return json_reply(200, calendar_view(*cal, call.user));
   });
   demo.route("PUT", "/api/v1/calendars/*/shares", [&demo](const Call& call) -> Reply {
@@ -390,8 +397,10 @@ void add_calendar(Demo& demo) {
 
   demo.route("GET", "/api/v1/events", [&demo](const Call& call) -> Reply {
     std::string from = query(call.request, "from"), to = query(call.request, "to");
-    auto f = from.empty() ? std::optional<wire::Timestamp>{} : std::optional(wire::Timestamp::parse(from).value_or(wire::Timestamp{-1, 0}));
-    auto t = to.empty() ? std::optional<wire::Timestamp>{} : std::optional(wire::Timestamp::parse(to).value_or(wire::Timestamp{-1, 0}));
+    auto f = from.empty() ? std::optional<wire::Timestamp>{}
+                          : std::optional(wire::Timestamp::parse(from).value_or(wire::Timestamp{-1, 0}));
+    auto t = to.empty() ? std::optional<wire::Timestamp>{}
+                        : std::optional(wire::Timestamp::parse(to).value_or(wire::Timestamp{-1, 0}));
     if ((f && f->seconds < 0) || (t && t->seconds < 0)) return bad_request("조회 기간이 올바르지 않습니다.");
     Value::Array out;
     for (const auto& e : demo.store.list(kEvents)) {
@@ -511,8 +520,10 @@ void add_calendar(Demo& demo) {
     if (scope->scope == "all" || !repeats) {
       demo.store.remove(kEvents, call.param(0));
     } else {
-      if (scope->scope == "this") skip(*e, scope->at->to_string());
-      else end_before(*e, *scope->at);
+      if (scope->scope == "this")
+        skip(*e, scope->at->to_string());
+      else
+        end_before(*e, *scope->at);
       set(*e, "updated_at", now());
       demo.store.put(kEvents, *e);
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "testserver/demo/areas.hpp"
 #include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
 #include "wire/timestamp.hpp"
@@ -121,11 +122,13 @@ Value notice(std::string_view id, std::string_view title, std::string_view body,
 void seed(Demo& demo) {
   auto today = wire::Timestamp::parse(now())->seconds;
   auto days_ago = [&](int n) { return wire::Timestamp{today - n * 86400, 0}.to_string(); };
-  demo.store.put(kKind, notice("0190a1b2-9500-4000-8000-000000000001", "서버 점검 안내",
-                               "이번 주 토요일 02:00–04:00에 서버 점검이 있습니다.\n점검 중에는 메신저에 접속할 수 없습니다.",
-                               true, "김민지", days_ago(1)));
+  demo.store.put(kKind,
+                 notice("0190a1b2-9500-4000-8000-000000000001", "서버 점검 안내",
+                        "이번 주 토요일 02:00–04:00에 서버 점검이 있습니다.\n점검 중에는 메신저에 접속할 수 없습니다.",
+                        true, "김민지", days_ago(1)));
   demo.store.put(kKind, notice("0190a1b2-9500-4000-8000-000000000002", "이달의 전체 회의",
-                               "다음 주 수요일 오후 4시 대회의실에서 전체 회의를 합니다.\n| 순서 | 내용 |\n|---|---|\n| 1 | 분기 실적 |\n| 2 | 하반기 계획 |",
+                               "다음 주 수요일 오후 4시 대회의실에서 전체 회의를 합니다.\n| 순서 | 내용 "
+                               "|\n|---|---|\n| 1 | 분기 실적 |\n| 2 | 하반기 계획 |",
                                false, "박준호", days_ago(3)));
   demo.store.put(kKind, notice("0190a1b2-9500-4000-8000-000000000003", "사내 메신저 사용 안내",
                                "업무 대화는 채널에서, 개인 대화는 DM에서 나눠 주세요.", false, "김민지", days_ago(7)));
@@ -133,7 +136,7 @@ void seed(Demo& demo) {
 
 }  // namespace
 
-void add_notices(Demo& demo) {
+void add_notices_routes(Demo& demo) {
   demo.seed(seed);
   demo.route("GET", "/api/v1/notices", [&demo](const Call& call) -> Reply {
     std::string q = query(call.request, "q");

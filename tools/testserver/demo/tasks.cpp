@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "testserver/demo/areas.hpp"
 #include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
 #include "wire/uuid.hpp"
@@ -33,7 +34,7 @@ const Field kProjectFields[] = {
     {.name = "notes", .max = 10000, .label = "메모"},
     {.name = "status", .nullable = false, .label = "상태"},
 };
-constexpr std::string_view kTaskKeys[] = {"title",  "notes",      "status",      "contexts",   "project_id",
+constexpr std::string_view kTaskKeys[] = {"title",    "notes",       "status",     "contexts",   "project_id",
                                           "due_date", "waiting_for", "channel_id", "message_id", "completed_at"};
 constexpr std::string_view kProjectKeys[] = {"name", "notes", "status"};
 
@@ -90,8 +91,8 @@ void copy_members(Value& record, const Value& body, std::span<const std::string_
     if (const auto* v = member(body, key)) set(record, key, *v);
 }
 
-Value task(std::string_view id, std::string_view title, std::string_view status, Value::Array contexts,
-           Value project, Value due) {
+Value task(std::string_view id, std::string_view title, std::string_view status, Value::Array contexts, Value project,
+           Value due) {
   Value t = Value::Object{};
   set(t, "id", std::string(id));
   set(t, "title", std::string(title));
@@ -122,9 +123,11 @@ void seed(Demo& demo) {
   set(p, "updated_at", now());
   demo.store.put(kProjects, p, me);
   std::string due = now().substr(0, 10);
-  demo.store.put(kTasks, task("0190a1b2-8000-4000-8000-000000000001", "견적서 보내기", "next", {Value{"@전화"}}, {}, due), me);
-  demo.store.put(kTasks, task("0190a1b2-8000-4000-8000-000000000002", "워크숍 장소 알아보기", "next", {},
-                              Value{std::string(kWorkshop)}, {}),
+  demo.store.put(kTasks,
+                 task("0190a1b2-8000-4000-8000-000000000001", "견적서 보내기", "next", {Value{"@전화"}}, {}, due), me);
+  demo.store.put(kTasks,
+                 task("0190a1b2-8000-4000-8000-000000000002", "워크숍 장소 알아보기", "next", {},
+                      Value{std::string(kWorkshop)}, {}),
                  me);
   demo.store.put(kTasks, task("0190a1b2-8000-4000-8000-000000000003", "회의록 정리", "inbox", {}, {}, {}), me);
   Value waiting = task("0190a1b2-8000-4000-8000-000000000004", "디자인 시안 받기", "waiting", {}, {}, {});
@@ -134,7 +137,7 @@ void seed(Demo& demo) {
 
 }  // namespace
 
-void add_tasks(Demo& demo) {
+void add_tasks_routes(Demo& demo) {
   demo.seed(seed);
   demo.route("GET", "/api/v1/gtd", [&demo](const Call& call) { return json_reply(200, state(demo, call.user)); });
   demo.route("POST", "/api/v1/gtd/tasks", [&demo](const Call& call) -> Reply {
@@ -143,7 +146,8 @@ void add_tasks(Demo& demo) {
     if (auto refused = check_task(demo, call, *body, true)) return *refused;
     Value t = task(new_id(), "", "inbox", {}, {}, {});
     copy_members(t, *body, kTaskKeys);
-    if (text(t, "title").empty() && text(*body, "message_id").empty()) return bad_request("할 일의 제목을 입력해 주세요.");
+    if (text(t, "title").empty() && text(*body, "message_id").empty())
+      return bad_request("할 일의 제목을 입력해 주세요.");
     if (text(t, "title").empty()) set(t, "title", title_from_message(demo, *body));
     demo.store.put(kTasks, t, call.user);
     demo.emit("task_upsert", t, {call.user});
@@ -175,7 +179,8 @@ void add_tasks(Demo& demo) {
     auto body = object_body(call.request);
     if (!body) return body.error();
     if (auto refused = check(*body, kProjectFields, true)) return *refused;
-    if (!one_of(*body, "status", {"active", "someday", "done"})) return bad_request("프로젝트의 상태가 올바르지 않습니다.");
+    if (!one_of(*body, "status", {"active", "someday", "done"}))
+      return bad_request("프로젝트의 상태가 올바르지 않습니다.");
     Value p = Value::Object{};
     set(p, "id", new_id());
     set(p, "name", "");
@@ -194,7 +199,8 @@ void add_tasks(Demo& demo) {
     auto body = object_body(call.request);
     if (!body) return body.error();
     if (auto refused = check(*body, kProjectFields, false)) return *refused;
-    if (!one_of(*body, "status", {"active", "someday", "done"})) return bad_request("프로젝트의 상태가 올바르지 않습니다.");
+    if (!one_of(*body, "status", {"active", "someday", "done"}))
+      return bad_request("프로젝트의 상태가 올바르지 않습니다.");
     copy_members(*p, *body, kProjectKeys);
     set(*p, "updated_at", now());
     demo.store.put(kProjects, *p, call.user);

@@ -25,8 +25,8 @@ std::optional<std::string> decode_base64(std::string_view text) {
       return std::nullopt;
   }
   std::string out(text.size() / 4 * 3, '\0');
-  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(text.data()),
-                          static_cast<int>(text.size()));
+  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (n < 0) return std::nullopt;
   // EVP_DecodeBlock counts the padding as bytes
   std::size_t pad = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;

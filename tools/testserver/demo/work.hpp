@@ -1,7 +1,6 @@
 #pragma once
-// The demo's work and assistant areas: notices, calendars and events, tasks, activity, the
-// library and the assistant's stand-in answers, the app directory. Each adds its routes, its
-// seed and its part of the snapshot to the demo.
+// What the demo's work and assistant areas (areas.hpp) share with each other and with the
+// conversation: a user's activity entries, posting a message, reading an attachment.
 
 #include <cstdint>
 #include <optional>
@@ -11,12 +10,6 @@
 #include "testserver/demo/demo.hpp"
 
 namespace qm::testserver::demo {
-
-void add_notices(Demo& demo);
-void add_calendar(Demo& demo);
-void add_tasks(Demo& demo);
-void add_activity(Demo& demo);
-void add_assistant(Demo& demo);
 
 // An entry of a user's activity (a mention, a reply in a followed thread, a reaction), sent to
 // that user's connections with the new unseen count. `item` holds kind, actor_id, channel_id,

@@ -7,15 +7,11 @@
 #include <algorithm>
 #include <map>
 
-#include "api/api_client.hpp"
-#include "tests/support/temp_dir.hpp"
-#include "testserver/demo/run.hpp"
-#include "testserver/test_server.hpp"
+#include "demo_fixture.hpp"
 
 namespace qm::testserver::demo {
 namespace {
 
-using api::ApiClient;
 using api::ClientError;
 
 // One request of a flow. "{name}" in the path or body is what an earlier step remembered.
@@ -37,25 +33,13 @@ struct Flow {
   std::vector<Step> steps;
 };
 
-class DemoWork : public ::testing::Test {
+class DemoWork : public testing::DemoServer {
  protected:
-  void SetUp() override { start(true); }
-
-  void start(bool fresh) {
-    running.reset();
-    server.reset();
-    auto s = TestServer::start({.base_folder = home.path, .lifetime = std::chrono::seconds(120)});
-    ASSERT_TRUE(s) << s.error();
-    server = std::move(*s);
-    auto d = start_demo(*server, {.home = home.path, .fresh = fresh});
-    ASSERT_TRUE(d) << d.error();
-    running = std::move(*d);
-  }
-
   std::string fill(std::string_view text) const {
     std::string out(text);
     for (const auto& [name, value] : kept)
-      for (std::size_t at; (at = out.find("{" + name + "}")) != std::string::npos;) out.replace(at, name.size() + 2, value);
+      for (std::size_t at; (at = out.find("{" + name + "}")) != std::string::npos;)
+        out.replace(at, name.size() + 2, value);
     return out;
   }
 
@@ -80,8 +64,8 @@ class DemoWork : public ::testing::Test {
   void run(const Flow& flow) {
     for (std::size_t i = 0; i < flow.steps.size(); ++i) {
       const Step& s = flow.steps[i];
-      std::string where = std::string(flow.name) + " step " + std::to_string(i + 1) + ": " + std::string(s.method) + " " +
-                          fill(s.path);
+      std::string where =
+          std::string(flow.name) + " step " + std::to_string(i + 1) + ": " + std::string(s.method) + " " + fill(s.path);
       std::optional<Value> body;
       if (!s.body.empty()) body = parse_json(fill(s.body));
       // "?k=v&..." after the path: the query's pairs, as texts
@@ -97,9 +81,7 @@ class DemoWork : public ::testing::Test {
         }
         target.resize(q);
       }
-      auto client = ApiClient::create(server->base_url(), server->token(), home.path);
-      ASSERT_TRUE(client) << where;
-      auto answer = client->get_json(s.method, target, query, body);
+      auto answer = client(session.empty() ? token() : session).get_json(s.method, target, query, body);
       if (s.status) {
         ASSERT_FALSE(answer) << where << " answered " << to_json(*answer);
         const auto* e = std::get_if<ClientError::Api>(&answer.error().kind);
@@ -123,7 +105,8 @@ class DemoWork : public ::testing::Test {
         bool count = path.starts_with('#');
         auto got = at(*answer, count ? path.substr(1) : path);
         ASSERT_TRUE(got) << where << ": no " << path << " in " << to_json(*answer);
-        std::string text = count ? std::to_string(got->is<Value::Array>() ? got->as<Value::Array>().size() : 0) : to_json(*got);
+        std::string text =
+            count ? std::to_string(got->is<Value::Array>() ? got->as<Value::Array>().size() : 0) : to_json(*got);
         EXPECT_EQ(text, fill(json)) << where << ": " << path << " in " << to_json(*answer);
       }
       if (!s.remember.first.empty()) {
@@ -134,10 +117,8 @@ class DemoWork : public ::testing::Test {
     }
   }
 
-  qm::testing::TempDir home{"qm-demo-work"};
-  std::unique_ptr<TestServer> server;
-  std::unique_ptr<RunningDemo> running;
   std::map<std::string, std::string> kept;
+  std::string session;  // the session the steps use, when not the test's first
 };
 
 TEST_F(DemoWork, NoticesAreCreatedReadChangedOnTheirVersionAndDeleted) {
@@ -146,19 +127,28 @@ TEST_F(DemoWork, NoticesAreCreatedReadChangedOnTheirVersionAndDeleted) {
            {"GET", "/notices?offset=0", {}, 0, {{"#items", "3"}, {"has_more", "false"}, {"items.0.pinned", "true"}}},
            {"GET", "/notices/unread", {}, 0, {{"count", "3"}}},
            {"POST", "/notices", R"({"title":"","body":"본문","pinned":false,"files":[]})", 400},
-           {"POST", "/notices", R"({"title":"제목","body":"본문","pinned":false,"files":[{"id":"0190a1b2-9600-4000-8000-000000000009","filename":"a.txt","base64":"not base64!"}]})", 400},
-           {"GET", "/notices/unread", {}, 0, {{"count", "3"}}},
            {"POST", "/notices",
+            R"({"title":"제목","body":"본문","pinned":false,"files":[{"id":"0190a1b2-9600-4000-8000-000000000009","filename":"a.txt","base64":"not base64!"}]})",
+            400},
+           {"GET", "/notices/unread", {}, 0, {{"count", "3"}}},
+           {"POST",
+            "/notices",
             R"({"title":"새 공지","body":"모두 읽어 주세요.","pinned":false,"files":[{"id":"0190a1b2-9600-4000-8000-000000000009","filename":"안내.txt","base64":"7JWI64WV"}]})",
-            0, {{"version", "1"}, {"is_read", "false"}, {"files.0.size", "6"}, {"author_name", "\"김민지\""}}, {"new", "id"}},
+            0,
+            {{"version", "1"}, {"is_read", "false"}, {"files.0.size", "6"}, {"author_name", "\"김민지\""}},
+            {"new", "id"}},
            {"GET", "/notices?q=새 공지&offset=0", {}, 0, {{"#items", "1"}, {"items.0.id", "\"{new}\""}}},
            {"PUT", "/notices/{new}/read", R"({"version":1})"},
            {"GET", "/notices/{new}", {}, 0, {{"is_read", "true"}}},
            {"GET", "/notices?unread=true&offset=0", {}, 0, {{"#items", "3"}}},
            {"PATCH", "/notices/{new}?version=7", R"({"title":"바뀐 공지"})", 409},
-           {"PATCH", "/notices/{new}?version=1", R"({"title":"바뀐 공지","files":[{"id":"0190a1b2-9600-4000-8000-000000000008"}]})", 400},
-           {"PATCH", "/notices/{new}?version=1", R"({"title":"바뀐 공지","files":[{"id":"0190a1b2-9600-4000-8000-000000000009"}]})",
-            0, {{"version", "2"}, {"title", "\"바뀐 공지\""}, {"is_read", "false"}, {"#files", "1"}}},
+           {"PATCH", "/notices/{new}?version=1",
+            R"({"title":"바뀐 공지","files":[{"id":"0190a1b2-9600-4000-8000-000000000008"}]})", 400},
+           {"PATCH",
+            "/notices/{new}?version=1",
+            R"({"title":"바뀐 공지","files":[{"id":"0190a1b2-9600-4000-8000-000000000009"}]})",
+            0,
+            {{"version", "2"}, {"title", "\"바뀐 공지\""}, {"is_read", "false"}, {"#files", "1"}}},
            {"DELETE", "/notices/{new}?version=1", {}, 409},
            {"DELETE", "/notices/{new}?version=2"},
            {"GET", "/notices/{new}", {}, 404},
@@ -170,26 +160,44 @@ TEST_F(DemoWork, CalendarsAndEventsFollowWhoMayWrite) {
        {
            {"GET", "/calendars", {}, 0, {{"#", "2"}, {"0.role", "\"owner\""}, {"1.role", "\"edit\""}}},
            {"POST", "/calendars", R"({"name":"개인","color":"blue","description":""})", 400},
-           {"POST", "/calendars", R"({"name":"개인","color":"#ff8800","description":""})", 0,
-            {{"role", "\"owner\""}, {"can_write", "true"}, {"#shares", "0"}}, {"cal", "id"}},
+           {"POST",
+            "/calendars",
+            R"({"name":"개인","color":"#ff8800","description":""})",
+            0,
+            {{"role", "\"owner\""}, {"can_write", "true"}, {"#shares", "0"}},
+            {"cal", "id"}},
            {"PATCH", "/calendars/{cal}", R"({"hidden":true})", 0, {{"hidden", "true"}}},
            {"PUT", "/calendars/{cal}/shares", R"({"shares":[{"kind":"user","target_id":"x","role":"view"}]})", 400},
-           {"PUT", "/calendars/{cal}/shares",
-            R"({"shares":[{"kind":"user","target_id":"0190a1b2-0000-4000-8000-000000000002","role":"view"}]})", 0,
+           {"PUT",
+            "/calendars/{cal}/shares",
+            R"({"shares":[{"kind":"user","target_id":"0190a1b2-0000-4000-8000-000000000002","role":"view"}]})",
+            0,
             {{"#shares", "1"}}},
            {"POST", "/events",
             R"({"calendar_id":"{cal}","title":"회의","all_day":false,"starts_at":"2030-01-07T02:00:00.000Z","ends_at":"2030-01-07T01:00:00.000Z","tz_offset":540,"recurrence":null,"reminders":[10],"attendee_ids":[]})",
             400},
-           {"POST", "/events",
+           {"POST",
+            "/events",
             R"({"calendar_id":"{cal}","title":"회의","all_day":false,"starts_at":"2030-01-07T01:00:00.000Z","ends_at":"2030-01-07T02:00:00.000Z","tz_offset":540,"recurrence":{"freq":"weekly","interval":1,"by_weekday":[1]},"reminders":[10],"attendee_ids":["0190a1b2-0000-4000-8000-000000000002"]})",
-            0, {{"organizer_id", "\"0190a1b2-0000-4000-8000-000000000001\""}, {"attendees.0.response", "null"}}, {"ev", "id"}},
+            0,
+            {{"organizer_id", "\"0190a1b2-0000-4000-8000-000000000001\""}, {"attendees.0.response", "null"}},
+            {"ev", "id"}},
            // the seeded weekly meeting repeats into that week too
-           {"GET", "/events?from=2030-01-13T15:00:00.000Z&to=2030-01-20T15:00:00.000Z", {}, 0, {{"#", "2"}, {"*.id", "\"{ev}\""}}},
+           {"GET",
+            "/events?from=2030-01-13T15:00:00.000Z&to=2030-01-20T15:00:00.000Z",
+            {},
+            0,
+            {{"#", "2"}, {"*.id", "\"{ev}\""}}},
            {"PUT", "/events/{ev}/rsvp", R"({"response":"yes"})", 403},
-           {"PATCH", "/events/{ev}",
+           {"PATCH",
+            "/events/{ev}",
             R"({"event":{"calendar_id":"{cal}","title":"이번만 다른 회의","all_day":false,"starts_at":"2030-01-14T03:00:00.000Z","ends_at":"2030-01-14T04:00:00.000Z","recurrence":null,"reminders":[],"attendee_ids":[]},"scope":"this","occurrence_start":"2030-01-14T01:00:00.000Z"})",
-            0, {{"exdates.0", "\"2030-01-14T01:00:00Z\""}}},
-           {"GET", "/events?from=2030-01-13T15:00:00.000Z&to=2030-01-20T15:00:00.000Z", {}, 0,
+            0,
+            {{"exdates.0", "\"2030-01-14T01:00:00Z\""}}},
+           {"GET",
+            "/events?from=2030-01-13T15:00:00.000Z&to=2030-01-20T15:00:00.000Z",
+            {},
+            0,
             {{"#", "3"}, {"*.title", "\"이번만 다른 회의\""}, {"*.recurring_event_id", "\"{ev}\""}}},
            {"DELETE", "/events/{ev}?scope=following&occurrence_start=2030-01-21T01:00:00.000Z"},
            {"GET", "/events/{ev}", {}, 0, {{"recurrence.until", "\"2030-01-21T00:59:59Z\""}}},
@@ -205,12 +213,25 @@ TEST_F(DemoWork, TasksAndProjectsAreEachUsersOwn) {
            {"GET", "/gtd", {}, 0, {{"#tasks", "4"}, {"#projects", "1"}, {"last_review_at", "null"}}},
            {"POST", "/gtd/tasks", R"({"title":"","status":"inbox"})", 400},
            {"POST", "/gtd/tasks", R"({"title":"보고서","status":"later"})", 400},
-           {"POST", "/gtd/tasks", R"({"title":"보고서","status":"next","project_id":"0190a1b2-8100-4000-8000-00000000ffff"})", 404},
-           {"POST", "/gtd/projects", R"({"name":"이사","notes":"","status":"active"})", 0, {{"status", "\"active\""}}, {"project", "id"}},
-           {"POST", "/gtd/tasks", R"({"title":"짐 싸기","status":"next","project_id":"{project}"})", 0,
-            {{"project_id", "\"{project}\""}, {"completed_at", "null"}}, {"task", "id"}},
+           {"POST", "/gtd/tasks",
+            R"({"title":"보고서","status":"next","project_id":"0190a1b2-8100-4000-8000-00000000ffff"})", 404},
+           {"POST",
+            "/gtd/projects",
+            R"({"name":"이사","notes":"","status":"active"})",
+            0,
+            {{"status", "\"active\""}},
+            {"project", "id"}},
+           {"POST",
+            "/gtd/tasks",
+            R"({"title":"짐 싸기","status":"next","project_id":"{project}"})",
+            0,
+            {{"project_id", "\"{project}\""}, {"completed_at", "null"}},
+            {"task", "id"}},
            {"PATCH", "/gtd/tasks/{task}", R"({"due_date":"내일"})", 400},
-           {"PATCH", "/gtd/tasks/{task}", R"({"status":"done","completed_at":"2030-01-01T00:00:00.000Z"})", 0,
+           {"PATCH",
+            "/gtd/tasks/{task}",
+            R"({"status":"done","completed_at":"2030-01-01T00:00:00.000Z"})",
+            0,
             {{"status", "\"done\""}, {"title", "\"짐 싸기\""}}},
            {"DELETE", "/gtd/projects/{project}"},
            {"GET", "/gtd", {}, 0, {{"#tasks", "5"}, {"#projects", "1"}, {"tasks.4.project_id", "null"}}},
@@ -225,17 +246,35 @@ TEST_F(DemoWork, TheLibraryKeepsDocumentsAndTheirOriginals) {
   run({"library",
        {
            {"GET", "/ai/knowledge", {}, 0, {{"#", "2"}}},
-           {"POST", "/ai/knowledge", R"({"title":"","category":"other","content":"본문","filename":null,"file_base64":null,"attachment_id":null})", 400},
-           {"POST", "/ai/knowledge", R"({"title":"메모","category":"secret","content":"본문","filename":null,"file_base64":null,"attachment_id":null})", 400},
-           {"POST", "/ai/knowledge", R"({"title":null,"category":"other","filename":"a.txt","file_base64":"@@@@","content":null,"attachment_id":null})", 400},
            {"POST", "/ai/knowledge",
+            R"({"title":"","category":"other","content":"본문","filename":null,"file_base64":null,"attachment_id":null})",
+            400},
+           {"POST", "/ai/knowledge",
+            R"({"title":"메모","category":"secret","content":"본문","filename":null,"file_base64":null,"attachment_id":null})",
+            400},
+           {"POST", "/ai/knowledge",
+            R"({"title":null,"category":"other","filename":"a.txt","file_base64":"@@@@","content":null,"attachment_id":null})",
+            400},
+           {"POST",
+            "/ai/knowledge",
             R"({"title":null,"category":"form","filename":"회의록.txt","file_base64":"7ZqM7J2Y66GdIOyYiOyLnA==","content":null,"attachment_id":null})",
-            0, {{"title", "\"회의록\""}, {"status", "\"ready\""}, {"content", "\"회의록 예시\""}, {"has_original", "true"}}, {"doc", "id"}},
-           {"POST", "/ai/knowledge",
+            0,
+            {{"title", "\"회의록\""},
+             {"status", "\"ready\""},
+             {"content", "\"회의록 예시\""},
+             {"has_original", "true"}},
+            {"doc", "id"}},
+           {"POST",
+            "/ai/knowledge",
             R"({"title":"도면","category":"other","filename":"도면.pdf","file_base64":"JVBERi0xLjQK/w==","content":null,"attachment_id":null})",
-            0, {{"status", "\"failed\""}, {"content", "null"}}},
+            0,
+            {{"status", "\"failed\""}, {"content", "null"}}},
            {"GET", "/ai/knowledge?q=회의록", {}, 0, {{"#", "1"}, {"0.id", "\"{doc}\""}}},
-           {"PATCH", "/ai/knowledge/{doc}", R"({"title":"주간 회의록"})", 0, {{"title", "\"주간 회의록\""}, {"category", "\"form\""}}},
+           {"PATCH",
+            "/ai/knowledge/{doc}",
+            R"({"title":"주간 회의록"})",
+            0,
+            {{"title", "\"주간 회의록\""}, {"category", "\"form\""}}},
            {"DELETE", "/ai/knowledge/{doc}"},
            {"GET", "/ai/knowledge/{doc}", {}, 404},
            {"GET", "/ai/knowledge", {}, 0, {{"#", "3"}}},
@@ -247,19 +286,41 @@ TEST_F(DemoWork, TheAssistantAnswersWithItsStandInAndKeepsWhatIsSet) {
        {
            {"GET", "/ai/status", {}, 0, {{"enabled", "true"}}},
            {"POST", "/ai/jobs", R"({"kind":"channel_ask","question":"","history":[],"tz_offset":-540})", 400},
-           {"POST", "/ai/jobs", R"({"kind":"workspace_ask","question":"휴가는 어떻게 내?","history":[],"tz_offset":-540})", 0,
-            {{"status", "\"running\""}}, {"job", "id"}},
-           {"GET", "/ai/jobs/{job}", {}, 0, {{"status", "\"done\""}, {"text", R"("데모 서버의 예시 답변입니다. 실제 서비스에서는 이 자리에 답변이 옵니다.")"}}},
-           {"GET", "/ai/usage?days=30", {}, 0, {{"features.0.feature", "\"workspace_ask\""}, {"features.0.requests", "1"}}},
+           {"POST",
+            "/ai/jobs",
+            R"({"kind":"workspace_ask","question":"휴가는 어떻게 내?","history":[],"tz_offset":-540})",
+            0,
+            {{"status", "\"running\""}},
+            {"job", "id"}},
+           {"GET",
+            "/ai/jobs/{job}",
+            {},
+            0,
+            {{"status", "\"done\""},
+             {"text", R"("데모 서버의 예시 답변입니다. 실제 서비스에서는 이 자리에 답변이 옵니다.")"}}},
+           {"GET",
+            "/ai/usage?days=30",
+            {},
+            0,
+            {{"features.0.feature", "\"workspace_ask\""}, {"features.0.requests", "1"}}},
            {"PUT", "/ai/briefing", R"({"enabled":true,"send_at":"25:00","weekdays_only":true,"tz_offset":540})", 400},
            {"PUT", "/ai/briefing", R"({"enabled":true,"send_at":"07:45","weekdays_only":false,"tz_offset":540})"},
            {"GET", "/ai/briefing", {}, 0, {{"send_at", "\"07:45\""}, {"weekdays_only", "false"}}},
-           {"GET", "/ai/suggestions?channel_id=0190a1b2-1000-4000-8000-0000000000c1", {}, 0, {{"#", "1"}, {"0.kind", "\"task\""}}},
+           {"GET",
+            "/ai/suggestions?channel_id=0190a1b2-1000-4000-8000-0000000000c1",
+            {},
+            0,
+            {{"#", "1"}, {"0.kind", "\"task\""}}},
            {"POST", "/ai/suggestions/0190a1b2-f100-4000-8000-000000000003/accept"},
            {"POST", "/ai/suggestions/0190a1b2-f100-4000-8000-000000000003/dismiss", {}, 404},
            {"GET", "/gtd", {}, 0, {{"#tasks", "5"}, {"tasks.4.title", "\"배포 전 점검표 확인\""}}},
            {"GET", "/ai/voice-notes/live?channel_id=0190a1b2-1000-4000-8000-0000000000e1", {}, 0, {{"", "null"}}},
-           {"POST", "/ai/voice-notes", R"({"channel_id":"0190a1b2-1000-4000-8000-0000000000e1"})", 0, {{"status", "\"live\""}}, {"note", "id"}},
+           {"POST",
+            "/ai/voice-notes",
+            R"({"channel_id":"0190a1b2-1000-4000-8000-0000000000e1"})",
+            0,
+            {{"status", "\"live\""}},
+            {"note", "id"}},
            {"POST", "/ai/voice-notes", R"({"channel_id":"0190a1b2-1000-4000-8000-0000000000e1"})", 409},
            {"POST", "/ai/voice-notes/{note}/segments", R"({"audio":"UklGRg==","duration_ms":1200,"ago_ms":0})"},
            {"POST", "/ai/voice-notes/{note}/stop", {}, 0, {{"status", "\"done\""}, {"#lines", "1"}}},
@@ -270,20 +331,29 @@ TEST_F(DemoWork, TheAssistantAnswersWithItsStandInAndKeepsWhatIsSet) {
 TEST_F(DemoWork, ActivityCountsWhatIsNewerThanTheLastLook) {
   run({"activity",
        {
-           {"GET", "/users/@me/activity", {}, 0, {{"#items", "2"}, {"items.0.kind", "\"reaction\""}, {"has_more", "false"}},
+           {"GET",
+            "/users/@me/activity",
+            {},
+            0,
+            {{"#items", "2"}, {"items.0.kind", "\"reaction\""}, {"has_more", "false"}},
             {"last", "items.1.id"}},
            {"GET", "/users/@me/activity?before={last}", {}, 0, {{"#items", "0"}}},
            {"GET", "/users/@me/activity?before=nothing", {}, 400},
            {"POST", "/users/@me/activity/seen"},
        }});
-  auto ready = parse_json(running->demo->ready_event(std::string(Demo::me())));
+  auto ready = parse_json(demo->demo->ready_event(std::string(Demo::me())));
   EXPECT_EQ(to_json(*member(*member(ready, "d"), "activity_unseen")), "0");
 }
 
 TEST_F(DemoWork, ARestartKeepsWhatWasDone) {
   run({"before",
        {
-           {"POST", "/notices", R"({"title":"남는 공지","body":"본문","pinned":true,"files":[]})", 0, {}, {"notice", "id"}},
+           {"POST",
+            "/notices",
+            R"({"title":"남는 공지","body":"본문","pinned":true,"files":[]})",
+            0,
+            {},
+            {"notice", "id"}},
            {"POST", "/gtd/tasks", R"({"title":"남는 할 일","status":"inbox"})", 0, {}, {"task", "id"}},
            {"PUT", "/ai/briefing", R"({"enabled":true,"send_at":"09:10","weekdays_only":true,"tz_offset":540})"},
        }});
@@ -294,7 +364,9 @@ TEST_F(DemoWork, ARestartKeepsWhatWasDone) {
            {"GET", "/gtd", {}, 0, {{"#tasks", "5"}, {"tasks.4.id", "\"{task}\""}}},
            {"GET", "/ai/briefing", {}, 0, {{"send_at", "\"09:10\""}}},
        }});
+  // a fresh start forgets the session too
   start(true);
+  session = sign_in(password);
   run({"fresh", {{"GET", "/notices/{notice}", {}, 404}, {"GET", "/gtd", {}, 0, {{"#tasks", "4"}}}}});
 }
 
