@@ -26,6 +26,9 @@ struct Step {
   std::vector<std::pair<std::string_view, std::string_view>> expect = {};
   // remembers the answer's member under a name: {"name", "id"}
   std::pair<std::string_view, std::string_view> remember = {};
+  // the gateway event the step sends to the caller's connection, and members of its data
+  std::string_view event = {};
+  std::vector<std::pair<std::string_view, std::string_view>> event_expect = {};
 };
 
 struct Flow {
@@ -61,6 +64,29 @@ class DemoWork : public testing::DemoServer {
     return *cur;
   }
 
+  // The expectations of a step on a value (an answer or an event's data).
+  void expect_all(const std::string& where, const Value& value,
+                  const std::vector<std::pair<std::string_view, std::string_view>>& expect) const {
+    for (const auto& [path, json] : expect) {
+      if (path.starts_with("*.")) {
+        const auto* list = value.get_if<Value::Array>();
+        ASSERT_TRUE(list) << where;
+        bool some = std::any_of(list->begin(), list->end(), [&](const Value& v) {
+          auto got = at(v, path.substr(2));
+          return got && to_json(*got) == fill(json);
+        });
+        EXPECT_TRUE(some) << where << ": no item with " << path << " = " << fill(json) << " in " << to_json(value);
+        continue;
+      }
+      bool count = path.starts_with('#');
+      auto got = at(value, count ? path.substr(1) : path);
+      ASSERT_TRUE(got) << where << ": no " << path << " in " << to_json(value);
+      std::string text =
+          count ? std::to_string(got->is<Value::Array>() ? got->as<Value::Array>().size() : 0) : to_json(*got);
+      EXPECT_EQ(text, fill(json)) << where << ": " << path << " in " << to_json(value);
+    }
+  }
+
   void run(const Flow& flow) {
     for (std::size_t i = 0; i < flow.steps.size(); ++i) {
       const Step& s = flow.steps[i];
@@ -91,34 +117,24 @@ class DemoWork : public testing::DemoServer {
         continue;
       }
       ASSERT_TRUE(answer) << where << ": " << answer.error().debug();
-      for (const auto& [path, json] : s.expect) {
-        if (path.starts_with("*.")) {
-          const auto* list = answer->get_if<Value::Array>();
-          ASSERT_TRUE(list) << where;
-          bool some = std::any_of(list->begin(), list->end(), [&](const Value& v) {
-            auto got = at(v, path.substr(2));
-            return got && to_json(*got) == fill(json);
-          });
-          EXPECT_TRUE(some) << where << ": no item with " << path << " = " << fill(json) << " in " << to_json(*answer);
-          continue;
-        }
-        bool count = path.starts_with('#');
-        auto got = at(*answer, count ? path.substr(1) : path);
-        ASSERT_TRUE(got) << where << ": no " << path << " in " << to_json(*answer);
-        std::string text =
-            count ? std::to_string(got->is<Value::Array>() ? got->as<Value::Array>().size() : 0) : to_json(*got);
-        EXPECT_EQ(text, fill(json)) << where << ": " << path << " in " << to_json(*answer);
-      }
+      expect_all(where, *answer, s.expect);
       if (!s.remember.first.empty()) {
         auto got = at(*answer, s.remember.second);
         ASSERT_TRUE(got && got->is<std::string>()) << where << ": nothing to remember in " << to_json(*answer);
         kept[std::string(s.remember.first)] = got->as<std::string>();
       }
+      if (!s.event.empty()) {
+        ASSERT_TRUE(events && events->open()) << where;
+        auto d = events->next_of(s.event);
+        ASSERT_TRUE(d) << where << ": no " << s.event;
+        expect_all(where + " " + std::string(s.event), *d, s.event_expect);
+      }
     }
   }
 
   std::map<std::string, std::string> kept;
-  std::string session;  // the session the steps use, when not the test's first
+  std::unique_ptr<testing::Listener> events;  // the caller's connection, for steps that name an event
+  std::string session;                        // the session the steps use, when not the test's first
 };
 
 TEST_F(DemoWork, NoticesAreCreatedReadChangedOnTheirVersionAndDeleted) {
@@ -325,6 +341,65 @@ TEST_F(DemoWork, TheAssistantAnswersWithItsStandInAndKeepsWhatIsSet) {
            {"POST", "/ai/voice-notes/{note}/segments", R"({"audio":"UklGRg==","duration_ms":1200,"ago_ms":0})"},
            {"POST", "/ai/voice-notes/{note}/stop", {}, 0, {{"status", "\"done\""}, {"#lines", "1"}}},
            {"POST", "/ai/voice-notes/{note}/segments", R"({"audio":"UklGRg==","duration_ms":1200,"ago_ms":0})", 409},
+       }});
+}
+
+TEST_F(DemoWork, EveryChangeSendsItsEvent) {
+  events = listen();
+  run({"events",
+       {
+           {"POST",
+            "/gtd/tasks",
+            R"({"title":"알림 확인","status":"inbox"})",
+            0,
+            {},
+            {"task", "id"},
+            "task_upsert",
+            {{"title", "\"알림 확인\""}, {"id", "\"{task}\""}}},
+           {"DELETE", "/gtd/tasks/{task}", {}, 0, {}, {}, "task_remove", {{"id", "\"{task}\""}}},
+           {"POST",
+            "/gtd/projects",
+            R"({"name":"출시","status":"active"})",
+            0,
+            {},
+            {"project", "id"},
+            "project_upsert",
+            {{"name", "\"출시\""}}},
+           {"DELETE", "/gtd/projects/{project}", {}, 0, {}, {}, "project_remove", {{"id", "\"{project}\""}}},
+           {"POST", "/gtd/review", {}, 0, {}, {}, "gtd_reviewed"},
+           {"POST",
+            "/notices",
+            R"({"title":"알림","body":"본문","pinned":false,"files":[]})",
+            0,
+            {},
+            {},
+            "notices_sync"},
+           {"POST", "/calendars", R"({"name":"알림 캘린더"})", 0, {}, {}, "calendar_sync"},
+           {"POST", "/users/@me/activity/seen", {}, 0, {}, {}, "activity_update", {{"unseen", "0"}}},
+           {"POST",
+            "/ai/suggestions/0190a1b2-f100-4000-8000-000000000003/accept",
+            {},
+            0,
+            {},
+            {},
+            "ai_suggestion_closed",
+            {{"id", "\"0190a1b2-f100-4000-8000-000000000003\""}}},
+           {"POST",
+            "/ai/voice-notes",
+            R"({"channel_id":"0190a1b2-1000-4000-8000-0000000000e1"})",
+            0,
+            {},
+            {"note", "id"},
+            "voice_note_update",
+            {{"status", "\"live\""}, {"id", "\"{note}\""}}},
+           {"POST",
+            "/ai/voice-notes/{note}/segments",
+            R"({"audio":"UklGRg==","duration_ms":900,"ago_ms":0})",
+            0,
+            {},
+            {},
+            "voice_note_line",
+            {{"note_id", "\"{note}\""}, {"duration_ms", "900"}}},
        }});
 }
 
