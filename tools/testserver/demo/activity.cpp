@@ -1,5 +1,6 @@
 // Each user's activity: mentions, replies in followed threads and reactions to their messages,
-// newest first, with the time they were last looked at (what is newer is unseen).
+// newest first, with the time they were last looked at (what is newer is unseen); and what is
+// unread.
 
 #include <algorithm>
 
@@ -81,6 +82,17 @@ void add_activity_routes(Demo& demo) {
     Value out = Value::Object{};
     set(out, "items", std::move(page));
     set(out, "has_more", more);
+    return json_reply(200, out);
+  });
+  // what is unread, as a new connection's snapshot has it: the read marks and thread badges
+  demo.route("GET", "/api/v1/users/@me/unread", [&demo](const Call& call) -> Reply {
+    Value ready = parse_json(demo.ready_event(call.user));
+    const Value* d = member(ready, "d");
+    Value out = Value::Object{};
+    const Value* reads = d ? member(*d, "reads") : nullptr;
+    const Value* badges = d ? member(*d, "thread_badges") : nullptr;
+    set(out, "reads", reads ? *reads : Value{Value::Array{}});
+    set(out, "thread_badges", badges ? *badges : Value{Value::Object{}});
     return json_reply(200, out);
   });
   demo.route("POST", "/api/v1/users/@me/activity/seen", [&demo](const Call& call) -> Reply {

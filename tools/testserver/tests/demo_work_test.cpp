@@ -418,6 +418,14 @@ TEST_F(DemoWork, ActivityCountsWhatIsNewerThanTheLastLook) {
        }});
   auto ready = parse_json(demo->demo->ready_event(std::string(Demo::me())));
   EXPECT_EQ(to_json(*member(*member(ready, "d"), "activity_unseen")), "0");
+  // the unread overview is what a new connection's snapshot says
+  auto unread = call("GET", "/users/@me/unread");
+  ASSERT_TRUE(unread) << unread.error().debug();
+  for (std::string_view key : {"reads", "thread_badges"}) {
+    const Value* snapshot = member(*member(ready, "d"), key);
+    ASSERT_TRUE(snapshot) << key;
+    EXPECT_EQ(to_json(*member(*unread, key)), to_json(*snapshot)) << key;
+  }
 }
 
 TEST_F(DemoWork, ARestartKeepsWhatWasDone) {
