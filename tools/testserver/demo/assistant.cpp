@@ -581,6 +581,30 @@ void add_apps(Demo& demo) {
     for (auto& a : demo.store.list(kApps)) out.push_back(std::move(a));
     return json_reply(200, Value{std::move(out)});
   });
+  // a slash command of the workspace's list answers its caller alone
+  demo.route("POST", "/api/v1/channels/*/commands", [&demo](const Call& call) -> Reply {
+    if (!demo.store.get("channels", call.param(0))) return not_found("채널을 찾을 수 없습니다.");
+    auto body = object_body(call.request);
+    if (!body) return body.error();
+    static const Field kFields[] = {
+        {.name = "command", .required = true, .nullable = false, .min = 1, .max = 32, .label = "명령"},
+        {.name = "text", .max = 4000, .label = "명령의 내용"},
+        {.name = "thread_id", .type = Type::Id, .label = "스레드"},
+        {.name = "tz_offset_minutes", .type = Type::Integer, .label = "시간대"},
+    };
+    if (auto refused = check(*body, kFields, true)) return *refused;
+    std::string command = text(*body, "command");
+    Value ready = parse_json(demo.ready_event(call.user));
+    const Value* d = member(ready, "d");
+    const Value* list = d ? member(*d, "commands") : nullptr;
+    bool known = false;
+    if (list && list->is<Value::Array>())
+      for (const auto& c : list->as<Value::Array>()) known = known || text(c, "command") == command;
+    if (!known) return not_found("알 수 없는 명령입니다: /" + command);
+    std::string rest = text(*body, "text");
+    return json_reply(200, bot_answer(demo, call.param(0),
+                                      "데모 서버의 예시 응답입니다: /" + command + (rest.empty() ? "" : " " + rest)));
+  });
   demo.route("POST", "/api/v1/interactions", [&demo](const Call& call) -> Reply {
     auto body = object_body(call.request);
     if (!body) return body.error();
