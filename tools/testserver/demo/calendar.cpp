@@ -7,6 +7,7 @@
 #include <set>
 
 #include "testserver/demo/areas.hpp"
+#include "testserver/demo/conversation.hpp"
 #include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
 #include "wire/timestamp.hpp"
@@ -505,8 +506,9 @@ void add_calendar_routes(Demo& demo) {
     if (!wire::Uuid::parse(channel)) return bad_request("일정을 보낼 채널을 골라 주세요.");
     std::string at = text(*body, "occurrence_start").empty() ? text(*e, "starts_at") : text(*body, "occurrence_start");
     std::string where = text(*e, "location").empty() ? "" : " · " + text(*e, "location");
-    if (auto refused = post_message(demo, call.user, channel, "📅 " + text(*e, "title") + " · " + at + where))
-      return *refused;
+    Value message = Value::Object{};
+    set(message, "content", "📅 " + text(*e, "title") + " · " + at + where);
+    if (auto posted = post_message(demo, channel, call.user, message); !posted) return posted.error();
     return no_content();
   });
   demo.route("DELETE", "/api/v1/events/*", [&demo](const Call& call) -> Reply {

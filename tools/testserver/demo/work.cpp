@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
 
 namespace qm::testserver::demo {
@@ -34,17 +33,8 @@ std::optional<std::string> decode_base64(std::string_view text) {
   return out;
 }
 
-std::optional<Reply> post_message(Demo& demo, const std::string& user, const std::string& channel,
-                                  const std::string& content) {
-  if (!demo.store.get("channels", channel)) return not_found("채널을 찾을 수 없습니다.");
-  Value m = message_record(demo, channel, user, content);
-  demo.store.put("messages", m, channel);
-  demo.emit("message_create", m);
-  return std::nullopt;
-}
-
 std::optional<std::string> attachment_bytes(Demo& demo, std::string_view attachment) {
-  auto blob = demo.store.blob(attachment);
+  auto blob = demo.store.get("attachments", attachment) ? demo.store.blob(attachment) : std::nullopt;
   if (!blob) return std::nullopt;
   return std::move(blob->bytes);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What the demo's work and assistant areas (areas.hpp) share with each other and with the
-// conversation: a user's activity entries, posting a message, reading an attachment.
+// conversation: a user's activity entries, reading an attachment.
 
 #include <cstdint>
 #include <optional>
@@ -15,11 +15,6 @@ namespace qm::testserver::demo {
 // that user's connections with the new unseen count. `item` holds kind, actor_id, channel_id,
 // message_id and optionally thread_id and emoji; id and created_at are added.
 void record_activity(Demo& demo, const std::string& user, Value item);
-
-// Posts a message of `user`'s in a channel as the conversation does (stored, sent to the
-// channel's members); the reply to refuse it with when the channel is unknown or closed to them.
-std::optional<Reply> post_message(Demo& demo, const std::string& user, const std::string& channel,
-                                  const std::string& content);
 
 // The stored bytes of a message's attachment; none when there is no such file.
 std::optional<std::string> attachment_bytes(Demo& demo, std::string_view attachment);
