@@ -296,6 +296,15 @@ bool set_reaction(Demo& demo, std::string_view channel, std::string_view message
 }
 
 void add_message_routes(Demo& demo) {
+  // The seeded scheduled messages wait a day from the first start, so the view shows them.
+  demo.seed([](Demo& d) {
+    auto at = *wire::Timestamp::parse(now());
+    at.seconds += 24 * 3600;
+    for (auto s : d.store.list("scheduled")) {
+      set(s, "send_at", at.to_string());
+      d.store.put("scheduled", s, *d.store.parent_of("scheduled", text(s, "id")));
+    }
+  });
   demo.on_tick([](Demo& d) { deliver_due(d); });
 
   demo.route("POST", "/api/v1/channels/*/messages", [&demo](const Call& call) {

@@ -261,7 +261,8 @@ TEST_F(DemoConversation, TheSecondMemberAnswersAMentionLive) {
   colleague_act(*demo->demo, Move::React);
   auto reacted = events->next_of("reaction_update");
   ASSERT_TRUE(reacted);
-  colleague_act(*demo->demo, Move::Presence);
+  ASSERT_TRUE(call("POST", "/demo/colleague/presence"));
+  EXPECT_TRUE(api_error(call("POST", "/demo/colleague/dance")));
   auto away = events->next_of("presence_update");
   ASSERT_TRUE(away);
   EXPECT_EQ(text(*away, "user_id"), kJunho);
