@@ -15,6 +15,7 @@ constexpr Area kAreas[] = {
     {"calendar", add_calendar_routes},
     {"tasks", add_tasks_routes},
     {"activity", add_activity_routes},
+    {"chat tools", add_chat_tools_routes},
     {"assistant", add_assistant_routes},
 };
 // clang-format on

@@ -29,6 +29,8 @@ void add_calendar_routes(Demo& demo);
 void add_tasks_routes(Demo& demo);
 // Each user's activity entries and the time they were last looked at.
 void add_activity_routes(Demo& demo);
+// Polls and ladders posted as messages, their votes and results.
+void add_chat_tools_routes(Demo& demo);
 // The library, the assistant's stand-in answers, suggestions, meeting notes, the app directory
 // and message buttons.
 void add_assistant_routes(Demo& demo);

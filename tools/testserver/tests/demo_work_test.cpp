@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "demo_fixture.hpp"
 
@@ -358,6 +359,66 @@ TEST_F(DemoWork, TheAssistantAnswersWithItsStandInAndKeepsWhatIsSet) {
            {"POST", "/ai/voice-notes/{note}/stop", {}, 0, {{"status", "\"done\""}, {"#lines", "1"}}},
            {"POST", "/ai/voice-notes/{note}/segments", R"({"audio":"UklGRg==","duration_ms":1200,"ago_ms":0})", 409},
        }});
+}
+
+TEST_F(DemoWork, PollsCountVotesAndLaddersKeepTheirResults) {
+  events = listen();
+  run({"chat tools",
+       {
+           {"POST", "/channels/0190a1b2-1000-4000-8000-0000000000c1/chat-tools",
+            R"({"tool":{"kind":"poll","title":"점심","options":["김밥","김밥"],"multiple":false,"anonymous":false,"deadline":null},"thread_id":null,"reply_to":null,"also_in_channel":false})",
+            400},
+           {"POST",
+            "/channels/0190a1b2-1000-4000-8000-0000000000c1/chat-tools",
+            R"({"tool":{"kind":"poll","title":"점심","options":["김밥","국수"],"multiple":false,"anonymous":false,"deadline":null},"thread_id":null,"reply_to":null,"also_in_channel":false})",
+            0,
+            {{"chat_tool.kind", R"("poll")"}, {"chat_tool.counts", "[0,0]"}},
+            {"poll", "id"},
+            "message_update",
+            {{"id", R"("{poll}")"}, {"chat_tool.title", R"("점심")"}}},
+           {"PUT", "/channels/0190a1b2-1000-4000-8000-0000000000c1/messages/{poll}/poll", R"({"choices":[0,1]})", 400},
+           {"PUT", "/channels/0190a1b2-1000-4000-8000-0000000000c1/messages/{poll}/poll", R"({"choices":[2]})", 400},
+           {"PUT",
+            "/channels/0190a1b2-1000-4000-8000-0000000000c1/messages/{poll}/poll",
+            R"({"choices":[1]})",
+            0,
+            {{"poll.counts", "[0,1]"},
+             {"poll.participants", "1"},
+             {"my_choices", "[1]"},
+             {"voters.1.0", R"("0190a1b2-0000-4000-8000-000000000001")"}},
+            {},
+            "message_update",
+            {{"chat_tool.counts", "[0,1]"}, {"chat_tool.version", "2"}}},
+           {"GET",
+            "/channels/0190a1b2-1000-4000-8000-0000000000c1/messages/{poll}/poll",
+            {},
+            0,
+            {{"poll.counts", "[0,1]"}}},
+           {"POST", "/channels/0190a1b2-1000-4000-8000-0000000000c1/messages/{poll}/poll/close"},
+           {"PUT", "/channels/0190a1b2-1000-4000-8000-0000000000c1/messages/{poll}/poll", R"({"choices":[0]})", 409},
+           {"POST", "/channels/0190a1b2-1000-4000-8000-0000000000c1/chat-tools",
+            R"({"tool":{"kind":"ladder","title":"청소 당번","players":["민지","준호"],"prizes":["당번"]},"thread_id":null,"reply_to":null,"also_in_channel":false})",
+            400},
+           {"POST",
+            "/channels/0190a1b2-1000-4000-8000-0000000000c1/chat-tools",
+            R"({"tool":{"kind":"ladder","title":"청소 당번","players":["민지","준호"],"prizes":["당번","통과"]},"thread_id":null,"reply_to":null,"also_in_channel":false})",
+            0,
+            {{"chat_tool.kind", R"("ladder")"}, {"#chat_tool.rows", "8"}},
+            {"ladder", "id"}},
+           {"GET", "/channels/0190a1b2-1000-4000-8000-0000000000c1/messages/{ladder}/ladder/2", {}, 404},
+           {"GET", "/channels/0190a1b2-1000-4000-8000-0000000000c1/messages/{poll}/ladder/0", {}, 404},
+       }});
+  // the two players land on the two different results
+  std::set<std::string> prizes, slots;
+  for (std::string_view player : {"0", "1"}) {
+    auto r = call(
+        "GET", fill("/channels/0190a1b2-1000-4000-8000-0000000000c1/messages/{ladder}/ladder/") + std::string(player));
+    ASSERT_TRUE(r) << r.error().debug();
+    prizes.insert(text(*r, "prize"));
+    slots.insert(to_json(*member(*r, "slot")));
+  }
+  EXPECT_EQ(prizes, (std::set<std::string>{"당번", "통과"}));
+  EXPECT_EQ(slots, (std::set<std::string>{"0", "1"}));
 }
 
 TEST_F(DemoWork, EveryChangeSendsItsEvent) {
