@@ -235,7 +235,9 @@ void add_chat_tools_routes(Demo& demo) {
     Value poll = *member(after, "poll");
     set(poll, "version", static_cast<std::uint64_t>(member(*tool, "version")->as<std::uint64_t>() + 1));
     set(after, "poll", poll);
+    // both copies stay the same: the conversation's closing reads "poll"
     set(*m, "chat_tool", poll);
+    set(*m, "poll", poll);
     demo.store.put("messages", *m, call.param(0));
     demo.emit("message_update", *m);
     return json_reply(200, after);

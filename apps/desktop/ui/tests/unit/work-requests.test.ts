@@ -12,6 +12,8 @@ import {
   translateLines,
 } from "../../src/assistant/notes/api";
 import { addTaskFor } from "../../src/conversation/messageActions";
+import { ladderResult } from "../../src/conversation/ladder";
+import { closePoll, loadBallot, vote } from "../../src/conversation/poll";
 import { loadReceipts } from "../../src/conversation/receipts";
 import { uploadKnowledgeFile } from "../../src/library/upload";
 import type { Message } from "../../src/model/types";
@@ -41,6 +43,7 @@ const LINE = "0190a1b2-f300-4000-8000-000000000001";
 const TASK = "0190a1b2-8000-4000-8000-000000000001";
 const PROJECT = "0190a1b2-8100-4000-8000-000000000001";
 const SUGGESTION = "0190a1b2-f100-4000-8000-000000000003";
+const POLL = { id: "01973c5e-8e00-7000-8000-000000000041", channel_id: "0190a1b2-1000-4000-8000-0000000000c1" };
 
 // each example, and the call of the interface's own that makes its request
 const requests: [string, () => Promise<unknown>][] = [
@@ -105,6 +108,10 @@ const requests: [string, () => Promise<unknown>][] = [
         encode: () => Promise.resolve("7ZqM7J2Y66GdIOyYiOyLnA=="),
       }),
   ],
+  ["poll ballot", () => loadBallot(POLL)],
+  ["poll vote", () => vote(POLL, [1])],
+  ["poll close", () => closePoll(POLL)],
+  ["ladder result", () => ladderResult({ id: "01973c5e-8e00-7000-8000-000000000042", channel_id: GENERAL }, 0, 1)],
   ["read receipts", () => loadReceipts({ id: "01973c5e-8a00-7000-8000-000000000001", channel_id: GENERAL })],
 ];
 
