@@ -9,6 +9,11 @@
 // line of output is the base address alone, the second the account. The development
 // certificate goes under DIR/.qm-dev/tls/ and is removed when the server stops: on SIGINT,
 // SIGTERM or after N seconds.
+//
+//   qm-testserver --list-routes
+//
+// prints every route the demo answers, "METHOD /path" a line in the order they answer (on a
+// throw-away home), and exits.
 
 #include <signal.h>
 
@@ -17,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -42,7 +48,8 @@ constexpr const char* kUsage =
     "  --seed N: seeds the demo's random source\n"
     "  --no-colleague: the second member (박준호) acts only when asked (answers no mentions)\n"
     "  --file-bytes N: also serves N bytes as the attachment 00000000-0000-4000-8000-0000000000f1\n"
-    "  --token-file PATH: writes the session token it accepts to PATH (readable by the owner only)\n";
+    "  --token-file PATH: writes the session token it accepts to PATH (readable by the owner only)\n"
+    "       qm-testserver --list-routes\n";
 
 bool number(const char* text, unsigned long& out) {
   std::string_view s(text);
@@ -53,7 +60,7 @@ bool number(const char* text, unsigned long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool demo = false;
+  bool demo = false, list_routes = false;
   bool fresh = false, new_password = false, colleague = true;
   unsigned long port = 0, seconds = 24 * 3600, file_bytes = 0, seed = 20270101;
   std::string token_file;
@@ -64,6 +71,8 @@ int main(int argc, char** argv) {
     bool has_value = i + 1 < argc;
     if (a == "--demo")
       demo = true;
+    else if (a == "--list-routes")
+      list_routes = true;
     else if (a == "--fresh")
       fresh = true;
     else if (a == "--new-password")
@@ -87,9 +96,20 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!demo) {
+  if (demo == list_routes) {
     std::cerr << kUsage;
     return 2;
+  }
+  // the listing's demo starts on a home of its own, removed when it is printed
+  std::filesystem::path scratch;
+  if (list_routes) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qm-routes-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      std::cerr << "qm-testserver: cannot make a folder for the listing\n";
+      return 1;
+    }
+    home = scratch = pattern;
+    fresh = true;
   }
 
   // The stop signals are taken by sigtimedwait below, not by a handler.
@@ -135,6 +155,14 @@ int main(int argc, char** argv) {
   // The stored files of other services' downloads answer behind the demo's own; with
   // --file-bytes (the download benchmark) the test file's routes answer first.
   if (file_bytes == 0) add_file_routes(**server, std::make_shared<FileStore>());
+  if (list_routes) {
+    for (const auto& r : (*server)->routes()) std::cout << r << "\n";
+    (*server)->stop();
+    server->reset();
+    running->reset();
+    std::filesystem::remove_all(scratch);
+    return 0;
+  }
   if (!token_file.empty()) {
     ::unlink(token_file.c_str());
     int fd = ::open(token_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -15,11 +15,7 @@ using testing::DemoServer;
 
 // The areas whose paths the demo does not serve yet; each area takes its line out as it lands.
 constexpr std::string_view kNotYetServed[] = {
-    "/admin/",        "/ai/",
-    "/approvals/",    "/gtd",
-    "/notices",       "/users/@me/activity",
-    "/users/@me/mcp", "/users/@me/profile",
-    "/integrations",  "/webhooks/",
+    "/admin/", "/approvals/", "/users/@me/mcp", "/users/@me/profile", "/integrations", "/webhooks/",
 };
 
 bool not_yet_served(std::string_view path) {
