@@ -1,0 +1,28 @@
+#include "testserver/demo/run.hpp"
+
+#include "testserver/demo/areas.hpp"
+#include "testserver/demo/session.hpp"
+#include "testserver/workspace.hpp"
+
+namespace qm::testserver::demo {
+
+std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& server, const DemoOptions& options) {
+  auto store = Store::open(options.home / ".qm-demo" / "demo.db", options.fresh);
+  if (!store) return std::unexpected(store.error());
+  auto running = std::make_unique<RunningDemo>();
+  running->store = std::move(*store);
+  running->demo = std::make_unique<Demo>(server, *running->store, options.seed);
+  for (const auto& area : areas()) area.add(*running->demo);
+  // What no area serves yet answers as the stateless workspace does.
+  workspace::add_routes(server);
+  bool first = running->store->was_empty();
+  running->demo->start();
+  if (first || options.new_password || !running->store->setting("account.password"))
+    running->account_line = "demo account: " + std::string(kDemoLogin) + " " + new_password(*running->store);
+  else
+    running->account_line = "demo account: " + std::string(kDemoLogin) +
+                            " (password as printed at its first start; --new-password makes another)";
+  return running;
+}
+
+}  // namespace qm::testserver::demo
