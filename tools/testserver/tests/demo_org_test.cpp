@@ -1,0 +1,288 @@
+// The demo's approval, administration, organisation, people and channel-administration areas
+// through the real sealed exchange: what a change stores shows in the next read (and after a
+// restart on the same home), a bad body or a caller without the right is refused with the
+// error record and stores nothing, and the events a change causes reach the gateway.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "api/api_client.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "testserver/demo/run.hpp"
+#include "testserver/test_server.hpp"
+#include "wire/value.hpp"
+#include "wire/writer.hpp"
+
+namespace qm::testserver::demo {
+namespace {
+
+using wire::Value;
+
+constexpr std::string_view kJunho = "0190a1b2-0000-4000-8000-000000000002";
+constexpr std::string_view kGeneral = "0190a1b2-1000-4000-8000-0000000000c1";
+constexpr std::string_view kVoice = "0190a1b2-1000-4000-8000-0000000000e1";
+constexpr std::string_view kDm = "0190a1b2-1000-4000-8000-0000000000d1";
+constexpr std::string_view kPendingDocument = "0190a1b2-4000-4000-8000-000000000001";
+
+std::string json(const Value& v) {
+  std::string out;
+  wire::write_value(out, v);
+  return out;
+}
+
+Value parse(std::string_view text) {
+  auto v = wire::parse_value(text);
+  EXPECT_TRUE(v) << text;
+  return v ? *v : Value();
+}
+
+// One exchange's outcome: the status and the body as JSON text.
+struct Answer {
+  unsigned status = 0;
+  std::string body;
+  std::string code;
+  std::string message;
+};
+
+class Areas : public ::testing::Test {
+ protected:
+  void SetUp() override { start(true); }
+
+  void start(bool fresh) {
+    running.reset();
+    server.reset();
+    auto started = TestServer::start({.base_folder = home.path, .lifetime = std::chrono::seconds(120)});
+    ASSERT_TRUE(started) << started.error();
+    server = std::move(*started);
+    auto demo = start_demo(*server, {.home = home.path, .fresh = fresh});
+    ASSERT_TRUE(demo) << demo.error();
+    running = std::move(*demo);
+    junho_token = server->add_user(std::string(kJunho));
+  }
+
+  Answer call(std::string_view method, std::string_view path, std::optional<std::string> body = std::nullopt,
+              bool as_junho = false) {
+    auto client = api::ApiClient::create(server->base_url(), as_junho ? junho_token : server->token(), home.path);
+    EXPECT_TRUE(client) << client.error().debug();
+    std::optional<Value> query, sent;
+    std::string p(path);
+    if (auto q = p.find('?'); q != std::string::npos) {
+      Value::Object pairs;
+      std::string rest = p.substr(q + 1);
+      p.resize(q);
+      for (std::size_t at = 0; at < rest.size();) {
+        auto amp = rest.find('&', at);
+        std::string pair = rest.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
+        auto eq = pair.find('=');
+        pairs.emplace_back(pair.substr(0, eq), Value(pair.substr(eq + 1)));
+        at = amp == std::string::npos ? rest.size() : amp + 1;
+      }
+      query = Value(std::move(pairs));
+    }
+    if (body) sent = parse(*body);
+    auto got = client->get_json(method, p, query, sent);
+    if (got) return {200, json(*got), {}, {}};
+    if (const auto* e = std::get_if<api::ClientError::Api>(&got.error().kind))
+      return {e->status, {}, e->code, e->message};
+    ADD_FAILURE() << got.error().debug();
+    return {};
+  }
+
+  std::string ready() { return running->demo->ready_event(std::string(Demo::me())); }
+
+  qm::testing::TempDir home{"qm-demo-org"};
+  std::unique_ptr<TestServer> server;
+  std::unique_ptr<RunningDemo> running;
+  std::string junho_token;
+};
+
+// A change and where it shows afterwards: the read's answer (or the ready snapshot when the
+// read is empty) holds `shows`.
+struct Change {
+  std::string_view name;
+  std::string_view method, path, body;
+  std::string_view read;  // "GET <path>", or empty for the ready snapshot
+  std::string_view shows;
+};
+
+const Change kChanges[] = {
+    {"org unit", "POST", "/org/units", R"({"name":"품질보증팀","parent_id":null})", "", "품질보증팀"},
+    {"category", "POST", "/categories", R"({"name":"출시 준비"})", "", "출시 준비"},
+    {"section", "POST", "/users/@me/sections", R"({"name":"읽을거리"})", "", "읽을거리"},
+    {"group", "POST", "/groups", R"({"handle":"qa","name":"검증팀","description":null,"member_ids":[]})", "", "검증팀"},
+    {"role", "POST", "/roles", R"({"name":"검토자","color":255,"permissions":1024})", "", "검토자"},
+    {"status", "PUT", "/users/@me/status", R"({"emoji":"📅","text":"회의 중","expires_at":null})", "", "회의 중"},
+    {"profile", "PATCH", "/users/@me/profile", R"({"title":"파트장"})", "", "파트장"},
+    {"approval line", "POST", "/approvals/lines",
+     R"({"name":"본부장 결재","approvers":["0190a1b2-0000-4000-8000-000000000002"],"executors":[],"recipients":[],"favorite":false})",
+     "GET /approvals/settings", "본부장 결재"},
+    {"approval form", "POST", "/approvals/forms",
+     R"({"name":"출장 신청","kind":"general","category":"총무문서","active":true,"instructions":"","fields":[{"label":"출장지","kind":"text","required":true,"section":null,"wide":false}],"body_template":"","required_line":[]})",
+     "GET /approvals/settings", "출장 신청"},
+    {"relay settings", "PUT", "/admin/settings/p2p-relay",
+     R"({"mode":"always","max_file_mb":100,"max_concurrent":7,"max_rate_mbps":0})", "GET /admin/settings/p2p-relay",
+     R"("max_concurrent":7)"},
+    {"outgoing webhook", "POST", "/channels/0190a1b2-1000-4000-8000-0000000000c1/outgoing-webhooks",
+     R"({"name":"빌드 알림","url":"https://ci.example.com/hook"})",
+     "GET /channels/0190a1b2-1000-4000-8000-0000000000c1/outgoing-webhooks", "빌드 알림"},
+    {"voice admission", "PUT", "/channels/0190a1b2-1000-4000-8000-0000000000e1/voice/admission",
+     R"({"enabled":true,"exempt":[],"mute_on_join":true,"mic_approval":false})",
+     "GET /channels/0190a1b2-1000-4000-8000-0000000000e1/voice/admission", R"("mute_on_join":true)"},
+    {"moderator", "PUT",
+     "/channels/0190a1b2-1000-4000-8000-0000000000e1/moderators/0190a1b2-0000-4000-8000-000000000002", "",
+     "GET /channels/0190a1b2-1000-4000-8000-0000000000e1/moderation",
+     R"("moderators":["0190a1b2-0000-4000-8000-000000000002"])"},
+    {"block", "PUT", "/users/@me/blocks/0190a1b2-0000-4000-8000-000000000002", "", "GET /users/@me/blocks",
+     "0190a1b2-0000-4000-8000-000000000002"},
+    {"hidden dm", "PUT", "/dms/0190a1b2-1000-4000-8000-0000000000d1/hide",
+     R"({"message_id":"01973c5e-8c00-7000-8000-000000000003"})", "GET /dms/hidden",
+     "01973c5e-8c00-7000-8000-000000000003"},
+};
+
+TEST_F(Areas, EveryChangeShowsInTheNextReadAndAfterARestart) {
+  for (const auto& c : kChanges) {
+    SCOPED_TRACE(std::string(c.name));
+    std::optional<std::string> body = c.body.empty() ? std::nullopt : std::optional<std::string>(c.body);
+    Answer a = call(c.method, c.path, body);
+    EXPECT_LT(a.status, 300u) << a.message;
+    auto seen = [&] {
+      if (c.read.empty()) return ready();
+      auto space = c.read.find(' ');
+      return call(c.read.substr(0, space), c.read.substr(space + 1)).body;
+    };
+    EXPECT_NE(seen().find(c.shows), std::string::npos);
+  }
+  start(false);
+  for (const auto& c : kChanges) {
+    SCOPED_TRACE(std::string(c.name) + " after the restart");
+    std::string seen =
+        c.read.empty() ? ready() : call(c.read.substr(0, c.read.find(' ')), c.read.substr(c.read.find(' ') + 1)).body;
+    EXPECT_NE(seen.find(c.shows), std::string::npos);
+  }
+}
+
+// A request refused, and what must not show afterwards.
+struct Refusal {
+  std::string_view name;
+  bool as_junho;  // a seeded member without administration rights
+  std::string_view method, path, body;
+  unsigned status;
+  std::string_view read;
+  std::string_view absent;
+};
+
+const Refusal kRefusals[] = {
+    {"unit without a name", false, "POST", "/org/units", R"({"name":"  ","parent_id":null})", 400, "", "\"  \""},
+    {"unit under a missing parent", false, "POST", "/org/units",
+     R"({"name":"유령팀","parent_id":"0190a1b2-7000-4000-8000-0000000000ff"})", 404, "", "유령팀"},
+    {"unit by a member", true, "POST", "/org/units", R"({"name":"비밀팀","parent_id":null})", 403, "", "비밀팀"},
+    {"category by a member", true, "POST", "/categories", R"({"name":"몰래"})", 403, "", "몰래"},
+    {"role by a member", true, "POST", "/roles", R"({"name":"최고관리자","color":null,"permissions":1})", 403, "",
+     "최고관리자"},
+    {"role with unknown bits", false, "POST", "/roles", R"({"name":"이상한","color":null,"permissions":68719476736})",
+     400, "", "이상한"},
+    {"group with a taken handle", false, "POST", "/groups",
+     R"({"handle":"platform","name":"둘째 플랫폼","description":null,"member_ids":[]})", 409, "", "둘째 플랫폼"},
+    {"relay by a member", true, "PUT", "/admin/settings/p2p-relay",
+     R"({"mode":"off","max_file_mb":1,"max_concurrent":1,"max_rate_mbps":1})", 403, "GET /admin/settings/p2p-relay",
+     R"("mode":"off")"},
+    {"relay out of bounds", false, "PUT", "/admin/settings/p2p-relay",
+     R"({"mode":"off","max_file_mb":1,"max_concurrent":0,"max_rate_mbps":1})", 400, "GET /admin/settings/p2p-relay",
+     R"("mode":"off")"},
+    {"leave grant by a member", true, "PUT", "/approvals/leave",
+     R"({"year":2026,"reason":"임의","items":[{"employee":"0190a1b2-0000-4000-8000-000000000002","hire_date":null,"previous":30,"allowance":99}]})",
+     403, "GET /approvals/leave?year=2026&all=true", R"("allowance":99)"},
+    {"leave grant over a changed value", false, "PUT", "/approvals/leave",
+     R"({"year":2026,"reason":"갱신","items":[{"employee":"0190a1b2-0000-4000-8000-000000000002","hire_date":null,"previous":12,"allowance":40}]})",
+     409, "GET /approvals/leave?year=2026&all=true", R"("allowance":40)"},
+    {"decision out of turn", true, "POST", "/approvals/documents/0190a1b2-4000-4000-8000-000000000001/decision",
+     R"({"action":"approve","comment":""})", 403, "GET /approvals/documents/0190a1b2-4000-4000-8000-000000000001",
+     R"("status":"approved")"},
+    {"status longer than allowed", false, "PUT", "/users/@me/status",
+     R"({"emoji":"📅","text":"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789X","expires_at":null})",
+     400, "", "X\""},
+    {"webhook to a plain address", false, "POST", "/channels/0190a1b2-1000-4000-8000-0000000000c1/outgoing-webhooks",
+     R"({"name":"평문","url":"http://ci.example.com/hook"})", 400,
+     "GET /channels/0190a1b2-1000-4000-8000-0000000000c1/outgoing-webhooks", "평문"},
+    {"moderator by a member", true, "PUT",
+     "/channels/0190a1b2-1000-4000-8000-0000000000e1/moderators/0190a1b2-0000-4000-8000-000000000002", "", 403,
+     "GET /channels/0190a1b2-1000-4000-8000-0000000000e1/moderation", "0190a1b2-0000-4000-8000-000000000002"},
+    {"body that is no object", false, "POST", "/categories", R"(["출시"])", 400, "", "출시"},
+};
+
+TEST_F(Areas, RefusalsAnswerTheErrorRecordInKoreanAndStoreNothing) {
+  for (const auto& r : kRefusals) {
+    SCOPED_TRACE(std::string(r.name));
+    std::optional<std::string> body = r.body.empty() ? std::nullopt : std::optional<std::string>(r.body);
+    Answer a = call(r.method, r.path, body, r.as_junho);
+    EXPECT_EQ(a.status, r.status);
+    EXPECT_FALSE(a.code.empty());
+    // Korean: the message holds a Hangul syllable (three UTF-8 bytes starting 0xEA-0xED)
+    EXPECT_TRUE(std::any_of(a.message.begin(), a.message.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= 0xEA && static_cast<unsigned char>(c) <= 0xED;
+    })) << a.message;
+    std::string seen =
+        r.read.empty() ? ready() : call(r.read.substr(0, r.read.find(' ')), r.read.substr(r.read.find(' ') + 1)).body;
+    EXPECT_EQ(seen.find(r.absent), std::string::npos);
+  }
+}
+
+TEST_F(Areas, ADocumentMovesThroughItsApproversAndTheLeaveItUsesCounts) {
+  // the seeded document waits for the demo user
+  Answer inbox = call("GET", "/approvals/documents?view=inbox&offset=0");
+  EXPECT_NE(inbox.body.find(kPendingDocument), std::string::npos);
+  Answer approved = call("POST", "/approvals/documents/" + std::string(kPendingDocument) + "/decision",
+                         R"({"action":"approve","comment":"확인했습니다"})");
+  EXPECT_NE(approved.body.find(R"("status":"approved")"), std::string::npos);
+  EXPECT_EQ(call("GET", "/approvals/documents?view=inbox&offset=0").body.find(kPendingDocument), std::string::npos);
+  // deciding twice is refused
+  EXPECT_EQ(call("POST", "/approvals/documents/" + std::string(kPendingDocument) + "/decision",
+                 R"({"action":"approve","comment":""})")
+                .status,
+            403u);
+
+  // a leave request: two weekdays around a weekend count four half days, reserved while pending
+  Answer preview =
+      call("POST", "/approvals/leave/preview", R"({"kind":"annual","start":"2027-01-15","end":"2027-01-18"})");
+  EXPECT_NE(preview.body.find(R"("units":4)"), std::string::npos) << preview.body;
+  EXPECT_NE(preview.body.find(R"("weekends":2)"), std::string::npos) << preview.body;
+  Answer submitted =
+      call("POST", "/approvals/documents",
+           R"({"title":"연차휴가 신청","body":"","values":[],"same_pregnancy":false,"additional_rows":[],)"
+           R"("evidence":null,"form_id":"0190a1b2-4100-4000-8000-000000000002","form_version":1,)"
+           R"("approvers":["0190a1b2-0000-4000-8000-000000000002"],"executors":[],"recipients":[],)"
+           R"("leave":{"kind":"annual","start":"2027-01-15","end":"2027-01-18"}})");
+  ASSERT_LT(submitted.status, 300u) << submitted.message;
+  std::string id = parse(submitted.body).as<Value::Object>().front().second.as<std::string>();
+  EXPECT_NE(call("GET", "/approvals/leave?year=2026").body.find(R"("reserved":4)"), std::string::npos);
+  // the approver sees it waiting and approves it; it then counts as used
+  EXPECT_NE(call("GET", "/approvals/documents?view=inbox&offset=0", std::nullopt, true).body.find(id),
+            std::string::npos);
+  EXPECT_LT(
+      call("POST", "/approvals/documents/" + id + "/decision", R"({"action":"approve","comment":""})", true).status,
+      300u);
+  EXPECT_NE(call("GET", "/approvals/leave?year=2026").body.find(R"("used":4)"), std::string::npos);
+  Answer calendar = call("GET", "/approvals/leave/calendar?from=2027-01-01&to=2027-01-31&scope=company");
+  EXPECT_NE(calendar.body.find(R"("start_date":"2027-01-15")"), std::string::npos) << calendar.body;
+}
+
+TEST_F(Areas, OrderedListsRenumberWhenARecordMovesOrGoes) {
+  Answer a = call("POST", "/categories", R"({"name":"둘"})");
+  Answer b = call("POST", "/categories", R"({"name":"셋"})");
+  std::string second = parse(a.body).as<Value::Object>().front().second.as<std::string>();
+  std::string third = parse(b.body).as<Value::Object>().front().second.as<std::string>();
+  // the seeded category is first; moving the third to the front shifts the others down
+  Answer moved = call("PATCH", "/categories/" + third, R"({"position":0})");
+  EXPECT_NE(moved.body.find(R"("position":0)"), std::string::npos);
+  std::string snapshot = ready();
+  EXPECT_LT(snapshot.find("셋"), snapshot.find("프로젝트"));
+  EXPECT_LT(snapshot.find("프로젝트"), snapshot.find("둘"));
+  EXPECT_EQ(call("DELETE", "/categories/" + second).status, 200u);
+  EXPECT_EQ(ready().find("\"둘\""), std::string::npos);
+  EXPECT_EQ(call("DELETE", "/categories/" + second).status, 404u);
+}
+
+}  // namespace
+}  // namespace qm::testserver::demo
