@@ -78,6 +78,7 @@ Reply update_role(Demo& demo, const Call& call) {
     if (const Value* v = member(*body, key)) set(*role, key, *v);
   demo.store.put(kRoles, *role);
   demo.emit("role_upsert", *role);
+  refresh_accounts(demo);
   return json_reply(200, *role);
 }
 
@@ -97,6 +98,7 @@ Reply delete_role(Demo& demo, const Call& call) {
     save_member(demo, m);
   }
   demo.emit("role_remove", object({{"role_id", Value(id)}}));
+  refresh_accounts(demo);
   return no_content();
 }
 
@@ -211,6 +213,7 @@ Reply set_user_roles(Demo& demo, const Call& call) {
   }
   set(*m, "role_ids", strings(ids));
   save_member(demo, *m);
+  refresh_account(demo, call.param(0));
   return json_reply(200, *m);
 }
 
@@ -758,6 +761,7 @@ void seed_manager(Demo& demo) {
     set(*m, "role_ids", strings(ids));
     save_member(demo, *m);
   }
+  refresh_account(demo, Demo::me());
 }
 
 void seed(Demo& demo) {

@@ -140,14 +140,20 @@ Reply channel_overwrites(Demo& demo, const Call& call) {
   return ch ? json_reply(200, overwrite_list(demo, call.param(0))) : ch.error();
 }
 
-Reply put_channel_overwrite(Demo& demo, const Call& call) {
+// A changed overwrite changes what members may do there: the channel is announced again.
+Reply change_channel_overwrite(Demo& demo, const Call& call, Reply (*change)(Demo&, const Call&)) {
   auto ch = managed_channel(demo, call);
-  return ch ? put_overwrite(demo, call) : ch.error();
+  if (!ch) return ch.error();
+  Reply r = change(demo, call);
+  if (r.status < 300) save_channel(demo, *ch);
+  return r;
 }
 
+Reply put_channel_overwrite(Demo& demo, const Call& call) {
+  return change_channel_overwrite(demo, call, put_overwrite);
+}
 Reply delete_channel_overwrite(Demo& demo, const Call& call) {
-  auto ch = managed_channel(demo, call);
-  return ch ? delete_overwrite(demo, call) : ch.error();
+  return change_channel_overwrite(demo, call, delete_overwrite);
 }
 
 std::optional<Reply> managed_category(Demo& demo, const Call& call) {
@@ -595,8 +601,12 @@ void seed(Demo& demo) {
 
 void add_channel_admin_routes(Demo& demo) {
   demo.seed(seed);
-  demo.snapshot("categories", [&demo](const std::string& user) { return ordered_list(demo, categories_spec(), user); });
-  demo.snapshot("sections", [&demo](const std::string& user) { return ordered_list(demo, sections_spec(), user); });
+  // each user's channels carry his own permissions in them
+  demo.snapshot("channels", [&demo](const std::string& user) {
+    Value::Array out;
+    for (const auto& ch : channels(demo)) out.push_back(channel_view(demo, ch, user));
+    return Value(std::move(out));
+  });
   add_ordered(demo, categories_spec());
   add_ordered(demo, sections_spec());
   add_routes(demo, kRoutes);

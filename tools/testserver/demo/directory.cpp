@@ -11,6 +11,8 @@ constexpr std::string_view kMembers = "members";
 constexpr std::string_view kRoles = "roles";
 constexpr std::string_view kChannels = "channels";
 constexpr std::string_view kEmployment = "employment";
+constexpr std::string_view kAccounts = "accounts";
+constexpr std::string_view kOverwrites = "overwrites";  // under the channel, keyed "<channel>:<kind>:<target>"
 
 std::string user_id(const Value& member) {
   const Value* user = demo::member(member, "user");
@@ -87,6 +89,41 @@ std::optional<Reply> require(Demo& demo, const Call& call, Permission p) {
   return forbidden("이 작업을 할 권한이 없습니다.");
 }
 
+std::uint64_t channel_permissions(Demo& demo, const Value& channel, std::string_view user) {
+  std::uint64_t bits = permissions_of(demo, user);
+  if (bits & 1) return kAllPermissions;
+  auto m = member_record(demo, user);
+  auto roles = m ? texts(*m, "role_ids") : std::vector<std::string>{};
+  for (const auto& r : demo.store.list(kRoles))
+    if (flag(r, "is_default")) roles.push_back(text(r, "id"));
+  std::uint64_t allow = 0, deny = 0;
+  auto overwrites = demo.store.list(kOverwrites, text(channel, "id"));
+  for (const auto& o : overwrites)
+    if (text(o, "kind") == "role" && contains(roles, text(o, "target_id")))
+      allow |= count(o, "allow"), deny |= count(o, "deny");
+  bits = (bits & ~deny) | allow;
+  for (const auto& o : overwrites)
+    if (text(o, "kind") == "user" && text(o, "target_id") == user)
+      bits = (bits & ~count(o, "deny")) | count(o, "allow");
+  return bits;
+}
+
+void refresh_account(Demo& demo, std::string_view user) {
+  auto account = demo.store.get(kAccounts, user);
+  auto m = member_record(demo, user);
+  if (!account || !m) return;
+  set(*account, "permissions", number(permissions_of(demo, user)));
+  if (const Value* ids = member(*m, "role_ids")) set(*account, "role_ids", *ids);
+  if (const Value* u = member(*m, "user")) set(*account, "user", *u);
+  demo.store.put_keyed(kAccounts, user, *account);
+  demo.emit("me_update", *account, {std::string(user)});
+}
+
+void refresh_accounts(Demo& demo) {
+  for (const auto& m : members(demo))
+    if (const Value* u = member(m, "user")) refresh_account(demo, text(*u, "id"));
+}
+
 std::vector<Value> members(Demo& demo) { return demo.store.list(kMembers); }
 
 void save_member(Demo& demo, const Value& record) {
@@ -124,7 +161,11 @@ std::optional<Value> channel_record(Demo& demo, std::string_view id) {
 
 void save_channel(Demo& demo, const Value& record) {
   demo.store.put(kChannels, record);
-  demo.emit("channel_upsert", record);
+  for (const auto& m : members(demo))
+    if (const Value* u = member(m, "user"); u && !flag(*u, "is_bot")) {
+      std::string user = text(*u, "id");
+      demo.emit("channel_upsert", channel_view(demo, record, user), {user});
+    }
 }
 
 std::vector<std::string> channel_members(Demo&, const Value& channel) {
@@ -137,6 +178,7 @@ std::vector<std::string> channel_members(Demo&, const Value& channel) {
 
 Value channel_view(Demo& demo, const Value& record, const std::string& user) {
   Value v = record;
+  set(v, "my_permissions", number(channel_permissions(demo, record, user)));
   auto m = membership(demo, text(record, "id"), user);
   set(v, "membership", m ? *m : Value());
   return v;

@@ -82,6 +82,14 @@ bool holds(Demo& demo, std::string_view user, Permission p);
 // The 403 to answer when the caller lacks the permission.
 std::optional<Reply> require(Demo& demo, const Call& call, Permission p);
 
+// The user's permissions in a channel: his roles' permissions with the channel's overwrites
+// applied (roles first, then his own); every bit for an administrator.
+std::uint64_t channel_permissions(Demo& demo, const Value& channel, std::string_view user);
+// Brings the stored account of `user` (the "me" record) in line with his roles and tells him.
+void refresh_account(Demo& demo, std::string_view user);
+// The same for every account.
+void refresh_accounts(Demo& demo);
+
 // ---- people --------------------------------------------------------------------------------
 
 std::vector<Value> members(Demo& demo);
@@ -102,7 +110,7 @@ std::vector<Value> channels(Demo& demo);
 std::optional<Value> channel_record(Demo& demo, std::string_view id);
 // The user ids of a channel's members (both people of a direct message).
 std::vector<std::string> channel_members(Demo& demo, const Value& channel);
-// Stores the channel and announces it to those who see it.
+// Stores the channel and announces it to every member, each with his own view of it.
 void save_channel(Demo& demo, const Value& record);
 // The channel as `user` sees it: his permissions and membership in it.
 Value channel_view(Demo& demo, const Value& record, const std::string& user);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -276,12 +277,62 @@ TEST_F(Areas, OrderedListsRenumberWhenARecordMovesOrGoes) {
   // the seeded category is first; moving the third to the front shifts the others down
   Answer moved = call("PATCH", "/categories/" + third, R"({"position":0})");
   EXPECT_NE(moved.body.find(R"("position":0)"), std::string::npos);
-  std::string snapshot = ready();
-  EXPECT_LT(snapshot.find("셋"), snapshot.find("프로젝트"));
-  EXPECT_LT(snapshot.find("프로젝트"), snapshot.find("둘"));
+  // the positions of the snapshot's categories, by name
+  auto positions = [&] {
+    std::map<std::string, std::uint64_t> out;
+    Value event = parse(ready());
+    for (const auto& c : member(*member(event, "d"), "categories")->as<Value::Array>())
+      out[text(c, "name")] = member(c, "position")->as<std::uint64_t>();
+    return out;
+  };
+  EXPECT_EQ(positions(), (std::map<std::string, std::uint64_t>{{"셋", 0}, {"프로젝트", 1}, {"둘", 2}}));
   EXPECT_EQ(call("DELETE", "/categories/" + second).status, 200u);
-  EXPECT_EQ(ready().find("\"둘\""), std::string::npos);
+  EXPECT_EQ(positions(), (std::map<std::string, std::uint64_t>{{"셋", 0}, {"프로젝트", 1}}));
   EXPECT_EQ(call("DELETE", "/categories/" + second).status, 404u);
+}
+
+}  // namespace
+}  // namespace qm::testserver::demo
+
+namespace qm::testserver::demo {
+namespace {
+
+// The channel of that id in a ready event's "channels".
+Value channel_in(const std::string& ready, std::string_view id) {
+  Value event = parse(ready);
+  const Value* d = member(event, "d");
+  const Value* list = d ? member(*d, "channels") : nullptr;
+  if (list && list->is<Value::Array>())
+    for (const auto& c : list->as<Value::Array>())
+      if (text(c, "id") == id) return c;
+  return Value();
+}
+
+std::uint64_t permissions_in(const Value& record) {
+  const Value* p = member(record, "my_permissions");
+  return p && p->is<std::uint64_t>() ? p->as<std::uint64_t>() : 0;
+}
+
+TEST_F(Areas, TheDemoUserHoldsEveryPermissionAndEachUserSeesHisOwnInAChannel) {
+  constexpr std::uint64_t kConnect = std::uint64_t{1} << 20, kSend = std::uint64_t{1} << 11;
+  Value me = parse(ready());
+  const Value* account = member(*member(me, "d"), "me");
+  ASSERT_TRUE(account);
+  EXPECT_EQ(*member(*account, "permissions"), Value((std::uint64_t{1} << 35) - 1));
+  EXPECT_NE(permissions_in(channel_in(ready(), kVoice)) & kConnect, 0u) << json(channel_in(ready(), kVoice));
+
+  std::string junho(kJunho);
+  std::uint64_t before = permissions_in(channel_in(running->demo->ready_event(junho), kGeneral));
+  ASSERT_NE(before & kSend, 0u);
+  // a user overwrite that denies sending takes it away from him alone
+  EXPECT_EQ(
+      call("PUT", "/channels/" + std::string(kGeneral) + "/overwrites/user/" + junho, R"({"allow":0,"deny":2048})")
+          .status,
+      200u);
+  EXPECT_EQ(permissions_in(channel_in(running->demo->ready_event(junho), kGeneral)) & kSend, 0u);
+  EXPECT_NE(permissions_in(channel_in(ready(), kGeneral)) & kSend, 0u);
+  EXPECT_EQ(call("DELETE", "/channels/" + std::string(kGeneral) + "/overwrites/user/" + junho).status, 200u);
+  EXPECT_EQ(permissions_in(channel_in(running->demo->ready_event(junho), kGeneral)), before);
 }
 
 }  // namespace
