@@ -405,21 +405,9 @@ constexpr AreaRoute kRoutes[] = {
     {"GET", "/api/v1/users/@me/voice/calls/incoming", incoming_calls},
 };
 
-// A second voice room, so that people can be moved between rooms.
-void seed(Demo& demo) {
-  auto room = channel_record(demo, "0190a1b2-1000-4000-8000-0000000000e1");
-  if (!room) return;
-  set(*room, "id", Value("0190a1b2-1000-4000-8000-0000000000e2"));
-  set(*room, "name", Value("라운지"));
-  set(*room, "topic", Value("편하게 들어와서 이야기해요"));
-  set(*room, "position", number(channels(demo).size()));
-  demo.store.put("channels", *room);
-}
-
 }  // namespace
 
 void add_voice_routes(Demo& demo) {
-  demo.seed(seed);
   add_routes(demo, kRoutes);
   demo.snapshot("channel_moderation", [&demo](const std::string&) { return Value(demo.store.list(kModeration)); });
 }
