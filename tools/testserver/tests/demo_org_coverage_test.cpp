@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "api/api_client.hpp"
+#include "demo_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "testserver/demo/run.hpp"
 #include "testserver/test_server.hpp"
@@ -58,14 +59,10 @@ std::vector<Value> contract_cases() {
   return cases && cases->is<Value::Array>() ? cases->as<Value::Array>() : std::vector<Value>{};
 }
 
-TEST(DemoCoverage, EveryContractRequestOfTheseAreasHasAHandler) {
-  qm::testing::TempDir home{"qm-demo-coverage"};
-  auto server = TestServer::start({.base_folder = home.path, .lifetime = std::chrono::seconds(120)});
-  ASSERT_TRUE(server) << server.error();
-  auto running = start_demo(**server, {.home = home.path, .fresh = true});
-  ASSERT_TRUE(running) << running.error();
-  auto client = api::ApiClient::create((*server)->base_url(), (*server)->token(), home.path);
-  ASSERT_TRUE(client);
+using DemoCoverage = testing::DemoServer;
+
+TEST_F(DemoCoverage, EveryContractRequestOfTheseAreasHasAHandler) {
+  api::ApiClient session = client(token());
   std::size_t sent = 0;
   for (const auto& c : contract_cases()) {
     const Value* args = member(c, "args");
@@ -76,7 +73,7 @@ TEST(DemoCoverage, EveryContractRequestOfTheseAreasHasAHandler) {
       const Value* v = member(*args, key);
       return v && !v->is_null() ? std::optional<Value>(*v) : std::nullopt;
     };
-    auto got = client->get_json(text(*args, "method"), path, optional("query"), optional("body"));
+    auto got = session.get_json(text(*args, "method"), path, optional("query"), optional("body"));
     ++sent;
     if (got) continue;
     const auto* e = std::get_if<api::ClientError::Api>(&got.error().kind);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "api/api_client.hpp"
+#include "demo_fixture.hpp"
 #include "gateway/handle.hpp"
 #include "runtime/runtime.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -54,33 +55,23 @@ class Heard {
   std::size_t taken_ = 0;
 };
 
-class Events : public ::testing::Test {
+class Events : public testing::DemoServer {
  protected:
   void SetUp() override {
-    auto started = TestServer::start({.base_folder = home.path, .lifetime = 120s});
-    ASSERT_TRUE(started) << started.error();
-    server = std::move(*started);
-    auto demo = start_demo(*server, {.home = home.path, .fresh = true});
-    ASSERT_TRUE(demo) << demo.error();
-    running = std::move(*demo);
-    auto c = api::ApiClient::create(server->base_url(), server->token(), home.path);
-    ASSERT_TRUE(c);
-    client = std::make_unique<api::ApiClient>(std::move(*c));
-    handle.emplace(gateway::spawn(rt, *client, heard.sink(), {.base_folder = home.path}));
+    DemoServer::SetUp();
+    session = std::make_unique<api::ApiClient>(client(token()));
+    handle.emplace(gateway::spawn(rt, *session, heard.sink(), {.base_folder = home.path}));
   }
   void TearDown() override { handle.reset(); }
 
   void send(std::string_view method, std::string_view path, std::string_view body = {}) {
     std::optional<wire::Value> sent;
     if (!body.empty()) sent = *wire::parse_value(body);
-    auto got = client->get_json(method, path, std::nullopt, sent);
+    auto got = session->get_json(method, path, std::nullopt, sent);
     EXPECT_TRUE(got) << method << " " << path << ": " << got.error().debug();
   }
 
-  qm::testing::TempDir home{"qm-demo-events"};
-  std::unique_ptr<TestServer> server;
-  std::unique_ptr<RunningDemo> running;
-  std::unique_ptr<api::ApiClient> client;
+  std::unique_ptr<api::ApiClient> session;
   Heard heard;
   runtime::Runtime rt{2, 1};
   std::optional<gateway::GatewayHandle> handle;

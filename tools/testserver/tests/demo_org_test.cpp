@@ -10,6 +10,7 @@
 #include <string>
 
 #include "api/api_client.hpp"
+#include "demo_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "testserver/demo/run.hpp"
 #include "testserver/test_server.hpp"
@@ -47,26 +48,12 @@ struct Answer {
   std::string message;
 };
 
-class Areas : public ::testing::Test {
+class Areas : public testing::DemoServer {
  protected:
-  void SetUp() override { start(true); }
-
-  void start(bool fresh) {
-    running.reset();
-    server.reset();
-    auto started = TestServer::start({.base_folder = home.path, .lifetime = std::chrono::seconds(120)});
-    ASSERT_TRUE(started) << started.error();
-    server = std::move(*started);
-    auto demo = start_demo(*server, {.home = home.path, .fresh = fresh});
-    ASSERT_TRUE(demo) << demo.error();
-    running = std::move(*demo);
-    junho_token = server->add_user(std::string(kJunho));
-  }
-
-  Answer call(std::string_view method, std::string_view path, std::optional<std::string> body = std::nullopt,
+  // One exchange as the interface makes it: a query after "?" in `path`, a JSON body text;
+  // as the demo account's session, or as 박준호 (a member without administration rights).
+  Answer send(std::string_view method, std::string_view path, std::optional<std::string> body = std::nullopt,
               bool as_junho = false) {
-    auto client = api::ApiClient::create(server->base_url(), as_junho ? junho_token : server->token(), home.path);
-    EXPECT_TRUE(client) << client.error().debug();
     std::optional<Value> query, sent;
     std::string p(path);
     if (auto q = p.find('?'); q != std::string::npos) {
@@ -83,19 +70,29 @@ class Areas : public ::testing::Test {
       query = Value(std::move(pairs));
     }
     if (body) sent = parse(*body);
-    auto got = client->get_json(method, p, query, sent);
+    auto got = client(as_junho ? junho() : token()).get_json(method, p, query, sent);
     if (got) return {200, json(*got), {}, {}};
-    if (const auto* e = std::get_if<api::ClientError::Api>(&got.error().kind))
-      return {e->status, {}, e->code, e->message};
+    if (const auto* e = api_error(got)) return {e->status, {}, e->code, e->message};
     ADD_FAILURE() << got.error().debug();
     return {};
   }
+  // A request line "GET <path>"'s answer, or the ready snapshot when `line` is empty.
+  std::string read(std::string_view line) {
+    if (line.empty()) return ready();
+    auto space = line.find(' ');
+    return send(line.substr(0, space), line.substr(space + 1)).body;
+  }
 
-  std::string ready() { return running->demo->ready_event(std::string(Demo::me())); }
+  std::string ready() { return demo->demo->ready_event(std::string(Demo::me())); }
 
-  qm::testing::TempDir home{"qm-demo-org"};
-  std::unique_ptr<TestServer> server;
-  std::unique_ptr<RunningDemo> running;
+  // 박준호's token on the running server.
+  const std::string& junho() {
+    if (junho_server != server.get()) junho_token = server->add_user(std::string(kJunho)), junho_server = server.get();
+    return junho_token;
+  }
+
+ private:
+  const TestServer* junho_server = nullptr;
   std::string junho_token;
 };
 
@@ -146,21 +143,14 @@ TEST_F(Areas, EveryChangeShowsInTheNextReadAndAfterARestart) {
   for (const auto& c : kChanges) {
     SCOPED_TRACE(std::string(c.name));
     std::optional<std::string> body = c.body.empty() ? std::nullopt : std::optional<std::string>(c.body);
-    Answer a = call(c.method, c.path, body);
+    Answer a = send(c.method, c.path, body);
     EXPECT_LT(a.status, 300u) << a.message;
-    auto seen = [&] {
-      if (c.read.empty()) return ready();
-      auto space = c.read.find(' ');
-      return call(c.read.substr(0, space), c.read.substr(space + 1)).body;
-    };
-    EXPECT_NE(seen().find(c.shows), std::string::npos);
+    EXPECT_NE(read(c.read).find(c.shows), std::string::npos);
   }
   start(false);
   for (const auto& c : kChanges) {
     SCOPED_TRACE(std::string(c.name) + " after the restart");
-    std::string seen =
-        c.read.empty() ? ready() : call(c.read.substr(0, c.read.find(' ')), c.read.substr(c.read.find(' ') + 1)).body;
-    EXPECT_NE(seen.find(c.shows), std::string::npos);
+    EXPECT_NE(read(c.read).find(c.shows), std::string::npos);
   }
 }
 
@@ -217,65 +207,63 @@ TEST_F(Areas, RefusalsAnswerTheErrorRecordInKoreanAndStoreNothing) {
   for (const auto& r : kRefusals) {
     SCOPED_TRACE(std::string(r.name));
     std::optional<std::string> body = r.body.empty() ? std::nullopt : std::optional<std::string>(r.body);
-    Answer a = call(r.method, r.path, body, r.as_junho);
+    Answer a = send(r.method, r.path, body, r.as_junho);
     EXPECT_EQ(a.status, r.status);
     EXPECT_FALSE(a.code.empty());
     // Korean: the message holds a Hangul syllable (three UTF-8 bytes starting 0xEA-0xED)
     EXPECT_TRUE(std::any_of(a.message.begin(), a.message.end(), [](char c) {
       return static_cast<unsigned char>(c) >= 0xEA && static_cast<unsigned char>(c) <= 0xED;
     })) << a.message;
-    std::string seen =
-        r.read.empty() ? ready() : call(r.read.substr(0, r.read.find(' ')), r.read.substr(r.read.find(' ') + 1)).body;
-    EXPECT_EQ(seen.find(r.absent), std::string::npos);
+    EXPECT_EQ(read(r.read).find(r.absent), std::string::npos);
   }
 }
 
 TEST_F(Areas, ADocumentMovesThroughItsApproversAndTheLeaveItUsesCounts) {
   // the seeded document waits for the demo user
-  Answer inbox = call("GET", "/approvals/documents?view=inbox&offset=0");
+  Answer inbox = send("GET", "/approvals/documents?view=inbox&offset=0");
   EXPECT_NE(inbox.body.find(kPendingDocument), std::string::npos);
-  Answer approved = call("POST", "/approvals/documents/" + std::string(kPendingDocument) + "/decision",
+  Answer approved = send("POST", "/approvals/documents/" + std::string(kPendingDocument) + "/decision",
                          R"({"action":"approve","comment":"확인했습니다"})");
   EXPECT_NE(approved.body.find(R"("status":"approved")"), std::string::npos);
-  EXPECT_EQ(call("GET", "/approvals/documents?view=inbox&offset=0").body.find(kPendingDocument), std::string::npos);
+  EXPECT_EQ(send("GET", "/approvals/documents?view=inbox&offset=0").body.find(kPendingDocument), std::string::npos);
   // deciding twice is refused
-  EXPECT_EQ(call("POST", "/approvals/documents/" + std::string(kPendingDocument) + "/decision",
+  EXPECT_EQ(send("POST", "/approvals/documents/" + std::string(kPendingDocument) + "/decision",
                  R"({"action":"approve","comment":""})")
                 .status,
             403u);
 
   // a leave request: two weekdays around a weekend count four half days, reserved while pending
   Answer preview =
-      call("POST", "/approvals/leave/preview", R"({"kind":"annual","start":"2027-01-15","end":"2027-01-18"})");
+      send("POST", "/approvals/leave/preview", R"({"kind":"annual","start":"2027-01-15","end":"2027-01-18"})");
   EXPECT_NE(preview.body.find(R"("units":4)"), std::string::npos) << preview.body;
   EXPECT_NE(preview.body.find(R"("weekends":2)"), std::string::npos) << preview.body;
   Answer submitted =
-      call("POST", "/approvals/documents",
+      send("POST", "/approvals/documents",
            R"({"title":"연차휴가 신청","body":"","values":[],"same_pregnancy":false,"additional_rows":[],)"
            R"("evidence":null,"form_id":"0190a1b2-4100-4000-8000-000000000002","form_version":1,)"
            R"("approvers":["0190a1b2-0000-4000-8000-000000000002"],"executors":[],"recipients":[],)"
            R"("leave":{"kind":"annual","start":"2027-01-15","end":"2027-01-18"}})");
   ASSERT_LT(submitted.status, 300u) << submitted.message;
   std::string id = parse(submitted.body).as<Value::Object>().front().second.as<std::string>();
-  EXPECT_NE(call("GET", "/approvals/leave?year=2026").body.find(R"("reserved":4)"), std::string::npos);
+  EXPECT_NE(send("GET", "/approvals/leave?year=2026").body.find(R"("reserved":4)"), std::string::npos);
   // the approver sees it waiting and approves it; it then counts as used
-  EXPECT_NE(call("GET", "/approvals/documents?view=inbox&offset=0", std::nullopt, true).body.find(id),
+  EXPECT_NE(send("GET", "/approvals/documents?view=inbox&offset=0", std::nullopt, true).body.find(id),
             std::string::npos);
   EXPECT_LT(
-      call("POST", "/approvals/documents/" + id + "/decision", R"({"action":"approve","comment":""})", true).status,
+      send("POST", "/approvals/documents/" + id + "/decision", R"({"action":"approve","comment":""})", true).status,
       300u);
-  EXPECT_NE(call("GET", "/approvals/leave?year=2026").body.find(R"("used":4)"), std::string::npos);
-  Answer calendar = call("GET", "/approvals/leave/calendar?from=2027-01-01&to=2027-01-31&scope=company");
+  EXPECT_NE(send("GET", "/approvals/leave?year=2026").body.find(R"("used":4)"), std::string::npos);
+  Answer calendar = send("GET", "/approvals/leave/calendar?from=2027-01-01&to=2027-01-31&scope=company");
   EXPECT_NE(calendar.body.find(R"("start_date":"2027-01-15")"), std::string::npos) << calendar.body;
 }
 
 TEST_F(Areas, OrderedListsRenumberWhenARecordMovesOrGoes) {
-  Answer a = call("POST", "/categories", R"({"name":"둘"})");
-  Answer b = call("POST", "/categories", R"({"name":"셋"})");
+  Answer a = send("POST", "/categories", R"({"name":"둘"})");
+  Answer b = send("POST", "/categories", R"({"name":"셋"})");
   std::string second = parse(a.body).as<Value::Object>().front().second.as<std::string>();
   std::string third = parse(b.body).as<Value::Object>().front().second.as<std::string>();
   // the seeded category is first; moving the third to the front shifts the others down
-  Answer moved = call("PATCH", "/categories/" + third, R"({"position":0})");
+  Answer moved = send("PATCH", "/categories/" + third, R"({"position":0})");
   EXPECT_NE(moved.body.find(R"("position":0)"), std::string::npos);
   // the positions of the snapshot's categories, by name
   auto positions = [&] {
@@ -286,9 +274,9 @@ TEST_F(Areas, OrderedListsRenumberWhenARecordMovesOrGoes) {
     return out;
   };
   EXPECT_EQ(positions(), (std::map<std::string, std::uint64_t>{{"셋", 0}, {"프로젝트", 1}, {"둘", 2}}));
-  EXPECT_EQ(call("DELETE", "/categories/" + second).status, 200u);
+  EXPECT_EQ(send("DELETE", "/categories/" + second).status, 200u);
   EXPECT_EQ(positions(), (std::map<std::string, std::uint64_t>{{"셋", 0}, {"프로젝트", 1}}));
-  EXPECT_EQ(call("DELETE", "/categories/" + second).status, 404u);
+  EXPECT_EQ(send("DELETE", "/categories/" + second).status, 404u);
 }
 
 }  // namespace
@@ -322,17 +310,17 @@ TEST_F(Areas, TheDemoUserHoldsEveryPermissionAndEachUserSeesHisOwnInAChannel) {
   EXPECT_NE(permissions_in(channel_in(ready(), kVoice)) & kConnect, 0u) << json(channel_in(ready(), kVoice));
 
   std::string junho(kJunho);
-  std::uint64_t before = permissions_in(channel_in(running->demo->ready_event(junho), kGeneral));
+  std::uint64_t before = permissions_in(channel_in(demo->demo->ready_event(junho), kGeneral));
   ASSERT_NE(before & kSend, 0u);
   // a user overwrite that denies sending takes it away from him alone
   EXPECT_EQ(
-      call("PUT", "/channels/" + std::string(kGeneral) + "/overwrites/user/" + junho, R"({"allow":0,"deny":2048})")
+      send("PUT", "/channels/" + std::string(kGeneral) + "/overwrites/user/" + junho, R"({"allow":0,"deny":2048})")
           .status,
       200u);
-  EXPECT_EQ(permissions_in(channel_in(running->demo->ready_event(junho), kGeneral)) & kSend, 0u);
+  EXPECT_EQ(permissions_in(channel_in(demo->demo->ready_event(junho), kGeneral)) & kSend, 0u);
   EXPECT_NE(permissions_in(channel_in(ready(), kGeneral)) & kSend, 0u);
-  EXPECT_EQ(call("DELETE", "/channels/" + std::string(kGeneral) + "/overwrites/user/" + junho).status, 200u);
-  EXPECT_EQ(permissions_in(channel_in(running->demo->ready_event(junho), kGeneral)), before);
+  EXPECT_EQ(send("DELETE", "/channels/" + std::string(kGeneral) + "/overwrites/user/" + junho).status, 200u);
+  EXPECT_EQ(permissions_in(channel_in(demo->demo->ready_event(junho), kGeneral)), before);
 }
 
 }  // namespace
