@@ -213,7 +213,7 @@ Reply placement(Demo& demo, const Call& call) {
     }
     ++position;
   }
-  return json_reply(200, *channel_record(demo, call.param(0)));
+  return json_reply(200, channel_view(demo, *channel_record(demo, call.param(0)), call.user));
 }
 
 Reply own_settings(Demo& demo, const Call& call) {

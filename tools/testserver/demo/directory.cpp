@@ -108,15 +108,21 @@ std::uint64_t channel_permissions(Demo& demo, const Value& channel, std::string_
   return bits;
 }
 
+std::optional<Value> account_record(Demo& demo, std::string_view user) { return demo.store.get(kAccounts, user); }
+
+void save_account(Demo& demo, std::string_view user, const Value& record) {
+  demo.store.put_keyed(kAccounts, user, record);
+  demo.emit("me_update", record, {std::string(user)});
+}
+
 void refresh_account(Demo& demo, std::string_view user) {
-  auto account = demo.store.get(kAccounts, user);
+  auto account = account_record(demo, user);
   auto m = member_record(demo, user);
   if (!account || !m) return;
   set(*account, "permissions", number(permissions_of(demo, user)));
   if (const Value* ids = member(*m, "role_ids")) set(*account, "role_ids", *ids);
   if (const Value* u = member(*m, "user")) set(*account, "user", *u);
-  demo.store.put_keyed(kAccounts, user, *account);
-  demo.emit("me_update", *account, {std::string(user)});
+  save_account(demo, user, *account);
 }
 
 void refresh_accounts(Demo& demo) {

@@ -85,6 +85,9 @@ std::optional<Reply> require(Demo& demo, const Call& call, Permission p);
 // The user's permissions in a channel: his roles' permissions with the channel's overwrites
 // applied (roles first, then his own); every bit for an administrator.
 std::uint64_t channel_permissions(Demo& demo, const Value& channel, std::string_view user);
+// The account record ("me") of a user, and storing it, which tells him.
+std::optional<Value> account_record(Demo& demo, std::string_view user);
+void save_account(Demo& demo, std::string_view user, const Value& record);
 // Brings the stored account of `user` (the "me" record) in line with his roles and tells him.
 void refresh_account(Demo& demo, std::string_view user);
 // The same for every account.

@@ -112,7 +112,6 @@ std::optional<Reply> finish_group(Demo& demo, const Call& call, Value& group, co
   if (auto refused = require(demo, call, Permission::ManageGroups)) return refused;
   std::string handle = text(group, "handle");
   if (!handle_ok(handle)) return bad_request("그룹 핸들은 공백이나 기호 없이 입력하세요.");
-  if (member_record(demo, handle)) return conflict("이미 쓰고 있는 핸들입니다.");
   for (const auto& g : demo.store.list(kGroups))
     if (text(g, "handle") == handle && text(g, "id") != text(group, "id"))
       return conflict("이미 쓰고 있는 핸들입니다.");

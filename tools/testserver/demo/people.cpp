@@ -149,22 +149,16 @@ Reply put_visibility(Demo& demo, const Call& call) {
   bool invisible = flag(*body, "invisible");
   if (invisible)
     if (auto refused = require(demo, call, Permission::AppearOffline)) return *refused;
-  std::string key = "visibility." + call.user;
-  std::uint64_t revision = std::stoull(demo.store.setting(key + ".revision").value_or("0")) + 1;
-  demo.store.set_setting(key, invisible ? "invisible" : "visible");
-  demo.store.set_setting(key + ".revision", std::to_string(revision));
   set(*m, "online", Value(!invisible));
   save_member(demo, *m);
   demo.emit("presence_update",
             object({{"user_id", Value(call.user)}, {"online", Value(!invisible)}, {"auto_away", Value(false)}}));
-  demo.emit("me_update",
-            object({{"invisible", Value(invisible)},
-                    {"visibility_revision", number(revision)},
-                    {"user", *member(*m, "user")},
-                    {"email", text_or_null(text(profile_of(*m), "email"))},
-                    {"role_ids", *member(*m, "role_ids")},
-                    {"permissions", number(permissions_of(demo, call.user))}}),
-            {call.user});
+  // the account record ("me") keeps the choice and counts its changes
+  if (auto account = account_record(demo, call.user)) {
+    set(*account, "invisible", Value(invisible));
+    set(*account, "visibility_revision", number(count(*account, "visibility_revision") + 1));
+    save_account(demo, call.user, *account);
+  }
   return json_reply(200, *m);
 }
 

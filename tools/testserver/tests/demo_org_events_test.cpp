@@ -96,6 +96,7 @@ const Announced kAnnounced[] = {
     {"POST", "/users/@me/sections", R"({"name":"나중에 읽기"})", "sections_update", "나중에 읽기"},
     {"PUT", "/users/@me/status", R"({"emoji":"🏡","text":"재택 근무","expires_at":null})", "member_upsert", "재택 근무"},
     {"PATCH", "/users/@me/presence", R"({"away":true})", "presence_update", R"("auto_away":true)"},
+    {"PUT", "/users/@me/visibility", R"({"invisible":true})", "me_update", R"("invisible":true)"},
     {"PUT", "/channels/0190a1b2-1000-4000-8000-0000000000e1/moderators/0190a1b2-0000-4000-8000-000000000002", "",
      "channel_moderation", "0190a1b2-0000-4000-8000-000000000002"},
     {"PUT", "/dms/0190a1b2-1000-4000-8000-0000000000d1/hide",
