@@ -50,10 +50,10 @@ int hex_digit(char c) {
   return -1;
 }
 
-std::string form_decode(std::string_view s) {
+std::string form_decode(std::string_view s, bool plus_is_space = true) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
+    if (s[i] == '+' && plus_is_space) {
       out += ' ';
     } else if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
       out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
@@ -66,6 +66,8 @@ std::string form_decode(std::string_view s) {
 }
 
 }  // namespace
+
+std::string path_decode(std::string_view segment) { return form_decode(segment, false); }
 
 std::string query_value(const std::string& target, std::string_view key) {
   std::size_t q = target.find('?');

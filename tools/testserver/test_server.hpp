@@ -31,6 +31,9 @@ const std::string* find_header(const HeaderList& headers, std::string_view name)
 // "+"); empty when absent.
 std::string query_value(const std::string& target, std::string_view key);
 
+// A path segment with its percent escapes decoded ("+" stays).
+std::string path_decode(std::string_view segment);
+
 // A request as a route handler sees it: the body is the opened plaintext of a sealed route.
 struct Request {
   std::string method;

@@ -14,6 +14,8 @@ constexpr Area kAreas[] = {
     {"people", add_people_routes},
     {"channel_admin", add_channel_admin_routes},
     {"voice", add_voice_routes},
+    {"conversation", add_conversation_routes},
+    {"colleague", add_colleague},
 };
 
 }  // namespace

@@ -15,6 +15,11 @@ void add_session_routes(Demo& demo);
 // The seeded workspace (people, channels, roles, sections, ...) and the snapshot built from it;
 // presence and typing from the gateway.
 void add_workspace_routes(Demo& demo);
+// Channels, members, direct messages, read marks, messages, reactions, threads, saved and
+// scheduled messages, search, uploads and downloads.
+void add_conversation_routes(Demo& demo);
+// The second member (박준호), who acts now and then while someone is connected.
+void add_colleague(Demo& demo);
 
 // Electronic approval and leave: forms, lines, documents and decisions, balances and grants.
 void add_approval_routes(Demo& demo);

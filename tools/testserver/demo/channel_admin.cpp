@@ -51,13 +51,14 @@ std::optional<Reply> removing_category(Demo& demo, const Call&, const Value& cat
   return std::nullopt;
 }
 
+// A removed section's channels go back to their default place in the user's sidebar.
 std::optional<Reply> removing_section(Demo& demo, const Call& call, const Value& section) {
-  for (const auto& ch : channels(demo)) {
-    auto m = membership(demo, text(ch, "id"), call.user);
-    if (m && text(*m, "section_id") == text(section, "id")) {
-      set(*m, "section_id", Value());
-      save_membership(demo, text(ch, "id"), call.user, *m);
-    }
+  for (auto m : demo.store.list("memberships", call.user)) {
+    if (text(m, "section_id") != text(section, "id")) continue;
+    set(m, "section_id", Value());
+    demo.store.put_keyed("memberships", user_key(call.user, text(m, "channel_id")), m, call.user);
+    if (auto ch = channel_record(demo, text(m, "channel_id")))
+      demo.emit("channel_upsert", channel_view(demo, *ch, call.user), {call.user});
   }
   return std::nullopt;
 }
@@ -214,36 +215,6 @@ Reply placement(Demo& demo, const Call& call) {
     ++position;
   }
   return json_reply(200, channel_view(demo, *channel_record(demo, call.param(0)), call.user));
-}
-
-Reply own_settings(Demo& demo, const Call& call) {
-  auto ch = channel_record(demo, call.param(0));
-  auto m = ch ? membership(demo, call.param(0), call.user) : std::nullopt;
-  if (!m) return not_found("참여한 채널이 아닙니다.");
-  static const Field kRules[] = {{.name = "starred", .type = Type::Bool, .nullable = false},
-                                 {.name = "muted", .type = Type::Bool, .nullable = false},
-                                 {.name = "notify_all", .type = Type::Bool, .nullable = false},
-                                 {.name = "section_id", .type = Type::Id}};
-  auto body = checked_body(call, kRules, false);
-  if (!body) return body.error();
-  std::string section = text(*body, "section_id");
-  if (!section.empty() && demo.store.parent_of(kSections, section) != call.user)
-    return not_found("섹션을 찾을 수 없습니다.");
-  for (std::string_view key : {"starred", "muted", "notify_all", "section_id"})
-    if (const Value* v = member(*body, key)) set(*m, key, *v);
-  save_membership(demo, call.param(0), call.user, *m);
-  return json_reply(200, channel_view(demo, *channel_record(demo, call.param(0)), call.user));
-}
-
-Reply browse(Demo& demo, const Call& call) {
-  Value::Array out;
-  for (const auto& ch : channels(demo)) {
-    if (text(ch, "kind") == "dm") continue;
-    bool joined = membership(demo, text(ch, "id"), call.user).has_value();
-    if (flag(ch, "is_private") && !joined) continue;
-    out.push_back(channel_view(demo, ch, call.user));
-  }
-  return json_reply(200, Value(std::move(out)));
 }
 
 // ---- incoming webhooks ---------------------------------------------------------------------
@@ -548,8 +519,6 @@ constexpr AreaRoute kRoutes[] = {
     {"PUT", "/api/v1/channels/*/overwrites/*/*", put_channel_overwrite},
     {"DELETE", "/api/v1/channels/*/overwrites/*/*", delete_channel_overwrite},
     {"PUT", "/api/v1/channels/*/placement", placement},
-    {"PATCH", "/api/v1/channels/*/members/@me", own_settings},
-    {"GET", "/api/v1/channels/browse", browse},
     {"GET", "/api/v1/channels/*/webhooks", list_webhooks},
     {"POST", "/api/v1/channels/*/webhooks", create_webhook},
     {"POST", "/api/v1/channels/*/webhooks/*/activate", activate_webhook},
@@ -601,12 +570,6 @@ void seed(Demo& demo) {
 
 void add_channel_admin_routes(Demo& demo) {
   demo.seed(seed);
-  // each user's channels carry his own permissions in them
-  demo.snapshot("channels", [&demo](const std::string& user) {
-    Value::Array out;
-    for (const auto& ch : channels(demo)) out.push_back(channel_view(demo, ch, user));
-    return Value(std::move(out));
-  });
   add_ordered(demo, categories_spec());
   add_ordered(demo, sections_spec());
   add_routes(demo, kRoutes);

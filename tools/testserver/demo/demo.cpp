@@ -176,7 +176,10 @@ void Demo::emit(std::string_view type, const Value& data, std::vector<std::strin
       return std::find(users.begin(), users.end(), who) != users.end();
     };
   server.gateway().send(to_json(event), std::move(to));
+  for (const auto& fn : emits_) fn(type, data);
 }
+
+void Demo::on_emit(std::function<void(std::string_view, const Value&)> fn) { emits_.push_back(std::move(fn)); }
 
 void Demo::seed(std::function<void(Demo&)> fn) { seeds_.push_back(std::move(fn)); }
 
@@ -185,6 +188,13 @@ void Demo::snapshot(std::string key, std::function<Value(const std::string&)> pa
 }
 
 void Demo::on_connect(std::function<void(const std::string&)> fn) { connects_.push_back(std::move(fn)); }
+
+void Demo::on_tick(std::function<void(Demo&)> fn) { ticks_.push_back(std::move(fn)); }
+
+void Demo::tick() {
+  std::lock_guard lock(mutex_);
+  for (const auto& fn : ticks_) fn(*this);
+}
 
 std::string Demo::ready_event(const std::string& user) {
   std::lock_guard lock(mutex_);
@@ -233,8 +243,15 @@ void add_collection(Demo& demo, Collection c) {
     if (!record || demo.store.parent_of(spec->kind, id) != *parent) return std::unexpected(not_found(spec->not_found));
     return std::move(*record);
   };
-  auto tell = [&demo, spec](const std::string& type, const Value& data, const Value& record) {
-    if (!type.empty()) demo.emit(type, data, spec->audience ? spec->audience(record) : std::vector<std::string>{});
+  // A per-user record's events go to its user alone unless the collection says who hears them.
+  auto tell = [&demo, spec](const Call& call, const std::string& type, const Value& data, const Value& record) {
+    if (type.empty()) return;
+    std::vector<std::string> users;
+    if (spec->audience)
+      users = spec->audience(record);
+    else if (spec->per_user)
+      users = {call.user};
+    demo.emit(type, data, std::move(users));
   };
 
   if (spec->list)
@@ -264,7 +281,7 @@ void add_collection(Demo& demo, Collection c) {
       if (spec->finish)
         if (auto refused = spec->finish(call, record, nullptr)) return *refused;
       if (!demo.store.put(spec->kind, record, *parent)) return bad_request();
-      tell(spec->upsert_event, record, record);
+      tell(call, spec->upsert_event, record, record);
       return json_reply(spec->create_status, record);
     });
   if (!spec->patchable.empty())
@@ -281,7 +298,7 @@ void add_collection(Demo& demo, Collection c) {
         if (auto refused = spec->finish(call, record, &*before)) return *refused;
       set(record, "id", call.request.params.back());
       demo.store.put(spec->kind, record, *parent_of(call));
-      tell(spec->upsert_event, record, record);
+      tell(call, spec->upsert_event, record, record);
       return json_reply(200, record);
     });
   if (spec->remove)
@@ -289,7 +306,7 @@ void add_collection(Demo& demo, Collection c) {
       auto record = find(call);
       if (!record) return record.error();
       demo.store.remove(spec->kind, call.request.params.back());
-      tell(spec->remove_event, Value(Value::Object{{"id", Value(call.request.params.back())}}), *record);
+      tell(call, spec->remove_event, Value(Value::Object{{"id", Value(call.request.params.back())}}), *record);
       return no_content();
     });
 }

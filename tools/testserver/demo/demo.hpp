@@ -124,6 +124,15 @@ class Demo {
   void snapshot(std::string key, std::function<Value(const std::string& user)> part);
   // Called (under the lock) as a user's gateway connection opens, before its snapshot is made.
   void on_connect(std::function<void(const std::string& user)> fn);
+  // Called on every tick of the demo's clock (once a second in the program; tests call
+  // tick() themselves): due scheduled messages, the second member's actions.
+  void on_tick(std::function<void(Demo&)> fn);
+  void tick();
+  // Called with every event emitted, after it is sent (a colleague hears a mention).
+  void on_emit(std::function<void(std::string_view type, const Value& data)> fn);
+
+  // Whether the second member acts by himself on the clock (off: only when a test makes him).
+  bool colleague_enabled = true;
 
   // The lock every handler runs under; the second member takes it for his actions.
   std::recursive_mutex& lock() { return mutex_; }
@@ -144,6 +153,8 @@ class Demo {
   std::vector<std::function<void(Demo&)>> seeds_;
   std::vector<std::pair<std::string, std::function<Value(const std::string&)>>> parts_;
   std::vector<std::function<void(const std::string&)>> connects_;
+  std::vector<std::function<void(Demo&)>> ticks_;
+  std::vector<std::function<void(std::string_view, const Value&)>> emits_;
 };
 
 // ---- declared collections -----------------------------------------------------------------
@@ -168,7 +179,7 @@ struct Collection {
   std::function<std::optional<Reply>(const Call&, Value& record, const Value* before)> finish;
   std::string upsert_event;  // sent with the record after a create or a patch
   std::string remove_event;  // sent with {"id": ...} after a delete
-  // Who hears the events: everyone when unset.
+  // Who hears the events: when unset, everyone (the caller alone for `per_user`).
   std::function<std::vector<std::string>(const Value& record)> audience;
   bool list = true, get = true, create = true, remove = true;
   unsigned create_status = 201;

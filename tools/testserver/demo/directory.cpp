@@ -68,7 +68,7 @@ std::expected<Value, Reply> checked_body(const Call& call, std::span<const Field
   return body;
 }
 
-std::uint64_t permissions_of(Demo& demo, std::string_view user) {
+std::uint64_t permissions_of(const Demo& demo, std::string_view user) {
   auto m = member_record(demo, user);
   if (!m || flag(*m, "is_disabled")) return 0;
   auto ids = texts(*m, "role_ids");
@@ -89,7 +89,7 @@ std::optional<Reply> require(Demo& demo, const Call& call, Permission p) {
   return forbidden("이 작업을 할 권한이 없습니다.");
 }
 
-std::uint64_t channel_permissions(Demo& demo, const Value& channel, std::string_view user) {
+std::uint64_t channel_permissions(const Demo& demo, const Value& channel, std::string_view user) {
   std::uint64_t bits = permissions_of(demo, user);
   if (bits & 1) return kAllPermissions;
   auto m = member_record(demo, user);
@@ -167,41 +167,13 @@ std::optional<Value> channel_record(Demo& demo, std::string_view id) {
 
 void save_channel(Demo& demo, const Value& record) {
   demo.store.put(kChannels, record);
+  std::string id = text(record, "id");
+  bool closed = text(record, "kind") == "dm" || flag(record, "is_private");
   for (const auto& m : members(demo))
     if (const Value* u = member(m, "user"); u && !flag(*u, "is_bot")) {
       std::string user = text(*u, "id");
-      demo.emit("channel_upsert", channel_view(demo, record, user), {user});
+      if (!closed || in_channel(demo, id, user)) demo.emit("channel_upsert", channel_view(demo, record, user), {user});
     }
-}
-
-std::vector<std::string> channel_members(Demo&, const Value& channel) {
-  std::vector<std::string> out{std::string(Demo::me())};
-  if (const Value* r = member(channel, "recipients"); r && r->is<Value::Array>())
-    for (const auto& u : r->as<Value::Array>())
-      if (!contains(out, text(u, "id"))) out.push_back(text(u, "id"));
-  return out;
-}
-
-Value channel_view(Demo& demo, const Value& record, const std::string& user) {
-  Value v = record;
-  set(v, "my_permissions", number(channel_permissions(demo, record, user)));
-  auto m = membership(demo, text(record, "id"), user);
-  set(v, "membership", m ? *m : Value());
-  return v;
-}
-
-std::optional<Value> membership(Demo& demo, std::string_view channel, std::string_view user) {
-  auto ch = channel_record(demo, channel);
-  const Value* m = ch ? member(*ch, "membership") : nullptr;
-  if (!m || !m->is<Value::Object>() || user != Demo::me()) return std::nullopt;
-  return *m;
-}
-
-void save_membership(Demo& demo, std::string_view channel, std::string_view user, const Value& settings) {
-  auto ch = channel_record(demo, channel);
-  if (!ch || user != Demo::me()) return;
-  set(*ch, "membership", settings);
-  save_channel(demo, *ch);
 }
 
 }  // namespace qm::testserver::demo

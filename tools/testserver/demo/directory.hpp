@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "testserver/demo/conversation.hpp"
 #include "testserver/demo/demo.hpp"
 #include "testserver/demo/records.hpp"
 #include "wire/timestamp.hpp"
@@ -76,7 +77,7 @@ enum class Permission : unsigned {
 inline constexpr std::uint64_t kAllPermissions = (std::uint64_t{1} << 35) - 1;
 
 // The union of the permissions of the user's roles (the default role included).
-std::uint64_t permissions_of(Demo& demo, std::string_view user);
+std::uint64_t permissions_of(const Demo& demo, std::string_view user);
 // Whether the user holds the permission, or is an administrator.
 bool holds(Demo& demo, std::string_view user, Permission p);
 // The 403 to answer when the caller lacks the permission.
@@ -84,7 +85,7 @@ std::optional<Reply> require(Demo& demo, const Call& call, Permission p);
 
 // The user's permissions in a channel: his roles' permissions with the channel's overwrites
 // applied (roles first, then his own); every bit for an administrator.
-std::uint64_t channel_permissions(Demo& demo, const Value& channel, std::string_view user);
+std::uint64_t channel_permissions(const Demo& demo, const Value& channel, std::string_view user);
 // The account record ("me") of a user, and storing it, which tells him.
 std::optional<Value> account_record(Demo& demo, std::string_view user);
 void save_account(Demo& demo, std::string_view user, const Value& record);
@@ -111,16 +112,8 @@ void save_employment(Demo& demo, const Value& record);
 
 std::vector<Value> channels(Demo& demo);
 std::optional<Value> channel_record(Demo& demo, std::string_view id);
-// The user ids of a channel's members (both people of a direct message).
-std::vector<std::string> channel_members(Demo& demo, const Value& channel);
 // Stores the channel and announces it to every member, each with his own view of it.
 void save_channel(Demo& demo, const Value& record);
-// The channel as `user` sees it: his permissions and membership in it.
-Value channel_view(Demo& demo, const Value& record, const std::string& user);
-// The user's own settings for a channel he is in ({"starred","muted","notify_all","section_id"}),
-// none when he is not in it.
-std::optional<Value> membership(Demo& demo, std::string_view channel, std::string_view user);
-void save_membership(Demo& demo, std::string_view channel, std::string_view user, const Value& settings);
 
 // Repository servers asked for by channels and approved by administrators.
 inline constexpr std::string_view kScmRequests = "scm_requests";

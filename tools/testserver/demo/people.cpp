@@ -1,5 +1,5 @@
 // A person's own settings: profile and photo, status, away and do-not-disturb, visibility,
-// blocked people, personal tool keys, and the direct messages hidden from the sidebar. Each
+// blocked people and personal tool keys. Each
 // change answers the person's member record (or nothing) and announces it as the service does.
 
 #include <algorithm>
@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::string_view kBlocks = "blocks";     // under the blocking user, keyed by the blocked
 constexpr std::string_view kMcpKeys = "mcp_keys";  // under their owner
-constexpr std::string_view kHidden = "dm_hidden";  // under the user, keyed by the channel
 constexpr std::size_t kMostPhoto = 2 * 1024 * 1024;
 
 std::expected<Value, Reply> me(Demo& demo, const Call& call) {
@@ -233,23 +232,6 @@ Reply revoke_mcp(Demo& demo, const Call& call) {
   return no_content();
 }
 
-// ---- hidden direct messages ----------------------------------------------------------------
-
-Reply list_hidden(Demo& demo, const Call& call) { return json_reply(200, Value(demo.store.list(kHidden, call.user))); }
-
-Reply hide_dm(Demo& demo, const Call& call) {
-  auto ch = channel_record(demo, call.param(0));
-  if (!ch || text(*ch, "kind") != "dm" || !contains(channel_members(demo, *ch), call.user))
-    return not_found("대화를 찾을 수 없습니다.");
-  static const Field kRules[] = {{.name = "message_id", .type = Type::Id, .required = true, .nullable = false}};
-  auto body = checked_body(call, kRules);
-  if (!body) return body.error();
-  Value row = object({{"channel_id", Value(call.param(0))}, {"message_id", Value(text(*body, "message_id"))}});
-  demo.store.put_keyed(kHidden, call.user + ":" + call.param(0), row, call.user);
-  demo.emit("dm_hidden", row, {call.user});
-  return no_content();
-}
-
 constexpr AreaRoute kRoutes[] = {
     {"PATCH", "/api/v1/users/@me/profile", patch_profile},
     {"PUT", "/api/v1/users/@me/status", put_status},
@@ -263,8 +245,6 @@ constexpr AreaRoute kRoutes[] = {
     {"POST", "/api/v1/users/@me/mcp", issue_mcp},
     {"DELETE", "/api/v1/users/@me/mcp", revoke_own_mcp},
     {"DELETE", "/api/v1/users/@me/mcp/*", revoke_mcp},
-    {"GET", "/api/v1/dms/hidden", list_hidden},
-    {"PUT", "/api/v1/dms/*/hide", hide_dm},
 };
 
 void seed(Demo& demo) {

@@ -8,6 +8,11 @@
 
 namespace qm::testserver::demo {
 
+// The key of a record each user keeps one of per other record (a read mark per channel).
+inline std::string user_key(std::string_view user, std::string_view key) {
+  return std::string(user) + "/" + std::string(key);
+}
+
 // The stored member record of a user; none when no such member.
 std::optional<Value> member_record(const Demo& demo, std::string_view user);
 // The display name of a user ("" when unknown).

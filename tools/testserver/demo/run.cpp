@@ -1,5 +1,8 @@
 #include "testserver/demo/run.hpp"
 
+#include <condition_variable>
+#include <mutex>
+
 #include "testserver/demo/areas.hpp"
 #include "testserver/demo/session.hpp"
 #include "testserver/workspace.hpp"
@@ -16,7 +19,19 @@ std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& 
   // What no area serves yet answers as the stateless workspace does.
   workspace::add_routes(server);
   bool first = running->store->was_empty();
+  running->demo->colleague_enabled = options.colleague;
   running->demo->start();
+  if (options.clock)
+    running->clock = std::jthread([demo = running->demo.get()](std::stop_token stop) {
+      std::mutex m;
+      std::condition_variable_any wake;
+      while (!stop.stop_requested()) {
+        std::unique_lock lock(m);
+        if (wake.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; })) break;
+        if (stop.stop_requested()) break;
+        demo->tick();
+      }
+    });
   if (first || options.new_password || !running->store->setting("account.password"))
     running->account_line = "demo account: " + std::string(kDemoLogin) + " " + new_password(*running->store);
   else

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "testserver/demo/demo.hpp"
 #include "testserver/demo/store.hpp"
@@ -18,6 +19,8 @@ struct DemoOptions {
   bool fresh = false;             // start from the seeded workspace, dropping what was kept
   bool new_password = false;      // make (and print) a new password for the demo account
   std::uint64_t seed = 20270101;  // the demo's random source
+  bool colleague = true;          // the second member acts by himself
+  bool clock = true;              // a thread ticks the demo every second (tests tick it themselves)
 };
 
 struct RunningDemo {
@@ -26,6 +29,7 @@ struct RunningDemo {
   // "demo account: minji.kim <password>" when a password was made at this start; otherwise a
   // reminder that it was printed before.
   std::string account_line;
+  std::jthread clock;  // declared last: stopped first
 };
 
 std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& server, const DemoOptions& options);

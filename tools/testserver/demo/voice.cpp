@@ -310,7 +310,7 @@ Reply move(Demo& demo, const Call& call) {
 std::expected<std::string, Reply> callee(Demo& demo, const Call& call) {
   auto ch = channel_record(demo, call.param(0));
   if (!ch || text(*ch, "kind") != "dm") return std::unexpected(not_found("대화를 찾을 수 없습니다."));
-  auto people = channel_members(demo, *ch);
+  auto people = channel_members(demo, call.param(0));
   if (!contains(people, call.user)) return std::unexpected(not_found("대화를 찾을 수 없습니다."));
   for (const auto& p : people)
     if (p != call.user) return p;

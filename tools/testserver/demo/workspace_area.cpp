@@ -17,7 +17,8 @@ namespace qm::testserver::demo {
 namespace {
 
 // The ready snapshot's lists kept as records: the member, the kind, where a record's key is
-// (a member of it, or of its "user"), and whether each user keeps their own.
+// (a member of it, or of its "user"), and whether each user keeps their own (a read mark is
+// keyed by user and channel: user_key).
 struct Kept {
   std::string_view key;
   std::string_view kind;
@@ -71,7 +72,10 @@ void seed_workspace(Demo& demo) {
     const Value* list = member(snapshot, k.key);
     if (const auto* items = list ? list->get_if<Value::Array>() : nullptr)
       for (const auto& record : *items)
-        store.put_keyed(k.kind, key_of(record, k.id_member), record, k.per_user ? Demo::me() : std::string_view());
+        store.put_keyed(k.kind,
+                        k.id_member == "channel_id" ? user_key(Demo::me(), text(record, "channel_id"))
+                                                    : key_of(record, k.id_member),
+                        record, k.per_user ? Demo::me() : std::string_view());
   }
   const Value* members = member(snapshot, "members");
   const Value* template_member = members && members->is<Value::Array>() && !members->as<Value::Array>().empty()

@@ -90,7 +90,7 @@ class DemoServer : public ::testing::Test {
   void SetUp() override { start(true); }
 
   // Starts (again) on the same home; `fresh` drops what was kept.
-  void start(bool fresh, DemoOptions options = {}) {
+  void start(bool fresh, DemoOptions options = {.colleague = false, .clock = false}) {
     demo.reset();
     server.reset();
     auto s = TestServer::start({.base_folder = home.path, .lifetime = std::chrono::seconds(240)});
