@@ -152,9 +152,27 @@ std::pair<Day, Day> leave_year(Demo& demo, std::string_view user, int year) {
 
 std::string allowance_key(int year, std::string_view user) { return std::to_string(year) + ":" + std::string(user); }
 
+// Whole months of service when the leave year starts.
+std::uint64_t months_of_service(Demo& demo, std::string_view user, int year) {
+  auto start = leave_year(demo, user, year).first;
+  auto h = day_of(hire_date(demo, user));
+  if (!h || *h >= start) return 0;
+  std::chrono::year_month_day a(*h), b(start);
+  return static_cast<std::uint64_t>((int(b.year()) - int(a.year())) * 12 +
+                                    (int(unsigned(b.month())) - int(unsigned(a.month()))));
+}
+
+// The statutory allowance in half days: a day a month in the first year, then 15 days and a
+// day more every second year, at most 25.
+std::uint64_t suggested_allowance(Demo& demo, std::string_view user, int year) {
+  std::uint64_t months = months_of_service(demo, user, year);
+  return months < 12 ? 22 : std::min<std::uint64_t>(50, 30 + ((months / 12 - 1) / 2) * 2);
+}
+
+// The granted allowance, the suggestion until an administrator grants one.
 std::uint64_t allowance(Demo& demo, int year, std::string_view user) {
   auto a = demo.store.get(kAllowances, allowance_key(year, user));
-  return a ? count(*a, "allowance") : 30;
+  return a ? count(*a, "allowance") : suggested_allowance(demo, user, year);
 }
 
 Value balance(Demo& demo, int year, const Value& m) {
@@ -181,13 +199,7 @@ Value balance(Demo& demo, int year, const Value& m) {
     }
   }
   std::string hire = hire_date(demo, user);
-  std::uint64_t months = 0;
-  if (auto h = day_of(hire); h && *h < start) {
-    std::chrono::year_month_day a(*h), b(start);
-    months = static_cast<std::uint64_t>((int(b.year()) - int(a.year())) * 12 +
-                                        (int(unsigned(b.month())) - int(unsigned(a.month()))));
-  }
-  std::uint64_t suggested = months < 12 ? 22 : std::min<std::uint64_t>(50, 30 + ((months / 12 - 1) / 2) * 2);
+  std::uint64_t months = months_of_service(demo, user, year), suggested = suggested_allowance(demo, user, year);
   return object({{"employee", Value(user)},
                  {"name", Value(name_of(demo, user))},
                  {"hire_date", text_or_null(hire)},
