@@ -746,7 +746,17 @@ Reply bot_secret(Demo& demo, const Call& call) {
 // ---- the seed ------------------------------------------------------------------------------
 
 // The demo account manages the workspace: it holds a role with every permission.
+// Members of the default role may also talk in voice rooms, start direct messages and ask
+// the assistant.
+constexpr std::uint64_t kMemberExtras =
+    (std::uint64_t{0xF} << 20) | (std::uint64_t{1} << 26) | (std::uint64_t{1} << 27);
+
 void seed_manager(Demo& demo) {
+  for (auto r : demo.store.list(kRoles))
+    if (flag(r, "is_default")) {
+      set(r, "permissions", number(count(r, "permissions") | kMemberExtras));
+      demo.store.put(kRoles, r);
+    }
   constexpr std::string_view kManager = "0190a1b2-2000-4000-8000-000000000002";
   demo.store.put(kRoles, object({{"id", Value(std::string(kManager))},
                                  {"name", Value("관리자")},

@@ -91,8 +91,9 @@ class DemoServer : public ::testing::Test {
 
   // Starts (again) on the same home; `fresh` drops what was kept.
   void start(bool fresh, DemoOptions options = {.colleague = false, .clock = false}) {
-    demo.reset();
+    // the server stops first: its connections' close observers still find the demo
     server.reset();
+    demo.reset();
     auto s = TestServer::start({.base_folder = home.path, .lifetime = std::chrono::seconds(240)});
     ASSERT_TRUE(s) << s.error();
     server = std::move(*s);
@@ -140,8 +141,9 @@ class DemoServer : public ::testing::Test {
   }
 
   qm::testing::TempDir home{"qm-demo"};
-  std::unique_ptr<TestServer> server;
+  // Declared before the server, so that the server goes first (see start()).
   std::unique_ptr<RunningDemo> demo;
+  std::unique_ptr<TestServer> server;
   std::string password;
 
  private:

@@ -134,6 +134,18 @@ const Change kChanges[] = {
      R"("moderators":["0190a1b2-0000-4000-8000-000000000002"])"},
     {"block", "PUT", "/users/@me/blocks/0190a1b2-0000-4000-8000-000000000002", "", "GET /users/@me/blocks",
      "0190a1b2-0000-4000-8000-000000000002"},
+    {"app", "POST", "/apps", R"({"name":"회의록 봇","username":"minutes-bot","description":null})", "GET /apps",
+     "회의록 봇"},
+    {"bot commands", "PUT", "/bots/0190a1b2-0000-4000-8000-0000000000b1/app",
+     R"({"interaction_url":"https://deploy.example.com/i","commands":[{"name":"rollback","description":"되돌리기","usage_hint":null,"options":[],"channel_ids":[]}]})",
+     "GET /bots/0190a1b2-0000-4000-8000-0000000000b1/app", "rollback"},
+    {"repository server approval", "PATCH", "/admin/scm-requests/0190a1b2-4300-4000-8000-000000000001",
+     R"({"action":"approve","private_ip":"10.0.3.15"})", "GET /admin/scm-requests", "10.0.3.15"},
+    {"report decision", "PATCH", "/admin/message-reports/0190a1b2-4400-4000-8000-000000000001",
+     R"({"decision":"dismissed"})", "GET /admin/message-reports?closed=true", "dismissed"},
+    {"resignation", "PUT", "/admin/employment/0190a1b2-0000-4000-8000-000000000002",
+     R"({"previous":{"id":"0190a1b2-0000-4000-8000-000000000002","hire_date":"2024-06-03","resignation_date":null,"is_disabled":false},"next":{"id":"0190a1b2-0000-4000-8000-000000000002","hire_date":"2024-06-03","resignation_date":"2026-12-31","is_disabled":true},"rehire":false})",
+     "GET /admin/employment", "2026-12-31"},
     {"hidden dm", "PUT", "/dms/0190a1b2-1000-4000-8000-0000000000d1/hide",
      R"({"message_id":"01973c5e-8c00-7000-8000-000000000003"})", "GET /dms/hidden",
      "01973c5e-8c00-7000-8000-000000000003"},
@@ -321,6 +333,53 @@ TEST_F(Areas, TheDemoUserHoldsEveryPermissionAndEachUserSeesHisOwnInAChannel) {
   EXPECT_NE(permissions_in(channel_in(ready(), kGeneral)) & kSend, 0u);
   EXPECT_EQ(send("DELETE", "/channels/" + std::string(kGeneral) + "/overwrites/user/" + junho).status, 200u);
   EXPECT_EQ(permissions_in(channel_in(demo->demo->ready_event(junho), kGeneral)), before);
+}
+
+}  // namespace
+}  // namespace qm::testserver::demo
+
+namespace qm::testserver::demo {
+namespace {
+
+TEST_F(Areas, AWaitingRoomLetsInWhomItsModeratorApproves) {
+  const std::string room = "/channels/" + std::string(kVoice) + "/voice";
+  ASSERT_EQ(send("PUT", room + "/admission", R"({"enabled":true,"exempt":[],"mute_on_join":true,"mic_approval":true})")
+                .status,
+            200u);
+  // without an approved request 박준호 cannot join
+  EXPECT_EQ(send("POST", room + "/join", "{}", true).status, 403u);
+  Answer asked = send("POST", room + "/admission", std::nullopt, true);
+  ASSERT_NE(asked.body.find(R"("status":"pending")"), std::string::npos) << asked.body << asked.message;
+  std::string id = text(parse(asked.body), "id");
+  EXPECT_NE(send("GET", room + "/admission").body.find(id), std::string::npos);
+  EXPECT_NE(send("GET", "/channels/" + std::string(kVoice) + "/moderation").body.find(R"("voice_waiting":true)"),
+            std::string::npos);
+  // he may not decide his own request
+  EXPECT_EQ(send("PUT", room + "/admission/" + id, R"({"approve":true})", true).status, 403u);
+  EXPECT_EQ(send("PUT", room + "/admission/" + id, R"({"approve":true})").status, 200u);
+  EXPECT_NE(send("GET", room + "/admission/" + id, std::nullopt, true).body.find(R"("status":"approved")"),
+            std::string::npos);
+  Answer joined = send("POST", room + "/join", R"({"request_id":")" + id + R"("})", true);
+  EXPECT_NE(joined.body.find(R"("mute_on_join":true)"), std::string::npos) << joined.message;
+  EXPECT_NE(joined.body.find("stand_in"), std::string::npos);
+  // an approval is used once
+  EXPECT_EQ(send("POST", room + "/join", R"({"request_id":")" + id + R"("})", true).status, 403u);
+  EXPECT_NE(send("GET", "/channels/" + std::string(kVoice) + "/moderation").body.find(R"("voice_waiting":false)"),
+            std::string::npos);
+}
+
+TEST_F(Areas, ACallRingsTheOtherPersonOfTheDirectMessage) {
+  const std::string calls = "/channels/" + std::string(kDm) + "/voice/calls";
+  Answer placed = send("POST", calls);
+  ASSERT_EQ(placed.status, 200u) << placed.message;
+  std::string id = text(parse(placed.body), "id");
+  EXPECT_NE(send("GET", "/users/@me/voice/calls/incoming", std::nullopt, true).body.find(id), std::string::npos);
+  // only the callee answers, once
+  EXPECT_EQ(send("PUT", calls + "/" + id).status, 403u);
+  EXPECT_NE(send("PUT", calls + "/" + id, std::nullopt, true).body.find(R"("status":"accepted")"), std::string::npos);
+  EXPECT_EQ(send("POST", calls).status, 409u);
+  EXPECT_EQ(send("DELETE", calls + "/" + id + "?decline=true", std::nullopt, true).status, 200u);
+  EXPECT_EQ(send("GET", calls + "/" + id).status, 404u);
 }
 
 }  // namespace
