@@ -666,6 +666,7 @@ Reply submit(Demo& demo, const Call& call) {
   }
   auto names = [&](const std::vector<std::string>& ids) {
     std::vector<std::string> out;
+    out.reserve(ids.size());
     for (const auto& id : ids) out.push_back(name_of(demo, id));
     return strings(out);
   };
