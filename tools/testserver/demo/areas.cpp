@@ -9,6 +9,12 @@ namespace {
 constexpr Area kAreas[] = {
     {"session", add_session_routes},
     {"workspace", add_workspace_routes},
+    {"approvals", add_approval_routes},
+    {"admin", add_admin_routes},
+    {"org", add_org_routes},
+    {"people", add_people_routes},
+    {"channel_admin", add_channel_admin_routes},
+    {"voice", add_voice_routes},
     {"conversation", add_conversation_routes},
     {"colleague", add_colleague},
     {"notices", add_notices_routes},

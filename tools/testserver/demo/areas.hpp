@@ -34,6 +34,18 @@ void add_chat_tools_routes(Demo& demo);
 // The library, the assistant's stand-in answers, suggestions, meeting notes, the app directory
 // and message buttons.
 void add_assistant_routes(Demo& demo);
+// Electronic approval and leave: forms, lines, documents and decisions, balances and grants.
+void add_approval_routes(Demo& demo);
+// Roles, accounts, employment, message reports, repository server approvals, relay settings, apps.
+void add_admin_routes(Demo& demo);
+// The organisation chart and user groups.
+void add_org_routes(Demo& demo);
+// A person's own profile, status, presence, visibility, blocks, tool keys and hidden DMs.
+void add_people_routes(Demo& demo);
+// Categories, sections, placement, overwrites, webhooks, integrations and the channel directory.
+void add_channel_admin_routes(Demo& demo);
+// Room moderation, admission and microphone queues, joining, moving and one-to-one calls.
+void add_voice_routes(Demo& demo);
 
 struct Area {
   std::string_view name;

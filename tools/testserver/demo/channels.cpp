@@ -5,6 +5,7 @@
 
 #include "testserver/demo/areas.hpp"
 #include "testserver/demo/conversation.hpp"
+#include "testserver/demo/directory.hpp"
 #include "testserver/demo/records.hpp"
 #include "testserver/workspace.hpp"
 
@@ -133,6 +134,7 @@ void join_channel(Demo& demo, std::string_view channel, std::string_view user) {
 }
 
 Value channel_view(const Demo& demo, Value channel, std::string_view user) {
+  set(channel, "my_permissions", Value(channel_permissions(demo, channel, user)));
   auto kept = demo.store.get("memberships", user_key(user, text(channel, "id")));
   if (kept) {
     if (auto* o = kept->get_if<Value::Object>())

@@ -13,17 +13,6 @@ namespace {
 
 using testing::DemoServer;
 
-// The areas whose paths the demo does not serve yet; each area takes its line out as it lands.
-constexpr std::string_view kNotYetServed[] = {
-    "/admin/", "/approvals/", "/users/@me/mcp", "/users/@me/profile", "/integrations", "/webhooks/",
-};
-
-bool not_yet_served(std::string_view path) {
-  for (auto prefix : kNotYetServed)
-    if (path.starts_with(prefix) || path.find(prefix) != std::string_view::npos) return true;
-  return false;
-}
-
 TEST_F(DemoServer, EveryContractRequestHasAHandler) {
   std::ifstream in(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/commands/api_call.json");
   std::stringstream all;
@@ -35,7 +24,6 @@ TEST_F(DemoServer, EveryContractRequestHasAHandler) {
   for (const auto& c : cases->as<Value::Array>()) {
     const Value& args = *member(c, "args");
     std::string method = text(args, "method"), path = text(args, "path");
-    if (not_yet_served(path)) continue;
     const Value* query = member(args, "query");
     const Value* body = member(args, "body");
     auto r =
