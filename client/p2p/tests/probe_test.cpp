@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "p2p/crypto.hpp"
+#include "p2p/hub.hpp"
 #include "testserver/auth.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
@@ -267,6 +269,45 @@ TEST_F(ProbeTransfer, AutoMovesToTheRelayWhenNoDirectPathForms) {
   expect_received(receiver_lines);
   EXPECT_TRUE(receiver_lines.any(R"("route":"relay")"));
   EXPECT_FALSE(receiver_lines.any(R"("route":"direct")"));
+}
+
+// A relayed send that waits to be paired when the probe ends (the peer cancels, or the time is
+// up): the probe leaves with its status, not by a crash on the way out.
+TEST_F(ProbeTransfer, EndsCleanlyWithARelayedSendWaitingToBePaired) {
+  struct Case {
+    std::string name;
+    bool peer_cancels;
+    int status;
+  };
+  const Case cases[] = {{"the peer cancels", true, 1}, {"the time is up", false, 3}};
+  for (const auto& c : cases) {
+    Lines lines;
+    auto args = common(owner_token_, "stdio");
+    args.insert(args.begin(), {"send", "--file", source_.string(), "--user-id", kOwner});
+    args[std::ranges::find(args, "--seconds") - args.begin() + 1] = "3";
+    Probe owner(args, [&](const std::string& l) { lines.add(l); });
+    auto offer = lines.wait_for("{\"offer\":");
+    ASSERT_TRUE(offer) << c.name;
+    auto line = wire::from_text<wire::Value>(inner(*offer));
+    ASSERT_TRUE(line) << c.name;
+    std::string offer_id;
+    for (auto& [k, v] : *line->get_if<wire::Value::Object>())
+      if (k == "file")
+        for (auto& [fk, fv] : *v.get_if<wire::Value::Object>())
+          if (fk == "offer_id") offer_id = *fv.get_if<std::string>();
+    const std::string transfer_id = random_uuid().to_string();
+    server_->relay().route(transfer_id);
+    auto signal = [&](const std::string& json) {
+      owner.write_line(R"({"from":")" + kReceiver + R"(","transfer_id":")" + transfer_id + R"(","signal":)" + json +
+                       "}");
+    };
+    signal(R"({"type":"request","offer_id":")" + offer_id + R"("})");
+    signal(R"({"type":"relay"})");
+    // The owner joins the relay and waits there for a receiver that never comes.
+    ASSERT_TRUE(lines.wait_for(R"({"event":{"kind":"started")")) << c.name;
+    if (c.peer_cancels) signal(R"({"type":"cancel"})");
+    EXPECT_EQ(owner.wait(), c.status) << c.name;
+  }
 }
 
 TEST_F(ProbeTransfer, UsageErrors) {
