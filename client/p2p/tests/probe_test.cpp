@@ -21,6 +21,7 @@
 #include "testserver/test_server.hpp"
 #include "wire/json.hpp"
 #include "wire/value.hpp"
+#include "wire/writer.hpp"
 
 namespace qm::p2p {
 namespace {
@@ -136,8 +137,9 @@ class ProbeTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
     base_ = std::filesystem::path(::testing::TempDir()) / ("qm-p2p-probe-" + std::to_string(::getpid()));
+    // The receive folder base_/in does not exist: a receive makes it.
     std::filesystem::remove_all(base_);
-    std::filesystem::create_directories(base_ / "in");
+    std::filesystem::create_directories(base_);
     ::setenv("HOME", base_.c_str(), 1);
     auto started = testserver::TestServer::start({base_, 0, std::chrono::minutes(2), {}});
     ASSERT_TRUE(started) << started.error();
@@ -164,14 +166,17 @@ class ProbeTransfer : public ::testing::Test {
   // the gateway would; `path` chooses how the bytes go.
   // With `blocked`, no candidate reaches the other side (neither trickled nor in a
   // description), so no direct path can form.
+  // `offered_name`, when given, replaces the file's name in the offer the receiver reads.
   void transfer_over_stdio(Lines& owner_lines, Lines& receiver_lines, const std::vector<std::string>& path,
-                           bool blocked = false);
-  void expect_received(Lines& receiver) {
+                           bool blocked = false, std::optional<std::string> offered_name = std::nullopt);
+  // The file arrived whole in base_/in under `name`, and nothing else is there.
+  void expect_received(Lines& receiver, std::string_view name = "보고서.pdf") {
     auto path = receiver.wait_for("{\"path\":", 1s);
     ASSERT_TRUE(path);
     auto text = wire::from_text<std::string>(inner(*path));
     ASSERT_TRUE(text);
-    EXPECT_EQ(std::filesystem::path(*text).parent_path(), base_ / "in");
+    EXPECT_EQ(std::filesystem::path(*text), base_ / "in" / name);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base_ / "in"), {}), 1);
     std::ifstream a(source_, std::ios::binary), b(*text, std::ios::binary);
     std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
     EXPECT_EQ(x.size(), 300'000u);
@@ -203,7 +208,7 @@ TEST_F(ProbeTransfer, SignalsThroughTheGateway) {
 }
 
 void ProbeTransfer::transfer_over_stdio(Lines& owner_lines, Lines& receiver_lines, const std::vector<std::string>& path,
-                                        bool blocked) {
+                                        bool blocked, std::optional<std::string> offered_name) {
   std::unique_ptr<Probe> owner, receiver;
   // A signal line of one side becomes an input line of the other, routed like the gateway would.
   auto carry = [&](const std::string& line, const std::string& from, std::unique_ptr<Probe>& to) {
@@ -238,15 +243,22 @@ void ProbeTransfer::transfer_over_stdio(Lines& owner_lines, Lines& receiver_line
     receiver_lines.add(l);
     carry(l, kReceiver, owner);
   });
-  receiver->write_line(inner(*offer));
+  std::string offered = inner(*offer);
+  if (offered_name) {
+    std::string written;
+    wire::write_string(written, *offered_name);
+    offered = std::regex_replace(offered, std::regex(R"("filename":"[^"]*")"), "\"filename\":" + written);
+  }
+  receiver->write_line(offered);
   EXPECT_EQ(receiver->wait(), 0);
   EXPECT_EQ(owner->wait(), 0);
 }
 
+// An offered name that reaches out of the folder is cleaned the way the application cleans it.
 TEST_F(ProbeTransfer, SignalsThroughStandardStreams) {
   Lines owner_lines, receiver_lines;
-  transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "relay"});
-  expect_received(receiver_lines);
+  transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "relay"}, false, "../../x<y>.txt");
+  expect_received(receiver_lines, "x_y_.txt");
   // No HTTP request in this mode: only the relay's upgrades reached the server.
   EXPECT_TRUE(server_->seen().empty());
 }

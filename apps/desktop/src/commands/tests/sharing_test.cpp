@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "commands/tests/harness.hpp"
@@ -278,7 +279,9 @@ struct Desk {
   Context ctx{rt, state, choice, pending};
 };
 
-TEST_F(Sharing, AnotherDesktopReceivesTheSharedFileThroughTheRelay) {
+// Two shares of one name received at once: each gets a name of its own and its own bytes, and
+// nothing partial is left behind.
+TEST_F(Sharing, AnotherDesktopReceivesTheSharedFilesThroughTheRelay) {
   // The gateway routes signals between users it knows by their own tokens.
   start_session(h, h.state, h.rt, h.server->add_user(std::string(kOwner)), kOwner);
   Desk receiver(h);
@@ -292,29 +295,45 @@ TEST_F(Sharing, AnotherDesktopReceivesTheSharedFileThroughTheRelay) {
   ASSERT_TRUE(eventually([&] { return relay_always(h.invoke("client_config", "{}")); }));
   ASSERT_TRUE(eventually([&] { return relay_always(receiver.invoke("client_config", "{}")); }));
 
-  model::P2pFile offer = share();
-  Outcome started = receiver.invoke("p2p_receive", R"({"ownerId":")" + std::string(kOwner) + R"(","file":)" +
-                                                       wire::to_json(offer) + "}");
-  ASSERT_TRUE(started.ok) << started.json;
-  auto id = wire::from_text<std::string>(started.json);
-  ASSERT_TRUE(id);
-  const std::string completed = R"({"kind":"completed","id":")" + *id + R"("})";
-  ASSERT_TRUE(eventually([&] { return seen_event(receiver.recorder, "transfer://event", completed); }, 30s))
-      << [&] {
-           std::string all;
-           for (const auto& e : receiver.recorder.seen()) all += e.name + " " + e.json + "\n";
-           for (const auto& e : h.recorder.seen()) all += "owner: " + e.name + " " + e.json + "\n";
-           return all;
-         }();
-  EXPECT_TRUE(seen_event(receiver.recorder, "transfer://event", R"("kind":"route","id":")" + *id + R"(","route":"relay")"));
+  fs::path other = h.home.path / "other" / source.filename();
+  fs::create_directories(other.parent_path());
+  std::ofstream(other, std::ios::binary) << std::string(150'000, 'x');
+  struct Received {
+    fs::path source;
+    std::string id;
+  };
+  std::vector<Received> receives;
+  for (const fs::path& file : {source, other}) {
+    model::P2pFile offer = share(file);
+    Outcome started = receiver.invoke(
+        "p2p_receive", R"({"ownerId":")" + std::string(kOwner) + R"(","file":)" + wire::to_json(offer) + "}");
+    ASSERT_TRUE(started.ok) << started.json;
+    auto id = wire::from_text<std::string>(started.json);
+    ASSERT_TRUE(id);
+    receives.push_back({file, *id});
+  }
+  std::set<fs::path> saved_paths;
+  for (const auto& r : receives) {
+    const std::string completed = R"({"kind":"completed","id":")" + r.id + R"("})";
+    ASSERT_TRUE(eventually([&] { return seen_event(receiver.recorder, "transfer://event", completed); }, 30s)) << [&] {
+      std::string all;
+      for (const auto& e : receiver.recorder.seen()) all += e.name + " " + e.json + "\n";
+      for (const auto& e : h.recorder.seen()) all += "owner: " + e.name + " " + e.json + "\n";
+      return all;
+    }();
+    EXPECT_TRUE(
+        seen_event(receiver.recorder, "transfer://event", R"("kind":"route","id":")" + r.id + R"(","route":"relay")"));
+    auto saved = receiver.state.files().transfers.completed_path(*wire::Uuid::parse(r.id));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->parent_path(), inbox);
+    EXPECT_TRUE(read_all(*saved) == read_all(r.source)) << *saved;
+    saved_paths.insert(*saved);
+  }
+  EXPECT_EQ(saved_paths, (std::set<fs::path>{inbox / "설계안.bin", inbox / "설계안 (1).bin"}));
+  std::set<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(inbox)) left.insert(entry.path());
+  EXPECT_EQ(left, saved_paths);
   EXPECT_TRUE(eventually([&] { return seen_event(h.recorder, "transfer://event", R"("kind":"completed")"); }));
-
-  auto saved = receiver.state.files().transfers.completed_path(*wire::Uuid::parse(*id));
-  ASSERT_TRUE(saved);
-  EXPECT_EQ(saved->parent_path(), inbox);
-  EXPECT_EQ(saved->filename(), "설계안.bin");
-  EXPECT_TRUE(read_all(*saved) == read_all(source));
-  EXPECT_FALSE(fs::exists(saved->string() + ".part"));
 }
 
 // The requesting side of the storage fallback against a bare gateway client standing in for
