@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -107,26 +108,59 @@ class Runtime {
   // exception) on the task's own executor.
   template <class F>
   Task<std::invoke_result_t<F>> blocking(F fn);
+  // The same for work that holds its thread for as long as a transfer or an open dialog
+  // lasts: each runs on a thread of its own (kept for the next such work once it ends), so
+  // that any number of them never make the blocking pool's short work wait.
+  template <class F>
+  Task<std::invoke_result_t<F>> lasting(F fn);
 
   // Stops the workers after the running handlers; pending tasks are dropped.
   void stop();
 
+  // Threads that grow in number with the work given to them: a job never waits for another
+  // to end. Stopping waits for the running jobs and drops the ones not started.
+  class LastingPool {
+   public:
+    using Job = std::move_only_function<void()>;
+    LastingPool() = default;
+    LastingPool(const LastingPool&) = delete;
+    LastingPool& operator=(const LastingPool&) = delete;
+    ~LastingPool() { stop(); }
+    void post(Job job);
+    void stop();
+
+   private:
+    void serve();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    std::vector<std::thread> threads_;
+    std::size_t idle_ = 0;
+    bool stopping_ = false;
+  };
+
  private:
+  // Runs fn through `post` (which hands a job to some other thread) and resumes the calling
+  // task with its result or exception on the task's own executor.
+  template <class F, class Post>
+  static Task<std::invoke_result_t<F>> run_off(F fn, Post post);
+
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   asio::thread_pool pool_;
+  LastingPool lasting_;
   std::vector<std::thread> threads_;
 };
 
 // Waits for a while inside a task (cancellable like any other operation).
 Task<> sleep_for(std::chrono::steady_clock::duration d);
 
-template <class F>
-Task<std::invoke_result_t<F>> Runtime::blocking(F fn) {
+template <class F, class Post>
+Task<std::invoke_result_t<F>> Runtime::run_off(F fn, Post post) {
   using R = std::invoke_result_t<F>;
   using Slot = std::conditional_t<std::is_void_v<R>, std::monostate, std::optional<R>>;
-  auto initiate = [this, fn = std::move(fn)](auto handler) mutable {
-    asio::post(pool_, [fn = std::move(fn), handler = std::move(handler)]() mutable {
+  auto initiate = [post = std::move(post), fn = std::move(fn)](auto handler) mutable {
+    post([fn = std::move(fn), handler = std::move(handler)]() mutable {
       Slot result;
       std::exception_ptr error;
       try {
@@ -146,6 +180,16 @@ Task<std::invoke_result_t<F>> Runtime::blocking(F fn) {
   Slot out = co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, Slot)>(
       std::move(initiate), asio::use_awaitable);
   if constexpr (!std::is_void_v<R>) co_return std::move(*out);
+}
+
+template <class F>
+Task<std::invoke_result_t<F>> Runtime::blocking(F fn) {
+  return run_off(std::move(fn), [this](auto job) { asio::post(pool_, std::move(job)); });
+}
+
+template <class F>
+Task<std::invoke_result_t<F>> Runtime::lasting(F fn) {
+  return run_off(std::move(fn), [this](auto job) { lasting_.post(std::move(job)); });
 }
 
 }  // namespace qm::runtime

@@ -65,8 +65,7 @@ runtime::Task<std::expected<model::Attachment, std::string>> upload_file(runtime
   hub.transfers.attach_abort(id, abort);
   std::optional<std::expected<model::Attachment, api::ClientError>> sent;
   try {
-    sent = co_await rt.blocking(
-        [&] { return send_file(hub, sinks, client, channel_id, id, file, abort, after_chunk); });
+    sent = co_await rt.lasting([&] { return send_file(hub, sinks, client, channel_id, id, file, abort, after_chunk); });
   } catch (...) {
     // A task that dies by itself counts as cancelled, like an aborted one.
   }
