@@ -232,6 +232,43 @@ TEST_F(Sharing, SharesAreKeptWithdrawnAndOfferedAgain) {
   EXPECT_EQ(shared(), "[]");
 }
 
+// A file deleted after it was picked is offered as it was picked: its picked size, no upload
+// target; the image uploaded with it is in the message that was sent.
+TEST_F(Sharing, AFileDeletedSincePickingIsOfferedAsPicked) {
+  auto store = std::make_shared<testserver::FileStore>();
+  testserver::add_file_routes(*h.server, store);
+  start_session(h, h.state, h.rt, h.server->token(), ws::kMe);
+  fs::path image = h.home.path / "그림.png", gone = h.home.path / "사라진.bin";
+  std::ofstream(image, std::ios::binary) << "\x89PNG";
+  std::ofstream(gone, std::ios::binary) << std::string(1234, 'g');
+  std::string image_token = pick(image), token = pick(gone);
+  fs::remove(gone);
+  Outcome sent = h.invoke("send_files", R"({"channelId":")" + std::string(ws::kGeneral) + R"(","tokens":[")" + token +
+                                            R"("],"imageTokens":[")" + image_token +
+                                            R"("],"mode":"p2p","content":"자료 공유합니다"})");
+  ASSERT_TRUE(sent.ok) << sent.json;
+  auto message = wire::from_text<model::Message>(sent.json);
+  ASSERT_TRUE(message);
+  ASSERT_EQ(message->p2p_files.size(), 1u);
+  EXPECT_EQ(message->p2p_files[0].filename, "사라진.bin");
+  EXPECT_EQ(message->p2p_files[0].size, 1234u);
+  ASSERT_EQ(store->uploads().size(), 1u);
+  bool referenced = false;
+  for (const auto& r : h.server->seen())
+    if (r.method == "POST" && r.target.ends_with("/messages") && r.opened)
+      referenced |= r.opened->find(store->uploads()[0].id) != std::string::npos;
+  EXPECT_TRUE(referenced) << "the uploaded image is in the message";
+  std::string text = offers_file();
+  auto shares = model::Shares::read(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  ASSERT_TRUE(shares) << text;
+  ASSERT_EQ(shares->entries().size(), 1u);
+  const auto& [offer, file] = *shares->entries().begin();
+  EXPECT_EQ(offer, message->p2p_files[0].offer_id);
+  EXPECT_EQ(file.path, gone);
+  EXPECT_EQ(file.size, 1234u);
+  EXPECT_FALSE(file.upload);
+}
+
 TEST_F(Sharing, ANewSignInRestoresTheSharesWhoseFileIsUnchanged) {
   start_session(h, h.state, h.rt, h.server->token(), ws::kMe);
   model::P2pFile kept = share();
