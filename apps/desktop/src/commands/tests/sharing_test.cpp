@@ -287,6 +287,27 @@ TEST_F(Sharing, ANewSignInRestoresTheSharesWhoseFileIsUnchanged) {
   EXPECT_TRUE(eventually([&] { return count_seen(*h.server, "DELETE", "/api/v1/p2p-offers/" + gone_id) == 1; }));
 }
 
+// The offers file is named after the user's id as hyphenated text; a file kept under the
+// earlier name (32 bare hex digits) is read once and moved to it.
+TEST_F(Sharing, TheOffersFileIsNamedAfterTheHyphenatedUserIdAndAnEarlierNameMoves) {
+  const fs::path data = h.home.path / "data";
+  std::string bare(ws::kMe);
+  std::erase(bare, '-');
+  const fs::path named = data / ("p2p_offers_" + std::string(ws::kMe) + ".json");
+  const fs::path earlier = data / ("p2p_offers_" + bare + ".json");
+
+  start_session(h, h.state, h.rt, h.server->token(), ws::kMe);
+  model::P2pFile offer = share();
+  EXPECT_NE(read_all(named).find(offer.offer_id.to_string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(earlier));
+
+  fs::rename(named, earlier);
+  start_session(h, h.state, h.rt, h.server->token(), ws::kMe);
+  EXPECT_EQ(shared(), "[\"" + offer.offer_id.to_string() + "\"]");
+  EXPECT_NE(read_all(named).find(offer.offer_id.to_string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(earlier));
+}
+
 // A second desktop of another user on the same server.
 struct Desk {
   explicit Desk(Harness& h)
