@@ -156,7 +156,7 @@ class RelayTransfer : public ::testing::Test {
   std::filesystem::path target(const model::P2pFile& f) { return base_ / "downloads" / f.filename; }
   // Reserves the target's ".part" the way the desktop does, then receives into it.
   Uuid receive(const model::P2pFile& f) {
-    std::ofstream(target(f).string() + ".part", std::ios::binary);
+    std::ofstream(target(f).string() + ".part", std::ios::binary).close();
     return receiver_->start_receive(kOwner, f, target(f));
   }
 
