@@ -132,6 +132,7 @@ int main() {
   sender_hub->add_share(offer.offer_id, {source, offer.filename, kTotal, std::nullopt});
 
   auto start = std::chrono::steady_clock::now();
+  std::ofstream(base / "in" / "received.bin.part", std::ios::binary).close();  // the reserved name
   receiver_hub->start_receive(owner, offer, base / "in" / "received.bin");
   {
     std::unique_lock lock(ends.mutex);

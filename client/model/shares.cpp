@@ -231,10 +231,11 @@ std::string Shares::text() const {
   return out;
 }
 
-std::string shares_file_name(const Uuid& user_id) {
-  std::string hex;
-  for (char ch : user_id.to_string())
-    if (ch != '-') hex += ch;
+std::string shares_file_name(const Uuid& user_id) { return "p2p_offers_" + user_id.to_string() + ".json"; }
+
+std::string earlier_shares_file_name(const Uuid& user_id) {
+  std::string hex = user_id.to_string();
+  std::erase(hex, '-');
   return "p2p_offers_" + hex + ".json";
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The sharing desktop's own record of the files it offers, kept per user in the shares file
-// "p2p_offers_<user id, 32 hex digits>.json": a JSON object from offer id to `SharedFile`.
+// "p2p_offers_<user id>.json": a JSON object from offer id to `SharedFile`.
 // Nothing here reaches the server or the interface.
 
 #include <chrono>
@@ -94,8 +94,10 @@ class Shares {
   Map entries_;
 };
 
-// "p2p_offers_" + the user's id as 32 lower-case hex digits + ".json".
+// "p2p_offers_" + the user's id as hyphenated lower-case text + ".json".
 std::string shares_file_name(const Uuid& user_id);
+// The name earlier versions wrote: the id as 32 bare hex digits.
+std::string earlier_shares_file_name(const Uuid& user_id);
 
 }  // namespace qm::model
 

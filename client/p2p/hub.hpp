@@ -111,6 +111,9 @@ class P2pHub : public std::enable_shared_from_this<P2pHub> {
   std::vector<std::pair<Uuid, SharedFile>> list_shares() const;
   bool is_sending(const Uuid& offer_id) const;
 
+  // Receives the offered file into `final_path`, whose ".part" file the caller has reserved
+  // (created empty); the transfer writes only into that file, renames it when complete and
+  // removes it otherwise.
   Uuid start_receive(const Uuid& owner, const model::P2pFile& file, std::filesystem::path final_path);
   bool cancel_transfer(const Uuid& transfer_id);
   void stop_all();

@@ -125,10 +125,12 @@ runtime::Task<> close_peer_connection(DirectPath& path) {
 
 namespace {
 
-// A source that is absent never becomes ready.
+// A source that is absent never becomes ready. The wait is a timer of the task's own runtime,
+// so it ends with the runtime: nothing parked outlives it.
 runtime::Task<> never() {
-  static runtime::Waiters nobody;
-  return nobody.wait([] { return false; });
+  boost::asio::steady_timer forever(co_await boost::asio::this_coro::executor,
+                                    boost::asio::steady_timer::time_point::max());
+  co_await forever.async_wait(boost::asio::use_awaitable);
 }
 
 template <class Source>

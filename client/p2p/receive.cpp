@@ -49,15 +49,11 @@ class PartialFile {
 
 std::string system_error() { return std::strerror(errno); }
 
-// Creates the partial file anew: never through a link planted at its name, never sharing
-// an earlier file's bytes.
-std::expected<std::shared_ptr<PartialFile>, std::string> create_partial(const std::filesystem::path& path) {
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(path.c_str(), kFlags, 0644);
-  if (fd < 0 && errno == EEXIST) {
-    // A name reserved for this transfer (or left by an earlier try): replaced, not reused.
-    if (::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), kFlags, 0644);
-  }
+// Opens the partial file reserved for this transfer (created empty when its name was chosen),
+// emptied for this attempt: never through a link planted at its name, never a file that
+// another transfer chose.
+std::expected<std::shared_ptr<PartialFile>, std::string> open_partial(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::unexpected(system_error());
   return std::make_shared<PartialFile>(fd);
 }
@@ -141,13 +137,13 @@ struct Run {
     header = true;
     progress_requested = h.progress;
     path.hub->emit({TransferEvent::Route{path.transfer_id, relay_link() ? TransferRoute::Relay : TransferRoute::Direct}});
-    auto create = [p = in.partial_path] { return create_partial(p); };
-    auto created = co_await rt.blocking(std::move(create));
-    if (!created) {
-      std::string text = "파일을 만들 수 없습니다: " + created.error();
+    auto open = [p = in.partial_path] { return open_partial(p); };
+    auto opened = co_await rt.blocking(std::move(open));
+    if (!opened) {
+      std::string text = "파일을 만들 수 없습니다: " + opened.error();
       co_return co_await fail_with_reply(std::move(text));
     }
-    file = std::move(*created);
+    file = std::move(*opened);
   }
 
   runtime::Task<> on_data(const PeerEvent& event) {

@@ -75,6 +75,47 @@ void Runtime::stop() {
   threads_.clear();
   pool_.stop();
   pool_.join();
+  lasting_.stop();
+}
+
+void Runtime::LastingPool::post(Job job) {
+  std::unique_lock lock(mutex_);
+  if (stopping_) {
+    lock.unlock();
+    return;  // dropped, like the work of a stopped pool
+  }
+  jobs_.push_back(std::move(job));
+  if (idle_ < jobs_.size()) threads_.emplace_back([this] { serve(); });
+  changed_.notify_one();
+}
+
+void Runtime::LastingPool::serve() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    --idle_;
+    if (stopping_) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    job();
+    job = nullptr;  // what the job holds goes before the next wait
+    lock.lock();
+  }
+}
+
+void Runtime::LastingPool::stop() {
+  std::deque<Job> dropped;
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    dropped.swap(jobs_);
+    threads.swap(threads_);
+  }
+  changed_.notify_all();
+  for (auto& t : threads) t.join();
 }
 
 void Runtime::spawn_detached(Task<> task) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -34,8 +35,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/this_coro.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
@@ -62,9 +63,7 @@ class TaskHandle {
   // waits) is released when this returns and nothing is left suspended when the runtime stops.
   // Called on one of the runtime's threads it only aborts: the wait could hold the very thread
   // the task needs to unwind, and the runtime keeps running the unwinding there anyway.
-  // Answers whether the task has ended (false when the limit ran out, or on a runtime thread
-  // while it still unwinds); an empty handle has nothing left to end.
-  bool abort_and_wait(std::chrono::milliseconds limit);
+  void abort_and_wait(std::chrono::milliseconds limit);
   bool finished() const { return state_ && state_->done.load(); }
   bool empty() const { return !state_; }
 
@@ -112,9 +111,14 @@ class Runtime {
   // exception) on the task's own executor.
   template <class F>
   Task<std::invoke_result_t<F>> blocking(F fn);
-  // The same for work that may outlast the task, such as a request that can hang until its
-  // time-out: an abort resumes the task at once (with operation_aborted), and fn runs on to
-  // its end with nobody waiting for its result. fn must therefore own all it uses (capture
+  // The same for work that holds its thread for as long as a transfer or an open dialog
+  // lasts: each runs on a thread of its own (kept for the next such work once it ends), so
+  // that any number of them never make the blocking pool's short work wait.
+  template <class F>
+  Task<std::invoke_result_t<F>> lasting(F fn);
+  // Like `blocking`, for work that may outlast the task, such as a request that can hang until
+  // its time-out: an abort resumes the task at once (with operation_aborted), and fn runs on
+  // to its end with nobody waiting for its result. fn must therefore own all it uses (capture
   // by value, never a reference into the task).
   template <class F>
   Task<std::invoke_result_t<F>> blocking_until_abort(F fn);
@@ -122,47 +126,75 @@ class Runtime {
   // Stops the workers after the running handlers; pending tasks are dropped.
   void stop();
 
+  // Threads that grow in number with the work given to them: a job never waits for another
+  // to end. Stopping waits for the running jobs and drops the ones not started.
+  class LastingPool {
+   public:
+    using Job = std::move_only_function<void()>;
+    LastingPool() = default;
+    LastingPool(const LastingPool&) = delete;
+    LastingPool& operator=(const LastingPool&) = delete;
+    ~LastingPool() { stop(); }
+    void post(Job job);
+    void stop();
+
+   private:
+    void serve();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    std::vector<std::thread> threads_;
+    std::size_t idle_ = 0;
+    bool stopping_ = false;
+  };
+
  private:
-  template <class F, class Slot, class Handler>
-  void run_blocking(F fn, Handler handler);
+  // Runs fn through `post` (which hands a job to some other thread) and resumes the calling
+  // task with its result or exception on the task's own executor.
+  template <class F, class Post>
+  static Task<std::invoke_result_t<F>> run_off(F fn, Post post);
+  // Runs fn and hands its result (or exception) to `deliver`, on the calling thread.
+  template <class F, class Slot, class Deliver>
+  static void run_job(F& fn, Deliver& deliver);
 
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   asio::thread_pool pool_;
+  LastingPool lasting_;
   std::vector<std::thread> threads_;
 };
 
 // Waits for a while inside a task (cancellable like any other operation).
 Task<> sleep_for(std::chrono::steady_clock::duration d);
 
-// Runs fn on the pool and hands its result (or exception) to `deliver` on the pool thread.
 template <class F, class Slot, class Deliver>
-void Runtime::run_blocking(F fn, Deliver deliver) {
-  asio::post(pool_, [fn = std::move(fn), deliver = std::move(deliver)]() mutable {
-    Slot result;
-    std::exception_ptr error;
-    try {
-      if constexpr (std::is_void_v<std::invoke_result_t<F>>)
-        fn();
-      else
-        result.emplace(fn());
-    } catch (...) {
-      error = std::current_exception();
-    }
-    deliver(error, std::move(result));
-  });
+void Runtime::run_job(F& fn, Deliver& deliver) {
+  Slot result;
+  std::exception_ptr error;
+  try {
+    if constexpr (std::is_void_v<std::invoke_result_t<F>>)
+      fn();
+    else
+      result.emplace(fn());
+  } catch (...) {
+    error = std::current_exception();
+  }
+  deliver(error, std::move(result));
 }
 
-template <class F>
-Task<std::invoke_result_t<F>> Runtime::blocking(F fn) {
+template <class F, class Post>
+Task<std::invoke_result_t<F>> Runtime::run_off(F fn, Post post) {
   using R = std::invoke_result_t<F>;
   using Slot = std::conditional_t<std::is_void_v<R>, std::monostate, std::optional<R>>;
-  auto initiate = [this, fn = std::move(fn)](auto handler) mutable {
-    run_blocking<F, Slot>(std::move(fn), [handler = std::move(handler)](std::exception_ptr error, Slot result) mutable {
-      auto ex = asio::get_associated_executor(handler);
-      asio::dispatch(ex, [handler = std::move(handler), error, result = std::move(result)]() mutable {
-        std::move(handler)(error, std::move(result));
-      });
+  auto initiate = [post = std::move(post), fn = std::move(fn)](auto handler) mutable {
+    post([fn = std::move(fn), handler = std::move(handler)]() mutable {
+      auto deliver = [&handler](std::exception_ptr error, Slot result) {
+        auto ex = asio::get_associated_executor(handler);
+        asio::dispatch(ex, [handler = std::move(handler), error, result = std::move(result)]() mutable {
+          std::move(handler)(error, std::move(result));
+        });
+      };
+      run_job<F, Slot>(fn, deliver);
     });
   };
   Slot out = co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, Slot)>(
@@ -204,11 +236,21 @@ Task<std::invoke_result_t<F>> Runtime::blocking_until_abort(F fn) {
       slot.assign([finish](asio::cancellation_type) {
         finish(std::make_exception_ptr(boost::system::system_error(asio::error::operation_aborted)), Slot{});
       });
-    run_blocking<F, Slot>(std::move(fn), finish);
+    asio::post(pool_, [fn = std::move(fn), finish]() mutable { run_job<F, Slot>(fn, finish); });
   };
   Slot out = co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, Slot)>(
       std::move(initiate), asio::use_awaitable);
   if constexpr (!std::is_void_v<R>) co_return std::move(*out);
+}
+
+template <class F>
+Task<std::invoke_result_t<F>> Runtime::blocking(F fn) {
+  return run_off(std::move(fn), [this](auto job) { asio::post(pool_, std::move(job)); });
+}
+
+template <class F>
+Task<std::invoke_result_t<F>> Runtime::lasting(F fn) {
+  return run_off(std::move(fn), [this](auto job) { lasting_.post(std::move(job)); });
 }
 
 }  // namespace qm::runtime

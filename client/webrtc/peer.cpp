@@ -147,7 +147,10 @@ std::expected<void, std::string> configure_agent(GstElement* webrtc, const PeerS
   g_object_get(ice, "agent", &agent, nullptr);
   if (!agent) return std::unexpected("the ICE agent has no libnice agent");
   std::unique_ptr<NiceAgent, decltype(&g_object_unref)> agent_ref(agent, g_object_unref);
-  g_object_set(agent, "upnp", FALSE, nullptr);
+  // Keep-alives are binding requests that must be answered, so a peer that vanishes without a
+  // word (its process stopped, its network gone) fails the connection instead of leaving it
+  // connected for ever. (Consent freshness is fixed when webrtcbin makes the agent.)
+  g_object_set(agent, "upnp", FALSE, "keepalive-conncheck", TRUE, nullptr);
 
   std::vector<BindAddress> specific;
   bool every_interface = false;

@@ -13,10 +13,12 @@
 #include "api/api_client.hpp"
 #include "api/dev_certificate.hpp"
 #include "command.hpp"
+#include "files/file_hub.hpp"
 #include "gateway/handle.hpp"
 #include "model/events.hpp"
 #include "model/people.hpp"
 #include "p2p/hub.hpp"
+#include "p2p/receive_file.hpp"
 #include "webrtc/factory.hpp"
 #include "wire/json.hpp"
 #include "wire/writer.hpp"
@@ -116,18 +118,6 @@ void print_error(std::string_view text) {
   print("error", json);
 }
 
-// Where a received file goes: the offer's last name component in the folder, made unique.
-std::optional<std::filesystem::path> download_target(const std::filesystem::path& dir, std::string_view name) {
-  std::filesystem::path leaf = std::filesystem::path(std::string(name)).filename();
-  std::string stem = leaf.stem().string(), ext = leaf.extension().string();
-  if (leaf.empty() || leaf == "." || leaf == "..") return std::nullopt;
-  std::error_code ec;
-  auto target = dir / leaf;
-  for (int n = 1; std::filesystem::exists(target, ec) || std::filesystem::exists(target.string() + ".part", ec); ++n)
-    target = dir / (stem + " (" + std::to_string(n) + ")" + ext);
-  return target;
-}
-
 // The first transfer's end decides the exit status.
 struct Ending {
   std::mutex mutex;
@@ -179,7 +169,7 @@ int p2p_command(std::span<char*> args) {
   std::mutex gateway_mutex;
   std::optional<gateway::GatewayHandle> gateway;  // set once signed in
   std::optional<Uuid> first;
-  std::filesystem::path received_path;
+  desktop::files::FileHub files;  // where the application keeps a received file's path
 
   p2p::SignalSender signals = [&](p2p::OutgoingSignal s) {
     // The gateway operation's fields are the printed line's: {"to","transfer_id","signal"}.
@@ -197,8 +187,9 @@ int p2p_command(std::span<char*> args) {
           if (v.id != *first) return;
           if constexpr (std::is_same_v<V, p2p::TransferEvent::Completed>) {
             if (!o.send) {
+              auto entry = files.transfers.entry(v.id);
               std::string path;
-              wire::write_string(path, received_path.string());
+              wire::write_string(path, entry && entry->saved_path ? entry->saved_path->string() : std::string());
               print("path", path);
             }
             ending.set(0);
@@ -271,13 +262,14 @@ int p2p_command(std::span<char*> args) {
     hub->add_share(file.offer_id, model::SharedFile{path, file.filename, size, std::nullopt});
     print("offer", wire::to_json(OfferLine{*me, file}));
   } else {
-    auto target = download_target(o.dir, incoming->file.filename);
-    if (!target) {
-      print_error("파일 이름이 올바르지 않습니다.");
+    // The application's own road: the folder made when missing, the offered name cleaned and
+    // reserved, the path kept in the transfer table.
+    files.set_download_folder(o.dir);
+    auto id = desktop::sharing::prepare_download_file(files, *hub, incoming->owner_id, incoming->file);
+    if (!id) {
+      print_error(id.error());
       return 1;
     }
-    received_path = *target;
-    hub->start_receive(incoming->owner_id, incoming->file, *target);
   }
 
   int status = 3;

@@ -167,8 +167,9 @@ TEST(Shares, RefusesEntriesThatCouldNotBeWritten) {
   EXPECT_TRUE(shares.add(*Uuid::parse(kId2), shared("/tmp/y", SystemTime{})));
 }
 
-TEST(Shares, FileNameHoldsTheUserIdAsBareHex) {
-  EXPECT_EQ(shares_file_name(*Uuid::parse(kId)), "p2p_offers_123e4567e89b12d3a456426614174000.json");
+TEST(Shares, FileNameHoldsTheUserIdAsHyphenatedTextAndTheEarlierOneAsBareHex) {
+  EXPECT_EQ(shares_file_name(*Uuid::parse(kId)), "p2p_offers_123e4567-e89b-12d3-a456-426614174000.json");
+  EXPECT_EQ(earlier_shares_file_name(*Uuid::parse(kId)), "p2p_offers_123e4567e89b12d3a456426614174000.json");
 }
 
 }  // namespace

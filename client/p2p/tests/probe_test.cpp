@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -14,11 +16,13 @@
 #include <thread>
 
 #include "p2p/crypto.hpp"
+#include "p2p/hub.hpp"
 #include "testserver/auth.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
 #include "wire/json.hpp"
 #include "wire/value.hpp"
+#include "wire/writer.hpp"
 
 namespace qm::p2p {
 namespace {
@@ -75,6 +79,7 @@ class Probe {
     std::string l = line + "\n";
     EXPECT_EQ(::write(stdin_, l.data(), l.size()), static_cast<ssize_t>(l.size()));
   }
+  pid_t pid() const { return pid_; }
   // The exit status, waiting at most `limit` before killing it.
   int wait(std::chrono::seconds limit = 60s) {
     auto until = std::chrono::steady_clock::now() + limit;
@@ -130,12 +135,24 @@ std::string inner(const std::string& line) {
   return line.substr(colon + 1, line.size() - colon - 2);
 }
 
+// How a transfer over standard streams goes: `blocked` keeps candidates back; `offered_name`, when given, replaces the
+// file's name in the offer the receiver reads; `on_receiver_line` sees each line of the receiver with the owner's
+// process; the exit statuses are checked when given.
+struct StdioRun {
+  bool blocked = false;
+  std::optional<std::string> offered_name;
+  std::function<void(const std::string&, const Probe&)> on_receiver_line;
+  std::string seconds = "40";
+  std::optional<int> receiver_status = 0, owner_status = 0;
+};
+
 class ProbeTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
     base_ = std::filesystem::path(::testing::TempDir()) / ("qm-p2p-probe-" + std::to_string(::getpid()));
+    // The receive folder base_/in does not exist: a receive makes it.
     std::filesystem::remove_all(base_);
-    std::filesystem::create_directories(base_ / "in");
+    std::filesystem::create_directories(base_);
     ::setenv("HOME", base_.c_str(), 1);
     auto started = testserver::TestServer::start({base_, 0, std::chrono::minutes(2), {}});
     ASSERT_TRUE(started) << started.error();
@@ -159,17 +176,18 @@ class ProbeTransfer : public ::testing::Test {
     return out;
   }
   // Both sides with their signals on standard streams, carried from one to the other the way
-  // the gateway would; `path` chooses how the bytes go.
-  // With `blocked`, no candidate reaches the other side (neither trickled nor in a
-  // description), so no direct path can form.
+  // the gateway would; `path` chooses how the bytes go. With `run.blocked` no candidate is
+  // carried (neither trickled nor in a description), so no direct path can form.
   void transfer_over_stdio(Lines& owner_lines, Lines& receiver_lines, const std::vector<std::string>& path,
-                           bool blocked = false);
-  void expect_received(Lines& receiver) {
+                           StdioRun run = {});
+  // The file arrived whole in base_/in under `name`, and nothing else is there.
+  void expect_received(Lines& receiver, std::string_view name = "보고서.pdf") {
     auto path = receiver.wait_for("{\"path\":", 1s);
     ASSERT_TRUE(path);
     auto text = wire::from_text<std::string>(inner(*path));
     ASSERT_TRUE(text);
-    EXPECT_EQ(std::filesystem::path(*text).parent_path(), base_ / "in");
+    EXPECT_EQ(std::filesystem::path(*text), base_ / "in" / name);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base_ / "in"), {}), 1);
     std::ifstream a(source_, std::ios::binary), b(*text, std::ios::binary);
     std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
     EXPECT_EQ(x.size(), 300'000u);
@@ -201,7 +219,7 @@ TEST_F(ProbeTransfer, SignalsThroughTheGateway) {
 }
 
 void ProbeTransfer::transfer_over_stdio(Lines& owner_lines, Lines& receiver_lines, const std::vector<std::string>& path,
-                                        bool blocked) {
+                                        StdioRun run) {
   std::unique_ptr<Probe> owner, receiver;
   // A signal line of one side becomes an input line of the other, routed like the gateway would.
   auto carry = [&](const std::string& line, const std::string& from, std::unique_ptr<Probe>& to) {
@@ -215,14 +233,18 @@ void ProbeTransfer::transfer_over_stdio(Lines& owner_lines, Lines& receiver_line
       if (k == "transfer_id") transfer_id = *v.get_if<std::string>();
       if (k == "signal") signal = wire::to_json(v);
     }
-    if (blocked) {
+    if (run.blocked) {
       if (signal.find(R"("type":"candidate")") != std::string::npos) return;
       signal = std::regex_replace(signal, std::regex(R"(a=candidate:[^\\]*\\r\\n)"), "");
     }
     server_->relay().route(transfer_id);
     to->write_line(R"({"from":")" + from + R"(","transfer_id":")" + transfer_id + R"(","signal":)" + signal + "}");
   };
-  auto args = common(owner_token_, "stdio", path);
+  auto with_seconds = [&](std::vector<std::string> args) {
+    args[std::ranges::find(args, "--seconds") - args.begin() + 1] = run.seconds;
+    return args;
+  };
+  auto args = with_seconds(common(owner_token_, "stdio", path));
   args.insert(args.begin(), {"send", "--file", source_.string(), "--user-id", kOwner});
   owner = std::make_unique<Probe>(args, [&](const std::string& l) {
     owner_lines.add(l);
@@ -230,21 +252,34 @@ void ProbeTransfer::transfer_over_stdio(Lines& owner_lines, Lines& receiver_line
   });
   auto offer = owner_lines.wait_for("{\"offer\":");
   ASSERT_TRUE(offer);
-  auto rargs = common(receiver_token_, "stdio", path);
+  auto rargs = with_seconds(common(receiver_token_, "stdio", path));
   rargs.insert(rargs.begin(), {"receive", "--offer-json", "-", "--dir", (base_ / "in").string()});
   receiver = std::make_unique<Probe>(rargs, [&](const std::string& l) {
     receiver_lines.add(l);
+    if (run.on_receiver_line) run.on_receiver_line(l, *owner);
     carry(l, kReceiver, owner);
   });
-  receiver->write_line(inner(*offer));
-  EXPECT_EQ(receiver->wait(), 0);
-  EXPECT_EQ(owner->wait(), 0);
+  std::string offered = inner(*offer);
+  if (run.offered_name) {
+    std::string written;
+    wire::write_string(written, *run.offered_name);
+    offered = std::regex_replace(offered, std::regex(R"("filename":"[^"]*")"), "\"filename\":" + written);
+  }
+  receiver->write_line(offered);
+  const auto limit = std::chrono::seconds(std::stoi(run.seconds) + 20);
+  if (run.receiver_status) {
+    EXPECT_EQ(receiver->wait(limit), *run.receiver_status);
+  }
+  if (run.owner_status) {
+    EXPECT_EQ(owner->wait(limit), *run.owner_status);
+  }
 }
 
+// An offered name that reaches out of the folder is cleaned the way the application cleans it.
 TEST_F(ProbeTransfer, SignalsThroughStandardStreams) {
   Lines owner_lines, receiver_lines;
-  transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "relay"});
-  expect_received(receiver_lines);
+  transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "relay"}, {.offered_name = "../../x<y>.txt"});
+  expect_received(receiver_lines, "x_y_.txt");
   // No HTTP request in this mode: only the relay's upgrades reached the server.
   EXPECT_TRUE(server_->seen().empty());
 }
@@ -259,14 +294,79 @@ TEST_F(ProbeTransfer, DirectOnLoopback) {
   EXPECT_FALSE(receiver_lines.any(R"("route":"relay")"));
 }
 
+// The owner's process stops mid-transfer on the direct path (it neither answers nor closes
+// anything): the receiver reports the link as lost, not as a stall.
+TEST_F(ProbeTransfer, AVanishedPeerIsALostLinkOnTheDirectPath) {
+  // Large enough to be still on its way when the owner stops (sparse: nothing is written).
+  std::filesystem::resize_file(source_, 1ull << 30);
+  Lines owner_lines, receiver_lines;
+  std::atomic<pid_t> stopped{0};
+  StdioRun run;
+  run.seconds = "120";
+  run.receiver_status = 1;
+  run.owner_status = std::nullopt;  // killed with the test
+  run.on_receiver_line = [&](const std::string& line, const Probe& owner) {
+    if (line.find(R"("kind":"progress")") == std::string::npos || stopped.load() != 0) return;
+    stopped = owner.pid();
+    ::kill(owner.pid(), SIGSTOP);
+  };
+  transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "direct", "--bind", "127.0.0.1:0"}, run);
+  ASSERT_NE(stopped.load(), 0) << "the transfer never started";
+  ::kill(stopped.load(), SIGCONT);
+  std::lock_guard lock(receiver_lines.mutex);
+  std::string all;
+  for (const auto& l : receiver_lines.all) all += l + "\n";
+  EXPECT_NE(all.find("전송 중 연결이 끊어졌습니다."), std::string::npos) << all;
+  EXPECT_EQ(all.find("전송이 멈췄습니다"), std::string::npos) << all;
+}
+
 // "auto" with the direct path blocked: the sender asks for the relay when its allowance has
 // passed, and the file goes over the relay.
 TEST_F(ProbeTransfer, AutoMovesToTheRelayWhenNoDirectPathForms) {
   Lines owner_lines, receiver_lines;
-  transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "auto", "--bind", "127.0.0.1:0"}, true);
+  transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "auto", "--bind", "127.0.0.1:0"}, {.blocked = true});
   expect_received(receiver_lines);
   EXPECT_TRUE(receiver_lines.any(R"("route":"relay")"));
   EXPECT_FALSE(receiver_lines.any(R"("route":"direct")"));
+}
+
+// A relayed send that waits to be paired when the probe ends (the peer cancels, or the time is
+// up): the probe leaves with its status, not by a crash on the way out.
+TEST_F(ProbeTransfer, EndsCleanlyWithARelayedSendWaitingToBePaired) {
+  struct Case {
+    std::string name;
+    bool peer_cancels;
+    int status;
+  };
+  const Case cases[] = {{"the peer cancels", true, 1}, {"the time is up", false, 3}};
+  for (const auto& c : cases) {
+    Lines lines;
+    auto args = common(owner_token_, "stdio");
+    args.insert(args.begin(), {"send", "--file", source_.string(), "--user-id", kOwner});
+    args[std::ranges::find(args, "--seconds") - args.begin() + 1] = "3";
+    Probe owner(args, [&](const std::string& l) { lines.add(l); });
+    auto offer = lines.wait_for("{\"offer\":");
+    ASSERT_TRUE(offer) << c.name;
+    auto line = wire::from_text<wire::Value>(inner(*offer));
+    ASSERT_TRUE(line) << c.name;
+    std::string offer_id;
+    for (auto& [k, v] : *line->get_if<wire::Value::Object>())
+      if (k == "file")
+        for (auto& [fk, fv] : *v.get_if<wire::Value::Object>())
+          if (fk == "offer_id") offer_id = *fv.get_if<std::string>();
+    const std::string transfer_id = random_uuid().to_string();
+    server_->relay().route(transfer_id);
+    auto signal = [&](const std::string& json) {
+      owner.write_line(R"({"from":")" + kReceiver + R"(","transfer_id":")" + transfer_id + R"(","signal":)" + json +
+                       "}");
+    };
+    signal(R"({"type":"request","offer_id":")" + offer_id + R"("})");
+    signal(R"({"type":"relay"})");
+    // The owner joins the relay and waits there for a receiver that never comes.
+    ASSERT_TRUE(lines.wait_for(R"({"event":{"kind":"started")")) << c.name;
+    if (c.peer_cancels) signal(R"({"type":"cancel"})");
+    EXPECT_EQ(owner.wait(), c.status) << c.name;
+  }
 }
 
 TEST_F(ProbeTransfer, UsageErrors) {

@@ -154,7 +154,11 @@ class RelayTransfer : public ::testing::Test {
   }
 
   std::filesystem::path target(const model::P2pFile& f) { return base_ / "downloads" / f.filename; }
-  Uuid receive(const model::P2pFile& f) { return receiver_->start_receive(kOwner, f, target(f)); }
+  // Reserves the target's ".part" the way the desktop does, then receives into it.
+  Uuid receive(const model::P2pFile& f) {
+    std::ofstream(target(f).string() + ".part", std::ios::binary).close();
+    return receiver_->start_receive(kOwner, f, target(f));
+  }
 
   void set_mode(RelayMode mode) {
     owner_->set_relay_mode(mode);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -180,6 +181,47 @@ TEST(Runtime, BlockingWorkPassesExceptionsBack) {
   auto fut = result.get_future();
   ASSERT_EQ(fut.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(fut.get(), "disk gone");
+}
+
+// More lasting jobs than the blocking pool has threads, each waiting until all have started,
+// and short blocking work meanwhile: none waits behind another.
+TEST(Runtime, LastingWorkRunsAllAtOnceAndBesideTheBlockingPool) {
+  constexpr int kJobs = 6;
+  Runtime rt(2, 1);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int started = 0;
+  bool release = false;
+  std::promise<void> all_done;
+  std::atomic<int> done{0};
+  auto job = [&]() -> Task<> {
+    co_await rt.lasting([&] {
+      std::unique_lock lock(mutex);
+      ++started;
+      changed.notify_all();
+      changed.wait(lock, [&] { return release; });
+    });
+    if (++done == kJobs) all_done.set_value();
+  };
+  for (int i = 0; i < kJobs; ++i) rt.spawn_detached(job());
+  {
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return started == kJobs; })) << started << " started";
+  }
+  std::promise<int> shortly;
+  auto quick = [](Runtime& rt, std::promise<int>& out) -> Task<> {
+    out.set_value(co_await rt.blocking([] { return 7; }));
+  };
+  rt.spawn_detached(quick(rt, shortly));
+  auto answer = shortly.get_future();
+  EXPECT_EQ(answer.wait_for(10s), std::future_status::ready);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  EXPECT_EQ(all_done.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(answer.get(), 7);
 }
 
 TEST(Runtime, ManyDetachedTasksAllFinish) {

@@ -2,7 +2,6 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <openssl/rand.h>
 #include <webkit2/webkit2.h>
 
 #include <future>
@@ -11,14 +10,15 @@
 #include "api/address.hpp"
 #include "api/login_choice.hpp"
 #include "app/drop_target.hpp"
+#include "app/run_key.hpp"
 #include "commands/context.hpp"
 #include "commands/table.hpp"
 #include "context/build_info.hpp"
 #include "context/permissions.hpp"
 #include "files/image_scheme.hpp"
-#include "platform/file_dialogs.hpp"
 #include "platform/badge.hpp"
 #include "platform/desktop_services.hpp"
+#include "platform/file_dialogs.hpp"
 #include "platform/pixbuf.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -77,12 +77,6 @@ void post_main(std::function<void()> fn) {
       boxed, +[](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
-std::string random_key() {
-  unsigned char bytes[24];
-  RAND_bytes(bytes, sizeof bytes);
-  return wire::to_hex(bytes);
-}
-
 std::string json_string(std::string_view text) {
   std::string out;
   wire::write_string(out, text);
@@ -96,7 +90,7 @@ class Shell final : public shell::Desktop {
   Shell(context::AppContext ctx, const Options& options, TestHooks hooks)
       : ctx_(std::move(ctx)),
         hooks_(std::move(hooks)),
-        run_key_(random_key()),
+        run_key_(draw_run_key()),
         icon_(platform::decode_png(ctx_.icon_png)),
         // The three managed states, created before the first window so that every command works
         // from the first page load: AppState, LoginChoice, then the update's Pending state.
@@ -270,17 +264,23 @@ class Shell final : public shell::Desktop {
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
     // The run's key, given only to the top frame of the application's own page; the bridge
     // serves only messages that carry it, so frames showing previews cannot invoke.
-    const std::string key_script = "Object.defineProperty(window, '__qmRunKey', {value: " + json_string(run_key_) +
-                                   ", writable: false, configurable: false, enumerable: false});";
-    const char* allow[] = {"app://localhost/*", nullptr};
-    WebKitUserScript* script = webkit_user_script_new(key_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(ucm, script);
-    webkit_user_script_unref(script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "qm", nullptr);
-    g_signal_connect(ucm, "script-message-with-reply-received::qm",
-                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* msg, WebKitScriptMessageReply* reply,
-                                    Shell* s) -> gboolean { return s->on_message(msg, reply); }), this);
+    // Without a key (the random source failed) the bridge is not started at all.
+    if (run_key_) {
+      const std::string key_script = "Object.defineProperty(window, '__qmRunKey', {value: " + json_string(*run_key_) +
+                                     ", writable: false, configurable: false, enumerable: false});";
+      const char* allow[] = {"app://localhost/*", nullptr};
+      WebKitUserScript* script = webkit_user_script_new(key_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+      webkit_user_content_manager_add_script(ucm, script);
+      webkit_user_script_unref(script);
+      webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "qm", nullptr);
+      g_signal_connect(ucm, "script-message-with-reply-received::qm",
+                       G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* msg, WebKitScriptMessageReply* reply,
+                                      Shell* s) -> gboolean { return s->on_message(msg, reply); }),
+                       this);
+    } else {
+      runtime::log(runtime::LogLevel::Error, kTarget, "page bridge not started: no random key for this run");
+    }
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", ucm, nullptr));
     g_object_unref(ucm);
@@ -444,7 +444,8 @@ class Shell final : public shell::Desktop {
       g_free(s);
       return out;
     };
-    if (text_of("key") != run_key_) return refuse("internal: invocations are served for the application's own page only");
+    if (!run_key_ || text_of("key") != *run_key_)
+      return refuse("internal: invocations are served for the application's own page only");
     auto cmd = text_of("cmd");
     if (!cmd || cmd->empty()) return refuse("internal: malformed message: no command name");
     inv.command = *cmd;
@@ -617,7 +618,7 @@ class Shell final : public shell::Desktop {
 
   context::AppContext ctx_;
   TestHooks hooks_;
-  std::string run_key_;
+  std::optional<std::string> run_key_;
   std::optional<platform::Rgba> icon_;
   shell::AppState state_;
   api::LoginChoice choice_;

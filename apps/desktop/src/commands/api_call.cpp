@@ -21,6 +21,19 @@ bool ieq_escape(std::string_view at, std::string_view escape) {
   return at.size() >= 3 && at[0] == '%' && at[1] == escape[1] && (at[2] | 0x20) == (escape[2] | 0x20);
 }
 
+// A segment that an address parser reads as "." or "..": its dots written plainly or as "%2E"
+// in either letter case, and nothing else in it.
+bool dot_segment(std::string_view segment) {
+  int dots = 0;
+  while (!segment.empty() && dots < 3) {
+    std::size_t width = segment[0] == '.' ? 1 : ieq_escape(segment, "%2E") ? 3 : 0;
+    if (width == 0) return false;
+    segment.remove_prefix(width);
+    ++dots;
+  }
+  return segment.empty() && dots >= 1 && dots <= 2;
+}
+
 // JSON objects as a name-ordered map holds them: members sorted by name, a repeated name
 // keeping its last value, at every depth. A stable sort keeps repeats in arrival order, so
 // the last of each run is the value that stays: n log n in the size of the reply.
@@ -63,13 +76,18 @@ bool allowed_path(std::string_view path) {
   if (path.find("..") != std::string_view::npos || path.find("//") != std::string_view::npos) return false;
   if (path.find_first_of("#?\\") != std::string_view::npos) return false;
   if (path == "/gateway") return false;
+  // Besides the forms above: control characters (they would end the request line) and escaped
+  // slashes and backslashes (a server that decodes them sees other segments).
   for (std::size_t i = 0; i < path.size(); ++i) {
     auto c = static_cast<unsigned char>(path[i]);
     if (c < 0x20 || c == 0x7F) return false;
     std::string_view at = path.substr(i);
-    if (ieq_escape(at, "%2E") || ieq_escape(at, "%2F") || ieq_escape(at, "%5C")) return false;
-    // A "." segment: "/./" inside or "/." at the end.
-    if (c == '/' && at.size() >= 2 && at[1] == '.' && (at.size() == 2 || at[2] == '/')) return false;
+    if (ieq_escape(at, "%2F") || ieq_escape(at, "%5C")) return false;
+  }
+  for (std::size_t at = 1; at <= path.size();) {
+    std::size_t end = std::min(path.find('/', at), path.size());
+    if (dot_segment(path.substr(at, end - at))) return false;
+    at = end + 1;
   }
   return true;
 }

@@ -87,7 +87,7 @@ runtime::Task<Outcome> open_download(Context& ctx, Invocation& inv) {
 runtime::Task<Outcome> pick_files(Context& ctx, Invocation&) {
   std::vector<std::filesystem::path> chosen;
   if (ctx.file_shell)
-    chosen = co_await ctx.rt.blocking([shell = ctx.file_shell] {
+    chosen = co_await ctx.rt.lasting([shell = ctx.file_shell] {
       return shell->pick_files(files::OpenDialog{"보낼 파일 선택", true});
     });
   co_return resolved(ctx.state.files().picked.register_paths(chosen));
@@ -134,9 +134,8 @@ runtime::Task<Outcome> preview_document(Context& ctx, Invocation& inv) {
   auto client = co_await current_client(ctx.state);
   if (!client) co_return rejected(client.error());
   std::string path = files::AttachmentRef::choose(id, library.value_or(false), notice).api_path();
-  auto fetched = co_await ctx.rt.blocking([&client, &path] {
-    return files::fetch_limited(*client, path, files::kPreviewLimit);
-  });
+  auto fetched =
+      co_await ctx.rt.lasting([&client, &path] { return files::fetch_limited(*client, path, files::kPreviewLimit); });
   if (!fetched) co_return rejected(CommandError::from_client_error(fetched.error()));
   co_return resolved_bytes(std::move(fetched->bytes));
 }
@@ -188,7 +187,7 @@ runtime::Task<Outcome> save_org_export(Context& ctx, Invocation& inv) {
                            std::string(f.filter_name), std::string(f.extension)};
   files::SaveAnswer answer = files::SaveFailed{};
   if (ctx.file_shell)
-    answer = co_await ctx.rt.blocking([shell = ctx.file_shell, &dialog] { return shell->save_file(dialog); });
+    answer = co_await ctx.rt.lasting([shell = ctx.file_shell, &dialog] { return shell->save_file(dialog); });
   if (std::holds_alternative<files::SaveCancelled>(answer)) co_return resolved(false);
   if (std::holds_alternative<files::SaveFailed>(answer)) co_return rejected_text("저장 창을 열 수 없습니다.");
   const auto* chosen = std::get_if<files::SaveChosen>(&answer);

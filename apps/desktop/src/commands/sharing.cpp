@@ -72,12 +72,12 @@ runtime::Task<std::expected<std::vector<Uuid>, CommandError>> upload_tokens(Cont
 }
 
 // The share of a picked file under its resolved path, remembering where it was offered and
-// how the file looked then; without that memory when the file's time cannot be read.
-std::optional<model::SharedFile> share_of(const files::PickedFile& file, const model::SendMessageRequest& body,
-                                          Uuid channel) {
+// how the file looked then; without that memory when the file cannot be read any more (it is
+// then offered as it was picked, and a request for it is refused when it comes).
+model::SharedFile share_of(const files::PickedFile& file, const model::SendMessageRequest& body, Uuid channel) {
   std::error_code ec;
   fs::path path = fs::canonical(file.path, ec);
-  if (ec) return std::nullopt;
+  if (ec) return {file.path, file.name, file.size, std::nullopt};
   model::SharedFile share{path, file.name, file.size, std::nullopt};
   if (auto modified = sharing::modified_time(path))
     share.upload = model::UploadTarget{channel, body.thread_id, body.also_in_channel, *modified};
@@ -125,11 +125,9 @@ runtime::Task<Outcome> send_files(Context& ctx, Invocation& inv) {
   }
   std::vector<std::pair<Uuid, model::SharedFile>> shares;
   for (const auto& file : *picked) {
-    auto share = share_of(file, body, channel);
-    if (!share) co_return rejected(CommandError::file(std::string(files::kPickedUnknown)));
     Uuid offer = p2p::random_uuid();
     body.p2p_files.push_back(model::P2pFile{offer, file.name, file.content_type, file.size, false, std::nullopt});
-    shares.emplace_back(offer, std::move(*share));
+    shares.emplace_back(offer, share_of(file, body, channel));
   }
   for (auto& [offer, share] : shares) held->hub->add_share(offer, std::move(share));
   auto sent = co_await post_message(ctx, held->client, channel, body);
@@ -198,7 +196,7 @@ runtime::Task<std::expected<std::optional<model::SharedFile>, CommandError>> cho
     Context& ctx, const model::RestartTarget& t) {
   std::vector<fs::path> chosen;
   if (ctx.file_shell)
-    chosen = co_await ctx.rt.blocking([shell = ctx.file_shell, title = "원본 파일 선택 · " + t.file.filename] {
+    chosen = co_await ctx.rt.lasting([shell = ctx.file_shell, title = "원본 파일 선택 · " + t.file.filename] {
       return shell->pick_files(files::OpenDialog{title, false});
     });
   if (chosen.empty()) co_return std::optional<model::SharedFile>{};

@@ -120,7 +120,7 @@ Ended run_download(FileHub& hub, const shell::Sinks& sinks, const DownloadJob& j
 runtime::Task<> download_task(runtime::Runtime& rt, FileHub& hub, const shell::Sinks& sinks, DownloadJob job) {
   Ended end{Ended::Failed, std::string(kDownloadTaskFailed)};
   try {
-    end = co_await rt.blocking([&hub, &sinks, &job] { return run_download(hub, sinks, job); });
+    end = co_await rt.lasting([&hub, &sinks, &job] { return run_download(hub, sinks, job); });
   } catch (...) {
     std::error_code ec;
     fs::remove(partial_path(job.target), ec);

@@ -40,7 +40,7 @@ runtime::Task<SchemeReply> serve_image(runtime::Runtime& rt, PreviewCache& cache
   auto client = co_await signed_in();
   if (!client) co_return SchemeReply{401, {}, {}};
   std::string api_path = AttachmentRef{AttachmentRef::Attachment{*id}}.api_path();
-  auto fetched = co_await rt.blocking([&] { return fetch_limited(*client, api_path, kImageLimit); });
+  auto fetched = co_await rt.lasting([&] { return fetch_limited(*client, api_path, kImageLimit); });
   if (!fetched) {
     runtime::log(runtime::LogLevel::Debug, "qm_desktop_lib::files", "preview fetch failed",
                  {{"attachment", id->to_string()}, {"error", fetched.error().display()}});

@@ -80,10 +80,16 @@ std::string candidate(const Split& split, unsigned n) {
   return stem + tail;
 }
 
-bool exists_any(const fs::path& p) {
+// Whether anything (a dangling link included) is at `p`; the error number when the folder
+// cannot be searched.
+std::expected<bool, int> exists_any(const fs::path& p) {
   struct stat st;
-  return ::lstat(p.c_str(), &st) == 0 || errno != ENOENT;
+  if (::lstat(p.c_str(), &st) == 0) return true;
+  if (errno == ENOENT) return false;
+  return std::unexpected(errno);
 }
+
+std::string cannot_create(int error) { return "파일을 만들 수 없습니다: " + system_text(error); }
 
 }  // namespace
 
@@ -120,31 +126,25 @@ fs::path partial_path(const fs::path& path) {
   return p;
 }
 
-fs::path unique_target_path(const fs::path& folder, std::string_view name) {
-  Split split = split_name(sanitize_file_name(name));
-  for (unsigned n = 0;; ++n) {
-    fs::path c = folder / candidate(split, n);
-    if (!exists_any(c) && !exists_any(partial_path(c))) return c;
-  }
-}
-
 std::expected<fs::path, std::string> create_unique_file(const fs::path& folder, std::string_view name) {
   Split split = split_name(sanitize_file_name(name));
   for (unsigned n = 0;; ++n) {
     fs::path c = folder / candidate(split, n);
-    if (exists_any(c)) continue;
+    auto taken = exists_any(c);
+    if (!taken) return std::unexpected(cannot_create(taken.error()));
+    if (*taken) continue;
     fs::path part = partial_path(c);
     int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return std::unexpected("파일을 만들 수 없습니다: " + system_text(errno));
+      return std::unexpected(cannot_create(errno));
     }
     ::close(fd);
     // The final name may have appeared between the check and the reservation.
-    if (exists_any(c)) {
-      ::unlink(part.c_str());
-      continue;
-    }
+    taken = exists_any(c);
+    if (!taken || *taken) ::unlink(part.c_str());
+    if (!taken) return std::unexpected(cannot_create(taken.error()));
+    if (*taken) continue;
     return c;
   }
 }

@@ -18,14 +18,12 @@ std::string sanitize_file_name(std::string_view name);
 // `path` with ".part" appended to its whole file name.
 std::filesystem::path partial_path(const std::filesystem::path& path);
 
-// The first candidate for `name` in `folder` (name, then "stem (1).ext", "stem (2).ext", ...)
-// where neither the candidate nor its ".part" exists as any kind of entry.
-std::filesystem::path unique_target_path(const std::filesystem::path& folder, std::string_view name);
-
-// Chooses the final path and reserves it by creating its empty ".part" file, never opening,
+// Chooses the final path, the first candidate for `name` in `folder` (name, then
+// "stem (1).ext", "stem (2).ext", ...) where neither the candidate nor its ".part" exists as
+// any kind of entry, and reserves it by creating its empty ".part" file, never opening,
 // following or replacing anything that exists (a dangling link included); a candidate taken
 // meanwhile moves on to the next one. "파일을 만들 수 없습니다: " and the system's text on
-// failure.
+// failure, also when the folder cannot be searched.
 std::expected<std::filesystem::path, std::string> create_unique_file(const std::filesystem::path& folder,
                                                                     std::string_view name);
 

@@ -53,11 +53,9 @@ std::expected<model::Attachment, api::ClientError> send_file(FileHub& hub, const
 
 }  // namespace
 
-runtime::Task<std::expected<model::Attachment, std::string>> upload_file(runtime::Runtime& rt, FileHub& hub,
-                                                                        const shell::Sinks& sinks,
-                                                                        const api::ApiClient& client,
-                                                                        wire::Uuid channel_id, wire::Uuid id,
-                                                                        const PickedFile& file, ChunkHook after_chunk) {
+runtime::Task<std::expected<model::Attachment, std::string>> upload_file(
+    runtime::Runtime& rt, FileHub& hub, const shell::Sinks& sinks, const api::ApiClient& client, wire::Uuid channel_id,
+    wire::Uuid id, const PickedFile& file, ChunkHook after_chunk, AnswerHook after_answer) {
   AbortFlag abort = new_abort_flag();
   hub.transfers.insert(id, TransferEntry{});
   hub.transfers.apply_event(sinks, TransferEvent{TransferStarted{id, SendMode::Server, TransferDirection::Send, file.name,
@@ -65,12 +63,16 @@ runtime::Task<std::expected<model::Attachment, std::string>> upload_file(runtime
   hub.transfers.attach_abort(id, abort);
   std::optional<std::expected<model::Attachment, api::ClientError>> sent;
   try {
-    sent = co_await rt.blocking(
-        [&] { return send_file(hub, sinks, client, channel_id, id, file, abort, after_chunk); });
+    sent = co_await rt.lasting([&] {
+      auto answer = send_file(hub, sinks, client, channel_id, id, file, abort, after_chunk);
+      if (after_answer) after_answer();
+      return answer;
+    });
   } catch (...) {
     // A task that dies by itself counts as cancelled, like an aborted one.
   }
-  if (!sent || abort->load()) {
+  // A cancel that comes once the server has taken the file is too late: the upload is done.
+  if (!sent || (!*sent && abort->load())) {
     hub.transfers.apply_event(sinks, TransferEvent{TransferCancelled{id}});
     co_return std::unexpected(std::string(kUploadCancelled));
   }

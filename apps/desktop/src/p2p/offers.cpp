@@ -55,7 +55,17 @@ std::expected<void, std::string> persist_offers(const fs::path& data_folder, con
 
 std::optional<Restored> restore_shares(const fs::path& data_folder, const wire::Uuid& user, p2p::P2pHub& hub,
                                        const std::optional<fs::path>& paste_folder) {
-  auto content = files::read_whole(offers_file_path(data_folder, user));
+  // A file under the earlier name is taken over once, unless one under the current name exists.
+  const fs::path current = offers_file_path(data_folder, user);
+  const fs::path earlier = data_folder / model::earlier_shares_file_name(user);
+  std::error_code ec;
+  if (!fs::exists(current, ec) && fs::exists(earlier, ec)) {
+    fs::rename(earlier, current, ec);
+    if (ec)
+      runtime::log(runtime::LogLevel::Warn, kTarget, "could not move the offers file to its name",
+                   {{"error", ec.message()}});
+  }
+  auto content = files::read_whole(current);
   if (!content) return std::nullopt;
   model::Shares shares;
   if (*content) {

@@ -34,7 +34,8 @@ struct Restored {
   std::vector<wire::Uuid> gone;  // the offers to withdraw from the server
 };
 
-// Registers the offers file's shares whose file is still a regular file of the recorded size,
+// Registers the offers file's shares (a file under the earlier name moved to the current one
+// first) whose file is still a regular file of the recorded size,
 // deletes the leftover pastes of `paste_folder` that no share names, and rewrites the file
 // without the gone ones. None (nothing touched) when the file cannot be read or decoded; a
 // missing file counts as no shares.

@@ -9,9 +9,10 @@ std::expected<wire::Uuid, std::string> prepare_download_file(files::FileHub& fil
                                                              const wire::Uuid& owner, const model::P2pFile& offer) {
   auto folder = files::downloads_dir(files.download_folder());
   if (!folder) return std::unexpected(std::move(folder.error()));
-  auto target = files::unique_target_path(*folder, files::sanitize_file_name(offer.filename));
-  wire::Uuid id = hub.start_receive(owner, offer, target);
-  files.transfers.set_saved_path(id, std::move(target));
+  auto target = files::create_unique_file(*folder, offer.filename);
+  if (!target) return std::unexpected(std::move(target.error()));
+  wire::Uuid id = hub.start_receive(owner, offer, *target);
+  files.transfers.set_saved_path(id, std::move(*target));
   return id;
 }
 

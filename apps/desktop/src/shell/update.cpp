@@ -221,7 +221,7 @@ runtime::Task<std::expected<void, std::string>> install_update(runtime::Runtime&
   std::optional<Update> update = co_await pending.take();
   if (!update) co_return std::unexpected(std::string(kNothingPending));
   const UpdaterSettings& settings = pending.settings();
-  auto installed = co_await rt.blocking([&] { return install(*update, settings, state.sinks()); });
+  auto installed = co_await rt.lasting([&] { return install(*update, settings, state.sinks()); });
   if (!installed) {
     // Installing can be tried again without a new check.
     co_await pending.put(std::move(update));

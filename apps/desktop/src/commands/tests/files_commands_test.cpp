@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "harness.hpp"
@@ -169,6 +170,40 @@ TEST_F(FileCommands, DocumentPreviewsKeepTheLimitDeclaredOrStreamed) {
   EXPECT_EQ(std::string(notice.bytes->begin(), notice.bytes->end()), "notice");
   EXPECT_EQ(h.invoke("preview_document", R"({"attachmentId":"0190a1b2-4000-4000-8000-0000000000ee"})"),
             (Outcome{false, R"({"code":"not_found","message":"파일을 찾을 수 없습니다"})"}));
+}
+
+// Downloads that stall, more of them than the blocking pool has threads, and a document
+// preview meanwhile: the preview is answered while they all wait.
+TEST_F(FileCommands, StalledDownloadsHoldUpNoCommand) {
+  h.sign_in();
+  constexpr const char* kStalled = "0190a1b2-4000-4000-8000-0000000000a1";
+  store->put(std::string("/attachments/") + kStalled,
+             {std::string(1000, 's'), "application/pdf", testserver::Framing::Stalled, 10});
+  store->put(std::string("/attachments/") + kAttachment, {"preview"});
+  std::vector<std::string> transfers;
+  for (int i = 0; i < 4; ++i) {
+    Outcome started =
+        h.invoke("download_attachment",
+                 std::string(R"({"attachment":{"id":")") + kStalled +
+                     R"(","filename":"큰 파일.pdf","size":1000,"content_type":"application/pdf"},"library":false})");
+    ASSERT_TRUE(started.ok) << started.json;
+    transfers.push_back(R"({"transferId":)" + started.json + "}");
+  }
+  Outcome preview = h.invoke(
+      "preview_document", std::string(R"({"attachmentId":")") + kAttachment + R"(","library":false,"noticeId":null})");
+  ASSERT_TRUE(preview.bytes) << preview.json;
+  EXPECT_EQ(std::string(preview.bytes->begin(), preview.bytes->end()), "preview");
+  // And every download runs at once: each has its first bytes.
+  auto progressed = [&] {
+    std::set<std::string> ids;
+    for (const auto& e : h.recorder.seen())
+      if (e.json.starts_with(R"({"kind":"progress")")) ids.insert(e.json.substr(0, e.json.find(R"(,"bytes")")));
+    return ids.size();
+  };
+  for (int i = 0; i < 500 && progressed() < transfers.size(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(progressed(), transfers.size());
+  for (const auto& t : transfers) EXPECT_EQ(h.invoke("cancel_transfer", t), (Outcome{true, "null"}));
 }
 
 TEST_F(FileCommands, OrgExportEncodesFirstThenAsksThenChecksTheName) {

@@ -218,15 +218,22 @@ TEST(RestFailures, GenericCallChecksComeBeforeTheSignIn) {
       {"api_call", R"({"method":"GET","path":"/version","query":[1]})", file("query must be an object")},
       {"api_call", R"({"method":"GET","path":"/version","query":"a=1"})", file("query must be an object")},
   };
-  for (const char* path : {"", "version", "https://evil.example/x", "/a/../b", "/a..b", "//evil.example/x", "/a?b=1",
-                           "/a#top", "/a\\\\b", "/gateway", "/%2e%2E/gateway", "/a/%2F/b", "/a/%5c/b", "/./gateway",
-                           "/a/.", "/a\\tb", "/.\\n./x", "/a\\u007fb"}) {
+  for (const char* path : {"",         "version",         "https://evil.example/x",
+                           "/a/../b",  "/a..b",           "//evil.example/x",
+                           "/a?b=1",   "/a#top",          "/a\\\\b",
+                           "/gateway", "/%2e%2E/gateway", "/a/%2F/b",
+                           "/a/%5c/b", "/./gateway",      "/a/.",
+                           "/a\\tb",   "/.\\n./x",        "/a\\u007fb",
+                           "/.%2e/x",  "/%2E./x",         "/a/%2e",
+                           "/a/%2e/b"}) {
     std::string decoded = *wire::from_text<std::string>(std::string("\"") + path + "\"");
     cases.push_back({"api_call", std::string(R"({"method":"GET","path":")") + path + "\"}", file("invalid path " + decoded)});
   }
   expect_refusals(h, cases);
   // Accepted paths reach the sign-in check.
-  for (const char* path : {"/", "/gateway/events", "/Gateway", "/users/@me", "/files/a.b", "/search/배포 계획"})
+  // An escaped dot inside a name, or beside two others, makes no dot segment.
+  for (const char* path : {"/", "/gateway/events", "/Gateway", "/users/@me", "/files/a.b", "/search/배포 계획",
+                           "/users/john%2Edoe", "/files/%2e.txt", "/files/%2e%2e%2e", "/a/.b/c"})
     EXPECT_EQ(h.invoke("api_call", std::string(R"({"method":"GET","path":")") + path + "\"}").json, kUnauthorized) << path;
 }
 

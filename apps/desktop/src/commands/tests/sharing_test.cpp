@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "commands/tests/harness.hpp"
@@ -231,6 +232,43 @@ TEST_F(Sharing, SharesAreKeptWithdrawnAndOfferedAgain) {
   EXPECT_EQ(shared(), "[]");
 }
 
+// A file deleted after it was picked is offered as it was picked: its picked size, no upload
+// target; the image uploaded with it is in the message that was sent.
+TEST_F(Sharing, AFileDeletedSincePickingIsOfferedAsPicked) {
+  auto store = std::make_shared<testserver::FileStore>();
+  testserver::add_file_routes(*h.server, store);
+  start_session(h, h.state, h.rt, h.server->token(), ws::kMe);
+  fs::path image = h.home.path / "그림.png", gone = h.home.path / "사라진.bin";
+  std::ofstream(image, std::ios::binary) << "\x89PNG";
+  std::ofstream(gone, std::ios::binary) << std::string(1234, 'g');
+  std::string image_token = pick(image), token = pick(gone);
+  fs::remove(gone);
+  Outcome sent = h.invoke("send_files", R"({"channelId":")" + std::string(ws::kGeneral) + R"(","tokens":[")" + token +
+                                            R"("],"imageTokens":[")" + image_token +
+                                            R"("],"mode":"p2p","content":"자료 공유합니다"})");
+  ASSERT_TRUE(sent.ok) << sent.json;
+  auto message = wire::from_text<model::Message>(sent.json);
+  ASSERT_TRUE(message);
+  ASSERT_EQ(message->p2p_files.size(), 1u);
+  EXPECT_EQ(message->p2p_files[0].filename, "사라진.bin");
+  EXPECT_EQ(message->p2p_files[0].size, 1234u);
+  ASSERT_EQ(store->uploads().size(), 1u);
+  bool referenced = false;
+  for (const auto& r : h.server->seen())
+    if (r.method == "POST" && r.target.ends_with("/messages") && r.opened)
+      referenced |= r.opened->find(store->uploads()[0].id) != std::string::npos;
+  EXPECT_TRUE(referenced) << "the uploaded image is in the message";
+  std::string text = offers_file();
+  auto shares = model::Shares::read(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  ASSERT_TRUE(shares) << text;
+  ASSERT_EQ(shares->entries().size(), 1u);
+  const auto& [offer, file] = *shares->entries().begin();
+  EXPECT_EQ(offer, message->p2p_files[0].offer_id);
+  EXPECT_EQ(file.path, gone);
+  EXPECT_EQ(file.size, 1234u);
+  EXPECT_FALSE(file.upload);
+}
+
 TEST_F(Sharing, ANewSignInRestoresTheSharesWhoseFileIsUnchanged) {
   start_session(h, h.state, h.rt, h.server->token(), ws::kMe);
   model::P2pFile kept = share();
@@ -247,6 +285,27 @@ TEST_F(Sharing, ANewSignInRestoresTheSharesWhoseFileIsUnchanged) {
   EXPECT_EQ(shared(), "[\"" + kept.offer_id.to_string() + "\"]");
   EXPECT_EQ(offers_file().find(gone_id), std::string::npos);
   EXPECT_TRUE(eventually([&] { return count_seen(*h.server, "DELETE", "/api/v1/p2p-offers/" + gone_id) == 1; }));
+}
+
+// The offers file is named after the user's id as hyphenated text; a file kept under the
+// earlier name (32 bare hex digits) is read once and moved to it.
+TEST_F(Sharing, TheOffersFileIsNamedAfterTheHyphenatedUserIdAndAnEarlierNameMoves) {
+  const fs::path data = h.home.path / "data";
+  std::string bare(ws::kMe);
+  std::erase(bare, '-');
+  const fs::path named = data / ("p2p_offers_" + std::string(ws::kMe) + ".json");
+  const fs::path earlier = data / ("p2p_offers_" + bare + ".json");
+
+  start_session(h, h.state, h.rt, h.server->token(), ws::kMe);
+  model::P2pFile offer = share();
+  EXPECT_NE(read_all(named).find(offer.offer_id.to_string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(earlier));
+
+  fs::rename(named, earlier);
+  start_session(h, h.state, h.rt, h.server->token(), ws::kMe);
+  EXPECT_EQ(shared(), "[\"" + offer.offer_id.to_string() + "\"]");
+  EXPECT_NE(read_all(named).find(offer.offer_id.to_string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(earlier));
 }
 
 // A second desktop of another user on the same server.
@@ -278,7 +337,9 @@ struct Desk {
   Context ctx{rt, state, choice, pending};
 };
 
-TEST_F(Sharing, AnotherDesktopReceivesTheSharedFileThroughTheRelay) {
+// Two shares of one name received at once: each gets a name of its own and its own bytes, and
+// nothing partial is left behind.
+TEST_F(Sharing, AnotherDesktopReceivesTheSharedFilesThroughTheRelay) {
   // The gateway routes signals between users it knows by their own tokens.
   start_session(h, h.state, h.rt, h.server->add_user(std::string(kOwner)), kOwner);
   Desk receiver(h);
@@ -292,29 +353,45 @@ TEST_F(Sharing, AnotherDesktopReceivesTheSharedFileThroughTheRelay) {
   ASSERT_TRUE(eventually([&] { return relay_always(h.invoke("client_config", "{}")); }));
   ASSERT_TRUE(eventually([&] { return relay_always(receiver.invoke("client_config", "{}")); }));
 
-  model::P2pFile offer = share();
-  Outcome started = receiver.invoke("p2p_receive", R"({"ownerId":")" + std::string(kOwner) + R"(","file":)" +
-                                                       wire::to_json(offer) + "}");
-  ASSERT_TRUE(started.ok) << started.json;
-  auto id = wire::from_text<std::string>(started.json);
-  ASSERT_TRUE(id);
-  const std::string completed = R"({"kind":"completed","id":")" + *id + R"("})";
-  ASSERT_TRUE(eventually([&] { return seen_event(receiver.recorder, "transfer://event", completed); }, 30s))
-      << [&] {
-           std::string all;
-           for (const auto& e : receiver.recorder.seen()) all += e.name + " " + e.json + "\n";
-           for (const auto& e : h.recorder.seen()) all += "owner: " + e.name + " " + e.json + "\n";
-           return all;
-         }();
-  EXPECT_TRUE(seen_event(receiver.recorder, "transfer://event", R"("kind":"route","id":")" + *id + R"(","route":"relay")"));
+  fs::path other = h.home.path / "other" / source.filename();
+  fs::create_directories(other.parent_path());
+  std::ofstream(other, std::ios::binary) << std::string(150'000, 'x');
+  struct Received {
+    fs::path source;
+    std::string id;
+  };
+  std::vector<Received> receives;
+  for (const fs::path& file : {source, other}) {
+    model::P2pFile offer = share(file);
+    Outcome started = receiver.invoke(
+        "p2p_receive", R"({"ownerId":")" + std::string(kOwner) + R"(","file":)" + wire::to_json(offer) + "}");
+    ASSERT_TRUE(started.ok) << started.json;
+    auto id = wire::from_text<std::string>(started.json);
+    ASSERT_TRUE(id);
+    receives.push_back({file, *id});
+  }
+  std::set<fs::path> saved_paths;
+  for (const auto& r : receives) {
+    const std::string completed = R"({"kind":"completed","id":")" + r.id + R"("})";
+    ASSERT_TRUE(eventually([&] { return seen_event(receiver.recorder, "transfer://event", completed); }, 30s)) << [&] {
+      std::string all;
+      for (const auto& e : receiver.recorder.seen()) all += e.name + " " + e.json + "\n";
+      for (const auto& e : h.recorder.seen()) all += "owner: " + e.name + " " + e.json + "\n";
+      return all;
+    }();
+    EXPECT_TRUE(
+        seen_event(receiver.recorder, "transfer://event", R"("kind":"route","id":")" + r.id + R"(","route":"relay")"));
+    auto saved = receiver.state.files().transfers.completed_path(*wire::Uuid::parse(r.id));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->parent_path(), inbox);
+    EXPECT_TRUE(read_all(*saved) == read_all(r.source)) << *saved;
+    saved_paths.insert(*saved);
+  }
+  EXPECT_EQ(saved_paths, (std::set<fs::path>{inbox / "설계안.bin", inbox / "설계안 (1).bin"}));
+  std::set<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(inbox)) left.insert(entry.path());
+  EXPECT_EQ(left, saved_paths);
   EXPECT_TRUE(eventually([&] { return seen_event(h.recorder, "transfer://event", R"("kind":"completed")"); }));
-
-  auto saved = receiver.state.files().transfers.completed_path(*wire::Uuid::parse(*id));
-  ASSERT_TRUE(saved);
-  EXPECT_EQ(saved->parent_path(), inbox);
-  EXPECT_EQ(saved->filename(), "설계안.bin");
-  EXPECT_TRUE(read_all(*saved) == read_all(source));
-  EXPECT_FALSE(fs::exists(saved->string() + ".part"));
 }
 
 // The requesting side of the storage fallback against a bare gateway client standing in for

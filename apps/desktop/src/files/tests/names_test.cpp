@@ -54,7 +54,6 @@ TEST(SanitizeFileName, LongNamesLeaveRoomForThePartSuffixAtACharacterBoundary) {
 TEST(UniqueNames, CountsPastExistingFilesAndTheirPartFiles) {
   TempDir dir;
   touch(dir, "report.pdf");
-  EXPECT_EQ(unique_target_path(dir.path, "report.pdf"), dir.path / "report (1).pdf");
   auto first = create_unique_file(dir.path, "report.pdf");
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(*first, dir.path / "report (1).pdf");
@@ -63,8 +62,8 @@ TEST(UniqueNames, CountsPastExistingFilesAndTheirPartFiles) {
   auto second = create_unique_file(dir.path, "report.pdf");
   ASSERT_TRUE(second);
   EXPECT_EQ(*second, dir.path / "report (2).pdf");
-  EXPECT_EQ(unique_target_path(dir.path, ".bashrc"), dir.path / "bashrc");
-  EXPECT_EQ(unique_target_path(dir.path, "archive.tar.gz"), dir.path / "archive.tar.gz");
+  EXPECT_EQ(create_unique_file(dir.path, ".bashrc"), dir.path / "bashrc");
+  EXPECT_EQ(create_unique_file(dir.path, "archive.tar.gz"), dir.path / "archive.tar.gz");
 }
 
 TEST(UniqueNames, NeverFollowsOrReplacesLinks) {
@@ -84,11 +83,21 @@ TEST(UniqueNames, NeverFollowsOrReplacesLinks) {
   EXPECT_FALSE(fs::exists(outside / "other"));
 }
 
-TEST(UniqueNames, ReportsAFolderItCannotWriteTo) {
+// A folder that is missing, or that cannot be searched (a file in its place, a loop of links),
+// fails with the system's text rather than trying name after name.
+TEST(UniqueNames, ReportsAFolderItCannotWriteToOrSearch) {
   TempDir dir;
-  auto r = create_unique_file(dir.path / "missing", "x.txt");
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().starts_with("파일을 만들 수 없습니다: ")) << r.error();
+  touch(dir, "plain");
+  fs::create_symlink(dir.path / "loop", dir.path / "loop");
+  const struct {
+    fs::path folder;
+    std::string error;
+  } cases[] = {
+      {dir.path / "missing", "파일을 만들 수 없습니다: No such file or directory"},
+      {dir.path / "plain", "파일을 만들 수 없습니다: Not a directory"},
+      {dir.path / "loop", "파일을 만들 수 없습니다: Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(create_unique_file(c.folder, "x.txt"), std::unexpected(c.error)) << c.folder;
 }
 
 TEST(PartialPath, AppendsToTheWholeName) { EXPECT_EQ(partial_path("/d/report.pdf"), fs::path("/d/report.pdf.part")); }

@@ -4,6 +4,7 @@
 #include <future>
 
 #include "file_harness.hpp"
+#include "files/random_id.hpp"
 #include "files/upload.hpp"
 
 namespace qm::desktop::files {
@@ -100,6 +101,26 @@ TEST_F(UploadTest, CancellingTheSecondFileStopsTheRest) {
   auto events = recorded.snapshot();
   EXPECT_NE(events.back().find("\"kind\":\"cancelled\""), std::string::npos) << events.back();
   for (const auto& e : events) EXPECT_EQ(e.find("three.txt"), std::string::npos) << "the third never starts";
+}
+
+// A cancel that comes once the server has answered is too late: the upload counts as done.
+TEST_F(UploadTest, ACancelAfterTheServerTookTheFileIsTooLate) {
+  auto file = pick("late.txt", "late");
+  const wire::Uuid id = new_uuid_v4();
+  std::promise<std::expected<model::Attachment, std::string>> done;
+  auto body = [](FileHarness& h, wire::Uuid id, PickedFile file,
+                 std::promise<std::expected<model::Attachment, std::string>>& done) -> runtime::Task<> {
+    done.set_value(co_await upload_file(h.rt, h.hub, h.recorded.sinks, *h.client, kChannel, id, file, {},
+                                        [&h, id] { h.hub.transfers.cancel(id); }));
+  };
+  rt.spawn_detached(body(*this, id, file, done));
+  auto f = done.get_future();
+  ASSERT_EQ(f.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  auto sent = f.get();
+  ASSERT_TRUE(sent) << sent.error();
+  ASSERT_EQ(store->uploads().size(), 1u);
+  EXPECT_EQ(sent->id.to_string(), store->uploads()[0].id);
+  EXPECT_NE(recorded.snapshot().back().find("\"kind\":\"completed\""), std::string::npos) << recorded.snapshot().back();
 }
 
 }  // namespace

@@ -122,10 +122,13 @@ TEST_F(Store, LastServerIsTheFileUnchangedOrNone) {
   EXPECT_EQ(store.last_server(), " https://a.test/ \n");
   write("last_server", "\xff\xfe");
   EXPECT_EQ(store.last_server(), std::nullopt) << "not UTF-8";
-  // A read-only last_server does not fail the save.
-  write("last_server", "https://old.test");
-  fs::permissions(folder / "last_server", fs::perms::owner_read);
-  EXPECT_TRUE(store.save_session("https://new.test", "tok", false));
+  // A last_server that cannot be written (a folder in its place, which no user can replace
+  // with a file) does not fail the save.
+  fs::remove(folder / "last_server");
+  fs::create_directories(folder / "last_server" / "held");
+  auto saved = store.save_session("https://new.test", "tok", false);
+  EXPECT_TRUE(saved) << saved.error();
+  EXPECT_TRUE(fs::is_directory(folder / "last_server"));
 }
 
 TEST_F(Store, AFolderThatCannotBeFoundFailsEveryOperationButLastServer) {

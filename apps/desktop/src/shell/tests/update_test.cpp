@@ -26,6 +26,7 @@
 #include "shell/update.hpp"
 #include "shell/update_install.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/unprivileged.hpp"
 #include "testserver/test_server.hpp"
 #include "testserver/updates.hpp"
 #include "wire/json.hpp"
@@ -385,6 +386,41 @@ TEST_F(UpdateTest, RefusedInstallationsLeaveTheExecutableAndKeepTheUpdate) {
         EXPECT_LE(events.front().downloaded, 16u * 1024) << c.what << ": counts from 0 again";
       }
     }
+  }
+}
+
+// What a user without the right to replace the executable is told, checked as such a user:
+// a target and folder that nobody but their owner may write are refused; ones anybody may
+// write are staged.
+TEST_F(UpdateTest, ATargetThisUserCannotReplaceIsRefused) {
+  fs::permissions(home, fs::perms(0755));
+  enum Answer { Staged, Refused, OtherError };
+  const struct {
+    const char* what;
+    fs::perms mode;
+    Answer answer;
+  } cases[] = {
+      {"read-only for others", fs::perms(0555), Refused},
+      {"writable by anybody", fs::perms(0777), Staged},
+  };
+  for (const auto& c : cases) {
+    fs::path folder = home / c.what, file = folder / "qm-desktop";
+    fs::create_directories(folder);
+    std::ofstream(file, std::ios::binary) << old_file;
+    fs::permissions(file, c.mode);
+    fs::permissions(folder, c.mode);
+    int answer = qm::testing::run_unprivileged([&] {
+      auto staged = Staging::open(file);
+      if (staged) return Staged;
+      return staged.error() ==
+                     file.string() +
+                         " cannot be replaced by this user; update it with the package manager that installed it"
+                 ? Refused
+                 : OtherError;
+    });
+    EXPECT_EQ(answer, c.answer) << c.what;
+    fs::permissions(folder, fs::perms(0755));
+    EXPECT_EQ(read_all(file), old_file) << c.what;
   }
 }
 
