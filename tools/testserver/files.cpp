@@ -25,41 +25,6 @@ std::string random_id() {
   return text;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string form_decode(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
-      out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-std::string query_value(const std::string& target, std::string_view key) {
-  std::size_t q = target.find('?');
-  if (q == std::string::npos) return {};
-  std::string_view query = std::string_view(target).substr(q + 1);
-  while (!query.empty()) {
-    std::string_view pair = query.substr(0, query.find('&'));
-    query.remove_prefix(std::min(query.size(), pair.size() + 1));
-    std::size_t eq = pair.find('=');
-    if (eq != std::string_view::npos && pair.substr(0, eq) == key) return form_decode(pair.substr(eq + 1));
-  }
-  return {};
-}
-
 std::string json_string(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
@@ -87,10 +52,12 @@ std::string attachment_json(const Upload& up) {
 // A message of the channel carrying the attachment, as the registration of a stored copy
 // answers.
 std::string message_with(const Upload& up) {
-  return "{\"id\":\"" + random_id() + "\",\"channel_id\":\"" + up.channel +
-         R"(","author":{"user_id":")" + std::string(workspace::kMe) + R"(","webhook_id":null,"name":"김민지",)"
+  return "{\"id\":\"" + random_id() + "\",\"channel_id\":\"" + up.channel + R"(","author":{"user_id":")" +
+         std::string(workspace::kMe) +
+         R"(","webhook_id":null,"name":"김민지",)"
          R"("avatar_url":null,"is_bot":false},"content":"","embeds":[],"mentions":[],"mention_everyone":false,)"
-         R"("reply_to":null,"attachments":[)" + attachment_json(up) +
+         R"("reply_to":null,"attachments":[)" +
+         attachment_json(up) +
          R"(],"p2p_files":[],"created_at":"2026-06-02T01:23:45Z","edited_at":null,"thread_id":null,)"
          R"("also_in_channel":false,"thread":null,"reactions":[],"mention_here":false,"buttons":[],"command":null,)"
          R"("deleted":null,"reply_preview":null})";

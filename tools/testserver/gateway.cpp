@@ -5,6 +5,7 @@
 // Before any other Beast header.
 #include "gateway/beast_websocket.hpp"
 
+#include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
@@ -48,7 +49,7 @@ struct Live {
   std::string user_id;
   std::uint64_t sent = 0;
   std::uint64_t received = 0;
-  bool ended = false;
+  std::atomic<bool> ended = false;  // read by senders on other threads
   bool drop_on_close_reply = false;
 
   void push(GatewayAction a) {
@@ -68,6 +69,10 @@ struct Gateway::State {
   std::weak_ptr<Live> newest;
   std::map<std::string, std::weak_ptr<Live>> by_user;  // the newest connection of each user
   std::function<void(const std::string&)> routed;
+  std::vector<std::weak_ptr<Live>> open;  // accepted connections, pruned as they end
+  std::function<std::vector<std::string>(const std::string&)> opening;
+  std::function<void(const std::string&, const std::string&)> frame_observer;
+  std::function<void(const std::string&)> close_observer;
   SeenLog<GatewayConnection> seen;
 
   // An accepted connection is the newest before it is seen, so a test that waits for it can
@@ -77,6 +82,11 @@ struct Gateway::State {
       std::lock_guard lock(mutex);
       newest = live;
       if (!live->user_id.empty()) by_user[live->user_id] = live;
+      std::erase_if(open, [](const std::weak_ptr<Live>& w) {
+        auto l = w.lock();
+        return !l || l->ended;
+      });
+      open.push_back(live);
     }
     return seen.record(std::move(c));
   }
@@ -109,6 +119,41 @@ void Gateway::act(std::vector<GatewayAction> actions) {
   asio::post(live->ws.get_executor(), [live, actions = std::move(actions)]() mutable {
     for (auto& a : actions) live->push(std::move(a));
   });
+}
+
+void Gateway::send(std::string plaintext, std::function<bool(const std::string&)> to) {
+  // Posted under the lock, so that two senders' events reach every connection in one order.
+  std::lock_guard lock(state_->mutex);
+  for (const auto& weak : state_->open) {
+    auto live = weak.lock();
+    if (!live || (to && !to(live->user_id))) continue;
+    asio::post(live->ws.get_executor(), [live, plaintext]() mutable {
+      if (!live->ended) live->push(GatewayAction::sealed(std::move(plaintext)));
+    });
+  }
+}
+
+std::vector<std::string> Gateway::open_users() const {
+  std::lock_guard lock(state_->mutex);
+  std::vector<std::string> out;
+  for (const auto& weak : state_->open)
+    if (auto live = weak.lock(); live && !live->ended) out.push_back(live->user_id);
+  return out;
+}
+
+void Gateway::on_open(std::function<std::vector<std::string>(const std::string&)> opening) {
+  std::lock_guard lock(state_->mutex);
+  state_->opening = std::move(opening);
+}
+
+void Gateway::on_frame(std::function<void(const std::string&, const std::string&)> observer) {
+  std::lock_guard lock(state_->mutex);
+  state_->frame_observer = std::move(observer);
+}
+
+void Gateway::on_close(std::function<void(const std::string&)> observer) {
+  std::lock_guard lock(state_->mutex);
+  state_->close_observer = std::move(observer);
 }
 
 std::vector<GatewayConnection> Gateway::connections() const { return state_->seen.all(); }
@@ -227,15 +272,13 @@ void route_signal(Gateway::State& state, const std::shared_ptr<Live>& sender, co
   if (!target || target->ended) return answer(model::RejectReason::Offline);
   if (routed) routed(signal->transfer_id.to_string());
   auto event = signal_event(*from, signal->transfer_id, std::move(signal->signal));
-  asio::post(target->ws.get_executor(), [target, event = std::move(event)]() mutable {
-    target->push(GatewayAction::sealed(std::move(event)));
-  });
+  asio::post(target->ws.get_executor(),
+             [target, event = std::move(event)]() mutable { target->push(GatewayAction::sealed(std::move(event))); });
 }
 
 }  // namespace
 
-asio::awaitable<void> serve_gateway(TlsStream stream, GatewayRequest request, Gateway& gateway,
-                                    CallerLookup callers) {
+asio::awaitable<void> serve_gateway(TlsStream stream, GatewayRequest request, Gateway& gateway, CallerLookup callers) {
   Gateway::State& state = gateway.state();
   GatewayPlan plan;
   {
@@ -272,8 +315,20 @@ asio::awaitable<void> serve_gateway(TlsStream stream, GatewayRequest request, Ga
   // connected, and a test act on that, before this task resumes after the accept. They are
   // performed once it is open, after the plan's own.
   for (auto& a : plan.on_open) live->actions.push_back(std::move(a));
+  std::function<std::vector<std::string>(const std::string&)> opening;
+  std::function<void(const std::string&, const std::string&)> frame_observer;
+  std::function<void(const std::string&)> close_observer;
+  {
+    std::lock_guard lock(state.mutex);
+    opening = state.opening;
+    frame_observer = state.frame_observer;
+    close_observer = state.close_observer;
+  }
+  if (opening)
+    for (auto& frame : opening(live->user_id)) live->actions.push_back(GatewayAction::sealed(std::move(frame)));
   std::size_t index = state.record(seen, live);
   if (!co_await accept_upgrade(live->ws, request)) {
+    live->ended = true;
     state.update(index, [](GatewayConnection& c) { c.ended = true; });
     co_return;
   }
@@ -295,16 +350,20 @@ asio::awaitable<void> serve_gateway(TlsStream stream, GatewayRequest request, Ga
     std::string plaintext = opened ? std::string(opened->begin(), opened->end()) : std::string();
     auto now = std::chrono::steady_clock::now();
     state.update(index, [&](GatewayConnection& c) {
-      if (!opened) c.unopened_frame = true;
+      if (!opened)
+        c.unopened_frame = true;
       else {
         c.received.push_back(plaintext);
         c.received_at.push_back(now);
       }
     });
-    if (opened && plan.ack_heartbeats && plaintext == kHeartbeat) live->push(GatewayAction::sealed(std::string(kHeartbeatAck)));
+    if (opened && plan.ack_heartbeats && plaintext == kHeartbeat)
+      live->push(GatewayAction::sealed(std::string(kHeartbeatAck)));
     if (opened) route_signal(state, live, plaintext);
+    if (opened && frame_observer) frame_observer(live->user_id, plaintext);
   }
   live->ended = true;
+  if (close_observer) close_observer(live->user_id);
   live->wake.cancel();
   beast::get_lowest_layer(live->ws).close();
   state.update(index, [](GatewayConnection& c) { c.ended = true; });

@@ -5,7 +5,9 @@
 // connections. It records every upgrade request and the opened plaintext of every frame the
 // client sent. Operation "signal" goes to the newest open connection of its `to` as event
 // "signal" with `from` the signed-in sender; a signal to oneself, from the main token or to
-// someone offline is answered to the sender as a reject from `to`.
+// someone offline is answered to the sender as a reject from `to`. A server built on it (the
+// demo) sends events to every open connection or to those of some users, builds each
+// connection's first frames itself and hears every opened client frame and every close.
 
 #include <chrono>
 #include <condition_variable>
@@ -23,17 +25,17 @@ namespace qm::testserver {
 // One thing the gateway does on a connection.
 struct GatewayAction {
   enum class Kind {
-    Sealed,        // `bytes` sealed under the next server-direction number
-    Unsealed,      // `bytes` as a plain text message
-    SkipNumber,    // `bytes` sealed under the number after the next one
-    OtherContext,  // `bytes` sealed under the client direction's context
-    Close,         // a close frame with `close_code`
-    CloseNoCode,   // a close frame without a code
-    Drop,          // the TCP connection closed without a close frame
-    Raw,           // `bytes` as one binary message, unchanged (a record sealed elsewhere)
-    CloseThenDrop,        // a close frame with `close_code`, then the TCP connection closed at once
-    CloseThenDropOnReply, // the same, but closed when the client's close reply arrives, without
-                          // a TLS close_notify
+    Sealed,                // `bytes` sealed under the next server-direction number
+    Unsealed,              // `bytes` as a plain text message
+    SkipNumber,            // `bytes` sealed under the number after the next one
+    OtherContext,          // `bytes` sealed under the client direction's context
+    Close,                 // a close frame with `close_code`
+    CloseNoCode,           // a close frame without a code
+    Drop,                  // the TCP connection closed without a close frame
+    Raw,                   // `bytes` as one binary message, unchanged (a record sealed elsewhere)
+    CloseThenDrop,         // a close frame with `close_code`, then the TCP connection closed at once
+    CloseThenDropOnReply,  // the same, but closed when the client's close reply arrives, without
+                           // a TLS close_notify
   };
   Kind kind = Kind::Sealed;
   std::string bytes;
@@ -87,6 +89,16 @@ class Gateway {
   void set_default_plan(GatewayPlan plan);
   // Done in order on the newest connection that is still open.
   void act(std::vector<GatewayAction> actions);
+  // `plaintext` sealed to every open connection whose user `to` accepts (all without `to`),
+  // in the order of the calls. The main token's connections have the empty user id.
+  void send(std::string plaintext, std::function<bool(const std::string& user_id)> to = {});
+  // The user ids of the open connections (one per connection).
+  std::vector<std::string> open_users() const;
+  // Frames sealed to each accepted connection after the plan's own, made when it opens.
+  void on_open(std::function<std::vector<std::string>(const std::string& user_id)> opening);
+  // Called with every opened client frame (on the server's thread), and when a connection ends.
+  void on_frame(std::function<void(const std::string& user_id, const std::string& plaintext)> observer);
+  void on_close(std::function<void(const std::string& user_id)> observer);
   std::vector<GatewayConnection> connections() const;
   // How many upgrade requests arrived so far.
   std::size_t upgrades() const;

@@ -43,7 +43,44 @@ Outgoing plain(unsigned status, std::string content_type, std::string body) {
 constexpr std::string_view kErrorPage =
     "<html><head><title>502 Bad Gateway</title></head><body><h1>502 Bad Gateway</h1></body></html>";
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string form_decode(std::string_view s, bool plus_is_space = true) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+' && plus_is_space) {
+      out += ' ';
+    } else if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string path_decode(std::string_view segment) { return form_decode(segment, false); }
+
+std::string query_value(const std::string& target, std::string_view key) {
+  std::size_t q = target.find('?');
+  if (q == std::string::npos) return {};
+  std::string_view query = std::string_view(target).substr(q + 1);
+  while (!query.empty()) {
+    std::string_view pair = query.substr(0, query.find('&'));
+    query.remove_prefix(std::min(query.size(), pair.size() + 1));
+    std::size_t eq = pair.find('=');
+    if (eq != std::string_view::npos && pair.substr(0, eq) == key) return form_decode(pair.substr(eq + 1));
+  }
+  return {};
+}
 
 const std::string* Request::header(std::string_view name) const { return find_header(headers, name); }
 const std::string* SeenRequest::header(std::string_view name) const { return find_header(headers, name); }
@@ -71,15 +108,45 @@ std::string Service::add_user(std::string user_id) {
   return token;
 }
 
-std::optional<Service::Caller> Service::caller(const std::string* authorization) const {
-  constexpr std::string_view kBearer = "Bearer ";
+namespace {
+
+constexpr std::string_view kBearer = "Bearer ";
+
+std::optional<std::string> bearer(const std::string* authorization) {
   if (!authorization || !authorization->starts_with(kBearer)) return std::nullopt;
-  std::string token = authorization->substr(kBearer.size());
-  if (token == token_) return revoked_ ? std::nullopt : std::optional<Caller>(Caller{token, {}});
+  return authorization->substr(kBearer.size());
+}
+
+}  // namespace
+
+std::optional<Service::Caller> Service::caller(const std::string* authorization) const {
+  auto token = bearer(authorization);
+  if (!token) return std::nullopt;
+  if (*token == token_) return revoked_ ? std::nullopt : std::optional<Caller>(Caller{*token, {}});
+  {
+    std::lock_guard lock(mutex_);
+    auto found = users_.find(*token);
+    if (found != users_.end()) return Caller{*token, found->second};
+  }
+  auto kept = session(authorization);
+  if (!kept || kept->signed_out) return std::nullopt;
+  return Caller{*token, std::move(kept->user_id)};
+}
+
+std::optional<Session> Service::session(const std::string* authorization) const {
+  auto token = bearer(authorization);
+  SessionLookup sessions;
+  {
+    std::lock_guard lock(mutex_);
+    sessions = sessions_;
+  }
+  if (!token || !sessions) return std::nullopt;
+  return sessions(*token);
+}
+
+void Service::set_session_lookup(SessionLookup lookup) {
   std::lock_guard lock(mutex_);
-  auto found = users_.find(token);
-  if (found == users_.end()) return std::nullopt;
-  return Caller{token, found->second};
+  sessions_ = std::move(lookup);
 }
 
 void Service::set_fault(FaultSwitch fault) {
@@ -111,7 +178,7 @@ const Service::Route* Service::find(std::string_view method, std::string_view pa
 }
 
 Outgoing Service::seal(const Reply& reply, const std::string& token, const std::string& context,
-                      const FaultSwitch& fault) const {
+                       const FaultSwitch& fault) const {
   using protocol::as_bytes;
   if (reply.status == 204) return plain(204, "", "");
   std::string reply_context = protocol::reply_context(reply.status, context);
@@ -157,9 +224,13 @@ Outgoing Service::respond(Incoming in) {
     const std::string* id = request.header(protocol::kSealHeader);
     if (!id) return plain(400, "application/json", R"({"code":"unsealed","message":"sealed request expected"})");
     std::string context = protocol::request_context(*id, request.method, request.target);
-    // Each user's records are sealed with that user's token; an unknown caller's with the main one.
+    // Each user's records are sealed with that user's token, a signed-out session's with its
+    // own; an unknown caller's with the main one.
     auto who = caller(request.header("Authorization"));
-    const std::string& token = who ? who->token : token_;
+    std::string token = who ? who->token : token_;
+    if (!who)
+      if (auto kept = session(request.header("Authorization")); kept && kept->signed_out)
+        token = *bearer(request.header("Authorization"));
     auto opened = [&]() -> std::optional<std::string> {
       const std::string* type = request.header("Content-Type");
       const std::string* empty = request.header(protocol::kEmptyHeader);
@@ -181,14 +252,15 @@ Outgoing Service::respond(Incoming in) {
     }
     Reply reply;
     if (!who)
-      reply = Reply::error(401, "unauthorized", "invalid token");
+      reply = Reply::error(401, "unauthorized", "세션이 만료되었습니다. 다시 로그인하세요.");
     else if (!opened)
-      reply = Reply::error(400, "bad_seal", "the request record does not open");
+      reply = Reply::error(400, "bad_seal", "요청을 열 수 없습니다.");
     else if (!handler)
-      reply = Reply::error(404, "not_found", "no such resource");
+      reply = Reply::error(404, "not_found", "요청한 경로를 찾을 수 없습니다.");
     else {
       request.body = std::move(*opened);
       request.user_id = who->user_id;
+      request.token = who->token;
       reply = handler(request);
     }
     if (fault.fault == Fault::Unsealed)

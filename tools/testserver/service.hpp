@@ -3,6 +3,7 @@
 // replies, and the fault switches.
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -48,11 +49,17 @@ class Service {
     std::string user_id;
   };
   std::optional<Caller> caller(const std::string* authorization) const;
+  // Where a token that is neither the main one nor an added user's is looked up: a session a
+  // server keeps itself (the demo's), or none. A signed-out session's requests are refused with
+  // a 401 sealed under its own token, as the client can read it.
+  void set_session_lookup(SessionLookup lookup);
   std::vector<SeenRequest> seen() const;
 
   Outgoing respond(Incoming in);
 
  private:
+  std::optional<Session> session(const std::string* authorization) const;
+
   struct Route {
     std::string method;
     std::vector<std::string> segments;
@@ -60,7 +67,8 @@ class Service {
     bool sealed;
   };
   const Route* find(std::string_view method, std::string_view path, std::vector<std::string>& params) const;
-  Outgoing seal(const Reply& reply, const std::string& token, const std::string& context, const FaultSwitch& fault) const;
+  Outgoing seal(const Reply& reply, const std::string& token, const std::string& context,
+                const FaultSwitch& fault) const;
 
   const std::string token_;
   std::atomic<bool> revoked_{false};
@@ -69,6 +77,7 @@ class Service {
   FaultSwitch fault_;
   std::vector<SeenRequest> seen_;
   std::map<std::string, std::string> users_;  // token -> user id, guarded by mutex_
+  SessionLookup sessions_;                    // guarded by mutex_
 };
 
 }  // namespace qm::testserver

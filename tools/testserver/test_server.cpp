@@ -5,12 +5,12 @@
 
 #include <openssl/rand.h>
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -123,7 +123,8 @@ asio::awaitable<void> TestServer::Impl::serve(beast::ssl_stream<beast::tcp_strea
       }
       auto& req = parser.get();
       Incoming in{std::string(req.method_string()), std::string(req.target()), {}, std::move(req.body())};
-      for (const auto& field : req) in.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+      for (const auto& field : req)
+        in.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
       bool keep_alive = req.keep_alive();
 
       Outgoing out = service.respond(std::move(in));
@@ -180,7 +181,8 @@ std::expected<std::unique_ptr<TestServer>, std::string> TestServer::start(Option
   impl->port = impl->acceptor.local_endpoint().port();
 
   if (!options.base_folder.empty()) {
-    impl->certificate_path = options.base_folder / ".qm-dev" / "tls" / ("localhost-" + std::to_string(impl->port) + ".der");
+    impl->certificate_path =
+        options.base_folder / ".qm-dev" / "tls" / ("localhost-" + std::to_string(impl->port) + ".der");
     if (!write_file(impl->certificate_path, credentials->certificate))
       return std::unexpected("cannot write " + impl->certificate_path.string());
   }
@@ -222,6 +224,8 @@ bool TestServer::is_user(const std::string* authorization) const {
   auto caller = impl_->service.caller(authorization);
   return caller && !caller->user_id.empty();
 }
+
+void TestServer::set_session_lookup(SessionLookup lookup) { impl_->service.set_session_lookup(std::move(lookup)); }
 
 void TestServer::route(std::string method, std::string path, Handler handler, bool sealed) {
   impl_->service.route(std::move(method), std::move(path), std::move(handler), sealed);

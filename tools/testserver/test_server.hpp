@@ -27,6 +27,13 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // The first header of that name, compared without regard to case.
 const std::string* find_header(const HeaderList& headers, std::string_view name);
 
+// The value of a query parameter of a target ("/x?a=1&b=%ED%95%9C"), decoded (percent and
+// "+"); empty when absent.
+std::string query_value(const std::string& target, std::string_view key);
+
+// A path segment with its percent escapes decoded ("+" stays).
+std::string path_decode(std::string_view segment);
+
 // A request as a route handler sees it: the body is the opened plaintext of a sealed route.
 struct Request {
   std::string method;
@@ -36,6 +43,7 @@ struct Request {
   HeaderList headers;
   std::string body;
   std::string user_id;  // the caller of a sealed route; empty for the main token
+  std::string token;    // the caller's token on a sealed route
 
   const std::string* header(std::string_view name) const;
 };
@@ -58,6 +66,13 @@ struct Reply {
 };
 
 using Handler = std::function<Reply(const Request&)>;
+
+// A session that a server keeps beside the main token and the added users.
+struct Session {
+  std::string user_id;
+  bool signed_out = false;
+};
+using SessionLookup = std::function<std::optional<Session>(const std::string& token)>;
 
 // How the next replies go wrong, until switched back to None.
 enum class Fault {
@@ -120,8 +135,12 @@ class TestServer {
   // Another user, signed in with a token of its own (returned), for sealed routes, the
   // gateway and the relay; handlers see its id as `Request::user_id`.
   std::string add_user(std::string user_id);
-  // Whether the authorization value ("Bearer " and a token) is one of the added users'.
+  // Whether the authorization value ("Bearer " and a token) is one of the added users' (or a
+  // session's that the lookup below knows).
   bool is_user(const std::string* authorization) const;
+  // Tokens the server does not know otherwise are looked up here: a session, or none. Sealed
+  // routes, the gateway and the relay accept those not signed out.
+  void set_session_lookup(SessionLookup lookup);
 
   // `path` is matched segment by segment; a "*" segment matches any one segment. A sealed
   // route opens the request and seals the reply; a plain one passes both through.

@@ -114,7 +114,7 @@ TEST(RestFailures, ServerErrorsPassThroughWithTheirCodeAndMessage) {
       {{R"(update_channel|{"channelId":")" + unknown + R"(","req":{}})", R"({"code":"not_found","message":"채널을 찾을 수 없습니다"})"}},
       {{R"(delete_role|{"roleId":")" + id(kMemberRole) + R"("})", R"({"code":"forbidden","message":"기본 역할은 삭제할 수 없습니다"})"}},
       {{R"(voice_join|{"channelId":")" + id(kGeneral) + R"("})", R"({"code":"not_voice","message":"음성 채널이 아닙니다"})"}},
-      {{R"(api_call|{"method":"GET","path":"/nowhere"})", R"({"code":"not_found","message":"no such resource"})"}},
+      {{R"(api_call|{"method":"GET","path":"/nowhere"})", R"({"code":"not_found","message":"요청한 경로를 찾을 수 없습니다."})"}},
   };
   for (const auto& [c] : cases) {
     auto bar = c.first.find('|');

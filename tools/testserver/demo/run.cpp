@@ -1,0 +1,43 @@
+#include "testserver/demo/run.hpp"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "testserver/demo/areas.hpp"
+#include "testserver/demo/session.hpp"
+#include "testserver/workspace.hpp"
+
+namespace qm::testserver::demo {
+
+std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& server, const DemoOptions& options) {
+  auto store = Store::open(options.home / ".qm-demo" / "demo.db", options.fresh);
+  if (!store) return std::unexpected(store.error());
+  auto running = std::make_unique<RunningDemo>();
+  running->store = std::move(*store);
+  running->demo = std::make_unique<Demo>(server, *running->store, options.seed);
+  for (const auto& area : areas()) area.add(*running->demo);
+  // What no area serves yet answers as the stateless workspace does.
+  workspace::add_routes(server);
+  bool first = running->store->was_empty();
+  running->demo->colleague_enabled = options.colleague;
+  running->demo->start();
+  if (options.clock)
+    running->clock = std::jthread([demo = running->demo.get()](std::stop_token stop) {
+      std::mutex m;
+      std::condition_variable_any wake;
+      while (!stop.stop_requested()) {
+        std::unique_lock lock(m);
+        if (wake.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; })) break;
+        if (stop.stop_requested()) break;
+        demo->tick();
+      }
+    });
+  if (first || options.new_password || !running->store->setting("account.password"))
+    running->account_line = "demo account: " + std::string(kDemoLogin) + " " + new_password(*running->store);
+  else
+    running->account_line = "demo account: " + std::string(kDemoLogin) +
+                            " (password as printed at its first start; --new-password makes another)";
+  return running;
+}
+
+}  // namespace qm::testserver::demo

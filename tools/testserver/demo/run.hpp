@@ -1,0 +1,37 @@
+#pragma once
+// Starting the demo on a running test server: the database under the home folder, every area,
+// the seeded workspace on a new database, and the account line that `make run` prints.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "testserver/demo/demo.hpp"
+#include "testserver/demo/store.hpp"
+
+namespace qm::testserver::demo {
+
+struct DemoOptions {
+  std::filesystem::path home;     // the database is <home>/.qm-demo/demo.db
+  bool fresh = false;             // start from the seeded workspace, dropping what was kept
+  bool new_password = false;      // make (and print) a new password for the demo account
+  std::uint64_t seed = 20270101;  // the demo's random source
+  bool colleague = true;          // the second member acts by himself
+  bool clock = true;              // a thread ticks the demo every second (tests tick it themselves)
+};
+
+struct RunningDemo {
+  std::unique_ptr<Store> store;
+  std::unique_ptr<Demo> demo;
+  // "demo account: minji.kim <password>" when a password was made at this start; otherwise a
+  // reminder that it was printed before.
+  std::string account_line;
+  std::jthread clock;  // declared last: stopped first
+};
+
+std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& server, const DemoOptions& options);
+
+}  // namespace qm::testserver::demo

@@ -1,0 +1,291 @@
+// The demo's conversation: what each route answers and keeps, the events a change sends, the
+// paging of a channel's list, search, uploads, scheduled messages, and the second member.
+
+#include <gtest/gtest.h>
+
+#include "api/http.hpp"
+#include "demo_fixture.hpp"
+#include "testserver/demo/colleague.hpp"
+#include "testserver/workspace.hpp"
+
+namespace qm::testserver::demo {
+namespace {
+
+using testing::DemoServer;
+
+const std::string kGeneral(workspace::kGeneral), kDev(workspace::kDev), kJunho(workspace::kJunho);
+
+std::string messages_of(std::string_view channel) { return "/channels/" + std::string(channel) + "/messages"; }
+
+std::vector<std::string> contents(const Value& list) {
+  std::vector<std::string> out;
+  for (const auto& m : list.as<Value::Array>()) out.push_back(text(m, "content"));
+  return out;
+}
+
+class DemoConversation : public DemoServer {
+ protected:
+  Value post(std::string_view channel, std::string content, std::optional<Value> extra = std::nullopt) {
+    Value body = extra ? *extra : Value(Value::Object{});
+    set(body, "content", std::move(content));
+    auto r = call("POST", messages_of(channel), body);
+    EXPECT_TRUE(r) << r.error().debug();
+    return r ? *r : Value();
+  }
+  Value list(std::string_view channel, std::string query = {}) {
+    auto r = call("GET", messages_of(channel) + query);
+    EXPECT_TRUE(r) << r.error().debug();
+    return r ? *r : Value(Value::Array{});
+  }
+};
+
+TEST_F(DemoConversation, AMessageIsPostedEditedReactedToThreadedFoundAndDeleted) {
+  Value m = post(kGeneral, "배포 일정 공유합니다");
+  std::string id = text(m, "id");
+  EXPECT_EQ(text(*member(m, "author"), "name"), "김민지");
+  EXPECT_EQ(contents(list(kGeneral)).back(), "배포 일정 공유합니다");
+
+  struct Step {
+    std::string_view what, method;
+    std::string path;
+    std::optional<std::string> body;
+    std::function<void(const Value&)> then;
+  };
+  const std::string one = messages_of(kGeneral) + "/" + id;
+  const Step steps[] = {
+      {"edit", "PATCH", one, R"j({"content":"배포 일정 공유합니다 (수정)"})j",
+       [](const Value& r) {
+         EXPECT_EQ(text(r, "content"), "배포 일정 공유합니다 (수정)");
+         EXPECT_FALSE(member(r, "edited_at")->is_null());
+       }},
+      {"react", "PUT", one + "/reactions/%F0%9F%91%8D", std::nullopt, nullptr},
+      {"thread reply", "POST", messages_of(kGeneral), R"({"content":"확인했어요","thread_id":")" + id + R"("})",
+       [&](const Value& r) { EXPECT_EQ(text(r, "thread_id"), id); }},
+      {"thread", "GET", one + "/thread", std::nullopt,
+       [](const Value& r) {
+         EXPECT_EQ(contents(r), (std::vector<std::string>{"배포 일정 공유합니다 (수정)", "확인했어요"}));
+       }},
+      {"search", "GET", "/search?q=%EB%B0%B0%ED%8F%AC", std::nullopt,
+       [&](const Value& r) {
+         ASSERT_EQ(member(r, "messages")->as<Value::Array>().size(), 1u);
+         EXPECT_EQ(text(member(r, "messages")->as<Value::Array>()[0], "id"), id);
+       }},
+      {"search by author and channel", "GET",
+       "/search?q=from%3A%40%EA%B9%80%EB%AF%BC%EC%A7%80+in%3A%23%EC%9D%BC%EB%B0%98+%EB%B0%B0%ED%8F%AC", std::nullopt,
+       [](const Value& r) { EXPECT_EQ(member(r, "total")->as<std::uint64_t>(), 1u); }},
+      {"search elsewhere", "GET", "/search?q=in%3A%23%EA%B0%9C%EB%B0%9C+%EB%B0%B0%ED%8F%AC", std::nullopt,
+       [](const Value& r) { EXPECT_TRUE(member(r, "messages")->as<Value::Array>().empty()); }},
+  };
+  for (const auto& s : steps) {
+    auto r = call(s.method, s.path, s.body ? std::optional<Value>(parse_json(*s.body)) : std::nullopt);
+    ASSERT_TRUE(r) << s.what << ": " << r.error().debug();
+    if (s.then) s.then(*r);
+  }
+  // What the list shows now: the edit, the reaction and the thread's summary; not the reply.
+  Value shown = list(kGeneral).as<Value::Array>().back();
+  EXPECT_EQ(text(shown, "content"), "배포 일정 공유합니다 (수정)");
+  const auto& reactions = member(shown, "reactions")->as<Value::Array>();
+  ASSERT_EQ(reactions.size(), 1u);
+  EXPECT_EQ(text(reactions[0], "emoji"), "👍");
+  EXPECT_EQ(member(*member(shown, "thread"), "reply_count")->as<std::uint64_t>(), 1u);
+
+  ASSERT_TRUE(call("DELETE", one));
+  for (const auto& c : contents(list(kGeneral))) EXPECT_NE(c, "배포 일정 공유합니다 (수정)");
+  EXPECT_TRUE(api_error(call("GET", one + "/thread")));
+}
+
+TEST_F(DemoConversation, EachChangeSendsItsEventsInOrder) {
+  auto events = listen();
+  ASSERT_TRUE(events->next_of("ready"));
+  Value m = post(kGeneral, "이벤트 확인");
+  std::string one = messages_of(kGeneral) + "/" + text(m, "id");
+  ASSERT_TRUE(call("PATCH", one, parse_json(R"({"content":"이벤트 확인!"})")));
+  ASSERT_TRUE(call("PUT", one + "/reactions/%F0%9F%8E%89"));
+  ASSERT_TRUE(call("DELETE", one));
+
+  std::vector<std::string> seen;
+  while (seen.empty() || seen.back() != "message_delete") {
+    auto e = events->next();
+    ASSERT_TRUE(e) << "after " << seen.size() << " events";
+    std::string type = text(*e, "t");
+    if (type == "presence_update" || type == "read_update") continue;
+    seen.push_back(type);
+    const Value* d = member(*e, "d");
+    if (type == "message_create") {
+      EXPECT_EQ(text(*d, "content"), "이벤트 확인");
+    }
+    if (type == "message_update") {
+      EXPECT_EQ(text(*d, "content"), "이벤트 확인!");
+    }
+    if (type == "reaction_update") {
+      EXPECT_EQ(text(member(*d, "reactions")->as<Value::Array>()[0], "emoji"), "🎉");
+    }
+    if (type == "message_delete") {
+      EXPECT_EQ(text(*d, "message_id"), text(m, "id"));
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"message_create", "message_update", "reaction_update", "message_delete"}));
+}
+
+TEST_F(DemoConversation, MalformedRequestsAreRefusedAndNothingIsKept) {
+  std::size_t before = list(kGeneral).as<Value::Array>().size(), channels = demo->store->list("channels").size();
+  struct Case {
+    std::string_view method;
+    std::string path, body;
+  };
+  const Case cases[] = {
+      {"POST", messages_of(kGeneral), "[1,2]"},
+      {"POST", messages_of(kGeneral), R"({"content":5})"},
+      {"POST", messages_of(kGeneral), R"({"content":"   "})"},
+      {"POST", messages_of(kGeneral), R"({"content":")" + std::string(4001, 'a') + R"("})"},
+      {"POST", messages_of(kGeneral), R"({"content":"x","thread_id":"not-an-id"})"},
+      {"POST", messages_of(kGeneral), R"({"content":"x","attachment_ids":["0190a1b2-0000-4000-8000-0000000000ff"]})"},
+      {"POST", messages_of(kGeneral), R"({"content":"x","reply_to":"0190a1b2-0000-4000-8000-0000000000ff"})"},
+      {"POST", messages_of("0190a1b2-1000-4000-8000-0000000000ff"), R"({"content":"x"})"},
+      {"POST", "/channels", R"({"name":""})"},
+      {"POST", "/channels", R"({"name":"새 채널","kind":"hologram"})"},
+      {"PATCH", messages_of(kGeneral) + "/" + std::string(workspace::kSecondMessage), R"({"content":"남의 글"})"},
+      {"PUT",
+       messages_of(kGeneral) + "/" + std::string(workspace::kFirstMessage) + "/reactions/" + std::string(65, 'x'), ""},
+      {"POST", "/users/@me/saved", R"({"message_id":"0190a1b2-0000-4000-8000-0000000000ff"})"},
+      {"POST", "/channels/" + kGeneral + "/scheduled", R"({"content":"나중에","send_at":"내일"})"},
+      {"GET", messages_of(kGeneral) + "?before=nope", ""},
+  };
+  for (const auto& c : cases) {
+    auto r = call(c.method, c.path, c.body.empty() ? std::nullopt : std::optional<Value>(parse_json(c.body)));
+    const auto* e = api_error(r);
+    ASSERT_TRUE(e) << c.method << " " << c.path << " " << c.body;
+    EXPECT_GE(e->status, 400) << c.path;
+    EXPECT_LT(e->status, 500) << c.path;
+    EXPECT_NE(e->message.find("\xEC"), std::string::npos) << e->message;  // Hangul, never English
+  }
+  EXPECT_EQ(list(kGeneral).as<Value::Array>().size(), before);
+  EXPECT_EQ(demo->store->list("channels").size(), channels);
+  EXPECT_TRUE(demo->store->list("saved", Demo::me()).size() <= 1u);  // the seeded one alone
+  EXPECT_TRUE(demo->store->list("scheduled", Demo::me()).size() <= 1u);
+}
+
+TEST_F(DemoConversation, TheListPagesBeforeAfterAndAroundAMessage) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 6; ++i) ids.push_back(text(post(kDev, "m" + std::to_string(i)), "id"));
+  struct Case {
+    std::string query;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"?limit=2", {"m4", "m5"}},
+      {"?before=" + ids[3] + "&limit=2", {"m1", "m2"}},
+      {"?after=" + ids[3] + "&limit=5", {"m4", "m5"}},
+      {"?around=" + ids[2] + "&limit=3", {"m1", "m2", "m3"}},
+      {"", {"m0", "m1", "m2", "m3", "m4", "m5"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(contents(list(kDev, c.query)), c.shown) << c.query;
+}
+
+TEST_F(DemoConversation, MessagesAndTheSessionOutliveARestart) {
+  Value m = post(kGeneral, "재시작 뒤에도 남아요");
+  std::string session = token();
+  start(false);
+  auto after = call_as(session, "GET", messages_of(kGeneral));
+  ASSERT_TRUE(after) << after.error().debug();
+  EXPECT_EQ(contents(*after).back(), "재시작 뒤에도 남아요");
+  // A channel made before the restart is in the new connection's snapshot.
+  auto made = call_as(session, "POST", "/channels", parse_json(R"({"name":"릴리스"})"));
+  ASSERT_TRUE(made);
+  start(false);
+  auto events = listen(session);
+  auto ready = events->next_of("ready");
+  ASSERT_TRUE(ready);
+  std::vector<std::string> names;
+  for (const auto& c : member(*ready, "channels")->as<Value::Array>()) names.push_back(text(c, "name"));
+  EXPECT_NE(std::ranges::find(names, "릴리스"), names.end());
+}
+
+TEST_F(DemoConversation, AnUploadedFileIsPostedFoundAndDownloaded) {
+  std::string bytes = "첨부 파일의 내용\n";
+  auto up =
+      client(token()).upload_attachment(*wire::Uuid::parse(kGeneral), "회의록.txt", "text/plain", bytes.size(), bytes);
+  ASSERT_TRUE(up) << up.error().debug();
+  Value with = post(kGeneral, "회의록입니다", parse_json(R"({"attachment_ids":[")" + up->id.to_string() + R"("]})"));
+  ASSERT_EQ(member(with, "attachments")->as<Value::Array>().size(), 1u);
+  EXPECT_EQ(text(member(with, "attachments")->as<Value::Array>()[0], "filename"), "회의록.txt");
+
+  auto found = call("GET", "/search/files?q=%ED%9A%8C%EC%9D%98%EB%A1%9D");
+  ASSERT_TRUE(found);
+  ASSERT_EQ(member(*found, "files")->as<Value::Array>().size(), 1u);
+  EXPECT_EQ(text(member(*found, "files")->as<Value::Array>()[0], "message_id"), text(with, "id"));
+
+  auto c = client(token());
+  std::string downloaded;
+  auto got = c.send_streaming(c.request("GET", "/attachments/" + up->id.to_string()),
+                              api::BodySink{[](std::uint16_t, const api::Headers&) { return true; },
+                                            [&](std::string_view piece) {
+                                              downloaded += piece;
+                                              return true;
+                                            }});
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(downloaded, bytes);
+}
+
+TEST_F(DemoConversation, AScheduledMessageIsPostedWhenDue) {
+  auto made = call("POST", "/channels/" + kDev + "/scheduled",
+                   parse_json(R"({"content":"예약한 메시지","send_at":"2020-01-01T00:00:00Z"})"));
+  ASSERT_TRUE(made) << made.error().debug();
+  auto later = call("POST", "/channels/" + kDev + "/scheduled",
+                    parse_json(R"({"content":"먼 훗날","send_at":"2999-01-01T00:00:00Z"})"));
+  ASSERT_TRUE(later);
+  demo->demo->tick();
+  EXPECT_EQ(contents(list(kDev)), std::vector<std::string>{"예약한 메시지"});
+  EXPECT_FALSE(demo->store->get("scheduled", text(*made, "id")));
+  EXPECT_TRUE(demo->store->get("scheduled", text(*later, "id")));
+  EXPECT_TRUE(call("DELETE", "/scheduled/" + text(*later, "id")));
+  EXPECT_FALSE(demo->store->get("scheduled", text(*later, "id")));
+}
+
+TEST_F(DemoConversation, TheSecondMemberAnswersAMentionLive) {
+  auto events = listen();
+  ASSERT_TRUE(events->next_of("ready"));
+  Value asked = post(kGeneral, "@박준호 리뷰 부탁드려요");
+  EXPECT_EQ(member(asked, "mentions")->as<Value::Array>(), Value::Array{Value(kJunho)});
+  colleague_act(*demo->demo, Move::Answer);
+  for (;;) {
+    auto created = events->next_of("message_create");
+    ASSERT_TRUE(created);
+    if (text(*member(*created, "author"), "user_id") != kJunho) continue;
+    EXPECT_EQ(text(*created, "reply_to"), text(asked, "id"));
+    EXPECT_EQ(text(*created, "channel_id"), kGeneral);
+    break;
+  }
+  // He reacts and steps away too, each sent to everyone.
+  colleague_act(*demo->demo, Move::React);
+  auto reacted = events->next_of("reaction_update");
+  ASSERT_TRUE(reacted);
+  colleague_act(*demo->demo, Move::Presence);
+  auto away = events->next_of("presence_update");
+  ASSERT_TRUE(away);
+  EXPECT_EQ(text(*away, "user_id"), kJunho);
+}
+
+TEST_F(DemoConversation, ChannelsAreMadeJoinedAndLeft) {
+  auto made = call("POST", "/channels", parse_json(R"({"name":"기획","topic":"다음 분기"})"));
+  ASSERT_TRUE(made) << made.error().debug();
+  std::string id = text(*made, "id"), members = "/channels/" + id + "/members";
+  EXPECT_FALSE(member(*made, "membership")->is_null());
+  ASSERT_TRUE(call("POST", members, parse_json(R"({"user_ids":[")" + kJunho + R"("]})")));
+  auto listed = call("GET", members);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->as<Value::Array>().size(), 2u);
+  ASSERT_TRUE(call("PATCH", members + "/@me", parse_json(R"({"starred":true})")));
+  auto starred = call("PUT", members + "/@me");
+  ASSERT_TRUE(starred);
+  EXPECT_EQ(*member(*member(*starred, "membership"), "starred"), Value(true));
+  ASSERT_TRUE(call("DELETE", members + "/@me"));
+  EXPECT_TRUE(api_error(call("POST", messages_of(id), parse_json(R"({"content":"나간 뒤"})"))));
+  auto dm = call("POST", "/dms", parse_json(R"({"user_id":")" + kJunho + R"("})"));
+  ASSERT_TRUE(dm);
+  EXPECT_EQ(text(*dm, "id"), std::string(workspace::kDm));
+}
+
+}  // namespace
+}  // namespace qm::testserver::demo

@@ -1,0 +1,97 @@
+// The demo server in-process: signing in and out with sessions that outlive a restart, the
+// Korean error records of bad requests, and what a restart keeps.
+
+#include <gtest/gtest.h>
+
+#include "demo_fixture.hpp"
+
+namespace qm::testserver::demo {
+namespace {
+
+using testing::DemoServer;
+
+TEST_F(DemoServer, SignsInWithThePrintedPasswordAndOutAndInAgain) {
+  ASSERT_FALSE(password.empty()) << demo->account_line;
+  EXPECT_TRUE(sign_in("wrong").empty());
+  std::string first = sign_in(password);
+  ASSERT_FALSE(first.empty());
+  auto me = call_as(first, "GET", "/users/@me");
+  ASSERT_TRUE(me) << me.error().debug();
+  EXPECT_EQ(text(*member(*me, "user"), "display_name"), "김민지");
+
+  ASSERT_TRUE(client(first).logout());
+  auto after = call_as(first, "GET", "/users/@me");
+  ASSERT_TRUE(api_error(after));
+  EXPECT_EQ(api_error(after)->status, 401);
+  // A new sign-in works at once, and only the signed-out session ended.
+  std::string second = sign_in(password), third = sign_in(password);
+  ASSERT_FALSE(second.empty());
+  ASSERT_TRUE(client(second).logout());
+  EXPECT_TRUE(call_as(third, "GET", "/users/@me"));
+  EXPECT_FALSE(call_as(second, "GET", "/users/@me"));
+}
+
+TEST_F(DemoServer, ASessionAndThePasswordOutliveARestart) {
+  std::string token = sign_in(password);
+  ASSERT_FALSE(token.empty());
+  std::string printed = password;
+  start(false);
+  EXPECT_NE(demo->account_line.find("(password"), std::string::npos) << demo->account_line;
+  EXPECT_TRUE(call_as(token, "GET", "/users/@me"));
+  EXPECT_FALSE(sign_in(printed).empty());
+  // --fresh forgets both.
+  start(true);
+  EXPECT_FALSE(call_as(token, "GET", "/users/@me"));
+  EXPECT_TRUE(sign_in(printed).empty());
+}
+
+TEST_F(DemoServer, BadRequestsGetKoreanErrorRecords) {
+  struct Case {
+    std::string_view method, path;
+    std::optional<std::string_view> body;
+    unsigned status;
+  };
+  const Case cases[] = {
+      {"GET", "/nowhere/at/all", std::nullopt, 404},
+      {"PUT", "/users/@me/transfer-consent", R"({"user_id":"not-an-id","terms_version":"t","terms_accepted":true})",
+       400},
+      {"PUT", "/users/@me/transfer-consent", R"([1,2])", 400},
+  };
+  for (const auto& c : cases) {
+    auto r = call(c.method, c.path, c.body ? std::optional<Value>(parse_json(*c.body)) : std::nullopt);
+    const auto* e = api_error(r);
+    ASSERT_TRUE(e) << c.path;
+    EXPECT_EQ(e->status, c.status) << c.path;
+    EXPECT_FALSE(e->message.empty());
+    // Hangul in every message, no English server text.
+    EXPECT_NE(e->message.find("\xEC"), std::string::npos) << e->message;
+  }
+  // Nothing malformed was kept.
+  EXPECT_FALSE(demo->store->get("consent", Demo::me()));
+}
+
+TEST_F(DemoServer, EveryConnectionOpensWithTheStoredWorkspaceAndHearsPresence) {
+  auto first = listen();
+  ASSERT_TRUE(first->open());
+  auto ready = first->next_of("ready");
+  ASSERT_TRUE(ready);
+  std::vector<std::string> names;
+  for (const auto& c : member(*ready, "channels")->as<Value::Array>()) names.push_back(text(c, "name"));
+  EXPECT_EQ(names, (std::vector<std::string>{"일반", "개발", "", "회의실", "디자인", "잡담"}));
+  EXPECT_EQ(member(*ready, "members")->as<Value::Array>().size(), 5u);
+  EXPECT_EQ(text(*member(*member(*ready, "me"), "user"), "display_name"), "김민지");
+  // What was not kept record by record is the example's.
+  EXPECT_EQ(member(*ready, "activity_unseen")->as<std::uint64_t>(), 2u);
+
+  // A second session's connection is announced to the first.
+  std::string other = sign_in(password);
+  auto second = listen(other);
+  ASSERT_TRUE(second->next_of("ready"));
+  auto presence = first->next_of("presence_update");
+  ASSERT_TRUE(presence);
+  EXPECT_EQ(text(*presence, "user_id"), Demo::me());
+  EXPECT_TRUE(member(*presence, "online")->as<bool>());
+}
+
+}  // namespace
+}  // namespace qm::testserver::demo
