@@ -157,15 +157,23 @@ export function ConversationView() {
   const title = channelTitle(channel, me?.user.id ?? null, me?.user ?? null);
   return (
     <section className="vq-conversation" aria-label={title}>
-      <Header channel={channel} title={title} />
-      <MessageList key={channel.id} channel={channel} />
-      <TypingLine channelId={channel.id} />
-      <SelectionBar key={channel.id} channel={channel} />
-      {channel.membership ? (
-        <Composer key={channel.id} channel={channel} title={title} />
-      ) : (
-        <PreviewBar key={channel.id} channel={channel} />
-      )}
+      <Room key={channel.id} channel={channel} title={title} />
     </section>
+  );
+}
+
+/**
+ * One conversation's header, messages, typing line and composer; mounted afresh for each
+ * channel, so no list, draft, selection or error of the previous one stays in the page.
+ */
+function Room({ channel, title }: { channel: Channel; title: string }) {
+  return (
+    <>
+      <Header channel={channel} title={title} />
+      <MessageList channel={channel} />
+      <TypingLine channelId={channel.id} />
+      <SelectionBar channel={channel} />
+      {channel.membership ? <Composer channel={channel} title={title} /> : <PreviewBar channel={channel} />}
+    </>
   );
 }

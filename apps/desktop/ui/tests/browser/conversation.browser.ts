@@ -459,3 +459,23 @@ test("a slash command runs on the server and its answer shows to this user only"
   ]);
   expect(await requests(page, "send_message")).toEqual([]);
 });
+
+test("switching channels five times leaves one message list, the open conversation's", async ({ open }) => {
+  const page = await open(native());
+  const DEV = "0190a1b2-1000-4000-8000-0000000000c2";
+  const starts: [string, string][] = [
+    [DEV, "#개발 채널의 맨 처음입니다."],
+    [DM, "이 대화는 두 분만 볼 수 있습니다."],
+    [GEN, "안녕하세요"],
+    [DEV, "#개발 채널의 맨 처음입니다."],
+    [DM, "이 대화는 두 분만 볼 수 있습니다."],
+  ];
+  for (const [id, text] of starts) {
+    await page.locator(`[data-testid="sidebar-item"][data-channel-id="${id}"]`).click();
+    const list = page.getByTestId("message-list");
+    await expect(list).toHaveCount(1);
+    await expect(list).toContainText(text);
+  }
+  await expect(page.getByTestId("message-list")).not.toContainText("#개발");
+  await expect(page.getByRole("textbox")).toHaveCount(1);
+});
