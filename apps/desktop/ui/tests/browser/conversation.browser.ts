@@ -479,3 +479,15 @@ test("switching channels five times leaves one message list, the open conversati
   await expect(page.getByTestId("message-list")).not.toContainText("#개발");
   await expect(page.getByRole("textbox")).toHaveCount(1);
 });
+
+test("text typed while a message is on its way stays in the composer once it went", async ({ open }) => {
+  const page = await open(native({ answers: { send_message: [{ answer: null, delayMs: 1500 }] } }));
+  const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
+  await box.fill("첫 번째 글");
+  await box.press("Enter");
+  await box.press("End");
+  await box.pressSequentially(" 그리고 다음 글");
+  await expect.poll(() => requests(page, "send_message")).toHaveLength(1);
+  expect((await requests(page, "send_message"))[0]!.content).toBe("첫 번째 글");
+  await expect(box).toHaveValue("그리고 다음 글");
+});
