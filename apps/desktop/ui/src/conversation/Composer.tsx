@@ -345,7 +345,10 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
               <button
                 type="button"
                 aria-label={`${f.name} ${T.remove}`}
-                onClick={() => setInline(inline.filter((x) => x.token !== f.token))}
+                onClick={() => {
+                  releaseFiles([f]);
+                  setInline(inline.filter((x) => x !== f));
+                }}
               >
                 ×
               </button>
@@ -442,7 +445,10 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
               () => {},
             )
           }
-          onRemove={(token) => setDialog((d) => (d ?? []).filter((f) => f.token !== token))}
+          onRemove={(token) => {
+            releaseFiles(dialog.filter((f) => f.token === token));
+            setDialog((d) => (d ?? []).filter((f) => f.token !== token));
+          }}
           onClose={closeDialog}
         />
       )}

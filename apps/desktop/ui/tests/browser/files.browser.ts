@@ -236,3 +236,27 @@ test("after a partial photo send the sent photos leave the dialog and the retry 
     ["", [attachment(token(11))]],
   ]);
 });
+
+test("a file taken out of the send dialog and an image taken out of the composer are released", async ({ open }) => {
+  const image = {
+    token: "c8a1f3a0-6d0e-4d2b-9a5e-00000000000a",
+    name: "화면.png",
+    size: 1000,
+    content_type: "image/png",
+  };
+  const page = await open(
+    native({ answers: { pick_files: [{ answer: [image] }, ...cases("pick_files", "one file")] } }),
+  );
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  await page.getByRole("button", { name: "화면.png 빼기" }).click();
+  await expect(page.locator(".vq-inline-images")).toHaveCount(0);
+  await expect.poll(() => requests(page, "forget_files")).toEqual([{ tokens: [image.token] }]);
+
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dialog = page.getByRole("dialog", { name: "#일반에 파일 보내기" });
+  await dialog.getByRole("button", { name: "빼기" }).click();
+  await expect(dialog.getByRole("listitem")).toHaveCount(0);
+  await expect
+    .poll(() => requests(page, "forget_files"))
+    .toEqual([{ tokens: [image.token] }, { tokens: [DOC[0]!.token] }]);
+});
