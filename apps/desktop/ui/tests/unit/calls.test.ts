@@ -173,7 +173,7 @@ describe("incoming calls", () => {
     onInvite(invite("ringing"));
     await acceptCall();
     expect(sent.map((s) => `${s.method} ${s.path}`)).toEqual([`PUT ${callPath}`, `POST /channels/${DM}/voice/join`]);
-    expect(sent[1]!.body).toEqual({ call_id: CALL });
+    expect(sent[1]).toMatchObject({ body: undefined, query: { call_id: CALL } });
     expect(voice.get()).toMatchObject({ channelId: DM, callId: CALL });
     expect(workspace.get().activeId).toBe(DM);
   });
