@@ -28,7 +28,7 @@ import { DROP, drops, receiveDrops, releaseFiles } from "./drop";
 import { insertTableText, tableFromClipboard } from "./tablePaste";
 import { T } from "./texts";
 import { FORMATS, applyFormat, formatOfKey, type FormatKind } from "./formatting";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine, useClosedByDialogs } from "../shell/Popups";
 import { PickTimeDialog } from "./MessageDialogs";
 import { scheduleMessage, scheduleRefusal } from "./schedule";
 import { SCHEDULE } from "./texts";
@@ -133,6 +133,10 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
   })();
   const listing = popup !== null && popup.items.length > 0;
   const shown = listing || !!popup?.hint;
+  useClosedByDialogs(shown, box, () => {
+    setCaret(null);
+    box.current?.blur();
+  });
   const listKey = `${slash?.kind ?? ""} ${popup?.name ?? ""} ${popup?.items.map((i) => i.label).join("\n") ?? ""}`;
   useEffect(() => setPick(0), [listKey]);
 

@@ -1,7 +1,7 @@
 // The message menu, editing, deleting, the thread panel and the members panel, in the browser
 // against the fake native side.
 import type { Page } from "@playwright/test";
-import { cases, inChannel, event, expect, ready, requests, test, type Native } from "./fixtures";
+import { cases, emit, inChannel, event, eventPayloads, expect, ready, requests, test, type Native } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const DM = "0190a1b2-1000-4000-8000-0000000000d1";
@@ -490,4 +490,32 @@ test("text typed while a message is on its way stays in the composer once it wen
   await expect.poll(() => requests(page, "send_message")).toHaveLength(1);
   expect((await requests(page, "send_message"))[0]!.content).toBe("첫 번째 글");
   await expect(box).toHaveValue("그리고 다음 글");
+});
+
+test("a dialog that opens closes the composer's list and stacks above every popup", async ({ open }) => {
+  const page = await open(native());
+  const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
+  await box.pressSequentially("@");
+  await expect(page.getByRole("listbox")).toBeVisible();
+  // a call rings meanwhile: its prompt takes the keys, the list goes
+  await emit(page, "gateway://event", event("dm_call"));
+  const prompt = page.getByRole("dialog", { name: "박준호" });
+  await expect(prompt).toBeVisible();
+  await expect(page.getByRole("listbox")).toHaveCount(0);
+  await expect(box).not.toBeFocused();
+  await prompt.getByRole("button", { name: "거절" }).click();
+
+  // the transfer list in its corner lies under a dialog's backdrop
+  await emit(page, "transfer://event", eventPayloads("transfer-event")[0]);
+  const card = page.getByTestId("transfer");
+  await expect(card).toBeVisible();
+  await openMenu(page, M1);
+  await menu(page).getByRole("menuitem", { name: "메시지 전달" }).click();
+  await expect(page.getByRole("dialog", { name: "메시지 전달" })).toBeVisible();
+  const at = (await card.boundingBox())!;
+  const topmost = await page.evaluate(
+    ([x, y]) => !!document.elementFromPoint(x!, y!)?.closest(".vq-overlay"),
+    [at.x + at.width / 2, at.y + at.height / 2],
+  );
+  expect(topmost).toBe(true);
 });
