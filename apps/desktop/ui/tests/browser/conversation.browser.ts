@@ -519,3 +519,24 @@ test("a dialog that opens closes the composer's list and stacks above every popu
   );
   expect(topmost).toBe(true);
 });
+
+test("a thread that fails to open says why in its panel and loads again on request", async ({ open }) => {
+  const thread = `GET /channels/${GEN}/messages/${M1}/thread`;
+  const page = await open(
+    native({
+      routes: {
+        [thread]: [
+          { error: { code: "network", message: "서버에 연결할 수 없습니다" } },
+          cases("api_call", "thread wrapped")[0]!,
+        ],
+      },
+    }),
+  );
+  await openMenu(page, M1);
+  await menu(page).getByRole("menuitem", { name: "주제 대화 열기" }).click();
+  const panel = page.locator('[data-testid="panel"][data-panel="thread"]');
+  await expect(panel.getByRole("alert")).toHaveText("서버에 연결할 수 없습니다");
+  await panel.getByRole("button", { name: "다시 시도" }).click();
+  await expect(panel.getByText("글 1개", { exact: true })).toBeVisible();
+  await expect(panel.getByRole("alert")).toHaveCount(0);
+});
