@@ -45,12 +45,15 @@ function MemberStack({ channel }: { channel: Channel }) {
     if (channel.kind === "text" && channel.membership) loadMembers(channel.id).catch(() => {});
   }, [channel.id, channel.kind, channel.membership]);
   const ids = participants(channel, loaded, meId).filter((id) => members[id] && !members[id].is_disabled);
+  // a channel's count is told once its member list is in; until then (or when it could not
+  // be read) the stack claims no number
+  const known = channel.kind === "dm" || loaded !== undefined;
   return (
     <button
       type="button"
       className="vq-member-stack"
       data-testid="member-stack"
-      aria-label={`${T.members} ${ids.length}`}
+      aria-label={known ? `${T.members} ${ids.length}` : T.members}
       onClick={() => togglePanel("members", channel.id)}
     >
       {ids.slice(0, 3).map((id) => (
@@ -58,7 +61,7 @@ function MemberStack({ channel }: { channel: Channel }) {
           {Array.from(members[id]!.user.display_name)[0] ?? "?"}
         </span>
       ))}
-      <span>{ids.length}</span>
+      {known && <span>{ids.length}</span>}
     </button>
   );
 }

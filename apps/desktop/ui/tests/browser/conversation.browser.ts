@@ -540,3 +540,22 @@ test("a thread that fails to open says why in its panel and loads again on reque
   await expect(panel.getByText("글 1개", { exact: true })).toBeVisible();
   await expect(panel.getByRole("alert")).toHaveCount(0);
 });
+
+test("the header counts a channel's members once their list is in, and claims no number when it cannot be read", async ({
+  open,
+}) => {
+  const DEV = "0190a1b2-1000-4000-8000-0000000000c2";
+  const page = await open(
+    native({ routes: { [`GET /channels/${DEV}/members`]: { error: { code: "network", message: "연결 끊김" } } } }),
+  );
+  const stack = page.getByTestId("channel-header").getByTestId("member-stack");
+  await expect(stack).toHaveAccessibleName("멤버 2");
+  await expect(stack).toHaveText(/2$/);
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DEV}"]`).click();
+  await expect(page.getByTestId("channel-header")).toContainText("개발");
+  await expect
+    .poll(async () => (await requests(page, "api_call")).some((a) => a.path === `/channels/${DEV}/members`))
+    .toBe(true);
+  await expect(stack).toHaveAccessibleName("멤버");
+  await expect(stack).not.toHaveText(/\d/);
+});
