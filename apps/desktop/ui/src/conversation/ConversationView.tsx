@@ -45,12 +45,15 @@ function MemberStack({ channel }: { channel: Channel }) {
     if (channel.kind === "text" && channel.membership) loadMembers(channel.id).catch(() => {});
   }, [channel.id, channel.kind, channel.membership]);
   const ids = participants(channel, loaded, meId).filter((id) => members[id] && !members[id].is_disabled);
+  // a channel's count is told once its member list is in; until then (or when it could not
+  // be read) the stack claims no number
+  const known = channel.kind === "dm" || loaded !== undefined;
   return (
     <button
       type="button"
       className="vq-member-stack"
       data-testid="member-stack"
-      aria-label={`${T.members} ${ids.length}`}
+      aria-label={known ? `${T.members} ${ids.length}` : T.members}
       onClick={() => togglePanel("members", channel.id)}
     >
       {ids.slice(0, 3).map((id) => (
@@ -58,7 +61,7 @@ function MemberStack({ channel }: { channel: Channel }) {
           {Array.from(members[id]!.user.display_name)[0] ?? "?"}
         </span>
       ))}
-      <span>{ids.length}</span>
+      {known && <span>{ids.length}</span>}
     </button>
   );
 }
@@ -157,15 +160,23 @@ export function ConversationView() {
   const title = channelTitle(channel, me?.user.id ?? null, me?.user ?? null);
   return (
     <section className="vq-conversation" aria-label={title}>
-      <Header channel={channel} title={title} />
-      <MessageList key={channel.id} channel={channel} />
-      <TypingLine channelId={channel.id} />
-      <SelectionBar key={channel.id} channel={channel} />
-      {channel.membership ? (
-        <Composer key={channel.id} channel={channel} title={title} />
-      ) : (
-        <PreviewBar key={channel.id} channel={channel} />
-      )}
+      <Room key={channel.id} channel={channel} title={title} />
     </section>
+  );
+}
+
+/**
+ * One conversation's header, messages, typing line and composer; mounted afresh for each
+ * channel, so no list, draft, selection or error of the previous one stays in the page.
+ */
+function Room({ channel, title }: { channel: Channel; title: string }) {
+  return (
+    <>
+      <Header channel={channel} title={title} />
+      <MessageList channel={channel} />
+      <TypingLine channelId={channel.id} />
+      <SelectionBar channel={channel} />
+      {channel.membership ? <Composer channel={channel} title={title} /> : <PreviewBar channel={channel} />}
+    </>
   );
 }

@@ -48,11 +48,11 @@ export function SendDialog({
   const [busy, setBusy] = useState(false);
   const [status, setStatus] = useState<string | null>(null);
   const [warning, setWarning] = useState<string | null>(null);
-  const photos = useRef<PhotoProgress>({ uploaded: {}, sent: 0 });
+  const photos = useRef<PhotoProgress>({ uploaded: {}, posted: new Set() });
   const stop = useRef(false);
   const allPhotos = files.length > 0 && files.every(isInlineImage);
   const total = files.reduce((n, f) => n + f.size, 0);
-  const retrying = photos.current.sent > 0;
+  const retrying = photos.current.posted.size > 0;
 
   const send = async () => {
     if (!mode || busy) return;
@@ -70,8 +70,11 @@ export function SendDialog({
       }
       onClose(true);
     } catch (e) {
-      const sent = photos.current.sent;
-      setWarning(sent > 0 ? T.photoFailed(sent, files.length - sent, errorText(e)) : errorText(e));
+      // the photos that went leave the set; what stays is what a retry sends
+      const posted = photos.current.posted;
+      const sent = files.filter((f) => posted.has(f.token));
+      setWarning(posted.size > 0 ? T.photoFailed(posted.size, files.length - sent.length, errorText(e)) : errorText(e));
+      for (const f of sent) onRemove(f.token);
       setStatus(null);
     } finally {
       setBusy(false);

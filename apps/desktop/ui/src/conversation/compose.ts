@@ -72,6 +72,15 @@ export async function sendText(room: Room, text: string): Promise<"blank" | null
   return null;
 }
 
+/**
+ * The draft once `sent` went: what the user typed meanwhile stays. A draft that still starts
+ * with the sent text loses that part (and the blank after it); one changed inside it is kept
+ * whole, since nothing of it may be lost.
+ */
+export function unsentRest(draft: string, sent: string): string {
+  return draft.startsWith(sent) ? draft.slice(sent.length).trimStart() : draft;
+}
+
 /** "/name rest" outside a reply is a slash command: its name and the text after it. */
 export function slashCommandOf(text: string): { name: string; text: string } | null {
   const m = /^\/([^\s/]+)(?:\s+([\s\S]*))?$/.exec(text.trim());

@@ -197,3 +197,66 @@ test("a text attachment in EUC-KR opens in the preview through its loader, with 
   await page.keyboard.press("Escape");
   await expect(dialog).toHaveCount(0);
 });
+
+test("after a partial photo send the sent photos leave the dialog and the retry posts what is left", async ({
+  open,
+}) => {
+  const token = (i: number) => `c8a1f3a0-6d0e-4d2b-9a5e-${String(i).padStart(12, "0")}`;
+  const picked = Array.from({ length: 12 }, (_, i) => ({
+    token: token(i),
+    name: `사진${i}.jpg`,
+    size: 1000,
+    content_type: "image/jpeg",
+  }));
+  const attachment = (t: unknown) => `0190a1b2-4000-4000-8000-${String(t).slice(-12)}`;
+  const page = await open(
+    native({
+      answers: {
+        pick_files: [{ answer: picked }],
+        upload_picked: picked.map((f) => ({ answer: attachment(f.token) })),
+      },
+      routes: { [`POST /channels/${GEN}/messages`]: [{ answer: null }, { error: "연결 끊김" }, { answer: null }] },
+    }),
+  );
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dialog = page.getByRole("dialog", { name: "#일반에 파일 보내기" });
+  await dialog.getByRole("textbox").fill("워크숍 사진");
+  await dialog.getByRole("button", { name: /^서버에 올리기 · 12개/ }).click();
+  await expect(dialog.getByRole("alert")).toHaveText("10장 전송 완료 · 2장 남음. 연결 끊김");
+  await expect(dialog.getByRole("listitem")).toHaveText([/사진10\.jpg/, /사진11\.jpg/]);
+  await dialog.getByRole("listitem").filter({ hasText: "사진10.jpg" }).getByRole("button", { name: "빼기" }).click();
+  await dialog.getByRole("button", { name: /^남은 사진 다시 보내기 · 1개/ }).click();
+  await expect(dialog).toHaveCount(0);
+  const posts = (await requests(page, "api_call"))
+    .filter((a) => a.path === `/channels/${GEN}/messages`)
+    .map((a) => a.body as { content: string; attachment_ids: string[] });
+  expect(posts.map((b) => [b.content, b.attachment_ids])).toEqual([
+    ["워크숍 사진", picked.slice(0, 10).map((f) => attachment(f.token))],
+    ["", picked.slice(10).map((f) => attachment(f.token))],
+    ["", [attachment(token(11))]],
+  ]);
+});
+
+test("a file taken out of the send dialog and an image taken out of the composer are released", async ({ open }) => {
+  const image = {
+    token: "c8a1f3a0-6d0e-4d2b-9a5e-00000000000a",
+    name: "화면.png",
+    size: 1000,
+    content_type: "image/png",
+  };
+  const page = await open(
+    native({ answers: { pick_files: [{ answer: [image] }, ...cases("pick_files", "one file")] } }),
+  );
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  await page.getByRole("button", { name: "화면.png 빼기" }).click();
+  await expect(page.locator(".vq-inline-images")).toHaveCount(0);
+  await expect.poll(() => requests(page, "forget_files")).toEqual([{ tokens: [image.token] }]);
+
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dialog = page.getByRole("dialog", { name: "#일반에 파일 보내기" });
+  await dialog.getByRole("button", { name: "빼기" }).click();
+  await expect(dialog.getByRole("listitem")).toHaveCount(0);
+  await expect
+    .poll(() => requests(page, "forget_files"))
+    .toEqual([{ tokens: [image.token] }, { tokens: [DOC[0]!.token] }]);
+});

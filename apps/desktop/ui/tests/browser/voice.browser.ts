@@ -311,7 +311,7 @@ test("admission: waiting, then approval joins with the request id", async ({ ope
   await expect(page.getByTestId("voice-bar")).toContainText("승인 대기");
   await expect(page.locator(".qv-room")).toBeVisible({ timeout: 8000 });
   const posts = await apiCalls(page, "POST");
-  expect(posts.at(-1)).toMatchObject({ path: `${base}/join`, body: { request_id: REQ } });
+  expect(posts.at(-1)).toMatchObject({ path: `${base}/join`, query: { request_id: REQ }, body: null });
   expect(await requests(page, "voice_join")).toEqual([]);
 });
 

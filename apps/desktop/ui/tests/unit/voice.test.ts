@@ -54,7 +54,7 @@ let routes: Record<string, Answer[]>;
 let sent: { method: string; path: string; body: unknown; query: unknown }[];
 let rooms: FakeRoom[];
 let nextRoom: () => FakeRoom;
-let grant: { url: string; token: string };
+let grant: { url: string; token: string; mute_on_join?: boolean };
 let sounds: string[];
 
 function setup(opts: { perms?: number; mod?: Partial<ChannelModeration> } = {}) {
@@ -164,7 +164,8 @@ describe("joining", () => {
     expect(sent.filter((s) => s.method === "GET")).toHaveLength(1);
     await vi.advanceTimersByTimeAsync(1200);
     await done;
-    expect(sent.at(-1)).toMatchObject({ method: "POST", path: joinPath, body: { request_id: REQ } });
+    expect(sent.at(-1)).toMatchObject({ method: "POST", path: joinPath, query: { request_id: REQ } });
+    expect(sent.at(-1)!.body).toBeUndefined();
     expect(voice.get()).toMatchObject({ waiting: false, connecting: false, channelId: VOICE });
     expect(rooms).toHaveLength(1);
   });
@@ -272,15 +273,16 @@ describe("the microphone on entering", () => {
       "마이크를 켜려면 방장이나 관리자에게 승인을 요청하세요.",
     ],
     [
-      "the room mutes on join",
-      () => ({ mod: { voice_mute_on_join: true } }),
+      "the join's answer says the room mutes on join",
+      () => ({ muteOnJoin: true }),
       "방 설정에 따라 마이크를 끄고 입장했습니다. 발언할 때 켜 주세요.",
     ],
     ["the user may not speak", () => ({ perms: NO_SPEAK }), null],
     ["the microphone is blocked", () => ({ mod: { blocks: { [ME]: { mic: true } } } }), null],
   ])("stays off when %s", async (_, opts, notice) => {
-    const o = opts() as { publish?: boolean; perms?: number; mod?: Partial<ChannelModeration> };
+    const o = opts() as { publish?: boolean; perms?: number; mod?: Partial<ChannelModeration>; muteOnJoin?: boolean };
     setup({ perms: o.perms, mod: o.mod });
+    if (o.muteOnJoin) grant = { ...grant, mute_on_join: true };
     nextRoom = () => new FakeRoom([], o.publish ?? true);
     await join(VOICE);
     expect(voice.get().room).not.toBeNull();

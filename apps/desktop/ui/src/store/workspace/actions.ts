@@ -233,8 +233,14 @@ export async function openThread(channelId: Uuid, rootId: Uuid): Promise<void> {
     });
   } catch (e) {
     if (e === STALE) return;
+    // the panel stays open and says why the thread is not there
     const cur = workspace.get();
-    workspace.set({ threads: without(cur.threads, rootId), panel: cur.panel?.kind === "thread" ? null : cur.panel });
+    workspace.set({
+      threads: {
+        ...cur.threads,
+        [rootId]: { messages: cur.threads[rootId]?.messages ?? [], loading: false, error: e },
+      },
+    });
   }
 }
 
