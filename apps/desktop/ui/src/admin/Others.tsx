@@ -25,6 +25,10 @@ const LIMITS = [
   { key: "max_rate_mbps", label: "전체 속도 한도", min: 0, max: undefined },
 ] as const;
 
+const count = (v: unknown) => (typeof v === "number" && Number.isFinite(v) && v > 0 ? Math.floor(v) : 0);
+/** Bytes in the tab's own unit, megabytes of 1,048,576 bytes, to one decimal. */
+const megabytes = (bytes: number) => (bytes / 1_048_576).toLocaleString("ko-KR", { maximumFractionDigits: 1 }) + " MB";
+
 type Relay = { mode: string; max_file_mb: number; max_concurrent: number; max_rate_mbps: number };
 
 export function ServerTab() {
@@ -74,7 +78,10 @@ export function ServerTab() {
           onChange={(v) => setEdits((e) => ({ ...e, [l.key]: v }))}
         />
       ))}
-      <p>지금 서버 경유 중 {typeof usage.active === "number" ? usage.active : 0}건</p>
+      <p>지금 서버 경유 중 {count(usage.active)}건</p>
+      <p className="qw-hint" data-testid="relay-totals">
+        서버 시작 후 {count(usage.transfers)}건 · {megabytes(count(usage.bytes))}
+      </p>
       <p className="qw-hint">
         서버를 거쳐 가는 파일도 전송마다 X25519와 AES-256-GCM으로 만든 키로 끝까지 암호화되고, 직접 연결은 DTLS로
         보호됩니다.

@@ -1,10 +1,31 @@
 // One question and its answer: the text as chat Markdown, redrawn on every poll, with the
-// activity line, the sources and the note.
+// activity line, the sources (each opening its library document) and the note.
+import { useState } from "react";
+import { LibraryDetail } from "../library/LibraryDetail";
 import { MessageText, useMentionContext } from "../conversation/MessageText";
 import { errorText } from "../contract/errors";
 import { stoppedText, waitingText, type Pair } from "./conversation";
 import { AI } from "./texts";
-import type { Job } from "./jobs";
+import type { Job, Source } from "./jobs";
+
+function Sources({ sources }: { sources: readonly Source[] }) {
+  const [open, setOpen] = useState<string | null>(null);
+  return (
+    <div className="qa-sources">
+      <h4>{AI.sources}</h4>
+      <ul>
+        {sources.map((s) => (
+          <li key={s.id}>
+            <button type="button" className="qm-link" title={s.section || AI.openSource} onClick={() => setOpen(s.id)}>
+              {s.title}
+            </button>
+          </li>
+        ))}
+      </ul>
+      {open && <LibraryDetail id={open} onClose={() => setOpen(null)} />}
+    </div>
+  );
+}
 
 export function JobAnswer({ job, waiting }: { job: Job | null; waiting: string | null }) {
   const ctx = useMentionContext();
@@ -21,18 +42,7 @@ export function JobAnswer({ job, waiting }: { job: Job | null; waiting: string |
           {errorText(job.error)}
         </p>
       ) : null}
-      {job && job.sources.length > 0 && (
-        <div className="qa-sources">
-          <h4>{AI.sources}</h4>
-          <ul>
-            {job.sources.map((s) => (
-              <li key={s.id} title={s.section || AI.openSource}>
-                {s.title}
-              </li>
-            ))}
-          </ul>
-        </div>
-      )}
+      {job && job.sources.length > 0 && <Sources sources={job.sources} />}
       {job?.note ? <p className="qa-note">{job.note}</p> : null}
     </>
   );

@@ -27,6 +27,24 @@ export interface MentionContext {
   mine: ReadonlySet<string>;
 }
 
+/** A link of a message or notice: a colour mark, a web or mail address for the opener, or text. */
+export function MessageLink({ href, children }: { href: string; children: ReactNode }) {
+  const colour = linkColour(href);
+  if (colour) return <span style={{ color: colour }}>{children}</span>;
+  if (!isOpenableMessageLink(href)) return <span>{children}</span>;
+  return (
+    <a
+      href={href}
+      onClick={(e) => {
+        e.preventDefault();
+        void openMessageLink(href);
+      }}
+    >
+      {children}
+    </a>
+  );
+}
+
 function components(ctx: MentionContext): Components {
   return {
     a({ href = "", children }) {
@@ -39,20 +57,7 @@ function components(ctx: MentionContext): Components {
           </span>
         );
       }
-      const colour = linkColour(href);
-      if (colour) return <span style={{ color: colour }}>{children}</span>;
-      if (!isOpenableMessageLink(href)) return <span>{children}</span>;
-      return (
-        <a
-          href={href}
-          onClick={(e) => {
-            e.preventDefault();
-            void openMessageLink(href);
-          }}
-        >
-          {children}
-        </a>
-      );
+      return <MessageLink href={href}>{children}</MessageLink>;
     },
     img({ alt }): ReactNode {
       return <span className="vq-img-alt">{alt ?? ""}</span>;

@@ -23,8 +23,10 @@ export function extractText(name: string, bytes: Uint8Array): string | null {
   try {
     const kind = name.slice(-3).toLowerCase();
     let text: string;
-    if (kind === "doc") text = plainWordText(wordText(CFB.read(bytes, { type: "array" })));
-    else if (kind === "ppt") text = plainSlides(slideTexts(CFB.read(bytes, { type: "array" })));
+    if (kind === "doc") {
+      const { raw, cellParagraphs } = wordText(CFB.read(bytes, { type: "array" }));
+      text = plainWordText(raw, cellParagraphs);
+    } else if (kind === "ppt") text = plainSlides(slideTexts(CFB.read(bytes, { type: "array" })));
     else text = sheetText(bytes);
     return text.replaceAll("\0", "").trim().slice(0, TEXT_LIMIT);
   } catch {

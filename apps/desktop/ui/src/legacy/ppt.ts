@@ -6,7 +6,7 @@ import { asBytes, decodeCp1252, decodeUtf16, FormatError, Reader } from "./bytes
 // persist atom; text boxes keep theirs inside the slide container. The slide list gives the
 // order; each slide's container is found through the persist directory, since a saved file
 // may hold its slides in any order and keep superseded copies of edited ones. Masters, notes
-// and handouts are left out.
+// and handouts are left out. Word-art keeps its text among the shape's drawing properties.
 
 const Rec = {
   Document: 1000,
@@ -18,7 +18,13 @@ const Rec = {
   UserEdit: 4085,
   CurrentUser: 4086,
   PersistDirectory: 6002,
+  ShapeProperties: 0xf00b,
+  MoreShapeProperties: 0xf122,
 } as const;
+/** the drawing property of a word-art shape's text, a NUL-ended UTF-16 string */
+const WORD_ART_TEXT = 0x00c0;
+const PROPERTY_ID = 0x3fff;
+const PROPERTY_COMPLEX = 0x8000;
 const SLIDES_INSTANCE = 0;
 const HEADER = 8;
 
@@ -104,13 +110,33 @@ function atomText(r: Reader, rec: Record): string | null {
   return null;
 }
 
-/** Every text atom below a container, in order. */
+/** The word-art text among a shape's drawing properties, or null. */
+function wordArtText(r: Reader, rec: Record): string | null {
+  // a table of six-byte entries, then the data of the complex ones in the same order
+  let data = rec.body + 6 * rec.instance;
+  for (let i = 0; i < rec.instance; i++) {
+    const id = r.u16(rec.body + 6 * i);
+    if (!(id & PROPERTY_COMPLEX)) continue;
+    const size = r.u32(rec.body + 6 * i + 2);
+    if (data + size > rec.end) throw new FormatError(`property data at ${data} runs past its record`);
+    if ((id & PROPERTY_ID) === WORD_ART_TEXT) return decodeUtf16(r.slice(data, size)).replace(/\0+$/, "");
+    data += size;
+  }
+  return null;
+}
+
+/** Every text below a container, in order; a shape's word-art after its own text. */
 function textsIn(r: Reader, rec: Record, out: string[]): string[] {
+  const art: string[] = [];
   for (const child of records(r, rec.body, rec.end)) {
     const t = atomText(r, child);
     if (t !== null) out.push(t);
-    else if (child.container) textsIn(r, child, out);
+    else if (child.type === Rec.ShapeProperties || child.type === Rec.MoreShapeProperties) {
+      const a = wordArtText(r, child);
+      if (a !== null) art.push(a);
+    } else if (child.container) textsIn(r, child, out);
   }
+  out.push(...art);
   return out;
 }
 

@@ -6,7 +6,7 @@ import { has } from "../model/permissions";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { errorText } from "../work/nav";
-import { changedFields, previewable, type Doc, type DocEdit } from "./docs";
+import { changedFields, originalKept, previewable, type Doc, type DocEdit } from "./docs";
 import { sizeText, TITLE_LIMIT } from "./files";
 import { CategoryOptions } from "./CategoryOptions";
 import { categoryLabel, T } from "./texts";
@@ -19,14 +19,14 @@ const stamp = (iso: string) => {
   return Number.isNaN(d.getTime()) ? iso : d.toLocaleString("ko-KR");
 };
 
-/** Saves the document's original file through the shell. */
-export function DownloadOriginal({ doc, disabled = false }: { doc: Doc; disabled?: boolean }) {
+/** Saves the document's original file through the shell; without a kept original it cannot. */
+export function DownloadOriginal({ doc }: { doc: Doc }) {
   const [error, setError] = useState<string | null>(null);
   return (
     <>
       <button
         type="button"
-        disabled={disabled}
+        disabled={!originalKept(doc)}
         onClick={() => {
           setError(null);
           const { id, filename, size } = doc;
@@ -94,7 +94,7 @@ function DocForm({ doc, onSaved, onCancel }: { doc: Doc; onSaved: (d: Doc) => vo
     api<Doc>("PATCH", path`/ai/knowledge/${doc.id}`, { body })
       .then(onSaved)
       .catch((e: unknown) => {
-        setError(errorText(e));
+        setError(T.saveFailed + errorText(e));
         setBusy(false);
       });
   };
@@ -174,9 +174,8 @@ export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: 
     if (!doc || !window.confirm(T.confirmDelete)) return;
     api("DELETE", path`/ai/knowledge/${doc.id}`)
       .then(() => onClose(true))
-      .catch((e: unknown) => setError(errorText(e)));
+      .catch((e: unknown) => setError(T.deleteFailed + errorText(e)));
   };
-  const kept = doc?.has_original !== false;
 
   return (
     <div className="qm-modal" role="dialog" aria-label={doc?.title ?? T.detail}>
@@ -206,13 +205,13 @@ export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: 
           {doc.filename && (
             <p data-testid="library-file-line">
               <b>{doc.filename}</b> <span className="qm-hint">{sizeText(doc.size)}</span>
-              {!kept && <span className="qm-tag">{T.notKept}</span>}{" "}
+              {!originalKept(doc) && <span className="qm-tag">{T.notKept}</span>}{" "}
               {previewable(doc) && (
                 <button type="button" onClick={() => setPreviewing(true)}>
                   {T.preview}
                 </button>
               )}{" "}
-              <DownloadOriginal doc={doc} disabled={!kept} />
+              <DownloadOriginal doc={doc} />
             </p>
           )}
           {previewing && previewable(doc) && <LibraryPreview doc={doc} onClose={() => setPreviewing(false)} />}

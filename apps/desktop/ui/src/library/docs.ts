@@ -21,8 +21,11 @@ export interface Doc {
 
 /** A document opens in the file preview when its original is kept, at most 20 MB, and of a kind
  * the viewers show; otherwise its detail opens. */
+/** Whether the server kept the document's original file (older documents say nothing: kept). */
+export const originalKept = (d: Doc) => d.has_original !== false;
+
 export const previewable = (d: Doc): d is Doc & { filename: string } =>
-  !!d.filename && d.has_original !== false && d.size <= PREVIEW_LIMIT && documentKindByName(d.filename) !== "none";
+  !!d.filename && originalKept(d) && d.size <= PREVIEW_LIMIT && documentKindByName(d.filename) !== "none";
 
 export interface DocEdit {
   title: string;

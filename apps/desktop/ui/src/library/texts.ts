@@ -42,6 +42,8 @@ export const T = {
   editButton: "수정",
   delete: "삭제",
   confirmDelete: "원본과 본문을 삭제할까요?",
+  saveFailed: "저장하지 못했습니다: ",
+  deleteFailed: "삭제하지 못했습니다: ",
   notKept: "원본 미보관",
   downloadOriginal: "원본 다운로드",
   reading: "검색할 본문을 읽고 있습니다…",

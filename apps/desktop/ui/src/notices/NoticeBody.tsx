@@ -1,13 +1,16 @@
 import { useEffect, useState, type ReactNode } from "react";
 import Markdown, { type Components } from "react-markdown";
 import remarkGfm from "remark-gfm";
-import { linkColour } from "../conversation/markdown";
+import { MessageLink } from "../conversation/MessageText";
+import { isOpenableMessageLink } from "../contract/shell";
 import { INLINE_TYPES, type Notice, type NoticeFile } from "./model";
 import { noticeImage } from "./api";
 import { rehypeSpans } from "./spans";
+import { T } from "./texts";
 
 // A notice body: the chat's Markdown with the notice's own inline images at their width,
-// colour marks, and no raw HTML but "<br>" inside table cells.
+// colour marks, and no raw HTML but "<br>" inside table cells. Links open as the chat's do:
+// web and mail addresses through the opener, anything else stays text.
 
 const WIDTH_AFTER_IMAGE = /(!\[[^\]]*\]\(notice:([0-9a-f-]{36})\))\[\]\(#width-(25|50|75|100)\)/g;
 const NOTICE_SRC = /^notice:([0-9a-f-]{36})$/;
@@ -70,15 +73,17 @@ export function NoticeBody({
   body,
   files,
   notice,
+  onEnlarge,
 }: {
   body: string;
   files: readonly NoticeFile[];
   notice: Notice | null;
+  /** Given, each inline image is a button that shows its attachment large. */
+  onEnlarge?: (file: NoticeFile) => void;
 }) {
   const components: Components = {
     a({ href = "", children }): ReactNode {
-      const colour = linkColour(href);
-      return colour ? <span style={{ color: colour }}>{children}</span> : <span>{children}</span>;
+      return <MessageLink href={href}>{children}</MessageLink>;
     },
     img({ src = "", alt, title }): ReactNode {
       const m = NOTICE_SRC.exec(src);
@@ -86,7 +91,18 @@ export function NoticeBody({
       const file = files.find((f) => f.id === m[1] && INLINE_TYPES.includes(f.content_type ?? ""));
       if (!file) return <span className="qm-img-missing">이미지를 찾을 수 없습니다.</span>;
       const width = title && /^(25|50|75|100)%$/.test(title) ? title : null;
-      return <Img file={file} notice={notice} width={width} />;
+      const img = <Img file={file} notice={notice} width={width} />;
+      if (!onEnlarge) return img;
+      return (
+        <button
+          type="button"
+          className="qm-img-button"
+          aria-label={T.enlarge(file.filename)}
+          onClick={() => onEnlarge(file)}
+        >
+          {img}
+        </button>
+      );
     },
   };
   return (
@@ -95,7 +111,7 @@ export function NoticeBody({
         remarkPlugins={[remarkGfm, rawHtml]}
         rehypePlugins={[rehypeSpans]}
         components={components}
-        urlTransform={(url) => (NOTICE_SRC.test(url) || url.startsWith("#") ? url : /^https?:/i.test(url) ? url : "")}
+        urlTransform={(url) => (NOTICE_SRC.test(url) || url.startsWith("#") || isOpenableMessageLink(url) ? url : "")}
       >
         {widthIntoTitle(body)}
       </Markdown>

@@ -21,6 +21,7 @@ import {
 import { insertTableText } from "../conversation/tablePaste";
 import { NoticeBody, readNoticeImage } from "./NoticeBody";
 import { RICH, T } from "./texts";
+import type { RichHandle } from "./RichEditor";
 
 // The rich editor and its library load only when the rich mode is first shown.
 const RichEditor = lazy(() => import("./RichEditor"));
@@ -37,6 +38,10 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
   const [mode, setMode] = useState<Mode>("rich");
   const [richKey, setRichKey] = useState(0);
   const source = useRef<HTMLTextAreaElement>(null);
+  const rich = useRef<RichHandle | null>(null);
+  // the rich editor reads images long after it was made: it reads the list as it is then
+  const shownFiles = useRef(files);
+  shownFiles.current = files;
 
   const addFiles = (chosen: File[], inline: boolean) => {
     if (busy || chosen.length === 0) return;
@@ -47,15 +52,19 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
     }
     setError(null);
     const added = chosen.map(newAttachment);
-    setFiles((f) => [...f, ...added]);
+    shownFiles.current = [...files, ...added];
+    setFiles(shownFiles.current);
     if (inline) insertImages(added.map((a) => a.id));
   };
 
-  // source mode: in place of the selection, the cursor behind them; else after the body
+  // at the cursor: the rich editor's, or the source's in place of its selection with the
+  // cursor behind them; while the editor is still loading, after the body
   const insertImages = (ids: string[]) => {
     const marks = ids.map(imageMark).join("\n");
     const ta = source.current;
-    if (mode === "source" && ta) {
+    if (mode === "rich" && rich.current) {
+      rich.current.insertImages(ids);
+    } else if (mode === "source" && ta) {
       const next = body.slice(0, ta.selectionStart) + marks + body.slice(ta.selectionEnd);
       const at = ta.selectionStart + marks.length;
       setBody(next);
@@ -100,7 +109,7 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
   };
 
   const readImage = async (id: string) => {
-    const f = files.find((x) => x.id === id && INLINE_TYPES.includes(x.content_type ?? ""));
+    const f = shownFiles.current.find((x) => x.id === id && INLINE_TYPES.includes(x.content_type ?? ""));
     if (!f) throw new Error(RICH.noImage);
     return { bytes: await readNoticeImage(f, notice), type: f.content_type ?? "image/png" };
   };
@@ -165,6 +174,7 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
             onError={setError}
             onImages={(images) => addFiles(images, true)}
             readImage={readImage}
+            handle={rich}
           />
         </Suspense>
       )}
@@ -231,6 +241,7 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
               type="button"
               title={T.removeTitle}
               aria-label={T.removeLabel(f.filename)}
+              disabled={busy}
               onClick={() => removeFile(f)}
             >
               x

@@ -6,6 +6,7 @@ import { errorText } from "../work/nav";
 import { deleteNotice, getNotice, listNotices, markRead, syncNotices } from "./api";
 import { INLINE_TYPES, noticeSummary, PAGE, previewNote, type Notice, type NoticeFile } from "./model";
 import { commands } from "../contract/commands";
+import { errorCode, ErrorCode } from "../contract/errors";
 import { previewKind } from "../conversation/preview";
 import { PreviewModal } from "../conversation/Attachments";
 import { attachmentLoader } from "../preview";
@@ -17,10 +18,22 @@ import { T } from "./texts";
 const SEARCH_DELAY_MS = 200;
 const day = (iso: string) => iso.slice(0, 10);
 
+type Download = { state: "idle" | "running" | "failed" } | { state: "done"; transferId: string };
+
+/** Saves the file; once saved it can be shown in its folder until the file is gone. */
 function DownloadButton({ noticeId, file }: { noticeId: string; file: NoticeFile }) {
-  const [state, setState] = useState<"idle" | "running" | "failed" | "done">("idle");
+  const [download, setDownload] = useState<Download>({ state: "idle" });
   const [error, setError] = useState<string | null>(null);
+  const { state } = download;
   const label = { idle: T.download, running: T.downloading, failed: T.retryDownload, done: T.downloadAgain }[state];
+  const reveal = (transferId: string) => {
+    setError(null);
+    commands.reveal_download({ transferId }).catch((e: unknown) => {
+      // the saved file has been moved or deleted: what was remembered of it goes
+      if (errorCode(e) === ErrorCode.FileMissing) setDownload({ state: "idle" });
+      setError(errorText(e));
+    });
+  };
   return (
     <>
       <button
@@ -28,20 +41,25 @@ function DownloadButton({ noticeId, file }: { noticeId: string; file: NoticeFile
         title={T.downloadTitle(file.filename)}
         disabled={state === "running"}
         onClick={() => {
-          setState("running");
+          setDownload({ state: "running" });
           setError(null);
           const { id, filename, size, content_type } = file;
           commands
             .download_attachment({ attachment: { id, filename, size, content_type }, library: false, noticeId })
-            .then(() => setState("done"))
+            .then((transferId) => setDownload({ state: "done", transferId }))
             .catch((e: unknown) => {
-              setState("failed");
+              setDownload({ state: "failed" });
               setError(errorText(e));
             });
         }}
       >
         {label}
       </button>
+      {download.state === "done" && (
+        <button type="button" onClick={() => reveal(download.transferId)}>
+          {T.reveal}
+        </button>
+      )}
       {error && <span role="alert">{error}</span>}
     </>
   );
@@ -93,6 +111,8 @@ function NoticeDialog({
 }) {
   const [n, setN] = useState<Notice | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [enlarged, setEnlarged] = useState<NoticeFile | null>(null);
+  const [closeEnlarged] = useState(() => () => setEnlarged(null));
   useEffect(() => {
     let live = true;
     getNotice(id)
@@ -120,7 +140,8 @@ function NoticeDialog({
             {T.byline(n.author_name, n.created_at.replace("T", " ").slice(0, 16))}
             {n.updated_at !== n.created_at && ` · ${n.updated_at.replace("T", " ").slice(0, 16)} 수정`}
           </p>
-          <NoticeBody body={n.body} files={n.files} notice={n} />
+          <NoticeBody body={n.body} files={n.files} notice={n} onEnlarge={setEnlarged} />
+          {enlarged && <NoticeFilePreview noticeId={n.id} file={enlarged} onClose={closeEnlarged} />}
           {n.files.length > 0 && (
             <>
               <h3>{T.attachments(n.files.length)}</h3>
@@ -145,7 +166,7 @@ function NoticeDialog({
                       syncNotices();
                       onClose();
                     })
-                    .catch((e: unknown) => setError(errorText(e)));
+                    .catch((e: unknown) => setError(T.deleteFailed + errorText(e)));
                 }}
               >
                 {T.remove}

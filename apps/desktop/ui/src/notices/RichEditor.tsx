@@ -5,7 +5,7 @@ import Link from "@tiptap/extension-link";
 import { TaskList } from "@tiptap/extension-task-list";
 import { TaskItem } from "@tiptap/extension-task-item";
 import { Markdown } from "@tiptap/markdown";
-import { useRef, useState } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { errorText } from "../work/nav";
 import { readPaste } from "./model";
 import { NoticeImage, NoticeParagraph, NoticeTable, type ImageReader } from "./richMarks";
@@ -15,6 +15,12 @@ import { RICH as T, COLOURS } from "./texts";
 // The notice's rich editor. Loaded on first use: it pulls in the editor library. The body
 // goes in and out as Markdown; single line breaks are read as hard breaks.
 
+/** What the compose area asks of the editor. */
+export interface RichHandle {
+  /** Puts the notice's images (attachment ids) at the cursor, one line each. */
+  insertImages(ids: readonly string[]): void;
+}
+
 interface Props {
   body: string;
   readOnly: boolean;
@@ -23,6 +29,8 @@ interface Props {
   readImage: ImageReader;
   /** Image files pasted into the text, for the compose area to add as inline images. */
   onImages: (files: File[]) => void;
+  /** Filled with the editor's operations while it is shown. */
+  handle: RefObject<RichHandle | null>;
 }
 
 const MIN_CELL_WIDTH = 80;
@@ -194,7 +202,7 @@ function Toolbar({ editor }: { editor: Editor }) {
   );
 }
 
-export default function RichEditor({ body, readOnly, onChange, onError, onImages, readImage }: Props) {
+export default function RichEditor({ body, readOnly, onChange, onError, onImages, readImage, handle }: Props) {
   const editorRef = useRef<Editor | null>(null);
   const editor = useEditor({
     extensions: [
@@ -235,6 +243,24 @@ export default function RichEditor({ body, readOnly, onChange, onError, onImages
     onUpdate: ({ editor: e }) => onChange(e.getMarkdown()),
   });
   editorRef.current = editor;
+  // the flag given at creation is not followed on its own: a save in flight makes it read-only
+  useEffect(() => {
+    editor.setEditable(!readOnly, false);
+  }, [editor, readOnly]);
+  useEffect(() => {
+    handle.current = {
+      insertImages(ids) {
+        const content = ids.flatMap((id, i) => [
+          ...(i > 0 ? [{ type: "hardBreak" }] : []),
+          { type: "image", attrs: { src: "notice:" + id, alt: T.imageAlt } },
+        ]);
+        editor.chain().focus().insertContent(content).run();
+      },
+    };
+    return () => {
+      handle.current = null;
+    };
+  }, [editor, handle]);
   return (
     <div className="qm-rich">
       <Toolbar editor={editor} />

@@ -14,6 +14,7 @@ import {
   type ExportFormat,
 } from "./contacts";
 import { unitPath } from "./org";
+import { showToast } from "../shell/toast";
 import { EXPORT as T, FORMATS } from "./texts";
 
 export type ExportScope = "all" | "search" | "none" | `unit:${string}`;
@@ -92,10 +93,13 @@ export function ExportDialog({
         content: out.content,
         ...(parts.length > 1 ? { part: part + 1 } : {}),
       });
-      if (saved) {
+      if (saved && part + 1 < parts.length) {
         setMessage(T.saved(out.count));
-        if (part + 1 < parts.length) setPart(part + 1);
-        else onClose();
+        setPart(part + 1);
+      } else if (saved) {
+        // the dialog goes with the last part: the count is told where it stays in view
+        showToast({ text: T.saved(out.count) });
+        onClose();
       }
     } catch (e) {
       setMessage(errorText(e));

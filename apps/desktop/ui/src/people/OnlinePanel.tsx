@@ -77,7 +77,7 @@ export function OnlinePanel() {
           height={640}
           keyOf={(m) => m.user.id}
           render={(m) => (
-            <PersonRow person={m} testId="person-row" block>
+            <PersonRow person={m} testId="person-row" block pressOpens="conversation">
               <span className="qm-person-name">{m.user.display_name}</span>
               <span className="qm-presence" data-testid="person-presence">
                 {presenceLine(m, known, devices[m.user.id], new Date(), clock)}

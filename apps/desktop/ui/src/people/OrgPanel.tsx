@@ -8,13 +8,13 @@ import type { Member, OrgUnit } from "../model/types";
 import { buildChart, isOpen, loadOpen, OPEN_KEY, searchChart, type Chart } from "./chart";
 import { leaderTag, unitPath } from "./org";
 import { ExportDialog, type ExportScope } from "./ExportDialog";
-import { failed, openDm, PersonRow, UnitMenu, useRowMenu } from "./PersonMenu";
+import { failed, openDm, PersonRow, UnitAddButton, UnitMenu, useRowMenu } from "./PersonMenu";
 import { ORG as T } from "./texts";
 
 function Person({ m, leader, meId, canDm }: { m: Member; leader: string | null; meId: string | null; canDm: boolean }) {
   const mine = m.user.id === meId;
   return (
-    <PersonRow person={m} testId="org-person" pressOpens>
+    <PersonRow person={m} testId="org-person" pressOpens="profile">
       <span className="qm-person-name">
         {m.user.display_name}
         {m.profile.job_grade && <span className="qm-hint"> {m.profile.job_grade}</span>}
@@ -34,7 +34,7 @@ function Person({ m, leader, meId, canDm }: { m: Member; leader: string | null; 
 
 function Found({ m, units }: { m: Member; units: Chart["units"] }) {
   return (
-    <PersonRow person={m} testId="org-person" pressOpens>
+    <PersonRow person={m} testId="org-person" pressOpens="profile">
       <span className="qm-person-name">{m.user.display_name}</span>
       <span className="qm-hint">
         {[m.profile.title, unitPath(units, m.profile.org_unit_id) || m.profile.department].filter(Boolean).join(" · ")}
@@ -84,6 +84,7 @@ function Unit(props: {
           {u.id === props.myUnit && <span className="qm-tag">{T.myTeam}</span>}
           <span className="qm-hint">{T.members(count)}</span>
         </button>
+        <UnitAddButton unit={u} />
         <UnitMenu
           unit={u}
           count={count}

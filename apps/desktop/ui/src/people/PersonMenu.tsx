@@ -17,6 +17,7 @@ import { openAdmin, ADMIN_MODAL } from "../admin/AdminDialog";
 import { holds } from "../admin/gates";
 import { buildChart } from "./chart";
 import { inviteAll } from "../channels/create";
+import { CreateChannel, type CreateWhat } from "../channels/CreateChannel";
 import { CH } from "../conversation/texts";
 import {
   copied,
@@ -184,7 +185,8 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
 
 /**
  * A person's row in a people view, with its menu: a list item, or a block inside one. With
- * `pressOpens` a press on the row outside its buttons and links opens the person's profile.
+ * `pressOpens` a press on the row outside its buttons and links opens the person's profile,
+ * or for "conversation" the direct message when there is one or the user may start one.
  */
 export function PersonRow({
   person,
@@ -196,17 +198,22 @@ export function PersonRow({
   person: Member;
   testId: string;
   block?: boolean;
-  pressOpens?: boolean;
+  pressOpens?: "profile" | "conversation";
   children: ReactNode;
 }) {
   const menu = useRowMenu(testId + ":" + person.user.id);
+  const reachable = useStore(
+    workspace,
+    (s) => !!dmWith(s.channels, person.user.id) || has(myPermissions(s), "START_DMS"),
+  );
   const Row = block ? "div" : "li";
   const press = (e: React.MouseEvent<HTMLElement>) => {
     const at = e.target as Element;
     // presses inside the row's menu and the dialogs it opens, or from anything drawn elsewhere
     // in the page through the row, are not presses on the row
     if (!e.currentTarget.contains(at) || at.closest("button, a, [role=menu], [role=dialog]")) return;
-    openProfile(person.user.id);
+    if (pressOpens === "conversation" && reachable) openDm(person.user.id).catch(failed);
+    else openProfile(person.user.id);
   };
   return (
     <Row
@@ -225,6 +232,14 @@ export function PersonRow({
   );
 }
 
+/** Whether the user may make channels of the unit: its leader, or a channel manager. */
+function useCreatesUnitChannels(u: OrgUnit): boolean {
+  return useStore(
+    workspace,
+    (s) => (!!u.leader_id && s.me?.user.id === u.leader_id) || holds(myPermissions(s), "MANAGE_CHANNELS"),
+  );
+}
+
 /** The unit menu's button and, when open, the menu. */
 export function UnitMenu(props: {
   unit: OrgUnit;
@@ -237,6 +252,8 @@ export function UnitMenu(props: {
   const { unit: u, menu } = props;
   const units = useStore(workspace, (s) => s.orgUnits);
   const manageOrg = useStore(workspace, (s) => holds(myPermissions(s), "MANAGE_ORG"));
+  const createsChannels = useCreatesUnitChannels(u);
+  const [create, setCreate] = useState<CreateWhat | null>(null);
   const knownParent = units.some((x) => x.id === u.parent_id);
   const leader = useStore(workspace, (s) => (u.leader_id ? s.members[u.leader_id] : undefined));
   const labelOf = (a: ReturnType<typeof unitActions>[number]) =>
@@ -246,18 +263,50 @@ export function UnitMenu(props: {
     if (a === "toggle") props.toggle();
     else if (a === "export") props.exportUnit();
     else if (a === "leaderProfile" && leader) openProfile(leader.user.id);
+    else if (a === "createChat" || a === "createVoice")
+      setCreate({ kind: a === "createChat" ? "text" : "voice", variant: "unit", unitId: u.id });
     else if (a === "copyName") copy(UNIT_LABELS[a], u.name);
     else if (a === "copyPath") copy(UNIT_LABELS[a], unitPath(units, u.id));
     else openAdmin("org", u.id);
   };
   const items: MenuItem[] = [
     { label: `${u.name} · ${props.count}명` },
-    ...unitActions(u, knownParent, manageOrg, !!leader).map((a) => ({ label: labelOf(a), run: runOf(a) })),
+    ...unitActions(u, knownParent, manageOrg, !!leader, createsChannels).map((a) => ({
+      label: labelOf(a),
+      run: runOf(a),
+    })),
   ];
   return (
     <>
       <MenuToggle label={T.unitMenu} open={menu.open} onClick={menu.toggle} />
       {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+      {create && <CreateChannel what={create} onClose={() => setCreate(null)} />}
+    </>
+  );
+}
+
+/**
+ * The add button of a unit's row, for those who may make its channels: the department group
+ * while the unit has no channel, another channel of the group afterwards.
+ */
+export function UnitAddButton({ unit: u }: { unit: OrgUnit }) {
+  const createsChannels = useCreatesUnitChannels(u);
+  const hasChannel = useStore(workspace, (s) => Object.values(s.channels).some((c) => c.org_unit_id === u.id));
+  const [create, setCreate] = useState<CreateWhat | null>(null);
+  if (!createsChannels) return null;
+  const label = hasChannel ? T.addToGroup(u.name) : T.newGroup(u.name);
+  return (
+    <>
+      <button
+        type="button"
+        className="qm-unit-add"
+        aria-label={label}
+        title={label}
+        onClick={() => setCreate({ kind: "text", variant: hasChannel ? "unit" : "group", unitId: u.id })}
+      >
+        +
+      </button>
+      {create && <CreateChannel what={create} onClose={() => setCreate(null)} />}
     </>
   );
 }

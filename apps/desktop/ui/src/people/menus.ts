@@ -111,10 +111,22 @@ export function copied(p: Member, a: PersonAction): string | null {
 }
 
 export type UnitAction =
-  "toggle" | "leaderProfile" | "export" | "copyName" | "copyPath" | "manage" | "addChild" | "rename" | "remove";
+  | "toggle"
+  | "leaderProfile"
+  | "createChat"
+  | "createVoice"
+  | "export"
+  | "copyName"
+  | "copyPath"
+  | "manage"
+  | "addChild"
+  | "rename"
+  | "remove";
 
 export const UNIT_LABELS: Record<Exclude<UnitAction, "toggle">, string> = {
   leaderProfile: "조직장 프로필 보기",
+  createChat: "부서 채팅 채널 만들기…",
+  createVoice: "부서 음성 채널 만들기…",
   export: "부서 연락처 내보내기…",
   copyName: "조직 이름 복사",
   copyPath: "전체 경로 복사",
@@ -124,10 +136,21 @@ export const UNIT_LABELS: Record<Exclude<UnitAction, "toggle">, string> = {
   remove: "조직 삭제…",
 };
 
-/** The unit menu's items in their order; `leader` says whether the unit's leader is a known member. */
-export function unitActions(u: OrgUnit, knownParent: boolean, manageOrg: boolean, leader: boolean): UnitAction[] {
+/**
+ * The unit menu's items in their order; `leader` says whether the unit's leader is a known
+ * member, `createsChannels` whether the user may make the unit's channels (its leader, or a
+ * channel manager).
+ */
+export function unitActions(
+  u: OrgUnit,
+  knownParent: boolean,
+  manageOrg: boolean,
+  leader: boolean,
+  createsChannels = false,
+): UnitAction[] {
   const out: UnitAction[] = ["toggle"];
   if (leader) out.push("leaderProfile");
+  if (createsChannels) out.push("createChat", "createVoice");
   out.push("export", "copyName");
   if (u.parent_id && knownParent) out.push("copyPath");
   if (manageOrg) out.push("manage", "addChild", "rename", "remove");
@@ -150,4 +173,6 @@ export const MENU_TEXTS = {
   cannotMove: "소속을 변경할 수 없습니다.",
   saving: "저장 중…",
   noCalendar: "일정을 만들 수 있는 캘린더가 없습니다.",
+  newGroup: (unit: string) => `${unit} 부서 그룹 만들기`,
+  addToGroup: (unit: string) => `${unit} 부서 그룹에 채널 추가`,
 } as const;

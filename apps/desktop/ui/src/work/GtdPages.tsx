@@ -29,21 +29,32 @@ const GROUP_LABEL: Record<TaskStatus, string> = {
   done: T.done,
 };
 
-/** A line that makes a task of its trimmed text on Enter. */
-export function CaptureLine({ label, onTitle }: { label: string; onTitle: (title: string) => unknown }) {
+/**
+ * A line that makes a task of its trimmed text on Enter. The text stays until the server has
+ * taken the task, so a refused one can be sent again; what was typed meanwhile stays too.
+ */
+export function CaptureLine({ label, onTitle }: { label: string; onTitle: (title: string) => Promise<unknown> }) {
   const [text, setText] = useState("");
+  const [sending, setSending] = useState(false);
   return (
     <input
       className="qm-capture"
       placeholder={label}
       aria-label={label}
+      aria-busy={sending}
       maxLength={300}
       value={text}
       onChange={(e) => setText(e.currentTarget.value)}
       onKeyDown={(e) => {
-        if (e.key !== "Enter" || e.nativeEvent.isComposing || !text.trim()) return;
-        setText("");
-        onTitle(text.trim());
+        if (e.key !== "Enter" || e.nativeEvent.isComposing || sending || !text.trim()) return;
+        const sent = text;
+        setSending(true);
+        onTitle(sent.trim())
+          .then(
+            () => setText((now) => (now.startsWith(sent) ? now.slice(sent.length).trimStart() : now)),
+            (err: unknown) => gtd.set({ toast: failed(err) }),
+          )
+          .finally(() => setSending(false));
       }}
     />
   );
@@ -107,10 +118,7 @@ export function ProjectPage({
           if (notes !== (project.notes ?? "")) void change({ notes });
         }}
       />
-      <CaptureLine
-        label={T.addNext}
-        onTitle={(title) => addProjectTask(project.id, title).catch((err: unknown) => gtd.set({ toast: failed(err) }))}
-      />
+      <CaptureLine label={T.addNext} onTitle={(title) => addProjectTask(project.id, title)} />
       {GROUPS.map((g) => {
         const list = mine.filter((t) => t.status === g);
         return list.length === 0 ? null : (

@@ -390,11 +390,9 @@ export function TasksView() {
         <CaptureLine
           label={T.capture}
           onTitle={(title) =>
-            captureTask(title)
-              .then(() => {
-                if (list !== "inbox") gtd.set({ toast: T.captured });
-              })
-              .catch((err: unknown) => gtd.set({ toast: failed(err) }))
+            captureTask(title).then(() => {
+              if (list !== "inbox") gtd.set({ toast: T.captured });
+            })
           }
         />
         {list === "inbox" && <p className="qm-hint">{T.inboxHint}</p>}

@@ -2,7 +2,7 @@ import { Fragment, useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { env, hiddenStore, select, workspace } from "../store/workspace";
 import { folderStore, noteUse, syncFolders } from "./folderStore";
-import { sidebarSections, type SidebarEntry, type SidebarSection } from "./sidebar";
+import { currentEntry, sidebarSections, type SidebarEntry, type SidebarSection } from "./sidebar";
 import { VIEWS, openView } from "./views";
 import { T, badgeText } from "./texts";
 import { useApprovalStatus } from "../admin/hook";
@@ -88,12 +88,13 @@ function Navigation() {
 
 function Section({
   g,
-  activeId,
+  currentId,
   toggle,
   categoryIds,
 }: {
   g: SidebarSection;
-  activeId: string | null;
+  /** The channel whose entry in this section is the current one. */
+  currentId: string | null;
   toggle: () => void;
   categoryIds: readonly string[];
 }) {
@@ -119,7 +120,7 @@ function Section({
       ) : (
         <ul>
           {g.entries.map((e) => (
-            <Entry key={e.channel.id} e={e} active={e.channel.id === activeId} />
+            <Entry key={e.channel.id} e={e} active={e.channel.id === currentId} />
           ))}
         </ul>
       )}
@@ -198,6 +199,8 @@ export function Sidebar() {
     [channels, reads, sections, me, hidden, folders, now, collapsed, activeId, orgUnits, categories, myUnitId, manager],
   );
   const categoryIds = useMemo(() => shownCategoryIds(groups, categories), [groups, categories]);
+  const channelView = useStore(workspace, (s) => s.view.kind === "channel");
+  const current = currentEntry(groups, activeId, channelView);
   const toggle = (g: SidebarSection) => {
     const next = { ...collapsed, [g.key]: !g.collapsed };
     setCollapsed(next);
@@ -228,7 +231,12 @@ export function Sidebar() {
         )}
         {groups.map((g, i) => (
           <Fragment key={g.key}>
-            <Section g={g} activeId={activeId} toggle={() => toggle(g)} categoryIds={categoryIds} />
+            <Section
+              g={g}
+              currentId={current?.section === g.key ? current.id : null}
+              toggle={() => toggle(g)}
+              categoryIds={categoryIds}
+            />
             {g.compact && !groups[i + 1]?.compact && <ManagerEntry />}
           </Fragment>
         ))}

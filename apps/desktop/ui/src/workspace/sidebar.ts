@@ -197,3 +197,17 @@ export function sidebarSections(s: SidebarInput): SidebarSection[] {
   if (voice.length > 0) out.push(fold({ key: "voice", title: T.voice, entries: voice.map(entry) }));
   return out;
 }
+
+/**
+ * The one channel entry shown as current: the open channel's first entry (a channel with new
+ * mentions is listed again in its folder), and none while another view is open.
+ */
+export function currentEntry(
+  groups: readonly SidebarSection[],
+  activeId: Uuid | null,
+  channelView: boolean,
+): { section: string; id: Uuid } | null {
+  if (!channelView || !activeId) return null;
+  const g = groups.find((s) => s.entries.some((e) => e.channel.id === activeId));
+  return g ? { section: g.key, id: activeId } : null;
+}

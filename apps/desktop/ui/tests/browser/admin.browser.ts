@@ -369,3 +369,17 @@ test("a group manager edits a group's name and members, creates one and deletes 
     ["DELETE", `/groups/${GROUP}`, null],
   ]);
 });
+
+test("the server tab shows the relay's active count beside its transfers and bytes since the server started", async ({
+  open,
+  page,
+}) => {
+  const relay = (active: number, transfers: number, bytes: number) =>
+    ok({ mode: "auto", max_file_mb: 0, max_concurrent: 10, max_rate_mbps: 0, usage: { active, transfers, bytes } });
+  await withRoutes(page, [{ at: "GET /admin/settings/p2p-relay", answers: [relay(2, 15, 3.5 * 1_048_576)] }]);
+  await open(signedIn(perms(BIT.MANAGE_SERVER)));
+  const dialog = await openAdmin(page);
+  await dialog.getByRole("tab", { name: "서버 설정" }).click();
+  await expect(dialog.getByText("지금 서버 경유 중 2건")).toBeVisible();
+  await expect(dialog.getByTestId("relay-totals")).toHaveText("서버 시작 후 15건 · 3.5 MB");
+});

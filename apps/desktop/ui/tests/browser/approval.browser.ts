@@ -383,3 +383,67 @@ test("a document's PDF evidence opens in the page viewer with its download link"
   await detail.getByRole("button", { name: "증빙 닫기" }).click();
   await expect(detail.getByRole("img", { name: "1페이지" })).toHaveCount(0);
 });
+
+const searches = async (page: Page) =>
+  (await requests(page, "api_call"))
+    .filter((a) => a.method === "GET" && a.path === "/approvals/documents")
+    .map((a) => (a.query as { q?: string }).q ?? null);
+
+test("the list searches 180 ms after the last keystroke, and an answer a newer search overtook is dropped", async ({
+  open,
+  page,
+}) => {
+  const list = (title: string) => ok({ items: [document({ title })], more: false });
+  await withRoutes(
+    page,
+    base([
+      {
+        at: "GET /approvals/documents",
+        answers: [list("서버 증설 기안"), list("휴가 기안"), { ...list("느린 답"), delayMs: 1500 }, list("빠른 답")],
+      },
+    ]),
+  );
+  await open(signedIn());
+  await openApproval(page);
+  await expect(page.getByTestId("approval-doc")).toContainText("서버 증설 기안");
+  const search = page.getByLabel("제목, 양식, 상신자, 문서 번호 검색");
+  // typed key by key: one request, for the whole text
+  await search.pressSequentially("휴가");
+  await expect(page.getByTestId("approval-doc")).toContainText("휴가 기안");
+  expect(await searches(page)).toEqual([null, "휴가"]);
+
+  await search.fill("출장");
+  await expect.poll(() => searches(page)).toEqual([null, "휴가", "출장"]);
+  await search.fill("출장비");
+  await expect(page.getByTestId("approval-doc")).toContainText("빠른 답");
+  // the slow answer for "출장" lands afterwards and is not shown
+  await expect
+    .poll(async () => (await requests(page, "route_answered")).filter((a) => a.path === "/approvals/documents").length)
+    .toBe(4);
+  await expect(page.getByTestId("approval-doc")).toContainText("빠른 답");
+});
+
+test("a decision raises the approvals sync: the list and the open document read again", async ({ open, page }) => {
+  await withRoutes(
+    page,
+    base([
+      {
+        at: `GET /approvals/documents/${DOC}`,
+        answers: [ok(document()), ok(document({ status: "approved", current_step: 2 }))],
+      },
+      { at: `POST /approvals/documents/${DOC}/decision`, answers: [ok(null)] },
+    ]),
+  );
+  await open(signedIn());
+  await openApproval(page);
+  await page.getByTestId("approval-doc").getByRole("button").click();
+  const detail = page.getByRole("dialog", { name: "결재 문서" });
+  await expect(detail.getByText("1. 김민지 · 결재 대기")).toBeVisible();
+  const reads = async () => (await searches(page)).length;
+  const before = await reads();
+  await detail.getByRole("button", { name: "최종 승인" }).click();
+  await expect.poll(reads).toBe(before + 1);
+  await expect
+    .poll(async () => (await requests(page, "api_call")).filter((a) => a.path === `/approvals/documents/${DOC}`).length)
+    .toBe(2);
+});

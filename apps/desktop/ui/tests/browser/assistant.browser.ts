@@ -200,3 +200,36 @@ test("managers see documents being read until they are ready, and can remove one
   await expect.poll(async () => (await jobRequests(page, "DELETE", `/ai/knowledge/${doc.id}`)).length).toBe(1);
   expect(await jobRequests(page, "POST", "/ai/knowledge")).toEqual([]);
 });
+
+test("a source of an answer opens its library document", async ({ open }) => {
+  const source = (done.answer as { sources: { id: string; title: string; section: string }[] }).sources[0]!;
+  const page = await open(
+    native({
+      [`GET ${JOB_PATH}`]: done,
+      [`GET /ai/knowledge/${source.id}`]: {
+        answer: {
+          id: source.id,
+          title: source.title,
+          category: "policy",
+          filename: null,
+          size: 0,
+          status: "ready",
+          updated_at: "2026-06-01T09:00:00Z",
+          content: "숙박비는 실비로 정산합니다.",
+        },
+      },
+    }),
+  );
+  await page.getByRole("button", { name: "AI", exact: true }).click();
+  const panel = page.getByRole("complementary", { name: "AI 비서" });
+  const box = panel.getByRole("textbox", { name: "#일반 대화에 대해 물어보세요" });
+  await box.fill("출장비는?");
+  await box.press("Enter");
+  const link = panel.getByTestId("ai-answer").getByRole("button", { name: source.title });
+  await expect(link).toHaveAttribute("title", source.section);
+  await link.click();
+  const detail = page.getByRole("dialog", { name: source.title });
+  await expect(detail.getByText("숙박비는 실비로 정산합니다.")).toBeVisible();
+  await detail.getByRole("button", { name: "닫기" }).click();
+  await expect(detail).toHaveCount(0);
+});

@@ -295,6 +295,51 @@ test("the online list has the same person menu", async ({ open, page }) => {
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe("박준호");
 });
 
+const CHANNELS = (readyWith(0) as { d: { channels: { kind: string }[] } }).d.channels;
+
+test("pressing a colleague online opens the conversation with him, else his profile", async ({ open, page }) => {
+  const row = page.locator('[data-panel="online"] [data-testid="person-row"]').filter({ hasText: "박준호" });
+  // a conversation with him exists: it opens
+  await open(signedIn(MEMBER));
+  await page.getByRole("button", { name: /^접속 중/ }).click();
+  await row.locator(".qm-person-name").click();
+  await expect(page.getByTestId("sidebar-item").filter({ hasText: "박준호" })).toHaveAttribute("aria-current", /./);
+  await expect(page.getByRole("dialog", { name: "박준호 프로필" })).toHaveCount(0);
+
+  // none, and the member may not start one: his profile
+  await page.reload();
+  await open(signedIn(MEMBER, { org_units: UNITS, channels: CHANNELS.filter((c) => c.kind !== "dm") }));
+  await page.getByRole("button", { name: /^접속 중/ }).click();
+  await row.locator(".qm-person-name").click();
+  await expect(page.getByRole("dialog", { name: "박준호 프로필" })).toBeVisible();
+  expect(await requests(page, "open_dm")).toEqual([]);
+});
+
+const CREATING = ["부서 채팅 채널 만들기…", "부서 음성 채널 만들기…"];
+const LED_BY_ME = UNITS.map((u) => (u.id === DESIGN ? { ...u, leader_id: ME } : u));
+const UNIT_MENU_CASES: [string, number, Record<string, unknown>[], string[]][] = [
+  ["a member", MEMBER, UNITS, []],
+  ["the unit's leader", MEMBER, LED_BY_ME, CREATING],
+  ["a channel manager", perms(BIT.MANAGE_CHANNELS), UNITS, CREATING],
+];
+for (const [who, permissions, units, creating] of UNIT_MENU_CASES) {
+  test(`a unit's channels are made from the chart by its leader or a channel manager: ${who}`, async ({
+    open,
+    page,
+  }) => {
+    await open(signedIn(permissions, { org_units: units }));
+    const panel = await chart(page);
+    const head = panel.locator(".qm-unit-head").filter({ has: page.locator(`[data-unit-id="${DESIGN}"]`) });
+    await head.getByRole("button", { name: "조직 메뉴" }).click();
+    const items = await head.getByRole("menuitem").allTextContents();
+    expect(items.filter((t) => t.startsWith("부서 ") && t.endsWith("만들기…"))).toEqual(creating);
+    await expect(head.getByRole("button", { name: "디자인팀 부서 그룹 만들기" })).toHaveCount(creating.length ? 1 : 0);
+    if (!creating.length) return;
+    await head.getByRole("menuitem", { name: "부서 음성 채널 만들기…" }).click();
+    await expect(page.getByRole("dialog").filter({ hasText: "디자인팀" })).toBeVisible();
+  });
+}
+
 // 박준호 leads 플랫폼팀 and has filled in his work information and contacts
 const DETAILED = (readyWith(0) as { d: { members: { user: { id: string }; profile: object }[] } }).d.members.map((m) =>
   m.user.id === JUNHO

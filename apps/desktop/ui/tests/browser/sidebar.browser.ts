@@ -256,3 +256,21 @@ for (const [extra, active] of [
       await expect(page.getByRole("dialog", { name: "채널 일괄 관리" })).toBeVisible();
     }
   });
+
+test("exactly one sidebar entry is current: the open view's, or the open channel's", async ({ open }) => {
+  const page = await open({
+    ...start(false),
+    routes: { "GET /notices": { answer: { items: [], has_more: false } } },
+  });
+  const current = sidebar(page).locator('[aria-current="page"]');
+  await sidebar(page).getByRole("button", { name: "개발", exact: true }).click();
+  await expect(current).toHaveCount(1);
+  await expect(current).toContainText("개발");
+  await page.getByTestId("nav-entry").filter({ hasText: "공지사항" }).click();
+  await expect(page.getByText("아직 등록된 공지가 없습니다.")).toBeVisible();
+  await expect(current).toHaveCount(1);
+  await expect(current).toHaveAttribute("data-view", "notices");
+  await sidebar(page).getByRole("button", { name: "개발", exact: true }).click();
+  await expect(current).toHaveCount(1);
+  await expect(current).toContainText("개발");
+});

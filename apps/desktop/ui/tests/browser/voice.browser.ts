@@ -497,7 +497,12 @@ test.describe("meeting notes", () => {
     await expect(captions).toHaveText("말하면 여기에 누가 무슨 말을 했는지 자막으로 나옵니다.");
 
     // lines arrive out of order and once twice; captions keep spoken order and join close lines
+    const tile = roomView.locator(".qa-note-tile");
+    await expect(tile).not.toHaveAttribute("data-flash");
     await deliver(page, { t: "voice_note_line", d: line("l2", JUNHO, "박준호", "안건은 두 가지입니다", 8) });
+    // the tile flashes for a moment when a line arrives, then is still again
+    await expect(tile).toHaveAttribute("data-flash", "true");
+    await expect(tile).not.toHaveAttribute("data-flash");
     await deliver(page, { t: "voice_note_line", d: line("l1", JUNHO, "박준호", "회의를 시작하겠습니다", 5) });
     await deliver(page, { t: "voice_note_line", d: line("l1", JUNHO, "박준호", "회의를 시작하겠습니다", 5) });
     // a speaker neither named nor a member reads 알 수 없음

@@ -7,8 +7,8 @@ import { ready } from "./fixtures";
 export interface Route {
   /** "GET /approvals/settings"; a trailing "*" matches any rest of the path */
   at: string;
-  /** answers in turn; the last one repeats */
-  answers: ({ ok: unknown } | { err: unknown })[];
+  /** answers in turn; the last one repeats; an answer's own delay wins over the route's */
+  answers: (({ ok: unknown } | { err: unknown }) & { delayMs?: number })[];
   delayMs?: number;
 }
 
@@ -37,7 +37,14 @@ function installRoutes(routes: Route[]): void {
         if (!route) return post(msg);
         w.__fake?.log.push(JSON.parse(JSON.stringify(msg)));
         const answer = route.answers.length > 1 ? route.answers.shift() : route.answers[0];
-        return new Promise((resolve) => setTimeout(() => resolve(answer), route.delayMs ?? 5));
+        const wait = answer?.delayMs ?? route.delayMs ?? 5;
+        return new Promise((resolve) =>
+          setTimeout(() => {
+            // answered requests are logged too, so a test can wait for a late answer to land
+            w.__fake?.log.push({ cmd: "route_answered", args: JSON.parse(JSON.stringify(msg.args)) });
+            resolve(answer);
+          }, wait),
+        );
       };
       real = v;
     },
@@ -62,6 +69,7 @@ export function perms(...bits: number[]): number {
 
 export const BIT = {
   ADMINISTRATOR: 0,
+  MANAGE_CHANNELS: 1,
   MANAGE_ROLES: 2,
   MANAGE_USERS: 3,
   MANAGE_GROUPS: 6,

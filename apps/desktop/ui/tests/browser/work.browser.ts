@@ -199,6 +199,52 @@ test("only kept originals of a shown kind up to 20 MB offer the preview; others 
     .toEqual([{ attachmentId: DOC, library: true, noticeId: null }]);
 });
 
+test("a document whose original was not kept offers no download in the list or the detail", async ({ open }) => {
+  const D2 = "0190a1b2-a000-4000-8000-000000000002";
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /ai/knowledge": ok([doc("ready", { has_original: false }), doc("ready", { id: D2, title: "경비 규정" })]),
+      [`GET /ai/knowledge/${DOC}`]: ok(doc("ready", { has_original: false, content: "본문" })),
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  const rows = page.getByTestId("library-doc");
+  await expect(rows).toHaveCount(2);
+  await expect(rows.nth(0).getByRole("button", { name: "원본 다운로드" })).toBeDisabled();
+  await expect(rows.nth(1).getByRole("button", { name: "원본 다운로드" })).toBeEnabled();
+  await rows.nth(0).getByRole("button", { name: "출장 규정" }).click();
+  const detail = page.getByRole("dialog", { name: "출장 규정" });
+  await expect(detail.getByText("원본 미보관")).toBeVisible();
+  await expect(detail.getByRole("button", { name: "원본 다운로드" })).toBeDisabled();
+  expect(await requests(page, "download_attachment")).toEqual([]);
+});
+
+test("a library document's refused change and deletion say which failed", async ({ open }) => {
+  const refusal = { error: { message: "잠시 후 다시 시도하세요" } };
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /ai/knowledge": ok([doc("ready", { filename: null })]),
+      [`GET /ai/knowledge/${DOC}`]: ok(doc("ready", { filename: null, content: "본문" })),
+      [`PATCH /ai/knowledge/${DOC}`]: refusal,
+      [`DELETE /ai/knowledge/${DOC}`]: refusal,
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
+  await page.getByRole("button", { name: "출장 규정" }).click();
+  const detail = page.getByRole("dialog", { name: "출장 규정" });
+  await detail.getByRole("button", { name: "수정" }).click();
+  const form = detail.getByRole("form", { name: "자료 수정" });
+  await form.getByLabel("제목").fill("국내 출장 규정");
+  await form.getByRole("button", { name: "저장" }).click();
+  await expect(detail.getByRole("alert")).toHaveText("저장하지 못했습니다: 잠시 후 다시 시도하세요");
+  await form.getByRole("button", { name: "취소" }).click();
+  page.on("dialog", (d) => void d.accept());
+  await detail.getByRole("button", { name: "삭제" }).click();
+  await expect(detail.getByRole("alert")).toHaveText("삭제하지 못했습니다: 잠시 후 다시 시도하세요");
+});
+
 test("a notice is read once, and a new one saves with its attachment in Base64", async ({ open }) => {
   const page = await open({
     ...base,
@@ -454,6 +500,34 @@ test("tasks are captured into the inbox, and a refused change is undone with the
   ]);
 });
 
+test("a refused capture keeps its text, and what is typed while one is sent stays", async ({ open }) => {
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /gtd": ok({ tasks: [], projects: [], last_review_at: null }),
+      "POST /gtd/tasks": [
+        { error: { message: "잠시 후 다시 시도하세요" } },
+        { answer: task(T2, "회의록 정리", "inbox"), delayMs: 800 },
+      ],
+    },
+  });
+  await page.getByTestId("nav-entry").filter({ hasText: "할 일" }).click();
+  const line = page.getByLabel("떠오르는 일을 적고 Enter — 수집함에 들어갑니다");
+  await line.fill("회의록 정리");
+  await line.press("Enter");
+  await expect(page.getByRole("status")).toHaveText(/실패했습니다: 잠시 후 다시 시도하세요/);
+  await expect(line).toHaveValue("회의록 정리");
+  await line.press("Enter");
+  await line.press("End");
+  await line.pressSequentially(" 내일 할 일");
+  await expect(page.getByTestId("task")).toHaveCount(1);
+  await expect(line).toHaveValue("내일 할 일");
+  expect((await apiCalls(page, "POST", "/gtd/tasks")).map((a) => a.body)).toEqual([
+    { title: "회의록 정리", status: "inbox" },
+    { title: "회의록 정리", status: "inbox" },
+  ]);
+});
+
 const P1 = "0190a1b2-8000-4000-8000-0000000000a1";
 const T3 = "0190a1b2-8000-4000-8000-000000000003";
 
@@ -695,6 +769,8 @@ test("the chart shows units and people, searches, and exports CSV through the sa
   await expect(dialog.getByText("구성원 2명")).toBeVisible();
   await dialog.getByRole("button", { name: "파일로 저장" }).click();
   await expect(dialog).toHaveCount(0);
+  // the dialog closes with its only part saved: the count stays in view outside it
+  await expect(page.getByText("2명의 연락처를 저장했습니다.")).toBeVisible();
   const [saved] = await requests(page, "save_org_export");
   expect(saved!.format).toBe("csv");
   expect(String(saved!.content).split("\r\n")[0]).toBe('"이름","회사","부서","직책","이메일","전화번호"');

@@ -37,10 +37,19 @@ describe("old office text", () => {
     expect(extractText("보고서.DOC", fixture("sample.doc"))).toBe(text);
   });
 
+  it("keeps a table cell of several paragraphs in its row, its paragraphs joined by a blank", () => {
+    // the paragraph properties mark the table's paragraphs; those before and after stay lines
+    expect(extractText("표.doc", fixture("cells.doc"))).toBe("앞 문단\n첫 줄 둘째 줄\t옆 칸\n뒤 문단");
+  });
+
   it("reads the slides of a presentation, leaving out masters and notes", () => {
     expect(extractText("발표.ppt", fixture("sample.ppt"))).toBe(
       "분기 실적\nRevenue up\nCosts down\n텍스트 상자\n\n둘째 슬라이드",
     );
+  });
+
+  it("reads word-art text after the text of its shape", () => {
+    expect(extractText("장식.ppt", fixture("wordart.ppt"))).toBe("워드아트 제목\n상자 글\n장식 글자");
   });
 
   it("orders slides by the slide list and finds each through the newest save's persist directory", () => {
@@ -86,6 +95,14 @@ describe("old office text", () => {
     ["breaks and hyphens", "a\x0bb\x0cc\x1ed\x01", "a\nb\nc-d"],
   ])("turns Word marks into text: %s", (_, raw, want) => {
     expect(plainWordText(raw)).toBe(want);
+  });
+
+  it.each([
+    ["a cell of two paragraphs", "a\rb\x07c\x07\x07", [1], "a b\tc\n"],
+    ["a paragraph before the table", "p\ra\x07b\x07\x07", [], "p\na\tb\n"],
+    ["a later cell of three paragraphs", "a\x07b\rc\rd\x07\x07", [3, 5], "a\tb c d\n"],
+  ])("joins the paragraphs of one cell: %s", (_, raw, marks, want) => {
+    expect(plainWordText(raw, new Set(marks))).toBe(want);
   });
 });
 

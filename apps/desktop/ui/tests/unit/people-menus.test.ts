@@ -94,6 +94,17 @@ describe("unit menu", () => {
   ])("%s", (_, u, knownParent, manageOrg, leader, want) => {
     expect(unitActions(u, knownParent, manageOrg, leader)).toEqual(want);
   });
+
+  it("offers the unit's channels after its leader's profile to those who may make them", () => {
+    expect(unitActions(unit(null), false, false, true, true)).toEqual([
+      "toggle",
+      "leaderProfile",
+      "createChat",
+      "createVoice",
+      "export",
+      "copyName",
+    ]);
+  });
 });
 
 describe("inviting into the open channel", () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { categoryMove, sidebarSections, unitsInChartOrder } from "../../src/workspace/sidebar";
+import { categoryMove, currentEntry, sidebarSections, unitsInChartOrder } from "../../src/workspace/sidebar";
 import type { Channel, OrgUnit } from "../../src/model/types";
 
 // Two root units, 본부 with 개발팀 below it; the user works in 개발팀.
@@ -96,6 +96,37 @@ describe("unit groups and categories in the sidebar", () => {
   it("keeps the unread channel of a collapsed category and drops the rest", () => {
     const cat = view(false, { "cat:catA": true }).find(([key]) => key === "cat:catA");
     expect(cat?.[2]).toEqual(["catText2"]);
+  });
+});
+
+describe("the current entry", () => {
+  const groups = sidebarSections({
+    channels,
+    reads: {},
+    sections: [],
+    meId: "me",
+    me: null,
+    hidden: {},
+    orgUnits: units,
+    categories,
+    myUnitId: "dev",
+  });
+  const category = groups.find((g) => g.key === "cat:catA")!;
+  // a channel with new mentions is listed at the top and again where it belongs
+  const twice = [{ ...category, key: "mentions", entries: category.entries.slice(0, 1) }, ...groups];
+  it.each([
+    ["the open channel's entry", groups, "catText1", true, { section: "cat:catA", id: "catText1" }],
+    [
+      "only the first of two entries",
+      twice,
+      category.entries[0]!.channel.id,
+      true,
+      { section: "mentions", id: category.entries[0]!.channel.id },
+    ],
+    ["none while another view is open", groups, "catText1", false, null],
+    ["none for a channel not listed", groups, "salesText", true, null],
+  ])("is %s", (_, shown, activeId, channelView, want) => {
+    expect(currentEntry(shown, activeId, channelView)).toEqual(want);
   });
 });
 
