@@ -42,13 +42,13 @@ GatewayTarget gateway_target(const api::ApiClient& client) {
   return target;
 }
 
-GatewayHandle::~GatewayHandle() {
-  if (!gate_) return;  // moved from
+bool GatewayHandle::stop() {
+  if (!gate_) return true;  // moved from
   // Nothing reaches the sink from here on, even while the task is still unwinding.
   gate_->close();
   // Off the runtime, the connection is closed before the handle is gone; on a runtime thread (a
   // command's task ending the session) the task ends on its own, shortly after.
-  task_.abort_and_wait(std::chrono::seconds(5));
+  return task_.abort_and_wait(std::chrono::seconds(5));
 }
 
 GatewayHandle spawn(runtime::Runtime& rt, GatewayTarget target, EventSink sink, Settings settings) {

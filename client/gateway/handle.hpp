@@ -49,7 +49,11 @@ class GatewayHandle {
   // members; the queue closes when the last sender is gone. Off the runtime (the main
   // thread, a test) it also waits, for a few seconds at most, until the task has unwound and
   // closed its connection; on one of the runtime's own threads it never waits for the task.
-  ~GatewayHandle();
+  ~GatewayHandle() { stop(); }
+
+  // What the destructor does, ahead of it: answers whether the task has ended (off the
+  // runtime, false only when it did not unwind within the few seconds).
+  bool stop();
 
   // Queues the operation and returns at once; it is dropped when the task has ended.
   void send_op(ClientOp op) const { ops_.send(std::move(op)); }

@@ -47,15 +47,15 @@ void TaskHandle::abort() {
   asio::post(s->strand, [s] { s->signal.emit(asio::cancellation_type::terminal); });
 }
 
-void TaskHandle::abort_and_wait(std::chrono::milliseconds limit) {
-  if (!state_) return;
+bool TaskHandle::abort_and_wait(std::chrono::milliseconds limit) {
+  if (!state_) return true;
   auto s = state_;
   abort();
   const asio::any_io_executor inner = s->strand.get_inner_executor();
   const auto* workers = inner.target<asio::io_context::executor_type>();
-  if (s->strand.running_in_this_thread() || (workers && workers->running_in_this_thread())) return;
+  if (s->strand.running_in_this_thread() || (workers && workers->running_in_this_thread())) return s->done.load();
   std::unique_lock lock(s->mutex);
-  s->finished.wait_for(lock, limit, [&] { return s->done.load(); });
+  return s->finished.wait_for(lock, limit, [&] { return s->done.load(); });
 }
 
 Runtime::Runtime(unsigned workers, unsigned blocking_threads)

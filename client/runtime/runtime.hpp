@@ -22,11 +22,13 @@
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/error.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -35,6 +37,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
 
 namespace qm::runtime {
 
@@ -59,7 +62,9 @@ class TaskHandle {
   // waits) is released when this returns and nothing is left suspended when the runtime stops.
   // Called on one of the runtime's threads it only aborts: the wait could hold the very thread
   // the task needs to unwind, and the runtime keeps running the unwinding there anyway.
-  void abort_and_wait(std::chrono::milliseconds limit);
+  // Answers whether the task has ended (false when the limit ran out, or on a runtime thread
+  // while it still unwinds); an empty handle has nothing left to end.
+  bool abort_and_wait(std::chrono::milliseconds limit);
   bool finished() const { return state_ && state_->done.load(); }
   bool empty() const { return !state_; }
 
@@ -107,11 +112,20 @@ class Runtime {
   // exception) on the task's own executor.
   template <class F>
   Task<std::invoke_result_t<F>> blocking(F fn);
+  // The same for work that may outlast the task, such as a request that can hang until its
+  // time-out: an abort resumes the task at once (with operation_aborted), and fn runs on to
+  // its end with nobody waiting for its result. fn must therefore own all it uses (capture
+  // by value, never a reference into the task).
+  template <class F>
+  Task<std::invoke_result_t<F>> blocking_until_abort(F fn);
 
   // Stops the workers after the running handlers; pending tasks are dropped.
   void stop();
 
  private:
+  template <class F, class Slot, class Handler>
+  void run_blocking(F fn, Handler handler);
+
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   asio::thread_pool pool_;
@@ -121,27 +135,76 @@ class Runtime {
 // Waits for a while inside a task (cancellable like any other operation).
 Task<> sleep_for(std::chrono::steady_clock::duration d);
 
+// Runs fn on the pool and hands its result (or exception) to `deliver` on the pool thread.
+template <class F, class Slot, class Deliver>
+void Runtime::run_blocking(F fn, Deliver deliver) {
+  asio::post(pool_, [fn = std::move(fn), deliver = std::move(deliver)]() mutable {
+    Slot result;
+    std::exception_ptr error;
+    try {
+      if constexpr (std::is_void_v<std::invoke_result_t<F>>)
+        fn();
+      else
+        result.emplace(fn());
+    } catch (...) {
+      error = std::current_exception();
+    }
+    deliver(error, std::move(result));
+  });
+}
+
 template <class F>
 Task<std::invoke_result_t<F>> Runtime::blocking(F fn) {
   using R = std::invoke_result_t<F>;
   using Slot = std::conditional_t<std::is_void_v<R>, std::monostate, std::optional<R>>;
   auto initiate = [this, fn = std::move(fn)](auto handler) mutable {
-    asio::post(pool_, [fn = std::move(fn), handler = std::move(handler)]() mutable {
-      Slot result;
-      std::exception_ptr error;
-      try {
-        if constexpr (std::is_void_v<R>)
-          fn();
-        else
-          result.emplace(fn());
-      } catch (...) {
-        error = std::current_exception();
-      }
+    run_blocking<F, Slot>(std::move(fn), [handler = std::move(handler)](std::exception_ptr error, Slot result) mutable {
       auto ex = asio::get_associated_executor(handler);
       asio::dispatch(ex, [handler = std::move(handler), error, result = std::move(result)]() mutable {
         std::move(handler)(error, std::move(result));
       });
     });
+  };
+  Slot out = co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, Slot)>(
+      std::move(initiate), asio::use_awaitable);
+  if constexpr (!std::is_void_v<R>) co_return std::move(*out);
+}
+
+template <class F>
+Task<std::invoke_result_t<F>> Runtime::blocking_until_abort(F fn) {
+  using R = std::invoke_result_t<F>;
+  using Slot = std::conditional_t<std::is_void_v<R>, std::monostate, std::optional<R>>;
+  auto initiate = [this, fn = std::move(fn)](auto handler) mutable {
+    using Handler = decltype(handler);
+    // Whichever comes first, the result or the abort, takes the handler; both finish on the
+    // task's executor, where its cancellation slot lives.
+    struct Pending {
+      std::mutex mutex;
+      std::optional<Handler> handler;
+    };
+    auto ex = asio::get_associated_executor(handler);
+    auto slot = asio::get_associated_cancellation_slot(handler);
+    auto pending = std::make_shared<Pending>();
+    pending->handler.emplace(std::move(handler));
+    auto finish = [pending, ex](std::exception_ptr error, Slot result) {
+      asio::post(ex, [pending, error, result = std::move(result)]() mutable {
+        std::optional<Handler> h;
+        {
+          std::lock_guard lock(pending->mutex);
+          if (pending->handler) h.emplace(std::move(*pending->handler));
+          pending->handler.reset();
+        }
+        if (!h) return;
+        auto s = asio::get_associated_cancellation_slot(*h);
+        if (s.is_connected()) s.clear();
+        std::move (*h)(error, std::move(result));
+      });
+    };
+    if (slot.is_connected())
+      slot.assign([finish](asio::cancellation_type) {
+        finish(std::make_exception_ptr(boost::system::system_error(asio::error::operation_aborted)), Slot{});
+      });
+    run_blocking<F, Slot>(std::move(fn), finish);
   };
   Slot out = co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, Slot)>(
       std::move(initiate), asio::use_awaitable);

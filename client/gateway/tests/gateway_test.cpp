@@ -17,6 +17,7 @@
 #include "testserver/gateway.hpp"
 #include "testserver/test_server.hpp"
 #include "tests/support/run_on.hpp"
+#include "tests/support/silent_server.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "wire/json.hpp"
 
@@ -670,6 +671,40 @@ TEST_F(GatewayTest, DroppingTheHandleStopsTheTaskWithNoEventAfter) {
   ASSERT_TRUE(gw().wait_for([](const Conns& c) { return !c.empty() && c[0].ended; }));
   EXPECT_EQ(recorder_.events().size(), seen);
   EXPECT_EQ(gw().connections().size(), 1u);
+}
+
+// Stopped off the runtime, the task ends by itself wherever it waits, with every wait far
+// longer than the test: in an open session, in an attempt the server never answers, and in a
+// back-off.
+TEST_F(GatewayTest, StoppingEndsTheTaskWhereverItWaits) {
+  Timing slow = fast_timing();
+  slow.connect_timeout = std::chrono::hours(1);
+  slow.initial_backoff = std::chrono::hours(1);
+  slow.max_backoff = std::chrono::hours(1);
+  {
+    SCOPED_TRACE("in an open session");
+    Recorder recorder;
+    auto handle = start_into(recorder, slow);
+    ASSERT_TRUE(recorder.wait([](const auto& e) { return has_word(e, "connected"); }));
+    EXPECT_TRUE(handle.stop());
+  }
+  {
+    SCOPED_TRACE("in an attempt that is never answered");
+    qm::testing::SilentServer silent;
+    Recorder recorder;
+    auto handle = spawn(rt_, gateway_target(*api::Url::parse(silent.address()), "tok"), recorder.sink(),
+                        Settings{slow, base_});
+    ASSERT_TRUE(silent.connected(20s));
+    EXPECT_TRUE(handle.stop());
+  }
+  {
+    SCOPED_TRACE("backing off after a refused upgrade");
+    gw().plan(GatewayPlan{503, {}});
+    Recorder recorder;
+    auto handle = start_into(recorder, slow);
+    ASSERT_TRUE(recorder.wait([](const auto& e) { return has_word(e, "retry 1 3600000"); }));
+    EXPECT_TRUE(handle.stop());
+  }
 }
 
 TEST_F(GatewayTest, TheProbePrintsEachItemAsOneJsonLine) {

@@ -67,6 +67,71 @@ TEST(Runtime, AbortAndWaitWaitsOffTheRuntimeAndOnlyAbortsOnIt) {
   EXPECT_TRUE(second.load());
 }
 
+// The wait answers whether the task ended: a task that ignores its abort (it holds the blocking
+// pool) is reported as not ended when the limit runs out.
+TEST(Runtime, AbortAndWaitReportsWhetherTheTaskEnded) {
+  Runtime rt(2, 1);
+  auto parked = []() -> Task<> { co_await sleep_for(1h); };
+  TaskHandle sleeping = rt.spawn(parked());
+  EXPECT_TRUE(sleeping.abort_and_wait(5s));
+  EXPECT_TRUE(TaskHandle().abort_and_wait(5s)) << "an empty handle has nothing left to end";
+
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto held = [](Runtime& rt, std::shared_future<void> until) -> Task<> {
+    co_await rt.blocking([until] { until.wait(); });
+  };
+  TaskHandle holding = rt.spawn(held(rt, released));
+  EXPECT_FALSE(holding.abort_and_wait(50ms));
+  release.set_value();
+}
+
+// Blocking work that may outlast its task: an abort ends the wait at once, the work runs on to
+// its end on the pool, and its result goes nowhere.
+TEST(Runtime, BlockingUntilAbortLetsAnAbortEndTheWait) {
+  Runtime rt(2, 1);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::promise<std::string> outcome;
+  auto task = [](Runtime& rt, std::shared_future<void> until, std::shared_ptr<std::atomic<bool>> done,
+                 std::promise<std::string>& out) -> Task<> {
+    try {
+      int v = co_await rt.blocking_until_abort([until, done] {
+        until.wait();
+        *done = true;
+        return 7;
+      });
+      out.set_value("returned " + std::to_string(v));
+    } catch (const boost::system::system_error& e) {
+      out.set_value(e.code() == asio::error::operation_aborted ? "aborted" : e.what());
+      throw;
+    }
+  };
+  TaskHandle h = rt.spawn(task(rt, released, finished, outcome));
+  EXPECT_TRUE(h.abort_and_wait(5s)) << "the abort waited for the blocking work";
+  EXPECT_EQ(outcome.get_future().get(), "aborted");
+  EXPECT_FALSE(finished->load());
+  release.set_value();
+  for (int i = 0; i < 500 && !finished->load(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(finished->load()) << "the work was dropped instead of running to its end";
+
+  // Without an abort it answers like blocking, a value or an exception.
+  std::promise<std::string> answered;
+  auto plain = [](Runtime& rt, std::promise<std::string>& out) -> Task<> {
+    int v = co_await rt.blocking_until_abort([] { return 42; });
+    try {
+      co_await rt.blocking_until_abort([]() -> int { throw std::runtime_error("disk gone"); });
+    } catch (const std::runtime_error& e) {
+      out.set_value(std::to_string(v) + " " + e.what());
+    }
+  };
+  rt.spawn_detached(plain(rt, answered));
+  auto fut = answered.get_future();
+  ASSERT_EQ(fut.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(fut.get(), "42 disk gone");
+}
+
 TEST(Runtime, HandleReportsAFinishedTask) {
   Runtime rt;
   std::promise<void> ran;

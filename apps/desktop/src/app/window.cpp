@@ -123,10 +123,14 @@ class Shell final : public shell::Desktop {
         static_cast<Shell*>(p)->quit();
         return G_SOURCE_CONTINUE;
       }, this);
+    // Everything stops while the application still holds its name on the bus (GApplication
+    // gives it up when the run ends), so that a start meanwhile hands over to this one
+    // instead of opening a second window.
+    g_signal_connect(app_.get(), "shutdown", G_CALLBACK(+[](GApplication*, Shell* s) { s->stop(); }), this);
+    register_waiting_for_a_quitting_instance();
     // GApplication takes the arguments of a second start; ours were read already.
     int rc = g_application_run(G_APPLICATION(app_.get()), 1, argv);
     (void)argc;
-    tray_.reset();
     return rc;
   }
 
@@ -154,6 +158,39 @@ class Shell final : public shell::Desktop {
   }
 
   void quit() { g_application_quit(G_APPLICATION(app_.get())); }
+
+  // An instance that is quitting holds the name without answering, and the registration fails
+  // once it is gone: then this start tries again, and becomes the instance itself.
+  void register_waiting_for_a_quitting_instance() {
+    constexpr int kAttempts = 3;
+    for (int attempt = 1; attempt < kAttempts; ++attempt) {
+      GError* error = nullptr;
+      if (g_application_register(G_APPLICATION(app_.get()), nullptr, &error)) return;
+      runtime::log(runtime::LogLevel::Info, kTarget, "registration failed; trying again", {{"error", error->message}});
+      g_error_free(error);
+    }
+    // The run registers a last time, and reports a failure.
+  }
+
+  // The session's tasks unwind on the runtime, so the session ends while the runtime still runs.
+  void stop() {
+    end_session();
+    tray_.reset();
+    rt_.stop();
+    if (hooks_.stopped) hooks_.stopped();
+  }
+
+  // Takes the signed-in session out and releases it here, off the runtime: its gateway,
+  // configuration and idle tasks have ended when this returns. The stored sign-in stays.
+  void end_session() {
+    std::promise<std::optional<shell::Session>> taken;
+    auto session = taken.get_future();
+    rt_.spawn_detached([](shell::AppState& state, std::promise<std::optional<shell::Session>> out) -> runtime::Task<> {
+      out.set_value(co_await state.take_session());
+    }(state_, std::move(taken)));
+    // A command holding the session (a sign-in under way) gets a moment to finish.
+    if (session.wait_for(shell::kTaskEndLimit) == std::future_status::ready) session.get();
+  }
 
   void show_main_window() {
     if (!window_) return;

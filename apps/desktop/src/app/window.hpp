@@ -21,6 +21,9 @@ struct ShellView {
 struct TestHooks {
   std::function<void(const ShellView&)> created;  // before the page loads
   std::function<void(const ShellView&)> loaded;   // once the interface has loaded
+  // After quitting, once the session has ended and the runtime has stopped, while the
+  // application still holds its name on the bus.
+  std::function<void()> stopped;
 };
 
 // Runs until the tray's "quit", SIGINT or SIGTERM; answers the exit code.

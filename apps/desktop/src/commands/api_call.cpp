@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <variant>
 
 #include "commands/args.hpp"
 #include "commands/rest.hpp"
 #include "commands/table.hpp"
+#include "runtime/log.hpp"
 
 namespace qm::desktop::commands {
 
@@ -34,6 +37,18 @@ wire::Value sorted(wire::Value v) {
     *object = std::move(out);
   }
   return v;
+}
+
+// The HTTP status of a failed call, or the kind of failure when no answer came.
+std::string failure_status(const api::ClientError& error) {
+  struct Kind {
+    std::string operator()(const api::ClientError::Api& e) const { return std::to_string(e.status); }
+    std::string operator()(const api::ClientError::Network&) const { return "network"; }
+    std::string operator()(const api::ClientError::InvalidUrl&) const { return "invalid-url"; }
+    std::string operator()(const api::ClientError::Io&) const { return "io"; }
+    std::string operator()(const api::ClientError::Other&) const { return "other"; }
+  };
+  return std::visit(Kind{}, error.kind);
 }
 
 }  // namespace
@@ -71,7 +86,12 @@ runtime::Task<Outcome> api_call(Context& ctx, Invocation& inv) {
   if (body) body = sorted(std::move(*body));
   auto call = [method, path, query, body](const api::ApiClient& c) -> std::expected<wire::Value, api::ClientError> {
     auto reply = c.get_json(method, path, query, body);
-    if (!reply) return reply;
+    if (!reply) {
+      // What was asked and how it ended; the query, the body and the server's text stay out.
+      runtime::log(runtime::LogLevel::Warn, "qm_desktop_lib::commands", "api call failed",
+                   {{"method", method}, {"path", path}, {"status", failure_status(reply.error())}});
+      return reply;
+    }
     return sorted(std::move(*reply));
   };
   co_return co_await rest_call(ctx, std::move(call));

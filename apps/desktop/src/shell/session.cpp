@@ -26,8 +26,8 @@ Session::Session(api::ApiClient c, gateway::GatewayHandle g, std::shared_ptr<p2p
 Session::~Session() {
   // Off the runtime the tasks have unwound when this returns, so none is left parked on its
   // wake signal when the runtime stops.
-  config_task.abort_and_wait(std::chrono::seconds(5));
-  idle_task.abort_and_wait(std::chrono::seconds(5));
+  config_task.abort_and_wait(kTaskEndLimit);
+  idle_task.abort_and_wait(kTaskEndLimit);
   if (hub) hub->stop_all();
   // The members follow, client first.
 }
@@ -36,8 +36,9 @@ runtime::Task<> client_config_task(runtime::Runtime& rt, api::ApiClient client, 
                                    std::shared_ptr<ConfigHolder> holder, std::shared_ptr<runtime::WakeSignal> refresh,
                                    ConfigTiming timing) {
   for (;;) {
-    auto fetch = [&client] { return client.client_config(); };
-    auto fetched = co_await rt.blocking(fetch);
+    // A fetch that hangs does not hold up an abort: it owns its copy of the client.
+    auto fetch = [client] { return client.client_config(); };
+    auto fetched = co_await rt.blocking_until_abort(fetch);
     if (fetched) {
       if (hub) hub->set_config(*fetched);
       {

@@ -58,6 +58,9 @@ struct SessionSettings {
 
 class AppState;
 
+// How long ending a session waits for each of its tasks; an aborted task ends long before.
+inline constexpr std::chrono::seconds kTaskEndLimit{5};
+
 // The shares withdrawn in this session, the latest first, for offering them again.
 using WithdrawnShares = std::deque<std::pair<wire::Uuid, model::SharedFile>>;
 inline constexpr std::size_t kWithdrawnKept = 100;

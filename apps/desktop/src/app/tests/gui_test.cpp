@@ -9,10 +9,15 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <sys/wait.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <mutex>
+#include <optional>
 
 #include "app/tests/fake_bus.hpp"
 #include "app/window.hpp"
@@ -225,12 +230,68 @@ void drag_with_pointer(std::pair<int, int> from, std::pair<int, int> to) {
   settle();
 }
 
+// Every GLib critical and warning of this process while it lives (the application's own
+// reference-count and misuse faults show up as these), still written out as usual.
+class GLibFaults {
+ public:
+  GLibFaults() { g_log_set_writer_func(&GLibFaults::write, this, nullptr); }
+  std::vector<std::string> seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  static GLogWriterOutput write(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer self) {
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+      std::string text;
+      for (gsize i = 0; i < n; ++i)
+        if (std::string_view(fields[i].key) == "MESSAGE" || std::string_view(fields[i].key) == "GLIB_DOMAIN")
+          text += (text.empty() ? "" : ": ") + std::string(static_cast<const char*>(fields[i].value));
+      auto* faults = static_cast<GLibFaults*>(self);
+      std::lock_guard lock(faults->mutex_);
+      faults->seen_.push_back(std::move(text));
+    }
+    return g_log_writer_default(level, fields, n, nullptr);
+  }
+  std::mutex mutex_;
+  std::vector<std::string> seen_;
+};
+
+// Runs the program once more and keeps this main loop turning until it has ended; its status.
+int second_start() {
+  char program[] = QM_DESKTOP;
+  char* args[] = {program, nullptr};
+  GPid pid = 0;
+  if (!g_spawn_async(nullptr, args, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, nullptr)) return -1;
+  std::optional<int> status;
+  g_child_watch_add(pid, +[](GPid child, gint st, gpointer out) {
+    *static_cast<std::optional<int>*>(out) = st;
+    g_spawn_close_pid(child);
+  }, &status);
+  FakeBus::spin_until([&] { return status.has_value(); });
+  return status.value_or(-1);
+}
+
+// The unique name that owns `name` on the bus, or "" when nobody does.
+std::string owner_of(GDBusConnection* bus, const char* name) {
+  GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                            "GetNameOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(s)"),
+                                            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  if (!r) return "";
+  const gchar* owner = nullptr;
+  g_variant_get(r, "(&s)", &owner);
+  std::string out = owner;
+  g_variant_unref(r);
+  return out;
+}
+
 int window_icon_width(GtkWidget* window) {
   GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(window));
   return icon ? gdk_pixbuf_get_width(icon) : 0;
 }
 
 TEST(DesktopGui, PageBridgeTrayAndAlerts) {
+  GLibFaults glib;
   Folders folders;
   FakeBus bus;
   ASSERT_TRUE(bus.watcher_owned && bus.notifications_owned) << "the test's desktop hosts did not start";
@@ -333,6 +394,33 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window); }));
     }
     {
+      SCOPED_TRACE("a second start shows the hidden window and ends; resizing redraws the page");
+      gtk_widget_hide(window);
+      int status = second_start();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window); }));
+      for (auto [w, h] : {std::pair{1100, 760}, std::pair{960, 640}}) {
+        gtk_window_resize(GTK_WINDOW(window), w, h);
+        EXPECT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.innerWidth)") != "0"; }));
+      }
+    }
+    {
+      SCOPED_TRACE("the save dialog opens over the window and closes cancelled");
+      guint closer = g_timeout_add(50, +[](gpointer) -> gboolean {
+        GList* windows = gtk_window_list_toplevels();
+        bool closed = false;
+        for (GList* w = windows; w; w = w->next)
+          if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+            closed = true;
+          }
+        g_list_free(windows);
+        return closed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+      }, nullptr);
+      EXPECT_EQ(invoke(view, "save_org_export", R"({"format":"csv","content":"이름\n"})"), R"({"ok":false})");
+      if (g_main_context_find_source_by_id(nullptr, closer)) g_source_remove(closer);
+    }
+    {
       SCOPED_TRACE("the unread count changes the tooltip, the picture and the window icon");
       // the page sends its own count when the shown window gains focus; let that land first
       FakeBus::spin_until([&] { return js(view, "return String(document.hasFocus())") == "true"; });
@@ -410,10 +498,35 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
     }
     std::raise(SIGTERM);
   };
+  // A second start of the program while this one quits: it must not become an instance of its
+  // own before this one has stopped, and it takes over once this one has gone.
+  GPid second = 0;
+  bool stopped_holding_the_name = false;
+  hooks.stopped = [&] {
+    GDBusConnection* bus = g_application_get_dbus_connection(g_application_get_default());
+    stopped_holding_the_name = bus && owner_of(bus, "com.quillmere.vedov") == g_dbus_connection_get_unique_name(bus);
+    char program[] = QM_DESKTOP;
+    char* args[] = {program, nullptr};
+    EXPECT_TRUE(g_spawn_async(nullptr, args, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &second, nullptr));
+    // It starts while this one still has things to release.
+    g_usleep(300'000);
+  };
   char name[] = "qm-desktop";
   char* argv[] = {name, nullptr};
   EXPECT_EQ(run_window(std::move(*context), Options{}, 1, argv, std::move(hooks)), 0);
   EXPECT_TRUE(checked) << "the interface never loaded";
+  EXPECT_TRUE(stopped_holding_the_name) << "the application gave up its name before it had stopped";
+  EXPECT_EQ(glib.seen(), std::vector<std::string>{}) << "GLib criticals or warnings";
+  ASSERT_NE(second, 0) << "the shell never reported its stop";
+  {
+    SCOPED_TRACE("the second start waited and took over");
+    EXPECT_TRUE(FakeBus::spin_until([&] { return !owner_of(bus.bus, "com.quillmere.vedov").empty(); }));
+    int status = 0;
+    EXPECT_EQ(waitpid(second, &status, WNOHANG), 0) << "the second start ended instead of taking over";
+    kill(second, SIGTERM);
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 }
 
 }  // namespace

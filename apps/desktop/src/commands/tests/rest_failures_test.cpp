@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "commands/api_call.hpp"
 #include "commands/tests/harness.hpp"
+#include "runtime/log.hpp"
 
 namespace qm::desktop::commands {
 namespace {
@@ -162,6 +165,44 @@ TEST(RestFailures, RepliesThatDoNotDecodeAndBrokenExchanges) {
   h.server->set_fault({.fault = Fault::Dropped});
   Outcome dropped = h.invoke("list_overwrites", channel);
   EXPECT_TRUE(dropped.json.starts_with(R"({"code":"network","message":"서버에 연결할 수 없습니다: )")) << dropped.json;
+}
+
+// A failing generic call is logged with its method, path and status, or the kind of failure
+// when no answer came; never with its query, its body, the token or the server's text.
+TEST(RestFailures, AFailingGenericCallIsLoggedWithMethodPathAndStatusAlone) {
+  Harness h(false);
+  h.server->route("GET", "/api/v1/garbled", [](const testserver::Request&) { return Reply::json(200, "{nope"); });
+  h.server->route("GET", "/api/v1/fine", [](const testserver::Request&) { return Reply::json(200, "{}"); });
+  h.sign_in();
+  std::mutex mutex;
+  std::vector<runtime::LogRecord> records;
+  runtime::LogSink previous = runtime::set_log_sink([&](const runtime::LogRecord& r) {
+    std::lock_guard lock(mutex);
+    if (r.message == "api call failed") records.push_back(r);
+  });
+  struct Case {
+    std::string args;
+    std::vector<std::string> fields;  // name=value, in order
+  };
+  const Case cases[] = {
+      {R"({"method":"GET","path":"/users/0190a1b2-0000-4000-8000-00000000beef/notes","query":{"q":"비밀 메모"}})",
+       {"method=GET", "path=/users/0190a1b2-0000-4000-8000-00000000beef/notes", "status=404"}},
+      {R"({"method":"POST","path":"/nowhere","body":{"password":"hunter2"}})", {"method=POST", "path=/nowhere", "status=404"}},
+      {R"({"method":"GET","path":"/garbled"})", {"method=GET", "path=/garbled", "status=other"}},  // no record
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(h.invoke("api_call", c.args).ok) << c.args;
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(records.size(), 1u) << c.args;
+    std::vector<std::string> fields;
+    for (const auto& f : records[0].fields) fields.push_back(f.name + "=" + f.value);
+    EXPECT_EQ(fields, c.fields) << c.args;
+    EXPECT_EQ(records[0].level, runtime::LogLevel::Warn);
+    records.clear();
+  }
+  EXPECT_TRUE(h.invoke("api_call", R"({"method":"GET","path":"/fine"})").ok);
+  runtime::set_log_sink(std::move(previous));
+  EXPECT_TRUE(records.empty()) << "a call that succeeded was logged as failing";
 }
 
 TEST(RestFailures, GenericCallChecksComeBeforeTheSignIn) {
