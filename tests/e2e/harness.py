@@ -13,6 +13,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -39,6 +40,10 @@ START = 60.0
 
 # A line of the page's console at error level, as WebKit writes it to standard output.
 CONSOLE_ERROR = re.compile(r"^.*CONSOLE (?:\S+ )?ERROR .*$", re.MULTILINE)
+
+
+# A stopped run (ctest's time-out sends SIGTERM) still tears down what it started.
+signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
 
 
 def free_port():
@@ -112,14 +117,15 @@ class Stack:
         if not hasattr(self, "server_port"):
             self.server_port = free_port()
         args = [str(TESTSERVER), "--demo", "--home", str(self.home), "--port", str(self.server_port)]
-        if fresh and _server_knows("--fresh"):
+        if fresh:
             args.insert(2, "--fresh")
         proc = self.spawn("server", args, stdout=subprocess.PIPE, bufsize=0)
-        address, account = read_lines(proc.stdout, 2, START)
-        self.address = address
-        fields = account.split()
-        assert fields[:2] == ["demo", "account:"], account
-        self.login, self.password = fields[2], fields[3]
+        self.address, account = read_lines(proc.stdout, 2, START)
+        # The password is printed at the first start only; a restart keeps it.
+        printed = re.fullmatch(r"demo account: (\S+) (\S+)", account)
+        if printed:
+            self.login, self.password = printed[1], printed[2]
+        assert account.startswith("demo account: ") and hasattr(self, "password"), account
 
     def stop_server(self):
         self.end("server")
@@ -182,6 +188,10 @@ class Stack:
         wait_for(lambda: not _exists(pids[0]), START, "qm-desktop to end")
         took = time.monotonic() - began
         self.note(f"qm-desktop ended {took:.2f} s after SIGTERM")
+        try:
+            self.driver.quit()  # the driver keeps the session of a window that is gone
+        except WebDriverException:
+            pass
         self.driver = None
         return took
 
@@ -261,13 +271,6 @@ class Stack:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
-def _server_knows(flag):
-    """Whether the test server's usage lists flag (a server that keeps no state needs no --fresh:
-    each test's home is new)."""
-    usage = subprocess.run([str(TESTSERVER), "--usage"], capture_output=True, timeout=START)
-    return flag.encode() in usage.stderr + usage.stdout
-
-
 def _exists(pid):
     try:
         with open(f"/proc/{pid}/stat") as f:
@@ -332,7 +335,8 @@ class User:
     def textbox(self, name, within=None):
         n = _literal(name)
         return self.one(f".//*[self::input or self::textarea or @contenteditable='true']"
-                        f"[@aria-label={n} or @placeholder={n} or @name={n} or @id=//label[normalize-space(.)={n}]/@for]",
+                        f"[@aria-label={n} or @placeholder={n} or @name={n} or @id=//label[normalize-space(.)={n}]/@for "
+                        f"or ancestor::label[starts-with(normalize-space(.), {n})]]",
                         f"the field {name!r}", within)
 
     def testid(self, name, within=None):
@@ -347,6 +351,26 @@ class User:
 
     def hover(self, element):
         ActionChains(self.d).move_to_element(element).perform()
+
+    def dismiss(self, trigger=None):
+        """Closes an open menu or dialog as a user does: Escape, else the dialog's closing button,
+        else Escape on the menu's item, else its trigger again."""
+        ActionChains(self.d).send_keys(Keys.ESCAPE).perform()
+        for box in self.all("//*[@role='dialog' or @role='alertdialog']"):
+            for b in self.all(" | ".join(self.named("button", n) for n in ("취소", "닫기", "완료", "×")), box)[:1]:
+                b.click()
+        for item in self.all("//*[@role='menuitem']")[:1]:
+            item.send_keys(Keys.ESCAPE)  # a menu takes its keys while an item has the focus
+        if trigger and self.all("//*[@role='menuitem']"):
+            try:
+                trigger.click()
+            except WebDriverException:  # some menus cover their own button and take no Escape
+                self.d.execute_script("arguments[0].click()", trigger)
+        self.gone("//*[@role='menuitem'] | //*[@role='dialog' or @role='alertdialog']", "the menu or dialog to close")
+
+    def settled(self):
+        """Waits until nothing shows as loading."""
+        self.gone("//*[contains(normalize-space(text()), '불러오는 중')]", "loading to end")
 
     def body(self):
         return self.d.execute_script("return document.body.innerText")
@@ -374,8 +398,9 @@ class User:
         self.one("//h1[normalize-space()='로그인'] | //h2[normalize-space()='로그인']", "the sign-in screen")
 
     def open_channel(self, name):
-        self.one(f"//*[@data-testid='sidebar-item'][normalize-space(.)={_literal(name)} or "
-                 f"starts-with(normalize-space(.), {_literal(name)})]", f"the sidebar entry {name!r}").click()
+        """Opens a sidebar entry by its shown name ("#일반", "@박준호")."""
+        self.one(f"//*[@data-testid='sidebar-item'][starts-with(translate(normalize-space(.), ' ', ''), {_literal(name)})]",
+                 f"the sidebar entry {name!r}").click()
 
     def composer(self):
         return self.one("//textarea[contains(@placeholder, '메시지 보내기')]", "the composer")
@@ -391,10 +416,19 @@ class User:
                         f"{_literal(text)})]]", f"the message {text!r}", timeout=timeout)
 
     def message_menu(self, text, item):
+        """Chooses item of a message's menu, opened from the row's buttons that the pointer shows."""
         row = self.message(text)
-        self.hover(row)
+        ActionChains(self.d).move_to_element(self.composer()).move_to_element(row).perform()
         self.click("더 보기", row)
         self.menuitem(item)
+
+    def search(self, query):
+        """Searches everywhere from the header's search button; answers the search view."""
+        self.one("//button[starts-with(normalize-space(.), '사람, 채널, 메시지, 파일 검색')]", "the search button").click()
+        field = self.d.switch_to.active_element
+        field.send_keys(query)
+        self.text(f"“{query}” 전체 검색").click()
+        return self.one("//section[contains(@class, 'vq-search-view')]", "the search view")
 
     def problems(self):
         """What a user should never see: error lines, English (server) texts, console errors."""
@@ -435,8 +469,11 @@ class WindowTest(unittest.TestCase):
         self.stack.shot(where)
         self.assertEqual([], self.user.problems(), where)
 
+    def run(self, result=None):
+        self.result = result
+        return super().run(result)
+
     def tearDown(self):
-        outcome = getattr(self, "_outcome", None)
-        failed = outcome is not None and not outcome.success
+        failed = self.result is not None and any(t is self for t, _ in self.result.failures + self.result.errors)
         if failed:
             self.stack.shot("failure")
