@@ -101,6 +101,17 @@ void Service::route(std::string method, std::string path, Handler handler, bool 
   routes_.push_back(Route{std::move(method), split_path(path), std::move(handler), sealed});
 }
 
+std::vector<std::string> Service::routes() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& r : routes_) {
+    std::string line = r.method + " ";
+    for (const auto& s : r.segments) line += "/" + s;
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
 std::string Service::add_user(std::string user_id) {
   std::string token = "qm-user-" + wire::new_uuid_v7().to_string();
   std::lock_guard lock(mutex_);

@@ -37,6 +37,7 @@ class Service {
 
   const std::string& token() const { return token_; }
   void route(std::string method, std::string path, Handler handler, bool sealed);
+  std::vector<std::string> routes() const;
   void set_fault(FaultSwitch fault);
   void revoke_token(bool revoked) { revoked_ = revoked; }
   bool token_revoked() const { return revoked_; }

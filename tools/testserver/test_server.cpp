@@ -230,6 +230,7 @@ void TestServer::set_session_lookup(SessionLookup lookup) { impl_->service.set_s
 void TestServer::route(std::string method, std::string path, Handler handler, bool sealed) {
   impl_->service.route(std::move(method), std::move(path), std::move(handler), sealed);
 }
+std::vector<std::string> TestServer::routes() const { return impl_->service.routes(); }
 void TestServer::set_fault(FaultSwitch fault) { impl_->service.set_fault(std::move(fault)); }
 void TestServer::revoke_token(bool revoked) { impl_->service.revoke_token(revoked); }
 std::vector<SeenRequest> TestServer::seen() const { return impl_->service.seen(); }

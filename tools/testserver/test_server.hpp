@@ -145,6 +145,8 @@ class TestServer {
   // `path` is matched segment by segment; a "*" segment matches any one segment. A sealed
   // route opens the request and seals the reply; a plain one passes both through.
   void route(std::string method, std::string path, Handler handler, bool sealed = true);
+  // Every route as "METHOD /path", in the order they answer.
+  std::vector<std::string> routes() const;
   void set_fault(FaultSwitch fault);
   // A revoked token is refused with 401 by sealed routes and the gateway (a sign-out).
   void revoke_token(bool revoked);

@@ -21,6 +21,20 @@ void add_conversation_routes(Demo& demo);
 // The second member (박준호), who acts now and then while someone is connected.
 void add_colleague(Demo& demo);
 
+// Notices, their files and who read which version.
+void add_notices_routes(Demo& demo);
+// Calendars, their shares and their events.
+void add_calendar_routes(Demo& demo);
+// Each user's tasks, projects and weekly review.
+void add_tasks_routes(Demo& demo);
+// Each user's activity entries and the time they were last looked at.
+void add_activity_routes(Demo& demo);
+// Polls and ladders posted as messages, their votes and results.
+void add_chat_tools_routes(Demo& demo);
+// The library, the assistant's stand-in answers, suggestions, meeting notes, the app directory
+// and message buttons.
+void add_assistant_routes(Demo& demo);
+
 struct Area {
   std::string_view name;
   void (*add)(Demo&);

@@ -113,6 +113,20 @@ void colleague_act(Demo& demo, Move move) {
 
 void add_colleague(Demo& demo) {
   state_of(demo) = State{};
+  // A test of the whole application makes him act at once: POST /demo/colleague/<move>.
+  demo.route("POST", "/api/v1/demo/colleague/*", [&demo](const Call& call) {
+    static constexpr std::pair<std::string_view, Move> kNamed[] = {{"answer", Move::Answer},
+                                                                   {"type", Move::Type},
+                                                                   {"react", Move::React},
+                                                                   {"say", Move::Say},
+                                                                   {"presence", Move::Presence}};
+    for (const auto& [name, move] : kNamed)
+      if (call.param(0) == name) {
+        colleague_act(demo, move);
+        return no_content();
+      }
+    return not_found("그런 동작은 없습니다.");
+  });
   // A mention of him (not by himself) is answered a moment later; he starts typing at once.
   demo.on_emit([&demo](std::string_view type, const Value& data) {
     if (type != "message_create" || text(*member(data, "author"), "user_id") == kJunho) return;

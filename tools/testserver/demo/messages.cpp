@@ -7,6 +7,7 @@
 #include "testserver/demo/areas.hpp"
 #include "testserver/demo/conversation.hpp"
 #include "testserver/demo/records.hpp"
+#include "testserver/workspace.hpp"
 #include "wire/timestamp.hpp"
 #include "wire/uuid.hpp"
 
@@ -296,6 +297,27 @@ bool set_reaction(Demo& demo, std::string_view channel, std::string_view message
 }
 
 void add_message_routes(Demo& demo) {
+  // The seeded scheduled messages wait a day from the first start, so the view shows them; the
+  // first message has a thread, which the snapshot's badges speak of.
+  demo.seed([](Demo& d) {
+    if (auto root = find_message(d, workspace::kGeneral, workspace::kFirstMessage)) {
+      Value reply = message_record(d, workspace::kGeneral, workspace::kJunho, "회의는 3시에 시작해요");
+      set(reply, "id", "01973c5e-8a10-7000-8000-000000000011");
+      set(reply, "created_at", "2026-06-02T01:24:00Z");
+      set(reply, "thread_id", std::string(workspace::kFirstMessage));
+      d.store.put("messages", reply, workspace::kGeneral);
+      refresh_thread(d, *root);
+      d.store.put("messages", *root, workspace::kGeneral);
+      follow(d, Demo::me(), workspace::kGeneral, workspace::kFirstMessage, true);
+      follow(d, workspace::kJunho, workspace::kGeneral, workspace::kFirstMessage, true);
+    }
+    auto at = *wire::Timestamp::parse(now());
+    at.seconds += 24 * 3600;
+    for (auto s : d.store.list("scheduled")) {
+      set(s, "send_at", at.to_string());
+      d.store.put("scheduled", s, *d.store.parent_of("scheduled", text(s, "id")));
+    }
+  });
   demo.on_tick([](Demo& d) { deliver_due(d); });
 
   demo.route("POST", "/api/v1/channels/*/messages", [&demo](const Call& call) {

@@ -102,7 +102,11 @@ void add_session_routes(Demo& demo) {
   demo.seed([](Demo& d) {
     for (std::string_view user : {workspace::kMe}) d.store.put_keyed("accounts", user, parse_json(auth::me_json(user)));
   });
-  demo.server.set_session_lookup([&demo](const std::string& token) { return find_session(demo.store, token); });
+  // A token the demo never issued (one kept by a client from before a --fresh start) reads as
+  // signed out too, so the client hears a 401 it can open and goes back to the sign-in.
+  demo.server.set_session_lookup([&demo](const std::string& token) {
+    return find_session(demo.store, token).value_or(Session{{}, true});
+  });
 
   demo.route(
       "POST", "/api/v1/auth/login",

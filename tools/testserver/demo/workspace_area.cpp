@@ -115,8 +115,14 @@ void seed_workspace(Demo& demo) {
   static constexpr Seeded kMessages[] = {
       {workspace::kFirstMessage, workspace::kGeneral, workspace::kMe, "안녕하세요", "2026-06-02T01:23:45Z"},
       {workspace::kSecondMessage, workspace::kGeneral, workspace::kJunho, "반갑습니다", "2026-06-02T01:24:10Z"},
+      {"01973c5e-8bf0-7000-8000-000000000021", workspace::kDm, workspace::kJunho, "회의 자료 공유 폴더에 올려두었어요",
+       "2026-06-02T01:28:00Z"},
       {"01973c5e-8c00-7000-8000-000000000003", workspace::kDm, workspace::kJunho,
        "@김민지 내일 회의 자료 확인 부탁드려요", "2026-06-02T01:30:00Z"},
+      {"01973c5e-8e00-7000-8000-000000000031", workspace::kDev, workspace::kJunho, "빌드가 실패하네요. 확인해 주실 분?",
+       "2026-06-02T02:00:00Z"},
+      {"01973c5e-8e10-7000-8000-000000000032", workspace::kDev, workspace::kMe, "의존성 버전 때문이었어요. 고쳤습니다!",
+       "2026-06-02T02:05:00Z"},
   };
   for (const auto& m : kMessages) {
     Value record = message_record(demo, m.channel, m.author, std::string(m.content));

@@ -13,7 +13,7 @@ namespace {
 
 using testing::DemoServer;
 
-const std::string kGeneral(workspace::kGeneral), kDev(workspace::kDev), kJunho(workspace::kJunho);
+const std::string kGeneral(workspace::kGeneral), kJunho(workspace::kJunho);
 
 std::string messages_of(std::string_view channel) { return "/channels/" + std::string(channel) + "/messages"; }
 
@@ -31,6 +31,12 @@ class DemoConversation : public DemoServer {
     auto r = call("POST", messages_of(channel), body);
     EXPECT_TRUE(r) << r.error().debug();
     return r ? *r : Value();
+  }
+  // A new channel of the demo account's; its id.
+  std::string made_channel(std::string name) {
+    auto r = call("POST", "/channels", Value(Value::Object{{"name", Value(std::move(name))}}));
+    EXPECT_TRUE(r) << r.error().debug();
+    return r ? text(*r, "id") : std::string();
   }
   Value list(std::string_view channel, std::string query = {}) {
     auto r = call("GET", messages_of(channel) + query);
@@ -166,8 +172,9 @@ TEST_F(DemoConversation, MalformedRequestsAreRefusedAndNothingIsKept) {
 }
 
 TEST_F(DemoConversation, TheListPagesBeforeAfterAndAroundAMessage) {
-  std::vector<std::string> ids;
-  for (int i = 0; i < 6; ++i) ids.push_back(text(post(kDev, "m" + std::to_string(i)), "id"));
+  std::string room = made_channel("페이지");
+  std::vector<std::string> ids(6);
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = text(post(room, "m" + std::to_string(i)), "id");
   struct Case {
     std::string query;
     std::vector<std::string> shown;
@@ -179,7 +186,7 @@ TEST_F(DemoConversation, TheListPagesBeforeAfterAndAroundAMessage) {
       {"?around=" + ids[2] + "&limit=3", {"m1", "m2", "m3"}},
       {"", {"m0", "m1", "m2", "m3", "m4", "m5"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(contents(list(kDev, c.query)), c.shown) << c.query;
+  for (const auto& c : cases) EXPECT_EQ(contents(list(room, c.query)), c.shown) << c.query;
 }
 
 TEST_F(DemoConversation, MessagesAndTheSessionOutliveARestart) {
@@ -229,14 +236,15 @@ TEST_F(DemoConversation, AnUploadedFileIsPostedFoundAndDownloaded) {
 }
 
 TEST_F(DemoConversation, AScheduledMessageIsPostedWhenDue) {
-  auto made = call("POST", "/channels/" + kDev + "/scheduled",
+  std::string room = made_channel("예약");
+  auto made = call("POST", "/channels/" + room + "/scheduled",
                    parse_json(R"({"content":"예약한 메시지","send_at":"2020-01-01T00:00:00Z"})"));
   ASSERT_TRUE(made) << made.error().debug();
-  auto later = call("POST", "/channels/" + kDev + "/scheduled",
+  auto later = call("POST", "/channels/" + room + "/scheduled",
                     parse_json(R"({"content":"먼 훗날","send_at":"2999-01-01T00:00:00Z"})"));
   ASSERT_TRUE(later);
   demo->demo->tick();
-  EXPECT_EQ(contents(list(kDev)), std::vector<std::string>{"예약한 메시지"});
+  EXPECT_EQ(contents(list(room)), std::vector<std::string>{"예약한 메시지"});
   EXPECT_FALSE(demo->store->get("scheduled", text(*made, "id")));
   EXPECT_TRUE(demo->store->get("scheduled", text(*later, "id")));
   EXPECT_TRUE(call("DELETE", "/scheduled/" + text(*later, "id")));
@@ -261,7 +269,8 @@ TEST_F(DemoConversation, TheSecondMemberAnswersAMentionLive) {
   colleague_act(*demo->demo, Move::React);
   auto reacted = events->next_of("reaction_update");
   ASSERT_TRUE(reacted);
-  colleague_act(*demo->demo, Move::Presence);
+  ASSERT_TRUE(call("POST", "/demo/colleague/presence"));
+  EXPECT_TRUE(api_error(call("POST", "/demo/colleague/dance")));
   auto away = events->next_of("presence_update");
   ASSERT_TRUE(away);
   EXPECT_EQ(text(*away, "user_id"), kJunho);

@@ -88,11 +88,18 @@ class Listener {
 class DemoServer : public ::testing::Test {
  protected:
   void SetUp() override { start(true); }
+  void TearDown() override { stop(); }
+
+  // The server stops before the demo its routes use goes.
+  void stop() {
+    if (server) server->stop();
+    demo.reset();
+    server.reset();
+  }
 
   // Starts (again) on the same home; `fresh` drops what was kept.
   void start(bool fresh, DemoOptions options = {.colleague = false, .clock = false}) {
-    demo.reset();
-    server.reset();
+    stop();
     auto s = TestServer::start({.base_folder = home.path, .lifetime = std::chrono::seconds(240)});
     ASSERT_TRUE(s) << s.error();
     server = std::move(*s);

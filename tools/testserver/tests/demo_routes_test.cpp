@@ -39,9 +39,11 @@ TEST_F(DemoServer, ASessionAndThePasswordOutliveARestart) {
   EXPECT_NE(demo->account_line.find("(password"), std::string::npos) << demo->account_line;
   EXPECT_TRUE(call_as(token, "GET", "/users/@me"));
   EXPECT_FALSE(sign_in(printed).empty());
-  // --fresh forgets both.
+  // --fresh forgets both; the forgotten session hears a 401 it can read, as after a sign-out.
   start(true);
-  EXPECT_FALSE(call_as(token, "GET", "/users/@me"));
+  auto forgotten = call_as(token, "GET", "/users/@me");
+  ASSERT_TRUE(api_error(forgotten)) << forgotten.error().debug();
+  EXPECT_EQ(api_error(forgotten)->status, 401);
   EXPECT_TRUE(sign_in(printed).empty());
 }
 
@@ -68,6 +70,62 @@ TEST_F(DemoServer, BadRequestsGetKoreanErrorRecords) {
   }
   // Nothing malformed was kept.
   EXPECT_FALSE(demo->store->get("consent", Demo::me()));
+}
+
+// The bytes of base64 text; none when it is not base64.
+std::optional<std::string> from_base64(std::string_view s) {
+  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char c : s) {
+    if (c == '=') break;
+    auto at = kAlphabet.find(c);
+    if (at == std::string_view::npos) return std::nullopt;
+    bits = (bits << 6) | static_cast<std::uint32_t>(at);
+    if ((count += 6) >= 8) out += static_cast<char>((bits >> (count -= 8)) & 0xFF);
+  }
+  return out;
+}
+
+std::uint32_t big_endian(std::string_view s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+  return v;
+}
+
+std::uint32_t crc32(std::string_view s) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : s) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+TEST_F(DemoServer, TheQrSignInShowsAWholePicture) {
+  auto started = client().post_plain("/auth/qr/start", R"({"client":"desktop"})");
+  ASSERT_TRUE(started) << started.error().debug();
+  std::string image = text(parse_json(*started), "image");
+  constexpr std::string_view kPrefix = "data:image/png;base64,";
+  ASSERT_TRUE(image.starts_with(kPrefix)) << image;
+  auto png = from_base64(std::string_view(image).substr(kPrefix.size()));
+  ASSERT_TRUE(png);
+  ASSERT_TRUE(png->starts_with("\x89PNG\r\n\x1a\n"));
+  // Every chunk whole with its checksum, from the header to the end marker.
+  std::vector<std::string> chunks;
+  for (std::size_t at = 8; at + 12 <= png->size();) {
+    std::uint32_t length = big_endian(*png, at);
+    ASSERT_LE(at + 12 + length, png->size());
+    std::string_view typed = std::string_view(*png).substr(at + 4, 4 + length);
+    EXPECT_EQ(big_endian(*png, at + 8 + length), crc32(typed)) << typed.substr(0, 4);
+    chunks.emplace_back(typed.substr(0, 4));
+    at += 12 + length;
+  }
+  ASSERT_FALSE(chunks.empty());
+  EXPECT_EQ(chunks.front(), "IHDR");
+  EXPECT_EQ(chunks.back(), "IEND");
+  EXPECT_NE(std::ranges::find(chunks, "IDAT"), chunks.end());
 }
 
 TEST_F(DemoServer, EveryConnectionOpensWithTheStoredWorkspaceAndHearsPresence) {

@@ -12,6 +12,7 @@ namespace {
 
 std::vector<std::string> ids(const std::vector<Value>& docs) {
   std::vector<std::string> out;
+  out.reserve(docs.size());
   for (const auto& d : docs) out.push_back(text(d, "id"));
   return out;
 }

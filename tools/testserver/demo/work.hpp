@@ -1,0 +1,29 @@
+#pragma once
+// What the demo's work and assistant areas (areas.hpp) share with each other and with the
+// conversation: a user's activity entries, reading an attachment.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "testserver/demo/demo.hpp"
+
+namespace qm::testserver::demo {
+
+// An entry of a user's activity (a mention, a reply in a followed thread, a reaction), sent to
+// that user's connections with the new unseen count. `item` holds kind, actor_id, channel_id,
+// message_id and optionally thread_id and emoji; id and created_at are added.
+void record_activity(Demo& demo, const std::string& user, Value item);
+
+// The stored bytes of a message's attachment; none when there is no such file.
+std::optional<std::string> attachment_bytes(Demo& demo, std::string_view attachment);
+
+// ---- small readers shared by the areas ----------------------------------------------------
+
+// A whole number, as the reader holds it (unsigned or negative).
+std::optional<std::int64_t> integer(const Value* v);
+// The bytes of standard Base64 text (padding required); none when it is not Base64.
+std::optional<std::string> decode_base64(std::string_view text);
+
+}  // namespace qm::testserver::demo
