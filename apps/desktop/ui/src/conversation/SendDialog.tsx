@@ -108,12 +108,22 @@ export function SendDialog({
         <div className="vq-send-modes" role="radiogroup">
           {(
             [
-              ["p2p", T.direct, T.directNote],
-              ["server", T.server, decision.serverNote ?? (askable ? T.serverAskable : T.serverNote)],
+              ["p2p", T.direct, decision.p2p ? T.directNote : T.directUnavailable],
+              [
+                "server",
+                T.server,
+                !rights.canUpload ? T.noUpload : (decision.serverNote ?? (askable ? T.serverAskable : T.serverNote)),
+              ],
             ] as const
           ).map(([m, name, note]) => (
             <label key={m} className={mode === m ? "active" : undefined}>
-              <input type="radio" name="send-mode" checked={mode === m} onChange={() => setChosen(m)} />
+              <input
+                type="radio"
+                name="send-mode"
+                checked={mode === m}
+                disabled={!decision[m]}
+                onChange={() => setChosen(m)}
+              />
               <b>{name}</b> <span className="vq-hint">{note}</span>
             </label>
           ))}

@@ -260,3 +260,20 @@ test("a file taken out of the send dialog and an image taken out of the composer
     .poll(() => requests(page, "forget_files"))
     .toEqual([{ tokens: [image.token] }, { tokens: [DOC[0]!.token] }]);
 });
+
+test("in a direct message a file over the upload limit keeps both cards, the server's saying why it cannot", async ({
+  open,
+}) => {
+  const big = { ...DOC[0]!, name: "영상.mp4", size: 5 * 1024 ** 3, content_type: "video/mp4" };
+  const page = await open(native({ answers: { pick_files: [{ answer: [big] }] } }));
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dialog = page.getByRole("dialog", { name: "@박준호에 파일 보내기" });
+  await expect(dialog.getByRole("radio", { name: /직접 전송/ })).toBeChecked();
+  const server = dialog.getByRole("radio", { name: /서버 업로드/ });
+  await expect(server).toBeDisabled();
+  await expect(dialog.getByText("파일당 100MB까지 올릴 수 있습니다.")).toBeVisible();
+  await dialog.getByRole("button", { name: /^직접 보내기/ }).click();
+  await expect(dialog).toHaveCount(0);
+  expect((await requests(page, "send_files")).map((a) => [a.mode, a.tokens])).toEqual([["p2p", [big.token]]]);
+});
