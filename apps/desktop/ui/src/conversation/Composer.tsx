@@ -22,6 +22,7 @@ import { has } from "../model/permissions";
 import { loadUploadLimit, sendFiles, uploadLimit } from "./fileSend";
 import { INLINE_MAX, isInlineImage, pageFile, type Pending } from "./sending";
 import { SendDialog } from "./SendDialog";
+import { PickedThumb } from "./PickedThumb";
 import { WritingHelp } from "../assistant/WritingHelp";
 import { useSuggestionsFor } from "./assistantHooks";
 import { DROP, drops, receiveDrops, releaseFiles } from "./drop";
@@ -345,6 +346,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
         <ul className="vq-inline-images">
           {inline.map((f) => (
             <li key={f.token}>
+              <PickedThumb file={f} />
               {f.name}
               <button
                 type="button"

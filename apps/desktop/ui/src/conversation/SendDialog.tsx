@@ -5,6 +5,7 @@ import { useStore } from "../store/store";
 import { sendFiles, sendPhotos, uploadLimit, type PhotoProgress, type SendTarget } from "./fileSend";
 import { decideMode, isInlineImage, photoBatches, type Mode, type Pending } from "./sending";
 import { fileSize } from "./preview";
+import { PickedThumb } from "./PickedThumb";
 import { assistant } from "../assistant/store";
 import { fileKind } from "../assistant/fileQuestion";
 import { T } from "./texts";
@@ -92,6 +93,7 @@ export function SendDialog({
       <ul className="vq-send-files">
         {files.map((f) => (
           <li key={f.token}>
+            <PickedThumb file={f} />
             <span>{f.name}</span>{" "}
             <span className={mode === "server" && f.size > limit ? "vq-error" : "vq-hint"}>{fileSize(f.size)}</span>
             <button type="button" className="link" disabled={busy} onClick={() => onRemove(f.token)}>

@@ -29,7 +29,14 @@ const native = (extra: Native = {}): Native => ({
     client_config: cases("client_config", "config"),
     ...extra.answers,
   },
-  defaults: { send_files: { ok: null }, send_typing: { ok: null }, forget_files: { ok: null }, ...extra.defaults },
+  defaults: {
+    send_files: { ok: null },
+    send_typing: { ok: null },
+    forget_files: { ok: null },
+    // picked images' thumbnails: none unless a test gives the bytes
+    preview_picked: { err: "미리보기를 만들 수 없습니다" },
+    ...extra.defaults,
+  },
 });
 
 const emit = (page: Page, event: string, payload: unknown) =>
@@ -276,4 +283,32 @@ test("in a direct message a file over the upload limit keeps both cards, the ser
   await dialog.getByRole("button", { name: /^직접 보내기/ }).click();
   await expect(dialog).toHaveCount(0);
   expect((await requests(page, "send_files")).map((a) => [a.mode, a.tokens])).toEqual([["p2p", [big.token]]]);
+});
+
+test("picked images show thumbnails read through the native side; other files show the file icon", async ({ open }) => {
+  // a red pixel
+  const PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC";
+  const image = { token: "c8a1f3a0-6d0e-4d2b-9a5e-00000000000b", name: "점.png", size: 70, content_type: "image/png" };
+  const page = await open(
+    native({
+      answers: {
+        pick_files: [{ answer: [image] }, ...cases("pick_files", "one file")],
+        preview_picked: [{ answerBytes: PNG }],
+      },
+    }),
+  );
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const thumb = page.locator(".vq-inline-images .vq-picked-thumb img");
+  await expect(thumb).toHaveAttribute("src", /^blob:/);
+  await expect.poll(() => thumb.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(1);
+  expect(await requests(page, "preview_picked")).toEqual([{ token: image.token }]);
+
+  // a document joins: the image moves into the dialog with its thumbnail, the document gets the icon
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dialog = page.getByRole("dialog", { name: "#일반에 파일 보내기" });
+  const rows = dialog.getByRole("listitem");
+  await expect(rows.filter({ hasText: "점.png" }).locator("img")).toHaveAttribute("src", /^blob:/);
+  await expect(rows.filter({ hasText: "회의록.docx" }).locator("img")).toHaveCount(0);
+  await expect(rows.filter({ hasText: "회의록.docx" })).toContainText("📄");
+  expect((await requests(page, "preview_picked")).map((a) => a.token)).not.toContain(DOC[0]!.token);
 });
