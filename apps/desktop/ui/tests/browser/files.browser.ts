@@ -312,3 +312,19 @@ test("picked images show thumbnails read through the native side; other files sh
   await expect(rows.filter({ hasText: "회의록.docx" })).toContainText("📄");
   expect((await requests(page, "preview_picked")).map((a) => a.token)).not.toContain(DOC[0]!.token);
 });
+
+test("a transfer action that fails shows on the notice line above the list for 7 seconds", async ({ open }) => {
+  const page = await open(native({ answers: { cancel_transfer: [{ error: "전송을 취소할 수 없습니다" }] } }), true);
+  await page.clock.runFor(500);
+  await expect(page.getByTestId("sidebar")).toBeVisible();
+  await emit(page, "transfer://event", transferEvents[0]);
+  const card = page.getByTestId("transfer");
+  await card.getByRole("button", { name: "취소" }).click();
+  const notice = page.locator(".vq-transfers").getByRole("alert");
+  await expect(notice).toHaveText(/^전송을 취소할 수 없습니다/);
+  await page.clock.runFor(6900);
+  await expect(notice).toBeVisible();
+  await page.clock.runFor(200);
+  await expect(notice).toHaveCount(0);
+  await expect(card).toBeVisible();
+});
