@@ -4,7 +4,7 @@ import { errorText } from "../contract/errors";
 import type { Channel, Uuid } from "../model/types";
 import { replyPreviewOf } from "../store/messages";
 import { useStore } from "../store/store";
-import { env, workspace } from "../store/workspace";
+import { env, permissionsIn, workspace } from "../store/workspace";
 import {
   afterPost,
   canWrite,
@@ -18,10 +18,11 @@ import {
 import { insertMention, insertWord, mentionAt, type Candidate } from "./autocomplete";
 import { MentionList, useMentionCandidates, type ListItem } from "./MentionList";
 import { commandName, matchCommands, optionsGuide, roomCommands, slashAt, SLASH } from "./slash";
-import { has, toPermissions } from "../model/permissions";
+import { has } from "../model/permissions";
 import { loadUploadLimit, sendFiles, uploadLimit } from "./fileSend";
 import { INLINE_MAX, isInlineImage, pageFile, type Pending } from "./sending";
 import { SendDialog } from "./SendDialog";
+import { PickedThumb } from "./PickedThumb";
 import { WritingHelp } from "../assistant/WritingHelp";
 import { useSuggestionsFor } from "./assistantHooks";
 import { DROP, drops, receiveDrops, releaseFiles } from "./drop";
@@ -87,7 +88,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
 
   const [inline, setInline] = useState<Pending[]>([]);
   const [dialog, setDialog] = useState<Pending[] | null>(null);
-  const perms = toPermissions(channel.my_permissions);
+  const perms = permissionsIn(channel);
   const rights = {
     isDm: channel.kind === "dm",
     canUpload: writable && has(perms, "ATTACH_FILES"),
@@ -345,6 +346,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
         <ul className="vq-inline-images">
           {inline.map((f) => (
             <li key={f.token}>
+              <PickedThumb file={f} />
               {f.name}
               <button
                 type="button"

@@ -5,6 +5,7 @@ import { useStore } from "../store/store";
 import { sendFiles, sendPhotos, uploadLimit, type PhotoProgress, type SendTarget } from "./fileSend";
 import { decideMode, isInlineImage, photoBatches, type Mode, type Pending } from "./sending";
 import { fileSize } from "./preview";
+import { PickedThumb } from "./PickedThumb";
 import { assistant } from "../assistant/store";
 import { fileKind } from "../assistant/fileQuestion";
 import { T } from "./texts";
@@ -92,6 +93,7 @@ export function SendDialog({
       <ul className="vq-send-files">
         {files.map((f) => (
           <li key={f.token}>
+            <PickedThumb file={f} />
             <span>{f.name}</span>{" "}
             <span className={mode === "server" && f.size > limit ? "vq-error" : "vq-hint"}>{fileSize(f.size)}</span>
             <button type="button" className="link" disabled={busy} onClick={() => onRemove(f.token)}>
@@ -108,12 +110,22 @@ export function SendDialog({
         <div className="vq-send-modes" role="radiogroup">
           {(
             [
-              ["p2p", T.direct, T.directNote],
-              ["server", T.server, decision.serverNote ?? (askable ? T.serverAskable : T.serverNote)],
+              ["p2p", T.direct, decision.p2p ? T.directNote : T.directUnavailable],
+              [
+                "server",
+                T.server,
+                !rights.canUpload ? T.noUpload : (decision.serverNote ?? (askable ? T.serverAskable : T.serverNote)),
+              ],
             ] as const
           ).map(([m, name, note]) => (
             <label key={m} className={mode === m ? "active" : undefined}>
-              <input type="radio" name="send-mode" checked={mode === m} onChange={() => setChosen(m)} />
+              <input
+                type="radio"
+                name="send-mode"
+                checked={mode === m}
+                disabled={!decision[m]}
+                onChange={() => setChosen(m)}
+              />
               <b>{name}</b> <span className="vq-hint">{note}</span>
             </label>
           ))}

@@ -5,10 +5,10 @@
 import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
-import { has, toPermissions } from "../model/permissions";
+import { has } from "../model/permissions";
 import type { Channel, ChannelModeration, Uuid } from "../model/types";
 import { createStore } from "../store/store";
-import { select, workspace } from "../store/workspace";
+import { permissionsIn, select, workspace } from "../store/workspace";
 import { createMediaRoom, type DeviceKind, type MediaEvent, type MediaRoom } from "./media";
 import {
   clampVolume,
@@ -143,7 +143,7 @@ export function blockText(b: Blocks): string | null {
 }
 
 export function canConnect(ch: Channel | undefined): boolean {
-  return !!ch && has(toPermissions(ch.my_permissions), "CONNECT");
+  return !!ch && has(permissionsIn(ch), "CONNECT");
 }
 
 /** The room address must be encrypted, except on this machine. */
@@ -245,7 +245,7 @@ export async function join(channelId: Uuid, callId: Uuid | null = null): Promise
 async function startMicrophone(room: MediaRoom, ch: Channel, muteOnJoin: boolean): Promise<void> {
   const s = voice.get();
   if (s.deafened) return;
-  if (!has(toPermissions(ch.my_permissions), "SPEAK") || blocksOf(moderationOf(ch.id), myId()).mic) return;
+  if (!has(permissionsIn(ch), "SPEAK") || blocksOf(moderationOf(ch.id), myId()).mic) return;
   if (!room.canPublishMicrophone()) {
     setNotice(V.askForMic);
     return;

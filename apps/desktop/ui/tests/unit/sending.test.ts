@@ -53,7 +53,13 @@ describe("send mode decision", () => {
       { files: [file("a.docx")], isDm: false, canSendDirect: false },
       [true, false, false, "server", null],
     ],
-    ["one 5 GB file: direct only", { files: [file("big.iso", 5 * 1024 * MB)] }, [false, true, false, "p2p", null]],
+    // the user still chooses: the server card shows why it cannot take the file
+    ["one 5 GB file: direct only", { files: [file("big.iso", 5 * 1024 * MB)] }, [false, true, true, "p2p", null]],
+    [
+      "a direct message without the right to share directly: the server, by choice",
+      { files: [file("a.docx")], canSendDirect: false },
+      [true, false, true, "server", null],
+    ],
     [
       "101 photos",
       { files: photos(101), canSendDirect: false },

@@ -5,6 +5,7 @@ import type { Channel, ChannelModeration } from "../../src/model/types";
 import type { MediaPeer } from "../../src/voice/media";
 import { FakeRoom } from "./media-room";
 import {
+  canConnect,
   deviceError,
   join,
   leave,
@@ -57,11 +58,16 @@ let nextRoom: () => FakeRoom;
 let grant: { url: string; token: string; mute_on_join?: boolean };
 let sounds: string[];
 
-function setup(opts: { perms?: number; mod?: Partial<ChannelModeration> } = {}) {
+/** The workspace with the voice channels; the user holds every permission but the administrator's unless told. */
+function setup(opts: { perms?: number; mod?: Partial<ChannelModeration>; me?: number } = {}) {
   workspace.replace({
     ...initialWorkspace(),
     phase: "app",
-    me: { user: { id: ME, username: "me", display_name: "나", is_bot: false }, permissions: ALL, invisible: false },
+    me: {
+      user: { id: ME, username: "me", display_name: "나", is_bot: false },
+      permissions: opts.me ?? ALL - 1,
+      invisible: false,
+    },
     channels: { [VOICE]: channel(VOICE, opts.perms), [OTHER]: channel(OTHER) },
     channelMod: opts.mod ? { [VOICE]: { channel_id: VOICE, ...opts.mod } } : {},
   });
@@ -247,6 +253,20 @@ describe("joining", () => {
     await join(VOICE);
     await join(VOICE);
     expect(sent).toHaveLength(1);
+  });
+});
+
+describe("the right to join", () => {
+  const ADMINISTRATOR = 1;
+  const NO_CONNECT = ALL - 2 ** 20;
+  it.each([
+    ["holds it in the channel", ALL - ADMINISTRATOR, ALL, true],
+    ["lacks it in the channel", ALL - ADMINISTRATOR, NO_CONNECT, false],
+    ["is an administrator, whom no channel setting binds", ADMINISTRATOR, NO_CONNECT, true],
+    ["holds every workspace permission below bit 32, the administrator's among them", 4294967295, 261120, true],
+  ])("a user who %s: may join as the table says", (_n, mine, inChannel, want) => {
+    setup({ perms: inChannel, me: mine });
+    expect(canConnect(workspace.get().channels[VOICE])).toBe(want);
   });
 });
 
