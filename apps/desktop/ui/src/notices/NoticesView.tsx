@@ -255,7 +255,8 @@ export function NoticesView() {
         </button>
       </div>
       {error && <p role="alert">{error}</p>}
-      {(!page || page.items.length === 0) && <p className="qm-empty">{empty}</p>}
+      {/* a first load that failed shows its error alone, not the loading note beside it */}
+      {(page ? page.items.length === 0 : !error) && <p className="qm-empty">{empty}</p>}
       <ul className="qm-list">
         {page?.items.map((n) => (
           <li key={n.id}>

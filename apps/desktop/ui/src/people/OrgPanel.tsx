@@ -1,20 +1,33 @@
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
 import { openAdmin } from "../admin/AdminDialog";
 import { holds } from "../admin/gates";
 import type { Member, OrgUnit } from "../model/types";
-import { buildChart, isOpen, loadOpen, OPEN_KEY, searchChart, type Chart } from "./chart";
+import { buildChart, isOpen, loadOpen, OPEN_KEY, openedOn, searchChart, type Chart } from "./chart";
+import { orgFocus } from "./orgFocus";
 import { leaderTag, unitPath } from "./org";
 import { ExportDialog, type ExportScope } from "./ExportDialog";
 import { failed, openDm, PersonRow, UnitAddButton, UnitMenu, useRowMenu } from "./PersonMenu";
 import { ORG as T } from "./texts";
 
-function Person({ m, leader, meId, canDm }: { m: Member; leader: string | null; meId: string | null; canDm: boolean }) {
+function Person({
+  m,
+  leader,
+  meId,
+  canDm,
+  unitId = null,
+}: {
+  m: Member;
+  leader: string | null;
+  meId: string | null;
+  canDm: boolean;
+  unitId?: string | null;
+}) {
   const mine = m.user.id === meId;
   return (
-    <PersonRow person={m} testId="org-person" pressOpens="profile">
+    <PersonRow person={m} testId="org-person" pressOpens="profile" unitId={unitId}>
       <span className="qm-person-name">
         {m.user.display_name}
         {m.profile.job_grade && <span className="qm-hint"> {m.profile.job_grade}</span>}
@@ -97,10 +110,16 @@ function Unit(props: {
       {expanded && (
         <ul>
           {leader && (
-            <Person m={leader} leader={leaderTag(u.name, leader.profile.title)} meId={props.meId} canDm={props.canDm} />
+            <Person
+              m={leader}
+              leader={leaderTag(u.name, leader.profile.title)}
+              meId={props.meId}
+              canDm={props.canDm}
+              unitId={u.id}
+            />
           )}
           {rest.map((m) => (
-            <Person key={m.user.id} m={m} leader={null} meId={props.meId} canDm={props.canDm} />
+            <Person key={m.user.id} m={m} leader={null} meId={props.meId} canDm={props.canDm} unitId={u.id} />
           ))}
           {subs.map((s) => (
             <Unit key={s.id} {...props} u={s} depth={props.depth + 1} />
@@ -128,8 +147,7 @@ export function OrgPanel() {
   const found = useMemo(() => searchChart(members, chart.units, q), [members, chart, q]);
   const total = members.filter((m) => !m.is_disabled && !m.user.is_bot).length;
 
-  const toggle = (id: string, now: boolean) => {
-    const next = { ...open, [id]: now };
+  const keep = (next: Record<string, boolean>) => {
     setOpen(next);
     try {
       localStorage.setItem(OPEN_KEY, JSON.stringify(next));
@@ -137,6 +155,20 @@ export function OrgPanel() {
       // the expansion is kept for this session only
     }
   };
+  const toggle = (id: string, now: boolean) => keep({ ...open, [id]: now });
+  // opened on a unit: it and the units above it expand, the search is left, and it comes into view
+  const focus = useStore(orgFocus, (f) => f.unitId);
+  useEffect(() => {
+    if (!focus || !chart.units.has(focus)) return;
+    orgFocus.set({ unitId: null });
+    setQ("");
+    keep(openedOn(chart, open, focus));
+    requestAnimationFrame(() =>
+      document
+        .querySelector(`[data-panel="org"] [data-unit-id="${CSS.escape(focus)}"]`)
+        ?.scrollIntoView({ block: "nearest" }),
+    );
+  });
   const unassigned = chart.members.get(null) ?? [];
   const roots = chart.children.get(null) ?? [];
   const noUnitOpen = "" in open ? open[""] : roots.length === 0;

@@ -193,12 +193,15 @@ export function PersonRow({
   testId,
   block,
   pressOpens,
+  unitId = null,
   children,
 }: {
   person: Member;
   testId: string;
   block?: boolean;
   pressOpens?: "profile" | "conversation";
+  /** The chart's unit the row is shown under, for the profile's way back. */
+  unitId?: string | null;
   children: ReactNode;
 }) {
   const menu = useRowMenu(testId + ":" + person.user.id);
@@ -213,7 +216,7 @@ export function PersonRow({
     // in the page through the row, are not presses on the row
     if (!e.currentTarget.contains(at) || at.closest("button, a, [role=menu], [role=dialog]")) return;
     if (pressOpens === "conversation" && reachable) openDm(person.user.id).catch(failed);
-    else openProfile(person.user.id);
+    else openProfile(person.user.id, unitId);
   };
   return (
     <Row

@@ -10,14 +10,16 @@ import { showToast } from "../shell/toast";
 import { createStore, useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { MENU_TEXTS } from "./menus";
+import { openOrgOn } from "./orgFocus";
 import { unitPath } from "./org";
 import { clock, contactAddress, localTime, presenceLine } from "./profile";
 import { PROFILE as T } from "./texts";
 import "./profile.css";
 
-const shown = createStore<{ userId: string | null }>({ userId: null });
+const shown = createStore<{ userId: string | null; unitId?: string | null }>({ userId: null });
 
-export const openProfile = (userId: string): void => shown.set({ userId });
+/** Opens a person's profile; opened from a unit of the chart, it leads back to that unit. */
+export const openProfile = (userId: string, unitId: string | null = null): void => shown.set({ userId, unitId });
 const closeProfile = () => shown.set({ userId: null });
 
 /** Puts a value on the clipboard and says so, or says why not. */
@@ -161,8 +163,9 @@ export function ProfileBody({ m }: { m: Member }) {
   );
 }
 
-function Profile({ m }: { m: Member }) {
+function Profile({ m, unitId }: { m: Member; unitId: string | null }) {
   useEscapeClose(closeProfile);
+  const unit = useStore(workspace, (s) => (unitId ? s.orgUnits.find((u) => u.id === unitId) : undefined));
   // drawn over the whole page, whichever row or menu opened it
   return createPortal(
     <aside
@@ -174,6 +177,19 @@ function Profile({ m }: { m: Member }) {
     >
       <ProfileBody m={m} />
       <footer>
+        {unit && (
+          <button
+            type="button"
+            className="secondary"
+            aria-label={T.backToUnit(unit.name)}
+            onClick={() => {
+              closeProfile();
+              openOrgOn(unit.id);
+            }}
+          >
+            ‹ {unit.name}
+          </button>
+        )}
         <button type="button" onClick={closeProfile}>
           {T.close}
         </button>
@@ -186,6 +202,7 @@ function Profile({ m }: { m: Member }) {
 /** Shows the profile opened last; closes itself when that person leaves the workspace. */
 export function ProfileHost() {
   const id = useStore(shown, (s) => s.userId);
+  const unitId = useStore(shown, (s) => s.unitId ?? null);
   const m = useStore(workspace, (s) => (id ? s.members[id] : undefined));
-  return m ? <Profile m={m} /> : null;
+  return m ? <Profile m={m} unitId={unitId} /> : null;
 }

@@ -84,6 +84,17 @@ export function loadOpen(storage: Storage): Record<string, boolean> {
   }
 }
 
+/** The expansion with a unit and every unit above it opened (a cycle in the chart ends the walk). */
+export function openedOn(chart: Chart, open: Record<string, boolean>, id: Uuid): Record<string, boolean> {
+  const next = { ...open };
+  const seen = new Set<Uuid>();
+  for (let u = chart.units.get(id); u && !seen.has(u.id); u = u.parent_id ? chart.units.get(u.parent_id) : undefined) {
+    seen.add(u.id);
+    next[u.id] = true;
+  }
+  return next;
+}
+
 /** Whether a unit shows its contents: as stored, else when on the user's path or the only root. */
 export function isOpen(chart: Chart, open: Record<string, boolean>, id: Uuid): boolean {
   if (id in open) return open[id] === true;

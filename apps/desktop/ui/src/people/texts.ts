@@ -235,4 +235,5 @@ export const PROFILE = {
   mobile: "휴대전화 번호",
   copy: (label: string) => `${label} 복사`,
   close: "닫기",
+  backToUnit: (unit: string) => `조직도의 ${unit}(으)로 돌아가기`,
 } as const;

@@ -383,3 +383,88 @@ test("the server tab shows the relay's active count beside its transfers and byt
   await expect(dialog.getByText("지금 서버 경유 중 2건")).toBeVisible();
   await expect(dialog.getByTestId("relay-totals")).toHaveText("서버 시작 후 15건 · 3.5 MB");
 });
+
+const scm = (id: string, status: string, more: Record<string, unknown> = {}) => ({
+  id: `0190a1b2-e000-4000-8000-00000000000${id}`,
+  origin: `https://git${id}.example.com:443`,
+  status,
+  provider: "gitlab",
+  channel_name: "개발",
+  requester_name: "박준호",
+  requested_at: "2026-06-01",
+  ...more,
+});
+
+test("repository approvals filter by state, approve with a private address and revoke with a reason", async ({
+  open,
+  page,
+}) => {
+  const list = [
+    scm("1", "pending"),
+    scm("2", "approved", { reviewer_name: "김민지", reviewed_at: "2026-06-02" }),
+    scm("3", "rejected", { channel_name: null, requester_name: null, reviewed_at: "2026-06-03", reason: "외부망" }),
+  ];
+  await withRoutes(page, [
+    { at: "GET /admin/scm-requests", answers: [ok(list)] },
+    { at: "PATCH /admin/scm-requests/*", answers: [ok(null)] },
+  ]);
+  await open(signedIn(perms(BIT.ADMINISTRATOR)));
+  const dialog = await openAdmin(page);
+  await dialog.getByRole("tab", { name: "저장소 승인" }).click();
+  const rows = dialog.locator(".qw-list li");
+  await expect(dialog.getByRole("button", { name: "승인 대기 (1)" })).toHaveAttribute("aria-pressed", "true");
+  await expect(rows).toHaveCount(1);
+  await expect(rows).toContainText("https://git1.example.com:443승인 대기GitLab#개발박준호2026-06-01 요청");
+  await rows.getByRole("button", { name: "승인" }).click();
+  await expect(
+    dialog.getByText("이 주소와 포트를 모든 채널에서 사용할 수 있게 됩니다.", { exact: false }),
+  ).toBeVisible();
+  await dialog.getByLabel("고정 사설 IP (사설망 전용)").fill(" 10.0.0.5 ");
+  await dialog.getByRole("button", { name: "승인 확정" }).click();
+
+  await dialog.getByRole("button", { name: "승인한 서버" }).click();
+  await rows.getByRole("button", { name: "승인 철회" }).click();
+  await dialog.getByLabel("승인 철회 사유 (선택, 요청자에게 표시)").fill("더 쓰지 않음");
+  await dialog.getByRole("button", { name: "승인 철회 확정" }).click();
+
+  await dialog.getByRole("button", { name: "반려·철회 내역" }).click();
+  await expect(rows).toContainText("삭제된 채널삭제된 사용자");
+  await expect(rows).toContainText("삭제된 사용자 · 2026-06-03 처리 외부망");
+  const patches = (await requests(page, "api_call")).filter((a) => a.method === "PATCH").map((a) => [a.path, a.body]);
+  expect(patches).toEqual([
+    [`/admin/scm-requests/${list[0]!.id}`, { action: "approve", private_ip: "10.0.0.5" }],
+    [`/admin/scm-requests/${list[1]!.id}`, { action: "revoke", reason: "더 쓰지 않음" }],
+  ]);
+});
+
+test("chat reports are decided, and a full page leads to the next", async ({ open, page }) => {
+  const report = (i: number) => ({
+    id: `0190a1b2-f000-4000-8000-${String(i).padStart(12, "0")}`,
+    reason: i === 1 ? "spam" : "other",
+    details: `신고 ${i}`,
+  });
+  const page30 = Array.from({ length: 30 }, (_, i) => report(i + 1));
+  await withRoutes(page, [
+    { at: "GET /admin/message-reports", answers: [ok({ items: page30 })] },
+    { at: "PATCH /admin/message-reports/*", answers: [ok(null)] },
+  ]);
+  await open(signedIn(perms(BIT.ADMINISTRATOR)));
+  const dialog = await openAdmin(page);
+  await dialog.getByRole("tab", { name: "채팅 신고" }).click();
+  const first = dialog.locator(".qw-list li").first();
+  await expect(first).toContainText("스팸·사기신고 1");
+  await first.getByRole("button", { name: "처리 완료" }).click();
+  await expect(dialog.getByText("신고를 ‘처리 완료’로 기록했습니다.")).toBeVisible();
+  await dialog.getByRole("button", { name: "다음" }).click();
+  // the closed reports: no decisions offered
+  await dialog.locator(".qw-row").getByRole("button", { name: "처리 완료" }).click();
+  await expect(dialog.locator(".qw-list li").first().getByRole("button")).toHaveCount(0);
+  const calls = (await requests(page, "api_call")).filter((a) => String(a.path).startsWith("/admin/message-reports"));
+  expect(calls.map((a) => [a.method, a.path, a.query ?? a.body])).toEqual([
+    ["GET", "/admin/message-reports", { closed: false }],
+    ["PATCH", `/admin/message-reports/${page30[0]!.id}`, { decision: "resolved" }],
+    ["GET", "/admin/message-reports", { closed: false }],
+    ["GET", "/admin/message-reports", { closed: false, before: page30[29]!.id }],
+    ["GET", "/admin/message-reports", { closed: true }],
+  ]);
+});

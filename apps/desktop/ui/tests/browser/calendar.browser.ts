@@ -452,3 +452,65 @@ test("an all-day event dragged in the month by its second day moves by whole day
     scope: "all",
   });
 });
+
+test("the 초대받은 일정 and 할 일 마감 layers show and hide at once, and are remembered", async ({ open }) => {
+  const OTHER_CAL = "0190a1b2-a000-4000-8000-0000000000ff";
+  const event = (id: string, calendar_id: string, title: string) => ({
+    ...weekly,
+    id,
+    calendar_id,
+    title,
+    recurrence: null,
+    starts_at: local(2026, 6, 10, 9),
+    ends_at: local(2026, 6, 10, 10),
+  });
+  const task = (id: string, title: string, status: string, due_date: string | null) => ({
+    id: `0190a1b2-8000-4000-8000-00000000000${id}`,
+    title,
+    notes: "",
+    status,
+    contexts: [],
+    project_id: null,
+    due_date,
+    waiting_for: null,
+    created_at: "2026-06-01T09:00:00Z",
+    updated_at: "2026-06-01T09:00:00Z",
+    completed_at: null,
+  });
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /calendars": ok([TEAM]),
+      "GET /events": ok([event(EV, CAL, "팀 회의"), event(EV2, OTHER_CAL, "초대 회의")]),
+      "GET /gtd": ok({
+        tasks: [
+          task("1", "보고서 마감", "next", "2026-06-10"),
+          task("2", "끝낸 일", "done", "2026-06-10"),
+          task("3", "기한 없는 일", "next", null),
+        ],
+        projects: [],
+        last_review_at: null,
+      }),
+    },
+  });
+  await openCalendar(page);
+  const others = page.getByRole("region", { name: "기타" });
+  await expect(others.getByText("내가 볼 수 없는 캘린더의 일정 중 초대받은 것", { exact: true })).toBeVisible();
+  await expect(page.getByText("초대 회의")).toBeVisible();
+  await expect(page.getByText("팀 회의")).toBeVisible();
+  await expect(page.getByTestId("calendar-task")).toHaveText(["☐ 보고서 마감"]);
+
+  await others.getByRole("checkbox", { name: "초대받은 일정" }).uncheck();
+  await expect(page.getByText("초대 회의")).toHaveCount(0);
+  await expect(page.getByText("팀 회의")).toBeVisible();
+  await others.getByRole("checkbox", { name: "할 일 마감" }).uncheck();
+  await expect(page.getByTestId("calendar-task")).toHaveCount(0);
+
+  await page.reload();
+  await openCalendar(page);
+  await expect(page.getByText("팀 회의")).toBeVisible();
+  await expect(others.getByRole("checkbox", { name: "초대받은 일정" })).not.toBeChecked();
+  await expect(others.getByRole("checkbox", { name: "할 일 마감" })).not.toBeChecked();
+  await expect(page.getByText("초대 회의")).toHaveCount(0);
+  await expect(page.getByTestId("calendar-task")).toHaveCount(0);
+});

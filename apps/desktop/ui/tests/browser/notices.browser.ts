@@ -173,3 +173,17 @@ test("a refused deletion keeps the notice open and says what failed", async ({ o
   await expect(reader.getByRole("alert")).toHaveText("삭제하지 못했습니다: 잠시 후 다시 시도하세요");
   await expect(reader.getByRole("heading", { name: "보안 점검 안내" })).toBeVisible();
 });
+
+test("a failed first load shows its error alone, and the refresh loads again", async ({ open }) => {
+  const page = await openNotices(open, {
+    routes: {
+      "GET /notices": [{ error: { message: "잠시 후 다시 시도하세요" } }, { answer: { items: [], has_more: false } }],
+    },
+  });
+  const view = page.getByRole("region", { name: "공지사항" });
+  await expect(view.getByRole("alert")).toHaveText("잠시 후 다시 시도하세요");
+  await expect(view.getByText("불러오는 중…")).toHaveCount(0);
+  await view.getByRole("button", { name: "새로고침" }).click();
+  await expect(view.getByText("아직 등록된 공지가 없습니다.")).toBeVisible();
+  await expect(view.getByRole("alert")).toHaveCount(0);
+});

@@ -340,6 +340,49 @@ for (const [who, permissions, units, creating] of UNIT_MENU_CASES) {
   });
 }
 
+test("a profile opened from the chart leads back to its unit, opened with the units above it", async ({
+  open,
+  page,
+}) => {
+  await open(signedIn(MEMBER));
+  let panel = await chart(page);
+  await panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"] .qm-person-name`).click();
+  const profile = page.getByRole("dialog", { name: "박준호 프로필" });
+  const back = profile.getByRole("button", { name: "조직도의 플랫폼팀(으)로 돌아가기" });
+  await expect(back).toHaveText("‹ 플랫폼팀");
+  // the chart is closed meanwhile (its button lies under the profile, so the click is sent to it
+  // directly), and both units left folded
+  await page.getByRole("button", { name: "조직도", exact: true }).dispatchEvent("click");
+  await expect(page.locator('[data-panel="org"]')).toHaveCount(0);
+  await page.evaluate(
+    ([hq, unit]) => localStorage.setItem("qm.org.open", JSON.stringify({ [hq!]: false, [unit!]: false })),
+    [HQ, UNIT],
+  );
+  await back.click();
+  await expect(profile).toHaveCount(0);
+  panel = page.locator('[data-panel="org"]');
+  for (const id of [HQ, UNIT])
+    await expect(panel.locator(`[data-testid="org-unit"][data-unit-id="${id}"]`)).toHaveAttribute(
+      "aria-expanded",
+      "true",
+    );
+  await expect(panel.locator(`[data-testid="org-person"][data-user-id="${JUNHO}"]`)).toBeVisible();
+  expect(JSON.parse((await page.evaluate(() => localStorage.getItem("qm.org.open")))!)).toEqual({
+    [HQ]: true,
+    [UNIT]: true,
+  });
+
+  // a profile opened elsewhere has no way back
+  await page.getByRole("button", { name: /^접속 중/ }).click();
+  await page
+    .locator('[data-panel="online"] [data-testid="person-row"]')
+    .getByRole("button", { name: "사람 메뉴" })
+    .click();
+  await page.getByRole("menuitem", { name: "프로필 보기" }).click();
+  await expect(profile).toBeVisible();
+  await expect(back).toHaveCount(0);
+});
+
 // 박준호 leads 플랫폼팀 and has filled in his work information and contacts
 const DETAILED = (readyWith(0) as { d: { members: { user: { id: string }; profile: object }[] } }).d.members.map((m) =>
   m.user.id === JUNHO

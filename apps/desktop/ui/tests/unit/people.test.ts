@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { changedFields, expiresAt, statusAction } from "../../src/people/status";
-import { buildChart, isOpen, searchChart } from "../../src/people/chart";
+import { buildChart, isOpen, openedOn, searchChart } from "../../src/people/chart";
 import type { Member, OrgUnit } from "../../src/model/types";
 
 describe("status", () => {
@@ -74,6 +74,13 @@ describe("chart tree", () => {
     expect(c.counts.get("hq")).toBe(2);
     expect(c.members.get(null)!.map((m) => m.user.id)).toEqual(["라"]);
     expect([isOpen(c, {}, "hq"), isOpen(c, {}, "b"), isOpen(c, { hq: false }, "hq")]).toEqual([true, false, false]);
+  });
+
+  it("opens a unit with the units above it, keeping the rest, and ends at a cycle", () => {
+    const c = buildChart(units, members, null);
+    expect(openedOn(c, { hq: false, a: false, b: false }, "a")).toEqual({ hq: true, a: true, b: false });
+    expect(openedOn(c, {}, "loop")).toEqual({ loop: true });
+    expect(openedOn(c, { b: true }, "gone")).toEqual({ b: true });
   });
 
   it("finds people by name, unit path and phone digits", () => {
