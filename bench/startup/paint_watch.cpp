@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
   if (frames.size() > 1)
     for (std::size_t f = 1; f < frames.size(); ++f)
       if (differing(frames[f].samples, settled) <= tolerance) {
-        painted = std::to_string(static_cast<long>(frames[f].ms + 0.5));
+        painted = std::to_string(std::lround(frames[f].ms));
         break;
       }
   if (png && last && !save_png(last, png)) std::fprintf(stderr, "qm-paint-watch: cannot write %s\n", png);

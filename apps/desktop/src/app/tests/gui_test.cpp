@@ -4,6 +4,11 @@
 // once the interface has loaded, and the run ends with SIGTERM.
 
 #include <gtest/gtest.h>
+// Before X11, whose macros (None) would clash with the server's names.
+#include "testserver/auth.hpp"
+#include "testserver/gateway.hpp"
+#include "testserver/test_server.hpp"
+#include "testserver/workspace.hpp"
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -293,6 +298,15 @@ int window_icon_width(GtkWidget* window) {
 TEST(DesktopGui, PageBridgeTrayAndAlerts) {
   GLibFaults glib;
   Folders folders;
+  // The test server's development certificate is looked for under the home folder.
+  setenv("HOME", folders.root.c_str(), 1);
+  auto server = testserver::TestServer::start({folders.root, 0, std::chrono::minutes(3), {}});
+  ASSERT_TRUE(server) << server.error();
+  testserver::workspace::add_routes(**server);
+  auto server_auth = testserver::auth::add_routes(**server);
+  auto gateway_ended = [&] {
+    return (*server)->gateway().wait_for([](const auto& c) { return !c.empty() && c[0].ended; });
+  };
   FakeBus bus;
   ASSERT_TRUE(bus.watcher_owned && bus.notifications_owned) << "the test's desktop hosts did not start";
 
@@ -403,6 +417,9 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
         gtk_window_resize(GTK_WINDOW(window), w, h);
         EXPECT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.innerWidth)") != "0"; }));
       }
+      // The page's title bar moves the window, from outside any event of GTK's own.
+      EXPECT_EQ(invoke(view, "window|start_dragging"), R"({"ok":null})");
+      drag_with_pointer(centre_of(window), centre_of(window));
     }
     {
       SCOPED_TRACE("the save dialog opens over the window and closes cancelled");
@@ -496,13 +513,25 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(invoke(view, "test_notification"), R"({"err":"알림을 요청하지 못했습니다."})");
       EXPECT_EQ(notification_status(view), "linux unknown");
     }
+    {
+      SCOPED_TRACE("signed in, quitting follows");
+      const std::string login = R"({"serverUrl":")" + (*server)->base_url() + R"(","login":")" +
+                                std::string(testserver::auth::kLogin) + R"(","password":")" +
+                                std::string(testserver::auth::kPassword) + R"(","autoLogin":false,"visibility":{"__channel":1}})";
+      const std::string answer = invoke(view, "login", login);
+      EXPECT_NE(answer.find(R"("ok")"), std::string::npos) << answer;
+      EXPECT_TRUE((*server)->gateway().wait_for([](const auto& c) { return !c.empty(); })) << "no gateway connection";
+    }
     std::raise(SIGTERM);
   };
   // A second start of the program while this one quits: it must not become an instance of its
   // own before this one has stopped, and it takes over once this one has gone.
   GPid second = 0;
   bool stopped_holding_the_name = false;
+  bool session_ended_before_stop = false;
   hooks.stopped = [&] {
+    // The session's gateway task has unwound and closed its connection by now.
+    session_ended_before_stop = gateway_ended();
     GDBusConnection* bus = g_application_get_dbus_connection(g_application_get_default());
     stopped_holding_the_name = bus && owner_of(bus, "com.quillmere.vedov") == g_dbus_connection_get_unique_name(bus);
     char program[] = QM_DESKTOP;
@@ -516,6 +545,7 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
   EXPECT_EQ(run_window(std::move(*context), Options{}, 1, argv, std::move(hooks)), 0);
   EXPECT_TRUE(checked) << "the interface never loaded";
   EXPECT_TRUE(stopped_holding_the_name) << "the application gave up its name before it had stopped";
+  EXPECT_TRUE(session_ended_before_stop) << "the signed-in session outlived the shell's stop";
   EXPECT_EQ(glib.seen(), std::vector<std::string>{}) << "GLib criticals or warnings";
   ASSERT_NE(second, 0) << "the shell never reported its stop";
   {
