@@ -320,7 +320,9 @@ class User:
         return self.one(self.named("button", name), f"the button {name!r}", within)
 
     def click(self, name, within=None):
-        self.button(name, within).click()
+        button = self.button(name, within)
+        self.d.execute_script("arguments[0].scrollIntoView({block: 'center'})", button)  # as a user scrolls to it
+        button.click()
 
     def menuitem(self, name):
         n = _literal(name)

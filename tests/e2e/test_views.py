@@ -5,10 +5,12 @@ import unittest
 
 import harness
 
-# The sidebar's views (data-view) and the header's buttons that open a view or a panel (its
-# search is a view of its own).
-SIDEBAR = ["threads", "later", "browse"]
-HEADER = ["접속 중", "조직도"]
+# The header's buttons and what each opens (its search is a view of its own).
+HEADER = [
+    ("활동", "//section[contains(@class, 'qm-view')]"),
+    ("접속 중", "//aside[@data-panel='online']"),
+    ("조직도", "//aside[@data-panel='org']"),
+]
 # The menus of the sidebar and the channel header: (what opens it, where it sits).
 MENUS = [("user-panel", None), ("즐겨찾기 메뉴", None), ("채널 메뉴", None), ("더 보기", "channel-header")]
 
@@ -16,15 +18,18 @@ MENUS = [("user-panel", None), ("즐겨찾기 메뉴", None), ("채널 메뉴", 
 class Views(harness.WindowTest):
     def test_every_view_appears_cleanly(self):
         user = self.signed_in()
-        for view in SIDEBAR:
+        entries = [e.get_attribute("data-view") for e in user.all("//*[@data-testid='nav-entry']")]
+        self.assertIn("notices", entries)
+        for view in entries:
             with self.subTest(view=view):
                 user.one(f"//*[@data-testid='nav-entry'][@data-view='{view}']", view).click()
                 user.settled()
                 self.assertClean(f"view-{view}")
-        for name in HEADER:
+        for name, opened in HEADER:
             with self.subTest(header=name):
                 user.open_channel("#일반")
                 user.one(f"//button[starts-with(normalize-space(.), {harness._literal(name)})]", name).click()
+                user.one(opened, f"what {name!r} opens")
                 user.settled()
                 self.assertClean(f"header-{name}")
                 harness.ActionChains(self.stack.driver).send_keys(harness.Keys.ESCAPE).perform()
