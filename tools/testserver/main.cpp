@@ -138,6 +138,13 @@ int main(int argc, char** argv) {
     std::cerr << "qm-testserver: " << server.error() << "\n";
     return 1;
   }
+  if (file_bytes > 0) {
+    auto files = std::make_shared<FileStore>();
+    std::string bytes(file_bytes, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    files->put("/attachments/00000000-0000-4000-8000-0000000000f1", StoredFile{std::move(bytes)});
+    add_file_routes(**server, files);
+  }
   auto running = demo::start_demo(
       **server, {.home = home, .fresh = fresh, .new_password = new_password, .seed = seed, .colleague = colleague});
   if (!running) {
@@ -145,13 +152,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (port == 0) std::ofstream(last_port) << (*server)->port() << "\n";
-  auto files = std::make_shared<FileStore>();
-  if (file_bytes > 0) {
-    std::string bytes(file_bytes, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
-    files->put("/attachments/00000000-0000-4000-8000-0000000000f1", StoredFile{std::move(bytes)});
-  }
-  add_file_routes(**server, files);
+  // The stored files of other services' downloads answer behind the demo's own; with
+  // --file-bytes (the download benchmark) the test file's routes answer first.
+  if (file_bytes == 0) add_file_routes(**server, std::make_shared<FileStore>());
   if (list_routes) {
     for (const auto& r : (*server)->routes()) std::cout << r << "\n";
     (*server)->stop();

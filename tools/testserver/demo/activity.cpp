@@ -1,10 +1,13 @@
-// Each user's activity: mentions, replies in followed threads and reactions to their messages,
-// newest first, with the time they were last looked at (what is newer is unseen); and what is
+// Each user's activity, newest first: the mentions of them and the replies in threads they
+// started or follow, read from the stored messages, and the entries recorded for them (a
+// reaction); with the time they were last looked at (what is newer is unseen); and what is
 // unread.
 
 #include <algorithm>
 
 #include "testserver/demo/areas.hpp"
+#include "testserver/demo/conversation.hpp"
+#include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
 #include "wire/timestamp.hpp"
 
@@ -16,10 +19,62 @@ constexpr std::size_t kPage = 50;
 
 std::string seen_key(const std::string& user) { return "activity_seen:" + user; }
 
+wire::Timestamp at_of(const Value& v) {
+  return wire::Timestamp::parse(text(v, "created_at")).value_or(wire::Timestamp{});
+}
+
+bool holds(const Value* list, const std::string& id) {
+  return list && list->is<Value::Array>() &&
+         std::find(list->as<Value::Array>().begin(), list->as<Value::Array>().end(), Value(id)) !=
+             list->as<Value::Array>().end();
+}
+
+// The entry a message makes in `user`'s activity, if any: a mention, or a reply in a thread
+// the user started or follows.
+std::optional<Value> entry_of(Demo& demo, const std::string& user, const std::string& channel, const Value& m) {
+  const Value* author = member(m, "author");
+  std::string actor = author ? text(*author, "user_id") : "";
+  if (actor == user) return std::nullopt;
+  std::string root = text(m, "thread_id");
+  std::string kind;
+  if (holds(member(m, "mentions"), user))
+    kind = "mention";
+  else if (!root.empty()) {
+    auto r = find_message(demo, channel, root);
+    const Value* root_author = r ? member(*r, "author") : nullptr;
+    if ((root_author && text(*root_author, "user_id") == user) || demo.store.get("follows", user_key(user, root)))
+      kind = "thread";
+  }
+  if (kind.empty()) return std::nullopt;
+  Value e = Value::Object{};
+  set(e, "id", text(m, "id"));
+  set(e, "kind", kind);
+  set(e, "actor_id", actor);
+  set(e, "channel_id", channel);
+  set(e, "message_id", text(m, "id"));
+  set(e, "thread_id", root.empty() ? Value{} : Value{root});
+  set(e, "emoji", Value{});
+  set(e, "created_at", text(m, "created_at"));
+  return e;
+}
+
+// Everything in `user`'s activity, newest first.
+std::vector<Value> entries(Demo& demo, const std::string& user) {
+  std::vector<Value> out = demo.store.list(kActivity, user);
+  for (const auto& c : demo.store.list("channels")) {
+    std::string channel = text(c, "id");
+    if (!in_channel(demo, channel, user)) continue;
+    for (const auto& m : demo.store.list("messages", channel))
+      if (auto e = entry_of(demo, user, channel, m)) out.push_back(std::move(*e));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Value& a, const Value& b) { return at_of(a) > at_of(b); });
+  return out;
+}
+
 std::uint64_t unseen(Demo& demo, const std::string& user) {
   auto seen = wire::Timestamp::parse(demo.store.setting(seen_key(user)).value_or(""));
   std::uint64_t n = 0;
-  for (const auto& a : demo.store.list(kActivity, user)) {
+  for (const auto& a : entries(demo, user)) {
     auto at = wire::Timestamp::parse(text(a, "created_at"));
     n += !seen || (at && *at > *seen) ? 1 : 0;
   }
@@ -38,8 +93,7 @@ void seed(Demo& demo) {
   struct Seed {
     std::string_view kind, message, emoji;
   };
-  const Seed seeds[] = {{"mention", "01973c5e-8b00-7000-8000-000000000002", ""},
-                        {"reaction", "01973c5e-8a00-7000-8000-000000000001", "👍"}};
+  const Seed seeds[] = {{"reaction", "01973c5e-8a00-7000-8000-000000000001", "👍"}};
   for (const auto& s : seeds) {
     Value item = Value::Object{};
     set(item, "kind", std::string(s.kind));
@@ -67,8 +121,7 @@ void add_activity_routes(Demo& demo) {
   demo.route("GET", "/api/v1/users/@me/activity", [&demo](const Call& call) -> Reply {
     std::string before = query(call.request, "before");
     if (before.size() > 64) return bad_request("목록의 위치(before)가 올바르지 않습니다.");
-    std::vector<Value> all = demo.store.list(kActivity, call.user);
-    std::reverse(all.begin(), all.end());
+    std::vector<Value> all = entries(demo, call.user);
     // "before" is the id of the last entry shown; the page goes on after it
     auto start = all.begin();
     if (!before.empty()) {
