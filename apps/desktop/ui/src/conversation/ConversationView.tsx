@@ -1,7 +1,8 @@
 import { useEffect, useState } from "react";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
-import { env, loadMembers, togglePanel, workspace } from "../store/workspace";
+import { env, loadMembers, presenceOf, togglePanel, workspace } from "../store/workspace";
+import { openProfile } from "../people/ProfileView";
 import { ErrorLine, MenuButton } from "../shell/Popups";
 import { useChannelActions } from "./ChannelActions";
 import { hideMessages } from "./messageActions";
@@ -73,14 +74,30 @@ function Header({ channel, title }: { channel: Channel; title: string }) {
   const unit = useStore(workspace, (s) => s.orgUnits.find((u) => u.id === channel.org_unit_id)?.name);
   const [error, setError] = useState<string | null>(null);
   const { items, actions, dialog } = useChannelActions(channel, setError);
-  const topic = other ? (members[other.id]?.profile.title ?? "") : (channel.topic ?? "");
+  const person = other ? members[other.id] : undefined;
+  const topic = other ? (person?.profile.title ?? "") : (channel.topic ?? "");
   return (
     <header className="vq-channel-header" data-testid="channel-header">
       <h2>
-        <button type="button" className="vq-channel-title" onClick={actions.details}>
-          <span aria-hidden="true">{mark}</span>
-          {title}
-        </button>
+        {other ? (
+          // a direct message goes by the other person: their face, presence and status open their profile
+          <button type="button" className="vq-channel-title" onClick={() => openProfile(other.id)}>
+            <span
+              className="vq-avatar"
+              aria-hidden="true"
+              data-presence={person ? (presenceOf(person, env.now()) ?? "bot") : "offline"}
+            >
+              {Array.from(title)[0] ?? "?"}
+            </span>
+            {title}
+            {person?.profile.status?.emoji && <span className="vq-status-emoji">{person.profile.status.emoji}</span>}
+          </button>
+        ) : (
+          <button type="button" className="vq-channel-title" onClick={actions.details}>
+            <span aria-hidden="true">{mark}</span>
+            {title}
+          </button>
+        )}
         {unit && <span className="vq-tag">{CH.unitTag(unit)}</span>}
         {channel.membership?.starred && <span title={CH.starred}>★</span>}
         {channel.membership?.muted && <span title={CH.notifyOff}>🔕</span>}

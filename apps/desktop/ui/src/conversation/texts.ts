@@ -70,6 +70,10 @@ export const T = {
   membersFind: "멤버 찾기",
   membersSubtitle: (name: string, n: number) => `#${name} · ${n}명`,
   app: "앱",
+  webhookTag: "웹훅",
+  aiTag: "AI",
+  /** The author name of the assistant's messages, which have neither a user nor a webhook. */
+  aiName: "AI 비서",
   close: "닫기",
   mentionHere: "지금 활동 중인 채널 멤버에게 알림",
   mentionChannel: "이 채널의 모든 멤버에게 알림",

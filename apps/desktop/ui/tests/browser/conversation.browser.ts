@@ -559,3 +559,16 @@ test("the header counts a channel's members once their list is in, and claims no
   await expect(stack).toHaveAccessibleName("멤버");
   await expect(stack).not.toHaveText(/\d/);
 });
+
+test("a direct message's header shows the other person, whose profile it opens", async ({ open }) => {
+  const JUNHO = "0190a1b2-0000-4000-8000-000000000002";
+  const page = await open(native());
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  const title = page
+    .getByTestId("channel-header")
+    .getByRole("button", { name: /박준호/ })
+    .first();
+  await expect(title.locator(".vq-avatar")).toHaveAttribute("data-presence", /active|away|dnd|offline/);
+  await title.click();
+  await expect(page.locator(`[data-panel="profile"][data-user-id="${JUNHO}"]`)).toBeVisible();
+});
