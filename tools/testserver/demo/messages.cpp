@@ -385,6 +385,7 @@ void add_message_routes(Demo& demo) {
     set(*m, "edited_at", now());
     demo.store.put("messages", *m, call.param(0));
     tell_message(demo, "message_update", call.param(0), *m);
+    message_activity(demo, call.param(0), *m);  // an edit may add a mention
     return json_reply(200, *m);
   });
   demo.route("DELETE", "/api/v1/channels/*/messages/*", [&demo](const Call& call) {

@@ -301,13 +301,16 @@ TEST_F(DemoConversation, AMentionOrAThreadReplyCountsInActivityAtOnce) {
   auto by_junho = [&](std::string body) {
     auto r = call_as(junho, "POST", messages_of(kGeneral), parse_json(body));
     EXPECT_TRUE(r) << r.error().debug();
+    return r ? text(*r, "id") : std::string();
   };
-  // his plain message concerns nobody; the mention and the reply in the thread the demo
-  // account follows each raise its count, in order
-  by_junho(R"({"content":"점심 뭐 먹죠"})");
+  // his plain message concerns nobody; the mention, the reply in the thread the demo account
+  // follows and the edit that names her each raise its count, in order
+  std::string plain = by_junho(R"({"content":"점심 뭐 먹죠"})");
   by_junho(R"({"content":"@김민지 확인 부탁드려요"})");
   by_junho(R"({"content":"스레드에 답합니다","thread_id":")" + std::string(workspace::kFirstMessage) + R"("})");
-  for (std::uint64_t unseen : {1u, 2u}) {
+  ASSERT_TRUE(call_as(junho, "PATCH", messages_of(kGeneral) + "/" + plain,
+                      parse_json(R"({"content":"@김민지 점심 뭐 먹죠"})")));
+  for (std::uint64_t unseen : {1u, 2u, 3u}) {
     auto update = events->next_of("activity_update");
     ASSERT_TRUE(update);
     EXPECT_EQ(*integer(member(*update, "unseen")), static_cast<std::int64_t>(unseen));
