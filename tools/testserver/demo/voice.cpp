@@ -290,8 +290,8 @@ Reply join(Demo& demo, const Call& call) {
   auto ch = channel_record(demo, call.param(0));
   if (!ch) return not_found("채널을 찾을 수 없습니다.");
   if (!holds(demo, call.user, Permission::Connect)) return forbidden("음성 채널에 참여할 권한이 없습니다.");
-  Value body = call.request.body.empty() ? Value(Value::Object{}) : parse_json(call.request.body);
-  std::string call_id = text(body, "call_id"), request_id = text(body, "request_id");
+  // the call or the approved admission request the join is for, named in the query
+  std::string call_id = query(call.request, "call_id"), request_id = query(call.request, "request_id");
   if (text(*ch, "kind") == "dm") {
     auto c = call_id.empty() ? std::nullopt : demo.store.get(kCalls, call_id);
     if (!c || text(*c, "channel_id") != call.param(0) ||

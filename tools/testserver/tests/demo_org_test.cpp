@@ -359,11 +359,11 @@ TEST_F(Areas, AWaitingRoomLetsInWhomItsModeratorApproves) {
   EXPECT_EQ(send("PUT", room + "/admission/" + id, R"({"approve":true})").status, 200u);
   EXPECT_NE(send("GET", room + "/admission/" + id, std::nullopt, true).body.find(R"("status":"approved")"),
             std::string::npos);
-  Answer joined = send("POST", room + "/join", R"({"request_id":")" + id + R"("})", true);
+  Answer joined = send("POST", room + "/join?request_id=" + id, std::nullopt, true);
   EXPECT_NE(joined.body.find(R"("mute_on_join":true)"), std::string::npos) << joined.message;
   EXPECT_NE(joined.body.find("stand_in"), std::string::npos);
   // an approval is used once
-  EXPECT_EQ(send("POST", room + "/join", R"({"request_id":")" + id + R"("})", true).status, 403u);
+  EXPECT_EQ(send("POST", room + "/join?request_id=" + id, std::nullopt, true).status, 403u);
   EXPECT_NE(send("GET", "/channels/" + std::string(kVoice) + "/moderation").body.find(R"("voice_waiting":false)"),
             std::string::npos);
 }
@@ -378,6 +378,11 @@ TEST_F(Areas, ACallRingsTheOtherPersonOfTheDirectMessage) {
   EXPECT_EQ(send("PUT", calls + "/" + id).status, 403u);
   EXPECT_NE(send("PUT", calls + "/" + id, std::nullopt, true).body.find(R"("status":"accepted")"), std::string::npos);
   EXPECT_EQ(send("POST", calls).status, 409u);
+  // both join the call's room by naming the call in the query; without it there is no call to join
+  const std::string join = "/channels/" + std::string(kDm) + "/voice/join";
+  EXPECT_EQ(send("POST", join + "?call_id=" + id).status, 200u);
+  EXPECT_EQ(send("POST", join + "?call_id=" + id, std::nullopt, true).status, 200u);
+  EXPECT_EQ(send("POST", join).status, 404u);
   EXPECT_EQ(send("DELETE", calls + "/" + id + "?decline=true", std::nullopt, true).status, 200u);
   EXPECT_EQ(send("GET", calls + "/" + id).status, 404u);
 }
