@@ -63,7 +63,9 @@ class TaskHandle {
   // waits) is released when this returns and nothing is left suspended when the runtime stops.
   // Called on one of the runtime's threads it only aborts: the wait could hold the very thread
   // the task needs to unwind, and the runtime keeps running the unwinding there anyway.
-  void abort_and_wait(std::chrono::milliseconds limit);
+  // Answers whether the task has ended (false when the limit ran out, or on a runtime thread
+  // while it still unwinds); an empty handle has nothing left to end.
+  bool abort_and_wait(std::chrono::milliseconds limit);
   bool finished() const { return state_ && state_->done.load(); }
   bool empty() const { return !state_; }
 
