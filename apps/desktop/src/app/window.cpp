@@ -16,6 +16,7 @@
 #include "context/build_info.hpp"
 #include "context/permissions.hpp"
 #include "files/image_scheme.hpp"
+#include "files/org_export.hpp"
 #include "platform/badge.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/file_dialogs.hpp"
@@ -451,11 +452,14 @@ class Shell final : public shell::Desktop {
     inv.command = *cmd;
 
     GPtr<JSCValue> bytes(jsc_value_object_get_property(msg, "bytes"));
-    if (bytes && jsc_value_is_typed_array(bytes.get())) {
-      gsize length = 0;
-      auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes.get(), &length));
-      if (length > kMaxRawBytes) return refuse("internal: raw arguments larger than 4 MiB");
-      inv.body.emplace(data, data + length);
+    if (bytes && !jsc_value_is_undefined(bytes.get())) {
+      // Raw arguments arrive as Base64: a typed array does not survive the message's trip.
+      auto base64 = text_of("bytes");
+      if (!base64) return refuse("internal: malformed message: raw arguments are not Base64 text");
+      if (base64->size() > (kMaxRawBytes + 2) / 3 * 4) return refuse("internal: raw arguments larger than 4 MiB");
+      auto decoded = files::decode_base64_strict(*base64);
+      if (!decoded) return refuse("internal: malformed message: raw arguments are not Base64 text");
+      inv.body.emplace(decoded->begin(), decoded->end());
       GPtr<JSCValue> headers(jsc_value_object_get_property(msg, "headers"));
       if (headers && jsc_value_is_object(headers.get())) {
         gchar** names = jsc_value_object_enumerate_properties(headers.get());

@@ -487,6 +487,18 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
                          "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
                          "return Object.keys(r).join() + ' ' + Array.from(atob(r.bytes), (c) => c.charCodeAt(0)).join(',')"),
                 "bytes 137,80,78,71,13,10,26,10,0,255,128,32,101,110,100");
+      // A raw-byte request in the request's wire form: Base64 reaches the command (which
+      // refuses a paste it never began), anything else is refused by the bridge itself.
+      auto append = [&](const std::string& bytes) {
+        return js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'append_paste', bytes: " +
+                            bytes + ", headers: {'x-token': '8f2d6b1e-3c4a-4e5f-9a0b-1c2d3e4f5a6b', 'x-offset': '0'}, "
+                            "key: window.__qmRunKey}); return JSON.stringify(r.err)");
+      };
+      auto by_command = append("btoa('\\x89PNG')");
+      EXPECT_EQ(by_command.find("internal:"), std::string::npos) << by_command;
+      EXPECT_NE(by_command, "undefined");
+      EXPECT_NE(append("new Uint8Array([1, 2])").find("internal: malformed message"), std::string::npos);
+      EXPECT_NE(append("'not base64!'").find("internal: malformed message"), std::string::npos);
       EXPECT_EQ(invoke(view, "preview_picked", R"({"token":"0190a1b2-9000-4000-8000-000000000001"})"),
                 R"({"err":"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요."})");
     }
