@@ -15,7 +15,7 @@ namespace qm::desktop::app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qm-desktop [--server URL]\n"
+    "usage: qm-desktop [--server URL] [--automation]\n"
     "       qm-desktop --version | --build-info [--server URL] | --list-assets | --asset PATH | --asset-raw KEY\n";
 
 std::string hex_sha256(const std::string& bytes) {
@@ -85,6 +85,7 @@ std::optional<int> run_headless(const std::vector<std::string>& args, Options& o
     else if (a == "--list-assets") ok = take(Mode::ListAssets);
     else if (a == "--asset") ok = take(Mode::Asset) && value(operand);
     else if (a == "--asset-raw") ok = take(Mode::AssetRaw) && value(operand);
+    else if (a == "--automation") options.automation = true;
     else if (a == "--server") {
       std::string s;
       ok = value(s);

@@ -9,6 +9,7 @@ namespace qm::desktop::app {
 
 struct Options {
   std::optional<std::string> server;  // --server URL: the default server of this run
+  bool automation = false;            // --automation: a WebDriver session may drive the window (tests)
 };
 
 // Runs a headless flag and answers the exit code, or none when the window should start.

@@ -91,6 +91,7 @@ class Shell final : public shell::Desktop {
   Shell(context::AppContext ctx, const Options& options, TestHooks hooks)
       : ctx_(std::move(ctx)),
         hooks_(std::move(hooks)),
+        automation_(options.automation),
         run_key_(draw_run_key()),
         icon_(platform::decode_png(ctx_.icon_png)),
         // The three managed states, created before the first window so that every command works
@@ -283,13 +284,17 @@ class Shell final : public shell::Desktop {
       runtime::log(runtime::LogLevel::Error, kTarget, "page bridge not started: no random key for this run");
     }
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", ucm, nullptr));
+    if (automation_) allow_automation(web);
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", ucm,
+                                         "is-controlled-by-automation", automation_, nullptr));
     g_object_unref(ucm);
     g_object_unref(web);
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
-    // Voice rooms capture the microphone and camera and reach the media server over WebRTC.
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    // Under automation the page's console goes to standard output, where the driving test reads it.
+    if (automation_) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    // Voice rooms capture the microphone and camera and reach the media server over WebRTC.
     webkit_settings_set_enable_media_stream(settings, TRUE);
     webkit_settings_set_enable_webrtc(settings, TRUE);
     g_signal_connect(view_, "permission-request", G_CALLBACK(+[](WebKitWebView* v, WebKitPermissionRequest* r, Shell*) -> gboolean {
@@ -306,6 +311,25 @@ class Shell final : public shell::Desktop {
                        }
                      }), this);
     connect_drops();
+  }
+
+  // With --automation a WebDriver session may drive the window: the session it starts is handed
+  // the application's own view rather than a new one.
+  void allow_automation(WebKitWebContext* web) {
+    webkit_web_context_set_automation_allowed(web, TRUE);
+    g_signal_connect(web, "automation-started", G_CALLBACK(automation_started), this);
+  }
+
+  static void automation_started(WebKitWebContext*, WebKitAutomationSession* session, Shell* s) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, std::string(context::kPackageName).c_str());
+    unsigned major = 0, minor = 0, micro = 0;
+    std::sscanf(std::string(context::kVersion).c_str(), "%u.%u.%u", &major, &minor, &micro);
+    webkit_application_info_set_version(info, major, minor, micro);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view",
+                     G_CALLBACK(+[](WebKitAutomationSession*, Shell* shell) { return shell->view_; }), s);
   }
 
   // The webview is the drop site; its own handlers still run after these. It asks for the
@@ -622,6 +646,7 @@ class Shell final : public shell::Desktop {
 
   context::AppContext ctx_;
   TestHooks hooks_;
+  bool automation_;
   std::optional<std::string> run_key_;
   std::optional<platform::Rgba> icon_;
   shell::AppState state_;

@@ -195,7 +195,8 @@ export function onInvite(raw: unknown): void {
 }
 
 function statusChanged(p: NonNullable<CallState["pending"]>, inv: Invite): void {
-  if (inv.status === "ringing") return;
+  // an accept on its way finishes and joins, however its "accepted" comes back first
+  if (inv.status === "ringing" || (inv.status === "accepted" && p.phase === "answering")) return;
   closePrompt();
   if (inv.status === "accepted") {
     if (p.phase === "outgoing") void join(inv.channel_id, inv.id);

@@ -87,7 +87,7 @@ export interface CommandTypes {
   list_webhooks: [{ channelId: Id }, Webhook[]];
   create_webhook: [{ channelId: Id; name: string }, Webhook];
   delete_webhook: [{ webhookId: Id }, null];
-  voice_join: [{ channelId: Id }, { url: string; token: string }];
+  voice_join: [{ channelId: Id }, { url: string; token: string; mute_on_join?: boolean }];
   create_user: [{ req: Record<string, Json> }, Member];
   update_user: [{ userId: Id; req: Record<string, Json> }, Member];
   set_user_roles: [{ userId: Id; roleIds: Id[] }, Member];

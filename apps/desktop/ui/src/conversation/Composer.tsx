@@ -4,22 +4,32 @@ import { errorText } from "../contract/errors";
 import type { Channel, Uuid } from "../model/types";
 import { replyPreviewOf } from "../store/messages";
 import { useStore } from "../store/store";
-import { env, workspace } from "../store/workspace";
-import { afterPost, canWrite, canWriteInThread, placeholderFor, roomKey, sendText, setReplyTarget } from "./compose";
+import { env, permissionsIn, workspace } from "../store/workspace";
+import {
+  afterPost,
+  canWrite,
+  canWriteInThread,
+  placeholderFor,
+  roomKey,
+  sendText,
+  setReplyTarget,
+  unsentRest,
+} from "./compose";
 import { insertMention, insertWord, mentionAt, type Candidate } from "./autocomplete";
 import { MentionList, useMentionCandidates, type ListItem } from "./MentionList";
 import { commandName, matchCommands, optionsGuide, roomCommands, slashAt, SLASH } from "./slash";
-import { has, toPermissions } from "../model/permissions";
+import { has } from "../model/permissions";
 import { loadUploadLimit, sendFiles, uploadLimit } from "./fileSend";
 import { INLINE_MAX, isInlineImage, pageFile, type Pending } from "./sending";
 import { SendDialog } from "./SendDialog";
+import { PickedThumb } from "./PickedThumb";
 import { WritingHelp } from "../assistant/WritingHelp";
 import { useSuggestionsFor } from "./assistantHooks";
 import { DROP, drops, receiveDrops, releaseFiles } from "./drop";
 import { insertTableText, tableFromClipboard } from "./tablePaste";
 import { T } from "./texts";
 import { FORMATS, applyFormat, formatOfKey, type FormatKind } from "./formatting";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine, useClosedByDialogs } from "../shell/Popups";
 import { PickTimeDialog } from "./MessageDialogs";
 import { scheduleMessage, scheduleRefusal } from "./schedule";
 import { SCHEDULE } from "./texts";
@@ -78,7 +88,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
 
   const [inline, setInline] = useState<Pending[]>([]);
   const [dialog, setDialog] = useState<Pending[] | null>(null);
-  const perms = toPermissions(channel.my_permissions);
+  const perms = permissionsIn(channel);
   const rights = {
     isDm: channel.kind === "dm",
     canUpload: writable && has(perms, "ATTACH_FILES"),
@@ -124,6 +134,10 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
   })();
   const listing = popup !== null && popup.items.length > 0;
   const shown = listing || !!popup?.hint;
+  useClosedByDialogs(shown, box, () => {
+    setCaret(null);
+    box.current?.blur();
+  });
   const listKey = `${slash?.kind ?? ""} ${popup?.name ?? ""} ${popup?.items.map((i) => i.label).join("\n") ?? ""}`;
   useEffect(() => setPick(0), [listKey]);
 
@@ -196,15 +210,18 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
   const send = async () => {
     if (sending) return;
     setSending(true);
+    // what goes is the text of this moment; what is typed while it is on its way stays
+    const text = draft;
+    const images = inline;
     try {
-      if (inline.length > 0) {
+      if (images.length > 0) {
         if (!rights.canUpload) throw new Error(T.noImagePermission);
         if (target?.deleted) throw new Error(T.replyDeleted);
-        await sendFiles(sendTarget(), inline, "server", draft);
-        setInline([]);
-        setDraft("");
+        await sendFiles(sendTarget(), images, "server", text);
+        setInline((now) => now.filter((f) => !images.includes(f)));
+        setDraft((now) => unsentRest(now, text));
         afterPost(room);
-      } else if ((await sendText(room, draft)) === null) setDraft("");
+      } else if ((await sendText(room, text)) === null) setDraft((now) => unsentRest(now, text));
       setError(null);
     } catch (e) {
       setError(errorText(e));
@@ -329,11 +346,15 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
         <ul className="vq-inline-images">
           {inline.map((f) => (
             <li key={f.token}>
+              <PickedThumb file={f} />
               {f.name}
               <button
                 type="button"
                 aria-label={`${f.name} ${T.remove}`}
-                onClick={() => setInline(inline.filter((x) => x.token !== f.token))}
+                onClick={() => {
+                  releaseFiles([f]);
+                  setInline(inline.filter((x) => x !== f));
+                }}
               >
                 ×
               </button>
@@ -407,12 +428,13 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           label={SCHEDULE.when}
           confirm={SCHEDULE.confirm}
           onClose={() => setScheduling(false)}
-          onPick={(at) =>
-            scheduleMessage(room, draft, at).then(() => {
-              setDraft("");
+          onPick={(at) => {
+            const text = draft;
+            return scheduleMessage(room, text, at).then(() => {
+              setDraft((now) => unsentRest(now, text));
               setNotice(SCHEDULE.planned(plannedAt.format(at)));
-            })
-          }
+            });
+          }}
         />
       )}
       {notice && <p role="status">{notice}</p>}
@@ -429,7 +451,10 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
               () => {},
             )
           }
-          onRemove={(token) => setDialog((d) => (d ?? []).filter((f) => f.token !== token))}
+          onRemove={(token) => {
+            releaseFiles(dialog.filter((f) => f.token === token));
+            setDialog((d) => (d ?? []).filter((f) => f.token !== token));
+          }}
           onClose={closeDialog}
         />
       )}

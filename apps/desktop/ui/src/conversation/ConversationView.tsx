@@ -1,7 +1,8 @@
 import { useEffect, useState } from "react";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
-import { env, loadMembers, togglePanel, workspace } from "../store/workspace";
+import { env, loadMembers, presenceOf, togglePanel, workspace } from "../store/workspace";
+import { openProfile } from "../people/ProfileView";
 import { ErrorLine, MenuButton } from "../shell/Popups";
 import { useChannelActions } from "./ChannelActions";
 import { hideMessages } from "./messageActions";
@@ -45,12 +46,15 @@ function MemberStack({ channel }: { channel: Channel }) {
     if (channel.kind === "text" && channel.membership) loadMembers(channel.id).catch(() => {});
   }, [channel.id, channel.kind, channel.membership]);
   const ids = participants(channel, loaded, meId).filter((id) => members[id] && !members[id].is_disabled);
+  // a channel's count is told once its member list is in; until then (or when it could not
+  // be read) the stack claims no number
+  const known = channel.kind === "dm" || loaded !== undefined;
   return (
     <button
       type="button"
       className="vq-member-stack"
       data-testid="member-stack"
-      aria-label={`${T.members} ${ids.length}`}
+      aria-label={known ? `${T.members} ${ids.length}` : T.members}
       onClick={() => togglePanel("members", channel.id)}
     >
       {ids.slice(0, 3).map((id) => (
@@ -58,7 +62,7 @@ function MemberStack({ channel }: { channel: Channel }) {
           {Array.from(members[id]!.user.display_name)[0] ?? "?"}
         </span>
       ))}
-      <span>{ids.length}</span>
+      {known && <span>{ids.length}</span>}
     </button>
   );
 }
@@ -70,14 +74,30 @@ function Header({ channel, title }: { channel: Channel; title: string }) {
   const unit = useStore(workspace, (s) => s.orgUnits.find((u) => u.id === channel.org_unit_id)?.name);
   const [error, setError] = useState<string | null>(null);
   const { items, actions, dialog } = useChannelActions(channel, setError);
-  const topic = other ? (members[other.id]?.profile.title ?? "") : (channel.topic ?? "");
+  const person = other ? members[other.id] : undefined;
+  const topic = other ? (person?.profile.title ?? "") : (channel.topic ?? "");
   return (
     <header className="vq-channel-header" data-testid="channel-header">
       <h2>
-        <button type="button" className="vq-channel-title" onClick={actions.details}>
-          <span aria-hidden="true">{mark}</span>
-          {title}
-        </button>
+        {other ? (
+          // a direct message goes by the other person: their face, presence and status open their profile
+          <button type="button" className="vq-channel-title" onClick={() => openProfile(other.id)}>
+            <span
+              className="vq-avatar"
+              aria-hidden="true"
+              data-presence={person ? (presenceOf(person, env.now()) ?? "bot") : "offline"}
+            >
+              {Array.from(title)[0] ?? "?"}
+            </span>
+            {title}
+            {person?.profile.status?.emoji && <span className="vq-status-emoji">{person.profile.status.emoji}</span>}
+          </button>
+        ) : (
+          <button type="button" className="vq-channel-title" onClick={actions.details}>
+            <span aria-hidden="true">{mark}</span>
+            {title}
+          </button>
+        )}
         {unit && <span className="vq-tag">{CH.unitTag(unit)}</span>}
         {channel.membership?.starred && <span title={CH.starred}>★</span>}
         {channel.membership?.muted && <span title={CH.notifyOff}>🔕</span>}
@@ -157,15 +177,23 @@ export function ConversationView() {
   const title = channelTitle(channel, me?.user.id ?? null, me?.user ?? null);
   return (
     <section className="vq-conversation" aria-label={title}>
-      <Header channel={channel} title={title} />
-      <MessageList key={channel.id} channel={channel} />
-      <TypingLine channelId={channel.id} />
-      <SelectionBar key={channel.id} channel={channel} />
-      {channel.membership ? (
-        <Composer key={channel.id} channel={channel} title={title} />
-      ) : (
-        <PreviewBar key={channel.id} channel={channel} />
-      )}
+      <Room key={channel.id} channel={channel} title={title} />
     </section>
+  );
+}
+
+/**
+ * One conversation's header, messages, typing line and composer; mounted afresh for each
+ * channel, so no list, draft, selection or error of the previous one stays in the page.
+ */
+function Room({ channel, title }: { channel: Channel; title: string }) {
+  return (
+    <>
+      <Header channel={channel} title={title} />
+      <MessageList channel={channel} />
+      <TypingLine channelId={channel.id} />
+      <SelectionBar channel={channel} />
+      {channel.membership ? <Composer channel={channel} title={title} /> : <PreviewBar channel={channel} />}
+    </>
   );
 }

@@ -4,10 +4,10 @@
 import { useState } from "react";
 import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
-import { has, toPermissions } from "../model/permissions";
+import { has } from "../model/permissions";
 import type { Channel, ChannelModeration, Uuid } from "../model/types";
 import { useStore } from "../store/store";
-import { applyEvent, forSession, invokeAndApply, togglePanel, workspace } from "../store/workspace";
+import { applyEvent, forSession, invokeAndApply, permissionsIn, togglePanel, workspace } from "../store/workspace";
 import { ErrorLine } from "../shell/Popups";
 import { ProfileBody } from "../people/ProfileView";
 import { channelTitle } from "../workspace/sidebar";
@@ -85,7 +85,7 @@ function Managers({ channel }: { channel: Channel }) {
     ...(owner ? ([[owner, CH.owner]] as [Uuid, string][]) : []),
     ...mods.filter((id) => id !== owner).map((id): [Uuid, string] => [id, CH.moderator]),
   ];
-  const mayRelease = has(toPermissions(channel.my_permissions), "MANAGE_CHANNELS") || (!!meId && meId === owner);
+  const mayRelease = has(permissionsIn(channel), "MANAGE_CHANNELS") || (!!meId && meId === owner);
   // appointing needs the owner's rank or more (voice rooms follow the same rule)
   const mayAppoint = useStore(
     workspace,

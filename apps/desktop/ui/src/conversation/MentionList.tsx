@@ -1,9 +1,8 @@
 import { useEffect, useMemo, useState } from "react";
-import { toPermissions } from "../model/permissions";
 import type { Channel } from "../model/types";
 import { assistant } from "../assistant/store";
 import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
+import { permissionsIn, workspace } from "../store/workspace";
 import { mentionCandidates, rankCandidates, type Candidate } from "./autocomplete";
 
 const STEP = 40;
@@ -15,8 +14,7 @@ export function useMentionCandidates(channel: Channel, typed: string | null): Ca
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
   const ai = useStore(assistant, (s) => s.status.enabled);
   const all = useMemo(
-    () =>
-      mentionCandidates({ members, groups, meId, permissions: toPermissions(channel.my_permissions), assistant: ai }),
+    () => mentionCandidates({ members, groups, meId, permissions: permissionsIn(channel), assistant: ai }),
     [members, groups, meId, channel.my_permissions, ai],
   );
   return useMemo(() => (typed === null ? [] : rankCandidates(all, typed)), [all, typed]);

@@ -40,8 +40,7 @@ import { T } from "./texts";
 import { BlockedMessage, CommandLine, EphemeralLabel, RowBanners, ThreadSummary, useBlockedCover } from "./RowMarks";
 import { ReactionBar } from "./ReactionBar";
 import { ReplyQuote } from "./ReplyQuote";
-
-const timeOf = new Intl.DateTimeFormat("ko-KR", { hour: "numeric", minute: "2-digit" });
+import { AuthorLine, ForwardOrigin } from "./AuthorLine";
 
 function useFailure(): [string | null, (p: Promise<unknown>) => void] {
   const [error, setError] = useState<string | null>(null);
@@ -181,7 +180,6 @@ export const MessageRow = memo(function MessageRow({
   const own = !!meId && authorId === meId;
   const translatable =
     useStore(assistant, (s) => s.status.enabled) && !message.deleted && message.content.trim() !== "";
-  const at = Date.parse(message.created_at);
   const [covered, reveal] = useBlockedCover(message, meId);
 
   const rankInput = () => {
@@ -243,15 +241,8 @@ export const MessageRow = memo(function MessageRow({
         />
       )}
       <RowBanners message={message} inThread={inThread} />
-      {!compact && (
-        <header>
-          <span className="vq-avatar" aria-hidden="true">
-            {Array.from(message.author.name)[0] ?? "?"}
-          </span>
-          <b className="vq-author">{message.author.name}</b>
-          <time dateTime={message.created_at}>{timeOf.format(at)}</time>
-        </header>
-      )}
+      {!compact && <AuthorLine message={message} />}
+      <ForwardOrigin message={message} />
       <EphemeralLabel message={message} />
       <CommandLine message={message} />
       <ReplyQuote message={message} />

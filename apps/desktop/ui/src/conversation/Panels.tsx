@@ -1,13 +1,13 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { errorText } from "../contract/errors";
+import { errorCode, errorText } from "../contract/errors";
 import type { Channel, Member, Message, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { api, path } from "../contract/api";
 import { ErrorLine, type MenuItem } from "../shell/Popups";
 import { PanelFrame } from "./PanelFrame";
 import { DetailsPanel } from "./DetailsPanel";
-import { env, forSession, jumpTo, loadMembers, presenceOf, workspace } from "../store/workspace";
+import { env, forSession, jumpTo, loadMembers, openThread, presenceOf, workspace } from "../store/workspace";
 import { channelTitle } from "../workspace/sidebar";
 import { Composer } from "./Composer";
 import { MessageRow } from "./MessageRow";
@@ -27,6 +27,22 @@ const NO_MESSAGES: Message[] = [];
 async function setFollowing(channelId: Uuid, rootId: Uuid, on: boolean): Promise<void> {
   await forSession(api(on ? "PUT" : "DELETE", path`/channels/${channelId}/messages/${rootId}/follow`));
   workspace.set((s) => ({ following: { ...s.following, [rootId]: on } }));
+}
+
+/**
+ * Why a thread did not load, when it is not simply gone (the missing text says that), with a
+ * way to load it again.
+ */
+function LoadFailure({ channelId, rootId, error }: { channelId: Uuid; rootId: Uuid; error: unknown }) {
+  if (error === undefined || errorCode(error) === "not_found") return null;
+  return (
+    <div className="vq-load-failure">
+      <ErrorLine text={errorText(error)} />
+      <button type="button" className="secondary" onClick={() => void openThread(channelId, rootId)}>
+        {T.retry}
+      </button>
+    </div>
+  );
 }
 
 /** The thread of one message: the root, its replies (with this user's own ephemeral ones) and a composer. */
@@ -76,11 +92,18 @@ function ThreadPanel({ channel, rootId }: { channel: Channel; rootId: Uuid }) {
       <ErrorLine text={error} />
       <div className="vq-panel-body" ref={body} onScroll={read} onFocus={read}>
         {!root && !thread?.loading ? (
-          <p className="vq-hint">{T.threadMissing}</p>
+          <>
+            <p className="vq-hint">{T.threadMissing}</p>
+            <LoadFailure channelId={channel.id} rootId={rootId} error={thread?.error} />
+          </>
         ) : (
           <>
             {root && <MessageRow message={root} compact={false} mentions={mentions} inThread />}
-            <p className="vq-thread-count">{replies.length > 0 ? T.threadCount(replies.length) : T.threadEmpty}</p>
+            {thread?.error === undefined ? (
+              <p className="vq-thread-count">{replies.length > 0 ? T.threadCount(replies.length) : T.threadEmpty}</p>
+            ) : (
+              <LoadFailure channelId={channel.id} rootId={rootId} error={thread.error} />
+            )}
             {root && <ThreadSummaryJob channelId={channel.id} rootId={rootId} />}
             {replies.map((m) => (
               <MessageRow key={m.id} message={m} compact={false} mentions={mentions} inThread />

@@ -1,9 +1,9 @@
 import { useEffect, useState } from "react";
 import { errorText } from "../contract/errors";
-import { has, toPermissions } from "../model/permissions";
+import { has } from "../model/permissions";
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
+import { permissionsIn, workspace } from "../store/workspace";
 import { Dialog, ErrorLine } from "../shell/Popups";
 import { canWrite } from "./compose";
 import {
@@ -188,8 +188,7 @@ export function PollCard({ message, poll: carried }: { message: Message; poll: P
   const now = useDeadlineClock(poll.deadline);
   const [ballot, setBallot] = useState(false);
   const open = !isClosed(poll, now) && !!channel && canWrite(channel);
-  const mayClose =
-    (!!meId && message.author.user_id === meId) || has(toPermissions(channel?.my_permissions), "MANAGE_MESSAGES");
+  const mayClose = (!!meId && message.author.user_id === meId) || has(permissionsIn(channel), "MANAGE_MESSAGES");
   return (
     <section className="vq-poll" data-testid="poll">
       <p className="vq-tag">투표</p>

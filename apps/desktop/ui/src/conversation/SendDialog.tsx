@@ -5,6 +5,7 @@ import { useStore } from "../store/store";
 import { sendFiles, sendPhotos, uploadLimit, type PhotoProgress, type SendTarget } from "./fileSend";
 import { decideMode, isInlineImage, photoBatches, type Mode, type Pending } from "./sending";
 import { fileSize } from "./preview";
+import { PickedThumb } from "./PickedThumb";
 import { assistant } from "../assistant/store";
 import { fileKind } from "../assistant/fileQuestion";
 import { T } from "./texts";
@@ -48,11 +49,11 @@ export function SendDialog({
   const [busy, setBusy] = useState(false);
   const [status, setStatus] = useState<string | null>(null);
   const [warning, setWarning] = useState<string | null>(null);
-  const photos = useRef<PhotoProgress>({ uploaded: {}, sent: 0 });
+  const photos = useRef<PhotoProgress>({ uploaded: {}, posted: new Set() });
   const stop = useRef(false);
   const allPhotos = files.length > 0 && files.every(isInlineImage);
   const total = files.reduce((n, f) => n + f.size, 0);
-  const retrying = photos.current.sent > 0;
+  const retrying = photos.current.posted.size > 0;
 
   const send = async () => {
     if (!mode || busy) return;
@@ -70,8 +71,11 @@ export function SendDialog({
       }
       onClose(true);
     } catch (e) {
-      const sent = photos.current.sent;
-      setWarning(sent > 0 ? T.photoFailed(sent, files.length - sent, errorText(e)) : errorText(e));
+      // the photos that went leave the set; what stays is what a retry sends
+      const posted = photos.current.posted;
+      const sent = files.filter((f) => posted.has(f.token));
+      setWarning(posted.size > 0 ? T.photoFailed(posted.size, files.length - sent.length, errorText(e)) : errorText(e));
+      for (const f of sent) onRemove(f.token);
       setStatus(null);
     } finally {
       setBusy(false);
@@ -89,6 +93,7 @@ export function SendDialog({
       <ul className="vq-send-files">
         {files.map((f) => (
           <li key={f.token}>
+            <PickedThumb file={f} />
             <span>{f.name}</span>{" "}
             <span className={mode === "server" && f.size > limit ? "vq-error" : "vq-hint"}>{fileSize(f.size)}</span>
             <button type="button" className="link" disabled={busy} onClick={() => onRemove(f.token)}>
@@ -105,12 +110,22 @@ export function SendDialog({
         <div className="vq-send-modes" role="radiogroup">
           {(
             [
-              ["p2p", T.direct, T.directNote],
-              ["server", T.server, decision.serverNote ?? (askable ? T.serverAskable : T.serverNote)],
+              ["p2p", T.direct, decision.p2p ? T.directNote : T.directUnavailable],
+              [
+                "server",
+                T.server,
+                !rights.canUpload ? T.noUpload : (decision.serverNote ?? (askable ? T.serverAskable : T.serverNote)),
+              ],
             ] as const
           ).map(([m, name, note]) => (
             <label key={m} className={mode === m ? "active" : undefined}>
-              <input type="radio" name="send-mode" checked={mode === m} onChange={() => setChosen(m)} />
+              <input
+                type="radio"
+                name="send-mode"
+                checked={mode === m}
+                disabled={!decision[m]}
+                onChange={() => setChosen(m)}
+              />
               <b>{name}</b> <span className="vq-hint">{note}</span>
             </label>
           ))}

@@ -1,9 +1,9 @@
 import { useEffect, useState } from "react";
 import { errorText } from "../contract/errors";
-import { has, toPermissions } from "../model/permissions";
+import { has } from "../model/permissions";
 import type { Message, P2pFile } from "../model/types";
 import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
+import { permissionsIn, workspace } from "../store/workspace";
 import { uploadLimit } from "./fileSend";
 import { fileSize } from "./preview";
 import {
@@ -64,7 +64,7 @@ export function SharedFileCard({ file, message }: { file: P2pFile; message: Mess
     return () => clearTimeout(t);
   }, [owner, waited]);
 
-  const perms = toPermissions(channel?.my_permissions);
+  const perms = permissionsIn(channel);
   const cloudId = cloud?.state === "ready" ? cloud.attachmentId : file.cloud_attachment_id;
   const view = cardView({
     file,

@@ -4,17 +4,16 @@ import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
 import { env, workspace } from "../store/workspace";
 import { transferStatus, visibleTransfers, type Transfer } from "./sending";
-import { dropTransfer, revealDownload, transfers } from "./transfers";
+import { dropTransfer, revealDownload, showTransferNotice, transfers } from "./transfers";
 import { T } from "./texts";
 
 function Row({ t }: { t: Transfer }) {
   const peer = useStore(workspace, (s) => (t.peer ? (s.members[t.peer]?.user.display_name ?? null) : null));
   const https = useStore(workspace, (s) => s.serverUrl.startsWith("https:"));
-  const [error, setError] = useState<string | null>(null);
   const relayed = t.mode === "p2p" && t.route === "relay";
   const protectedNow = t.mode === "p2p" ? t.route !== null : https;
   const pct = t.total > 0 ? Math.min(100, (t.bytes / t.total) * 100) : 0;
-  const act = (p: Promise<unknown>) => p.catch((e: unknown) => setError(errorText(e)));
+  const act = (p: Promise<unknown>) => p.catch((e: unknown) => showTransferNotice(errorText(e)));
   let button: [string, () => void];
   if (t.state === "active") button = [T.cancel, () => act(commands.cancel_transfer({ transferId: t.id }))];
   else if (t.state === "done" && t.direction === "receive" && t.mode === "server")
@@ -35,7 +34,7 @@ function Row({ t }: { t: Transfer }) {
           {T.encryptedTag}
         </span>
       )}
-      <span className="vq-transfer-status">{error ?? transferStatus(t, peer, https)}</span>
+      <span className="vq-transfer-status">{transferStatus(t, peer, https)}</span>
       {t.state === "active" && <progress max={100} value={pct} />}
       <button type="button" onClick={button[1]}>
         {button[0]}
@@ -55,13 +54,26 @@ export function TransferList() {
     const t = setInterval(() => setNow(env.now()), 1000);
     return () => clearInterval(t);
   }, [any, table]);
+  const notice = useStore(transfers, (s) => s.notice);
   const shown = visibleTransfers(table, Math.max(now, env.now()));
-  if (shown.length === 0) return null;
+  if (shown.length === 0 && !notice) return null;
   return (
-    <ul className="vq-transfers" aria-label="전송">
-      {shown.map((t) => (
-        <Row key={t.id} t={t} />
-      ))}
-    </ul>
+    <div className="vq-transfers">
+      {notice && (
+        <p className="vq-transfer-notice" role="alert">
+          {notice}
+          <button type="button" aria-label={T.close} onClick={() => showTransferNotice(null)}>
+            ×
+          </button>
+        </p>
+      )}
+      {shown.length > 0 && (
+        <ul aria-label="전송">
+          {shown.map((t) => (
+            <Row key={t.id} t={t} />
+          ))}
+        </ul>
+      )}
+    </div>
   );
 }

@@ -3,9 +3,9 @@
 import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
 import { errorCode } from "../contract/errors";
-import { has, toPermissions } from "../model/permissions";
+import { has } from "../model/permissions";
 import type { Channel, Membership, NamedItem, Uuid } from "../model/types";
-import { applyEvent, env, forSession, hideUpTo, workspace } from "../store/workspace";
+import { applyEvent, env, forSession, hideUpTo, permissionsIn, workspace } from "../store/workspace";
 import { settingsRights, settingsTabs } from "../channels/settingsTabs";
 import type { Rank } from "./rights";
 import { CH } from "./texts";
@@ -39,7 +39,7 @@ export interface ChannelMenuInput {
 const dm = (s: ChannelMenuInput) => s.channel.kind === "dm";
 const joined = (s: ChannelMenuInput) => !!s.channel.membership;
 const joinedText = (s: ChannelMenuInput) => joined(s) && s.channel.kind === "text";
-const may = (s: ChannelMenuInput, name: string) => has(toPermissions(s.channel.my_permissions), name);
+const may = (s: ChannelMenuInput, name: string) => has(permissionsIn(s.channel), name);
 
 // The items in their order, each with its label and when it is shown.
 const ITEMS: [ChannelAction, (s: ChannelMenuInput) => string, (s: ChannelMenuInput) => boolean][] = [

@@ -1,16 +1,15 @@
 // Who may write where, what the composer says, and the sending of text.
 import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
-import { has, toPermissions } from "../model/permissions";
+import { has } from "../model/permissions";
 import type { Channel, Message, Uuid } from "../model/types";
-import { applyEvent, env, forSession, loadHistory, without, workspace } from "../store/workspace";
+import { applyEvent, env, forSession, loadHistory, permissionsIn, without, workspace } from "../store/workspace";
 import { noteUse } from "../workspace/folderStore";
 import { T } from "./texts";
 
-export const canWrite = (ch: Channel) => !!ch.membership && has(toPermissions(ch.my_permissions), "SEND_MESSAGES");
+export const canWrite = (ch: Channel) => !!ch.membership && has(permissionsIn(ch), "SEND_MESSAGES");
 
-export const canWriteInThread = (ch: Channel) =>
-  !!ch.membership && has(toPermissions(ch.my_permissions), "SEND_IN_THREADS");
+export const canWriteInThread = (ch: Channel) => !!ch.membership && has(permissionsIn(ch), "SEND_IN_THREADS");
 
 /** The composer's placeholder for a channel (or a thread in it), given the title it goes by. */
 export function placeholderFor(ch: Channel, title: string, inThread = false): string {
@@ -70,6 +69,15 @@ export async function sendText(room: Room, text: string): Promise<"blank" | null
   afterPost(room);
   noteUse(room.channelId);
   return null;
+}
+
+/**
+ * The draft once `sent` went: what the user typed meanwhile stays. A draft that still starts
+ * with the sent text loses that part (and the blank after it); one changed inside it is kept
+ * whole, since nothing of it may be lost.
+ */
+export function unsentRest(draft: string, sent: string): string {
+  return draft.startsWith(sent) ? draft.slice(sent.length).trimStart() : draft;
 }
 
 /** "/name rest" outside a reply is a slash command: its name and the text after it. */

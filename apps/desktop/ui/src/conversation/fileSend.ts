@@ -68,16 +68,17 @@ export async function sendFiles(target: SendTarget, files: Pending[], mode: Mode
   }
 }
 
-/** How far a photo send got: uploaded attachments by token, and how many photos were posted. */
+/** How far a photo send got: uploaded attachments by token, and the tokens whose message was posted. */
 export interface PhotoProgress {
   uploaded: Record<string, Uuid>;
-  sent: number;
+  posted: Set<string>;
 }
 
 /**
  * Uploads the photos one by one and posts one message per batch of ten; only the first
  * batch carries the text and the reply. Photos uploaded by an earlier, failed attempt are
- * not uploaded again, and batches already posted are not posted again.
+ * not uploaded again, and photos already posted are not posted again: the batches are cut
+ * from what is left, whatever the user took out of the set meanwhile.
  */
 export async function sendPhotos(
   target: SendTarget,
@@ -86,17 +87,19 @@ export async function sendPhotos(
   done: PhotoProgress,
   hooks: { progress: (text: string) => void; stopped: () => boolean },
 ): Promise<void> {
-  if (files.length < 1 || files.length > 100) throw new Error(T.photosRange);
+  const left = files.filter((f) => !done.posted.has(f.token));
+  if (left.length < 1 || files.length > 100) throw new Error(T.photosRange);
   const check = () => {
     if (hooks.stopped()) throw new Error(T.photosStopped);
   };
-  for (const [from, to] of photoBatches(files.length)) {
-    if (to <= done.sent) continue;
-    const batch = files.slice(from, to);
+  const uploadedCount = () => files.filter((f) => done.uploaded[f.token]).length;
+  const postedCount = () => files.filter((f) => done.posted.has(f.token)).length;
+  for (const [from, to] of photoBatches(left.length)) {
+    const batch = left.slice(from, to);
     for (const f of batch) {
       if (done.uploaded[f.token] && !f.source) continue;
       check();
-      hooks.progress(T.photoUploading(Object.keys(done.uploaded).length + 1, files.length, f.name));
+      hooks.progress(T.photoUploading(uploadedCount() + 1, files.length, f.name));
       const pasted = await ensureTokens([f]);
       try {
         done.uploaded[f.token] = await forSession(
@@ -107,8 +110,8 @@ export async function sendPhotos(
       }
     }
     check();
-    hooks.progress(T.photoPosting(done.sent, files.length));
-    const first = done.sent === 0;
+    hooks.progress(T.photoPosting(postedCount(), files.length));
+    const first = done.posted.size === 0;
     await forSession(
       api("POST", path`/channels/${target.channelId}/messages`, {
         body: {
@@ -120,6 +123,6 @@ export async function sendPhotos(
         },
       }),
     );
-    done.sent = to;
+    for (const f of batch) done.posted.add(f.token);
   }
 }

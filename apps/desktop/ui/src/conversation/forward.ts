@@ -1,8 +1,9 @@
 // Forwarding a message: what travels with it, where it may go, and how the targets rank
 // against a search.
-import { has, toPermissions } from "../model/permissions";
+import { has } from "../model/permissions";
 import type { Channel, Member, Message, Uuid } from "../model/types";
 import type { ById } from "../store/workspace";
+import { permissionsIn } from "../store/workspace";
 import { rankText } from "./autocomplete";
 import { canWrite } from "./compose";
 import { isExpired } from "./retention";
@@ -68,7 +69,7 @@ export interface TargetInput {
   sourceId: Uuid;
 }
 
-const mayAttach = (ch: Channel) => has(toPermissions(ch.my_permissions), "ATTACH_FILES");
+const mayAttach = (ch: Channel) => has(permissionsIn(ch), "ATTACH_FILES");
 
 /** The text channels the user may write in (but the source) and the active people by their direct message. */
 export function forwardTargets(s: TargetInput): ForwardTarget[] {

@@ -2,8 +2,6 @@
 
 export const PREVIEW_LIMIT = 20_971_520;
 export const IMAGE_TYPES = ["image/png", "image/jpeg", "image/gif", "image/webp", "image/bmp"];
-const OFFICE =
-  /\.(hwp|hwpx|doc|docx|docm|dot|dotx|dotm|xls|xlsx|xlsm|xlsb|xlt|xltx|xltm|ppt|pptx|pptm|pot|potx|potm|ppsx|ppsm)$/i;
 const TEXT = /\.(txt|md|markdown|csv|tsv|log|json|jsonl|xml|yaml|yml|srt)$/i;
 
 export type PreviewKind = "image" | "text" | "pdf" | "office" | "none";
@@ -19,7 +17,7 @@ export function previewKind(f: PreviewSource): PreviewKind {
   const type = (f.content_type ?? "").toLowerCase();
   if (f.size > PREVIEW_LIMIT) return "none";
   if (IMAGE_TYPES.includes(type)) return "image";
-  if (OFFICE.test(f.filename)) return "office";
+  if (officeFamily(f.filename)) return "office";
   if (/\.pdf$/i.test(f.filename) || type === "application/pdf") return "pdf";
   if (TEXT.test(f.filename) || type.startsWith("text/")) return "text";
   return "none";
@@ -27,7 +25,7 @@ export function previewKind(f: PreviewSource): PreviewKind {
 
 /** The kind by name alone, as the file-search button and the office viewer decide. */
 export function documentKindByName(name: string): "pdf" | "office" | "none" {
-  return OFFICE.test(name) ? "office" : /\.pdf$/i.test(name) ? "pdf" : "none";
+  return officeFamily(name) ? "office" : /\.pdf$/i.test(name) ? "pdf" : "none";
 }
 
 export const isMarkdownFile = (f: PreviewSource) =>
@@ -52,7 +50,11 @@ export function cardNote(f: PreviewSource, sizeText: string): string {
 export const fileSize = (n: number) =>
   n >= 1024 ** 2 ? `${(n / 1024 ** 2).toFixed(1)}MB` : n >= 1024 ? `${Math.round(n / 1024)}KB` : `${n}B`;
 
-/** The renderer that shows an office file, by its extension; null when no open renderer reads it. */
+/**
+ * The renderer that shows an office file, by its extension; null when no open renderer reads
+ * it. Only these office files are offered for preview: the old binary Word, slide and Hangul
+ * formats (doc, dot, ppt, pot, hwp) would only ever end in the viewer's error.
+ */
 export type OfficeFamily = "word" | "sheet" | "slides" | "hwpx";
 const FAMILIES: [RegExp, OfficeFamily][] = [
   [/\.(docx|docm|dotx|dotm)$/i, "word"],

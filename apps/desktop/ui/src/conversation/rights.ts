@@ -3,6 +3,7 @@
 import { has, hasAny, toPermissions } from "../model/permissions";
 import type { Channel, ChannelModeration, Member, Message, Role, Uuid } from "../model/types";
 import type { ById } from "../store/workspace";
+import { permissionsIn } from "../store/workspace";
 import { canWrite } from "./compose";
 import { T } from "./texts";
 
@@ -26,7 +27,7 @@ const CHANNEL_ADMIN = ["ADMINISTRATOR", "MANAGE_CHANNELS"];
 export function rankOf(s: RankInput, ch: Channel, userId: Uuid | null | undefined): Rank {
   if (ch.kind === "dm" || !userId) return 0;
   if (userId === s.meId) {
-    if (has(toPermissions(ch.my_permissions), "MANAGE_CHANNELS")) return 3;
+    if (has(permissionsIn(ch), "MANAGE_CHANNELS")) return 3;
   } else {
     const own = s.members[userId]?.role_ids ?? [];
     const roles = Object.values(s.roles).filter((r) => r.is_default || own.includes(r.id));
@@ -50,9 +51,7 @@ export function deletionOf(s: RankInput, ch: Channel, m: Message): Deletion {
   const own = !!m.author.user_id && m.author.user_id === s.meId;
   const mine = rankOf(s, ch, s.meId);
   const everyone =
-    own ||
-    has(toPermissions(ch.my_permissions), "MANAGE_MESSAGES") ||
-    (mine > 0 && mine > rankOf(s, ch, m.author.user_id));
+    own || has(permissionsIn(ch), "MANAGE_MESSAGES") || (mine > 0 && mine > rankOf(s, ch, m.author.user_id));
   return { everyone, hide: ch.kind === "dm" };
 }
 

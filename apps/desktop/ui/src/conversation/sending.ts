@@ -72,7 +72,9 @@ export function decideMode(s: ModeInput): ModeDecision {
   const imagesUploadable = images.every((f) => f.size <= s.uploadLimit) && (images.length === 0 || s.canUpload);
   const someOther = images.length < s.files.length;
   const p2p = s.canSendDirect && s.files.length <= FILES_MAX && someOther && imagesUploadable;
-  const choose = s.isDm && server && p2p;
+  // in a direct message of at most ten files, not all of them images, the user picks; a card
+  // that cannot take the set says why
+  const choose = s.isDm && s.files.length <= FILES_MAX && someOther && (server || p2p);
   // direct is preferred whenever possible; a set of images only is never sent directly
   const preferred: Mode | null = p2p ? "p2p" : server ? "server" : null;
   let refusal: string | null = null;

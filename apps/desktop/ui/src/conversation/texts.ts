@@ -58,6 +58,7 @@ export const T = {
   threadCount: (n: number) => `글 ${n}개`,
   threadEmpty: "아직 글이 없습니다. 이 주제에 첫 글을 남겨 보세요",
   threadMissing: "글을 찾을 수 없습니다 (삭제되었을 수 있습니다)",
+  retry: "다시 시도",
   threadSummary: (n: number) => `주제 대화 · 글 ${n}개`,
   openIt: "열어 보기",
   follow: "이 주제 새 글 알림 받기",
@@ -69,6 +70,10 @@ export const T = {
   membersFind: "멤버 찾기",
   membersSubtitle: (name: string, n: number) => `#${name} · ${n}명`,
   app: "앱",
+  webhookTag: "웹훅",
+  aiTag: "AI",
+  /** The author name of the assistant's messages, which have neither a user nor a webhook. */
+  aiName: "AI 비서",
   close: "닫기",
   mentionHere: "지금 활동 중인 채널 멤버에게 알림",
   mentionChannel: "이 채널의 모든 멤버에게 알림",

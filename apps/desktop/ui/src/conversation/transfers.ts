@@ -6,7 +6,23 @@ import { createStore } from "../store/store";
 import { env } from "../store/workspace";
 import { applyTransfer, type Transfer } from "./sending";
 
-export const transfers = createStore<{ table: Record<string, Transfer> }>({ table: {} });
+/** How long the notice line above the transfer list stays. */
+export const NOTICE_MS = 7000;
+
+/** The transfer table, and the notice line where file and transfer failures outside a dialog show. */
+export const transfers = createStore<{ table: Record<string, Transfer>; notice: string | null }>({
+  table: {},
+  notice: null,
+});
+
+let noticeTimer: ReturnType<typeof setTimeout> | null = null;
+
+/** Shows a line above the transfer list for 7 seconds; null takes it away. */
+export function showTransferNotice(text: string | null): void {
+  if (noticeTimer) clearTimeout(noticeTimer);
+  noticeTimer = text ? setTimeout(() => transfers.set({ notice: null }), NOTICE_MS) : null;
+  transfers.set({ notice: text });
+}
 
 export function onTransferEvent(e: TransferEvent): void {
   const table = transfers.get().table;

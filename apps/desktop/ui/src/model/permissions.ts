@@ -127,7 +127,9 @@ export const ADMIN_MENU_PERMISSIONS = [
   "MANAGE_SERVER",
 ] as const;
 
-const ALL_BITS = (1n << 35n) - 1n;
+/** Every permission there is. */
+export const ALL_PERMISSIONS = (1n << 35n) - 1n;
+const ALL_BITS = ALL_PERMISSIONS;
 
 export function permissionInfo(name: string): PermissionInfo | undefined {
   return BY_NAME.get(name);

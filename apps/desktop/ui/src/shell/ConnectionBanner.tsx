@@ -33,7 +33,8 @@ export function ConnectionBanner() {
   const [dialog, setDialog] = useState<"closed" | "open" | "dismissed">("closed");
   const [back, setBack] = useState(false);
   const everConnected = useRef(false);
-  const lostAt = useRef<number>(Date.now());
+  // when the connection was lost: set once on the way down, kept through every retry
+  const lostAt = useRef<number | null>(null);
   const failures = useRef(0);
   const startedAt = useRef(Date.now());
   const dialogWasShown = useRef(false);
@@ -62,6 +63,7 @@ export function ConnectionBanner() {
   useEffect(() => {
     if (conn === "connected") {
       everConnected.current = true;
+      lostAt.current = null;
       failures.current = 0;
       if (dialogWasShown.current) {
         setBack(true);
@@ -72,7 +74,7 @@ export function ConnectionBanner() {
       }
       setDialog("closed");
     } else {
-      lostAt.current = Date.now();
+      lostAt.current ??= Date.now();
     }
   }, [conn]);
 
@@ -81,7 +83,7 @@ export function ConnectionBanner() {
   }, [retry]);
 
   const down = conn !== "connected";
-  const downFor = now - lostAt.current;
+  const downFor = now - (lostAt.current ?? startedAt.current);
   useEffect(() => {
     if (down && downFor >= DIALOG_AFTER_MS && dialog === "closed") {
       setDialog("open");

@@ -1,10 +1,34 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
 
 export interface MenuItem {
   key: string;
   label: string;
   run: () => void;
+}
+
+const DIALOGS = "[role=dialog], [role=alertdialog]";
+
+/**
+ * Closes a popup when a dialog opens while it shows: a dialog is never under a popup of the
+ * page, nor do the popup's keys go on behind it. Dialogs already open, and the one the popup
+ * itself sits in, do not count.
+ */
+export function useClosedByDialogs(open: boolean, host: RefObject<HTMLElement | null>, close: () => void): void {
+  const onClose = useRef(close);
+  onClose.current = close;
+  useEffect(() => {
+    if (!open) return;
+    const before = new Set(document.querySelectorAll(DIALOGS));
+    const watch = new MutationObserver(() => {
+      const opened = [...document.querySelectorAll(DIALOGS)].some(
+        (d) => !before.has(d) && !(host.current && d.contains(host.current)),
+      );
+      if (opened) onClose.current();
+    });
+    watch.observe(document.body, { childList: true, subtree: true });
+    return () => watch.disconnect();
+  }, [open, host]);
 }
 
 /**
@@ -25,6 +49,7 @@ export function Menu({
   const box = useRef<HTMLDivElement>(null);
   const close = useRef(onClose);
   close.current = onClose;
+  useClosedByDialogs(true, box, onClose);
   useEffect(() => {
     box.current?.querySelector<HTMLButtonElement>("[role=menuitem]")?.focus();
     const outside = (e: MouseEvent) => {

@@ -5,10 +5,10 @@
 import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
-import { has, toPermissions } from "../model/permissions";
+import { has } from "../model/permissions";
 import type { Channel, ChannelModeration, Uuid } from "../model/types";
 import { createStore } from "../store/store";
-import { select, workspace } from "../store/workspace";
+import { permissionsIn, select, workspace } from "../store/workspace";
 import { createMediaRoom, type DeviceKind, type MediaEvent, type MediaRoom } from "./media";
 import {
   clampVolume,
@@ -25,9 +25,11 @@ import {
 import { audioContext, peerSoundAllowed, playSound, type SoundName } from "./sounds";
 import { V } from "./texts";
 
+/** What a join obtains: the room's address and token, and whether the room mutes newcomers. */
 export interface Grant {
   url: string;
   token: string;
+  muteOnJoin: boolean;
 }
 
 export interface VoiceState {
@@ -71,9 +73,13 @@ export const voice = createStore<VoiceState>(initialVoice());
 
 /** What the store reaches outside itself; tests replace these. */
 export const voiceEnv = {
-  api: (method: "GET" | "POST" | "PUT" | "DELETE", p: string, body?: unknown, query?: Record<string, boolean>) =>
-    api(method, p, { body, query }),
-  voiceJoin: (channelId: Uuid): Promise<Grant> => commands.voice_join({ channelId }),
+  api: (
+    method: "GET" | "POST" | "PUT" | "DELETE",
+    p: string,
+    body?: unknown,
+    query?: Record<string, string | boolean>,
+  ) => api(method, p, { body, query }),
+  voiceJoin: (channelId: Uuid): Promise<unknown> => commands.voice_join({ channelId }),
   createRoom: createMediaRoom,
   play: (name: SoundName) => void playSound(name, audioContext()).catch(() => {}),
   now: () => Date.now(),
@@ -137,7 +143,7 @@ export function blockText(b: Blocks): string | null {
 }
 
 export function canConnect(ch: Channel | undefined): boolean {
-  return !!ch && has(toPermissions(ch.my_permissions), "CONNECT");
+  return !!ch && has(permissionsIn(ch), "CONNECT");
 }
 
 /** The room address must be encrypted, except on this machine. */
@@ -154,10 +160,14 @@ export function checkRoomUrl(url: string): void {
 }
 
 function toGrant(answer: unknown): Grant {
-  const a = (answer ?? {}) as { url?: unknown; token?: unknown };
+  const a = (answer ?? {}) as { url?: unknown; token?: unknown; mute_on_join?: unknown };
   if (typeof a.url !== "string" || typeof a.token !== "string") throw new Error("음성 서버 주소를 받지 못했습니다.");
-  return { url: a.url, token: a.token };
+  return { url: a.url, token: a.token, muteOnJoin: a.mute_on_join === true };
 }
+
+/** The room of a call or of an approved admission request, named in the join's query. */
+const joinWith = (ch: Channel, query: Record<string, string>) =>
+  voiceEnv.api("POST", path`/channels/${ch.id}/voice/join`, undefined, query).then(toGrant);
 
 function withdraw(gen: number | null): void {
   if (!admission || (gen !== null && admission.gen !== gen)) return;
@@ -170,7 +180,7 @@ async function obtainRoom(ch: Channel, callId: Uuid | null, gen: number): Promis
   const check = () => {
     if (gen !== generation) throw new Superseded();
   };
-  if (callId) return toGrant(await voiceEnv.api("POST", path`/channels/${ch.id}/voice/join`, { call_id: callId }));
+  if (callId) return joinWith(ch, { call_id: callId });
   if (ch.kind === "dm" || moderationOf(ch.id)?.voice_approval !== true) return toGrant(await voiceEnv.voiceJoin(ch.id));
   const req = (await voiceEnv.api("POST", path`/channels/${ch.id}/voice/admission`)) as {
     id?: unknown;
@@ -193,7 +203,7 @@ async function obtainRoom(ch: Channel, callId: Uuid | null, gen: number): Promis
   if (status === "denied") throw new Error(V.denied);
   if (status !== "approved") throw new Error(V.expired);
   voice.set({ waiting: false });
-  return toGrant(await voiceEnv.api("POST", path`/channels/${ch.id}/voice/join`, { request_id: req.id }));
+  return joinWith(ch, { request_id: req.id });
 }
 
 /** Joins a channel's room (for a call with its id); ignored when already in or joining it. */
@@ -206,8 +216,9 @@ export async function join(channelId: Uuid, callId: Uuid | null = null): Promise
   const gen = ++generation;
   voice.set({ channelId, callId, connecting: true, waiting: false, error: null, reconnecting: false });
   let room: MediaRoom | null = null;
+  let grant: Grant;
   try {
-    const grant = await obtainRoom(ch, callId, gen);
+    grant = await obtainRoom(ch, callId, gen);
     if (gen !== generation) throw new Superseded();
     checkRoomUrl(grant.url);
     room = await voiceEnv.createRoom();
@@ -227,20 +238,19 @@ export async function join(channelId: Uuid, callId: Uuid | null = null): Promise
   stopRoomEvents = room.on((e) => onRoomEvent(room, e));
   voice.set((v) => ({ room, connecting: false, waiting: false, micsOff: micsOff(room), version: v.version + 1 }));
   applyVolumes();
-  await startMicrophone(room, ch);
+  await startMicrophone(room, ch, grant.muteOnJoin);
 }
 
 /** After connecting: the microphone goes on unless something says to start muted. */
-async function startMicrophone(room: MediaRoom, ch: Channel): Promise<void> {
+async function startMicrophone(room: MediaRoom, ch: Channel, muteOnJoin: boolean): Promise<void> {
   const s = voice.get();
   if (s.deafened) return;
-  if (!has(toPermissions(ch.my_permissions), "SPEAK") || blocksOf(moderationOf(ch.id), myId()).mic) return;
+  if (!has(permissionsIn(ch), "SPEAK") || blocksOf(moderationOf(ch.id), myId()).mic) return;
   if (!room.canPublishMicrophone()) {
     setNotice(V.askForMic);
     return;
   }
-  const mod = moderationOf(ch.id) as { voice_mute_on_join?: unknown } | undefined;
-  if (mod?.voice_mute_on_join === true) {
+  if (muteOnJoin) {
     setNotice(V.mutedByRoom);
     return;
   }

@@ -56,7 +56,14 @@ const native = (extra: Native = {}): Native => ({
     client_config: cases("client_config", "config"),
     ...extra.answers,
   },
-  defaults: { send_message: { ok: null }, send_typing: { ok: null }, forget_files: { ok: null }, ...extra.defaults },
+  defaults: {
+    send_message: { ok: null },
+    send_typing: { ok: null },
+    forget_files: { ok: null },
+    // picked images' thumbnails: none in these tests
+    preview_picked: { err: "미리보기를 만들 수 없습니다" },
+    ...extra.defaults,
+  },
   afterSignIn: [
     ["gateway://status", "connected"],
     ["gateway://event", start()],

@@ -1,7 +1,7 @@
 // The message menu, editing, deleting, the thread panel and the members panel, in the browser
 // against the fake native side.
 import type { Page } from "@playwright/test";
-import { cases, inChannel, event, expect, ready, requests, test, type Native } from "./fixtures";
+import { cases, emit, inChannel, event, eventPayloads, expect, ready, requests, test, type Native } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const DM = "0190a1b2-1000-4000-8000-0000000000d1";
@@ -458,4 +458,117 @@ test("a slash command runs on the server and its answer shows to this user only"
     },
   ]);
   expect(await requests(page, "send_message")).toEqual([]);
+});
+
+test("switching channels five times leaves one message list, the open conversation's", async ({ open }) => {
+  const page = await open(native());
+  const DEV = "0190a1b2-1000-4000-8000-0000000000c2";
+  const starts: [string, string][] = [
+    [DEV, "#개발 채널의 맨 처음입니다."],
+    [DM, "이 대화는 두 분만 볼 수 있습니다."],
+    [GEN, "안녕하세요"],
+    [DEV, "#개발 채널의 맨 처음입니다."],
+    [DM, "이 대화는 두 분만 볼 수 있습니다."],
+  ];
+  for (const [id, text] of starts) {
+    await page.locator(`[data-testid="sidebar-item"][data-channel-id="${id}"]`).click();
+    const list = page.getByTestId("message-list");
+    await expect(list).toHaveCount(1);
+    await expect(list).toContainText(text);
+  }
+  await expect(page.getByTestId("message-list")).not.toContainText("#개발");
+  await expect(page.getByRole("textbox")).toHaveCount(1);
+});
+
+test("text typed while a message is on its way stays in the composer once it went", async ({ open }) => {
+  const page = await open(native({ answers: { send_message: [{ answer: null, delayMs: 1500 }] } }));
+  const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
+  await box.fill("첫 번째 글");
+  await box.press("Enter");
+  await box.press("End");
+  await box.pressSequentially(" 그리고 다음 글");
+  await expect.poll(() => requests(page, "send_message")).toHaveLength(1);
+  expect((await requests(page, "send_message"))[0]!.content).toBe("첫 번째 글");
+  await expect(box).toHaveValue("그리고 다음 글");
+});
+
+test("a dialog that opens closes the composer's list and stacks above every popup", async ({ open }) => {
+  const page = await open(native());
+  const box = page.getByRole("textbox", { name: "#일반에 메시지 보내기" });
+  await box.pressSequentially("@");
+  await expect(page.getByRole("listbox")).toBeVisible();
+  // a call rings meanwhile: its prompt takes the keys, the list goes
+  await emit(page, "gateway://event", event("dm_call"));
+  const prompt = page.getByRole("dialog", { name: "박준호" });
+  await expect(prompt).toBeVisible();
+  await expect(page.getByRole("listbox")).toHaveCount(0);
+  await expect(box).not.toBeFocused();
+  await prompt.getByRole("button", { name: "거절" }).click();
+
+  // the transfer list in its corner lies under a dialog's backdrop
+  await emit(page, "transfer://event", eventPayloads("transfer-event")[0]);
+  const card = page.getByTestId("transfer");
+  await expect(card).toBeVisible();
+  await openMenu(page, M1);
+  await menu(page).getByRole("menuitem", { name: "메시지 전달" }).click();
+  await expect(page.getByRole("dialog", { name: "메시지 전달" })).toBeVisible();
+  const at = (await card.boundingBox())!;
+  const topmost = await page.evaluate(
+    ([x, y]) => !!document.elementFromPoint(x!, y!)?.closest(".vq-overlay"),
+    [at.x + at.width / 2, at.y + at.height / 2],
+  );
+  expect(topmost).toBe(true);
+});
+
+test("a thread that fails to open says why in its panel and loads again on request", async ({ open }) => {
+  const thread = `GET /channels/${GEN}/messages/${M1}/thread`;
+  const page = await open(
+    native({
+      routes: {
+        [thread]: [
+          { error: { code: "network", message: "서버에 연결할 수 없습니다" } },
+          cases("api_call", "thread wrapped")[0]!,
+        ],
+      },
+    }),
+  );
+  await openMenu(page, M1);
+  await menu(page).getByRole("menuitem", { name: "주제 대화 열기" }).click();
+  const panel = page.locator('[data-testid="panel"][data-panel="thread"]');
+  await expect(panel.getByRole("alert")).toHaveText("서버에 연결할 수 없습니다");
+  await panel.getByRole("button", { name: "다시 시도" }).click();
+  await expect(panel.getByText("글 1개", { exact: true })).toBeVisible();
+  await expect(panel.getByRole("alert")).toHaveCount(0);
+});
+
+test("the header counts a channel's members once their list is in, and claims no number when it cannot be read", async ({
+  open,
+}) => {
+  const DEV = "0190a1b2-1000-4000-8000-0000000000c2";
+  const page = await open(
+    native({ routes: { [`GET /channels/${DEV}/members`]: { error: { code: "network", message: "연결 끊김" } } } }),
+  );
+  const stack = page.getByTestId("channel-header").getByTestId("member-stack");
+  await expect(stack).toHaveAccessibleName("멤버 2");
+  await expect(stack).toHaveText(/2$/);
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DEV}"]`).click();
+  await expect(page.getByTestId("channel-header")).toContainText("개발");
+  await expect
+    .poll(async () => (await requests(page, "api_call")).some((a) => a.path === `/channels/${DEV}/members`))
+    .toBe(true);
+  await expect(stack).toHaveAccessibleName("멤버");
+  await expect(stack).not.toHaveText(/\d/);
+});
+
+test("a direct message's header shows the other person, whose profile it opens", async ({ open }) => {
+  const JUNHO = "0190a1b2-0000-4000-8000-000000000002";
+  const page = await open(native());
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  const title = page
+    .getByTestId("channel-header")
+    .getByRole("button", { name: /박준호/ })
+    .first();
+  await expect(title.locator(".vq-avatar")).toHaveAttribute("data-presence", /active|away|dnd|offline/);
+  await title.click();
+  await expect(page.locator(`[data-panel="profile"][data-user-id="${JUNHO}"]`)).toBeVisible();
 });

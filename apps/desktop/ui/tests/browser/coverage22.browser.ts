@@ -197,8 +197,8 @@ test.describe("answering a call", () => {
     await expect(roomView.locator("h2")).toHaveText("박준호");
     await expect(roomView.locator(".qv-state")).toHaveText("연결 중…");
     expect(await methods(page)).toEqual([{ method: "PUT", path: callPath, query: null, body: null }]);
-    const joins = (await apiCalls(page, "POST")).map((a) => [a.path, a.body]);
-    expect(joins).toEqual([[`/channels/${DM}/voice/join`, { call_id: CALL }]]);
+    const joins = (await apiCalls(page, "POST")).map((a) => [a.path, a.query, a.body]);
+    expect(joins).toEqual([[`/channels/${DM}/voice/join`, { call_id: CALL }, null]]);
     expect(await requests(page, "voice_join")).toEqual([]);
     expect((await roomLog(page))[0]).toBe(`connect ${GRANT.url} ${GRANT.token}`);
     await expect(page.locator(".qv-chat")).toBeVisible();

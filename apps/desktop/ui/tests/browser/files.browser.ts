@@ -29,7 +29,14 @@ const native = (extra: Native = {}): Native => ({
     client_config: cases("client_config", "config"),
     ...extra.answers,
   },
-  defaults: { send_files: { ok: null }, send_typing: { ok: null }, forget_files: { ok: null }, ...extra.defaults },
+  defaults: {
+    send_files: { ok: null },
+    send_typing: { ok: null },
+    forget_files: { ok: null },
+    // picked images' thumbnails: none unless a test gives the bytes
+    preview_picked: { err: "미리보기를 만들 수 없습니다" },
+    ...extra.defaults,
+  },
 });
 
 const emit = (page: Page, event: string, payload: unknown) =>
@@ -196,4 +203,128 @@ test("a text attachment in EUC-KR opens in the preview through its loader, with 
   ]);
   await page.keyboard.press("Escape");
   await expect(dialog).toHaveCount(0);
+});
+
+test("after a partial photo send the sent photos leave the dialog and the retry posts what is left", async ({
+  open,
+}) => {
+  const token = (i: number) => `c8a1f3a0-6d0e-4d2b-9a5e-${String(i).padStart(12, "0")}`;
+  const picked = Array.from({ length: 12 }, (_, i) => ({
+    token: token(i),
+    name: `사진${i}.jpg`,
+    size: 1000,
+    content_type: "image/jpeg",
+  }));
+  const attachment = (t: unknown) => `0190a1b2-4000-4000-8000-${String(t).slice(-12)}`;
+  const page = await open(
+    native({
+      answers: {
+        pick_files: [{ answer: picked }],
+        upload_picked: picked.map((f) => ({ answer: attachment(f.token) })),
+      },
+      routes: { [`POST /channels/${GEN}/messages`]: [{ answer: null }, { error: "연결 끊김" }, { answer: null }] },
+    }),
+  );
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dialog = page.getByRole("dialog", { name: "#일반에 파일 보내기" });
+  await dialog.getByRole("textbox").fill("워크숍 사진");
+  await dialog.getByRole("button", { name: /^서버에 올리기 · 12개/ }).click();
+  await expect(dialog.getByRole("alert")).toHaveText("10장 전송 완료 · 2장 남음. 연결 끊김");
+  await expect(dialog.getByRole("listitem")).toHaveText([/사진10\.jpg/, /사진11\.jpg/]);
+  await dialog.getByRole("listitem").filter({ hasText: "사진10.jpg" }).getByRole("button", { name: "빼기" }).click();
+  await dialog.getByRole("button", { name: /^남은 사진 다시 보내기 · 1개/ }).click();
+  await expect(dialog).toHaveCount(0);
+  const posts = (await requests(page, "api_call"))
+    .filter((a) => a.path === `/channels/${GEN}/messages`)
+    .map((a) => a.body as { content: string; attachment_ids: string[] });
+  expect(posts.map((b) => [b.content, b.attachment_ids])).toEqual([
+    ["워크숍 사진", picked.slice(0, 10).map((f) => attachment(f.token))],
+    ["", picked.slice(10).map((f) => attachment(f.token))],
+    ["", [attachment(token(11))]],
+  ]);
+});
+
+test("a file taken out of the send dialog and an image taken out of the composer are released", async ({ open }) => {
+  const image = {
+    token: "c8a1f3a0-6d0e-4d2b-9a5e-00000000000a",
+    name: "화면.png",
+    size: 1000,
+    content_type: "image/png",
+  };
+  const page = await open(
+    native({ answers: { pick_files: [{ answer: [image] }, ...cases("pick_files", "one file")] } }),
+  );
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  await page.getByRole("button", { name: "화면.png 빼기" }).click();
+  await expect(page.locator(".vq-inline-images")).toHaveCount(0);
+  await expect.poll(() => requests(page, "forget_files")).toEqual([{ tokens: [image.token] }]);
+
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dialog = page.getByRole("dialog", { name: "#일반에 파일 보내기" });
+  await dialog.getByRole("button", { name: "빼기" }).click();
+  await expect(dialog.getByRole("listitem")).toHaveCount(0);
+  await expect
+    .poll(() => requests(page, "forget_files"))
+    .toEqual([{ tokens: [image.token] }, { tokens: [DOC[0]!.token] }]);
+});
+
+test("in a direct message a file over the upload limit keeps both cards, the server's saying why it cannot", async ({
+  open,
+}) => {
+  const big = { ...DOC[0]!, name: "영상.mp4", size: 5 * 1024 ** 3, content_type: "video/mp4" };
+  const page = await open(native({ answers: { pick_files: [{ answer: [big] }] } }));
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dialog = page.getByRole("dialog", { name: "@박준호에 파일 보내기" });
+  await expect(dialog.getByRole("radio", { name: /직접 전송/ })).toBeChecked();
+  const server = dialog.getByRole("radio", { name: /서버 업로드/ });
+  await expect(server).toBeDisabled();
+  await expect(dialog.getByText("파일당 100MB까지 올릴 수 있습니다.")).toBeVisible();
+  await dialog.getByRole("button", { name: /^직접 보내기/ }).click();
+  await expect(dialog).toHaveCount(0);
+  expect((await requests(page, "send_files")).map((a) => [a.mode, a.tokens])).toEqual([["p2p", [big.token]]]);
+});
+
+test("picked images show thumbnails read through the native side; other files show the file icon", async ({ open }) => {
+  // a red pixel
+  const PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC";
+  const image = { token: "c8a1f3a0-6d0e-4d2b-9a5e-00000000000b", name: "점.png", size: 70, content_type: "image/png" };
+  const page = await open(
+    native({
+      answers: {
+        pick_files: [{ answer: [image] }, ...cases("pick_files", "one file")],
+        preview_picked: [{ answerBytes: PNG }],
+      },
+    }),
+  );
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const thumb = page.locator(".vq-inline-images .vq-picked-thumb img");
+  await expect(thumb).toHaveAttribute("src", /^blob:/);
+  await expect.poll(() => thumb.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(1);
+  expect(await requests(page, "preview_picked")).toEqual([{ token: image.token }]);
+
+  // a document joins: the image moves into the dialog with its thumbnail, the document gets the icon
+  await page.getByRole("button", { name: "파일 첨부" }).click();
+  const dialog = page.getByRole("dialog", { name: "#일반에 파일 보내기" });
+  const rows = dialog.getByRole("listitem");
+  await expect(rows.filter({ hasText: "점.png" }).locator("img")).toHaveAttribute("src", /^blob:/);
+  await expect(rows.filter({ hasText: "회의록.docx" }).locator("img")).toHaveCount(0);
+  await expect(rows.filter({ hasText: "회의록.docx" })).toContainText("📄");
+  expect((await requests(page, "preview_picked")).map((a) => a.token)).not.toContain(DOC[0]!.token);
+});
+
+test("a transfer action that fails shows on the notice line above the list for 7 seconds", async ({ open }) => {
+  const page = await open(native({ answers: { cancel_transfer: [{ error: "전송을 취소할 수 없습니다" }] } }), true);
+  await page.clock.runFor(500);
+  await expect(page.getByTestId("sidebar")).toBeVisible();
+  await emit(page, "transfer://event", transferEvents[0]);
+  const card = page.getByTestId("transfer");
+  await card.getByRole("button", { name: "취소" }).click();
+  const notice = page.locator(".vq-transfers").getByRole("alert");
+  await expect(notice).toHaveText(/^전송을 취소할 수 없습니다/);
+  await page.clock.runFor(6900);
+  await expect(notice).toBeVisible();
+  await page.clock.runFor(200);
+  await expect(notice).toHaveCount(0);
+  await expect(card).toBeVisible();
 });

@@ -339,7 +339,7 @@ test("a spreadsheet too large to draw whole shows its first part and says that t
   ]);
 });
 
-test("a Hangul package shows its text; one too large unpacked, or a format without an open renderer, cannot show", async ({
+test("a Hangul package shows its text; one too large unpacked cannot show, and a format without an open renderer offers no preview", async ({
   open,
 }) => {
   // the renderer copies a cell's span into its markup as it is; what that smuggles in must not
@@ -354,9 +354,7 @@ test("a Hangul package shows its text; one too large unpacked, or a format witho
         { filename: "옛 보고.doc" },
       ],
       // answered in the order the hits are opened below
-      [doc, claimingSize(doc, 134_217_729), new Uint8Array([0xd0, 0xcf, 0x11, 0xe0]), new Uint8Array([0xd0, 0xcf])].map(
-        (b) => ({ answerBytes: base64(b) }),
-      ),
+      [doc, claimingSize(doc, 134_217_729)].map((b) => ({ answerBytes: base64(b) })),
     ),
   );
   let fetched = 0;
@@ -380,16 +378,21 @@ test("a Hangul package shows its text; one too large unpacked, or a format witho
   await page.keyboard.press("Escape");
   await expect(shown).toHaveCount(0);
 
-  for (const name of ["큰 보고.hwpx", "옛 보고.hwp", "옛 보고.doc"]) {
-    const dialog = await openHit(page, name);
-    await expect(dialog.getByRole("alert").locator("p")).toHaveText(
-      "문서를 표시할 수 없습니다. 암호가 걸려 있거나 지원하지 않는 형식일 수 있습니다. 원본을 내려받아 확인해 주세요.",
-    );
-    await expect(dialog.getByRole("button", { name: "다시 시도" })).toBeVisible();
-    await expect(dialog.getByRole("button", { name: "확대" })).toHaveCount(0);
-    await page.keyboard.press("Escape");
-    await expect(dialog).toHaveCount(0);
+  const dialog = await openHit(page, "큰 보고.hwpx");
+  await expect(dialog.getByRole("alert").locator("p")).toHaveText(
+    "문서를 표시할 수 없습니다. 암호가 걸려 있거나 지원하지 않는 형식일 수 있습니다. 원본을 내려받아 확인해 주세요.",
+  );
+  await expect(dialog.getByRole("button", { name: "다시 시도" })).toBeVisible();
+  await expect(dialog.getByRole("button", { name: "확대" })).toHaveCount(0);
+  await page.keyboard.press("Escape");
+  await expect(dialog).toHaveCount(0);
+
+  const view = page.getByRole("region", { name: "검색" });
+  for (const name of ["옛 보고.hwp", "옛 보고.doc"]) {
+    await expect(view.locator("li", { hasText: name })).toBeVisible();
+    await expect(view.locator("li", { hasText: name }).getByRole("button", { name: "미리보기" })).toHaveCount(0);
   }
+  expect(await requests(page, "preview_document")).toHaveLength(2);
 });
 
 test("slide decks show their slides in a frame without scripts", async ({ open }) => {

@@ -788,3 +788,43 @@ test("the file question over an album photo takes Escape and the arrow keys from
   await page.keyboard.press("Escape");
   await expect(viewer).toHaveCount(0);
 });
+
+test("a row tells a webhook, an app and the assistant from a person, and a forward names whose message it carries", async ({
+  open,
+}) => {
+  const at = (min: number) => `2026-06-02T0${Math.floor(min / 60)}:${String(min % 60).padStart(2, "0")}:00Z`;
+  const page = await open(
+    native([
+      message(1, {
+        created_at: at(10),
+        author: { user_id: null, webhook_id: fileId(9), name: "배포 알림", is_bot: true },
+        content: "배포가 끝났습니다",
+      }),
+      message(2, {
+        created_at: at(30),
+        author: { user_id: fileId(8), webhook_id: null, name: "회의 도우미", is_bot: true },
+        content: "회의가 곧 시작됩니다",
+      }),
+      message(3, {
+        created_at: at(50),
+        author: { user_id: null, webhook_id: null, name: "AI 비서", is_bot: false },
+        content: "요약입니다",
+      }),
+      message(4, {
+        created_at: at(70),
+        content: "전달합니다",
+        forwarded_from: { author_name: "김민지", created_at: "2026-05-30T01:00:00Z" },
+      }),
+    ]),
+  );
+  const tags = (n: number) => row(page, n).locator("header .vq-tag");
+  await expect(tags(1)).toHaveText(["웹훅"]);
+  await expect(tags(2)).toHaveText(["앱"]);
+  await expect(tags(3)).toHaveText(["AI"]);
+  await expect(tags(4)).toHaveCount(0);
+  await expect(row(page, 4).getByTestId("forward-origin")).toContainText("김민지님의 메시지 전달");
+  await expect(row(page, 4).getByTestId("forward-origin").locator("time")).toHaveAttribute(
+    "datetime",
+    "2026-05-30T01:00:00Z",
+  );
+});

@@ -23,6 +23,7 @@ import {
   fakeMediaRoom,
   joinVoice,
   native,
+  readyWith,
   room,
   roomLog,
 } from "./voice-room";
@@ -311,7 +312,7 @@ test("admission: waiting, then approval joins with the request id", async ({ ope
   await expect(page.getByTestId("voice-bar")).toContainText("승인 대기");
   await expect(page.locator(".qv-room")).toBeVisible({ timeout: 8000 });
   const posts = await apiCalls(page, "POST");
-  expect(posts.at(-1)).toMatchObject({ path: `${base}/join`, body: { request_id: REQ } });
+  expect(posts.at(-1)).toMatchObject({ path: `${base}/join`, query: { request_id: REQ }, body: null });
   expect(await requests(page, "voice_join")).toEqual([]);
 });
 
@@ -583,6 +584,25 @@ test.describe("joining is refused before any connection", () => {
       expect(await roomLog(page)).toEqual([]);
     });
   }
+});
+
+test("an administrator joins a room whose channel rights leave out the voice ones", async ({ open, page }) => {
+  await page.addInitScript(fakeMediaRoom);
+  // the workspace's every permission below bit 32, the administrator's among them
+  const r = readyWith({}, false) as { d: { me: { permissions: number } } };
+  r.d.me.permissions = 4294967295;
+  await open({
+    ...native({ connect: false }),
+    afterSignIn: [
+      ["gateway://status", "connected"],
+      ["gateway://event", r],
+    ],
+  });
+  await entry(page, VOICE).click();
+  await expect(page.getByText("참여 권한 없음")).toHaveCount(0);
+  await page.getByRole("button", { name: "참여하기" }).click();
+  await expect(page.locator(".qv-room")).toBeVisible();
+  expect((await requests(page, "voice_join")).map((a) => a.channelId)).toEqual([VOICE]);
 });
 
 test.describe("calls", () => {

@@ -89,7 +89,7 @@ const doc = (status: string, more: Record<string, unknown> = {}) => ({
   id: DOC,
   title: "출장 규정",
   category: "policy",
-  filename: "출장.doc",
+  filename: "출장.docx",
   size: 2048,
   status,
   updated_at: "2026-06-01T09:00:00Z",
@@ -117,7 +117,7 @@ test("a library document's detail waits for its text, edits only what changed an
   await page.getByTestId("nav-entry").filter({ hasText: "자료실" }).click();
   // a kept original of a previewable kind opens in the preview first; its detail is one press away
   await page.getByRole("button", { name: "출장 규정" }).click();
-  const preview = page.getByRole("dialog", { name: "출장.doc" });
+  const preview = page.getByRole("dialog", { name: "출장.docx" });
   await expect(preview.getByRole("button", { name: "원본 다운로드" })).toBeVisible();
   await expect
     .poll(() => requests(page, "preview_document"))
@@ -132,7 +132,7 @@ test("a library document's detail waits for its text, edits only what changed an
   await detail.getByRole("button", { name: "원본 다운로드" }).click();
   await expect
     .poll(() => requests(page, "download_attachment"))
-    .toEqual([{ attachment: { id: DOC, filename: "출장.doc", size: 2048, content_type: "" }, library: true }]);
+    .toEqual([{ attachment: { id: DOC, filename: "출장.docx", size: 2048, content_type: "" }, library: true }]);
 
   await detail.getByRole("button", { name: "수정" }).click();
   const form = detail.getByRole("form", { name: "자료 수정" });

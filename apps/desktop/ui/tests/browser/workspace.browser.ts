@@ -1,6 +1,6 @@
 // The workspace frame and the conversation view, in the browser against the fake native side.
 import type { Page } from "@playwright/test";
-import { cases, event, expect, ready, requests, test } from "./fixtures";
+import { cases, emit, event, expect, ready, requests, test } from "./fixtures";
 
 const snapshot = ready as unknown as { d: { channels: { id: string }[] } };
 const [GEN, , DM, VOICE] = snapshot.d.channels.map((c) => c.id) as [string, string, string, string];
@@ -354,4 +354,33 @@ test("no workspace shortcut acts while the bulk channel manager is open", async 
   await manager.getByRole("button", { name: "닫기" }).click();
   await page.keyboard.press("Control+k");
   await expect(switcher(page)).toBeVisible();
+});
+
+test("the time offline counts from the loss of the connection, through every retry, until it is back", async ({
+  open,
+}) => {
+  const page = await open(signedIn, true);
+  await page.clock.runFor(500);
+  await expect(page.getByTestId("sidebar")).toBeVisible();
+  await emit(page, "gateway://status", "disconnected");
+  await page.clock.runFor(3000);
+  const dialog = page.getByRole("dialog", { name: "서버와 연결이 끊겼습니다" });
+  const lost = dialog.locator("dt", { hasText: "끊긴 시간" }).locator("+ dd");
+  await expect(lost).toHaveText("3초");
+  // the gateway retries: connecting, failing, waiting, again
+  for (let i = 1; i <= 3; i++) {
+    await emit(page, "gateway://status", "connecting");
+    await page.clock.runFor(1000);
+    await emit(page, "gateway://retry", { attempt: i, delay_ms: 4000 });
+    await emit(page, "gateway://status", "disconnected");
+    await page.clock.runFor(4000);
+  }
+  await expect(lost).toHaveText("18초");
+  await expect(dialog.locator("dt", { hasText: "시도" }).locator("+ dd")).toHaveText("3번 실패");
+  await emit(page, "gateway://status", "connected");
+  await expect(page.getByText("다시 연결되었습니다")).toBeVisible();
+  // a new loss counts from its own start
+  await emit(page, "gateway://status", "disconnected");
+  await page.clock.runFor(4000);
+  await expect(lost).toHaveText("4초");
 });

@@ -173,9 +173,37 @@ describe("incoming calls", () => {
     onInvite(invite("ringing"));
     await acceptCall();
     expect(sent.map((s) => `${s.method} ${s.path}`)).toEqual([`PUT ${callPath}`, `POST /channels/${DM}/voice/join`]);
-    expect(sent[1]!.body).toEqual({ call_id: CALL });
+    expect(sent[1]).toMatchObject({ body: undefined, query: { call_id: CALL } });
     expect(voice.get()).toMatchObject({ channelId: DM, callId: CALL });
     expect(workspace.get().activeId).toBe(DM);
+  });
+
+  it.each([
+    [
+      "its event",
+      async () => {
+        onInvite(invite("accepted"));
+        await Promise.resolve();
+      },
+    ],
+    ["the prompt's read", () => vi.advanceTimersByTimeAsync(2500)],
+  ])("an accept whose answer comes after %s still joins the call", async (_n, arrive) => {
+    answers[`POST /channels/${DM}/voice/join`] = [{ url: "wss://media.example.test", token: "t" }];
+    answers[`GET ${callPath}`] = [{ d: invite("accepted") }];
+    let answer = () => {};
+    const put = voiceEnv.api;
+    voiceEnv.api = (method, p, body, query) =>
+      method === "PUT"
+        ? new Promise((resolve) => (answer = () => resolve(put(method, p, body, query))))
+        : put(method, p, body, query);
+    onInvite(invite("ringing"));
+    const accepting = acceptCall();
+    await arrive();
+    answer();
+    await accepting;
+    expect(voice.get()).toMatchObject({ channelId: DM, callId: CALL });
+    expect(calls.get().pending).toBeNull();
+    expect(deletes()).toEqual([]);
   });
 });
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { applyFormat, formatOfKey, type FormatKind } from "../../src/conversation/formatting";
 import { scheduleRefusal } from "../../src/conversation/schedule";
-import { slashCommandOf } from "../../src/conversation/compose";
+import { slashCommandOf, unsentRest } from "../../src/conversation/compose";
 
 /** Applies a format to a text whose selection is marked with [ and ]; answers it marked the same way. */
 function run(marked: string, kind: FormatKind): string {
@@ -68,5 +68,17 @@ describe("slash commands", () => {
     ["그냥 /poll", null],
   ])("%j", (text, want) => {
     expect(slashCommandOf(text)).toEqual(want);
+  });
+});
+
+describe("the draft after a send", () => {
+  it.each([
+    ["unchanged", "안녕하세요", "안녕하세요", ""],
+    ["typed on after it", "안녕하세요 다음 글", "안녕하세요", "다음 글"],
+    ["a new line after it", "안녕하세요\n둘째 줄", "안녕하세요", "둘째 줄"],
+    ["changed inside it", "안녕하세여 다음", "안녕하세요", "안녕하세여 다음"],
+    ["emptied meanwhile", "", "안녕하세요", ""],
+  ])("%s", (_n, draft, sent, want) => {
+    expect(unsentRest(draft, sent)).toBe(want);
   });
 });

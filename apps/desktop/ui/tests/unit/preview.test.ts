@@ -20,8 +20,13 @@ describe("preview kind", () => {
     ["a.svg", 10, "image/svg+xml", "none"],
     ["REPORT.DOCX", 10, "", "office"],
     ["시트.xlsx", 10, "application/octet-stream", "office"],
-    ["발표.ppt", 10, null, "office"],
-    ["문서.hwp", 10, null, "office"],
+    ["옛매출.xls", 10, null, "office"],
+    // old formats that no renderer here reads are not offered
+    ["발표.ppt", 10, null, "none"],
+    ["틀.pot", 10, null, "none"],
+    ["문서.hwp", 10, null, "none"],
+    ["옛문서.doc", 10, null, "none"],
+    ["옛양식.dot", 10, null, "none"],
     ["a.pdf", 10, null, "pdf"],
     ["download", 10, "application/pdf", "pdf"],
     ["DATA.CSV", 10, null, "text"],
@@ -35,12 +40,19 @@ describe("preview kind", () => {
   });
 
   it("by name alone ignores type and size", () => {
-    expect(["a.PDF", "b.hwpx", "c.txt"].map(documentKindByName)).toEqual(["pdf", "office", "none"]);
+    expect(["a.PDF", "b.hwpx", "c.txt", "d.hwp", "e.doc"].map(documentKindByName)).toEqual([
+      "pdf",
+      "office",
+      "none",
+      "none",
+      "none",
+    ]);
   });
 
   it("file cards say whether they preview", () => {
     expect(cardNote({ filename: "a.pdf", size: 10 }, "10B")).toBe("10B · 미리보기");
     expect(cardNote({ filename: "a.zip", size: 10 }, "10B")).toBe("10B");
+    expect(cardNote({ filename: "a.hwp", size: 10 }, "10B")).toBe("10B");
     expect(cardNote({ filename: "a.pdf", size: 30_000_000 }, "28.6MB")).toBe("28.6MB · 미리보기 한도 20MB 초과");
   });
 });

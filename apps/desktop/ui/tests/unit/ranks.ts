@@ -8,6 +8,8 @@ export const HIM = "00000000-0000-4000-8000-000000000002";
 export const CH = "10000000-0000-4000-8000-000000000001";
 export const ALL = 2 ** 35 - 1;
 export const MANAGE_CHANNELS = 2 ** 1;
+/** An administrator holds every channel permission, and so the top rank, whatever the channel says. */
+export const ADMINISTRATOR = 2 ** 0;
 
 export type Rank = "admin" | "owner" | "moderator" | "none";
 
@@ -26,7 +28,11 @@ export function rankedState(kind: Channel["kind"], mine: Rank, his: Rank): [Work
   const s: WorkspaceState = {
     ...initialWorkspace(),
     phase: "app",
-    me: { user: { id: ME, username: "me", display_name: "나", is_bot: false }, permissions: ALL, invisible: false },
+    me: {
+      user: { id: ME, username: "me", display_name: "나", is_bot: false },
+      permissions: ALL - ADMINISTRATOR,
+      invisible: false,
+    },
     channels: { [CH]: ch },
     channelMod: { [CH]: { channel_id: CH, owner_id: owner, moderators } },
   };

@@ -53,7 +53,13 @@ describe("send mode decision", () => {
       { files: [file("a.docx")], isDm: false, canSendDirect: false },
       [true, false, false, "server", null],
     ],
-    ["one 5 GB file: direct only", { files: [file("big.iso", 5 * 1024 * MB)] }, [false, true, false, "p2p", null]],
+    // the user still chooses: the server card shows why it cannot take the file
+    ["one 5 GB file: direct only", { files: [file("big.iso", 5 * 1024 * MB)] }, [false, true, true, "p2p", null]],
+    [
+      "a direct message without the right to share directly: the server, by choice",
+      { files: [file("a.docx")], canSendDirect: false },
+      [true, false, true, "server", null],
+    ],
     [
       "101 photos",
       { files: photos(101), canSendDirect: false },
@@ -172,7 +178,7 @@ describe("sending", () => {
     fake
       .on("upload_picked", () => ({ ok: `0190a1b2-4000-4000-8000-${String(++n).padStart(12, "0")}` }))
       .on("api_call", () => ({ ok: null }));
-    const done = { uploaded: {}, sent: 0 };
+    const done = { uploaded: {}, posted: new Set<string>() };
     await sendPhotos(target, photos(25), "사진입니다", done, { progress: () => {}, stopped: () => false });
     const posts = fake.requests("api_call").map((_, i) => fake.args("api_call", i).body as Record<string, unknown>);
     expect(posts.map((b) => [(b.attachment_ids as string[]).length, b.content])).toEqual([
@@ -181,7 +187,7 @@ describe("sending", () => {
       [5, ""],
     ]);
     expect(fake.requests("upload_picked")).toHaveLength(25);
-    expect(done.sent).toBe(25);
+    expect(done.posted.size).toBe(25);
   });
 
   it("after a failure a retry neither uploads nor posts again what already went", async () => {
@@ -190,25 +196,49 @@ describe("sending", () => {
     fake
       .on("upload_picked", () => ({ ok: `0190a1b2-4000-4000-8000-${String(++n).padStart(12, "0")}` }))
       .on("api_call", () => (++posts === 2 ? { err: "서버 오류" } : { ok: null }));
-    const done = { uploaded: {}, sent: 0 };
+    const done = { uploaded: {}, posted: new Set<string>() };
     const hooks = { progress: () => {}, stopped: () => false };
     await expect(sendPhotos(target, photos(15), "설명", done, hooks)).rejects.toMatchObject({ message: "서버 오류" });
-    expect(done.sent).toBe(10);
+    expect([...done.posted]).toEqual(photos(10).map((f) => f.token));
     await sendPhotos(target, photos(15), "설명", done, hooks);
     expect(fake.requests("upload_picked")).toHaveLength(15);
     const last = fake.args("api_call", 2).body as Record<string, unknown>;
     expect([(last.attachment_ids as string[]).length, last.content]).toEqual([5, ""]);
   });
 
+  it("a photo removed after a partial send shifts no unsent one out of the retry", async () => {
+    let n = 0;
+    let calls = 0;
+    fake
+      .on("upload_picked", () => ({ ok: `0190a1b2-4000-4000-8000-${String(++n).padStart(12, "0")}` }))
+      .on("api_call", () => (++calls === 2 ? { err: "서버 오류" } : { ok: null }));
+    const done = { uploaded: {} as Record<string, string>, posted: new Set<string>() };
+    const hooks = { progress: () => {}, stopped: () => false };
+    const all = photos(15);
+    await expect(sendPhotos(target, all, "설명", done, hooks)).rejects.toMatchObject({ message: "서버 오류" });
+    // the user takes out the first photo, which had gone, and sends the rest again
+    await sendPhotos(target, all.slice(1), "설명", done, hooks);
+    const posts = fake
+      .requests("api_call")
+      .map((_, i) => fake.args("api_call", i).body as { attachment_ids: string[]; content: string });
+    const ok = [posts[0]!, posts[2]!];
+    const sent = ok.flatMap((b) => b.attachment_ids);
+    // every photo went once, each uploaded once
+    expect(fake.requests("upload_picked")).toHaveLength(15);
+    expect(new Set(sent)).toEqual(new Set(Object.values(done.uploaded)));
+    expect(sent).toHaveLength(15);
+    expect(ok.map((b) => b.content)).toEqual(["설명", ""]);
+  });
+
   it("stopping ends the send with its message; 101 photos are refused", async () => {
     fake.on("upload_picked", () => ({ ok: "0190a1b2-4000-4000-8000-000000000001" }));
     const hooks = { progress: () => {}, stopped: () => true };
-    await expect(sendPhotos(target, photos(3), "", { uploaded: {}, sent: 0 }, hooks)).rejects.toThrow(
+    await expect(sendPhotos(target, photos(3), "", { uploaded: {}, posted: new Set<string>() }, hooks)).rejects.toThrow(
       "사진 전송이 중지되었습니다.",
     );
-    await expect(sendPhotos(target, photos(101), "", { uploaded: {}, sent: 0 }, hooks)).rejects.toThrow(
-      "사진은 1~100장까지 선택할 수 있습니다.",
-    );
+    await expect(
+      sendPhotos(target, photos(101), "", { uploaded: {}, posted: new Set<string>() }, hooks),
+    ).rejects.toThrow("사진은 1~100장까지 선택할 수 있습니다.");
   });
 
   it("pastes page-held files in 1 MiB chunks in order before sending, and releases them when sending fails", async () => {

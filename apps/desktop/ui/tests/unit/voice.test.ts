@@ -5,6 +5,7 @@ import type { Channel, ChannelModeration } from "../../src/model/types";
 import type { MediaPeer } from "../../src/voice/media";
 import { FakeRoom } from "./media-room";
 import {
+  canConnect,
   deviceError,
   join,
   leave,
@@ -54,14 +55,19 @@ let routes: Record<string, Answer[]>;
 let sent: { method: string; path: string; body: unknown; query: unknown }[];
 let rooms: FakeRoom[];
 let nextRoom: () => FakeRoom;
-let grant: { url: string; token: string };
+let grant: { url: string; token: string; mute_on_join?: boolean };
 let sounds: string[];
 
-function setup(opts: { perms?: number; mod?: Partial<ChannelModeration> } = {}) {
+/** The workspace with the voice channels; the user holds every permission but the administrator's unless told. */
+function setup(opts: { perms?: number; mod?: Partial<ChannelModeration>; me?: number } = {}) {
   workspace.replace({
     ...initialWorkspace(),
     phase: "app",
-    me: { user: { id: ME, username: "me", display_name: "나", is_bot: false }, permissions: ALL, invisible: false },
+    me: {
+      user: { id: ME, username: "me", display_name: "나", is_bot: false },
+      permissions: opts.me ?? ALL - 1,
+      invisible: false,
+    },
     channels: { [VOICE]: channel(VOICE, opts.perms), [OTHER]: channel(OTHER) },
     channelMod: opts.mod ? { [VOICE]: { channel_id: VOICE, ...opts.mod } } : {},
   });
@@ -164,7 +170,8 @@ describe("joining", () => {
     expect(sent.filter((s) => s.method === "GET")).toHaveLength(1);
     await vi.advanceTimersByTimeAsync(1200);
     await done;
-    expect(sent.at(-1)).toMatchObject({ method: "POST", path: joinPath, body: { request_id: REQ } });
+    expect(sent.at(-1)).toMatchObject({ method: "POST", path: joinPath, query: { request_id: REQ } });
+    expect(sent.at(-1)!.body).toBeUndefined();
     expect(voice.get()).toMatchObject({ waiting: false, connecting: false, channelId: VOICE });
     expect(rooms).toHaveLength(1);
   });
@@ -249,6 +256,20 @@ describe("joining", () => {
   });
 });
 
+describe("the right to join", () => {
+  const ADMINISTRATOR = 1;
+  const NO_CONNECT = ALL - 2 ** 20;
+  it.each([
+    ["holds it in the channel", ALL - ADMINISTRATOR, ALL, true],
+    ["lacks it in the channel", ALL - ADMINISTRATOR, NO_CONNECT, false],
+    ["is an administrator, whom no channel setting binds", ADMINISTRATOR, NO_CONNECT, true],
+    ["holds every workspace permission below bit 32, the administrator's among them", 4294967295, 261120, true],
+  ])("a user who %s: may join as the table says", (_n, mine, inChannel, want) => {
+    setup({ perms: inChannel, me: mine });
+    expect(canConnect(workspace.get().channels[VOICE])).toBe(want);
+  });
+});
+
 describe("the microphone on entering", () => {
   it.each([
     { others: 8, large: true, mic: true, notice: null },
@@ -272,15 +293,16 @@ describe("the microphone on entering", () => {
       "마이크를 켜려면 방장이나 관리자에게 승인을 요청하세요.",
     ],
     [
-      "the room mutes on join",
-      () => ({ mod: { voice_mute_on_join: true } }),
+      "the join's answer says the room mutes on join",
+      () => ({ muteOnJoin: true }),
       "방 설정에 따라 마이크를 끄고 입장했습니다. 발언할 때 켜 주세요.",
     ],
     ["the user may not speak", () => ({ perms: NO_SPEAK }), null],
     ["the microphone is blocked", () => ({ mod: { blocks: { [ME]: { mic: true } } } }), null],
   ])("stays off when %s", async (_, opts, notice) => {
-    const o = opts() as { publish?: boolean; perms?: number; mod?: Partial<ChannelModeration> };
+    const o = opts() as { publish?: boolean; perms?: number; mod?: Partial<ChannelModeration>; muteOnJoin?: boolean };
     setup({ perms: o.perms, mod: o.mod });
+    if (o.muteOnJoin) grant = { ...grant, mute_on_join: true };
     nextRoom = () => new FakeRoom([], o.publish ?? true);
     await join(VOICE);
     expect(voice.get().room).not.toBeNull();

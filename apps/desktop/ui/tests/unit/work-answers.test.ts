@@ -20,9 +20,11 @@ describe("library documents", () => {
     ]);
     expect([lost.error, lost.has_original]).toEqual(["암호가 걸린 파일입니다", false]);
     const cases: [Partial<Doc>, boolean][] = [
-      [{}, true],
-      [{ has_original: undefined }, true],
-      [{ has_original: false }, false],
+      // the fixture's old binary Word file has no renderer here
+      [{}, false],
+      [{ filename: "출장비.docx" }, true],
+      [{ filename: "출장비.docx", has_original: undefined }, true],
+      [{ filename: "출장비.docx", has_original: false }, false],
       [{ filename: null }, false],
       [{ filename: "메모.txt" }, false],
       [{ filename: "계획.PPTX" }, true],

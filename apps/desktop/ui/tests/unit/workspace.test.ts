@@ -27,7 +27,7 @@ import {
   workspace,
   type WorkspaceState,
 } from "../../src/store/workspace";
-import { mergeMessage, replyPreviewOf, updateInList, v7Time } from "../../src/store/messages";
+import { mergeMessage, mergeMessages, replyPreviewOf, updateInList, v7Time } from "../../src/store/messages";
 import type { Member, Message, ReadState } from "../../src/model/types";
 import type { EventKind, ServerEvent } from "../../src/model/events";
 import { invokeAndApply, STALE, type AppliedCommand } from "../../src/store/workspace";
@@ -609,6 +609,24 @@ describe("actions", () => {
     await loadHistory(DEV, true);
     expect(workspace.get().history[DEV]).toBeUndefined();
     expect(env.listMessages).toHaveBeenLastCalledWith(DEV, { before: page(50)[0]!.id });
+  });
+
+  it("a thread that fails to load keeps its panel and the failure; loading it again clears it", async () => {
+    workspace.replace(loaded());
+    const failure = { code: "network", message: "서버에 연결할 수 없습니다" };
+    env.loadThread = vi
+      .fn()
+      .mockRejectedValueOnce(failure)
+      .mockResolvedValueOnce([msg(M1, GEN, U2)]);
+    await openThread(GEN, M1);
+    expect(workspace.get().panel).toEqual({ kind: "thread", channelId: GEN, rootId: M1 });
+    const before = loaded().threads[M1]!.messages;
+    expect(workspace.get().threads[M1]).toEqual({ messages: before, loading: false, error: failure });
+    await openThread(GEN, M1);
+    expect(workspace.get().threads[M1]).toEqual({
+      messages: mergeMessages(before, [msg(M1, GEN, U2)]),
+      loading: false,
+    });
   });
 
   it("select records the read marker and loads a channel that has nothing loaded", async () => {

@@ -3,7 +3,8 @@
 import { createStore } from "../store";
 import { mergeMessages } from "../messages";
 import type { ServerEvent } from "../../model/events";
-import type { Me, Message, Uuid } from "../../model/types";
+import type { Channel, Me, Message, Uuid } from "../../model/types";
+import { channelPermissions } from "./derived";
 import { env } from "./env";
 import { reduceEvent } from "./events";
 import { resetFeatureStores } from "./features";
@@ -233,8 +234,14 @@ export async function openThread(channelId: Uuid, rootId: Uuid): Promise<void> {
     });
   } catch (e) {
     if (e === STALE) return;
+    // the panel stays open and says why the thread is not there
     const cur = workspace.get();
-    workspace.set({ threads: without(cur.threads, rootId), panel: cur.panel?.kind === "thread" ? null : cur.panel });
+    workspace.set({
+      threads: {
+        ...cur.threads,
+        [rootId]: { messages: cur.threads[rootId]?.messages ?? [], loading: false, error: e },
+      },
+    });
   }
 }
 
@@ -308,4 +315,9 @@ async function sendReadMark(channelId: Uuid): Promise<void> {
     if (e === STALE) return;
     if (sentMarks.get(channelId) === last) sentMarks.delete(channelId);
   }
+}
+
+/** The signed-in user's permissions in a channel now (see `channelPermissions`). */
+export function permissionsIn(ch: Pick<Channel, "my_permissions"> | undefined): bigint {
+  return channelPermissions(workspace.get(), ch);
 }

@@ -1,10 +1,21 @@
 // Values every view derives from the workspace: permissions, presence, unread arithmetic.
-import { toPermissions } from "../../model/permissions";
+import { ALL_PERMISSIONS, has, toPermissions } from "../../model/permissions";
 import type { Channel, Member, ReadState, Uuid } from "../../model/types";
 import type { ById, WorkspaceState } from "./state";
 
 export function myPermissions(s: Pick<WorkspaceState, "me">): bigint {
   return s.me ? toPermissions(s.me.permissions) : 0n;
+}
+
+/**
+ * What the signed-in user may do in a channel: the channel's own set, or every permission
+ * for an administrator, whom no channel setting binds.
+ */
+export function channelPermissions(
+  s: Pick<WorkspaceState, "me">,
+  ch: Pick<Channel, "my_permissions"> | undefined,
+): bigint {
+  return has(myPermissions(s), "ADMINISTRATOR") ? ALL_PERMISSIONS : toPermissions(ch?.my_permissions);
 }
 
 export type Presence = "active" | "away" | "dnd" | "offline";

@@ -59,7 +59,8 @@ export interface MessagesSlice {
   messages: ById<Message[]>;
   history: ById<History>;
   detached: ById<true>;
-  threads: ById<{ messages: Message[]; loading: boolean }>;
+  /** Each open thread's loaded messages; `error` is why its last load failed (the rejection as it came). */
+  threads: ById<{ messages: Message[]; loading: boolean; error?: unknown }>;
   replyTargets: ById<Message>;
   typing: ById<ById<number>>;
   voiceUnseen: ById<Uuid[]>;

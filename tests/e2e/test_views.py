@@ -1,0 +1,82 @@
+"""Every view of the sidebar and header, and every dialog their menus open, appear without an
+error, a server's English text or a console error."""
+
+import unittest
+
+import harness
+
+# The header's buttons and what each opens (its search is a view of its own).
+HEADER = [
+    ("활동", "//section[contains(@class, 'qm-view')]"),
+    ("접속 중", "//aside[@data-panel='online']"),
+    ("조직도", "//aside[@data-panel='org']"),
+]
+# The menus of the sidebar and the channel header: (what opens it, where it sits).
+MENUS = [("user-panel", None), ("즐겨찾기 메뉴", None), ("채널 메뉴", None), ("더 보기", "channel-header")]
+
+
+class Views(harness.WindowTest):
+    def test_every_view_appears_cleanly(self):
+        user = self.signed_in()
+        entries = [e.get_attribute("data-view") for e in user.all("//*[@data-testid='nav-entry']")]
+        self.assertIn("notices", entries)
+        for view in entries:
+            with self.subTest(view=view):
+                user.one(f"//*[@data-testid='nav-entry'][@data-view='{view}']", view).click()
+                user.settled()
+                self.assertClean(f"view-{view}")
+        for name, opened in HEADER:
+            with self.subTest(header=name):
+                user.open_channel("#일반")
+                user.one(f"//button[starts-with(normalize-space(.), {harness._literal(name)})]", name).click()
+                user.one(opened, f"what {name!r} opens")
+                user.settled()
+                self.assertClean(f"header-{name}")
+                harness.ActionChains(self.stack.driver).send_keys(harness.Keys.ESCAPE).perform()
+        with self.subTest(view="search"):
+            user.search("회의")
+            user.settled()
+            self.assertClean("view-search")
+
+    def test_every_dialog_of_the_sidebar_and_header_menus_appears_cleanly(self):
+        user = self.signed_in()
+        for trigger, within in MENUS:
+            items, opener = self.menu(user, trigger, within)
+            self.stack.shot(f"menu-{trigger}")
+            user.dismiss(opener)
+            # An item ending in "…" opens a dialog.
+            for item in [i for i in items if i.endswith("…")]:
+                with self.subTest(menu=trigger, item=item):
+                    _, opener = self.menu(user, trigger, within)
+                    user.menuitem(item)
+                    user.one("//*[@role='dialog' or @role='alertdialog']", f"the dialog of {item!r}")
+                    user.settled()
+                    self.assertClean(f"dialog-{item.rstrip('…')}")
+                    user.dismiss(opener)
+
+    @staticmethod
+    def menu(user, trigger, within):
+        """Opens a menu; answers its items and what opened it."""
+        if trigger == "user-panel":
+            opener = user.testid(trigger)
+        else:
+            opener = user.button(trigger, user.testid(within) if within else None)
+        opener.click()
+        user.one("//*[@role='menuitem']", f"the menu of {trigger!r}")
+        return [e.get_attribute("textContent").strip() for e in user.all("//*[@role='menuitem']")], opener
+
+    def test_the_direct_message_shows_its_own_history(self):
+        user = self.signed_in()
+        user.open_channel("@박준호")
+        user.one("//textarea[@placeholder='박준호에 메시지 보내기']", "the direct message's composer")
+        user.settled()
+        self.stack.shot("dm")
+        shown = user.testid("message-list").text
+        self.assertNotIn("#개발 채널의 맨 처음입니다.", shown)
+        self.assertNotIn("#일반 채널의 맨 처음입니다.", shown)
+        user.one("//*[@data-testid='message-list']//*[@data-testid='message']", "a message of the direct message")
+        self.assertClean("dm-history")
+
+
+if __name__ == "__main__":
+    unittest.main()

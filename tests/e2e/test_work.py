@@ -1,0 +1,36 @@
+"""Work items made in the window: a task and a calendar event each appear once saved."""
+
+import unittest
+
+import harness
+from harness import Keys
+
+
+class Work(harness.WindowTest):
+    def open_view(self, user, view):
+        user.one(f"//*[@data-testid='nav-entry'][@data-view='{view}']", view).click()
+        user.settled()
+
+    def test_create_a_task(self):
+        user = self.signed_in()
+        self.open_view(user, "tasks")
+        field = user.textbox("떠오르는 일을 적고 Enter — 수집함에 들어갑니다")
+        field.send_keys("회의록 정리")
+        field.send_keys(Keys.ENTER)
+        user.one("//*[@data-testid='task'][contains(normalize-space(.), '회의록 정리')]", "the new task")
+        self.assertClean("task")
+
+    def test_create_a_calendar_event(self):
+        user = self.signed_in()
+        self.open_view(user, "calendar")
+        user.click("새 일정")
+        form = user.dialog("새 일정")
+        user.textbox("제목", form).send_keys("분기 워크숍")
+        user.click("저장", form)
+        user.gone("//*[@role='dialog'][.//*[normalize-space(.)='새 일정']]", "the form to close")
+        user.text("분기 워크숍")
+        self.assertClean("event")
+
+
+if __name__ == "__main__":
+    unittest.main()
