@@ -401,8 +401,10 @@ class User:
 
     def open_channel(self, name):
         """Opens a sidebar entry by its shown name ("#일반", "@박준호")."""
-        self.one(f"//*[@data-testid='sidebar-item'][starts-with(translate(normalize-space(.), ' ', ''), {_literal(name)})]",
-                 f"the sidebar entry {name!r}").click()
+        entry = self.one(f"//*[@data-testid='sidebar-item'][starts-with(translate(normalize-space(.), ' ', ''), {_literal(name)})]",
+                         f"the sidebar entry {name!r}")
+        self.d.execute_script("arguments[0].scrollIntoView({block: 'center'})", entry)  # as a user scrolls to it
+        entry.click()
 
     def composer(self):
         return self.one("//textarea[contains(@placeholder, '메시지 보내기')]", "the composer")
