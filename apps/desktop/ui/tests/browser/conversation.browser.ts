@@ -572,3 +572,15 @@ test("a direct message's header shows the other person, whose profile it opens",
   await title.click();
   await expect(page.locator(`[data-panel="profile"][data-user-id="${JUNHO}"]`)).toBeVisible();
 });
+
+test("a channel's first-message card adds people and opens the channel's details", async ({ open }) => {
+  const DEV = "0190a1b2-1000-4000-8000-0000000000c2";
+  const page = await open(native());
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DEV}"]`).click();
+  const start = page.locator(".vq-history-start");
+  await expect(start).toContainText("#개발 채널의 맨 처음입니다.");
+  await start.getByRole("button", { name: "채널 세부정보" }).click();
+  await expect(page.locator('[data-testid="panel"][data-panel="details"]')).toBeVisible();
+  await start.getByRole("button", { name: "사람 추가" }).click();
+  await expect(page.getByRole("dialog", { name: /개발/ })).toBeVisible();
+});
