@@ -14,7 +14,8 @@ import { ErrorLine } from "../shell/Popups";
 const STICK_PX = 80;
 const LOAD_OLDER_PX = 120;
 const JUMP_PX = 180;
-const FLASH_MS = 2500;
+/** How long a message jumped to flashes. */
+export const FLASH_MS = 2500;
 const NO_EPHEMERAL: Message[] = [];
 const NO_MESSAGES: Message[] = [];
 

@@ -150,6 +150,8 @@ test("the thread panel shows the root and its replies and posts into the thread"
   await panel.getByRole("button", { name: "더 보기" }).first().click();
   await page.getByRole("menuitem", { name: "채널에서 원래 글 보기" }).click();
   await expect(page.getByTestId("message-list").locator(`[data-message-id="${M1}"]`)).toHaveClass(/flash/);
+  // the root flashes in the panel as well
+  await expect(panel.locator(`[data-message-id="${M1}"]`)).toHaveClass(/flash/);
 
   // Escape in a composer holding a draft keeps the panel; an empty one lets it close
   await box.fill("초안");
