@@ -115,6 +115,10 @@ class Shell final : public shell::Desktop {
   ~Shell() override { rt_.stop(); }
 
   int run(int argc, char** argv) {
+    // The window's class (X11) and application id (Wayland) name the installed launcher entry
+    // "<identifier>.desktop", which the dock's count and the notifications refer to.
+    g_set_prgname(std::string(context::kIdentifier).c_str());
+    g_set_application_name(std::string(context::kProductName).c_str());
     app_.reset(gtk_application_new(std::string(context::kIdentifier).c_str(), G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GtkApplication*, Shell* s) { s->activate(); }), this);
     for (int sig : {SIGINT, SIGTERM})
@@ -539,7 +543,10 @@ class Shell final : public shell::Desktop {
     if (op == "window|is_maximized") return boolean(gtk_window_is_maximized(w));
     if (op == "window|is_visible") return boolean(gtk_widget_get_visible(window_));
     if (op == "window|is_focused") return boolean(gtk_window_is_active(w));
-    if (op == "window|is_minimized") return boolean(false);
+    if (op == "window|is_minimized") {
+      GdkWindow* gdk = gtk_widget_get_window(window_);
+      return boolean(gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED));
+    }
     if (op == "window|title") return {true, json_string(gtk_window_get_title(w))};
     if (op == "app|name") return {true, json_string(context::kProductName)};
     if (op == "app|version") return {true, json_string(context::kVersion)};

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kNotifyFailed = "알림을 요청하지 못했습니다.";
 constexpr std::string_view kSettingsFailed =
-    "시스템 설정을 열 수 없습니다. 알림 설정에서 Vantrel Zuduv를 확인해 주세요.";
+    "시스템 설정을 열 수 없습니다. 알림 설정에서 Vantrel Vedov를 확인해 주세요.";
 constexpr std::string_view kTestBody = "테스트 알림입니다. 이 PC에서 알림을 받을 수 있습니다.";
 
 struct NotificationStatus {

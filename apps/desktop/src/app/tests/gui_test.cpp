@@ -408,6 +408,18 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window); }));
     }
     {
+      SCOPED_TRACE("window|is_minimized follows the window: a window manager's iconify, then the tray's open");
+      EXPECT_EQ(invoke(view, "window|is_minimized"), R"({"ok":false})");
+      // Iconifying, a window manager unmaps the client's window; the display has none to ask.
+      GdkWindow* gdk = gtk_widget_get_window(window);
+      XUnmapWindow(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk));
+      XFlush(GDK_WINDOW_XDISPLAY(gdk));
+      EXPECT_TRUE(FakeBus::spin_until([&] { return invoke(view, "window|is_minimized") == R"({"ok":true})"; }));
+      click_tray_item(bus, tray_menu(bus).at(0).id);
+      EXPECT_TRUE(FakeBus::spin_until([&] { return invoke(view, "window|is_minimized") == R"({"ok":false})"; }));
+      EXPECT_TRUE(gtk_widget_get_visible(window));
+    }
+    {
       SCOPED_TRACE("a second start shows the hidden window and ends; resizing redraws the page");
       gtk_widget_hide(window);
       int status = second_start();

@@ -82,7 +82,7 @@ TEST_F(DesktopCommands, NotificationCommandsAnswerTheirFixedTexts) {
             (Outcome{true, R"({"platform":"linux","permission":"unknown"})"}));
   EXPECT_EQ(h.invoke("test_notification", "{}"), (Outcome{false, R"("알림을 요청하지 못했습니다.")"}));
   EXPECT_EQ(h.invoke("open_notification_settings", "{}"),
-            (Outcome{false, R"("시스템 설정을 열 수 없습니다. 알림 설정에서 Vantrel Zuduv를 확인해 주세요.")"}));
+            (Outcome{false, R"("시스템 설정을 열 수 없습니다. 알림 설정에서 Vantrel Vedov를 확인해 주세요.")"}));
   EXPECT_FALSE(h.invoke("notification_status", R"({"request":"yes"})").ok);
 }
 
