@@ -20,6 +20,7 @@
 #include "platform/badge.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/pixbuf.hpp"
+#include "platform/tray_host.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/app_state.hpp"
@@ -150,6 +151,10 @@ class Shell final : public shell::Desktop {
  private:
   void activate() {
     if (window_) return show_main_window();
+    tray_host_ = std::make_unique<platform::TrayHostWatch>([this](bool present) {
+      runtime::log(runtime::LogLevel::Debug, kTarget, present ? "the desktop shows the tray" : "the desktop shows no tray");
+      if (hooks_.tray_shown) hooks_.tray_shown(present);
+    });
     create_window();
     auto tray = platform::Tray::create(icon_, {[this] { show_main_window(); }, [this] { quit(); }});
     if (!tray) {
@@ -179,6 +184,7 @@ class Shell final : public shell::Desktop {
   void stop() {
     end_session();
     tray_.reset();
+    tray_host_.reset();
     rt_.stop();
     if (hooks_.stopped) hooks_.stopped();
   }
@@ -193,6 +199,13 @@ class Shell final : public shell::Desktop {
     }(state_, std::move(taken)));
     // A command holding the session (a sign-in under way) gets a moment to finish.
     if (session.wait_for(shell::kTaskEndLimit) == std::future_status::ready) session.get();
+  }
+
+  // Closing hides the window while the desktop shows the tray, which brings it back or quits;
+  // without a tray nothing could bring it back, so closing quits as the tray's "종료" would.
+  void close_main_window() {
+    if (tray_host_ && tray_host_->present()) return gtk_widget_hide(window_);
+    quit();
   }
 
   void show_main_window() {
@@ -222,11 +235,10 @@ class Shell final : public shell::Desktop {
       gtk_window_set_default_icon(window_icon_.get());
       gtk_window_set_icon(w, window_icon_.get());
     }
-    // Closing hides: the tray brings the window back or quits.
-    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget* win, GdkEvent*, gpointer) -> gboolean {
-                       gtk_widget_hide(win);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Shell* s) -> gboolean {
+                       s->close_main_window();
                        return TRUE;
-                     }), nullptr);
+                     }), this);
     // Without a native frame the window's thin margin is its resize edge.
     gtk_container_set_border_width(GTK_CONTAINER(window_), kResizeEdge);
     gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK);
@@ -532,7 +544,7 @@ class Shell final : public shell::Desktop {
       gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);
       return null;
     }
-    if (op == "window|close") return gtk_widget_hide(window_), null;
+    if (op == "window|close") return close_main_window(), null;
     if (op == "window|start_dragging") {
       GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_));
       int x = 0, y = 0;
@@ -637,6 +649,7 @@ class Shell final : public shell::Desktop {
   WebKitWebView* view_ = nullptr;
   GPtr<GdkPixbuf> window_icon_;
   std::unique_ptr<platform::Tray> tray_;
+  std::unique_ptr<platform::TrayHostWatch> tray_host_;
   bool loaded_ = false;
   DropTarget drops_;
   // The local files of the URI list last received, with its drag, and the drag whose drop

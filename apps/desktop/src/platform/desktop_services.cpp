@@ -132,6 +132,8 @@ bool show_notification(const std::string& title, const std::string& body, bool i
   gchar* escaped = g_markup_escape_text(body.c_str(), -1);
   GObjectPtr<NotifyNotification> n(notify_notification_new(title.c_str(), escaped, nullptr));
   g_free(escaped);
+  // Attributed to the installed launcher entry: its name and icon, and its settings in the desktop.
+  notify_notification_set_hint_string(n.get(), "desktop-entry", std::string(context::kIdentifier).c_str());
   if (im_sound) notify_notification_set_hint_string(n.get(), "sound-name", "message-new-instant");
   GError* err = nullptr;
   bool ok = notify_notification_show(n.get(), &err);
