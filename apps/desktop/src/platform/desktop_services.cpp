@@ -70,6 +70,7 @@ std::expected<std::unique_ptr<Tray>, std::string> Tray::create(std::optional<Rgb
   impl->actions = std::move(actions);
   impl->icon = std::move(icon);
   GtkWidget* menu = gtk_menu_new();
+  GtkWidget* open_item = nullptr;
   const std::string open_label = std::string(context::kProductName) + " 열기";
   struct Item {
     std::string label;
@@ -80,6 +81,7 @@ std::expected<std::unique_ptr<Tray>, std::string> Tray::create(std::optional<Rgb
     if (!w) return std::unexpected("cannot create the tray menu item " + item.label);
     g_signal_connect_swapped(w, "activate", G_CALLBACK(+[](std::function<void()>* f) { (*f)(); }), item.action);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
+    if (!open_item) open_item = w;
   }
   gtk_widget_show_all(menu);
 
@@ -101,6 +103,8 @@ std::expected<std::unique_ptr<Tray>, std::string> Tray::create(std::optional<Rgb
   if (!impl->indicator) return std::unexpected("cannot create the tray icon");
   app_indicator_set_title(impl->indicator.get(), std::string(context::kProductName).c_str());
   app_indicator_set_menu(impl->indicator.get(), GTK_MENU(menu));
+  // The item's secondary activation (a middle click in most hosts) opens the window directly.
+  app_indicator_set_secondary_activate_target(impl->indicator.get(), open_item);
   app_indicator_set_status(impl->indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
   impl->menu = menu;
   return std::unique_ptr<Tray>(new Tray(std::move(impl)));

@@ -409,6 +409,12 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_TRUE(FakeBus::spin_until([&] { return !gtk_widget_get_visible(window); }));
       click_tray_item(bus, menu[0].id);
       EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window); }));
+      gtk_widget_hide(window);
+      const auto& [sender, path] = bus.items.at(0);
+      if (GVariant* r = bus.call(sender, path, "org.kde.StatusNotifierItem", "SecondaryActivate",
+                                 g_variant_new("(ii)", 0, 0), nullptr))
+        g_variant_unref(r);
+      EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window); })) << "the item's secondary activation";
     }
     {
       SCOPED_TRACE("the tray watcher goes and comes back: then closing hides to the tray again");
