@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "api/address.hpp"
@@ -25,6 +26,8 @@
 #include "runtime/runtime.hpp"
 #include "shell/app_state.hpp"
 #include "shell/desktop.hpp"
+#include "shell/p2p_start.hpp"
+#include "shell/session_store.hpp"
 #include "wire/json.hpp"
 #include "wire/text.hpp"
 #include "wire/writer.hpp"
@@ -88,6 +91,11 @@ std::string json_string(std::string_view text) {
   std::string out;
   wire::write_string(out, text);
   return out;
+}
+
+runtime::Task<> prepare_p2p_start_on_pool(runtime::Runtime& rt, std::filesystem::path folder) {
+  auto prepare = [&folder] { shell::prepare_p2p_start(folder); };
+  co_await rt.blocking(prepare);
 }
 
 }  // namespace
@@ -156,6 +164,7 @@ class Shell final : public shell::Desktop {
       if (hooks_.tray_shown) hooks_.tray_shown(present);
     });
     create_window();
+    prepare_p2p();  // the start-up warm-up; the first focus asks again, and finds it done
     auto tray = platform::Tray::create(icon_, {[this] { show_main_window(); }, [this] { quit(); }});
     if (!tray) {
       std::fprintf(stderr, "qm-desktop: the application could not be built: %s\n", tray.error().c_str());
@@ -208,6 +217,13 @@ class Shell final : public shell::Desktop {
     quit();
   }
 
+  // The network preparation for direct transfers, on the blocking pool; nobody waits for it.
+  void prepare_p2p() {
+    auto folder = shell::user_data_folder();
+    if (!folder) return;
+    rt_.spawn_detached(prepare_p2p_start_on_pool(rt_, std::move(*folder)));
+  }
+
   void show_main_window() {
     if (!window_) return;
     gtk_window_deiconify(GTK_WINDOW(window_));
@@ -238,6 +254,10 @@ class Shell final : public shell::Desktop {
     g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Shell* s) -> gboolean {
                        s->close_main_window();
                        return TRUE;
+                     }), this);
+    g_signal_connect(window_, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Shell* s) -> gboolean {
+                       std::call_once(s->first_focus_, [s] { s->prepare_p2p(); });
+                       return FALSE;
                      }), this);
     // Without a native frame the window's thin margin is its resize edge.
     gtk_container_set_border_width(GTK_CONTAINER(window_), kResizeEdge);
@@ -650,6 +670,7 @@ class Shell final : public shell::Desktop {
   GPtr<GdkPixbuf> window_icon_;
   std::unique_ptr<platform::Tray> tray_;
   std::unique_ptr<platform::TrayHostWatch> tray_host_;
+  std::once_flag first_focus_;
   bool loaded_ = false;
   DropTarget drops_;
   // The local files of the URI list last received, with its drag, and the drag whose drop

@@ -338,6 +338,15 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(js(view, "return JSON.stringify(window.__violations)"), "[]");
     }
     {
+      SCOPED_TRACE("the network preparation for direct transfers has left its marker");
+      const fs::path marker = folders.root / "data" / "com.quillmere.vedov" / "p2p-start";
+      auto marked = [&] {
+        std::ifstream in(marker, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+      };
+      EXPECT_TRUE(FakeBus::spin_until([&] { return marked() == fs::canonical("/proc/self/exe").string(); })) << marked();
+    }
+    {
       SCOPED_TRACE("invocations from the page");
       EXPECT_NE(invoke(view, "build_info").find(R"("ok":{"version":"1.7.0")"), std::string::npos);
       EXPECT_EQ(invoke(view, "no_such_command"), R"({"err":"Command no_such_command not found"})");
