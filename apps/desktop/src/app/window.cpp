@@ -150,7 +150,9 @@ class Shell final : public shell::Desktop {
   std::expected<void, std::string> set_tray_unread(std::uint32_t count) override {
     return on_main([&] { return apply_unread(count); });
   }
-  bool notifications_available() override { return platform::notification_server_answers(); }
+  std::string_view notification_permission() override {
+    return platform::notification_permission(platform::notification_server_answers());
+  }
   bool show_notification(const std::string& title, const std::string& body, bool im_sound) override {
     return platform::show_notification(title, body, im_sound);
   }

@@ -45,8 +45,10 @@ runtime::Task<Outcome> set_tray_unread(Context& ctx, Invocation& inv) {
 runtime::Task<Outcome> notification_status(Context& ctx, Invocation& inv) {
   // The permission is only read, never asked for: `request` changes nothing.
   if (auto request = Args(inv).optional<bool>("request"); !request) co_return rejected_text(request.error());
-  bool available = ctx.desktop && co_await on_desktop(ctx, [](shell::Desktop& d) { return d.notifications_available(); });
-  co_return resolved(NotificationStatus{"linux", available ? "enabled" : "unknown"});
+  std::string permission = "unknown";
+  if (ctx.desktop)
+    permission = co_await on_desktop(ctx, [](shell::Desktop& d) { return std::string(d.notification_permission()); });
+  co_return resolved(NotificationStatus{"linux", permission});
 }
 
 runtime::Task<Outcome> test_notification(Context& ctx, Invocation&) {

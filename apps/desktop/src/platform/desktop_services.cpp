@@ -6,6 +6,7 @@
 #include <libnotify/notify.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "context/app_context.hpp"
@@ -155,6 +156,49 @@ bool notification_server_answers() {
   bool ok = notify_get_server_info(&name, &vendor, &version, &protocol_version);
   g_free(name), g_free(vendor), g_free(version), g_free(protocol_version);
   return ok;
+}
+
+namespace {
+
+// GNOME keeps a relocatable schema per application, under the entry's id in lower case with
+// every character other than a letter or digit turned into '-'. The schema may be missing
+// (another desktop): then nothing is said.
+bool gnome_turned_off() {
+  GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+  if (!schemas) return false;
+  GSettingsSchema* schema = g_settings_schema_source_lookup(schemas, "org.gnome.desktop.notifications.application", TRUE);
+  if (!schema) return false;
+  bool off = false;
+  if (g_settings_schema_has_key(schema, "enable")) {
+    std::string id(context::kIdentifier);
+    for (char& c : id) c = g_ascii_isalnum(c) ? g_ascii_tolower(c) : '-';
+    const std::string path = "/org/gnome/desktop/notifications/application/" + id + "/";
+    GObjectPtr<GSettings> settings(g_settings_new_full(schema, nullptr, path.c_str()));
+    off = !g_settings_get_boolean(settings.get(), "enable");
+  }
+  g_settings_schema_unref(schema);
+  return off;
+}
+
+// KDE keeps the setting of applications that are not its own in plasmanotifyrc, group
+// [Applications][<entry id>], key ShowPopups. (Its nested group headers are not GKeyFile's.)
+bool kde_turned_off() {
+  std::ifstream rc(std::filesystem::path(g_get_user_config_dir()) / "plasmanotifyrc");
+  const std::string header = "[Applications][" + std::string(context::kIdentifier) + "]";
+  bool in_group = false;
+  for (std::string line; std::getline(rc, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("[")) in_group = line == header;
+    else if (in_group && line == "ShowPopups=false") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view notification_permission(bool server_answers) {
+  if (gnome_turned_off() || kde_turned_off()) return "denied";
+  return server_answers ? "enabled" : "unknown";
 }
 
 bool open_notification_settings() {
