@@ -202,12 +202,26 @@ std::string_view notification_permission(bool server_answers) {
 }
 
 bool open_notification_settings() {
-  gchar* program = g_find_program_in_path("gnome-control-center");
-  if (!program) return false;
-  gchar* argv[] = {program, const_cast<gchar*>("notifications"), nullptr};
-  bool ok = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
-  g_free(program);
-  return ok;
+  // Each desktop's own settings, at its notification page where it has one; the first that
+  // is installed and starts.
+  struct Tool {
+    const char* program;
+    const char* page;  // null: the program opens at its notification settings
+  };
+  static constexpr Tool kTools[] = {
+      {"gnome-control-center", "notifications"}, {"systemsettings", "kcm_notifications"},
+      {"kcmshell6", "kcm_notifications"},        {"kcmshell5", "kcm_notifications"},
+      {"xfce4-notifyd-config", nullptr},
+  };
+  for (const auto& tool : kTools) {
+    gchar* program = g_find_program_in_path(tool.program);
+    if (!program) continue;
+    gchar* argv[] = {program, const_cast<gchar*>(tool.page), nullptr};
+    const bool started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+    g_free(program);
+    if (started) return true;
+  }
+  return false;
 }
 
 bool open_uri(const std::string& uri) { return g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr); }

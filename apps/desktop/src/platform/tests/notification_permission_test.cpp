@@ -75,5 +75,41 @@ TEST(NotificationPermission, GnomesPerApplicationSettingAndKdesPopups) {
   expect_table({{"KDE: popups off", true, "denied"}});
 }
 
+// The settings open with the first desktop tool that is installed, at its notification page.
+TEST(NotificationSettings, OpenWithTheDesktopsOwnTool) {
+  qm::testing::TempDir root{"qm-notify-tools"};
+  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", root.path.c_str(), 1);
+  EXPECT_FALSE(open_notification_settings()) << "no tool installed";
+  // A tool that records its arguments.
+  auto install = [&](const char* name) {
+    const fs::path tool = root.path / name;
+    std::ofstream(tool) << "#!/bin/sh\nPATH=/usr/bin:/bin\necho \"" << name << " $*\" > "
+                        << (root.path / "opened").string() << ".tmp && mv " << (root.path / "opened").string()
+                        << ".tmp " << (root.path / "opened").string() << "\n";
+    fs::permissions(tool, fs::perms(0755));
+  };
+  auto opened = [&] {
+    for (int i = 0; i < 5000 && !fs::exists(root.path / "opened"); ++i) g_usleep(1000);
+    std::ifstream in(root.path / "opened");
+    std::string line;
+    std::getline(in, line);
+    fs::remove(root.path / "opened");
+    return line;
+  };
+  struct Step {
+    const char* installed;
+    const char* opened;
+  } steps[] = {{"xfce4-notifyd-config", "xfce4-notifyd-config "},
+               {"systemsettings", "systemsettings kcm_notifications"},
+               {"gnome-control-center", "gnome-control-center notifications"}};
+  for (const auto& step : steps) {
+    install(step.installed);
+    EXPECT_TRUE(open_notification_settings()) << step.installed;
+    EXPECT_EQ(opened(), step.opened);
+  }
+  setenv("PATH", saved_path.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace qm::desktop::platform
