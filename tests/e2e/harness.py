@@ -320,9 +320,11 @@ class User:
         return self.one(self.named("button", name), f"the button {name!r}", within)
 
     def click(self, name, within=None):
-        button = self.button(name, within)
-        self.d.execute_script("arguments[0].scrollIntoView({block: 'center'})", button)  # as a user scrolls to it
-        button.click()
+        self.press(self.button(name, within))
+
+    def press(self, element):
+        self.d.execute_script("arguments[0].scrollIntoView({block: 'center'})", element)  # as a user scrolls to it
+        element.click()
 
     def menuitem(self, name):
         n = _literal(name)
@@ -401,10 +403,9 @@ class User:
 
     def open_channel(self, name):
         """Opens a sidebar entry by its shown name ("#일반", "@박준호")."""
-        entry = self.one(f"//*[@data-testid='sidebar-item'][starts-with(translate(normalize-space(.), ' ', ''), {_literal(name)})]",
-                         f"the sidebar entry {name!r}")
-        self.d.execute_script("arguments[0].scrollIntoView({block: 'center'})", entry)  # as a user scrolls to it
-        entry.click()
+        self.press(self.one(
+            f"//*[@data-testid='sidebar-item'][starts-with(translate(normalize-space(.), ' ', ''), {_literal(name)})]",
+            f"the sidebar entry {name!r}"))
 
     def composer(self):
         return self.one("//textarea[contains(@placeholder, '메시지 보내기')]", "the composer")

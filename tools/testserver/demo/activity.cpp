@@ -115,6 +115,12 @@ void record_activity(Demo& demo, const std::string& user, Value item) {
   announce(demo, user);
 }
 
+void message_activity(Demo& demo, std::string_view channel, const Value& m) {
+  std::string in(channel);
+  for (const auto& user : channel_members(demo, channel))
+    if (entry_of(demo, user, in, m)) announce(demo, user);
+}
+
 void add_activity_routes(Demo& demo) {
   demo.seed(seed);
   demo.snapshot("activity_unseen", [&demo](const std::string& user) { return Value{unseen(demo, user)}; });

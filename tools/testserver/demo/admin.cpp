@@ -8,6 +8,7 @@
 
 #include "testserver/demo/areas.hpp"
 #include "testserver/demo/directory.hpp"
+#include "testserver/demo/session.hpp"
 
 namespace qm::testserver::demo {
 
@@ -169,6 +170,16 @@ Reply create_user(Demo& demo, const Call& call) {
   set(m, "profile", std::move(profile));
   Store::Transaction tx(demo.store);
   save_member(demo, m);
+  // the account signs in with its user name and the password given here
+  set_password(demo.store, id, text(*body, "password"), flag(*body, "temporary_password"));
+  save_account(demo, id,
+               object({{"invisible", Value(false)},
+                       {"visibility_revision", Value(std::uint64_t{0})},
+                       {"user", *member(m, "user")},
+                       {"email", Value(email)},
+                       {"role_ids", *member(m, "role_ids")},
+                       {"permissions", Value(std::uint64_t{0})}}));
+  refresh_account(demo, id);
   Value e = employment_record(demo, id);
   set(e, "hire_date", text_or_null(text(*body, "hire_date")));
   save_employment(demo, e);

@@ -6,7 +6,9 @@
 #include <random>
 
 #include "testserver/demo/areas.hpp"
+#include "testserver/demo/conversation.hpp"
 #include "testserver/demo/ordered.hpp"
+#include "testserver/demo/session.hpp"
 
 namespace qm::testserver::demo {
 
@@ -17,6 +19,7 @@ constexpr std::string_view kSections = "sections";
 constexpr std::string_view kOverwrites =
     "overwrites";  // under the channel or category, keyed "<owner>:<kind>:<target>"
 constexpr std::string_view kWebhooks = "webhooks";
+constexpr std::string_view kHookSecrets = "webhook_secrets";      // the digest of each address's secret
 constexpr std::string_view kOutgoing = "outgoing_webhooks";       // under the channel
 constexpr std::string_view kConnections = "scm_connections";      // under the channel
 constexpr std::string_view kSubscriptions = "scm_subscriptions";  // under the channel
@@ -219,9 +222,30 @@ Reply placement(Demo& demo, const Call& call) {
 
 // ---- incoming webhooks ---------------------------------------------------------------------
 
-// The address a webhook posts to; its secret part is shown once, when it is issued.
+// The address a webhook posts to; its secret part is shown once, when it is issued, and only
+// its digest is kept, so an address issued again replaces the one before.
 std::string hook_address(Demo& demo, std::string_view id) {
-  return demo.server.base_url() + "/api/v1/webhooks/" + std::string(id) + "/" + random_text(demo, 24);
+  std::string secret = random_text(demo, 32);
+  demo.store.put_keyed(kHookSecrets, id, Value(Value::Object{{"sha256", Value(sha256_hex(secret))}}));
+  return demo.server.base_url() + "/api/v1/webhooks/" + std::string(id) + "/" + secret;
+}
+
+// A post to a webhook's address, which needs no session: the secret in the address is the
+// credential. The message appears in the webhook's channel with the webhook as its author.
+Reply post_to_webhook(Demo& demo, const Call& call) {
+  auto hook = demo.store.get(kWebhooks, call.param(0));
+  auto secret = demo.store.get(kHookSecrets, call.param(0));
+  // a wrong secret reads as an unknown address, so the address of a webhook is never confirmed
+  if (!hook || !secret || !digest_matches(text(*secret, "sha256"), call.param(1)))
+    return not_found("웹훅을 찾을 수 없습니다.");
+  auto body = object_body(call.request);
+  if (!body) return body.error();
+  static const Field kRules[] = {{.name = "text", .max = 4000, .label = "메시지"},
+                                 {.name = "content", .max = 4000, .label = "메시지"}};
+  if (auto refused = check(*body, kRules, true)) return *refused;
+  std::string content = text(*body, member(*body, "text") ? "text" : "content");
+  auto posted = post_as_webhook(demo, *hook, content);
+  return posted ? no_content() : posted.error();
 }
 
 Reply list_webhooks(Demo& demo, const Call& call) {
@@ -269,6 +293,7 @@ Reply delete_webhook(Demo& demo, const Call& call) {
   if (!hook) return not_found("웹훅을 찾을 수 없습니다.");
   if (auto refused = require(demo, call, Permission::ManageWebhooks)) return *refused;
   demo.store.remove(kWebhooks, call.param(0));
+  demo.store.remove(kHookSecrets, call.param(0));
   return no_content();
 }
 
@@ -573,6 +598,8 @@ void add_channel_admin_routes(Demo& demo) {
   add_ordered(demo, categories_spec());
   add_ordered(demo, sections_spec());
   add_routes(demo, kRoutes);
+  demo.route(
+      "POST", "/api/v1/webhooks/*/*", [&demo](const Call& call) { return post_to_webhook(demo, call); }, false);
 }
 
 }  // namespace qm::testserver::demo

@@ -29,6 +29,8 @@ std::optional<Value> find_message(const Demo& demo, std::string_view channel, st
 // and sends the events. The stored message, or the reply to refuse with.
 std::expected<Value, Reply> post_message(Demo& demo, std::string_view channel, std::string_view user,
                                          const Value& body);
+// Posts `content` in the channel of the incoming webhook `hook`, with the webhook as its author.
+std::expected<Value, Reply> post_as_webhook(Demo& demo, const Value& hook, std::string content);
 // Marks `channel` read by `user` up to `message` (the newest when empty); the read state.
 Value mark_read(Demo& demo, std::string_view channel, std::string_view user, std::string_view message = {});
 // Sets a message's reaction of `user` (on or off) and tells the channel; false when unknown.

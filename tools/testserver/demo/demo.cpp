@@ -1,5 +1,6 @@
 #include "testserver/demo/demo.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "testserver/gateway.hpp"
@@ -189,6 +190,8 @@ void Demo::snapshot(std::string key, std::function<Value(const std::string&)> pa
 
 void Demo::on_connect(std::function<void(const std::string&)> fn) { connects_.push_back(std::move(fn)); }
 
+void Demo::on_disconnect(std::function<void(const std::string&)> fn) { disconnects_.push_back(std::move(fn)); }
+
 void Demo::on_tick(std::function<void(Demo&)> fn) { ticks_.push_back(std::move(fn)); }
 
 void Demo::tick() {
@@ -216,6 +219,14 @@ void Demo::start() {
     std::lock_guard lock(mutex_);
     for (const auto& fn : connects_) fn(user);
     return std::vector<std::string>{ready_event(user)};
+  });
+  auto who = [](const std::string& user_id) { return user_id.empty() ? std::string(me()) : user_id; };
+  server.gateway().on_close([this, who](const std::string& user_id) {
+    std::string user = who(user_id);
+    std::lock_guard lock(mutex_);
+    auto open = server.gateway().open_users();
+    if (std::any_of(open.begin(), open.end(), [&](const std::string& u) { return who(u) == user; })) return;
+    for (const auto& fn : disconnects_) fn(user);
   });
 }
 

@@ -25,7 +25,8 @@
 // - `demo.emit("message_create", record)` sends {"t":..,"d":..} to every open gateway
 //   connection; `demo.emit(type, data, {user ids})` to those users' connections only.
 // - `demo.seed(fn)` runs fn once, when the database is new (or `--fresh`), in area order.
-// - `demo.on_connect(fn)` runs as a user's gateway connection opens.
+// - `demo.on_connect(fn)` runs as a user's gateway connection opens, `demo.on_disconnect(fn)`
+//   when the last of them has closed.
 // - `demo.snapshot("key", fn)` makes the ready snapshot's member "key" from fn(user id) on each
 //   connection; keys nobody registers keep the seeded snapshot's value.
 // - Routes registered here answer before the stateless workspace routes, which stay behind
@@ -124,6 +125,8 @@ class Demo {
   void snapshot(std::string key, std::function<Value(const std::string& user)> part);
   // Called (under the lock) as a user's gateway connection opens, before its snapshot is made.
   void on_connect(std::function<void(const std::string& user)> fn);
+  // Called (under the lock) when a user's last open gateway connection has closed.
+  void on_disconnect(std::function<void(const std::string& user)> fn);
   // Called on every tick of the demo's clock (once a second in the program; tests call
   // tick() themselves): due scheduled messages, the second member's actions.
   void on_tick(std::function<void(Demo&)> fn);
@@ -153,6 +156,7 @@ class Demo {
   std::vector<std::function<void(Demo&)>> seeds_;
   std::vector<std::pair<std::string, std::function<Value(const std::string&)>>> parts_;
   std::vector<std::function<void(const std::string&)>> connects_;
+  std::vector<std::function<void(const std::string&)>> disconnects_;
   std::vector<std::function<void(Demo&)>> ticks_;
   std::vector<std::function<void(std::string_view, const Value&)>> emits_;
 };

@@ -7,6 +7,7 @@
 #include "testserver/demo/areas.hpp"
 #include "testserver/demo/conversation.hpp"
 #include "testserver/demo/records.hpp"
+#include "testserver/demo/work.hpp"
 #include "testserver/workspace.hpp"
 #include "wire/timestamp.hpp"
 #include "wire/uuid.hpp"
@@ -76,6 +77,18 @@ std::string excerpt(std::string_view s) {
 
 void tell_message(Demo& demo, std::string_view type, std::string_view channel, const Value& data) {
   demo.emit(type, data, channel_members(demo, channel));
+}
+
+// A new message's activity entries and mention notices, to the members it concerns.
+void tell_concerned(Demo& demo, std::string_view channel, std::string_view author, const Value& m) {
+  message_activity(demo, channel, m);
+  for (const auto& id : member(m, "mentions")->as<Value::Array>())
+    if (id.as<std::string>() != author)
+      demo.emit("notify",
+                Value(Value::Object{{"channel_id", Value(std::string(channel))},
+                                    {"message_id", *member(m, "id")},
+                                    {"reason", Value("mention")}}),
+                {id.as<std::string>()});
 }
 
 // The thread summary of a root from its stored replies.
@@ -183,7 +196,8 @@ std::optional<Value> attachments_of(const Demo& demo, const Value* ids, std::str
     auto a = demo.store.get("attachments", id.as<std::string>());
     if (!a || text(*a, "channel_id") != channel) return std::nullopt;
     Value shown = parse_json("{}");
-    for (std::string_view key : {"id", "filename", "content_type", "size"}) set(shown, key, *member(*a, key));
+    for (std::string_view key : {"id", "filename", "content_type", "size", "retention"})
+      if (const Value* v = member(*a, key)) set(shown, key, *v);
     out.as<Value::Array>().push_back(std::move(shown));
   }
   return out;
@@ -273,13 +287,26 @@ std::expected<Value, Reply> post_message(Demo& demo, std::string_view channel, s
         demo.emit("thread_update", thread_state(channel, root_id, true, follower != user), {follower});
   }
   if (shown_in_channel(m)) mark_read(demo, channel, user, text(m, "id"));
-  for (const auto& id : member(m, "mentions")->as<Value::Array>())
-    if (id.as<std::string>() != user)
-      demo.emit("notify",
-                Value(Value::Object{{"channel_id", Value(std::string(channel))},
-                                    {"message_id", *member(m, "id")},
-                                    {"reason", Value("mention")}}),
-                {id.as<std::string>()});
+  tell_concerned(demo, channel, user, m);
+  return m;
+}
+
+std::expected<Value, Reply> post_as_webhook(Demo& demo, const Value& hook, std::string content) {
+  std::string channel = text(hook, "channel_id");
+  if (!find_channel(demo, channel)) return std::unexpected(not_found(kNoChannel));
+  if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+    return std::unexpected(bad_request("메시지 내용이 비어 있습니다."));
+  Value m = message_record(demo, channel, "", std::move(content));
+  set(m, "author",
+      Value(Value::Object{{"user_id", Value()},
+                          {"webhook_id", *member(hook, "id")},
+                          {"name", *member(hook, "name")},
+                          {"avatar_url", member(hook, "avatar_url") ? *member(hook, "avatar_url") : Value()},
+                          {"is_bot", Value(true)}}));
+  find_mentions(demo, m);
+  demo.store.put("messages", m, channel);
+  tell_message(demo, "message_create", channel, m);
+  tell_concerned(demo, channel, {}, m);
   return m;
 }
 

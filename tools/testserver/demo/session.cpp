@@ -34,17 +34,46 @@ std::string random_hex(std::size_t bytes) {
   return wire::to_hex(raw);
 }
 
-std::string sha256_hex(std::string_view text) {
-  std::array<std::uint8_t, SHA256_DIGEST_LENGTH> digest{};
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
-  return wire::to_hex(digest);
-}
-
 std::string derive(std::string_view password, std::span<const std::uint8_t> salt) {
   std::array<std::uint8_t, 32> key{};
   PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
                     kRounds, EVP_sha256(), static_cast<int>(key.size()), key.data());
   return wire::to_hex(key);
+}
+
+bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// "salt:key" of a new password.
+std::string hashed(std::string_view password) {
+  std::array<std::uint8_t, 16> salt{};
+  RAND_bytes(salt.data(), static_cast<int>(salt.size()));
+  return wire::to_hex(salt) + ":" + derive(password, salt);
+}
+
+bool hash_matches(const std::string& kept, std::string_view password) {
+  auto colon = kept.find(':');
+  if (colon == std::string::npos) return false;
+  auto salt = wire::from_hex(std::string_view(kept).substr(0, colon));
+  return salt && same_text(kept.substr(colon + 1), derive(password, *salt));
+}
+
+// The account a sign-in names: the demo account's login, or a member's user name (an
+// account an administrator made, with a kept password).
+std::optional<std::string> account_of(const Demo& demo, std::string_view login) {
+  if (login == kDemoLogin) return std::string(workspace::kMe);
+  for (const auto& m : demo.store.list("members")) {
+    const Value* u = member(m, "user");
+    if (u && text(*u, "username") == login && demo.store.get("passwords", text(*u, "id"))) return text(*u, "id");
+  }
+  return std::nullopt;
+}
+
+bool disabled(const Demo& demo, std::string_view user) {
+  auto m = demo.store.get("members", user);
+  const Value* off = m ? member(*m, "is_disabled") : nullptr;
+  return off && *off == Value(true);
 }
 
 Value account(const Demo& demo, const std::string& user) {
@@ -60,21 +89,27 @@ std::string new_password(Store& store) {
   RAND_bytes(raw.data(), static_cast<int>(raw.size()));
   std::string password;
   for (unsigned char b : raw) password += kAlphabet[b % (sizeof kAlphabet - 1)];
-  std::array<std::uint8_t, 16> salt{};
-  RAND_bytes(salt.data(), static_cast<int>(salt.size()));
-  store.set_setting(kPasswordKey, wire::to_hex(salt) + ":" + derive(password, salt));
+  store.set_setting(kPasswordKey, hashed(password));
   return password;
 }
 
 bool password_matches(const Store& store, std::string_view password) {
   auto kept = store.setting(kPasswordKey);
-  if (!kept) return false;
-  auto colon = kept->find(':');
-  auto salt = wire::from_hex(std::string_view(*kept).substr(0, colon));
-  if (colon == std::string::npos || !salt) return false;
-  std::string expected = kept->substr(colon + 1), got = derive(password, *salt);
-  return expected.size() == got.size() && CRYPTO_memcmp(expected.data(), got.data(), got.size()) == 0;
+  return kept && hash_matches(*kept, password);
 }
+
+void set_password(Store& store, std::string_view user, std::string_view password, bool temporary) {
+  store.put_keyed("passwords", user,
+                  Value(Value::Object{{"hash", Value(hashed(password))}, {"temporary", Value(temporary)}}));
+}
+
+std::string sha256_hex(std::string_view text) {
+  std::array<std::uint8_t, SHA256_DIGEST_LENGTH> digest{};
+  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
+  return wire::to_hex(digest);
+}
+
+bool digest_matches(std::string_view kept, std::string_view secret) { return same_text(kept, sha256_hex(secret)); }
 
 std::string open_session(Store& store, std::string_view user) {
   std::string token = "qm-demo-" + random_hex(32);
@@ -116,10 +151,22 @@ void add_session_routes(Demo& demo) {
         static const Field kFields[] = {{.name = "login", .required = true, .max = 200, .label = "아이디"},
                                         {.name = "password", .required = true, .max = 200, .label = "비밀번호"}};
         if (auto refused = check(*body, kFields, true)) return *refused;
-        if (text(*body, "login") != kDemoLogin || !password_matches(demo.store, text(*body, "password")))
-          return Reply::error(401, "invalid_credentials", "아이디 또는 비밀번호가 올바르지 않습니다.");
-        std::string user(workspace::kMe);
-        Value answer(Value::Object{{"token", Value(open_session(demo.store, user))}, {"me", account(demo, user)}});
+        auto user = account_of(demo, text(*body, "login"));
+        auto kept = user ? demo.store.get("passwords", *user) : std::nullopt;
+        bool known = user && (kept ? hash_matches(text(*kept, "hash"), text(*body, "password"))
+                                   : password_matches(demo.store, text(*body, "password")));
+        if (!known) return Reply::error(401, "invalid_credentials", "아이디 또는 비밀번호가 올바르지 않습니다.");
+        if (disabled(demo, *user))
+          return Reply::error(403, "account_disabled", "정지된 계정입니다. 관리자에게 문의하세요.");
+        // A temporary password signs in once a new one is given, which replaces it.
+        if (kept && *member(*kept, "temporary") == Value(true)) {
+          std::string fresh = text(*body, "new_password");
+          if (fresh.empty()) return Reply::error(403, "password_change_required", "새 비밀번호를 설정해야 합니다.");
+          if (fresh.size() < 8 || fresh.size() > 128) return bad_request("새 비밀번호는 8자 이상으로 입력하세요.");
+          if (fresh == text(*body, "password")) return bad_request("임시 비밀번호와 다른 비밀번호를 입력하세요.");
+          set_password(demo.store, *user, fresh, false);
+        }
+        Value answer(Value::Object{{"token", Value(open_session(demo.store, *user))}, {"me", account(demo, *user)}});
         return json_reply(200, answer);
       },
       false);

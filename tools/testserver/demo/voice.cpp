@@ -1,13 +1,14 @@
 // Voice rooms and calls as far as the service decides them: who moderates a room, microphone
 // and camera blocks, the admission and microphone queues, joining (answered with a stand-in
-// media address: the demo has no media server), moving and removing participants, and
-// one-to-one calls in direct messages.
+// media address: the demo has no media server) and who sits in which room until they leave,
+// are moved or removed, or disconnect, and one-to-one calls in direct messages.
 
 #include <algorithm>
 #include <random>
 
 #include "testserver/demo/areas.hpp"
 #include "testserver/demo/directory.hpp"
+#include "testserver/workspace.hpp"
 
 namespace qm::testserver::demo {
 
@@ -17,7 +18,31 @@ constexpr std::string_view kModeration = "channel_moderation";  // keyed by the 
 constexpr std::string_view kAdmission = "voice_admission";      // keyed by the channel
 constexpr std::string_view kRequests = "voice_requests";        // under the channel
 constexpr std::string_view kCalls = "dm_calls";                 // under the channel
+constexpr std::string_view kSeats = "voice_participants";       // keyed by the user: one room each
 constexpr std::string_view kStandInNote = "데모 서버에는 음성 서버가 없어 대신 주소를 돌려줍니다.";
+
+// ---- who sits where -----------------------------------------------------------------------
+
+// Takes `user` out of the room they sit in, telling everyone; nothing when in none (or, with
+// `channel`, in another).
+void leave_room(Demo& demo, std::string_view user, std::string_view channel = {}) {
+  auto seat = demo.store.get(kSeats, user);
+  if (!seat || (!channel.empty() && text(*seat, "channel_id") != channel)) return;
+  demo.store.remove(kSeats, user);
+  demo.emit("voice_leave",
+            object({{"channel_id", *member(*seat, "channel_id")}, {"user_id", Value(std::string(user))}}));
+}
+
+// Seats `user` in the room (leaving the one before), telling everyone.
+void sit(Demo& demo, std::string_view channel, std::string_view user, std::string joined_at) {
+  if (auto seat = demo.store.get(kSeats, user); seat && text(*seat, "channel_id") == channel) return;
+  leave_room(demo, user);
+  Value seat = object({{"channel_id", Value(std::string(channel))},
+                       {"user_id", Value(std::string(user))},
+                       {"joined_at", Value(std::move(joined_at))}});
+  demo.store.put_keyed(kSeats, user, seat);
+  demo.emit("voice_join", seat);
+}
 
 Value moderation(Demo& demo, std::string_view channel) {
   if (auto m = demo.store.get(kModeration, channel)) return *m;
@@ -124,7 +149,7 @@ Reply remove_participant(Demo& demo, const Call& call) {
   if (!mod) return mod.error();
   if (moderates(demo, *mod, call.param(1)) && !appoints(demo, *mod, call.user))
     return forbidden("다른 진행자는 내보낼 수 없습니다.");
-  demo.emit("voice_leave", object({{"channel_id", Value(call.param(0))}, {"user_id", Value(call.param(1))}}));
+  leave_room(demo, call.param(1), call.param(0));
   return no_content();
 }
 
@@ -281,6 +306,7 @@ Reply join(Demo& demo, const Call& call) {
       return forbidden("진행자의 입장 승인이 필요합니다.");
     demo.store.remove(kRequests, request_id);
   }
+  sit(demo, call.param(0), call.user, now());
   return stand_in_grant(demo, call.param(0), flag(a, "mute_on_join"));
 }
 
@@ -297,6 +323,8 @@ Reply move(Demo& demo, const Call& call) {
   if (!member_record(demo, text(*body, "user_id"))) return not_found("사용자를 찾을 수 없습니다.");
   if (!moderates(demo, moderation(demo, text(*to, "id")), call.user))
     return forbidden("옮길 채널을 관리할 권한이 없습니다.");
+  if (auto seat = demo.store.get(kSeats, text(*body, "user_id")); seat && text(*seat, "channel_id") == call.param(0))
+    sit(demo, text(*to, "id"), text(*body, "user_id"), now());
   demo.emit("voice_move",
             object({{"from_channel_id", Value(call.param(0))},
                     {"channel_id", Value(text(*to, "id"))},
@@ -408,6 +436,10 @@ constexpr AreaRoute kRoutes[] = {
 }  // namespace
 
 void add_voice_routes(Demo& demo) {
+  // the colleague sits in the meeting room from the start
+  demo.seed([](Demo& d) { sit(d, workspace::kVoice, workspace::kJunho, "2026-06-02T01:00:00Z"); });
+  demo.snapshot("voice", [&demo](const std::string&) { return Value(demo.store.list(kSeats)); });
+  demo.on_disconnect([&demo](const std::string& user) { leave_room(demo, user); });
   add_routes(demo, kRoutes);
   demo.snapshot("channel_moderation", [&demo](const std::string&) { return Value(demo.store.list(kModeration)); });
 }

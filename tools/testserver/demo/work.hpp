@@ -15,6 +15,9 @@ namespace qm::testserver::demo {
 // that user's connections with the new unseen count. `item` holds kind, actor_id, channel_id,
 // message_id and optionally thread_id and emoji; id and created_at are added.
 void record_activity(Demo& demo, const std::string& user, Value item);
+// Sends the new unseen count to each member of `channel` in whose activity the stored message
+// `m` makes an entry (a mention of them, a reply in a thread they started or follow).
+void message_activity(Demo& demo, std::string_view channel, const Value& m);
 
 // The stored bytes of a message's attachment; none when there is no such file.
 std::optional<std::string> attachment_bytes(Demo& demo, std::string_view attachment);

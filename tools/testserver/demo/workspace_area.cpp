@@ -196,13 +196,7 @@ void add_workspace_routes(Demo& demo) {
       demo.emit("typing_start", d, others(demo, who(user_id)));
     }
   });
-  gateway.on_close([&demo, who](const std::string& user_id) {
-    std::string user = who(user_id);
-    auto open = demo.server.gateway().open_users();
-    bool still = std::any_of(open.begin(), open.end(),
-                             [&](const std::string& u) { return (u.empty() ? std::string(Demo::me()) : u) == user; });
-    if (!still) set_presence(demo, user, false, false);
-  });
+  demo.on_disconnect([&demo](const std::string& user) { set_presence(demo, user, false, false); });
 }
 
 }  // namespace qm::testserver::demo

@@ -6,7 +6,9 @@
 #include "api/http.hpp"
 #include "demo_fixture.hpp"
 #include "testserver/demo/colleague.hpp"
+#include "testserver/demo/work.hpp"
 #include "testserver/workspace.hpp"
+#include "wire/timestamp.hpp"
 
 namespace qm::testserver::demo {
 namespace {
@@ -233,6 +235,138 @@ TEST_F(DemoConversation, AnUploadedFileIsPostedFoundAndDownloaded) {
   ASSERT_TRUE(got);
   EXPECT_EQ(got->status, 200);
   EXPECT_EQ(downloaded, bytes);
+}
+
+TEST_F(DemoConversation, AnUploadKeepsARetentionItsUploaderExtendsThreeTimes) {
+  std::string bytes = "보관할 내용";
+  auto up =
+      client(token()).upload_attachment(*wire::Uuid::parse(kGeneral), "보관.txt", "text/plain", bytes.size(), bytes);
+  ASSERT_TRUE(up) << up.error().debug();
+  std::string id = up->id.to_string(), extend = "/attachments/" + id + "/extend";
+  Value posted = post(kGeneral, "보관 기간 확인", parse_json(R"({"attachment_ids":[")" + id + R"("]})"));
+  const Value* first = member(member(posted, "attachments")->as<Value::Array>()[0], "retention");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*integer(member(*first, "extensions")), 0);
+  auto expiry = [](const Value& r) { return wire::Timestamp::parse(text(r, "expires_at"))->seconds; };
+
+  auto events = listen();
+  ASSERT_TRUE(events->next_of("ready"));
+  auto once = call("POST", extend, parse_json(R"({"extensions":0})"));
+  ASSERT_TRUE(once) << once.error().debug();
+  EXPECT_EQ(*integer(member(*once, "extensions")), 1);
+  EXPECT_EQ(expiry(*once) - expiry(*first), 30 * 24 * 3600);
+  // the message carrying the file has the new record, live and in the list
+  auto updated = events->next_of("message_update");
+  ASSERT_TRUE(updated);
+  EXPECT_EQ(*member(member(*updated, "attachments")->as<Value::Array>()[0], "retention"), *once);
+  EXPECT_EQ(
+      *member(member(list(kGeneral).as<Value::Array>().back(), "attachments")->as<Value::Array>()[0], "retention"),
+      *once);
+
+  // a request made from a view that saw fewer extensions answers the record unchanged
+  auto stale = call("POST", extend, parse_json(R"({"extensions":0})"));
+  ASSERT_TRUE(stale);
+  EXPECT_EQ(*stale, *once);
+  ASSERT_TRUE(call("POST", extend, parse_json(R"({"extensions":1})")));
+  ASSERT_TRUE(call("POST", extend, parse_json(R"({"extensions":2})")));
+  auto fourth = call("POST", extend, parse_json(R"({"extensions":3})"));
+  ASSERT_TRUE(api_error(fourth));
+  EXPECT_EQ(api_error(fourth)->status, 409);
+
+  struct Refused {
+    std::string path, body;
+    bool as_junho;
+    unsigned status;
+  } refused[] = {
+      {extend, R"({"extensions":-1})", false, 400},
+      {extend, R"({"extensions":"1"})", false, 400},
+      {extend, R"({})", false, 400},
+      {extend, R"({"extensions":3})", true, 403},
+      {"/attachments/0190a1b2-4000-4000-8000-0000000000ff/extend", R"({"extensions":0})", false, 404},
+  };
+  std::string junho = server->add_user(kJunho);
+  for (const auto& r : refused) {
+    auto answer = call_as(r.as_junho ? junho : token(), "POST", r.path, parse_json(r.body));
+    ASSERT_TRUE(api_error(answer)) << r.body;
+    EXPECT_EQ(api_error(answer)->status, r.status) << r.body;
+  }
+  EXPECT_EQ(*integer(member(*member(*demo->store->get("attachments", id), "retention"), "extensions")), 3);
+}
+
+TEST_F(DemoConversation, AMentionOrAThreadReplyCountsInActivityAtOnce) {
+  ASSERT_TRUE(call("POST", "/users/@me/activity/seen"));
+  auto events = listen();
+  ASSERT_TRUE(events->next_of("ready"));
+  std::string junho = server->add_user(kJunho);
+  auto by_junho = [&](std::string body) {
+    auto r = call_as(junho, "POST", messages_of(kGeneral), parse_json(body));
+    EXPECT_TRUE(r) << r.error().debug();
+  };
+  // his plain message concerns nobody; the mention and the reply in the thread the demo
+  // account follows each raise its count, in order
+  by_junho(R"({"content":"점심 뭐 먹죠"})");
+  by_junho(R"({"content":"@김민지 확인 부탁드려요"})");
+  by_junho(R"({"content":"스레드에 답합니다","thread_id":")" + std::string(workspace::kFirstMessage) + R"("})");
+  for (std::uint64_t unseen : {1u, 2u}) {
+    auto update = events->next_of("activity_update");
+    ASSERT_TRUE(update);
+    EXPECT_EQ(*integer(member(*update, "unseen")), static_cast<std::int64_t>(unseen));
+  }
+  auto listed = call("GET", "/users/@me/activity");
+  ASSERT_TRUE(listed);
+  std::vector<std::string> kinds;
+  for (const auto& e : member(*listed, "items")->as<Value::Array>()) kinds.push_back(text(e, "kind"));
+  EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 2),
+            (std::vector<std::string>{"thread", "mention"}));
+}
+
+TEST_F(DemoConversation, AWebhookAddressPostsToItsChannelWithoutASession) {
+  auto made = call("POST", "/channels/" + kGeneral + "/webhooks", parse_json(R"({"name":"배포 알림"})"));
+  ASSERT_TRUE(made) << made.error().debug();
+  std::string url = text(*made, "url"), id = text(*made, "id");
+  ASSERT_NE(url.find("/api/v1/webhooks/" + id + "/"), std::string::npos) << url;
+  std::string address = url.substr(url.find("/webhooks/"));
+  EXPECT_EQ(to_json(*demo->store->get("webhooks", id)).find(address.substr(address.rfind('/') + 1)), std::string::npos)
+      << "the secret is kept only as its digest";
+
+  auto events = listen();
+  ASSERT_TRUE(events->next_of("ready"));
+  auto posted = client().post_plain(address, R"({"text":"배포가 끝났습니다"})");
+  ASSERT_TRUE(posted) << posted.error().debug();
+  auto created = events->next_of("message_create");
+  ASSERT_TRUE(created);
+  const Value& author = *member(*created, "author");
+  EXPECT_EQ(text(author, "webhook_id"), id);
+  EXPECT_EQ(text(author, "name"), "배포 알림");
+  EXPECT_TRUE(member(author, "user_id")->is_null());
+  EXPECT_EQ(*member(author, "is_bot"), Value(true));
+  EXPECT_EQ(contents(list(kGeneral)).back(), "배포가 끝났습니다");
+
+  std::string wrong = address;
+  wrong.back() = wrong.back() == 'a' ? 'b' : 'a';
+  struct Refused {
+    std::string address, body;
+    unsigned status;
+  } refused[] = {
+      {wrong, R"({"text":"몰래"})", 404},
+      {address.substr(0, address.rfind('/') + 1) + "abc", R"({"text":"몰래"})", 404},
+      {"/webhooks/0190a1b2-3000-4000-8000-000000000001/" + address.substr(address.rfind('/') + 1), R"({"text":"몰래"})",
+       404},
+      {address, R"({"text":"   "})", 400},
+      {address, R"({"text":7})", 400},
+      {address, "not json", 400},
+  };
+  for (const auto& r : refused) {
+    auto answer = client().post_plain(r.address, r.body);
+    ASSERT_FALSE(answer) << r.address << " " << r.body;
+    const auto* e = std::get_if<api::ClientError::Api>(&answer.error().kind);
+    ASSERT_TRUE(e) << answer.error().debug();
+    EXPECT_EQ(e->status, r.status) << r.address << " " << r.body;
+  }
+  // a deleted webhook's address no longer posts
+  ASSERT_TRUE(call("DELETE", "/webhooks/" + id));
+  EXPECT_FALSE(client().post_plain(address, R"({"text":"지운 뒤"})"));
+  EXPECT_EQ(contents(list(kGeneral)).back(), "배포가 끝났습니다");
 }
 
 TEST_F(DemoConversation, AScheduledMessageIsPostedWhenDue) {

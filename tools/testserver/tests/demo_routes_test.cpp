@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "demo_fixture.hpp"
+#include "testserver/workspace.hpp"
 
 namespace qm::testserver::demo {
 namespace {
@@ -45,6 +46,104 @@ TEST_F(DemoServer, ASessionAndThePasswordOutliveARestart) {
   ASSERT_TRUE(api_error(forgotten)) << forgotten.error().debug();
   EXPECT_EQ(api_error(forgotten)->status, 401);
   EXPECT_TRUE(sign_in(printed).empty());
+}
+
+TEST_F(DemoServer, AnAccountAnAdministratorMadeSignsInOnceItsTemporaryPasswordIsChanged) {
+  auto made =
+      call("POST", "/users",
+           parse_json(R"({"email":"dohyun.park@quillmere.test","username":"dohyun.park","display_name":"박도현",)"
+                      R"("password":"first-pass-1","temporary_password":true})"));
+  ASSERT_TRUE(made) << made.error().debug();
+  std::string id = text(*member(*made, "user"), "id");
+  struct Try {
+    std::string password, new_password;
+    unsigned status;  // 200: signed in
+    std::string code;
+  } tries[] = {
+      {"wrong-pass-1", "", 401, "invalid_credentials"},
+      {"first-pass-1", "", 403, "password_change_required"},
+      {"first-pass-1", "first-pass-1", 400, ""},
+      {"first-pass-1", "short", 400, ""},
+      {"first-pass-1", "second-pass-2", 200, ""},
+      // the temporary password is gone; the new one signs in without another change
+      {"first-pass-1", "", 401, "invalid_credentials"},
+      {"second-pass-2", "", 200, ""},
+  };
+  std::string token;
+  for (const auto& t : tries) {
+    std::string body = R"({"login":"dohyun.park","password":")" + t.password +
+                       R"(","client":"desktop","new_password":)" +
+                       (t.new_password.empty() ? "null" : "\"" + t.new_password + "\"") + "}";
+    auto answer = client().post_plain("/auth/login", body);
+    if (t.status == 200) {
+      ASSERT_TRUE(answer) << t.password << " " << t.new_password << ": " << answer.error().debug();
+      token = text(parse_json(*answer), "token");
+      EXPECT_EQ(text(*member(*member(parse_json(*answer), "me"), "user"), "display_name"), "박도현");
+      continue;
+    }
+    ASSERT_FALSE(answer) << t.password << " " << t.new_password;
+    const auto* e = std::get_if<api::ClientError::Api>(&answer.error().kind);
+    ASSERT_TRUE(e) << answer.error().debug();
+    EXPECT_EQ(e->status, t.status) << t.password << " " << t.new_password;
+    if (!t.code.empty()) {
+      EXPECT_EQ(e->code, t.code);
+    }
+  }
+  auto me = call_as(token, "GET", "/users/@me");
+  ASSERT_TRUE(me) << me.error().debug();
+  EXPECT_EQ(text(*member(*me, "user"), "id"), id);
+  // a suspended account no longer signs in; the demo account is untouched by all this
+  ASSERT_TRUE(call("PATCH", "/users/" + id, parse_json(R"({"is_disabled":true})")));
+  auto refused =
+      client().post_plain("/auth/login", R"({"login":"dohyun.park","password":"second-pass-2","client":"desktop"})");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(std::get_if<api::ClientError::Api>(&refused.error().kind)->status, 403);
+  EXPECT_FALSE(sign_in(password).empty());
+  EXPECT_TRUE(sign_in("second-pass-2").empty());
+}
+
+TEST_F(DemoServer, AVoiceRoomShowsWhoSitsInItUntilTheyLeaveOrDisconnect) {
+  const std::string room(workspace::kVoice), junho(workspace::kJunho), me(workspace::kMe);
+  auto seated = [&](const std::string& user) {
+    Value ready = parse_json(demo->demo->ready_event(user));
+    std::vector<std::string> out;
+    for (const auto& v : member(*member(ready, "d"), "voice")->as<Value::Array>())
+      out.push_back(text(v, "channel_id") + " " + text(v, "user_id"));
+    std::ranges::sort(out);
+    return out;
+  };
+  EXPECT_EQ(seated(me), std::vector<std::string>{room + " " + junho});
+
+  std::string as_junho = server->add_user(junho);
+  auto his = listen(as_junho);
+  ASSERT_TRUE(his->next_of("ready"));
+  {
+    auto mine = listen();
+    ASSERT_TRUE(mine->next_of("ready"));
+    ASSERT_TRUE(call("POST", "/channels/" + room + "/voice/join", parse_json("{}")));
+    auto joined = his->next_of("voice_join");
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(text(*joined, "user_id"), me);
+    EXPECT_EQ(text(*joined, "channel_id"), room);
+    EXPECT_EQ(seated(junho), (std::vector<std::string>{room + " " + me, room + " " + junho}));
+    // joining again keeps one seat
+    ASSERT_TRUE(call("POST", "/channels/" + room + "/voice/join", parse_json("{}")));
+    EXPECT_EQ(seated(junho).size(), 2u);
+  }
+  // the demo account's last connection closed: it left the room
+  auto left = his->next_of("voice_leave");
+  ASSERT_TRUE(left);
+  EXPECT_EQ(text(*left, "user_id"), me);
+  EXPECT_EQ(seated(junho), std::vector<std::string>{room + " " + junho});
+
+  // a moderator removes him; a restart keeps the room as it was left
+  ASSERT_TRUE(call("DELETE", "/channels/" + room + "/voice/participants/" + junho));
+  auto removed = his->next_of("voice_leave");
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(text(*removed, "user_id"), junho);
+  his.reset();
+  start(false);
+  EXPECT_TRUE(seated(me).empty());
 }
 
 TEST_F(DemoServer, BadRequestsGetKoreanErrorRecords) {
