@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 FUZZ_RUNS ?= 200000
 
-.PHONY: deps build test test-cpp test-ui test-asan test-tsan lint lint-cpp lint-ui fuzz bench soak clean run
+.PHONY: deps build install package test test-cpp test-ui test-asan test-tsan lint lint-cpp lint-ui fuzz bench soak clean run
 
 deps:
 	bash scripts/deps.sh
@@ -10,6 +10,16 @@ deps:
 build: deps
 	cmake --preset dev
 	cmake --build build
+
+# The application, its launcher entry, icons and AppStream file under PREFIX (default
+# /usr/local), staged under DESTDIR when set: make install DESTDIR=/tmp/stage PREFIX=/usr
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# The Debian package (build/qm-desktop_<version>_<arch>.deb), installing under /usr.
+package: build
+	cd build && cpack --config CPackConfig.cmake
 
 test: build
 	ctest --test-dir build --output-on-failure -j$$(nproc) -LE soak

@@ -1,4 +1,4 @@
-"""A conversation as a user has it: send, edit, delete, react, thread, search, and the
+"""A conversation as a user has it: send, edit, delete, react, thread, search, a file, and the
 colleague's answer arriving live."""
 
 import unittest
@@ -53,6 +53,22 @@ class Messages(harness.WindowTest):
         user.settled()
         user.text("분기 보고서 초안 올렸습니다", view)
         self.assertClean("search")
+
+    def test_a_pasted_file_is_uploaded_and_shows_its_card(self):
+        user = self.signed_in()
+        box = user.composer()
+        box.click()
+        # The user pastes a file into the composer (the file chooser is the desktop's own dialog).
+        self.stack.driver.execute_script("""
+            const data = new DataTransfer();
+            data.items.add(new File([arguments[1]], "회의록.txt", { type: "text/plain" }));
+            arguments[0].dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+        """, box, "1. 일정 확인\n2. 담당 정하기\n")
+        dialog = user.one("//*[@role='dialog'][.//*[contains(normalize-space(.), '회의록.txt')]]", "the send dialog")
+        user.one(".//button[starts-with(normalize-space(.), '서버에 올리기')]", "the upload button", dialog).click()
+        row = user.message("회의록.txt")
+        user.one(".//*[contains(@class, 'vq-file-card')]", "the file's card", row)
+        self.assertClean("file")
 
     def test_the_colleague_answers_a_mention_live(self):
         user = self.signed_in()

@@ -1,4 +1,4 @@
-"""Work items made in the window: a task and a calendar event each appear once saved."""
+"""Work items made in the window: a task, a notice and a calendar event each appear once saved."""
 
 import unittest
 
@@ -19,6 +19,20 @@ class Work(harness.WindowTest):
         field.send_keys(Keys.ENTER)
         user.one("//*[@data-testid='task'][contains(normalize-space(.), '회의록 정리')]", "the new task")
         self.assertClean("task")
+
+    def test_create_a_notice(self):
+        user = self.signed_in()
+        self.open_view(user, "notices")
+        user.click("공지 등록")
+        editor = user.dialog("공지 등록")
+        user.textbox("제목", editor).send_keys("사내 행사 안내")
+        body = user.textbox("공지 내용", editor)
+        body.click()
+        body.send_keys("다음 주 금요일 오후입니다.")
+        user.click("등록", editor)
+        user.gone("//*[@role='dialog'][.//*[normalize-space(.)='공지 등록']]", "the editor to close")
+        user.one("//*[@data-testid='notice-row'][contains(normalize-space(.), '사내 행사 안내')]", "the new notice")
+        self.assertClean("notice")
 
     def test_create_a_calendar_event(self):
         user = self.signed_in()

@@ -16,7 +16,8 @@ struct Run {
   int status;
 };
 
-inline Run run_probe(const std::string& args, const std::string& input) {
+// `as` is put before the program: a command that runs it as another user, say.
+inline Run run_probe(const std::string& args, const std::string& input, const std::string& as = "") {
   // A file of its own: tests of several programs run at once under `ctest -j`.
   std::string in_path = ::testing::TempDir() + "qm_probe_input_XXXXXX";
   int fd = ::mkstemp(in_path.data());
@@ -25,7 +26,7 @@ inline Run run_probe(const std::string& args, const std::string& input) {
   FILE* f = ::fdopen(fd, "wb");
   std::fwrite(input.data(), 1, input.size(), f);
   std::fclose(f);
-  std::string cmd = std::string(QM_PROBE) + " " + args + " < " + in_path + " 2>/dev/null";
+  std::string cmd = as + std::string(QM_PROBE) + " " + args + " < " + in_path + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   Run r;
   char buf[4096];

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "api/address.hpp"
@@ -16,14 +17,18 @@
 #include "context/build_info.hpp"
 #include "context/permissions.hpp"
 #include "files/image_scheme.hpp"
+#include "files/org_export.hpp"
 #include "platform/badge.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/file_dialogs.hpp"
 #include "platform/pixbuf.hpp"
+#include "platform/tray_host.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/app_state.hpp"
 #include "shell/desktop.hpp"
+#include "shell/p2p_start.hpp"
+#include "shell/session_store.hpp"
 #include "wire/json.hpp"
 #include "wire/text.hpp"
 #include "wire/writer.hpp"
@@ -83,6 +88,11 @@ std::string json_string(std::string_view text) {
   return out;
 }
 
+runtime::Task<> prepare_p2p_start_on_pool(runtime::Runtime& rt, std::filesystem::path folder) {
+  auto prepare = [&folder] { shell::prepare_p2p_start(folder); };
+  co_await rt.blocking(prepare);
+}
+
 }  // namespace
 
 class Shell final : public shell::Desktop {
@@ -110,6 +120,10 @@ class Shell final : public shell::Desktop {
   ~Shell() override { rt_.stop(); }
 
   int run(int argc, char** argv) {
+    // The window's class (X11) and application id (Wayland) name the installed launcher entry
+    // "<identifier>.desktop", which the dock's count and the notifications refer to.
+    g_set_prgname(std::string(context::kIdentifier).c_str());
+    g_set_application_name(std::string(context::kProductName).c_str());
     app_.reset(gtk_application_new(std::string(context::kIdentifier).c_str(), G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GtkApplication*, Shell* s) { s->activate(); }), this);
     for (int sig : {SIGINT, SIGTERM})
@@ -132,7 +146,9 @@ class Shell final : public shell::Desktop {
   std::expected<void, std::string> set_tray_unread(std::uint32_t count) override {
     return on_main([&] { return apply_unread(count); });
   }
-  bool notifications_available() override { return platform::notification_server_answers(); }
+  std::string_view notification_permission() override {
+    return platform::notification_permission(platform::notification_server_answers());
+  }
   bool show_notification(const std::string& title, const std::string& body, bool im_sound) override {
     return platform::show_notification(title, body, im_sound);
   }
@@ -141,7 +157,12 @@ class Shell final : public shell::Desktop {
  private:
   void activate() {
     if (window_) return show_main_window();
+    tray_host_ = std::make_unique<platform::TrayHostWatch>([this](bool present) {
+      runtime::log(runtime::LogLevel::Debug, kTarget, present ? "the desktop shows the tray" : "the desktop shows no tray");
+      if (hooks_.tray_shown) hooks_.tray_shown(present);
+    });
     create_window();
+    prepare_p2p();  // the start-up warm-up; the first focus asks again, and finds it done
     auto tray = platform::Tray::create(icon_, {[this] { show_main_window(); }, [this] { quit(); }});
     if (!tray) {
       std::fprintf(stderr, "qm-desktop: the application could not be built: %s\n", tray.error().c_str());
@@ -170,6 +191,7 @@ class Shell final : public shell::Desktop {
   void stop() {
     end_session();
     tray_.reset();
+    tray_host_.reset();
     rt_.stop();
     if (hooks_.stopped) hooks_.stopped();
   }
@@ -184,6 +206,20 @@ class Shell final : public shell::Desktop {
     }(state_, std::move(taken)));
     // A command holding the session (a sign-in under way) gets a moment to finish.
     if (session.wait_for(shell::kTaskEndLimit) == std::future_status::ready) session.get();
+  }
+
+  // Closing hides the window while the desktop shows the tray, which brings it back or quits;
+  // without a tray nothing could bring it back, so closing quits as the tray's "종료" would.
+  void close_main_window() {
+    if (tray_host_ && tray_host_->present()) return gtk_widget_hide(window_);
+    quit();
+  }
+
+  // The network preparation for direct transfers, on the blocking pool; nobody waits for it.
+  void prepare_p2p() {
+    auto folder = shell::user_data_folder();
+    if (!folder) return;
+    rt_.spawn_detached(prepare_p2p_start_on_pool(rt_, std::move(*folder)));
   }
 
   void show_main_window() {
@@ -213,11 +249,14 @@ class Shell final : public shell::Desktop {
       gtk_window_set_default_icon(window_icon_.get());
       gtk_window_set_icon(w, window_icon_.get());
     }
-    // Closing hides: the tray brings the window back or quits.
-    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget* win, GdkEvent*, gpointer) -> gboolean {
-                       gtk_widget_hide(win);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Shell* s) -> gboolean {
+                       s->close_main_window();
                        return TRUE;
-                     }), nullptr);
+                     }), this);
+    g_signal_connect(window_, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Shell* s) -> gboolean {
+                       std::call_once(s->first_focus_, [s] { s->prepare_p2p(); });
+                       return FALSE;
+                     }), this);
     // Without a native frame the window's thin margin is its resize edge.
     gtk_container_set_border_width(GTK_CONTAINER(window_), kResizeEdge);
     gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK);
@@ -475,11 +514,14 @@ class Shell final : public shell::Desktop {
     inv.command = *cmd;
 
     GPtr<JSCValue> bytes(jsc_value_object_get_property(msg, "bytes"));
-    if (bytes && jsc_value_is_typed_array(bytes.get())) {
-      gsize length = 0;
-      auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes.get(), &length));
-      if (length > kMaxRawBytes) return refuse("internal: raw arguments larger than 4 MiB");
-      inv.body.emplace(data, data + length);
+    if (bytes && !jsc_value_is_undefined(bytes.get())) {
+      // Raw arguments arrive as Base64: a typed array does not survive the message's trip.
+      auto base64 = text_of("bytes");
+      if (!base64) return refuse("internal: malformed message: raw arguments are not Base64 text");
+      if (base64->size() > (kMaxRawBytes + 2) / 3 * 4) return refuse("internal: raw arguments larger than 4 MiB");
+      auto decoded = files::decode_base64_strict(*base64);
+      if (!decoded) return refuse("internal: malformed message: raw arguments are not Base64 text");
+      inv.body.emplace(decoded->begin(), decoded->end());
       GPtr<JSCValue> headers(jsc_value_object_get_property(msg, "headers"));
       if (headers && jsc_value_is_object(headers.get())) {
         gchar** names = jsc_value_object_enumerate_properties(headers.get());
@@ -553,7 +595,7 @@ class Shell final : public shell::Desktop {
       gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);
       return null;
     }
-    if (op == "window|close") return gtk_widget_hide(window_), null;
+    if (op == "window|close") return close_main_window(), null;
     if (op == "window|start_dragging") {
       GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_));
       int x = 0, y = 0;
@@ -564,7 +606,10 @@ class Shell final : public shell::Desktop {
     if (op == "window|is_maximized") return boolean(gtk_window_is_maximized(w));
     if (op == "window|is_visible") return boolean(gtk_widget_get_visible(window_));
     if (op == "window|is_focused") return boolean(gtk_window_is_active(w));
-    if (op == "window|is_minimized") return boolean(false);
+    if (op == "window|is_minimized") {
+      GdkWindow* gdk = gtk_widget_get_window(window_);
+      return boolean(gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED));
+    }
     if (op == "window|title") return {true, json_string(gtk_window_get_title(w))};
     if (op == "app|name") return {true, json_string(context::kProductName)};
     if (op == "app|version") return {true, json_string(context::kVersion)};
@@ -656,6 +701,8 @@ class Shell final : public shell::Desktop {
   WebKitWebView* view_ = nullptr;
   GPtr<GdkPixbuf> window_icon_;
   std::unique_ptr<platform::Tray> tray_;
+  std::unique_ptr<platform::TrayHostWatch> tray_host_;
+  std::once_flag first_focus_;
   bool loaded_ = false;
   DropTarget drops_;
   // The local files of the URI list last received, with its drag, and the drag whose drop

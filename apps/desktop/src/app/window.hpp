@@ -24,6 +24,8 @@ struct TestHooks {
   // After quitting, once the session has ended and the runtime has stopped, while the
   // application still holds its name on the bus.
   std::function<void()> stopped;
+  // Whether the desktop shows the tray, each time that changes (closing hides or quits).
+  std::function<void(bool)> tray_shown;
 };
 
 // Runs until the tray's "quit", SIGINT or SIGTERM; answers the exit code.

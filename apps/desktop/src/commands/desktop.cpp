@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kNotifyFailed = "알림을 요청하지 못했습니다.";
 constexpr std::string_view kSettingsFailed =
-    "시스템 설정을 열 수 없습니다. 알림 설정에서 Vantrel Zuduv를 확인해 주세요.";
+    "시스템 설정을 열 수 없습니다. 알림 설정에서 Vantrel Vedov를 확인해 주세요.";
 constexpr std::string_view kTestBody = "테스트 알림입니다. 이 PC에서 알림을 받을 수 있습니다.";
 
 struct NotificationStatus {
@@ -45,8 +45,10 @@ runtime::Task<Outcome> set_tray_unread(Context& ctx, Invocation& inv) {
 runtime::Task<Outcome> notification_status(Context& ctx, Invocation& inv) {
   // The permission is only read, never asked for: `request` changes nothing.
   if (auto request = Args(inv).optional<bool>("request"); !request) co_return rejected_text(request.error());
-  bool available = ctx.desktop && co_await on_desktop(ctx, [](shell::Desktop& d) { return d.notifications_available(); });
-  co_return resolved(NotificationStatus{"linux", available ? "enabled" : "unknown"});
+  std::string permission = "unknown";
+  if (ctx.desktop)
+    permission = co_await on_desktop(ctx, [](shell::Desktop& d) { return std::string(d.notification_permission()); });
+  co_return resolved(NotificationStatus{"linux", permission});
 }
 
 runtime::Task<Outcome> test_notification(Context& ctx, Invocation&) {

@@ -6,6 +6,7 @@
 #include <libnotify/notify.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "context/app_context.hpp"
@@ -70,6 +71,7 @@ std::expected<std::unique_ptr<Tray>, std::string> Tray::create(std::optional<Rgb
   impl->actions = std::move(actions);
   impl->icon = std::move(icon);
   GtkWidget* menu = gtk_menu_new();
+  GtkWidget* open_item = nullptr;
   const std::string open_label = std::string(context::kProductName) + " 열기";
   struct Item {
     std::string label;
@@ -80,6 +82,7 @@ std::expected<std::unique_ptr<Tray>, std::string> Tray::create(std::optional<Rgb
     if (!w) return std::unexpected("cannot create the tray menu item " + item.label);
     g_signal_connect_swapped(w, "activate", G_CALLBACK(+[](std::function<void()>* f) { (*f)(); }), item.action);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
+    if (!open_item) open_item = w;
   }
   gtk_widget_show_all(menu);
 
@@ -101,6 +104,8 @@ std::expected<std::unique_ptr<Tray>, std::string> Tray::create(std::optional<Rgb
   if (!impl->indicator) return std::unexpected("cannot create the tray icon");
   app_indicator_set_title(impl->indicator.get(), std::string(context::kProductName).c_str());
   app_indicator_set_menu(impl->indicator.get(), GTK_MENU(menu));
+  // The item's secondary activation (a middle click in most hosts) opens the window directly.
+  app_indicator_set_secondary_activate_target(impl->indicator.get(), open_item);
   app_indicator_set_status(impl->indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
   impl->menu = menu;
   return std::unique_ptr<Tray>(new Tray(std::move(impl)));
@@ -132,6 +137,8 @@ bool show_notification(const std::string& title, const std::string& body, bool i
   gchar* escaped = g_markup_escape_text(body.c_str(), -1);
   GObjectPtr<NotifyNotification> n(notify_notification_new(title.c_str(), escaped, nullptr));
   g_free(escaped);
+  // Attributed to the installed launcher entry: its name and icon, and its settings in the desktop.
+  notify_notification_set_hint_string(n.get(), "desktop-entry", std::string(context::kIdentifier).c_str());
   if (im_sound) notify_notification_set_hint_string(n.get(), "sound-name", "message-new-instant");
   GError* err = nullptr;
   bool ok = notify_notification_show(n.get(), &err);
@@ -151,13 +158,70 @@ bool notification_server_answers() {
   return ok;
 }
 
+namespace {
+
+// GNOME keeps a relocatable schema per application, under the entry's id in lower case with
+// every character other than a letter or digit turned into '-'. The schema may be missing
+// (another desktop): then nothing is said.
+bool gnome_turned_off() {
+  GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+  if (!schemas) return false;
+  GSettingsSchema* schema = g_settings_schema_source_lookup(schemas, "org.gnome.desktop.notifications.application", TRUE);
+  if (!schema) return false;
+  bool off = false;
+  if (g_settings_schema_has_key(schema, "enable")) {
+    std::string id(context::kIdentifier);
+    for (char& c : id) c = g_ascii_isalnum(c) ? g_ascii_tolower(c) : '-';
+    const std::string path = "/org/gnome/desktop/notifications/application/" + id + "/";
+    GObjectPtr<GSettings> settings(g_settings_new_full(schema, nullptr, path.c_str()));
+    off = !g_settings_get_boolean(settings.get(), "enable");
+  }
+  g_settings_schema_unref(schema);
+  return off;
+}
+
+// KDE keeps the setting of applications that are not its own in plasmanotifyrc, group
+// [Applications][<entry id>], key ShowPopups. (Its nested group headers are not GKeyFile's.)
+bool kde_turned_off() {
+  std::ifstream rc(std::filesystem::path(g_get_user_config_dir()) / "plasmanotifyrc");
+  const std::string header = "[Applications][" + std::string(context::kIdentifier) + "]";
+  bool in_group = false;
+  for (std::string line; std::getline(rc, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("[")) in_group = line == header;
+    else if (in_group && line == "ShowPopups=false") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view notification_permission(bool server_answers) {
+  if (gnome_turned_off() || kde_turned_off()) return "denied";
+  return server_answers ? "enabled" : "unknown";
+}
+
 bool open_notification_settings() {
-  gchar* program = g_find_program_in_path("gnome-control-center");
-  if (!program) return false;
-  gchar* argv[] = {program, const_cast<gchar*>("notifications"), nullptr};
-  bool ok = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
-  g_free(program);
-  return ok;
+  // Each desktop's own settings, at its notification page where it has one; the first that
+  // is installed and starts.
+  struct Tool {
+    const char* program;
+    const char* page;  // null: the program opens at its notification settings
+  };
+  static constexpr Tool kTools[] = {
+      {"gnome-control-center", "notifications"}, {"systemsettings", "kcm_notifications"},
+      {"kcmshell6", "kcm_notifications"},        {"kcmshell5", "kcm_notifications"},
+      {"xfce4-notifyd-config", nullptr},
+  };
+  for (const auto& tool : kTools) {
+    gchar* program = g_find_program_in_path(tool.program);
+    if (!program) continue;
+    gchar* argv[] = {program, const_cast<gchar*>(tool.page), nullptr};
+    const bool started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+    g_free(program);
+    if (started) return true;
+  }
+  return false;
 }
 
 bool open_uri(const std::string& uri) { return g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr); }

@@ -54,6 +54,10 @@ void set_launcher_count(std::uint32_t count);
 bool show_notification(const std::string& title, const std::string& body, bool im_sound);
 // Any thread. Whether a notification server answers on the session bus.
 bool notification_server_answers();
+// Any thread. The permission the interface is told: "denied" where the desktop turned this
+// application's notifications off (GNOME's per-application setting, KDE's popups setting),
+// else "enabled" when a server answers, else "unknown".
+std::string_view notification_permission(bool server_answers);
 // The desktop's notification settings; false when there are none to open.
 bool open_notification_settings();
 // The address with its default handler (no shell involved); false when none took it.

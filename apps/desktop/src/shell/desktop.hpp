@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace qm::desktop::shell {
 
@@ -14,8 +15,8 @@ class Desktop {
   virtual ~Desktop() = default;
   // Badge, tray picture and tooltip for `count`; the failure's text otherwise.
   virtual std::expected<void, std::string> set_tray_unread(std::uint32_t count) = 0;
-  // Whether a notification server answers.
-  virtual bool notifications_available() = 0;
+  // The notification permission as the interface names it: "enabled", "denied" or "unknown".
+  virtual std::string_view notification_permission() = 0;
   // Shows one notification; false when the server did not take it.
   virtual bool show_notification(const std::string& title, const std::string& body, bool im_sound) = 0;
   virtual bool open_notification_settings() = 0;

@@ -54,9 +54,10 @@ void notify_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
     GVariant* hints;
     gint32 timeout;
     g_variant_get(params, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints, &timeout);
-    const gchar* sound = "";
+    const gchar *sound = "", *entry = "";
     g_variant_lookup(hints, "sound-name", "&s", &sound);
-    bus->notifications.push_back({app, summary, body, sound});
+    g_variant_lookup(hints, "desktop-entry", "&s", &entry);
+    bus->notifications.push_back({app, summary, body, sound, entry});
     g_variant_iter_free(actions);
     g_variant_unref(hints);
     g_dbus_method_invocation_return_value(inv, g_variant_new("(u)", static_cast<guint32>(bus->notifications.size())));
@@ -89,8 +90,7 @@ FakeBus::FakeBus() {
   watcher_reg_ = export_object(bus, kWatcherXml, "/StatusNotifierWatcher", &kWatcherVtable, this);
   notify_reg_ = export_object(bus, kNotifyXml, "/org/freedesktop/Notifications", &kNotifyVtable, this);
   auto acquired = +[](GDBusConnection*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; };
-  watcher_id_ = g_bus_own_name_on_connection(bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
-                                             acquired, nullptr, &watcher_owned, nullptr);
+  start_watcher();
   notify_id_ = g_bus_own_name_on_connection(bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
                                             acquired, nullptr, &notifications_owned, nullptr);
   spin_until([this] { return watcher_owned && notifications_owned; });
@@ -102,6 +102,21 @@ FakeBus::~FakeBus() {
   stop_notifications();
   g_dbus_connection_unregister_object(bus, watcher_reg_);
   g_object_unref(bus);
+}
+
+void FakeBus::start_watcher() {
+  watcher_owned = false;
+  watcher_id_ = g_bus_own_name_on_connection(
+      bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
+      +[](GDBusConnection*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; }, nullptr, &watcher_owned,
+      nullptr);
+  spin_until([this] { return watcher_owned; });
+}
+
+void FakeBus::stop_watcher() {
+  if (watcher_id_) g_bus_unown_name(watcher_id_);
+  watcher_id_ = 0;
+  watcher_owned = false;
 }
 
 void FakeBus::stop_notifications() {

@@ -11,7 +11,7 @@
 namespace qm::desktop::app::testing {
 
 struct Notification {
-  std::string app, summary, body, sound;
+  std::string app, summary, body, sound, desktop_entry;
 };
 
 class FakeBus {
@@ -33,6 +33,9 @@ class FakeBus {
   GVariant* call(const std::string& dest, const std::string& path, const char* iface, const char* method,
                  GVariant* params, const GVariantType* reply);
   void stop_notifications();
+  // The tray watcher leaves the bus, or comes back.
+  void stop_watcher();
+  void start_watcher();
 
   GDBusConnection* bus = nullptr;
   std::vector<std::pair<std::string, std::string>> items;  // (sender, object path)

@@ -314,6 +314,9 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
   ASSERT_TRUE(context) << context.error();
   bool checked = false;
   TestHooks hooks;
+  std::optional<bool> tray_shown;
+  hooks.tray_shown = [&](bool shown) { tray_shown = shown; };
+  bool closing_quit = true;
   hooks.created = [](const ShellView& v) {
     // capture from WebKit's own stand-in devices: the test machine has no microphone or camera
     webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(v.webview)), TRUE);
@@ -333,6 +336,15 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       SCOPED_TRACE("the interface renders under the policy");
       EXPECT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(!document.querySelector('.vq-startup'))") == "true"; }));
       EXPECT_EQ(js(view, "return JSON.stringify(window.__violations)"), "[]");
+    }
+    {
+      SCOPED_TRACE("the network preparation for direct transfers has left its marker");
+      const fs::path marker = folders.root / "data" / "com.quillmere.vedov" / "p2p-start";
+      auto marked = [&] {
+        std::ifstream in(marker, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+      };
+      EXPECT_TRUE(FakeBus::spin_until([&] { return marked() == fs::canonical("/proc/self/exe").string(); })) << marked();
     }
     {
       SCOPED_TRACE("invocations from the page");
@@ -406,6 +418,36 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_TRUE(FakeBus::spin_until([&] { return !gtk_widget_get_visible(window); }));
       click_tray_item(bus, menu[0].id);
       EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window); }));
+      gtk_widget_hide(window);
+      const auto& [sender, path] = bus.items.at(0);
+      if (GVariant* r = bus.call(sender, path, "org.kde.StatusNotifierItem", "SecondaryActivate",
+                                 g_variant_new("(ii)", 0, 0), nullptr))
+        g_variant_unref(r);
+      EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window); })) << "the item's secondary activation";
+    }
+    {
+      SCOPED_TRACE("the tray watcher goes and comes back: then closing hides to the tray again");
+      EXPECT_TRUE(FakeBus::spin_until([&] { return tray_shown == true; }));
+      bus.stop_watcher();
+      EXPECT_TRUE(FakeBus::spin_until([&] { return tray_shown == false; }));
+      bus.start_watcher();
+      EXPECT_TRUE(FakeBus::spin_until([&] { return tray_shown == true; }));
+      EXPECT_EQ(invoke(view, "window|close"), R"({"ok":null})");
+      EXPECT_TRUE(FakeBus::spin_until([&] { return !gtk_widget_get_visible(window); }));
+      click_tray_item(bus, tray_menu(bus).at(0).id);
+      EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window); }));
+    }
+    {
+      SCOPED_TRACE("window|is_minimized follows the window: a window manager's iconify, then the tray's open");
+      EXPECT_EQ(invoke(view, "window|is_minimized"), R"({"ok":false})");
+      // Iconifying, a window manager unmaps the client's window; the display has none to ask.
+      GdkWindow* gdk = gtk_widget_get_window(window);
+      XUnmapWindow(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk));
+      XFlush(GDK_WINDOW_XDISPLAY(gdk));
+      EXPECT_TRUE(FakeBus::spin_until([&] { return invoke(view, "window|is_minimized") == R"({"ok":true})"; }));
+      click_tray_item(bus, tray_menu(bus).at(0).id);
+      EXPECT_TRUE(FakeBus::spin_until([&] { return invoke(view, "window|is_minimized") == R"({"ok":false})"; }));
+      EXPECT_TRUE(gtk_widget_get_visible(window));
     }
     {
       SCOPED_TRACE("a second start shows the hidden window and ends; resizing redraws the page");
@@ -487,6 +529,18 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
                          "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
                          "return Object.keys(r).join() + ' ' + Array.from(atob(r.bytes), (c) => c.charCodeAt(0)).join(',')"),
                 "bytes 137,80,78,71,13,10,26,10,0,255,128,32,101,110,100");
+      // A raw-byte request in the request's wire form: Base64 reaches the command (which
+      // refuses a paste it never began), anything else is refused by the bridge itself.
+      auto append = [&](const std::string& bytes) {
+        return js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'append_paste', bytes: " +
+                            bytes + ", headers: {'x-token': '8f2d6b1e-3c4a-4e5f-9a0b-1c2d3e4f5a6b', 'x-offset': '0'}, "
+                            "key: window.__qmRunKey}); return JSON.stringify(r.err)");
+      };
+      auto by_command = append("btoa('\\x89PNG')");
+      EXPECT_EQ(by_command.find("internal:"), std::string::npos) << by_command;
+      EXPECT_NE(by_command, "undefined");
+      EXPECT_NE(append("new Uint8Array([1, 2])").find("internal: malformed message"), std::string::npos);
+      EXPECT_NE(append("'not base64!'").find("internal: malformed message"), std::string::npos);
       EXPECT_EQ(invoke(view, "preview_picked", R"({"token":"0190a1b2-9000-4000-8000-000000000001"})"),
                 R"({"err":"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요."})");
     }
@@ -498,6 +552,8 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(bus.notifications[0].summary, "김민지");
       EXPECT_EQ(bus.notifications[0].body, "&lt;b&gt;회의&lt;/b&gt; &amp; 점심");
       EXPECT_EQ(bus.notifications[0].sound, "message-new-instant");
+      EXPECT_EQ(bus.notifications[0].app, "Vantrel Vedov");
+      EXPECT_EQ(bus.notifications[0].desktop_entry, "com.quillmere.vedov");
       EXPECT_EQ(notification_status(view), "linux enabled");
     }
     {
@@ -522,7 +578,18 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_NE(answer.find(R"("ok")"), std::string::npos) << answer;
       EXPECT_TRUE((*server)->gateway().wait_for([](const auto& c) { return !c.empty(); })) << "no gateway connection";
     }
-    std::raise(SIGTERM);
+    {
+      SCOPED_TRACE("without a tray, closing the window quits");
+      bus.stop_watcher();
+      EXPECT_TRUE(FakeBus::spin_until([&] { return tray_shown == false; }));
+      gtk_window_close(GTK_WINDOW(window));
+      // Should the close not quit, the run still ends, and the test fails.
+      g_timeout_add_seconds(10, +[](gpointer quit) -> gboolean {
+        *static_cast<bool*>(quit) = false;
+        std::raise(SIGTERM);
+        return G_SOURCE_REMOVE;
+      }, &closing_quit);
+    }
   };
   // A second start of the program while this one quits: it must not become an instance of its
   // own before this one has stopped, and it takes over once this one has gone.
@@ -544,6 +611,7 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
   char* argv[] = {name, nullptr};
   EXPECT_EQ(run_window(std::move(*context), Options{}, 1, argv, std::move(hooks)), 0);
   EXPECT_TRUE(checked) << "the interface never loaded";
+  EXPECT_TRUE(closing_quit) << "closing the window without a tray did not quit";
   EXPECT_TRUE(stopped_holding_the_name) << "the application gave up its name before it had stopped";
   EXPECT_TRUE(session_ended_before_stop) << "the signed-in session outlived the shell's stop";
   EXPECT_EQ(glib.seen(), std::vector<std::string>{}) << "GLib criticals or warnings";

@@ -21,6 +21,7 @@ struct FakeDesktop : shell::Desktop {
   std::vector<std::tuple<std::string, std::string, bool>> shown;
   std::optional<std::string> unread_failure;
   bool server = true;
+  std::string permission = "enabled";  // what the desktop says while a server answers
   bool settings = true;
 
   std::expected<void, std::string> set_tray_unread(std::uint32_t count) override {
@@ -29,7 +30,7 @@ struct FakeDesktop : shell::Desktop {
     if (unread_failure) return std::unexpected(*unread_failure);
     return {};
   }
-  bool notifications_available() override { return server; }
+  std::string_view notification_permission() override { return server ? permission : "unknown"; }
   bool show_notification(const std::string& t, const std::string& b, bool im) override {
     std::lock_guard lock(m);
     shown.emplace_back(t, b, im);
@@ -75,6 +76,9 @@ TEST_F(DesktopCommands, NotificationCommandsAnswerTheirFixedTexts) {
   EXPECT_EQ(fake.shown[0], std::make_tuple(std::string("Vantrel Vedov"),
                                            std::string("테스트 알림입니다. 이 PC에서 알림을 받을 수 있습니다."), true));
   EXPECT_EQ(h.invoke("open_notification_settings", "{}"), (Outcome{true, "null"}));
+  fake.permission = "denied";
+  EXPECT_EQ(h.invoke("notification_status", R"({"request":false})"),
+            (Outcome{true, R"({"platform":"linux","permission":"denied"})"}));
 
   fake.server = false;
   fake.settings = false;
@@ -82,7 +86,7 @@ TEST_F(DesktopCommands, NotificationCommandsAnswerTheirFixedTexts) {
             (Outcome{true, R"({"platform":"linux","permission":"unknown"})"}));
   EXPECT_EQ(h.invoke("test_notification", "{}"), (Outcome{false, R"("알림을 요청하지 못했습니다.")"}));
   EXPECT_EQ(h.invoke("open_notification_settings", "{}"),
-            (Outcome{false, R"("시스템 설정을 열 수 없습니다. 알림 설정에서 Vantrel Zuduv를 확인해 주세요.")"}));
+            (Outcome{false, R"("시스템 설정을 열 수 없습니다. 알림 설정에서 Vantrel Vedov를 확인해 주세요.")"}));
   EXPECT_FALSE(h.invoke("notification_status", R"({"request":"yes"})").ok);
 }
 

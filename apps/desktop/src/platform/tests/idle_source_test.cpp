@@ -26,6 +26,7 @@ TEST(IdleSource, ReadsTheXServersIdleTime) {
 }
 
 TEST(IdleSource, NoneWithoutAnX11Session) {
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);  // and no desktop service
   std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   setenv("WAYLAND_DISPLAY", "wayland-0", 1);
   EXPECT_EQ(open_idle_source(), nullptr) << "Wayland";

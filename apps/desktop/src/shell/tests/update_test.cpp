@@ -508,6 +508,52 @@ TEST_F(UpdateProbeTest, ChecksAndInstallsPrintingEveryProgressEvent) {
     EXPECT_EQ(run_probe(usage, "").status, 2) << usage;
 }
 
+// An installation this user cannot write (a package's, under /usr) is refused with its reason
+// before anything is downloaded, and stays as it was. As root, whom modes do not stop, the
+// probe runs as the unprivileged user "nobody"; as any other user the folder and the file are
+// made read-only, and the test checks that they really cannot be written.
+TEST_F(UpdateProbeTest, AnInstallationThisUserCannotWriteIsRefusedBeforeTheDownload) {
+  const fs::path folder = home / "usr" / "bin";
+  const fs::path packaged = folder / "qm-desktop";
+  fs::create_directories(folder);
+  fs::copy_file(target, packaged);
+  std::string as;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(std::system("command -v setpriv > /dev/null"), 0) << "running as root, the test needs setpriv";
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    // Readable by that user: the certificate under the home folder and the program's folders.
+    for (fs::path p = home;; p = p.parent_path()) {
+      fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+      if (p == p.root_path() || p == fs::temp_directory_path()) break;
+    }
+    for (const auto& e : fs::recursive_directory_iterator(home))
+      fs::permissions(e.path(), fs::perms::others_read | (e.is_directory() ? fs::perms::others_exec : fs::perms::none),
+                      fs::perm_options::add);
+    fs::permissions(packaged, fs::perms(0755));
+    fs::permissions(folder, fs::perms(0755));
+    const std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c 'touch " +
+                              (folder / "probe").string() + "' 2>/dev/null";
+    ASSERT_NE(std::system(probe.c_str()), 0) << "the unprivileged user can write into " << folder;
+  } else {
+    fs::permissions(packaged, fs::perms(0555));
+    fs::permissions(folder, fs::perms(0555));
+    ASSERT_FALSE(std::ofstream(folder / "probe")) << "this user can still write into " << folder;
+  }
+  const std::string file = release_file("new");
+  publish(file);
+  const std::string args = "update install --server " + server->base_url() + " --current-version 1.7.0 --target " +
+                           packaged.string() + " --pubkey " + ours.public_key_setting();
+  auto refused = probe::testing::run_probe(args, "", as);
+  fs::permissions(folder, fs::perms(0755));  // so that the fixture can remove it
+  EXPECT_EQ(refused.out,
+            "ERR \"" + std::string(kInstallFailed) + packaged.string() +
+                " cannot be replaced by this user; update it with the package manager that installed it\"\n");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(read_all(packaged), old_file);
+  EXPECT_FALSE(fs::exists(staging_folder(packaged)));
+  EXPECT_EQ(downloads(), 0u);
+}
+
 TEST_F(UpdateProbeTest, SignedOutCheckThroughTheDispatchAnswersNullAndSendsNothing) {
   ASSERT_TRUE(UpdaterSettings::from_build().server == std::nullopt) << "this test needs a build without QM_UPDATE_SERVER";
   EXPECT_EQ(probe::testing::run_probe("invoke check_update", "{}").out, "OK null\n");

@@ -3,7 +3,9 @@
 //
 // Wire form (shared with the native command handler and the contract fixtures):
 //   request  {"cmd": name, "args": {...}}                      JSON arguments
-//            {"cmd": name, "bytes": Uint8Array, "headers": {...}} raw-byte arguments
+//            {"cmd": name, "bytes": "<base64>", "headers": {...}} raw-byte arguments: the
+//            message's trip to the native side keeps no typed array, so the shell transport
+//            sends the page's Uint8Array as Base64, as the native side answers raw bytes
 //            each also carries "key": the run's key, which the shell gives the top frame of
 //            its own page only; calls without it are refused.
 //   reply    {"ok": value} | {"bytes": "<base64>"} | {"err": text or {"message", "code"}}
@@ -38,6 +40,14 @@ function nativeHandler(): ReplyHandler | undefined {
   return w.webkit?.messageHandlers?.[HANDLER_NAME];
 }
 
+/** Base64 of the bytes, built in slices so a large paste does not overflow the argument list. */
+export function toBase64(bytes: Uint8Array): string {
+  const SLICE = 0x8000;
+  let text = "";
+  for (let i = 0; i < bytes.length; i += SLICE) text += String.fromCharCode(...bytes.subarray(i, i + SLICE));
+  return btoa(text);
+}
+
 /** The shell's script-message bridge: one reply handler, one page function for pushes. */
 export function shellTransport(): Transport {
   const handler = nativeHandler();
@@ -46,7 +56,8 @@ export function shellTransport(): Transport {
     async send(request) {
       if (!handler) return { err: "internal: the native bridge is not available" };
       const key = (globalThis as Record<string, unknown>)[RUN_KEY];
-      const reply = await handler.postMessage({ ...request, key });
+      const wire = "bytes" in request ? { ...request, bytes: toBase64(request.bytes) } : request;
+      const reply = await handler.postMessage({ ...wire, key });
       if (reply && typeof reply === "object" && ("ok" in reply || "err" in reply || "bytes" in reply)) {
         return reply as WireReply;
       }

@@ -7,12 +7,15 @@ import { assemble, buildRows, type Row } from "./rows";
 import { MessageRow } from "./MessageRow";
 import { useMentionContext, type MentionContext } from "./MessageText";
 import { VirtualRows } from "../shell/VirtualRows";
-import { T } from "./texts";
+import { CH, T } from "./texts";
+import { useChannelActions } from "./ChannelActions";
+import { ErrorLine } from "../shell/Popups";
 
 const STICK_PX = 80;
 const LOAD_OLDER_PX = 120;
 const JUMP_PX = 180;
-const FLASH_MS = 2500;
+/** How long a message jumped to flashes. */
+export const FLASH_MS = 2500;
 const NO_EPHEMERAL: Message[] = [];
 const NO_MESSAGES: Message[] = [];
 
@@ -23,10 +26,31 @@ function HistoryHead({ channel, meId }: { channel: Channel; meId: string | null 
   const selfDm = channel.kind === "dm" && (channel.recipients ?? []).every((u) => u.id === meId);
   if (channel.kind === "dm") return <p className="vq-history-start">{selfDm ? T.dmSelf : T.dmOther}</p>;
   if (channel.kind === "voice") return <p className="vq-history-start">{T.voiceChat}</p>;
+  return <ChannelStart channel={channel} />;
+}
+
+/** The top of a text channel's history: its name, topic and unit, and the ways to add people and see its details. */
+function ChannelStart({ channel }: { channel: Channel }) {
+  const unit = useStore(workspace, (s) => s.orgUnits.find((u) => u.id === channel.org_unit_id)?.name);
+  const [error, setError] = useState<string | null>(null);
+  const { actions, dialog } = useChannelActions(channel, setError);
   return (
     <div className="vq-history-start">
       <h3>{T.channelStart(channel.name)}</h3>
       {channel.topic && <p>{channel.topic}</p>}
+      {unit && <p className="vq-hint">{CH.unitTag(unit)}</p>}
+      <div className="vq-dialog-actions">
+        {channel.membership && (
+          <button type="button" className="secondary" onClick={actions.invite}>
+            {CH.invite}
+          </button>
+        )}
+        <button type="button" className="secondary" onClick={actions.details}>
+          {CH.details}
+        </button>
+      </div>
+      <ErrorLine text={error} />
+      {dialog}
     </div>
   );
 }

@@ -165,7 +165,7 @@ export const MessageRow = memo(function MessageRow({
 }) {
   const channel = useStore(workspace, (s) => s.channels[message.channel_id]);
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
-  const flashing = useStore(workspace, (s) => s.highlight === message.id) && !inThread;
+  const flashing = useStore(workspace, (s) => s.highlight === message.id);
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
   const [editing, setEditing] = useState(false);
   const [deleting, setDeleting] = useState<Deletion | null>(null);

@@ -11,6 +11,7 @@ import { env, forSession, jumpTo, loadMembers, openThread, presenceOf, workspace
 import { channelTitle } from "../workspace/sidebar";
 import { Composer } from "./Composer";
 import { MessageRow } from "./MessageRow";
+import { FLASH_MS } from "./MessageList";
 import { useMentionContext } from "./MessageText";
 import { memberRows, participants, roleColour } from "./members";
 import { RANK_BADGE, rankOf } from "./rights";
@@ -71,6 +72,15 @@ function ThreadPanel({ channel, rootId }: { channel: Channel; rootId: Uuid }) {
   // the read mark names a reply the server knows: not an ephemeral one of this user
   const lastReply = loaded.filter((m) => m.id !== rootId && !m.deleted).at(-1);
   const read = useThreadReading(body, channel, rootId, lastReply?.id ?? null, !!thread && !thread.loading);
+  // a message jumped to flashes here too, in the middle of the panel
+  const highlight = useStore(workspace, (s) => s.highlight);
+  const highlightHere = !!highlight && (root?.id === highlight || replies.some((m) => m.id === highlight));
+  useEffect(() => {
+    if (!highlightHere) return;
+    body.current?.querySelector(`[data-message-id="${CSS.escape(highlight)}"]`)?.scrollIntoView({ block: "center" });
+    const t = setTimeout(() => workspace.set((s) => (s.highlight === highlight ? { highlight: null } : {})), FLASH_MS);
+    return () => clearTimeout(t);
+  }, [highlight, highlightHere]);
   const menu: MenuItem[] = [
     {
       key: "follow",

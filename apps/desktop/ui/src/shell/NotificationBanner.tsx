@@ -23,7 +23,7 @@ function hint(s: NotificationStatus): string {
     return "설정 → 시스템 → 알림에서 전체 알림과 Vantrel Zuduv의 배너 및 소리를 확인하세요. 방해 금지가 켜져 있으면 배너가 표시되지 않을 수 있습니다.";
   if (s.platform === "macos")
     return "시스템 설정 → 알림 → Vantrel Zuduv에서 알림 허용, 배너, 사운드를 확인하세요. 집중 모드에서는 배너가 표시되지 않을 수 있습니다.";
-  return "시스템 알림 설정에서 Vantrel Zuduv를 확인해 주세요.";
+  return "시스템 알림 설정에서 Vantrel Vedov를 확인해 주세요.";
 }
 
 async function query(request: boolean): Promise<NotificationStatus> {

@@ -58,7 +58,7 @@ export function WindowControls({ standalone }: { standalone: boolean }) {
         <button
           type="button"
           className="wc-close-btn"
-          title="닫기 · 트레이로 최소화"
+          title="닫기 · 트레이가 있으면 트레이로 최소화, 없으면 종료"
           aria-label="닫기"
           onClick={() => void windowControls.close().catch(() => {})}
         >

@@ -21,7 +21,7 @@ import {
 } from "./grid";
 import type { MediaRoom, VideoSource } from "./media";
 import { ParticipantMenu } from "./Participants";
-import { nameOf } from "./people";
+import { nameOf, rankBadge } from "./people";
 import { reorderDrag } from "./drag";
 import { blocksOf, voice } from "./store";
 import { V } from "./texts";
@@ -67,6 +67,7 @@ function Tile({
   const setting = v.peers[userId];
   const volume = setting?.muted ? 0 : (setting?.volume ?? 1);
   const speaking = v.speaking.includes(userId);
+  const badge = rankBadge(s, s.channels[channelId], userId);
   return (
     <li
       className={`qv-tile${speaking ? " qv-speaking" : ""}`}
@@ -83,6 +84,7 @@ function Tile({
         </span>
       )}
       <span className="qv-label">
+        {badge && <span className="qv-badge">{badge}</span>}
         {!micOn && <span className="qv-mark">{block.mic ? V.micBlocked : V.micOff}</span>}
         {block.camera && <span className="qv-mark">{V.cameraBlocked}</span>}
         {me && v.deafened && <span className="qv-mark">{V.undeafen}</span>}

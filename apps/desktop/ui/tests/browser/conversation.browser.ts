@@ -150,6 +150,8 @@ test("the thread panel shows the root and its replies and posts into the thread"
   await panel.getByRole("button", { name: "더 보기" }).first().click();
   await page.getByRole("menuitem", { name: "채널에서 원래 글 보기" }).click();
   await expect(page.getByTestId("message-list").locator(`[data-message-id="${M1}"]`)).toHaveClass(/flash/);
+  // the root flashes in the panel as well
+  await expect(panel.locator(`[data-message-id="${M1}"]`)).toHaveClass(/flash/);
 
   // Escape in a composer holding a draft keeps the panel; an empty one lets it close
   await box.fill("초안");
@@ -571,4 +573,16 @@ test("a direct message's header shows the other person, whose profile it opens",
   await expect(title.locator(".vq-avatar")).toHaveAttribute("data-presence", /active|away|dnd|offline/);
   await title.click();
   await expect(page.locator(`[data-panel="profile"][data-user-id="${JUNHO}"]`)).toBeVisible();
+});
+
+test("a channel's first-message card adds people and opens the channel's details", async ({ open }) => {
+  const DEV = "0190a1b2-1000-4000-8000-0000000000c2";
+  const page = await open(native());
+  await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DEV}"]`).click();
+  const start = page.locator(".vq-history-start");
+  await expect(start).toContainText("#개발 채널의 맨 처음입니다.");
+  await start.getByRole("button", { name: "채널 세부정보" }).click();
+  await expect(page.locator('[data-testid="panel"][data-panel="details"]')).toBeVisible();
+  await start.getByRole("button", { name: "사람 추가" }).click();
+  await expect(page.getByRole("dialog", { name: /개발/ })).toBeVisible();
 });

@@ -734,3 +734,10 @@ test.describe("the real media client", () => {
     await expect(page.getByRole("button", { name: "참여하기" })).toBeVisible();
   });
 });
+
+test("a call tile carries the person's rank badge", async ({ open, page }) => {
+  await enterRoom(page, open, native({ mod: { owner_id: ME } }));
+  const mine = page.locator(`[data-testid="voice-tile"][data-user-id="${ME}"] .qv-label`);
+  await expect(mine.locator(".qv-badge")).toHaveText("방장");
+  await expect(page.locator(`[data-testid="voice-tile"][data-user-id="${JUNHO}"] .qv-badge`)).toHaveCount(0);
+});

@@ -1,0 +1,153 @@
+// The idle time asked from the desktop on a private session bus (the test runs under
+// dbus-run-session): a fake GNOME idle monitor, a fake screen saver service that answers in
+// seconds, one that is on the bus but cannot answer, and none.
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "platform/idle.hpp"
+
+namespace qm::desktop::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A service on its own connection and thread, so that the source's blocking calls are answered.
+class FakeIdleService {
+ public:
+  FakeIdleService(std::string name, std::string path, std::string interface, std::string method, const char* reply_type,
+                  bool answers)
+      : name_(std::move(name)),
+        path_(std::move(path)),
+        interface_(std::move(interface)),
+        method_(std::move(method)),
+        reply_type_(reply_type),
+        answers_(answers) {
+    std::atomic<bool> ready = false;
+    thread_ = std::thread([this, &ready] {
+      GMainContext* context = g_main_context_new();
+      g_main_context_push_thread_default(context);
+      context_ = context;
+      loop_ = g_main_loop_new(context, FALSE);
+      gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+      GDBusConnection* bus =
+          g_dbus_connection_new_for_address_sync(address,
+                                                 GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                                 nullptr, nullptr, nullptr);
+      g_free(address);
+      const std::string xml = "<node><interface name='" + interface_ + "'><method name='" + method_ + "'><arg type='" +
+                              std::string(reply_type_).substr(1, 1) + "' direction='out'/></method></interface></node>";
+      GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml.c_str(), nullptr);
+      static const GDBusInterfaceVTable vtable = {
+          +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+              GDBusMethodInvocation* call, gpointer self) {
+            auto* s = static_cast<FakeIdleService*>(self);
+            if (!s->answers_)
+              return g_dbus_method_invocation_return_dbus_error(call, "org.freedesktop.DBus.Error.NotSupported",
+                                                                "not implemented");
+            const guint64 value = s->idle_.load();
+            g_dbus_method_invocation_return_value(call, s->reply_type_ == std::string("(t)")
+                                                            ? g_variant_new("(t)", value)
+                                                            : g_variant_new("(u)", static_cast<guint32>(value)));
+          },
+          nullptr,
+          nullptr,
+          {}};
+      g_dbus_connection_register_object(bus, path_.c_str(), info->interfaces[0], &vtable, this, nullptr, nullptr);
+      g_dbus_node_info_unref(info);
+      GVariant* owned = g_dbus_connection_call_sync(
+          bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+          g_variant_new("(su)", name_.c_str(), 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+      if (owned) g_variant_unref(owned);
+      ready = true;
+      g_main_loop_run(loop_);
+      g_object_unref(bus);  // closes the connection: the name goes
+      g_main_loop_unref(loop_);
+      g_main_context_pop_thread_default(context);
+      g_main_context_unref(context);
+    });
+    while (!ready) std::this_thread::sleep_for(1ms);
+  }
+  ~FakeIdleService() {
+    // Quit from inside the loop, which may not have started running yet.
+    g_main_context_invoke(
+        context_,
+        +[](gpointer loop) -> gboolean {
+          g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          return G_SOURCE_REMOVE;
+        },
+        loop_);
+    thread_.join();
+  }
+  void set_idle(guint64 value) { idle_ = value; }
+
+ private:
+  std::string name_, path_, interface_, method_;
+  const char* reply_type_;
+  bool answers_;
+  std::atomic<guint64> idle_ = 0;
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  std::thread thread_;
+};
+
+class IdleBus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session";
+    setenv("WAYLAND_DISPLAY", "wayland-test", 1);
+    unsetenv("DISPLAY");
+  }
+};
+
+TEST_F(IdleBus, GnomesIdleMonitorAnswersInMilliseconds) {
+  FakeIdleService monitor("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
+                          "org.gnome.Mutter.IdleMonitor", "GetIdletime", "(t)", true);
+  // Ahead of a screen saver service that also answers.
+  FakeIdleService saver("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+                        "GetSessionIdleTime", "(u)", true);
+  saver.set_idle(1);
+  monitor.set_idle(599'999);
+  auto source = open_idle_source();
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->idle_time(), 599'999ms);
+  monitor.set_idle(600'000);
+  EXPECT_EQ(source->idle_time(), 600'000ms);
+  monitor.set_idle(5'000'000'000);  // beyond 32 bits
+  EXPECT_EQ(source->idle_time(), 5'000'000'000ms);
+}
+
+TEST_F(IdleBus, TheScreenSaverServiceAnswersInSecondsAndOneThatCannotIsPassedOver) {
+  {
+    FakeIdleService saver("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+                          "GetSessionIdleTime", "(u)", true);
+    saver.set_idle(600);
+    auto source = open_idle_source();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->idle_time(), 600'000ms);
+  }
+  FakeIdleService mute("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+                       "GetSessionIdleTime", "(u)", false);
+  EXPECT_EQ(open_idle_source(), nullptr);
+}
+
+TEST_F(IdleBus, NoServiceNoSourceAndAMonitorThatGoesFailsTheReading) {
+  EXPECT_EQ(open_idle_source(), nullptr);
+  std::unique_ptr<IdleSource> source;
+  {
+    FakeIdleService monitor("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
+                            "org.gnome.Mutter.IdleMonitor", "GetIdletime", "(t)", true);
+    source = open_idle_source();
+    ASSERT_TRUE(source);
+  }
+  EXPECT_EQ(source->idle_time(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qm::desktop::platform
