@@ -24,6 +24,7 @@ import {
   MicOff,
   Paperclip,
   Quote,
+  SmilePlus,
   RotateCcw,
   SquareCheck,
   SquareCode,
@@ -71,6 +72,7 @@ const ICONS = {
   expanded: ChevronDown,
   collapsed: ChevronRight,
   check: Check,
+  addReaction: SmilePlus,
 } as const satisfies Record<string, LucideIcon>;
 
 export type IconName = keyof typeof ICONS;
