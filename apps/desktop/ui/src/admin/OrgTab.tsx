@@ -9,6 +9,7 @@ import { people } from "./people";
 import { unitAndBelow, unitChain } from "../people/org";
 import { PersonPicker } from "../people/PersonPicker";
 import { ExportDialog } from "../people/ExportDialog";
+import { Icon } from "../shell/icons";
 
 const T = {
   count: (n: number) => `조직 ${n}개`,
@@ -211,7 +212,7 @@ export function OrgTab({ focus }: { focus?: string }) {
                       setExpanded((s) => toggled(s, unit.id, !s.has(unit.id)));
                     }}
                   >
-                    {expanded.has(unit.id) ? "▾" : "▸"}
+                    <Icon name={expanded.has(unit.id) ? "expanded" : "collapsed"} />
                   </button>
                 )}
                 {renaming === unit.id ? (

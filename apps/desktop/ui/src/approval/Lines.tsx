@@ -6,6 +6,7 @@ import { MAX_PER_ROLE, type Line } from "./check";
 import { LineDesigner, emptyLine } from "./Designer";
 import type { ApprovalLine, ApprovalSettings } from "./model";
 import { deleteLine, saveLine } from "./requests";
+import { Icon } from "../shell/icons";
 
 export function LinesArea({ settings }: { settings: ApprovalSettings }) {
   const members = useStore(workspace, (s) => s.members);
@@ -30,7 +31,7 @@ export function LinesArea({ settings }: { settings: ApprovalSettings }) {
               aria-label={l.favorite ? "즐겨찾기 해제" : "즐겨찾기 등록"}
               onClick={() => void star.run(() => saveLine({ ...l, favorite: !l.favorite }))}
             >
-              {l.favorite ? "★" : "☆"}
+              <Icon name="star" filled={l.favorite} />
             </button>
             <button type="button" className="link" onClick={() => setEditing(l)}>
               {l.name}

@@ -14,6 +14,7 @@ import {
   whenText,
   type Suggestion,
 } from "./suggestions";
+import { Icon } from "../shell/icons";
 
 const S = {
   title: "AI가 이 메시지에서 찾았습니다. 나에게만 보입니다.",
@@ -70,7 +71,7 @@ function Row({ s, host }: { s: Suggestion; host: SuggestionHost }) {
   const when = whenText(s);
   return (
     <div className="qa-suggestion" title={S.title} data-testid="ai-suggestion">
-      <span aria-hidden="true">{s.kind === "task" ? "☑" : "📅"}</span>
+      <Icon name={s.kind === "task" ? "task" : "event"} />
       <span>
         {s.title}
         {when && " · " + when}

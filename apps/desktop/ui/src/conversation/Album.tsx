@@ -8,6 +8,7 @@ import { Kept, PreviewModal } from "./Attachments";
 import { fileSize } from "./preview";
 import { albumLayout, nextExpiryIn, swipeStep } from "./retention";
 import { useImageUrl, useNearView } from "./thumbnails";
+import { Icon } from "../shell/icons";
 
 const THUMB_MARGIN = 100;
 
@@ -33,7 +34,7 @@ function Thumb({ file, more, load, onOpen }: { file: Attachment; more: number; l
         <img src={loaded.url} alt="" />
       ) : (
         <span className="vq-album-icon" aria-hidden="true">
-          🖼
+          <Icon name="image" />
         </span>
       )}
       {more > 0 && <span className="vq-album-more">+{more}</span>}

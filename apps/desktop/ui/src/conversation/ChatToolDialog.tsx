@@ -7,6 +7,7 @@ import { Dialog, ErrorLine } from "../shell/Popups";
 import type { Room } from "./compose";
 import { participants } from "./members";
 import { MAX_ROWS, MIN_ROWS, PASS, TOOL, ladderTool, playerNames, pollTool, postTool, type Tool } from "./chatTools";
+import { Icon } from "../shell/icons";
 
 type Tab = "poll" | "ladder";
 
@@ -206,7 +207,7 @@ export function ChatToolButton({ channel, room }: { channel: Channel; room: Room
         title={TOOL.button}
         onClick={() => setOpen(true)}
       >
-        📊
+        <Icon name="poll" />
       </button>
       {open && <ChatToolDialog channel={channel} room={room} onClose={() => setOpen(false)} />}
     </>

@@ -34,20 +34,9 @@ import { PickTimeDialog } from "./MessageDialogs";
 import { scheduleMessage, scheduleRefusal } from "./schedule";
 import { SCHEDULE } from "./texts";
 import { ChatToolButton } from "./ChatToolDialog";
+import { Icon } from "../shell/icons";
 
 const TYPING_EVERY_MS = 5000;
-const FORMAT_MARKS: Record<FormatKind, string> = {
-  bold: "B",
-  italic: "I",
-  strike: "S",
-  code: "</>",
-  link: "🔗",
-  bullets: "•",
-  quote: "❝",
-  codeBlock: "{ }",
-  checklist: "☑",
-  table: "▦",
-};
 /** A list shown above the box: its items, what choosing one does, and a hint line. */
 interface Popup {
   name: string;
@@ -373,7 +362,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
               onMouseDown={(e) => e.preventDefault()}
               onClick={() => format(kind)}
             >
-              {FORMAT_MARKS[kind]}
+              <Icon name={kind} />
             </button>
           ))}
           <WritingHelp text={draft} onReplace={setDraft} />
@@ -419,7 +408,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
             setScheduling(refusal === null);
           }}
         >
-          ⏰
+          <Icon name="schedule" />
         </button>
       )}
       {scheduling && (

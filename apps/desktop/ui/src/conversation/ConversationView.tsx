@@ -16,6 +16,7 @@ import { Composer } from "./Composer";
 import { MessageList } from "./MessageList";
 import { typingLine } from "./rows";
 import { CH, T } from "./texts";
+import { Icon } from "../shell/icons";
 
 const NOBODY: Record<string, number> = {};
 
@@ -68,7 +69,7 @@ function MemberStack({ channel }: { channel: Channel }) {
 }
 
 function Header({ channel, title }: { channel: Channel; title: string }) {
-  const mark = channel.kind === "dm" ? "@" : channel.is_private ? "🔒" : "#";
+  const mark = channel.kind === "dm" ? "@" : channel.is_private ? <Icon name="lock" /> : "#";
   const other = channel.kind === "dm" ? channel.recipients?.[0] : undefined;
   const members = useStore(workspace, (s) => s.members);
   const unit = useStore(workspace, (s) => s.orgUnits.find((u) => u.id === channel.org_unit_id)?.name);
@@ -99,8 +100,16 @@ function Header({ channel, title }: { channel: Channel; title: string }) {
           </button>
         )}
         {unit && <span className="vq-tag">{CH.unitTag(unit)}</span>}
-        {channel.membership?.starred && <span title={CH.starred}>★</span>}
-        {channel.membership?.muted && <span title={CH.notifyOff}>🔕</span>}
+        {channel.membership?.starred && (
+          <span title={CH.starred}>
+            <Icon name="star" filled />
+          </span>
+        )}
+        {channel.membership?.muted && (
+          <span title={CH.notifyOff}>
+            <Icon name="muted" />
+          </span>
+        )}
       </h2>
       {topic && <p className="vq-topic">{topic}</p>}
       <MemberStack channel={channel} />

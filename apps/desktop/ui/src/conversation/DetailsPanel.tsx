@@ -141,9 +141,14 @@ function ChannelDetails({ channel }: { channel: Channel }) {
   const { items, actions, dialog } = useChannelActions(channel, setError);
   const count = participants(channel, loaded, meId).filter((id) => members[id] && !members[id].is_disabled).length;
   const m = channel.membership;
-  const title = `${channel.is_private ? "🔒" : "#"} ${channel.name}`;
+  const title = channel.is_private ? channel.name : `# ${channel.name}`;
   return (
-    <PanelFrame name="details" title={title} subtitle={channel.topic ?? ""}>
+    <PanelFrame
+      name="details"
+      title={title}
+      icon={channel.is_private ? "lock" : undefined}
+      subtitle={channel.topic ?? ""}
+    >
       <div className="vq-panel-body vq-details">
         {m && (
           <div className="vq-details-toggles">

@@ -2,16 +2,20 @@
 import { MenuButton, type MenuItem } from "../shell/Popups";
 import { closePanel } from "../store/workspace";
 import { T } from "./texts";
+import { Icon, type IconName } from "../shell/icons";
 
 export function PanelFrame({
   name,
   title,
+  icon,
   subtitle,
   menu,
   children,
 }: {
   name: string;
   title: string;
+  /** A mark drawn before the title, not part of the panel's name. */
+  icon?: IconName;
   subtitle: string;
   menu?: MenuItem[];
   children: React.ReactNode;
@@ -20,7 +24,10 @@ export function PanelFrame({
     <aside className="vq-panel" data-testid="panel" data-panel={name} aria-label={title}>
       <header className="vq-panel-head">
         <div>
-          <h2>{title}</h2>
+          <h2>
+            {icon && <Icon name={icon} />}
+            {title}
+          </h2>
           <p className="vq-hint">{subtitle}</p>
         </div>
         {menu && <MenuButton items={menu} label={T.more} />}

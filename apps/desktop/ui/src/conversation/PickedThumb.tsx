@@ -3,6 +3,7 @@ import { commands } from "../contract/commands";
 import { IMAGE_TYPES, PREVIEW_LIMIT } from "./preview";
 import type { Pending } from "./sending";
 import { useImageUrl, useNearView } from "./thumbnails";
+import { Icon } from "../shell/icons";
 
 /** Picked-file thumbnails load once within this many pixels of the view. */
 const NEAR_PX = 100;
@@ -30,7 +31,7 @@ export function PickedThumb({ file }: { file: Pending }) {
   const loaded = useImageUrl(source, near && shown, true, load);
   return (
     <span ref={ref} className="vq-picked-thumb" aria-hidden="true">
-      {loaded && "url" in loaded ? <img src={loaded.url} alt="" /> : "📄"}
+      {loaded && "url" in loaded ? <img src={loaded.url} alt="" /> : <Icon name="file" />}
     </span>
   );
 }

@@ -3,6 +3,7 @@ import { useState } from "react";
 import type { Message } from "../model/types";
 import { Dialog } from "../shell/Popups";
 import { toggleReaction, useQuickReactions } from "./reactions";
+import { Icon } from "../shell/icons";
 
 export const PICKER = {
   add: "반응 추가",
@@ -67,7 +68,7 @@ export function ReactionBar({
         </button>
       ))}
       <button type="button" aria-label={PICKER.add} aria-haspopup="dialog" onClick={() => setPicking(true)}>
-        ＋
+        <Icon name="addReaction" />
       </button>
       {picking && <ReactionPicker onPick={toggle} onClose={() => setPicking(false)} />}
     </>

@@ -10,6 +10,7 @@ import { relativeTime } from "../work/relativeTime";
 import { ErrorLine } from "../shell/Popups";
 import { savedItemOf, setBlocked } from "./messageActions";
 import { T } from "./texts";
+import { Icon } from "../shell/icons";
 
 export const MARKS = {
   onlyYou: "나에게만 표시",
@@ -57,14 +58,14 @@ export function RowBanners({ message, inThread }: { message: Message; inThread: 
     <>
       {remindAt !== undefined && (
         <p className="vq-row-banner" data-banner="saved">
-          <span aria-hidden="true">🔖</span>
+          <Icon name="saved" />
           {MARKS.saved}
           {reminder && `${MARKS.reminderBefore}${reminder}${MARKS.reminderAfter}`}
         </p>
       )}
       {root && (
         <p className="vq-row-banner" data-banner="thread-reply">
-          <span aria-hidden="true">💬</span>
+          <Icon name="thread" />
           {MARKS.threadReply}
           <button type="button" className="link" onClick={() => void openThread(message.channel_id, root)}>
             {MARKS.openThread}

@@ -6,6 +6,7 @@ import { env, workspace } from "../store/workspace";
 import { transferStatus, visibleTransfers, type Transfer } from "./sending";
 import { dropTransfer, revealDownload, showTransferNotice, transfers } from "./transfers";
 import { T } from "./texts";
+import { Icon } from "../shell/icons";
 
 function Row({ t }: { t: Transfer }) {
   const peer = useStore(workspace, (s) => (t.peer ? (s.members[t.peer]?.user.display_name ?? null) : null));
@@ -21,7 +22,7 @@ function Row({ t }: { t: Transfer }) {
   else button = [T.close, () => dropTransfer(t.id)];
   return (
     <li className={`vq-transfer ${t.state}`} data-testid="transfer" data-transfer-id={t.id}>
-      <span aria-hidden="true">{t.direction === "send" ? "↑" : "↓"}</span>
+      <Icon name={t.direction === "send" ? "upload" : "download"} />
       <b className="vq-transfer-name">{t.filename}</b>
       {t.mode === "p2p" && <span className="vq-tag">P2P</span>}
       {relayed && (

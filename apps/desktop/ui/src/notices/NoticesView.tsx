@@ -14,6 +14,7 @@ import { sizeText } from "../library/files";
 import { NoticeBody } from "./NoticeBody";
 import { NoticeEditor } from "./NoticeEditor";
 import { T } from "./texts";
+import { Icon } from "../shell/icons";
 
 const SEARCH_DELAY_MS = 200;
 const day = (iso: string) => iso.slice(0, 10);
@@ -78,7 +79,7 @@ function NoticeFileRow({ noticeId, file }: { noticeId: string; file: NoticeFile 
   const [close] = useState(() => () => setOpen(false));
   const line = (
     <>
-      <span aria-hidden="true">{INLINE_TYPES.includes(file.content_type ?? "") ? "🖼" : "📄"}</span> {file.filename} ·{" "}
+      <Icon name={INLINE_TYPES.includes(file.content_type ?? "") ? "image" : "file"} /> {file.filename} ·{" "}
       {sizeText(file.size)}
       {previewNote(file)}
     </>
@@ -271,7 +272,12 @@ export function NoticesView() {
               {n.pinned && <span className="qm-tag">{T.pinned}</span>}
               {!n.is_read && <span className="qm-dot" aria-label={T.unreadDot} />}
               <b>{n.title}</b>
-              {n.files.length > 0 && <span aria-hidden="true">📎{n.files.length}</span>}
+              {n.files.length > 0 && (
+                <span aria-hidden="true">
+                  <Icon name="attachment" />
+                  {n.files.length}
+                </span>
+              )}
               <span className="qm-summary">{noticeSummary(n.body).split("\n")[0]}</span>
               <span className="qm-hint">
                 {T.byline(n.author_name, day(n.created_at))}

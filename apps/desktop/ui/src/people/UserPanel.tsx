@@ -42,6 +42,7 @@ import {
   type Expiry,
 } from "./status";
 import { ME as T, MCP, USER_MENU as U } from "./texts";
+import { Icon } from "../shell/icons";
 
 function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   const had = !!(me.profile.status?.text || me.profile.status?.emoji);
@@ -385,7 +386,11 @@ export function UserPanel() {
                       act(run)();
                     }}
                   >
-                    {checked && "✓ "}
+                    {checked && (
+                      <>
+                        <Icon name="check" />{" "}
+                      </>
+                    )}
                     {label}
                   </button>
                 </li>

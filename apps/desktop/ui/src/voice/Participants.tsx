@@ -19,6 +19,7 @@ import {
 import { ModerationSection } from "./ModerationSection";
 import { nameOf, rankBadge, roomPeople } from "./people";
 import { V } from "./texts";
+import { Icon } from "../shell/icons";
 
 const NOBODY: string[] = [];
 const percent = (v: number) => `${Math.round(v * 100)}%`;
@@ -57,7 +58,7 @@ function PeerControls({ userId }: { userId: Uuid }) {
         title={muteText}
         onClick={() => togglePeerMute(userId)}
       >
-        {muted ? "🔇" : "🔈"}
+        <Icon name={muted ? "micOff" : "micOn"} />
       </button>
       <VolumeSlider userId={userId} volume={volume} level={level} />
       {volume !== 1 && (
@@ -68,7 +69,7 @@ function PeerControls({ userId }: { userId: Uuid }) {
           title={V.resetTo100}
           onClick={() => setPeerVolume(userId, 1)}
         >
-          ↺
+          <Icon name="reset" />
         </button>
       )}
     </span>

@@ -9,6 +9,7 @@ import { modeDays } from "./recurrence";
 import { CalendarInfo, CalendarSettings } from "./CalendarSettings";
 import { CAL, LEAVE, PANEL as T } from "./calendarTexts";
 import type { LeaveScope } from "./calendarLeave";
+import { Icon } from "../shell/icons";
 
 /** The leave layer's switches; absent while approvals are off. */
 export interface LeaveLayer {
@@ -135,7 +136,7 @@ export function CalendarPanel({
         {!mineToo && c.role === "view" && (
           <span className="qm-hint" title={T.viewOnly} aria-label={T.viewOnly}>
             {" "}
-            🔒
+            <Icon name="lock" />
           </span>
         )}
         <button

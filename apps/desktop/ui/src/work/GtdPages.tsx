@@ -15,6 +15,7 @@ import {
   type TaskStatus,
 } from "./tasks";
 import { TASKS as T } from "./texts";
+import { Icon } from "../shell/icons";
 
 // The project page and the weekly review of the task views.
 
@@ -235,7 +236,12 @@ export function ReviewPage({
               />
               <b>{s.title}</b>
             </label>
-            {s.clear && <span aria-label="완료"> ✓</span>}
+            {s.clear && (
+              <span aria-label="완료">
+                {" "}
+                <Icon name="check" />
+              </span>
+            )}
             <p className="qm-hint">{s.text}</p>
           </li>
         ))}

@@ -9,6 +9,7 @@ import { applyEvent, forSession, select, workspace } from "../store/workspace";
 import { ErrorLine } from "../shell/Popups";
 import { directoryChannels, directoryRows } from "./browse";
 import { BROWSE as T } from "./texts";
+import { Icon } from "../shell/icons";
 
 /** Joins a channel; the answer, when it is the channel, is applied as its update. */
 async function join(ch: Channel): Promise<void> {
@@ -88,7 +89,7 @@ export function BrowseView() {
         {rows.map((ch) => (
           <li key={ch.id} data-testid="browse-row" data-channel-id={ch.id}>
             <button type="button" className="qm-link" onClick={() => select(ch.id)}>
-              <span aria-hidden="true">{ch.is_private ? T.privateMark : T.publicMark}</span>
+              <span aria-hidden="true">{ch.is_private ? <Icon name="lock" /> : T.publicMark}</span>
               {ch.name}
             </button>
             {ch.topic && <span className="qm-hint"> {ch.topic}</span>}

@@ -14,6 +14,7 @@ import { SectionMenu, shownCategoryIds, useManager } from "./SectionMenus";
 import { ChannelManager } from "../channels/ChannelManager";
 import { MENU } from "../channels/texts";
 import { dragRow, useDropPlace } from "./ChannelDrag";
+import { Icon } from "../shell/icons";
 
 const COLLAPSED_KEY = "qm.sidebar.collapsed";
 const REFOLD_MS = 600_000;
@@ -29,7 +30,8 @@ function readCollapsed(): Record<string, boolean> {
 
 function Entry({ e, active }: { e: SidebarEntry; active: boolean }) {
   const ch = e.channel;
-  const mark = ch.kind === "dm" ? "@" : ch.kind === "voice" ? "🔊" : ch.is_private ? "🔒" : "#";
+  const mark =
+    ch.kind === "dm" ? "@" : ch.kind === "voice" ? <Icon name="voice" /> : ch.is_private ? <Icon name="lock" /> : "#";
   return (
     <li>
       <button

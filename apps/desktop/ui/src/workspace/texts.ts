@@ -104,6 +104,5 @@ export const BROWSE = {
   none: "조건에 맞는 채널이 없습니다.",
   join: "채널 참여",
   joined: "참여 중",
-  privateMark: "🔒",
   publicMark: "#",
 } as const;

@@ -309,7 +309,7 @@ test("picked images show thumbnails read through the native side; other files sh
   const rows = dialog.getByRole("listitem");
   await expect(rows.filter({ hasText: "점.png" }).locator("img")).toHaveAttribute("src", /^blob:/);
   await expect(rows.filter({ hasText: "회의록.docx" }).locator("img")).toHaveCount(0);
-  await expect(rows.filter({ hasText: "회의록.docx" })).toContainText("📄");
+  await expect(rows.filter({ hasText: "회의록.docx" }).locator('[data-icon="file"]')).toHaveCount(1);
   expect((await requests(page, "preview_picked")).map((a) => a.token)).not.toContain(DOC[0]!.token);
 });
 

@@ -136,7 +136,8 @@ test("rows carry the saved banner with its reminder and the thread-reply banner 
     }),
   );
   // saved at sign-in without a reminder
-  await expect(row(page, M1).locator(SAVED)).toHaveText("🔖 보관함에 저장됨");
+  await expect(row(page, M1).locator(SAVED)).toHaveText("보관함에 저장됨");
+  await expect(row(page, M1).locator(SAVED).locator('[data-icon="saved"]')).toHaveCount(1);
   await expect(row(page, M2).locator(SAVED)).toHaveCount(0);
   await emit(page, "gateway://event", {
     t: "saved_upsert",
@@ -151,10 +152,11 @@ test("rows carry the saved banner with its reminder and the thread-reply banner 
       created_at: "2026-06-02T01:00:00Z",
     },
   });
-  await expect(row(page, M2).locator(SAVED)).toHaveText("🔖 보관함에 저장됨 · 6월 8일 오전 9:00 알림");
+  await expect(row(page, M2).locator(SAVED)).toHaveText("보관함에 저장됨 · 6월 8일 오전 9:00 알림");
 
   const banner = row(page, reply.id).locator(THREAD_REPLY);
-  await expect(banner).toHaveText("💬 주제 대화에 남긴 글입니다 · 주제 대화 보기");
+  await expect(banner).toHaveText("주제 대화에 남긴 글입니다 · 주제 대화 보기");
+  await expect(banner.locator('[data-icon="thread"]')).toHaveCount(1);
   await expect(row(page, M2).locator(THREAD_REPLY)).toHaveCount(0);
   await banner.getByRole("button", { name: "주제 대화 보기" }).click();
   const inThread = threadPanel(page).locator(`[data-message-id="${reply.id}"]`);

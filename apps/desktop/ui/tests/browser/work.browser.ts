@@ -576,9 +576,9 @@ test("a new project gets its first next task, and a finished weekly review takes
   ).toBeVisible();
   const steps = review.getByTestId("review-step");
   await expect(steps.nth(0)).toContainText("1개 남았습니다. 하나씩 무엇을 할지 정하세요.");
-  await expect(steps.nth(0)).not.toContainText("✓");
+  await expect(steps.nth(0).getByLabel("완료")).toHaveCount(0);
   await expect(steps.nth(3)).toContainText("진행 중인 프로젝트마다 바로 할 일이 있습니다.");
-  await expect(steps.nth(3)).toContainText("✓");
+  await expect(steps.nth(3).getByLabel("완료").locator('[data-icon="check"]')).toHaveCount(1);
   await steps.nth(1).getByRole("checkbox").check();
   await review.getByRole("button", { name: "검토 완료" }).click();
   await expect(page.getByRole("status")).toContainText("주간 검토를 마쳤습니다. 수고하셨어요!");
