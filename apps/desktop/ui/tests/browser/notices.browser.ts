@@ -112,7 +112,8 @@ test("an image picked or put back goes in at the rich editor's cursor", async ({
   await editor.getByRole("button", { name: "본문에서 빼기" }).click();
   await expect(rich).toHaveText("앞뒤");
   await rich.click();
-  for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowLeft");
+  await expect(rich).toBeFocused();
+  await page.keyboard.press("Control+Home");
   await editor.getByRole("button", { name: "본문에 넣기" }).click();
   await editor.getByRole("tab", { name: "MD 원본" }).click();
   await expect(source).toHaveValue(/^!\[이미지\]\(notice:[0-9a-f-]{36}\)앞뒤\s*$/);
