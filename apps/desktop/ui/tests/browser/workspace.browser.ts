@@ -384,3 +384,21 @@ test("the time offline counts from the loss of the connection, through every ret
   await page.clock.runFor(4000);
   await expect(lost).toHaveText("4초");
 });
+
+test("a press on the top bar or the sidebar header moves the window, a press on their buttons does not", async ({
+  open,
+}) => {
+  const page = await open({ ...signedIn, defaults: { ...signedIn.defaults, "window|start_dragging": { ok: null } } });
+  const drags = async () => (await requests(page, "window|start_dragging")).length;
+  await page.getByRole("button", { name: "사람, 채널, 메시지, 파일 검색" }).click();
+  await expect(switcher(page)).toBeVisible();
+  await page.keyboard.press("Escape");
+  expect(await drags()).toBe(0);
+  for (const [n, press] of [
+    [1, () => page.locator(".vq-topbar").dispatchEvent("mousedown", { button: 0 })],
+    [2, () => page.locator(".vq-side-head .vq-brand").click()],
+  ] as const) {
+    await press();
+    await expect.poll(drags).toBe(n);
+  }
+});
