@@ -402,3 +402,23 @@ test("a press on the top bar or the sidebar header moves the window, a press on 
     await expect.poll(drags).toBe(n);
   }
 });
+
+test("a message arriving at the end of the list slides in, unless the user prefers reduced motion", async ({
+  open,
+}) => {
+  const animation = (page: Page, id: string) =>
+    row(page, id).evaluate((el) => [getComputedStyle(el).animationName, getComputedStyle(el).animationDuration]);
+  for (const [motion, expected] of [
+    ["no-preference", ["vq-arrive", "0.22s"]],
+    ["reduce", ["none", "0s"]],
+  ] as const) {
+    const page = await open(signedIn);
+    await page.emulateMedia({ reducedMotion: motion });
+    await expect(page.getByTestId("message")).toHaveCount(2);
+    expect(await animation(page, M2)).toEqual(["none", "0s"]);
+    await deliver(page, event("message_create"));
+    await expect(row(page, M3)).toBeVisible();
+    expect(await animation(page, M3)).toEqual(expected);
+    expect(await animation(page, M2)).toEqual(["none", "0s"]);
+  }
+});
