@@ -51,13 +51,19 @@ test("전자결재 shows only while the service is enabled", async ({ open, page
 
 test("전자결재 counts the pending documents and reads them again when approvals change", async ({ open, page }) => {
   await withRoutes(page, [
-    { at: "GET /approvals/status", answers: [ok({ enabled: true, pending: 3 }), ok({ enabled: true, pending: 0 })] },
+    { at: "GET /approvals/status", answers: [3, 3, 0].map((pending) => ok({ enabled: true, pending })) },
   ]);
   await open(signedIn());
   const entry = page.locator('[data-testid="nav-entry"][data-view="approval"]');
   await expect(entry).toHaveText("전자결재3");
-  await emit(page, "gateway://event", { t: "approvals_sync" });
-  await expect(entry).toHaveText("전자결재");
+  // the start reads the status once or twice (signing in, then the snapshot); each change of
+  // approvals reads it again until the server's count of 0 arrives
+  await expect
+    .poll(async () => {
+      await emit(page, "gateway://event", { t: "approvals_sync" });
+      return entry.textContent();
+    })
+    .toBe("전자결재");
 });
 
 test("a draft on a saved line sends the form's values, line and version", async ({ open, page }) => {
