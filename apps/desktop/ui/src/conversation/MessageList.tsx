@@ -62,6 +62,8 @@ interface RowContext {
   channel: Channel;
   meId: string | null;
   mentions: MentionContext;
+  /** The key of the message that arrived last at the end of the list, while it slides in. */
+  arrived: string | null;
 }
 
 function RowView({ row, ctx }: { row: ListRow; ctx: RowContext }) {
@@ -79,7 +81,14 @@ function RowView({ row, ctx }: { row: ListRow; ctx: RowContext }) {
         <span>{T.newMessages}</span>
       </div>
     );
-  return <MessageRow message={row.message} compact={row.compact} mentions={ctx.mentions} />;
+  return (
+    <MessageRow
+      message={row.message}
+      compact={row.compact}
+      mentions={ctx.mentions}
+      arriving={row.key === ctx.arrived}
+    />
+  );
 }
 
 /** The channel's messages, drawn a screenful at a time. */
@@ -97,7 +106,8 @@ export function MessageList({ channel }: { channel: Channel }) {
   );
 
   const mentions = useMentionContext();
-  const ctx = useMemo(() => ({ channel, meId, mentions }), [channel, meId, mentions]);
+  const [arrived, setArrived] = useState<string | null>(null);
+  const ctx = useMemo(() => ({ channel, meId, mentions, arrived }), [channel, meId, mentions, arrived]);
   const scroller = useRef<HTMLDivElement>(null);
   const atBottom = useRef(true);
   const [far, setFar] = useState(false);
@@ -137,6 +147,11 @@ export function MessageList({ channel }: { channel: Channel }) {
     const prevLast = lastKey.current;
     const last = rows[rows.length - 1]!;
     lastKey.current = last.key;
+    // a message added after the message that was last slides in; a first page, an older
+    // page put in above and a detached list's newer pages do not
+    const before = prevLast === null ? undefined : rows[indexOf.current.get(prevLast) ?? -1];
+    if (before?.kind === "message" && last.kind === "message" && last.key !== prevLast && !detached)
+      setArrived(last.key);
     const mine = last.kind === "message" && last.message.author.user_id === meId && last.key !== prevLast;
     if ((atBottom.current && !detached) || mine) {
       atBottom.current = true;

@@ -157,11 +157,14 @@ export const MessageRow = memo(function MessageRow({
   compact,
   mentions,
   inThread = false,
+  arriving = false,
 }: {
   message: Message;
   compact: boolean;
   mentions: MentionContext;
   inThread?: boolean;
+  /** The message has just arrived at the end of the list and slides in. */
+  arriving?: boolean;
 }) {
   const channel = useStore(workspace, (s) => s.channels[message.channel_id]);
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
@@ -226,7 +229,7 @@ export const MessageRow = memo(function MessageRow({
   if (covered && dialog === null) return <BlockedMessage message={message} onShow={reveal} />;
   return (
     <article
-      className={`vq-message${compact ? " compact" : ""}${flashing ? " flash" : ""}`}
+      className={`vq-message${compact ? " compact" : ""}${flashing ? " flash" : ""}${arriving ? " arriving" : ""}`}
       data-testid="message"
       data-message-id={message.id}
       onContextMenu={onContextMenu}

@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { insideShell } from "../contract/bridge";
 import { windowControls } from "../contract/shell";
+import { windowDrag } from "./windowDrag";
 
 /** The page's own title-bar buttons; the native frame is off. */
 export function WindowControls({ standalone }: { standalone: boolean }) {
@@ -31,13 +32,7 @@ export function WindowControls({ standalone }: { standalone: boolean }) {
 
   if (!native) return null;
   return (
-    <div
-      className={`vq-titlebar${standalone ? " standalone" : ""}`}
-      data-drag-region=""
-      onMouseDown={(e) => {
-        if (e.button === 0 && e.target === e.currentTarget) void windowControls.startDragging().catch(() => {});
-      }}
-    >
+    <div className={`vq-titlebar${standalone ? " standalone" : ""}`} {...windowDrag}>
       <div className="vq-window-buttons">
         <button
           type="button"

@@ -17,6 +17,7 @@ import { togglePanel } from "../work/nav";
 import { AssistantPanel, AssistantPill } from "../assistant/Panel";
 import { VoiceMain } from "../voice/VoiceRoom";
 import { MediaSettingsDialog } from "../voice/MediaSettings";
+import { windowDrag } from "./windowDrag";
 import { CallButton, CallPrompt } from "../calls/CallPrompt";
 
 function TopBar() {
@@ -24,7 +25,7 @@ function TopBar() {
   const unread = useStore(workspace, (s) => trayTotal(s, hidden));
   const [showUnread, setShowUnread] = useState(false);
   return (
-    <header className="vq-topbar">
+    <header className="vq-topbar" {...windowDrag}>
       <button type="button" className="vq-search" onClick={toggleSwitcher}>
         {T.search}
         <kbd>{SWITCHER.hint}</kbd>

@@ -188,6 +188,7 @@ function Lobby({ ch }: { ch: Channel }) {
   );
 }
 
+/** The joined room; with its conversation beside it, its captions keep to the compact view. */
 function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; chat: boolean; toggleChat: () => void }) {
   const s = useStore(workspace, (x) => x);
   const v = useStore(voice, (x) => x);
@@ -223,7 +224,7 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
       )}
       {panel && <ParticipantPanel channelId={ch.id} people={people} />}
       <CallGrid ch={ch} room={room} />
-      <CallNotes channelId={ch.id} room={room} />
+      <CallNotes channelId={ch.id} room={room} compact={chat || ch.kind === "dm"} />
       <RoomControls />
     </section>
   );

@@ -13,6 +13,7 @@ import { VoiceBar } from "../voice/VoiceRoom";
 import { SectionMenu, shownCategoryIds, useManager } from "./SectionMenus";
 import { ChannelManager } from "../channels/ChannelManager";
 import { MENU } from "../channels/texts";
+import { windowDrag } from "../shell/windowDrag";
 import { dragRow, useDropPlace } from "./ChannelDrag";
 import { Icon } from "../shell/icons";
 
@@ -214,7 +215,7 @@ export function Sidebar() {
   };
   return (
     <nav className="vq-sidebar" data-testid="sidebar" aria-label={T.workspace}>
-      <header className="vq-side-head">
+      <header className="vq-side-head" {...windowDrag}>
         <img src="/app-icon.svg" width={24} height={24} alt="" />
         <span className="vq-brand">
           {T.brand}

@@ -3,7 +3,7 @@
 import { readFile } from "node:fs/promises";
 import type { Page } from "@playwright/test";
 import { base64, pdf } from "../documents";
-import { cases, expect, requests, test } from "./fixtures";
+import { cases, emit, expect, requests, test } from "./fixtures";
 import { BIT, JUNHO, ME, ok, perms, readyWith, withRoutes, type Route } from "./work-server";
 import { DOC, EXPENSE, GENERAL, document, settings } from "./approval-data";
 
@@ -47,6 +47,23 @@ test("전자결재 shows only while the service is enabled", async ({ open, page
     .poll(async () => (await requests(page, "api_call")).some((a) => a.path === "/approvals/status"))
     .toBe(true);
   await expect(page.getByRole("button", { name: "전자결재" })).toHaveCount(0);
+});
+
+test("전자결재 counts the pending documents and reads them again when approvals change", async ({ open, page }) => {
+  await withRoutes(page, [
+    { at: "GET /approvals/status", answers: [3, 3, 0].map((pending) => ok({ enabled: true, pending })) },
+  ]);
+  await open(signedIn());
+  const entry = page.locator('[data-testid="nav-entry"][data-view="approval"]');
+  await expect(entry).toHaveText("전자결재3");
+  // the start reads the status once or twice (signing in, then the snapshot); each change of
+  // approvals reads it again until the server's count of 0 arrives
+  await expect
+    .poll(async () => {
+      await emit(page, "gateway://event", { t: "approvals_sync" });
+      return entry.textContent();
+    })
+    .toBe("전자결재");
 });
 
 test("a draft on a saved line sends the form's values, line and version", async ({ open, page }) => {

@@ -460,6 +460,27 @@ test.describe("meeting notes", () => {
   const notesCalls = async (page: Page, p: string) =>
     (await requests(page, "api_call")).filter((a) => a.path === p).map((a) => [a.method, a.query ?? a.body]);
 
+  test("captions keep to the last two groups while the chat is beside the room, and show more without it", async ({
+    open,
+    page,
+  }) => {
+    await page.addInitScript(fakeMediaRoom, true);
+    const lines = [
+      line("l1", JUNHO, "박준호", "첫 안건입니다", 5),
+      line("l2", ME, "김민지", "네 알겠습니다", 10),
+      line("l3", JUNHO, "박준호", "다음 안건입니다", 20),
+    ];
+    await open(
+      native({ routes: { "GET /ai/status": status, "GET /ai/voice-notes/live": { answer: note("live", lines) } } }),
+    );
+    await joinVoice(page);
+    const roomView = page.locator(".qv-room");
+    const captions = roomView.locator(".qa-captions p");
+    await expect(captions).toHaveText(["김김민지 네 알겠습니다", "박박준호 다음 안건입니다"]);
+    await roomView.getByRole("button", { name: "채팅" }).click();
+    await expect(captions).toHaveText(["박박준호 첫 안건입니다", "김김민지 네 알겠습니다", "박박준호 다음 안건입니다"]);
+  });
+
   test("notes started in a room: own speech recorded, lines as captions, re-read on reconnection, ended", async ({
     open,
     page,

@@ -384,3 +384,41 @@ test("the time offline counts from the loss of the connection, through every ret
   await page.clock.runFor(4000);
   await expect(lost).toHaveText("4초");
 });
+
+test("a press on the top bar or the sidebar header moves the window, a press on their buttons does not", async ({
+  open,
+}) => {
+  const page = await open({ ...signedIn, defaults: { ...signedIn.defaults, "window|start_dragging": { ok: null } } });
+  const drags = async () => (await requests(page, "window|start_dragging")).length;
+  await page.getByRole("button", { name: "사람, 채널, 메시지, 파일 검색" }).click();
+  await expect(switcher(page)).toBeVisible();
+  await page.keyboard.press("Escape");
+  expect(await drags()).toBe(0);
+  for (const [n, press] of [
+    [1, () => page.locator(".vq-topbar").dispatchEvent("mousedown", { button: 0 })],
+    [2, () => page.locator(".vq-side-head .vq-brand").click()],
+  ] as const) {
+    await press();
+    await expect.poll(drags).toBe(n);
+  }
+});
+
+test("a message arriving at the end of the list slides in, unless the user prefers reduced motion", async ({
+  open,
+}) => {
+  const animation = (page: Page, id: string) =>
+    row(page, id).evaluate((el) => [getComputedStyle(el).animationName, getComputedStyle(el).animationDuration]);
+  for (const [motion, expected] of [
+    ["no-preference", ["vq-arrive", "0.22s"]],
+    ["reduce", ["none", "0s"]],
+  ] as const) {
+    const page = await open(signedIn);
+    await page.emulateMedia({ reducedMotion: motion });
+    await expect(page.getByTestId("message")).toHaveCount(2);
+    expect(await animation(page, M2)).toEqual(["none", "0s"]);
+    await deliver(page, event("message_create"));
+    await expect(row(page, M3)).toBeVisible();
+    expect(await animation(page, M3)).toEqual(expected);
+    expect(await animation(page, M2)).toEqual(["none", "0s"]);
+  }
+});

@@ -122,8 +122,8 @@ function useNow(on: boolean): number {
   return now;
 }
 
-/** What the joined room shows of its meeting note. */
-export function CallNotes({ channelId, room }: { channelId: string; room: MediaRoom }) {
+/** What the joined room shows of its meeting note; `compact` keeps the captions to the last two. */
+export function CallNotes({ channelId, room, compact }: { channelId: string; room: MediaRoom; compact: boolean }) {
   const notesOn = useNotesOn();
   useLiveRead(channelId, room);
   const own = useCapture(channelId, room);
@@ -150,7 +150,7 @@ export function CallNotes({ channelId, room }: { channelId: string; room: MediaR
       </p>
       <NoteTile channelId={channelId} now={now} />
       {captionsOn(localStorage) && (
-        <Captions channelId={channelId} shown={translator ? (l) => translator.shown(l) : undefined} />
+        <Captions channelId={channelId} compact={compact} shown={translator ? (l) => translator.shown(l) : undefined} />
       )}
     </div>
   );
