@@ -458,8 +458,13 @@ test("chat reports are decided, and a full page leads to the next", async ({ ope
   await dialog.getByRole("button", { name: "다음" }).click();
   // the closed reports: no decisions offered
   await dialog.locator(".qw-row").getByRole("button", { name: "처리 완료" }).click();
+  const reportCalls = async () =>
+    (await requests(page, "api_call")).filter((a) => String(a.path).startsWith("/admin/message-reports"));
+  // the closed page was asked for and has been drawn
+  await expect.poll(async () => (await reportCalls()).length).toBe(5);
+  await expect(dialog.locator(".qw-list li").first()).toContainText("신고 1");
   await expect(dialog.locator(".qw-list li").first().getByRole("button")).toHaveCount(0);
-  const calls = (await requests(page, "api_call")).filter((a) => String(a.path).startsWith("/admin/message-reports"));
+  const calls = await reportCalls();
   expect(calls.map((a) => [a.method, a.path, a.query ?? a.body])).toEqual([
     ["GET", "/admin/message-reports", { closed: false }],
     ["PATCH", `/admin/message-reports/${page30[0]!.id}`, { decision: "resolved" }],
