@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "testserver/demo/areas.hpp"
+#include "testserver/workspace.hpp"
 #include "testserver/demo/conversation.hpp"
 #include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
@@ -13,6 +14,8 @@
 
 namespace qm::testserver::demo {
 namespace {
+
+using workspace::kJunho;  // the seeded colleague
 
 constexpr std::string_view kActivity = "activity";
 constexpr std::size_t kPage = 50;
@@ -88,7 +91,6 @@ void announce(Demo& demo, const std::string& user) {
 }
 
 void seed(Demo& demo) {
-  constexpr std::string_view kJunho = "0190a1b2-0000-4000-8000-000000000002";
   constexpr std::string_view kGeneral = "0190a1b2-1000-4000-8000-0000000000c1";
   struct Seed {
     std::string_view kind, message, emoji;

@@ -7,12 +7,15 @@
 #include <random>
 
 #include "testserver/demo/areas.hpp"
+#include "testserver/workspace.hpp"
 #include "testserver/demo/directory.hpp"
 #include "testserver/demo/session.hpp"
 
 namespace qm::testserver::demo {
 
 namespace {
+
+using workspace::kJunho;  // the seeded colleague
 
 constexpr std::string_view kRoles = "roles";
 constexpr std::string_view kReports = "message_reports";
@@ -787,7 +790,6 @@ void seed_manager(Demo& demo) {
 
 void seed(Demo& demo) {
   std::string me(Demo::me());
-  constexpr std::string_view kJunho = "0190a1b2-0000-4000-8000-000000000002";
   seed_manager(demo);
   for (auto [user, hire] : {std::pair{me, "2021-03-02"}, std::pair{std::string(kJunho), "2024-06-03"}})
     save_employment(demo, object({{"id", Value(user)},

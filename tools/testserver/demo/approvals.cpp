@@ -8,11 +8,14 @@
 #include <map>
 
 #include "testserver/demo/areas.hpp"
+#include "testserver/workspace.hpp"
 #include "testserver/demo/directory.hpp"
 
 namespace qm::testserver::demo {
 
 namespace {
+
+using workspace::kJunho;  // the seeded colleague
 
 constexpr std::string_view kForms = "approval_forms";
 constexpr std::string_view kLines = "approval_lines";  // under their owner
@@ -759,7 +762,6 @@ Reply decide(Demo& demo, const Call& call) {
 
 void seed(Demo& demo) {
   std::string me(Demo::me());
-  constexpr std::string_view kJunho = "0190a1b2-0000-4000-8000-000000000002";
   demo.store.put(kForms, parse_json(R"({"id":"0190a1b2-4100-4000-8000-000000000001","version":1,
     "name":"업무 협조 요청","kind":"general","category":"업무협조문서","active":true,
     "instructions":"협조가 필요한 내용과 기한을 적어 주세요.",

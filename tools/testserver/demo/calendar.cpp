@@ -7,6 +7,7 @@
 #include <set>
 
 #include "testserver/demo/areas.hpp"
+#include "testserver/workspace.hpp"
 #include "testserver/demo/conversation.hpp"
 #include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
@@ -16,13 +17,14 @@
 namespace qm::testserver::demo {
 namespace {
 
+using workspace::kJunho;  // the seeded colleague
+
 constexpr std::string_view kCalendars = "calendars";
 constexpr std::string_view kEvents = "events";
 constexpr std::string_view kNoCalendar = "캘린더를 찾을 수 없습니다.";
 constexpr std::string_view kNoEvent = "일정을 찾을 수 없습니다.";
 constexpr std::string_view kPersonal = "0190a1b2-c000-4000-8000-000000000001";
 constexpr std::string_view kTeam = "0190a1b2-c000-4000-8000-000000000002";
-constexpr std::string_view kJunho = "0190a1b2-0000-4000-8000-000000000002";
 
 const Field kCalendarFields[] = {
     {.name = "name", .required = true, .nullable = false, .min = 1, .max = 50, .label = "캘린더 이름"},

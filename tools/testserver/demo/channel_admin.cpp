@@ -66,26 +66,26 @@ std::optional<Reply> removing_section(Demo& demo, const Call& call, const Value&
   return std::nullopt;
 }
 
-const Ordered& categories_spec() {
-  static const Ordered spec{.path = "/api/v1/categories",
+const Ordered& categories_list() {
+  static const Ordered list{.path = "/api/v1/categories",
                             .kind = std::string(kCategories),
                             .event = "categories_update",
                             .permission = Permission::ManageChannels,
                             .label = "카테고리 이름",
                             .not_found = "카테고리를 찾을 수 없습니다.",
                             .removing = removing_category};
-  return spec;
+  return list;
 }
 
-const Ordered& sections_spec() {
-  static const Ordered spec{.path = "/api/v1/users/@me/sections",
+const Ordered& sections_list() {
+  static const Ordered list{.path = "/api/v1/users/@me/sections",
                             .kind = std::string(kSections),
                             .event = "sections_update",
                             .per_user = true,
                             .label = "섹션 이름",
                             .not_found = "섹션을 찾을 수 없습니다.",
                             .removing = removing_section};
-  return spec;
+  return list;
 }
 
 // ---- permission overwrites -----------------------------------------------------------------
@@ -595,8 +595,8 @@ void seed(Demo& demo) {
 
 void add_channel_admin_routes(Demo& demo) {
   demo.seed(seed);
-  add_ordered(demo, categories_spec());
-  add_ordered(demo, sections_spec());
+  add_ordered(demo, categories_list());
+  add_ordered(demo, sections_list());
   add_routes(demo, kRoutes);
   demo.route(
       "POST", "/api/v1/webhooks/*/*", [&demo](const Call& call) { return post_to_webhook(demo, call); }, false);

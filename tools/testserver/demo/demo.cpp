@@ -233,91 +233,91 @@ void Demo::start() {
 // ---- declared collections -----------------------------------------------------------------
 
 void add_collection(Demo& demo, Collection c) {
-  auto spec = std::make_shared<const Collection>(std::move(c));
-  const std::string base = spec->path, item = spec->path + "/*";
+  auto resource = std::make_shared<const Collection>(std::move(c));
+  const std::string base = resource->path, item = resource->path + "/*";
   const bool nested = base.find('*') != std::string::npos;
   // The parent a call's records are kept under, or the reply when that parent is missing.
-  auto parent_of = [&demo, spec, nested](const Call& call) -> std::expected<std::string, Reply> {
-    if (spec->per_user) return call.user;
+  auto parent_of = [&demo, resource, nested](const Call& call) -> std::expected<std::string, Reply> {
+    if (resource->per_user) return call.user;
     if (!nested) return std::string();
     const std::string& parent = call.param(0);
-    if (!spec->parent_kind.empty() && !demo.store.get(spec->parent_kind, parent))
-      return std::unexpected(not_found(spec->parent_not_found));
+    if (!resource->parent_kind.empty() && !demo.store.get(resource->parent_kind, parent))
+      return std::unexpected(not_found(resource->parent_not_found));
     return parent;
   };
   // The stored record a call names (the last path parameter), when it is under the call's parent.
-  auto find = [&demo, spec, parent_of](const Call& call) -> std::expected<Value, Reply> {
+  auto find = [&demo, resource, parent_of](const Call& call) -> std::expected<Value, Reply> {
     auto parent = parent_of(call);
     if (!parent) return std::unexpected(parent.error());
     const std::string& id = call.request.params.back();
-    auto record = demo.store.get(spec->kind, id);
-    if (!record || demo.store.parent_of(spec->kind, id) != *parent) return std::unexpected(not_found(spec->not_found));
+    auto record = demo.store.get(resource->kind, id);
+    if (!record || demo.store.parent_of(resource->kind, id) != *parent) return std::unexpected(not_found(resource->not_found));
     return std::move(*record);
   };
   // A per-user record's events go to its user alone unless the collection says who hears them.
-  auto tell = [&demo, spec](const Call& call, const std::string& type, const Value& data, const Value& record) {
+  auto tell = [&demo, resource](const Call& call, const std::string& type, const Value& data, const Value& record) {
     if (type.empty()) return;
     std::vector<std::string> users;
-    if (spec->audience)
-      users = spec->audience(record);
-    else if (spec->per_user)
+    if (resource->audience)
+      users = resource->audience(record);
+    else if (resource->per_user)
       users = {call.user};
     demo.emit(type, data, std::move(users));
   };
 
-  if (spec->list)
-    demo.route("GET", base, [&demo, spec, parent_of](const Call& call) {
+  if (resource->list)
+    demo.route("GET", base, [&demo, resource, parent_of](const Call& call) {
       auto parent = parent_of(call);
       if (!parent) return parent.error();
-      return json_reply(200, Value(demo.store.list(spec->kind, *parent)));
+      return json_reply(200, Value(demo.store.list(resource->kind, *parent)));
     });
-  if (spec->get)
+  if (resource->get)
     demo.route("GET", item, [find](const Call& call) {
       auto record = find(call);
       return record ? json_reply(200, *record) : record.error();
     });
-  if (spec->create)
-    demo.route("POST", base, [&demo, spec, parent_of, tell](const Call& call) {
+  if (resource->create)
+    demo.route("POST", base, [&demo, resource, parent_of, tell](const Call& call) {
       auto parent = parent_of(call);
       if (!parent) return parent.error();
       auto body = object_body(call.request);
       if (!body) return body.error();
-      if (auto refused = check(*body, spec->fields, true)) return *refused;
-      Value record = spec->defaults ? spec->defaults(call) : Value(Value::Object{});
+      if (auto refused = check(*body, resource->fields, true)) return *refused;
+      Value record = resource->defaults ? resource->defaults(call) : Value(Value::Object{});
       if (!record.is<Value::Object>()) record = Value(Value::Object{});
       if (!member(record, "id")) set(record, "id", new_id());
       if (!member(record, "created_at")) set(record, "created_at", now());
-      for (const auto& f : spec->fields)
+      for (const auto& f : resource->fields)
         if (const Value* v = member(*body, f.name)) set(record, f.name, *v);
-      if (spec->finish)
-        if (auto refused = spec->finish(call, record, nullptr)) return *refused;
-      if (!demo.store.put(spec->kind, record, *parent)) return bad_request();
-      tell(call, spec->upsert_event, record, record);
-      return json_reply(spec->create_status, record);
+      if (resource->finish)
+        if (auto refused = resource->finish(call, record, nullptr)) return *refused;
+      if (!demo.store.put(resource->kind, record, *parent)) return bad_request();
+      tell(call, resource->upsert_event, record, record);
+      return json_reply(resource->create_status, record);
     });
-  if (!spec->patchable.empty())
-    demo.route("PATCH", item, [&demo, spec, find, parent_of, tell](const Call& call) {
+  if (!resource->patchable.empty())
+    demo.route("PATCH", item, [&demo, resource, find, parent_of, tell](const Call& call) {
       auto before = find(call);
       if (!before) return before.error();
       auto body = object_body(call.request);
       if (!body) return body.error();
-      if (auto refused = check(*body, spec->fields, false)) return *refused;
+      if (auto refused = check(*body, resource->fields, false)) return *refused;
       Value record = *before;
-      for (const auto& key : spec->patchable)
+      for (const auto& key : resource->patchable)
         if (const Value* v = member(*body, key)) set(record, key, *v);
-      if (spec->finish)
-        if (auto refused = spec->finish(call, record, &*before)) return *refused;
+      if (resource->finish)
+        if (auto refused = resource->finish(call, record, &*before)) return *refused;
       set(record, "id", call.request.params.back());
-      demo.store.put(spec->kind, record, *parent_of(call));
-      tell(call, spec->upsert_event, record, record);
+      demo.store.put(resource->kind, record, *parent_of(call));
+      tell(call, resource->upsert_event, record, record);
       return json_reply(200, record);
     });
-  if (spec->remove)
-    demo.route("DELETE", item, [&demo, spec, find, tell](const Call& call) {
+  if (resource->remove)
+    demo.route("DELETE", item, [&demo, resource, find, tell](const Call& call) {
       auto record = find(call);
       if (!record) return record.error();
-      demo.store.remove(spec->kind, call.request.params.back());
-      tell(call, spec->remove_event, Value(Value::Object{{"id", Value(call.request.params.back())}}), *record);
+      demo.store.remove(resource->kind, call.request.params.back());
+      tell(call, resource->remove_event, Value(Value::Object{{"id", Value(call.request.params.back())}}), *record);
       return no_content();
     });
 }

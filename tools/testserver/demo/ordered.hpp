@@ -31,9 +31,9 @@ struct Ordered {
   std::function<std::optional<Reply>(Demo&, const Call&, const Value& record)> removing;
 };
 
-void add_ordered(Demo& demo, Ordered spec);
+void add_ordered(Demo& demo, Ordered ordered);
 
 // The list as the event and the snapshot carry it, for `user` when kept per user.
-Value ordered_list(Demo& demo, const Ordered& spec, const std::string& user);
+Value ordered_list(Demo& demo, const Ordered& ordered, const std::string& user);
 
 }  // namespace qm::testserver::demo

@@ -4,15 +4,17 @@
 #include <algorithm>
 
 #include "testserver/demo/areas.hpp"
+#include "testserver/workspace.hpp"
 #include "testserver/demo/ordered.hpp"
 
 namespace qm::testserver::demo {
 
 namespace {
 
+using workspace::kJunho;  // the seeded colleague
+
 constexpr std::string_view kUnits = "org_units";
 constexpr std::string_view kGroups = "groups";
-constexpr std::string_view kJunho = "0190a1b2-0000-4000-8000-000000000002";
 
 // Whether `unit` lies under (or is) `ancestor`.
 bool under(Demo& demo, std::string unit, std::string_view ancestor) {
@@ -61,7 +63,7 @@ std::optional<Reply> removing_unit(Demo& demo, const Call&, const Value& unit) {
   return std::nullopt;
 }
 
-Ordered units_spec() {
+Ordered units_list() {
   return {.path = "/api/v1/org/units",
           .kind = std::string(kUnits),
           .event = "org_update",
@@ -175,7 +177,7 @@ void seed(Demo& demo) {
 
 void add_org_routes(Demo& demo) {
   demo.seed(seed);
-  add_ordered(demo, units_spec());
+  add_ordered(demo, units_list());
   add_routes(demo, kRoutes);
   add_collection(
       demo, {.path = "/api/v1/groups",

@@ -1,6 +1,6 @@
 // Notices in the browser: the editor while saving, images at the cursor, links in a body and
 // what a finished attachment download offers.
-import type { Page } from "@playwright/test";
+import type { Locator, Page } from "@playwright/test";
 import { asManager, cases, expect, requests, test, type Native } from "./fixtures";
 import type { FakeCase } from "./fake-bridge";
 
@@ -92,6 +92,26 @@ test("a failed save leaves the rich text editable again", async ({ open }) => {
   await expect(rich).toHaveAttribute("contenteditable", "true");
 });
 
+/** A new notice's rich editor with "앞뒤" typed into it. */
+async function richNotice(open: (n: Native) => Promise<Page>) {
+  const page = await openNotices(open);
+  await page.getByRole("button", { name: "공지 등록" }).click();
+  const editor = page.getByRole("dialog", { name: "공지 등록" });
+  const rich = editor.getByRole("textbox", { name: "공지 내용" });
+  await rich.click();
+  await page.keyboard.type("앞뒤");
+  return { page, editor, rich };
+}
+
+/** Picks one image for the body and answers the Markdown source field. */
+async function pickImage(editor: Locator, rich: Locator): Promise<Locator> {
+  await editor
+    .getByLabel("본문 이미지 선택")
+    .setInputFiles({ name: "그림.png", mimeType: "image/png", buffer: Buffer.from("PNG") });
+  await expect(rich.getByRole("img", { name: "이미지" })).toHaveCount(1);
+  return editor.getByLabel("마크다운 원본");
+}
+
 /** The caret sits at `offset` (when given) and the editor has seen it and its last change: it
  * reads the selection on the page's selectionchange, a task after the key press, and applies a
  * body change in a later frame, so the test waits two frames for it. */
@@ -101,19 +121,10 @@ async function caretSeen(page: Page, offset: number | null): Promise<void> {
 }
 
 test("an image picked goes in at the rich editor's cursor", async ({ open }) => {
-  const page = await openNotices(open);
-  await page.getByRole("button", { name: "공지 등록" }).click();
-  const editor = page.getByRole("dialog", { name: "공지 등록" });
-  const rich = editor.getByRole("textbox", { name: "공지 내용" });
-  await rich.click();
-  await page.keyboard.type("앞뒤");
+  const { page, editor, rich } = await richNotice(open);
   await page.keyboard.press("ArrowLeft");
   await caretSeen(page, 1);
-  await editor
-    .getByLabel("본문 이미지 선택")
-    .setInputFiles({ name: "그림.png", mimeType: "image/png", buffer: Buffer.from("PNG") });
-  await expect(rich.getByRole("img", { name: "이미지" })).toHaveCount(1);
-  const source = editor.getByLabel("마크다운 원본");
+  const source = await pickImage(editor, rich);
   await editor.getByRole("tab", { name: "MD 원본" }).click();
   await expect(source).toHaveValue(/^앞!\[이미지\]\(notice:[0-9a-f-]{36}\)뒤\s*$/);
 });
@@ -123,17 +134,8 @@ test("an image picked goes in at the rich editor's cursor", async ({ open }) => 
 // fails by chance, not by the behaviour; it runs again once the editor's content update no
 // longer races the caret.
 test.fixme("an image put back goes in at the rich editor's cursor", async ({ open }) => {
-  const page = await openNotices(open);
-  await page.getByRole("button", { name: "공지 등록" }).click();
-  const editor = page.getByRole("dialog", { name: "공지 등록" });
-  const rich = editor.getByRole("textbox", { name: "공지 내용" });
-  await rich.click();
-  await page.keyboard.type("앞뒤");
-  await editor
-    .getByLabel("본문 이미지 선택")
-    .setInputFiles({ name: "그림.png", mimeType: "image/png", buffer: Buffer.from("PNG") });
-  await expect(rich.getByRole("img", { name: "이미지" })).toHaveCount(1);
-  const source = editor.getByLabel("마크다운 원본");
+  const { page, editor, rich } = await richNotice(open);
+  const source = await pickImage(editor, rich);
 
   // taken out of the body, then put back at the cursor
   await editor.getByRole("button", { name: "본문에서 빼기" }).click();
