@@ -121,7 +121,10 @@ class Runtime {
   // Like `blocking`, for work that may outlast the task, such as a request that can hang until
   // its time-out: an abort resumes the task at once (with operation_aborted), and fn runs on
   // to its end with nobody waiting for its result. fn must therefore own all it uses (capture
-  // by value, never a reference into the task).
+  // by value, never a reference into the task). Give it as a named local, not as a lambda
+  // written inside the co_await: GCC 12 destroys a temporary of a co_await expression twice
+  // when the wait ends by an exception (as an abort does here) or when the task is dropped
+  // while it waits.
   template <class F>
   Task<std::invoke_result_t<F>> blocking_until_abort(F fn);
 

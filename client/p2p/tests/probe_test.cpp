@@ -1,8 +1,8 @@
 // `qm-probe p2p` end to end: one process shares a file, another receives it, with signals
 // through the test server's gateway or carried by the test between their standard streams.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,8 +170,8 @@ class ProbeTransfer : public ::testing::Test {
   }
   std::vector<std::string> common(const std::string& token, std::string_view signals,
                                   const std::vector<std::string>& path = {"--mode", "relay"}) {
-    std::vector<std::string> out{"--server", server_->base_url(), "--token", token, "--signals", std::string(signals),
-                                 "--seconds", "40"};
+    std::vector<std::string> out{"--server",  server_->base_url(),  "--token",   token,
+                                 "--signals", std::string(signals), "--seconds", "40"};
     out.insert(out.end(), path.begin(), path.end());
     return out;
   }
@@ -336,14 +336,15 @@ TEST_F(ProbeTransfer, EndsCleanlyWithARelayedSendWaitingToBePaired) {
   struct Case {
     std::string name;
     bool peer_cancels;
+    std::string seconds;  // the probe's time: long enough for the cancel to come first
     int status;
   };
-  const Case cases[] = {{"the peer cancels", true, 1}, {"the time is up", false, 3}};
+  const Case cases[] = {{"the peer cancels", true, "40", 1}, {"the time is up", false, "3", 3}};
   for (const auto& c : cases) {
     Lines lines;
     auto args = common(owner_token_, "stdio");
     args.insert(args.begin(), {"send", "--file", source_.string(), "--user-id", kOwner});
-    args[std::ranges::find(args, "--seconds") - args.begin() + 1] = "3";
+    args[std::ranges::find(args, "--seconds") - args.begin() + 1] = c.seconds;
     Probe owner(args, [&](const std::string& l) { lines.add(l); });
     auto offer = lines.wait_for("{\"offer\":");
     ASSERT_TRUE(offer) << c.name;

@@ -79,8 +79,11 @@ TEST(Runtime, AbortAndWaitReportsWhetherTheTaskEnded) {
 
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
+  // The work is a named local: the task is dropped while it waits when the runtime ends, and
+  // GCC 12 would destroy a lambda written inside the co_await twice.
   auto held = [](Runtime& rt, std::shared_future<void> until) -> Task<> {
-    co_await rt.blocking([until] { until.wait(); });
+    auto wait = [until] { until.wait(); };
+    co_await rt.blocking(wait);
   };
   TaskHandle holding = rt.spawn(held(rt, released));
   EXPECT_FALSE(holding.abort_and_wait(50ms));
@@ -97,12 +100,13 @@ TEST(Runtime, BlockingUntilAbortLetsAnAbortEndTheWait) {
   std::promise<std::string> outcome;
   auto task = [](Runtime& rt, std::shared_future<void> until, std::shared_ptr<std::atomic<bool>> done,
                  std::promise<std::string>& out) -> Task<> {
+    auto work = [until, done] {
+      until.wait();
+      *done = true;
+      return 7;
+    };
     try {
-      int v = co_await rt.blocking_until_abort([until, done] {
-        until.wait();
-        *done = true;
-        return 7;
-      });
+      int v = co_await rt.blocking_until_abort(work);
       out.set_value("returned " + std::to_string(v));
     } catch (const boost::system::system_error& e) {
       out.set_value(e.code() == asio::error::operation_aborted ? "aborted" : e.what());

@@ -62,7 +62,10 @@ class Events : public testing::DemoServer {
     session = std::make_unique<api::ApiClient>(client(token()));
     handle.emplace(gateway::spawn(rt, *session, heard.sink(), {.base_folder = home.path}));
   }
-  void TearDown() override { handle.reset(); }
+  void TearDown() override {
+    handle.reset();
+    DemoServer::TearDown();
+  }
 
   void send(std::string_view method, std::string_view path, std::string_view body = {}) {
     std::optional<wire::Value> sent;

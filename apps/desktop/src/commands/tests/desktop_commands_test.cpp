@@ -30,7 +30,10 @@ struct FakeDesktop : shell::Desktop {
     if (unread_failure) return std::unexpected(*unread_failure);
     return {};
   }
-  std::string_view notification_permission() override { return server ? permission : "unknown"; }
+  std::string_view notification_permission() override {
+    if (!server) return "unknown";
+    return permission;
+  }
   bool show_notification(const std::string& t, const std::string& b, bool im) override {
     std::lock_guard lock(m);
     shown.emplace_back(t, b, im);
@@ -49,9 +52,9 @@ TEST_F(DesktopCommands, TrayUnreadTakesAnUnsignedCount) {
   struct Case {
     std::string_view args;
     bool ok;
-  } cases[] = {{R"({"count":7})", true},     {R"({"count":0})", true},  {R"({"count":4294967295})", true},
-               {R"({"count":-1})", false},   {R"({"count":4294967296})", false}, {R"({"count":"3"})", false},
-               {R"({})", false},             {R"({"count":1.5})", false}};
+  } cases[] = {{R"({"count":7})", true},   {R"({"count":0})", true},           {R"({"count":4294967295})", true},
+               {R"({"count":-1})", false}, {R"({"count":4294967296})", false}, {R"({"count":"3"})", false},
+               {R"({})", false},           {R"({"count":1.5})", false}};
   for (const auto& c : cases) {
     auto out = h.invoke("set_tray_unread", c.args);
     EXPECT_EQ(out.ok, c.ok) << c.args << " -> " << out.json;
@@ -93,7 +96,8 @@ TEST_F(DesktopCommands, NotificationCommandsAnswerTheirFixedTexts) {
 // The interface's examples of these commands are what they answer: with a notification server
 // for every example but the one that names its absence.
 TEST_F(DesktopCommands, TheInterfaceExamplesAreTheAnswers) {
-  for (const char* command : {"set_tray_unread", "notification_status", "test_notification", "open_notification_settings"}) {
+  for (const char* command :
+       {"set_tray_unread", "notification_status", "test_notification", "open_notification_settings"}) {
     std::ifstream in(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/commands/" + command + ".json");
     std::stringstream text;
     text << in.rdbuf();
