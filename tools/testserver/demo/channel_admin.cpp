@@ -328,12 +328,18 @@ Reply create_outgoing(Demo& demo, const Call& call) {
   return json_reply(201, hook);
 }
 
-std::expected<Value, Reply> outgoing(Demo& demo, const Call& call) {
+// The record of `kind` a call names (its second path parameter) under the channel it names,
+// for a caller who manages the channel's webhooks.
+std::expected<Value, Reply> managed_record(Demo& demo, const Call& call, std::string_view kind,
+                                           std::string_view missing) {
   auto ch = managed_channel(demo, call, Permission::ManageWebhooks);
   if (!ch) return std::unexpected(ch.error());
-  if (demo.store.parent_of(kOutgoing, call.param(1)) != call.param(0))
-    return std::unexpected(not_found("웹훅을 찾을 수 없습니다."));
-  return *demo.store.get(kOutgoing, call.param(1));
+  if (demo.store.parent_of(kind, call.param(1)) != call.param(0)) return std::unexpected(not_found(missing));
+  return *demo.store.get(kind, call.param(1));
+}
+
+std::expected<Value, Reply> outgoing(Demo& demo, const Call& call) {
+  return managed_record(demo, call, kOutgoing, "웹훅을 찾을 수 없습니다.");
 }
 
 // The demo sends nothing out of this machine: the test is recorded and answered as a stand-in.
@@ -500,11 +506,7 @@ Reply subscribe(Demo& demo, const Call& call) {
 }
 
 std::expected<Value, Reply> subscription(Demo& demo, const Call& call) {
-  auto ch = managed_channel(demo, call, Permission::ManageWebhooks);
-  if (!ch) return std::unexpected(ch.error());
-  if (demo.store.parent_of(kSubscriptions, call.param(1)) != call.param(0))
-    return std::unexpected(not_found("구독을 찾을 수 없습니다."));
-  return *demo.store.get(kSubscriptions, call.param(1));
+  return managed_record(demo, call, kSubscriptions, "구독을 찾을 수 없습니다.");
 }
 
 Reply change_subscription(Demo& demo, const Call& call) {

@@ -34,9 +34,13 @@ const Field kProjectFields[] = {
     {.name = "notes", .max = 10000, .label = "메모"},
     {.name = "status", .nullable = false, .label = "상태"},
 };
-constexpr std::string_view kTaskKeys[] = {"title",    "notes",       "status",     "contexts",   "project_id",
-                                          "due_date", "waiting_for", "channel_id", "message_id", "completed_at"};
-constexpr std::string_view kProjectKeys[] = {"name", "notes", "status"};
+
+// Every member of a task or a project may be changed.
+std::vector<std::string> names(std::span<const Field> fields) {
+  std::vector<std::string> out;
+  for (const auto& f : fields) out.emplace_back(f.name);
+  return out;
+}
 
 bool one_of(const Value& body, std::string_view key, std::initializer_list<std::string_view> allowed) {
   const auto* v = member(body, key);
@@ -66,16 +70,6 @@ std::optional<Value> own(Demo& demo, std::string_view kind, const Call& call, st
   return demo.store.get(kind, id);
 }
 
-// The checks a task's body passes beyond its fields' own: the status and the project.
-std::optional<Reply> check_task(Demo& demo, const Call& call, const Value& body, bool creating) {
-  if (auto refused = check(body, kTaskFields, creating)) return refused;
-  if (!one_of(body, "status", {"inbox", "next", "waiting", "someday", "done"}))
-    return bad_request("할 일의 상태가 올바르지 않습니다.");
-  if (std::string p = text(body, "project_id"); !p.empty() && !own(demo, kProjects, call, p))
-    return not_found(kNoProject);
-  return std::nullopt;
-}
-
 // A task made from a message without a title takes the message's first line.
 std::string title_from_message(Demo& demo, const Value& body) {
   std::string id = text(body, "message_id");
@@ -84,11 +78,6 @@ std::string title_from_message(Demo& demo, const Value& body) {
   content = content.substr(0, content.find('\n'));
   if (content.size() > 200) content.resize(200);
   return content.empty() ? "메시지에서 만든 할 일" : content;
-}
-
-void copy_members(Value& record, const Value& body, std::span<const std::string_view> keys) {
-  for (auto key : keys)
-    if (const auto* v = member(body, key)) set(record, key, *v);
 }
 
 Value task(std::string_view id, std::string_view title, std::string_view status, Value::Array contexts, Value project,
@@ -140,73 +129,61 @@ void seed(Demo& demo) {
 void add_tasks_routes(Demo& demo) {
   demo.seed(seed);
   demo.route("GET", "/api/v1/gtd", [&demo](const Call& call) { return json_reply(200, state(demo, call.user)); });
-  demo.route("POST", "/api/v1/gtd/tasks", [&demo](const Call& call) -> Reply {
-    auto body = object_body(call.request);
-    if (!body) return body.error();
-    if (auto refused = check_task(demo, call, *body, true)) return *refused;
-    Value t = task(new_id(), "", "inbox", {}, {}, {});
-    copy_members(t, *body, kTaskKeys);
-    if (text(t, "title").empty() && text(*body, "message_id").empty())
-      return bad_request("할 일의 제목을 입력해 주세요.");
-    if (text(t, "title").empty()) set(t, "title", title_from_message(demo, *body));
-    demo.store.put(kTasks, t, call.user);
-    demo.emit("task_upsert", t, {call.user});
-    return json_reply(201, t);
-  });
-  demo.route("PATCH", "/api/v1/gtd/tasks/*", [&demo](const Call& call) -> Reply {
-    auto t = own(demo, kTasks, call, call.param(0));
-    if (!t) return not_found(kNoTask);
-    auto body = object_body(call.request);
-    if (!body) return body.error();
-    if (auto refused = check_task(demo, call, *body, false)) return *refused;
-    if (const auto* title = member(*body, "title"); title && text(*body, "title").empty())
-      return bad_request("할 일의 제목을 입력해 주세요.");
-    copy_members(*t, *body, kTaskKeys);
-    set(*t, "updated_at", now());
-    demo.store.put(kTasks, *t, call.user);
-    demo.emit("task_upsert", *t, {call.user});
-    return json_reply(200, *t);
-  });
-  demo.route("DELETE", "/api/v1/gtd/tasks/*", [&demo](const Call& call) -> Reply {
-    if (!own(demo, kTasks, call, call.param(0))) return not_found(kNoTask);
-    demo.store.remove(kTasks, call.param(0));
-    Value gone = Value::Object{};
-    set(gone, "id", call.param(0));
-    demo.emit("task_remove", gone, {call.user});
-    return no_content();
-  });
-  demo.route("POST", "/api/v1/gtd/projects", [&demo](const Call& call) -> Reply {
-    auto body = object_body(call.request);
-    if (!body) return body.error();
-    if (auto refused = check(*body, kProjectFields, true)) return *refused;
-    if (!one_of(*body, "status", {"active", "someday", "done"}))
-      return bad_request("프로젝트의 상태가 올바르지 않습니다.");
-    Value p = Value::Object{};
-    set(p, "id", new_id());
-    set(p, "name", "");
-    set(p, "notes", Value{});
-    set(p, "status", "active");
-    copy_members(p, *body, kProjectKeys);
-    set(p, "created_at", now());
-    set(p, "updated_at", now());
-    demo.store.put(kProjects, p, call.user);
-    demo.emit("project_upsert", p, {call.user});
-    return json_reply(201, p);
-  });
-  demo.route("PATCH", "/api/v1/gtd/projects/*", [&demo](const Call& call) -> Reply {
-    auto p = own(demo, kProjects, call, call.param(0));
-    if (!p) return not_found(kNoProject);
-    auto body = object_body(call.request);
-    if (!body) return body.error();
-    if (auto refused = check(*body, kProjectFields, false)) return *refused;
-    if (!one_of(*body, "status", {"active", "someday", "done"}))
-      return bad_request("프로젝트의 상태가 올바르지 않습니다.");
-    copy_members(*p, *body, kProjectKeys);
-    set(*p, "updated_at", now());
-    demo.store.put(kProjects, *p, call.user);
-    demo.emit("project_upsert", *p, {call.user});
-    return json_reply(200, *p);
-  });
+  add_collection(demo, {
+                           .path = "/api/v1/gtd/tasks",
+                           .kind = std::string(kTasks),
+                           .per_user = true,
+                           .not_found = kNoTask,
+                           .fields = {std::begin(kTaskFields), std::end(kTaskFields)},
+                           .patchable = names(kTaskFields),
+                           .defaults = [](const Call&) { return task(new_id(), "", "inbox", {}, {}, {}); },
+                           .finish = [&demo](const Call& call, Value& t, const Value* before) -> std::optional<Reply> {
+                             if (!one_of(t, "status", {"inbox", "next", "waiting", "someday", "done"}))
+                               return bad_request("할 일의 상태가 올바르지 않습니다.");
+                             if (std::string p = text(t, "project_id"); !p.empty() && !own(demo, kProjects, call, p))
+                               return not_found(kNoProject);
+                             if (text(t, "title").empty()) {
+                               // only a task made from a message may come without a title: it takes the message's
+                               if (before || text(t, "message_id").empty())
+                                 return bad_request("할 일의 제목을 입력해 주세요.");
+                               set(t, "title", title_from_message(demo, t));
+                             }
+                             if (before) set(t, "updated_at", now());
+                             return std::nullopt;
+                           },
+                           .upsert_event = "task_upsert",
+                           .remove_event = "task_remove",
+                           .list = false,
+                           .get = false,
+                       });
+  add_collection(demo, {
+                           .path = "/api/v1/gtd/projects",
+                           .kind = std::string(kProjects),
+                           .per_user = true,
+                           .not_found = kNoProject,
+                           .fields = {std::begin(kProjectFields), std::end(kProjectFields)},
+                           .patchable = names(kProjectFields),
+                           .defaults =
+                               [](const Call&) {
+                                 Value p = Value::Object{};
+                                 set(p, "name", "");
+                                 set(p, "notes", Value{});
+                                 set(p, "status", "active");
+                                 set(p, "created_at", now());
+                                 set(p, "updated_at", now());
+                                 return p;
+                               },
+                           .finish = [](const Call&, Value& p, const Value* before) -> std::optional<Reply> {
+                             if (!one_of(p, "status", {"active", "someday", "done"}))
+                               return bad_request("프로젝트의 상태가 올바르지 않습니다.");
+                             if (before) set(p, "updated_at", now());
+                             return std::nullopt;
+                           },
+                           .upsert_event = "project_upsert",
+                           .list = false,
+                           .get = false,
+                           .remove = false,  // its own route below: the project's tasks stay
+                       });
   demo.route("DELETE", "/api/v1/gtd/projects/*", [&demo](const Call& call) -> Reply {
     if (!own(demo, kProjects, call, call.param(0))) return not_found(kNoProject);
     // its tasks stay, without a project
