@@ -2,8 +2,10 @@
 // com.canonical.dbusmenu. The item registers with the StatusNotifierWatcher whenever one is on
 // the bus (again after a watcher restarts); the host then reads the properties below and calls
 // Activate on a left click, SecondaryActivate on a middle click, and the menu's Event on a
-// chosen item.
+// chosen item. On Wayland a host hands over an activation token first, which lets the window
+// take the focus.
 
+#include <gdk/gdkwayland.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
@@ -30,6 +32,7 @@ constexpr const char* kItemXml = R"xml(<node><interface name="org.kde.StatusNoti
   <method name="Activate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
   <method name="SecondaryActivate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
   <method name="Scroll"><arg type="i" direction="in"/><arg type="s" direction="in"/></method>
+  <method name="ProvideXdgActivationToken"><arg type="s" direction="in"/></method>
   <property name="Category" type="s" access="read"/>
   <property name="Id" type="s" access="read"/>
   <property name="Title" type="s" access="read"/>
@@ -273,8 +276,14 @@ void item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
                GDBusMethodInvocation* call, gpointer p) {
   auto* self = static_cast<Tray::Impl*>(p);
   g_dbus_method_invocation_return_value(call, nullptr);
-  // A left click, and a middle click (secondary activation), bring the window back.
-  if (g_str_equal(method, "Activate") || g_str_equal(method, "SecondaryActivate")) {
+  // A left click, and a middle click (secondary activation), bring the window back, with the
+  // focus that the host's token grants under Wayland.
+  if (g_str_equal(method, "ProvideXdgActivationToken")) {
+    const gchar* token = nullptr;
+    g_variant_get(params, "(&s)", &token);
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_WAYLAND_DISPLAY(display)) gdk_wayland_display_set_startup_notification_id(display, token);
+  } else if (g_str_equal(method, "Activate") || g_str_equal(method, "SecondaryActivate")) {
     if (self->actions.open) self->actions.open();
   } else if (g_str_equal(method, "ContextMenu")) {
     gint32 x = 0, y = 0;

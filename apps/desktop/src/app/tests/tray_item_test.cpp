@@ -43,8 +43,11 @@ class TrayItem : public ::testing::Test {
                  const GVariantType* reply = nullptr) {
     return bus.call(bus.items.back().first, path, iface, method, args, reply);
   }
-  void call_item(const char* method, GVariant* args) {
-    if (GVariant* r = call("/StatusNotifierItem", "org.kde.StatusNotifierItem", method, args)) g_variant_unref(r);
+  // True when the item answered without an error.
+  bool call_item(const char* method, GVariant* args) {
+    GVariant* r = call("/StatusNotifierItem", "org.kde.StatusNotifierItem", method, args);
+    if (r) g_variant_unref(r);
+    return r != nullptr;
   }
   // A property of the item; null when there is none.
   GVariant* property(const char* name) {
@@ -196,7 +199,10 @@ TEST_F(TrayItem, WithoutAnIconTheItemHasNoPictureAndTheCountFails) {
 
 TEST_F(TrayItem, LeftAndMiddleClicksOpenOtherEventsDoNothing) {
   auto tray = make();
-  call_item("Activate", g_variant_new("(ii)", 10, 20));
+  // A Wayland host hands over its activation token first (here, on X11, it goes unused).
+  EXPECT_TRUE(call_item("ProvideXdgActivationToken", g_variant_new("(s)", "token-of-the-host")));
+  EXPECT_EQ(clicks.open, 0);
+  EXPECT_TRUE(call_item("Activate", g_variant_new("(ii)", 10, 20)));
   EXPECT_TRUE(FakeBus::spin_until([&] { return clicks.open == 1; })) << "a left click";
   call_item("SecondaryActivate", g_variant_new("(ii)", 10, 20));
   EXPECT_TRUE(FakeBus::spin_until([&] { return clicks.open == 2; })) << "a middle click";
