@@ -18,6 +18,7 @@ namespace qm::desktop::platform::testing {
 struct FakeCompositor::State {
   wl_display* display = wl_display_create();
   int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  wl_event_source* waking = nullptr;
   std::mutex mutex;
   std::deque<std::function<void()>> work;
   std::vector<wl_resource*> notifications;  // on the compositor's thread only
@@ -67,7 +68,7 @@ FakeCompositor::FakeCompositor(std::string socket, Offers offers) : state_(std::
   if (offers.idle_notifier)
     wl_global_create(state_->display, &ext_idle_notifier_v1_interface, 1, state_.get(), bind_notifier);
   if (offers.seat) wl_global_create(state_->display, &wl_seat_interface, 1, nullptr, bind_seat);
-  wl_event_loop_add_fd(
+  state_->waking = wl_event_loop_add_fd(
       wl_display_get_event_loop(state_->display), state_->wake, WL_EVENT_READABLE,
       +[](int fd, uint32_t, void* p) -> int {
         auto* state = static_cast<State*>(p);
@@ -92,6 +93,7 @@ FakeCompositor::FakeCompositor(std::string socket, Offers offers) : state_(std::
 FakeCompositor::~FakeCompositor() {
   on_loop([this] { wl_display_terminate(state_->display); });
   state_->thread.join();
+  wl_event_source_remove(state_->waking);
   wl_display_destroy_clients(state_->display);
   wl_display_destroy(state_->display);
   close(state_->wake);
