@@ -6,6 +6,7 @@
 // take the focus.
 
 #include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
@@ -239,6 +240,10 @@ struct Tray::Impl {
   // The same entries as a GTK menu at (x, y) on the screen, for a host that asks the item to
   // show its menu itself.
   void show_popup(gint32 x, gint32 y) {
+    // A Wayland menu needs a window of ours to open from; the hosts there read the exported menu.
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+      return runtime::log(runtime::LogLevel::Debug, kTarget, "no menu of our own outside X11");
     if (!popup) {
       popup = gtk_menu_new();
       g_object_ref_sink(popup);
@@ -254,7 +259,7 @@ struct Tray::Impl {
       gtk_widget_show_all(popup);
     }
     // The menu takes the pointer as a click would, through an event of the pointer's own.
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkWindow* root = gdk_get_default_root_window();
     if (!seat || !root) return;
     GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
