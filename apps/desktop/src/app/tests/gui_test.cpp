@@ -421,10 +421,13 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       const auto& [sender, path] = bus.items.at(0);
       for (const char* click : {"Activate", "SecondaryActivate"}) {
         gtk_widget_hide(window);
-        if (GVariant* r = bus.call(sender, path, "org.kde.StatusNotifierItem", click, g_variant_new("(ii)", 0, 0), nullptr))
+        if (GVariant* r =
+                bus.call(sender, path, "org.kde.StatusNotifierItem", click, g_variant_new("(ii)", 0, 0), nullptr))
           g_variant_unref(r);
-        EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window) && gtk_window_is_active(GTK_WINDOW(window)); }))
-            << click << ": the window is not shown with the focus";
+        EXPECT_TRUE(FakeBus::spin_until([&] {
+          return gtk_widget_get_visible(window) && gtk_window_is_active(GTK_WINDOW(window));
+        })) << click
+            << ": the window is not shown with the focus";
       }
     }
     {
@@ -432,8 +435,11 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_TRUE(FakeBus::spin_until([&] { return tray_shown == true; }));
       bus.stop_watcher();
       EXPECT_TRUE(FakeBus::spin_until([&] { return tray_shown == false; }));
+      const auto registered = bus.items.size();
       bus.start_watcher();
       EXPECT_TRUE(FakeBus::spin_until([&] { return tray_shown == true; }));
+      EXPECT_TRUE(FakeBus::spin_until([&] { return bus.items.size() > registered; }))
+          << "the item did not register again";
       EXPECT_EQ(invoke(view, "window|close"), R"({"ok":null})");
       EXPECT_TRUE(FakeBus::spin_until([&] { return !gtk_widget_get_visible(window); }));
       click_tray_item(bus, tray_menu(bus).at(0).id);
