@@ -69,9 +69,11 @@ case $mode in
     [ "$(field Version)" = 1.7.0 ] || fail "package version $(field Version)"
     [ "$(field Recommends)" = "fonts-noto-cjk, fonts-noto-color-emoji" ] || fail "recommends: $(field Recommends)"
     depends=$(field Depends)
-    for lib in libgtk-3-0 libwebkit2gtk-4.1-0 libsecret-1-0 libnotify4 libc6; do
+    for lib in libgtk-3-0 libwebkit2gtk-4.1-0 libsecret-1-0 libnotify4 libwayland-client0 libc6; do
       grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
     done
+    # The tray speaks D-Bus itself: no indicator library is pulled in.
+    ! grep -qi "indicator" <<<"$depends" || fail "Depends names an indicator library: $depends"
     # Installed into a throw-away root, the package holds the same tree; removed, it leaves none.
     root=$scratch/root
     mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"

@@ -2,7 +2,6 @@
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
-#include <libayatana-appindicator/app-indicator.h>
 #include <libnotify/notify.h>
 
 #include <filesystem>
@@ -10,23 +9,12 @@
 #include <mutex>
 
 #include "context/app_context.hpp"
-#include "platform/badge.hpp"
 #include "platform/pixbuf.hpp"
 #include "runtime/log.hpp"
 
 namespace qm::desktop::platform {
 
 namespace {
-
-// $XDG_RUNTIME_DIR/<identifier>/ (the temporary folder when unset), made private.
-std::filesystem::path picture_folder() {
-  const char* runtime = g_get_user_runtime_dir();
-  std::filesystem::path dir = std::filesystem::path(runtime) / std::string(context::kIdentifier);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-  return dir;
-}
 
 void ensure_notify() {
   static std::once_flag once;
@@ -43,80 +31,13 @@ std::optional<Rgba> decode_png(std::span<const unsigned char> png) {
   GdkPixbuf* pb = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!pb) return std::nullopt;
   GObjectPtr<GdkPixbuf> rgba(gdk_pixbuf_get_has_alpha(pb) ? GDK_PIXBUF(g_object_ref(pb))
-                                                         : gdk_pixbuf_add_alpha(pb, FALSE, 0, 0, 0));
+                                                          : gdk_pixbuf_add_alpha(pb, FALSE, 0, 0, 0));
   Rgba out{gdk_pixbuf_get_width(rgba.get()), gdk_pixbuf_get_height(rgba.get()), {}};
   const int stride = gdk_pixbuf_get_rowstride(rgba.get());
   const guchar* data = gdk_pixbuf_read_pixels(rgba.get());
-  for (int y = 0; y < out.height; ++y) out.pixels.insert(out.pixels.end(), data + y * stride, data + y * stride + out.width * 4);
+  for (int y = 0; y < out.height; ++y)
+    out.pixels.insert(out.pixels.end(), data + y * stride, data + y * stride + out.width * 4);
   return out;
-}
-
-struct Tray::Impl {
-  GObjectPtr<AppIndicator> indicator;
-  GtkWidget* menu = nullptr;  // owned by the indicator
-  std::optional<Rgba> icon;
-  std::filesystem::path colour_png, grey_png;
-  Actions actions;
-};
-
-Tray::Tray(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Tray::~Tray() {
-  std::error_code ec;
-  std::filesystem::remove(impl_->colour_png, ec);
-  std::filesystem::remove(impl_->grey_png, ec);
-}
-
-std::expected<std::unique_ptr<Tray>, std::string> Tray::create(std::optional<Rgba> icon, Actions actions) {
-  auto impl = std::make_unique<Impl>();
-  impl->actions = std::move(actions);
-  impl->icon = std::move(icon);
-  GtkWidget* menu = gtk_menu_new();
-  GtkWidget* open_item = nullptr;
-  const std::string open_label = std::string(context::kProductName) + " 열기";
-  struct Item {
-    std::string label;
-    std::function<void()>* action;
-  } items[] = {{open_label, &impl->actions.open}, {"종료", &impl->actions.quit}};
-  for (auto& item : items) {
-    GtkWidget* w = gtk_menu_item_new_with_label(item.label.c_str());
-    if (!w) return std::unexpected("cannot create the tray menu item " + item.label);
-    g_signal_connect_swapped(w, "activate", G_CALLBACK(+[](std::function<void()>* f) { (*f)(); }), item.action);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
-    if (!open_item) open_item = w;
-  }
-  gtk_widget_show_all(menu);
-
-  const auto folder = picture_folder();
-  impl->colour_png = folder / "tray-unread.png";
-  impl->grey_png = folder / "tray.png";
-  if (impl->icon) {
-    Rgba grey{impl->icon->width, impl->icon->height, greyed(impl->icon->pixels)};
-    GError* err = nullptr;
-    if (!gdk_pixbuf_save(to_pixbuf(*impl->icon).get(), impl->colour_png.c_str(), "png", &err, nullptr) ||
-        !gdk_pixbuf_save(to_pixbuf(grey).get(), impl->grey_png.c_str(), "png", &err, nullptr)) {
-      std::string text = err ? err->message : "cannot write the tray picture";
-      g_clear_error(&err);
-      return std::unexpected(text);
-    }
-  }
-  impl->indicator.reset(app_indicator_new("main", impl->icon ? impl->grey_png.c_str() : "",
-                                          APP_INDICATOR_CATEGORY_COMMUNICATIONS));
-  if (!impl->indicator) return std::unexpected("cannot create the tray icon");
-  app_indicator_set_title(impl->indicator.get(), std::string(context::kProductName).c_str());
-  app_indicator_set_menu(impl->indicator.get(), GTK_MENU(menu));
-  // The item's secondary activation (a middle click in most hosts) opens the window directly.
-  app_indicator_set_secondary_activate_target(impl->indicator.get(), open_item);
-  app_indicator_set_status(impl->indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
-  impl->menu = menu;
-  return std::unique_ptr<Tray>(new Tray(std::move(impl)));
-}
-
-std::expected<void, std::string> Tray::set_unread(std::uint32_t count) {
-  if (!impl_->icon) return std::unexpected("missing app icon");
-  app_indicator_set_title(impl_->indicator.get(), unread_tooltip(count).c_str());
-  const auto& picture = count > 0 ? impl_->colour_png : impl_->grey_png;
-  app_indicator_set_icon_full(impl_->indicator.get(), picture.c_str(), unread_tooltip(count).c_str());
-  return {};
 }
 
 void set_launcher_count(std::uint32_t count) {
@@ -166,7 +87,8 @@ namespace {
 bool gnome_turned_off() {
   GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
   if (!schemas) return false;
-  GSettingsSchema* schema = g_settings_schema_source_lookup(schemas, "org.gnome.desktop.notifications.application", TRUE);
+  GSettingsSchema* schema =
+      g_settings_schema_source_lookup(schemas, "org.gnome.desktop.notifications.application", TRUE);
   if (!schema) return false;
   bool off = false;
   if (g_settings_schema_has_key(schema, "enable")) {
@@ -188,8 +110,10 @@ bool kde_turned_off() {
   bool in_group = false;
   for (std::string line; std::getline(rc, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.starts_with("[")) in_group = line == header;
-    else if (in_group && line == "ShowPopups=false") return true;
+    if (line.starts_with("["))
+      in_group = line == header;
+    else if (in_group && line == "ShowPopups=false")
+      return true;
   }
   return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Operating-system services of the Linux desktop: the tray (StatusNotifierItem through
-// libayatana-appindicator), desktop notifications (libnotify), the launcher-entry count and
+// Operating-system services of the Linux desktop: the tray (a StatusNotifierItem with its
+// menu over D-Bus, tray.cpp), desktop notifications (libnotify), the launcher-entry count and
 // the default handlers of addresses (GIO). Call from the GTK main thread unless said.
 
 #include <cstdint>
@@ -30,7 +30,9 @@ class Tray {
     std::function<void()> open;
     std::function<void()> quit;
   };
-  // The tray entry with its two items, showing the greyed icon (none without an icon).
+  // The tray entry with its two items, showing the greyed icon (none without an icon). A left
+  // or middle click on it opens; the menu holds open and quit. It shows whenever a tray watcher
+  // is on the session bus, and registers again with each new one.
   static std::expected<std::unique_ptr<Tray>, std::string> create(std::optional<Rgba> icon, Actions actions);
   ~Tray();
   Tray(const Tray&) = delete;

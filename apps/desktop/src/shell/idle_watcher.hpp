@@ -8,17 +8,17 @@
 #include <memory>
 #include <optional>
 
+#include "base/sinks.hpp"
 #include "gateway/handle.hpp"
 #include "platform/idle.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/wake.hpp"
-#include "base/sinks.hpp"
 
 namespace qm::desktop::shell {
 
 struct IdleTiming {
   std::chrono::milliseconds period{2'000};
-  std::chrono::milliseconds threshold{600'000};
+  std::chrono::milliseconds threshold = platform::kAwayAfter;
 };
 
 // What has been reported so far, and what a new reading changes.

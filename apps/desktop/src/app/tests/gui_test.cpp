@@ -406,7 +406,7 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(js(view, "return location.href"), "app://localhost/index.html");
     }
     {
-      SCOPED_TRACE("the tray: registered, grey, both items; close hides and open shows");
+      SCOPED_TRACE("the tray: registered, grey, both items; close hides, and open or a click on the item shows");
       ASSERT_TRUE(FakeBus::spin_until([&] { return !bus.items.empty(); }));
       EXPECT_EQ(item_property(bus, "Title"), "Vantrel Vedov");
       EXPECT_TRUE(item_property(bus, "IconName").ends_with("/com.quillmere.vedov/tray.png")) << item_property(bus, "IconName");
@@ -418,20 +418,28 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_TRUE(FakeBus::spin_until([&] { return !gtk_widget_get_visible(window); }));
       click_tray_item(bus, menu[0].id);
       EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window); }));
-      gtk_widget_hide(window);
       const auto& [sender, path] = bus.items.at(0);
-      if (GVariant* r = bus.call(sender, path, "org.kde.StatusNotifierItem", "SecondaryActivate",
-                                 g_variant_new("(ii)", 0, 0), nullptr))
-        g_variant_unref(r);
-      EXPECT_TRUE(FakeBus::spin_until([&] { return gtk_widget_get_visible(window); })) << "the item's secondary activation";
+      for (const char* click : {"Activate", "SecondaryActivate"}) {
+        gtk_widget_hide(window);
+        if (GVariant* r =
+                bus.call(sender, path, "org.kde.StatusNotifierItem", click, g_variant_new("(ii)", 0, 0), nullptr))
+          g_variant_unref(r);
+        EXPECT_TRUE(FakeBus::spin_until([&] {
+          return gtk_widget_get_visible(window) && gtk_window_is_active(GTK_WINDOW(window));
+        })) << click
+            << ": the window is not shown with the focus";
+      }
     }
     {
       SCOPED_TRACE("the tray watcher goes and comes back: then closing hides to the tray again");
       EXPECT_TRUE(FakeBus::spin_until([&] { return tray_shown == true; }));
       bus.stop_watcher();
       EXPECT_TRUE(FakeBus::spin_until([&] { return tray_shown == false; }));
+      const auto registered = bus.items.size();
       bus.start_watcher();
       EXPECT_TRUE(FakeBus::spin_until([&] { return tray_shown == true; }));
+      EXPECT_TRUE(FakeBus::spin_until([&] { return bus.items.size() > registered; }))
+          << "the item did not register again";
       EXPECT_EQ(invoke(view, "window|close"), R"({"ok":null})");
       EXPECT_TRUE(FakeBus::spin_until([&] { return !gtk_widget_get_visible(window); }));
       click_tray_item(bus, tray_menu(bus).at(0).id);

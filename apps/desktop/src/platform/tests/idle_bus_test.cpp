@@ -1,16 +1,19 @@
 // The idle time asked from the desktop on a private session bus (the test runs under
-// dbus-run-session): a fake GNOME idle monitor, a fake screen saver service that answers in
-// seconds, one that is on the bus but cannot answer, and none.
+// dbus-run-session) and from the compositor of a Wayland session: a fake GNOME idle monitor, a
+// fake screen saver service that answers in seconds, one that is on the bus but cannot answer,
+// a test-owned compositor with idle notifications or without, and none of them.
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/idle.hpp"
+#include "platform/tests/fake_compositor.hpp"
 
 namespace qm::desktop::platform {
 namespace {
@@ -97,21 +100,49 @@ class FakeIdleService {
   std::thread thread_;
 };
 
+using testing::FakeCompositor;
+
+// A Wayland session whose compositor, if the test starts one, listens in a runtime folder of
+// the test's own.
 class IdleBus : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session";
-    setenv("WAYLAND_DISPLAY", "wayland-test", 1);
+    std::string pattern = (std::filesystem::temp_directory_path() / "qm-idle-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    runtime_dir_ = pattern;
+    setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", kSocket, 1);
     unsetenv("DISPLAY");
   }
+  void TearDown() override { std::filesystem::remove_all(runtime_dir_); }
+
+  static constexpr const char* kSocket = "wayland-test";
+  std::filesystem::path runtime_dir_;
 };
 
+FakeIdleService gnome_monitor() {
+  return {"org.gnome.Mutter.IdleMonitor",
+          "/org/gnome/Mutter/IdleMonitor/Core",
+          "org.gnome.Mutter.IdleMonitor",
+          "GetIdletime",
+          "(t)",
+          true};
+}
+// The screen saver service answers in seconds; GNOME's own is on the bus but cannot answer.
+FakeIdleService screen_saver(bool answers = true) {
+  return {"org.freedesktop.ScreenSaver",
+          "/org/freedesktop/ScreenSaver",
+          "org.freedesktop.ScreenSaver",
+          "GetSessionIdleTime",
+          "(u)",
+          answers};
+}
+
 TEST_F(IdleBus, GnomesIdleMonitorAnswersInMilliseconds) {
-  FakeIdleService monitor("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
-                          "org.gnome.Mutter.IdleMonitor", "GetIdletime", "(t)", true);
+  auto monitor = gnome_monitor();
   // Ahead of a screen saver service that also answers.
-  FakeIdleService saver("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
-                        "GetSessionIdleTime", "(u)", true);
+  auto saver = screen_saver();
   saver.set_idle(1);
   monitor.set_idle(599'999);
   auto source = open_idle_source();
@@ -125,15 +156,13 @@ TEST_F(IdleBus, GnomesIdleMonitorAnswersInMilliseconds) {
 
 TEST_F(IdleBus, TheScreenSaverServiceAnswersInSecondsAndOneThatCannotIsPassedOver) {
   {
-    FakeIdleService saver("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
-                          "GetSessionIdleTime", "(u)", true);
+    auto saver = screen_saver();
     saver.set_idle(600);
     auto source = open_idle_source();
     ASSERT_TRUE(source);
     EXPECT_EQ(source->idle_time(), 600'000ms);
   }
-  FakeIdleService mute("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
-                       "GetSessionIdleTime", "(u)", false);
+  auto mute = screen_saver(false);
   EXPECT_EQ(open_idle_source(), nullptr);
 }
 
@@ -141,12 +170,54 @@ TEST_F(IdleBus, NoServiceNoSourceAndAMonitorThatGoesFailsTheReading) {
   EXPECT_EQ(open_idle_source(), nullptr);
   std::unique_ptr<IdleSource> source;
   {
-    FakeIdleService monitor("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
-                            "org.gnome.Mutter.IdleMonitor", "GetIdletime", "(t)", true);
+    auto monitor = gnome_monitor();
     source = open_idle_source();
     ASSERT_TRUE(source);
   }
   EXPECT_EQ(source->idle_time(), std::nullopt);
+}
+
+TEST_F(IdleBus, TheCompositorsIdleNotificationsWithoutGnomesMonitorAheadOfTheScreenSaver) {
+  FakeCompositor compositor(kSocket, {});
+  auto saver = screen_saver();
+  saver.set_idle(1);
+  auto source = open_idle_source();
+  ASSERT_TRUE(source);
+  // One notification, at the time after which the user is away.
+  EXPECT_EQ(compositor.timeouts(), std::vector<std::uint32_t>{600'000});
+  EXPECT_EQ(source->idle_time(), 0ms);
+  compositor.set_idle(true);
+  const auto idle = source->idle_time();
+  ASSERT_TRUE(idle);
+  EXPECT_GE(*idle, 600'000ms);
+  compositor.set_idle(false);
+  EXPECT_EQ(source->idle_time(), 0ms);
+  compositor.disconnect_clients();
+  EXPECT_EQ(source->idle_time(), std::nullopt) << "the compositor has gone";
+}
+
+TEST_F(IdleBus, GnomesMonitorComesBeforeTheCompositor) {
+  FakeCompositor compositor(kSocket, {});
+  auto monitor = gnome_monitor();
+  monitor.set_idle(1234);
+  auto source = open_idle_source();
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->idle_time(), 1234ms);
+  EXPECT_EQ(compositor.timeouts(), std::vector<std::uint32_t>{});
+}
+
+TEST_F(IdleBus, ACompositorWithoutIdleNotificationsOrWithoutASeatIsPassedOver) {
+  for (const FakeCompositor::Offers offers :
+       {FakeCompositor::Offers{false, true}, FakeCompositor::Offers{true, false}}) {
+    SCOPED_TRACE(offers.idle_notifier ? "no seat" : "no idle notifications");
+    FakeCompositor compositor(kSocket, offers);
+    EXPECT_EQ(open_idle_source(), nullptr);
+    auto saver = screen_saver();
+    saver.set_idle(7);
+    auto source = open_idle_source();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->idle_time(), 7'000ms);
+  }
 }
 
 }  // namespace
