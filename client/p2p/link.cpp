@@ -56,16 +56,47 @@ runtime::Task<SendResult> send_data(const PeerLink& link, std::span<const std::u
   co_return co_await send_frame(link, FrameKind::Data, bytes);
 }
 
-PeerInbox pump_data_channel(const std::shared_ptr<DataChannel>& channel) {
+void Hearing::heard(bool keep_alive, Clock::time_point when) {
+  last_.store(when.time_since_epoch().count());
+  if (!keep_alive || keeps_alive_.load()) return;
+  {
+    std::lock_guard lock(first_.mutex());
+    keeps_alive_.store(true);
+  }
+  first_.wake_all();
+}
+
+runtime::Task<> Hearing::first_keep_alive() {
+  co_await first_.wait([this] { return keeps_alive_.load(); });
+}
+
+KeepAlive::Step KeepAlive::at(Hearing::Clock::time_point now, Hearing::Clock::duration interval,
+                              Hearing::Clock::duration limit) {
+  Step step;
+  const bool peer_keeps_alive = hearing_->keeps_alive();
+  if ((side_ == LinkSide::Receiver || peer_keeps_alive) && (!said_ || now - *said_ >= interval)) {
+    step.say = true;
+    said_ = now;
+  }
+  step.gone = peer_keeps_alive && now - hearing_->last() > limit;
+  return step;
+}
+
+PeerInbox pump_data_channel(const std::shared_ptr<DataChannel>& channel, std::shared_ptr<Hearing> hearing) {
   // The stack's callbacks cannot wait: the queue has no bound worth reaching.
   auto [tx, rx] = make_bounded<PeerEvent>(std::numeric_limits<std::size_t>::max());
   using Kind = PeerEvent::Kind;
   DataChannel::Handlers handlers;
   handlers.opened = [tx] { tx.try_send(PeerEvent::of(Kind::Open)); };
-  handlers.text = [tx](std::string text) {
-    tx.try_send(PeerEvent::with(Kind::Control, std::vector<std::uint8_t>(text.begin(), text.end())));
+  handlers.text = [tx, hearing](std::string text) {
+    const bool keep_alive = text == kKeepAlive;
+    hearing->heard(keep_alive);
+    if (!keep_alive) tx.try_send(PeerEvent::with(Kind::Control, std::vector<std::uint8_t>(text.begin(), text.end())));
   };
-  handlers.binary = [tx](std::vector<std::uint8_t> bytes) { tx.try_send(PeerEvent::with(Kind::Data, std::move(bytes))); };
+  handlers.binary = [tx, hearing](std::vector<std::uint8_t> bytes) {
+    hearing->heard(false);
+    tx.try_send(PeerEvent::with(Kind::Data, std::move(bytes)));
+  };
   handlers.closed = [tx] { tx.try_send(PeerEvent::of(Kind::Closed)); };
   channel->set_handlers(std::move(handlers));
   return std::move(rx);

@@ -155,6 +155,40 @@ std::size_t fair_start(std::size_t n) {
   return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
 }
 
+namespace {
+
+// How often a direct link's keep-alive looks at the time.
+constexpr auto kKeepAliveTick = std::chrono::milliseconds(200);
+
+runtime::Task<> run_keep_alive(std::shared_ptr<DataChannel> channel, std::shared_ptr<Hearing> hearing, LinkSide side,
+                               TransferClock clock, runtime::QueueSender<RtcEvent> events) {
+  KeepAlive keep_alive(side, hearing);
+  for (;;) {
+    auto step =
+        keep_alive.at(std::chrono::steady_clock::now(), clock.real(kKeepAliveInterval), clock.real(kSilenceLimit));
+    if (step.say) channel->send_text(std::string(kKeepAlive), [](RtcResult<>) {});
+    if (step.gone) {
+      runtime::log(runtime::LogLevel::Debug, kLogTarget, "direct link: the peer has gone silent");
+      events.send(RtcEvent{ConnectionState::Failed});
+      co_return;
+    }
+    // The peer's first keep-alive is answered at once rather than on the next tick, so that a
+    // sender's answer reaches the receiver early in the transfer.
+    if (hearing->keeps_alive())
+      co_await runtime::sleep_for(clock.real(kKeepAliveTick));
+    else
+      co_await (hearing->first_keep_alive() || runtime::sleep_for(clock.real(kKeepAliveTick)));
+  }
+}
+
+}  // namespace
+
+runtime::TaskHandle keep_alive(DirectPath& path, std::shared_ptr<DataChannel> channel, std::shared_ptr<Hearing> hearing,
+                               LinkSide side) {
+  return path.hub->runtime().spawn(
+      run_keep_alive(std::move(channel), std::move(hearing), side, path.hub->clock(), path.events));
+}
+
 void emit_progress(DirectPath& path, std::uint64_t bytes) {
   if (bytes == path.last_reported) return;
   path.last_reported = bytes;

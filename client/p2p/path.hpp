@@ -56,6 +56,12 @@ runtime::Task<RtcResult<>> create_local_description(DirectPath& path, SdpType ty
 runtime::Task<std::optional<std::string>> local_description_after_gathering(DirectPath& path);
 runtime::Task<> close_peer_connection(DirectPath& path);
 
+// Keeps the direct link over `channel` alive for as long as the handle lives (see KeepAlive),
+// and reports a peer gone silent as the connection's failure on the path's event queue, as the
+// stack reports a connection it has lost.
+runtime::TaskHandle keep_alive(DirectPath& path, std::shared_ptr<DataChannel> channel, std::shared_ptr<Hearing> hearing,
+                               LinkSide side);
+
 // Stores and emits a progress count that differs from the last one.
 void emit_progress(DirectPath& path, std::uint64_t bytes);
 // The receiver's report: at most total - 1, only when it grows; told to the sender when asked.

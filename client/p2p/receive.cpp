@@ -85,6 +85,7 @@ struct Run {
   std::optional<steady_clock::time_point> closed_since;
   steady_clock::time_point next_tick = clock.now() + RECEIVE_TICK;
   std::optional<ReceiveResult> ending;
+  runtime::TaskHandle keep_alive_task;  // of the direct link, ended with the run
 
   bool relay_link() const { return in.link && in.link->is_relay(); }
 
@@ -118,8 +119,10 @@ struct Run {
   void on_rtc(RtcEvent event) {
     if (auto* channel = std::get_if<std::shared_ptr<DataChannel>>(&event.value)) {
       if (in.link) return;  // a second channel is dropped
-      in.inbox.emplace(pump_data_channel(*channel));
+      auto hearing = std::make_shared<Hearing>();
+      in.inbox.emplace(pump_data_channel(*channel, hearing));
       in.link.emplace(PeerLink{PeerLink::Direct{*channel}});
+      keep_alive_task = keep_alive(path, *channel, std::move(hearing), LinkSide::Receiver);
       return;
     }
     if (std::get<ConnectionState>(event.value) != ConnectionState::Failed || !path.connection) return;

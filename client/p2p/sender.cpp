@@ -258,11 +258,14 @@ runtime::Task<std::optional<TransferOutcome>> send_direct(DirectPath& path, Comm
     hub.send_signal(path.peer, path.transfer_id, {model::RtcSignal::Reject{model::RejectReason::NoConnection}});
     co_return TransferOutcome::failed(channel.error());
   }
-  auto inbox = pump_data_channel(*channel);
+  auto hearing = std::make_shared<Hearing>();
+  auto inbox = pump_data_channel(*channel, hearing);
+  auto alive = keep_alive(path, *channel, hearing, LinkSide::Sender);
   auto wait = fallback ? config.direct_connect_allowance + DIRECT_EXTRA : std::chrono::milliseconds(LONE_PATH_WAIT);
   PeerLink link{PeerLink::Direct{*channel}};
   auto end = co_await run_loop(path, commands, share, std::move(link), std::move(inbox), fallback,
                                hub.clock().now() + wait);
+  alive.abort();
   if (end.outcome) co_return end.outcome;
   if (end.send_relay_signal) hub.send_signal(path.peer, path.transfer_id, {model::RtcSignal::Relay{}});
   co_await close_peer_connection(path);

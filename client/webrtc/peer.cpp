@@ -6,9 +6,11 @@
 // ICE timings: libnice exposes neither a host-candidate acceptance wait nor the disconnected and
 // failed time-outs as settings, so they stay libnice's own. The transfer tasks' own deadlines
 // (the direct-connect allowance, the header wait, the stall and close checks) govern when a
-// direct path is given up. A peer that vanishes without closing (its process killed) is not
-// reported at all: the connection stays "connected" and the channel open, so only those
-// deadlines and stall checks end such a transfer.
+// direct path is given up. A peer that vanishes without closing (its process stopped, its
+// network gone) is reported late: libnice sends its answered keep-alives only every 25 seconds
+// and webrtcbin makes its agent without consent freshness, so the connection fails only 25 to
+// some 50 seconds later. The transfer link's own keep-alive (p2p/link.hpp) finds such a peer
+// sooner.
 
 #define GST_USE_UNSTABLE_API
 #include "webrtc/peer.hpp"
@@ -148,8 +150,8 @@ std::expected<void, std::string> configure_agent(GstElement* webrtc, const PeerS
   if (!agent) return std::unexpected("the ICE agent has no libnice agent");
   std::unique_ptr<NiceAgent, decltype(&g_object_unref)> agent_ref(agent, g_object_unref);
   // Keep-alives are binding requests that must be answered, so a peer that vanishes without a
-  // word (its process stopped, its network gone) fails the connection instead of leaving it
-  // connected for ever. (Consent freshness is fixed when webrtcbin makes the agent.)
+  // word (its process stopped, its network gone) fails the connection in the end instead of
+  // leaving it connected for ever. (Consent freshness is fixed when webrtcbin makes the agent.)
   g_object_set(agent, "upnp", FALSE, "keepalive-conncheck", TRUE, nullptr);
 
   std::vector<BindAddress> specific;

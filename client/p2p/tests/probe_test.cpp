@@ -181,7 +181,7 @@ class ProbeTransfer : public ::testing::Test {
   void transfer_over_stdio(Lines& owner_lines, Lines& receiver_lines, const std::vector<std::string>& path,
                            StdioRun run = {});
   // The file arrived whole in base_/in under `name`, and nothing else is there.
-  void expect_received(Lines& receiver, std::string_view name = "보고서.pdf") {
+  void expect_received(Lines& receiver, std::string_view name = "보고서.pdf", std::size_t size = 300'000) {
     auto path = receiver.wait_for("{\"path\":", 1s);
     ASSERT_TRUE(path);
     auto text = wire::from_text<std::string>(inner(*path));
@@ -190,7 +190,7 @@ class ProbeTransfer : public ::testing::Test {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base_ / "in"), {}), 1);
     std::ifstream a(source_, std::ios::binary), b(*text, std::ios::binary);
     std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
-    EXPECT_EQ(x.size(), 300'000u);
+    EXPECT_EQ(x.size(), size);
     EXPECT_TRUE(x == y);
     EXPECT_TRUE(receiver.any(R"({"event":{"kind":"route")"));
   }
@@ -294,30 +294,83 @@ TEST_F(ProbeTransfer, DirectOnLoopback) {
   EXPECT_FALSE(receiver_lines.any(R"("route":"relay")"));
 }
 
-// The owner's process stops mid-transfer on the direct path (it neither answers nor closes
-// anything): the receiver reports the link as lost, not as a stall.
+// The bytes a progress line of the receiver reports, or none for any other line.
+std::optional<std::uint64_t> progress_bytes(const std::string& line) {
+  static const std::regex bytes(R"re("kind":"progress".*"bytes":([0-9]+))re");
+  std::smatch m;
+  if (!std::regex_search(line, m, bytes)) return std::nullopt;
+  return std::stoull(m[1].str());
+}
+
+// Every line of a probe, one text.
+std::string all_of(Lines& lines) {
+  std::lock_guard lock(lines.mutex);
+  std::string all;
+  for (const auto& l : lines.all) all += l + "\n";
+  return all;
+}
+
+// A direct transfer whose owner's process stops (it neither answers nor closes anything) once
+// the receiver has taken `at` bytes, and goes on after `pause` (never, when none).
+struct OwnerStop {
+  std::uint64_t at = 4u << 20;
+  std::optional<std::chrono::seconds> pause;
+  std::atomic<pid_t> stopped{0};
+  std::thread resume;
+
+  void on_receiver_line(const std::string& line, const Probe& owner) {
+    auto bytes = progress_bytes(line);
+    if (!bytes || *bytes < at || stopped.load() != 0) return;
+    stopped = owner.pid();
+    ::kill(owner.pid(), SIGSTOP);
+    if (pause)
+      resume = std::thread([pid = owner.pid(), pause = *pause] {
+        std::this_thread::sleep_for(pause);
+        ::kill(pid, SIGCONT);
+      });
+  }
+  ~OwnerStop() {
+    if (resume.joinable()) resume.join();
+  }
+};
+
+// The owner vanishes mid-transfer on the direct path: the receiver reports the link as lost,
+// not as a stall.
 TEST_F(ProbeTransfer, AVanishedPeerIsALostLinkOnTheDirectPath) {
   // Large enough to be still on its way when the owner stops (sparse: nothing is written).
   std::filesystem::resize_file(source_, 1ull << 30);
   Lines owner_lines, receiver_lines;
-  std::atomic<pid_t> stopped{0};
+  OwnerStop stop;
   StdioRun run;
   run.seconds = "120";
   run.receiver_status = 1;
   run.owner_status = std::nullopt;  // killed with the test
-  run.on_receiver_line = [&](const std::string& line, const Probe& owner) {
-    if (line.find(R"("kind":"progress")") == std::string::npos || stopped.load() != 0) return;
-    stopped = owner.pid();
-    ::kill(owner.pid(), SIGSTOP);
-  };
+  run.on_receiver_line = [&](const std::string& line, const Probe& owner) { stop.on_receiver_line(line, owner); };
   transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "direct", "--bind", "127.0.0.1:0"}, run);
-  ASSERT_NE(stopped.load(), 0) << "the transfer never started";
-  ::kill(stopped.load(), SIGCONT);
-  std::lock_guard lock(receiver_lines.mutex);
-  std::string all;
-  for (const auto& l : receiver_lines.all) all += l + "\n";
+  ASSERT_NE(stop.stopped.load(), 0) << "the transfer never got far enough";
+  auto all = all_of(receiver_lines);
+  EXPECT_NE(all.find(R"("kind":"failed")"), std::string::npos) << all;
   EXPECT_NE(all.find("전송 중 연결이 끊어졌습니다."), std::string::npos) << all;
   EXPECT_EQ(all.find("전송이 멈췄습니다"), std::string::npos) << all;
+}
+
+// An owner that stops for a while (longer than a disconnected link shows, shorter than the
+// silence that counts as lost) and then goes on: the file arrives whole on the direct path.
+TEST_F(ProbeTransfer, APeerPausedForLessThanTheLimitIsNotLost) {
+  constexpr std::size_t size = 32u << 20;
+  std::filesystem::resize_file(source_, size);
+  Lines owner_lines, receiver_lines;
+  OwnerStop stop;
+  stop.pause = std::chrono::seconds(10);
+  StdioRun run;
+  run.seconds = "90";
+  run.on_receiver_line = [&](const std::string& line, const Probe& owner) { stop.on_receiver_line(line, owner); };
+  transfer_over_stdio(owner_lines, receiver_lines, {"--mode", "direct", "--bind", "127.0.0.1:0"}, run);
+  ASSERT_NE(stop.stopped.load(), 0) << "the transfer never got far enough";
+  expect_received(receiver_lines, "보고서.pdf", size);
+  auto all = all_of(receiver_lines);
+  EXPECT_EQ(all.find("전송 중 연결이 끊어졌습니다."), std::string::npos) << all;
+  EXPECT_TRUE(receiver_lines.any(R"("route":"direct")"));
 }
 
 // "auto" with the direct path blocked: the sender asks for the relay when its allowance has

@@ -6,12 +6,17 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
+#include <thread>
+
+#include <boost/asio/steady_timer.hpp>
 
 #include "api/url.hpp"
 #include "p2p/crypto.hpp"
 #include "p2p/hub.hpp"
+#include "p2p/link.hpp"
 #include "runtime/log.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
@@ -119,6 +124,7 @@ class RelayTransfer : public ::testing::Test {
     setup.runtime = &rt_;
     setup.base_folder = base_;
     setup.clock.speed = 10;
+    setup.peers = peers_;
     auto hub = P2pHub::create(
         [this, me, &peer](OutgoingSignal s) {
           server_->relay().route(s.transfer_id.to_string());
@@ -173,6 +179,7 @@ class RelayTransfer : public ::testing::Test {
   }
 
   runtime::Runtime rt_{2};
+  std::shared_ptr<PeerFactory> peers_ = unavailable_peer_factory();
   std::filesystem::path base_;
   std::unique_ptr<testserver::TestServer> server_;
   std::string owner_token_, receiver_token_;
@@ -394,6 +401,270 @@ TEST_F(RelayTransfer, WithoutRelayTheOwnerRejects) {
             "보낸 사람 PC에서 연결을 열지 못했습니다. 상대의 네트워크 설정을 확인하세요.");
   auto sent = owner_events_.wait_end();
   EXPECT_TRUE(end_text(sent).starts_with("WebRTC 초기화 실패: ")) << end_text(sent);
+}
+
+// ---- the direct path, in memory ----
+
+// The line between the two ends of one "qm-file" channel. Messages reach the other end's
+// handlers in order; a cut line holds them (a peer that vanished without a word) until it is
+// mended. Data messages are paced, as by a network of about 16 MB/s.
+struct Line {
+  std::mutex mutex;
+  std::condition_variable changed;
+  // Cut (once) when this many data messages have passed: well after the two ends have first
+  // said the keep-alive, which they do as soon as they have the channel.
+  std::optional<std::size_t> cut_after;
+  bool older_receiver = false;  // drops the receiver's keep-alive: a receiver that never says it
+  bool cut = false;
+  bool sender_said = false;
+  std::size_t counted = 0;
+  std::vector<std::function<void()>> held;
+
+  void mend() {
+    std::unique_lock lock(mutex);
+    cut = false;
+    for (auto& deliver : std::exchange(held, {})) deliver();
+  }
+  bool wait_cut(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, limit, [this] { return cut; });
+  }
+};
+
+class FakeChannel final : public DataChannel, public std::enable_shared_from_this<FakeChannel> {
+ public:
+  FakeChannel(runtime::Runtime& rt, std::shared_ptr<Line> line, bool sender)
+      : rt_(rt), line_(std::move(line)), sender_(sender) {}
+  std::weak_ptr<FakeChannel> peer;
+
+  void set_handlers(Handlers h) override {
+    std::lock_guard lock(line_->mutex);
+    handlers_ = std::move(h);
+    installed_ = true;
+    for (auto& e : std::exchange(early_, {})) e(handlers_);
+  }
+  void send_text(std::string text, RtcDone<> done) override {
+    carry(true, std::move(text), {});
+    rt_.post([done = std::move(done)] { done({}); });
+  }
+  void send_binary(std::vector<std::uint8_t> bytes, RtcDone<> done) override {
+    carry(false, {}, std::move(bytes));
+    auto timer = std::make_shared<boost::asio::steady_timer>(rt_.io(), 1ms);
+    timer->async_wait([timer, done = std::move(done)](auto) { done({}); });
+  }
+  void close() override {}
+
+  void open() {
+    std::lock_guard lock(line_->mutex);
+    deliver([](Handlers& h) {
+      if (h.opened) h.opened();
+    });
+  }
+
+ private:
+  // Under the line's lock.
+  void deliver(std::function<void(Handlers&)> event) {
+    if (installed_)
+      event(handlers_);
+    else
+      early_.push_back(std::move(event));
+  }
+  void carry(bool is_text, std::string text, std::vector<std::uint8_t> bytes) {
+    auto to = peer.lock();
+    std::lock_guard lock(line_->mutex);
+    auto& line = *line_;
+    const bool keep_alive = is_text && text == kKeepAlive;
+    if (keep_alive && !sender_ && line.older_receiver) return;
+    if (keep_alive && sender_) line.sender_said = true;
+    if (!is_text && sender_ && line.cut_after && ++line.counted > *line.cut_after) {
+      line.cut = true;
+      line.cut_after.reset();  // once
+      line.changed.notify_all();
+    }
+    if (!to) return;
+    auto message = [to, is_text, text = std::move(text), bytes = std::move(bytes)]() mutable {
+      to->deliver([is_text, text = std::move(text), bytes = std::move(bytes)](Handlers& h) mutable {
+        if (is_text && h.text) h.text(std::move(text));
+        if (!is_text && h.binary) h.binary(std::move(bytes));
+      });
+    };
+    if (line.cut)
+      line.held.push_back(std::move(message));
+    else
+      message();
+  }
+
+  runtime::Runtime& rt_;
+  std::shared_ptr<Line> line_;
+  bool sender_;
+  Handlers handlers_;
+  bool installed_ = false;
+  std::vector<std::function<void(Handlers&)>> early_;
+};
+
+// Peer connections that pair through their descriptions ("offer N", "answer N") and never
+// report a failure of their own, like a stack that does not notice a vanished peer.
+class FakePeers final : public PeerFactory, public std::enable_shared_from_this<FakePeers> {
+ public:
+  explicit FakePeers(runtime::Runtime& rt) : rt_(rt) {}
+  Line line_template;  // cut_after and older_receiver of every new line
+  std::mutex mutex;
+  std::vector<std::shared_ptr<Line>> lines;
+
+  RtcResult<std::shared_ptr<PeerConnection>> make(const PeerSettings&, PeerCallbacks callbacks) override;
+
+ private:
+  class Peer;
+  runtime::Runtime& rt_;
+  int next_ = 0;
+  std::map<int, std::weak_ptr<Peer>> answerers_;
+};
+
+class FakePeers::Peer final : public PeerConnection {
+ public:
+  Peer(std::shared_ptr<FakePeers> peers, int id, PeerCallbacks cb)
+      : peers_(std::move(peers)), id_(id), cb_(std::move(cb)) {}
+  RtcResult<std::shared_ptr<DataChannel>> create_data_channel(const std::string&) override {
+    auto line = std::make_shared<Line>();
+    {
+      std::lock_guard lock(peers_->mutex);
+      line->cut_after = peers_->line_template.cut_after;
+      line->older_receiver = peers_->line_template.older_receiver;
+      peers_->lines.push_back(line);
+    }
+    channel_ = std::make_shared<FakeChannel>(peers_->rt_, line, true);
+    line_ = line;
+    return channel_;
+  }
+  void create_local_description(SdpType type, RtcDone<> done) override {
+    local_ = (type == SdpType::Offer ? "offer " : "answer ") + std::to_string(paired_ < 0 ? id_ : paired_);
+    if (cb_.gathering) cb_.gathering(true);
+    peers_->rt_.post([done = std::move(done)] { done({}); });
+  }
+  void set_remote_description(SdpType type, std::string sdp, RtcDone<> done) override {
+    int n = std::stoi(sdp.substr(sdp.find(' ') + 1));
+    if (type == SdpType::Offer) {
+      paired_ = n;
+      std::lock_guard lock(peers_->mutex);
+      peers_->answerers_[n] = weak_self;
+    } else {
+      std::shared_ptr<Peer> answerer;
+      {
+        std::lock_guard lock(peers_->mutex);
+        answerer = peers_->answerers_[n].lock();
+      }
+      if (answerer && channel_) {
+        auto other = std::make_shared<FakeChannel>(peers_->rt_, line_, false);
+        channel_->peer = other;
+        other->peer = channel_;
+        if (answerer->cb_.data_channel) answerer->cb_.data_channel(other);
+        channel_->open();
+        other->open();
+      }
+    }
+    peers_->rt_.post([done = std::move(done)] { done({}); });
+  }
+  void add_remote_candidate(IceCandidate, RtcDone<> done) override {
+    peers_->rt_.post([done = std::move(done)] { done({}); });
+  }
+  std::optional<std::string> local_description() override { return local_; }
+  void close(std::function<void()> done) override {
+    peers_->rt_.post([done = std::move(done)] { done(); });
+  }
+
+  std::weak_ptr<Peer> weak_self;
+
+ private:
+  std::shared_ptr<FakePeers> peers_;
+  int id_;
+  int paired_ = -1;
+  PeerCallbacks cb_;
+  std::optional<std::string> local_;
+  std::shared_ptr<FakeChannel> channel_;
+  std::shared_ptr<Line> line_;
+};
+
+RtcResult<std::shared_ptr<PeerConnection>> FakePeers::make(const PeerSettings&, PeerCallbacks callbacks) {
+  int id = 0;
+  {
+    std::lock_guard lock(mutex);
+    id = next_++;
+  }
+  auto peer = std::make_shared<Peer>(shared_from_this(), id, std::move(callbacks));
+  peer->weak_self = peer;
+  return peer;
+}
+
+// Two hubs whose direct path is the in-memory one, with the relay off.
+class DirectTransfer : public RelayTransfer {
+ protected:
+  DirectTransfer() {
+    fake_ = std::make_shared<FakePeers>(rt_);
+    peers_ = fake_;
+  }
+  void SetUp() override {
+    RelayTransfer::SetUp();
+    set_mode(RelayMode::Off);
+  }
+  std::shared_ptr<Line> line() {
+    std::lock_guard lock(fake_->mutex);
+    return fake_->lines.empty() ? nullptr : fake_->lines.back();
+  }
+  std::shared_ptr<FakePeers> fake_;
+};
+
+// A peer that goes silent mid-transfer (the stack reports nothing) is found out by the
+// keep-alive and reported as a lost connection, not as a stall; one that comes back before the
+// limit goes on; an older receiver, which never says the keep-alive, is left to the stall.
+TEST_F(DirectTransfer, ASilentPeerIsFoundOutOnlyWhenItKeptTheLinkAlive) {
+  struct Case {
+    const char* name;
+    bool older_receiver;
+    std::optional<std::chrono::milliseconds> mend_after;  // real time; none: never
+    const char* receiver_text;
+    const char* sender_text;
+  } cases[] = {
+      {"the line goes dead", false, std::nullopt, "전송 중 연결이 끊어졌습니다.", "받는 사람과 연결하지 못했습니다."},
+      // 12 seconds of transfer time: longer than a disconnected link shows, within the limit.
+      {"the line comes back in time", false, 1200ms, "completed", "completed"},
+      {"the line goes dead under an older receiver", true, std::nullopt, "전송이 멈췄습니다 (응답 없음).",
+       "전송이 멈췄습니다 (응답 없음)."},
+      {"an older receiver gets the file", true, 0ms, "completed", "completed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner_events_.seen.clear();
+    receiver_events_.seen.clear();
+    {
+      std::lock_guard lock(fake_->mutex);
+      fake_->line_template.cut_after = 64;
+      fake_->line_template.older_receiver = c.older_receiver;
+    }
+    auto offer = share(4'000'000, std::string(c.name) + ".bin");
+    receive(offer);
+    std::shared_ptr<Line> cut;
+    for (int i = 0; i < 500 && !(cut = line()); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(cut);
+    ASSERT_TRUE(cut->wait_cut(20s)) << "the transfer never got going";
+    if (c.mend_after) {
+      std::this_thread::sleep_for(*c.mend_after);
+      cut->mend();
+    }
+    EXPECT_EQ(end_text(receiver_events_.wait_end()), c.receiver_text);
+    EXPECT_EQ(end_text(owner_events_.wait_end()), c.sender_text);
+    if (std::string_view(c.receiver_text) == "completed") {
+      EXPECT_EQ(digest_of(target(offer)), digest_of(base_ / offer.filename));
+    } else {
+      expect_no_file_left(offer);
+    }
+    {
+      std::lock_guard lock(cut->mutex);
+      EXPECT_EQ(cut->sender_said, !c.older_receiver);
+      cut->held.clear();  // what a dead line still holds goes nowhere
+    }
+    std::lock_guard lock(fake_->mutex);
+    fake_->lines.clear();
+  }
 }
 
 }  // namespace
