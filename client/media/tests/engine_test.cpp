@@ -1,0 +1,144 @@
+// Two engines on loopback through our webrtcbin connections; what is heard is judged by its
+// frequency, what is seen by its size and colours.
+#include <gtest/gtest.h>
+
+#include "room.hpp"
+
+namespace qm::media::testing {
+namespace {
+
+constexpr double tone = 440.0;
+constexpr double other = 660.0;
+
+// A sender publishing a tone with the microphone on, connected to a receiver.
+class ToneRoom : public ::testing::Test {
+ public:
+  Room room;
+  std::string mid;
+
+  void SetUp() override {
+    ASSERT_TRUE(room.sender && room.receiver && room.offerer && room.answerer);
+    ASSERT_TRUE(room.sender->publish_audio(*room.offerer, Microphone{.tone_hz = tone}));
+    ASSERT_TRUE(room.sender->set_microphone(true));
+    ASSERT_TRUE(room.connect());
+    // The tone is sent at amplitude 0.4: wait until it plays steadily.
+    ASSERT_TRUE(eventually([&] { return hears(room.heard, tone, other, 0.25); }))
+        << "the tone never arrived: " << amplitude_at(room.heard.last(sample_rate / 5), tone);
+    auto tracks = room.heard.tracks_now();
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].kind, TrackKind::Audio);
+    mid = tracks[0].mid;
+  }
+};
+
+TEST_F(ToneRoom, ToneIsHeardAtItsFrequencyWithALevel) {
+  EXPECT_FALSE(mid.empty());
+  EXPECT_GT(room.receiver->track_level(mid), 0.05);
+  EXPECT_EQ(room.receiver->track_level("no such track"), 0.0);
+}
+
+TEST_F(ToneRoom, PeerVolumeAndDeafenSilenceAndRestorePlayback) {
+  room.receiver->bind_track(mid, "user-a");
+  auto level = [&] { return amplitude_at(room.heard.last(sample_rate / 5), tone); };
+  double normal = level();
+
+  room.receiver->set_peer("user-a", {.volume = 0.0});
+  EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "volume 0 still plays";
+  // Another participant's volume does not touch this one.
+  room.receiver->set_peer("user-b", {.volume = 0.0});
+  room.receiver->set_peer("user-a", {.volume = 2.0});
+  EXPECT_TRUE(eventually([&] { return level() > 1.6 * normal; })) << "volume 2 is not louder";
+  EXPECT_LT(level(), 2.4 * normal);
+
+  room.receiver->set_peer("user-a", {.volume = 1.0, .muted = true});
+  EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "personal mute still plays";
+  room.receiver->set_peer("user-a", {});
+  EXPECT_TRUE(eventually([&] { return hears(room.heard, tone, other); }));
+
+  room.receiver->set_deafened(true);
+  EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "deafened still plays";
+  room.receiver->set_deafened(false);
+  EXPECT_TRUE(eventually([&] { return hears(room.heard, tone, other); })) << "undeafened stays silent";
+  EXPECT_TRUE(eventually([&] { return std::abs(level() - normal) < 0.25 * normal; }))
+      << level() << " against " << normal;
+}
+
+TEST_F(ToneRoom, MicrophoneMuteSilencesTheOtherSideAndDeafenTurnsItOff) {
+  room.sender->set_microphone(false);
+  EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "a muted microphone is heard";
+  room.sender->set_microphone(true);
+  EXPECT_TRUE(eventually([&] { return hears(room.heard, tone, other); })) << "unmuting does not restore it";
+
+  // Deafening the sender turns its microphone off, and undeafening gives it back.
+  room.sender->set_deafened(true);
+  EXPECT_FALSE(room.sender->controls().microphone());
+  EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); }));
+  room.sender->set_deafened(false);
+  EXPECT_TRUE(room.sender->controls().microphone());
+  EXPECT_TRUE(eventually([&] { return hears(room.heard, tone, other); }));
+
+  // A microphone the room does not allow stays off.
+  room.sender->set_microphone_allowed(false);
+  EXPECT_FALSE(room.sender->set_microphone(true));
+  EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); }));
+}
+
+TEST_F(ToneRoom, SwitchingTheSourceAndTheProcessingKeepsTheTrack) {
+  ASSERT_TRUE(room.sender->switch_microphone(Microphone{.tone_hz = other}));
+  EXPECT_TRUE(eventually([&] { return hears(room.heard, other, tone); })) << "the new source is not sent";
+  // Echo cancellation and gain control on: the capture is rebuilt with the canceller, whose
+  // far end is the sender's own (silent) playback, and the tone still crosses.
+  ASSERT_TRUE(room.sender->set_processing(Processing{false, true, true}));
+  EXPECT_TRUE(eventually([&] { return hears(room.heard, other, tone, 0.01); })) << "processing lost the sound";
+  EXPECT_EQ(room.heard.tracks_now().size(), 1u);
+}
+
+// SMPTE bars: the top two thirds are seven bars, left to right, each channel either lit or dark.
+struct Bar {
+  const char* name;
+  bool r, g, b;
+};
+constexpr Bar bars[] = {{"white", 1, 1, 1},   {"yellow", 1, 1, 0}, {"cyan", 0, 1, 1}, {"green", 0, 1, 0},
+                        {"magenta", 1, 0, 1}, {"red", 1, 0, 0},    {"blue", 0, 0, 1}};
+
+// A channel is lit above 150 and dark below 60 (the codec blurs the edges a little).
+bool lit(std::uint8_t v) { return v > 150; }
+bool dark(std::uint8_t v) { return v < 60; }
+bool matches(bool want, std::uint8_t v) { return want ? lit(v) : dark(v); }
+
+TEST(Video, ATestPatternCrossesWithItsSizeAndColours) {
+  Room room;
+  ASSERT_TRUE(room.sender && room.receiver);
+  ASSERT_TRUE(room.sender->publish_video(*room.offerer, VideoSource{VideoKind::Pattern, "", 320, 240, 15}));
+  ASSERT_TRUE(room.connect());
+  ASSERT_TRUE(eventually([&] { return room.heard.latest_frame().has_value(); })) << "no frame arrived";
+  auto frame = *room.heard.latest_frame();
+  EXPECT_EQ(frame.width, 320);
+  EXPECT_EQ(frame.height, 240);
+  ASSERT_EQ(frame.rgba.size(), 320u * 240u * 4u);
+  auto tracks = room.heard.tracks_now();
+  ASSERT_EQ(tracks.size(), 1u);
+  EXPECT_EQ(tracks[0].kind, TrackKind::Video);
+  EXPECT_EQ(frame.mid, tracks[0].mid);
+  for (int i = 0; i < 7; ++i) {
+    int x = 320 * (2 * i + 1) / 14;
+    int y = 240 / 3;
+    const auto* px = &frame.rgba[(static_cast<std::size_t>(y) * 320 + x) * 4];
+    EXPECT_TRUE(matches(bars[i].r, px[0]) && matches(bars[i].g, px[1]) && matches(bars[i].b, px[2]))
+        << bars[i].name << ": " << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
+  }
+}
+
+TEST(Video, AMissingCameraIsReportedInTheUsersWords) {
+  Room room;
+  ASSERT_TRUE(room.sender);
+  auto published =
+      room.sender->publish_video(*room.offerer, VideoSource{VideoKind::Camera, "/dev/qm-no-camera", 320, 240, 15});
+  ASSERT_FALSE(published);
+  EXPECT_EQ(published.error().device, DeviceWord::Camera);
+  EXPECT_EQ(published.error().failure, Failure::Missing) << published.error().detail;
+  EXPECT_EQ(error_text(published.error()), "카메라 장치를 찾을 수 없습니다.");
+}
+
+}  // namespace
+}  // namespace qm::media::testing
