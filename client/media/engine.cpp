@@ -24,7 +24,9 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -86,11 +88,25 @@ ElementRef ref(GstElement* element) {
 }
 
 // The first error a pipeline's bus reported, as a device error of the device it serves.
+// While the pipeline starts, its error is only kept, for start() to return; later ones are
+// reported.
 struct BusState {
   DeviceWord word = DeviceWord::Microphone;
   std::function<void(DeviceError)> report;
   std::mutex mutex;
-  std::optional<DeviceError> first;
+  std::condition_variable changed;
+  std::optional<DeviceError> first;  // guarded by mutex, as are the flags
+  bool starting = true;
+  bool flowing = false;
+
+  void mark_flowing() {
+    {
+      std::lock_guard lock(mutex);
+      if (flowing) return;
+      flowing = true;
+    }
+    changed.notify_all();
+  }
 };
 
 GstBusSyncReply on_bus(GstBus*, GstMessage* message, gpointer p) {
@@ -103,15 +119,16 @@ GstBusSyncReply on_bus(GstBus*, GstMessage* message, gpointer p) {
   if (err) g_error_free(err);
   DeviceError error{state.word, failure, text};
   runtime::log(runtime::LogLevel::Warn, log_target, "media: a device failed", {{"error", text}});
-  bool first = false;
+  bool report = false;
   {
     std::lock_guard lock(state.mutex);
     if (!state.first) {
       state.first = error;
-      first = true;
+      report = !state.starting;
     }
   }
-  if (first && state.report) state.report(error);
+  state.changed.notify_all();
+  if (report && state.report) state.report(error);
   return GST_BUS_DROP;
 }
 
@@ -129,10 +146,14 @@ struct OwnPipeline {
     gst_object_unref(b);
   }
 
-  // Starts the pipeline; a device that cannot open fails here with its error.
-  std::expected<void, DeviceError> start() {
+  // Starts the pipeline and waits until its first buffer reaches the end (mark_flowing) or it
+  // fails: a device that cannot open fails here with its error. A device slower than the
+  // allowance counts as started; its later error is reported.
+  std::expected<void, DeviceError> start(std::chrono::milliseconds allowance = std::chrono::milliseconds(2000)) {
     bool failed = gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE;
-    std::lock_guard lock(bus->mutex);
+    std::unique_lock lock(bus->mutex);
+    if (!failed) bus->changed.wait_for(lock, allowance, [&] { return bus->first || bus->flowing; });
+    bus->starting = false;
     if (bus->first) return std::unexpected(*bus->first);
     if (failed) return std::unexpected(DeviceError{bus->word, Failure::Other, "the pipeline cannot start"});
     return {};
@@ -268,6 +289,15 @@ struct Capture {
   GstElement* volume = nullptr;  // the microphone's mute; null for video
 };
 
+// A capture's samples go to the connection's appsrc; the first one tells start() that the
+// source works.
+void feed_from(GstElement* sink, Capture& capture, std::shared_ptr<Feed> target) {
+  on_sample(sink, [target = std::move(target), bus = capture.own.bus.get()](GstSample* sample) {
+    bus->mark_flowing();
+    target->push(gst_sample_get_buffer(sample));
+  });
+}
+
 struct Published {
   std::shared_ptr<Feed> target;  // the appsrc in the connection's pipeline
   std::unique_ptr<Capture> capture;
@@ -343,7 +373,9 @@ struct Core : std::enable_shared_from_this<Core> {
     gst_object_unref(tap);
     mixer = mix;
     output = sink;
-    if (auto started = own.start(); !started) return std::unexpected(error_text(started.error()));
+    // The output's own failures come later, through the events.
+    if (auto started = own.start(std::chrono::milliseconds(0)); !started)
+      return std::unexpected(error_text(started.error()));
     playback.emplace(std::move(own));
     return {};
   }
@@ -396,7 +428,7 @@ struct Core : std::enable_shared_from_this<Core> {
                          dsp, volume, sink}))
       return std::unexpected(DeviceError{DeviceWord::Microphone, Failure::Other, "the capture cannot be built"});
     capture->volume = volume;
-    on_sample(sink, [target](GstSample* sample) { target->push(gst_sample_get_buffer(sample)); });
+    feed_from(sink, *capture, std::move(target));
     if (auto started = capture->own.start(); !started) return std::unexpected(started.error());
     return capture;
   }
@@ -411,7 +443,7 @@ struct Core : std::enable_shared_from_this<Core> {
     if (!add_chain(capture->own.pipeline.get(), {src, make("videoconvert"), make("videoscale"), make("videorate"),
                                                  make("capsfilter", {{"caps", video_caps(source)}}), sink}))
       return std::unexpected(DeviceError{word, Failure::Other, "the capture cannot be built"});
-    on_sample(sink, [target](GstSample* sample) { target->push(gst_sample_get_buffer(sample)); });
+    feed_from(sink, *capture, std::move(target));
     if (auto started = capture->own.start(); !started) return std::unexpected(started.error());
     return capture;
   }
