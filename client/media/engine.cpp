@@ -687,7 +687,10 @@ void MediaEngine::set_deafened(bool deafened) {
     g_object_set(core.mic->capture->volume, "mute", !core.controls.microphone(), nullptr);
 }
 
-const Controls& MediaEngine::controls() const { return impl_->core->controls; }
+Controls MediaEngine::controls() const {
+  std::lock_guard lock(impl_->core->mutex);
+  return impl_->core->controls;
+}
 
 std::expected<void, DeviceError> MediaEngine::switch_microphone(Microphone microphone) {
   auto& core = *impl_->core;

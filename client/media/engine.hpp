@@ -103,7 +103,7 @@ class MediaEngine {
   bool set_microphone(bool on);
   void set_microphone_allowed(bool allowed);
   void set_deafened(bool deafened);
-  const Controls& controls() const;
+  Controls controls() const;
 
   // Chooses another capture device, or a tone; applied at once.
   std::expected<void, DeviceError> switch_microphone(Microphone microphone);

@@ -11,9 +11,6 @@
 namespace qm::media::testing {
 namespace {
 
-constexpr double low = 440.0;
-constexpr double high = 880.0;
-
 class SoundDevices : public ::testing::Test {
  public:
   SoundServer server{{"module-sine-source source_name=qm_low frequency=440",
@@ -43,10 +40,31 @@ TEST_F(SoundDevices, SwitchingTheMicrophoneMovesCapture) {
   ASSERT_TRUE(room.sender->publish_audio(*room.offerer, Microphone{.device = "qm_low"}));
   room.sender->set_microphone(true);
   ASSERT_TRUE(room.connect());
-  EXPECT_TRUE(eventually([&] { return hears(room.heard, low, high); })) << "the first source is not heard";
+  EXPECT_TRUE(eventually([&] { return hears(room.heard, low_hz, high_hz); })) << "the first source is not heard";
 
   ASSERT_TRUE(room.sender->switch_microphone(Microphone{.device = "qm_high"}));
-  EXPECT_TRUE(eventually([&] { return hears(room.heard, high, low); })) << "capture did not move";
+  EXPECT_TRUE(eventually([&] { return hears(room.heard, high_hz, low_hz); })) << "capture did not move";
+}
+
+// One room plays a tone into an output; a second room captures that output's monitor and
+// hears it there, then at the other output once playback moves.
+TEST_F(SoundDevices, SwitchingTheOutputMovesPlayback) {
+  Room speaker(EngineSettings{.audio_output = "qm_out_a", .play_to_device = true, .processing = {false, false, false}});
+  ASSERT_TRUE(speaker.sender->publish_audio(*speaker.offerer, Microphone{.tone_hz = low_hz}));
+  speaker.sender->set_microphone(true);
+  ASSERT_TRUE(speaker.connect());
+  ASSERT_TRUE(eventually([&] { return hears(speaker.heard, low_hz, high_hz); }));
+
+  Room listener;
+  ASSERT_TRUE(listener.sender->publish_audio(*listener.offerer, Microphone{.device = "qm_out_a.monitor"}));
+  listener.sender->set_microphone(true);
+  ASSERT_TRUE(listener.connect());
+  EXPECT_TRUE(eventually([&] { return hears(listener.heard, low_hz, high_hz); })) << "nothing plays on the output";
+
+  ASSERT_TRUE(speaker.receiver->switch_output("qm_out_b"));
+  EXPECT_TRUE(eventually([&] { return silent_at(listener.heard, low_hz); })) << "the first output still plays";
+  ASSERT_TRUE(listener.sender->switch_microphone(Microphone{.device = "qm_out_b.monitor"}));
+  EXPECT_TRUE(eventually([&] { return hears(listener.heard, low_hz, high_hz); })) << "playback did not move";
 }
 
 TEST_F(SoundDevices, AMissingSourceIsReportedInTheUsersWords) {

@@ -2,13 +2,14 @@
 // frequency, what is seen by its size and colours.
 #include <gtest/gtest.h>
 
+#include "display.hpp"
 #include "room.hpp"
 
 namespace qm::media::testing {
 namespace {
 
-constexpr double tone = 440.0;
-constexpr double other = 660.0;
+constexpr double tone = low_hz;
+constexpr double other = high_hz;
 
 // A sender publishing a tone with the microphone on, connected to a receiver.
 class ToneRoom : public ::testing::Test {
@@ -106,27 +107,66 @@ bool lit(std::uint8_t v) { return v > 150; }
 bool dark(std::uint8_t v) { return v < 60; }
 bool matches(bool want, std::uint8_t v) { return want ? lit(v) : dark(v); }
 
+// Publishes the source, connects, and returns the first frame received, when it has the
+// published size.
+std::optional<VideoFrame> first_frame(Room& room, const VideoSource& source) {
+  if (!room.sender || !room.sender->publish_video(*room.offerer, source) || !room.connect()) return std::nullopt;
+  if (!eventually([&] { return room.heard.latest_frame().has_value(); })) return std::nullopt;
+  auto frame = room.heard.latest_frame();
+  EXPECT_EQ(frame->width, source.width);
+  EXPECT_EQ(frame->height, source.height);
+  if (frame->rgba.size() != std::size_t(source.width) * std::size_t(source.height) * 4) return std::nullopt;
+  return frame;
+}
+
 TEST(Video, ATestPatternCrossesWithItsSizeAndColours) {
   Room room;
-  ASSERT_TRUE(room.sender && room.receiver);
-  ASSERT_TRUE(room.sender->publish_video(*room.offerer, VideoSource{VideoKind::Pattern, "", 320, 240, 15}));
-  ASSERT_TRUE(room.connect());
-  ASSERT_TRUE(eventually([&] { return room.heard.latest_frame().has_value(); })) << "no frame arrived";
-  auto frame = *room.heard.latest_frame();
-  EXPECT_EQ(frame.width, 320);
-  EXPECT_EQ(frame.height, 240);
-  ASSERT_EQ(frame.rgba.size(), 320u * 240u * 4u);
+  auto frame = first_frame(room, VideoSource{VideoKind::Pattern, "", 320, 240, 15});
+  ASSERT_TRUE(frame);
   auto tracks = room.heard.tracks_now();
   ASSERT_EQ(tracks.size(), 1u);
   EXPECT_EQ(tracks[0].kind, TrackKind::Video);
-  EXPECT_EQ(frame.mid, tracks[0].mid);
+  EXPECT_EQ(frame->mid, tracks[0].mid);
   for (int i = 0; i < 7; ++i) {
     int x = 320 * (2 * i + 1) / 14;
     int y = 240 / 3;
-    const auto* px = &frame.rgba[(static_cast<std::size_t>(y) * 320 + x) * 4];
+    const auto* px = &frame->rgba[(static_cast<std::size_t>(y) * 320 + x) * 4];
     EXPECT_TRUE(matches(bars[i].r, px[0]) && matches(bars[i].g, px[1]) && matches(bars[i].b, px[2]))
         << bars[i].name << ": " << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
   }
+}
+
+// The screen of a display of the test's own: a black root window with the pointer drawn at its
+// centre, scaled to the published size.
+TEST(Video, AScreenShareCrosses) {
+  Display display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  Room room;
+  auto frame = first_frame(room, VideoSource{VideoKind::Screen, display.name(), 320, 240, 10});
+  ASSERT_TRUE(frame);
+  auto pixel_lit = [&](int x, int y) {
+    const auto* px = &frame->rgba[(static_cast<std::size_t>(y) * 320 + x) * 4];
+    return !(dark(px[0]) && dark(px[1]) && dark(px[2]));
+  };
+  bool pointer = false;
+  for (int y = 0; y < 240; y += 2)
+    for (int x = 0; x < 320; x += 2) {
+      bool centre = std::abs(x - 160) < 24 && std::abs(y - 120) < 24;
+      if (centre)
+        pointer = pointer || pixel_lit(x, y);
+      else
+        ASSERT_FALSE(pixel_lit(x, y)) << x << "," << y;
+    }
+  EXPECT_TRUE(pointer) << "the pointer is not drawn";
+}
+
+TEST(Video, AScreenOfNoDisplayIsReportedInTheUsersWords) {
+  Room room;
+  auto published =
+      room.sender->publish_video(*room.offerer, VideoSource{VideoKind::Screen, ":qm-no-display", 320, 240, 10});
+  ASSERT_FALSE(published);
+  EXPECT_EQ(published.error().device, DeviceWord::Screen);
+  EXPECT_TRUE(error_text(published.error()).starts_with("화면 공유")) << error_text(published.error());
 }
 
 TEST(Video, AMissingCameraIsReportedInTheUsersWords) {

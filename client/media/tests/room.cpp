@@ -126,12 +126,9 @@ runtime::Task<bool> negotiate(Room& room) {
 
 }  // namespace
 
-Room::Room() {
-  EngineSettings quiet;
-  quiet.play_to_device = false;
-  quiet.processing = Processing{false, false, false};
-  if (auto e = MediaEngine::create(quiet, sent_side.events())) sender = *e;
-  if (auto e = MediaEngine::create(quiet, heard.events())) receiver = *e;
+Room::Room(EngineSettings receiving) {
+  if (auto e = MediaEngine::create(quiet(), sent_side.events())) sender = *e;
+  if (auto e = MediaEngine::create(std::move(receiving), heard.events())) receiver = *e;
   if (auto pc = webrtc::PeerConnection::create(rt, loopback(), watch(flags, true))) offerer = *pc;
   if (auto pc = webrtc::PeerConnection::create(rt, loopback(), watch(flags, false))) answerer = *pc;
 }

@@ -22,6 +22,10 @@ namespace qm::media::testing {
 
 using namespace std::chrono_literals;
 
+// The tones the tests send, apart enough to tell apart in 200 ms.
+inline constexpr double low_hz = 440.0;
+inline constexpr double high_hz = 880.0;
+
 // The amplitude (0 to 1) of the component at `hz` in a block of 48 kHz samples (Goertzel).
 double amplitude_at(const std::vector<std::int16_t>& samples, double hz);
 
@@ -50,8 +54,11 @@ bool silent_at(Heard& heard, double hz);
 
 class Room {
  public:
-  Room();
+  // The receiver plays as `receiving` says; by default to no device, paced by the clock.
+  explicit Room(EngineSettings receiving = quiet());
   ~Room();
+
+  static EngineSettings quiet() { return {.play_to_device = false, .processing = {false, false, false}}; }
 
   // Connects the sender's offering connection to the receiver's answering one, once the
   // sender's tracks are published. False when the connection does not come up.
