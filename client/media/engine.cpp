@@ -203,12 +203,16 @@ std::shared_ptr<Feed> feed(GstElement* appsrc) {
   return f;
 }
 
+// A live appsrc that answers the latency query with a valid minimum (0): the mixer then knows
+// its inputs are live and mixes on time without waiting for an input that has stopped (a muted
+// or closed remote microphone sends nothing at all).
 GstElement* live_appsrc(const std::string& caps) {
   return make("appsrc", {{"caps", caps},
                          {"is-live", "true"},
                          {"format", "time"},
                          {"max-bytes", "2000000"},
-                         {"leaky-type", "downstream"}});
+                         {"leaky-type", "downstream"},
+                         {"min-latency", "0"}});
 }
 
 GstElement* quiet_appsink(const std::string& caps) {
@@ -398,9 +402,13 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // Under the lock.
   void apply_gain(RemoteAudio& track) {
+    // A track whose owner is not known yet plays at the default gain (still silent when deafened).
     auto owner = owners.find(track.mid);
-    double gain = controls.deafened() ? 0.0 : owner == owners.end() ? 1.0 : controls.gain(owner->second);
-    g_object_set(track.volume.get(), "volume", gain, nullptr);
+    g_object_set(track.volume.get(), "volume", controls.gain(owner == owners.end() ? std::string{} : owner->second),
+                 nullptr);
+  }
+  void apply_microphone() {
+    if (mic && mic->capture) g_object_set(mic->capture->volume, "mute", !controls.microphone(), nullptr);
   }
   void apply_gains() {
     for (auto& [mid, track] : audio) apply_gain(*track);
@@ -665,8 +673,7 @@ bool MediaEngine::set_microphone(bool on) {
   bool was_deafened = core.controls.deafened();
   core.controls.set_microphone(on);
   if (was_deafened != core.controls.deafened()) core.apply_gains();
-  if (core.mic && core.mic->capture)
-    g_object_set(core.mic->capture->volume, "mute", !core.controls.microphone(), nullptr);
+  core.apply_microphone();
   return core.controls.microphone();
 }
 
@@ -674,8 +681,7 @@ void MediaEngine::set_microphone_allowed(bool allowed) {
   auto& core = *impl_->core;
   std::lock_guard lock(core.mutex);
   core.controls.set_microphone_allowed(allowed);
-  if (core.mic && core.mic->capture)
-    g_object_set(core.mic->capture->volume, "mute", !core.controls.microphone(), nullptr);
+  core.apply_microphone();
 }
 
 void MediaEngine::set_deafened(bool deafened) {
@@ -683,8 +689,7 @@ void MediaEngine::set_deafened(bool deafened) {
   std::lock_guard lock(core.mutex);
   core.controls.set_deafened(deafened);
   core.apply_gains();
-  if (core.mic && core.mic->capture)
-    g_object_set(core.mic->capture->volume, "mute", !core.controls.microphone(), nullptr);
+  core.apply_microphone();
 }
 
 Controls MediaEngine::controls() const {
@@ -735,6 +740,25 @@ std::expected<void, DeviceError> MediaEngine::switch_video(VideoSource source) {
   previous = source;
   published->second.capture = std::move(*capture);
   return {};
+}
+
+void MediaEngine::close_microphone() {
+  std::unique_ptr<Capture> closing;
+  {
+    auto& core = *impl_->core;
+    std::lock_guard lock(core.mutex);
+    if (core.mic) closing = std::move(core.mic->capture);
+  }
+}
+
+void MediaEngine::close_video(VideoKind kind) {
+  std::unique_ptr<Capture> closing;
+  {
+    auto& core = *impl_->core;
+    std::lock_guard lock(core.mutex);
+    if (auto published = core.video.find(kind); published != core.video.end())
+      closing = std::move(published->second.capture);
+  }
 }
 
 std::expected<void, DeviceError> MediaEngine::switch_output(std::string device) {

@@ -109,6 +109,10 @@ class MediaEngine {
   std::expected<void, DeviceError> switch_microphone(Microphone microphone);
   std::expected<void, DeviceError> switch_video(VideoSource source);
   std::expected<void, DeviceError> switch_output(std::string device);
+  // Closes a published source's device: its track stays on the connection and sends nothing
+  // until switch_microphone or switch_video opens a source again.
+  void close_microphone();
+  void close_video(VideoKind kind);
   // Noise suppression, echo cancellation and gain control for the live microphone.
   std::expected<void, DeviceError> set_processing(Processing processing);
 

@@ -36,6 +36,9 @@ TEST_F(ToneRoom, ToneIsHeardAtItsFrequencyWithALevel) {
   EXPECT_FALSE(mid.empty());
   EXPECT_GT(room.receiver->track_level(mid), 0.05);
   EXPECT_EQ(room.receiver->track_level("no such track"), 0.0);
+  // Deafening silences a track whose owner is not known yet.
+  room.receiver->set_deafened(true);
+  EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "deafened still plays";
 }
 
 TEST_F(ToneRoom, PeerVolumeAndDeafenSilenceAndRestorePlayback) {
@@ -77,6 +80,12 @@ TEST_F(ToneRoom, MicrophoneMuteSilencesTheOtherSideAndDeafenTurnsItOff) {
   room.sender->set_deafened(false);
   EXPECT_TRUE(room.sender->controls().microphone());
   EXPECT_TRUE(eventually([&] { return hears(room.heard, tone, other); }));
+
+  // A closed microphone sends nothing until a source opens again.
+  room.sender->close_microphone();
+  EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "a closed microphone is heard";
+  ASSERT_TRUE(room.sender->switch_microphone(Microphone{.tone_hz = tone}));
+  EXPECT_TRUE(eventually([&] { return hears(room.heard, tone, other); })) << "the reopened microphone is not heard";
 
   // A microphone the room does not allow stays off.
   room.sender->set_microphone_allowed(false);
@@ -134,6 +143,23 @@ TEST(Video, ATestPatternCrossesWithItsSizeAndColours) {
     EXPECT_TRUE(matches(bars[i].r, px[0]) && matches(bars[i].g, px[1]) && matches(bars[i].b, px[2]))
         << bars[i].name << ": " << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
   }
+}
+
+TEST(Video, AClosedCameraSendsNothingUntilASourceOpensAgain) {
+  Room room;
+  VideoSource pattern{VideoKind::Pattern, "", 160, 120, 15};
+  ASSERT_TRUE(first_frame(room, pattern));
+  room.sender->close_video(VideoKind::Pattern);
+  auto stalled = [&] {
+    auto before = room.heard.frames_so_far();
+    std::this_thread::sleep_for(400ms);
+    return room.heard.frames_so_far() == before;
+  };
+  EXPECT_TRUE(eventually(stalled)) << "frames still arrive from a closed source";
+  auto closed_at = room.heard.frames_so_far();
+  ASSERT_TRUE(room.sender->switch_video(pattern));
+  EXPECT_TRUE(eventually([&] { return room.heard.frames_so_far() > closed_at + 5; }))
+      << "the reopened source sends nothing";
 }
 
 // The screen of a display of the test's own: a black root window with the pointer drawn at its

@@ -28,6 +28,7 @@ EngineEvents Heard::events() {
   e.video_frame = [this](VideoFrame f) {
     std::lock_guard lock(mutex);
     frames.push_back(std::move(f));
+    ++frame_count;
     if (frames.size() > 4) frames.erase(frames.begin());
   };
   e.device_error = [this](DeviceError d) {
@@ -58,6 +59,11 @@ std::optional<VideoFrame> Heard::latest_frame() {
   std::lock_guard lock(mutex);
   if (frames.empty()) return std::nullopt;
   return frames.back();
+}
+
+std::size_t Heard::frames_so_far() {
+  std::lock_guard lock(mutex);
+  return frame_count;
 }
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

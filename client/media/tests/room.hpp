@@ -35,12 +35,14 @@ struct Heard {
   std::vector<std::int16_t> samples;  // the most recent second or so
   std::vector<RemoteTrack> tracks;
   std::vector<VideoFrame> frames;  // the latest few
+  std::size_t frame_count = 0;
   std::vector<DeviceError> errors;
 
   EngineEvents events();
   std::vector<std::int16_t> last(std::size_t count);
   std::vector<RemoteTrack> tracks_now();
   std::optional<VideoFrame> latest_frame();
+  std::size_t frames_so_far();
 };
 
 // Polls `condition` until it holds or `limit` passes; true when it held.
