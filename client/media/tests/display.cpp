@@ -1,14 +1,11 @@
 #include "display.hpp"
 
+#include "child.hpp"
+
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
-
-extern char** environ;
 
 namespace qm::media::testing {
 
@@ -17,14 +14,10 @@ Display::Display() {
   if (::pipe(fds) != 0) return;
   // The server picks a free display and writes its number to the pipe once it accepts clients.
   std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-br", "-nolisten", "tcp"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  if (::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  pid_ = start_child({"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-br", "-nolisten", "tcp"}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   std::string number;
@@ -38,11 +31,6 @@ Display::Display() {
   if (!number.empty()) name_ = ":" + number;
 }
 
-Display::~Display() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
-}
+Display::~Display() { stop_child(pid_); }
 
 }  // namespace qm::media::testing

@@ -1,15 +1,12 @@
 #include "sound_server.hpp"
 
-#include <signal.h>
-#include <spawn.h>
+#include "child.hpp"
+
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-extern char** environ;
 
 namespace qm::media::testing {
 
@@ -28,17 +25,13 @@ SoundServer::SoundServer(const std::vector<std::string>& modules) {
                                 "--log-level=error",
                                 "-L",
                                 "module-native-protocol-unix auth-anonymous=1 socket=" + socket.string()};
+  args.reserve(args.size() + 2 * modules.size());
   for (const auto& module : modules) {
     args.push_back("-L");
     args.push_back(module);
   }
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  if (::posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), environ) != 0) {
-    pid_ = -1;
-    return;
-  }
+  pid_ = start_child(std::move(args));
+  if (pid_ <= 0) return;
   ::setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
   for (int i = 0; i < 100 && !ready_; ++i) {
     std::error_code ec;
@@ -47,11 +40,6 @@ SoundServer::SoundServer(const std::vector<std::string>& modules) {
   }
 }
 
-SoundServer::~SoundServer() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
-}
+SoundServer::~SoundServer() { stop_child(pid_); }
 
 }  // namespace qm::media::testing
