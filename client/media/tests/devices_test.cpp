@@ -67,6 +67,27 @@ TEST_F(SoundDevices, SwitchingTheOutputMovesPlayback) {
   EXPECT_TRUE(eventually([&] { return hears(listener.heard, low_hz, high_hz); })) << "playback did not move";
 }
 
+// The far side's tone plays into an output whose monitor is the listener's microphone: what the
+// listener sends back is pure echo, which the canceller (fed by the playback's probe) removes.
+TEST_F(SoundDevices, EchoCancellationRemovesThePlaybackFromTheMicrophone) {
+  Room far(EngineSettings{.audio_output = "qm_out_a", .play_to_device = true, .processing = {false, false, false}});
+  ASSERT_TRUE(far.sender->publish_audio(*far.offerer, Microphone{.tone_hz = low_hz}));
+  far.sender->set_microphone(true);
+  ASSERT_TRUE(far.connect());
+  ASSERT_TRUE(eventually([&] { return hears(far.heard, low_hz, high_hz); }));
+
+  Room back(Room::quiet(), far.receiver);
+  ASSERT_TRUE(far.receiver->publish_audio(*back.offerer, Microphone{.device = "qm_out_a.monitor"}));
+  far.receiver->set_microphone(true);
+  ASSERT_TRUE(back.connect());
+  auto echo = [&] { return amplitude_at(back.heard.last(sample_rate / 5), low_hz); };
+  ASSERT_TRUE(eventually([&] { return echo() > 0.1; })) << "the echo path carries nothing: " << echo();
+  double uncancelled = echo();
+
+  ASSERT_TRUE(far.receiver->set_processing(Processing{false, true, false}));
+  EXPECT_TRUE(eventually([&] { return echo() < uncancelled / 5; }, 12s)) << echo() << " against " << uncancelled;
+}
+
 TEST_F(SoundDevices, AMissingSourceIsReportedInTheUsersWords) {
   Room room;
   ASSERT_TRUE(room.sender);

@@ -132,8 +132,9 @@ runtime::Task<bool> negotiate(Room& room) {
 
 }  // namespace
 
-Room::Room(EngineSettings receiving) {
-  if (auto e = MediaEngine::create(quiet(), sent_side.events())) sender = *e;
+Room::Room(EngineSettings receiving, std::shared_ptr<MediaEngine> sending) : sender(std::move(sending)) {
+  if (!sender)
+    if (auto e = MediaEngine::create(quiet(), sent_side.events())) sender = *e;
   if (auto e = MediaEngine::create(std::move(receiving), heard.events())) receiver = *e;
   if (auto pc = webrtc::PeerConnection::create(rt, loopback(), watch(flags, true))) offerer = *pc;
   if (auto pc = webrtc::PeerConnection::create(rt, loopback(), watch(flags, false))) answerer = *pc;

@@ -56,8 +56,9 @@ bool silent_at(Heard& heard, double hz);
 
 class Room {
  public:
-  // The receiver plays as `receiving` says; by default to no device, paced by the clock.
-  explicit Room(EngineSettings receiving = quiet());
+  // The receiver plays as `receiving` says; by default to no device, paced by the clock. The
+  // sender is a new engine, or one given (of another room).
+  explicit Room(EngineSettings receiving = quiet(), std::shared_ptr<MediaEngine> sending = nullptr);
   ~Room();
 
   static EngineSettings quiet() { return {.play_to_device = false, .processing = {false, false, false}}; }
