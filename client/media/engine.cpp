@@ -55,7 +55,7 @@ GstElement* make(const char* factory, Props props = {}) {
 
 // Adds the elements to the bin, links them in order and brings them to the bin's state. A
 // missing element (null) fails the whole chain before anything is added.
-bool add_chain(GstElement* bin, std::initializer_list<GstElement*> chain) {
+bool add_chain(GstElement* bin, const std::vector<GstElement*>& chain) {
   bool complete = true;
   for (GstElement* e : chain) complete = complete && e;
   if (!complete) {
@@ -480,33 +480,27 @@ struct Core : std::enable_shared_from_this<Core> {
     bool linked = false;
     if (encoding == "OPUS") {
       auto track = add_playback_track(mid);
-      GstElement* depay = make("rtpopusdepay");
-      GstElement* sink = quiet_appsink(pcm_caps);
-      if (track && add_chain(bin, {depay, make("opusdec", {{"plc", "true"}}), make("audioconvert"),
-                                   make("audioresample"), make("capsfilter", {{"caps", pcm_caps}}), sink})) {
-        on_sample(sink, [track](GstSample* sample) {
-          GstBuffer* buffer = gst_sample_get_buffer(sample);
-          GstMapInfo map;
-          if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            track->level = rms(reinterpret_cast<const std::int16_t*>(map.data), map.size / 2);
-            gst_buffer_unmap(buffer, &map);
-          }
-          track->feed->push(buffer);
-        });
-        linked = link_pad(pad, depay);
-      }
+      linked = track && decode(bin, pad,
+                               {make("rtpopusdepay"), make("opusdec", {{"plc", "true"}}), make("audioconvert"),
+                                make("audioresample"), make("capsfilter", {{"caps", pcm_caps}})},
+                               pcm_caps, [track](GstSample* sample) {
+                                 GstBuffer* buffer = gst_sample_get_buffer(sample);
+                                 GstMapInfo map;
+                                 if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                                   track->level = rms(reinterpret_cast<const std::int16_t*>(map.data), map.size / 2);
+                                   gst_buffer_unmap(buffer, &map);
+                                 }
+                                 track->feed->push(buffer);
+                               });
       if (linked && events.track) events.track(RemoteTrack{mid, TrackKind::Audio});
     } else if (encoding == "VP8") {
-      GstElement* depay = make("rtpvp8depay");
-      GstElement* sink = quiet_appsink("video/x-raw,format=RGBA");
-      if (add_chain(bin, {depay, make("vp8dec"), make("videoconvert"),
-                          make("capsfilter", {{"caps", "video/x-raw,format=RGBA"}}), sink})) {
-        on_sample(sink, [weak = weak_from_this(), mid](GstSample* sample) {
-          auto self = weak.lock();
-          if (self && self->events.video_frame) self->events.video_frame(frame_of(mid, sample));
-        });
-        linked = link_pad(pad, depay);
-      }
+      constexpr const char* rgba = "video/x-raw,format=RGBA";
+      linked = decode(bin, pad,
+                      {make("rtpvp8depay"), make("vp8dec"), make("videoconvert"), make("capsfilter", {{"caps", rgba}})},
+                      rgba, [weak = weak_from_this(), mid](GstSample* sample) {
+                        auto self = weak.lock();
+                        if (self && self->events.video_frame) self->events.video_frame(frame_of(mid, sample));
+                      });
       if (linked && events.track) events.track(RemoteTrack{mid, TrackKind::Video});
     }
     if (!linked) {
@@ -517,6 +511,16 @@ struct Core : std::enable_shared_from_this<Core> {
                    {{"encoding", encoding}, {"mid", mid}});
     }
     gst_object_unref(bin);
+  }
+
+  // Decodes a remote track through `chain` into an appsink whose samples go to `handle`.
+  static bool decode(GstElement* bin, GstPad* pad, std::vector<GstElement*> chain, const char* caps,
+                     std::function<void(GstSample*)> handle) {
+    GstElement* sink = quiet_appsink(caps);
+    chain.push_back(sink);
+    if (!add_chain(bin, chain)) return false;
+    on_sample(sink, std::move(handle));
+    return link_pad(pad, chain.front());
   }
 
   static bool link_pad(GstPad* pad, GstElement* element) {
@@ -556,16 +560,7 @@ struct Core : std::enable_shared_from_this<Core> {
     GstElement* src = live_appsrc(caps);
     std::vector<GstElement*> chain{src};
     chain.insert(chain.end(), encode);
-    bool complete = true;
-    for (GstElement* e : chain) complete = complete && e;
-    if (!complete) {
-      for (GstElement* e : chain)
-        if (e) gst_object_unref(gst_object_ref_sink(e));
-      return std::unexpected("an encoder is missing");
-    }
-    for (GstElement* e : chain) gst_bin_add(GST_BIN(bin), e);
-    for (std::size_t i = 1; i < chain.size(); ++i)
-      if (!gst_element_link(chain[i - 1], chain[i])) return std::unexpected("the encoder cannot be linked");
+    if (!add_chain(bin, chain)) return std::unexpected("the encoder cannot be built");
     GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
     GstPad* out = gst_element_get_static_pad(chain.back(), "src");
     bool linked = sink && out && gst_pad_link(out, sink) == GST_PAD_LINK_OK;
@@ -580,7 +575,6 @@ struct Core : std::enable_shared_from_this<Core> {
     }
     if (out) gst_object_unref(out);
     if (!linked) return std::unexpected("webrtcbin refused the track");
-    for (GstElement* e : chain) gst_element_sync_state_with_parent(e);
     return src;
   }
 };
