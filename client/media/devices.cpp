@@ -45,7 +45,11 @@ std::vector<Device> list_devices() {
   if (!init_stack()) return out;
   std::unique_ptr<GstDeviceMonitor, decltype(&gst_object_unref)> monitor(gst_device_monitor_new(), gst_object_unref);
   for (const auto& [name, kind] : classes) gst_device_monitor_add_filter(monitor.get(), name, nullptr);
+  // A started monitor lists what its providers found while starting; probing a provider that was
+  // never started leaks the sound server's client context.
+  if (!gst_device_monitor_start(monitor.get())) return out;
   GList* devices = gst_device_monitor_get_devices(monitor.get());
+  gst_device_monitor_stop(monitor.get());
   for (GList* it = devices; it; it = it->next) {
     auto* device = GST_DEVICE(it->data);
     GstStructure* props = gst_device_get_properties(device);
