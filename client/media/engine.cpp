@@ -274,11 +274,11 @@ GstElement* video_source(const VideoSource& source) {
 }
 
 // The level of a block of samples: root mean square, 0 to 1.
-double rms(const std::int16_t* samples, std::size_t count) {
-  if (count == 0) return 0.0;
+double rms(std::span<const std::int16_t> samples) {
+  if (samples.empty()) return 0.0;
   double sum = 0;
-  for (std::size_t i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
-  return std::sqrt(sum / double(count)) / 32768.0;
+  for (auto s : samples) sum += double(s) * s;
+  return std::sqrt(sum / double(samples.size())) / 32768.0;
 }
 
 std::atomic<unsigned> probe_counter{0};
@@ -293,12 +293,24 @@ struct Capture {
   GstElement* volume = nullptr;  // the microphone's mute; null for video
 };
 
-// A capture's samples go to the connection's appsrc; the first one tells start() that the
-// source works.
-void feed_from(GstElement* sink, Capture& capture, std::shared_ptr<Feed> target) {
-  on_sample(sink, [target = std::move(target), bus = capture.own.bus.get()](GstSample* sample) {
+using Samples = std::function<void(std::span<const std::int16_t>)>;
+
+// Hands the samples of a buffer of sound to `handle`.
+void samples_of(GstBuffer* buffer, const Samples& handle) {
+  GstMapInfo map;
+  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+  handle({reinterpret_cast<const std::int16_t*>(map.data), map.size / 2});
+  gst_buffer_unmap(buffer, &map);
+}
+
+// A capture's samples go to the connection's appsrc (and a microphone's to `tap` too); the
+// first one tells start() that the source works.
+void feed_from(GstElement* sink, Capture& capture, std::shared_ptr<Feed> target, Samples tap = {}) {
+  on_sample(sink, [target = std::move(target), tap = std::move(tap), bus = capture.own.bus.get()](GstSample* sample) {
     bus->mark_flowing();
-    target->push(gst_sample_get_buffer(sample));
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (tap) samples_of(buffer, tap);
+    target->push(buffer);
   });
 }
 
@@ -365,12 +377,7 @@ struct Core : std::enable_shared_from_this<Core> {
         tap, GST_PAD_PROBE_TYPE_BUFFER,
         [](GstPad*, GstPadProbeInfo* info, gpointer p) {
           auto& core = *static_cast<Core*>(p);
-          if (!core.events.playback) return GST_PAD_PROBE_OK;
-          GstMapInfo map;
-          if (gst_buffer_map(GST_PAD_PROBE_INFO_BUFFER(info), &map, GST_MAP_READ)) {
-            core.events.playback({reinterpret_cast<const std::int16_t*>(map.data), map.size / 2});
-            gst_buffer_unmap(GST_PAD_PROBE_INFO_BUFFER(info), &map);
-          }
+          if (core.events.playback) samples_of(GST_PAD_PROBE_INFO_BUFFER(info), core.events.playback);
           return GST_PAD_PROBE_OK;
         },
         this, nullptr);
@@ -436,7 +443,7 @@ struct Core : std::enable_shared_from_this<Core> {
                          dsp, volume, sink}))
       return std::unexpected(DeviceError{DeviceWord::Microphone, Failure::Other, "the capture cannot be built"});
     capture->volume = volume;
-    feed_from(sink, *capture, std::move(target));
+    feed_from(sink, *capture, std::move(target), events.microphone);
     if (auto started = capture->own.start(); !started) return std::unexpected(started.error());
     return capture;
   }
@@ -485,11 +492,7 @@ struct Core : std::enable_shared_from_this<Core> {
                                 make("audioresample"), make("capsfilter", {{"caps", pcm_caps}})},
                                pcm_caps, [track](GstSample* sample) {
                                  GstBuffer* buffer = gst_sample_get_buffer(sample);
-                                 GstMapInfo map;
-                                 if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-                                   track->level = rms(reinterpret_cast<const std::int16_t*>(map.data), map.size / 2);
-                                   gst_buffer_unmap(buffer, &map);
-                                 }
+                                 samples_of(buffer, [&](auto block) { track->level = rms(block); });
                                  track->feed->push(buffer);
                                });
       if (linked && events.track) events.track(RemoteTrack{mid, TrackKind::Audio});

@@ -12,7 +12,7 @@
 // Each source runs in a capture pipeline of its own, so that choosing another device, switching
 // the sound processing or a failing device never touches the connection; the remote sound is
 // mixed in one playback pipeline with the echo canceller's far-end probe. Events arrive on the
-// stack's threads and must return at once.
+// stack's threads and must return at once, without calling the engine.
 
 #include <cstdint>
 #include <expected>
@@ -80,6 +80,8 @@ struct EngineEvents {
   std::function<void(DeviceError)> device_error;
   // The mixed remote sound as it plays, every block of samples.
   std::function<void(std::span<const std::int16_t>)> playback;
+  // The microphone's own sound as it is sent (processed; silence while off), every block.
+  std::function<void(std::span<const std::int16_t>)> microphone;
 };
 
 class MediaEngine {

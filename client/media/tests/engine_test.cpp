@@ -36,6 +36,8 @@ TEST_F(ToneRoom, ToneIsHeardAtItsFrequencyWithALevel) {
   EXPECT_FALSE(mid.empty());
   EXPECT_GT(room.receiver->track_level(mid), 0.05);
   EXPECT_EQ(room.receiver->track_level("no such track"), 0.0);
+  // The sender sees its own microphone as it is sent.
+  EXPECT_TRUE(hears(room.sent_side, tone, other, 0.3));
   // Deafening silences a track whose owner is not known yet.
   room.receiver->set_deafened(true);
   EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "deafened still plays";
@@ -70,6 +72,7 @@ TEST_F(ToneRoom, PeerVolumeAndDeafenSilenceAndRestorePlayback) {
 TEST_F(ToneRoom, MicrophoneMuteSilencesTheOtherSideAndDeafenTurnsItOff) {
   room.sender->set_microphone(false);
   EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "a muted microphone is heard";
+  EXPECT_TRUE(silent_at(room.sent_side, tone)) << "a muted microphone is still sent";
   room.sender->set_microphone(true);
   EXPECT_TRUE(eventually([&] { return hears(room.heard, tone, other); })) << "unmuting does not restore it";
 

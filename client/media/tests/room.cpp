@@ -19,7 +19,7 @@ double amplitude_at(const std::vector<std::int16_t>& samples, double hz) {
   return 2.0 * std::sqrt(std::max(power, 0.0)) / double(samples.size());
 }
 
-EngineEvents Heard::events() {
+EngineEvents Heard::events(bool microphone) {
   EngineEvents e;
   e.track = [this](RemoteTrack t) {
     std::lock_guard lock(mutex);
@@ -35,7 +35,7 @@ EngineEvents Heard::events() {
     std::lock_guard lock(mutex);
     errors.push_back(std::move(d));
   };
-  e.playback = [this](std::span<const std::int16_t> block) {
+  (microphone ? e.microphone : e.playback) = [this](std::span<const std::int16_t> block) {
     std::lock_guard lock(mutex);
     samples.insert(samples.end(), block.begin(), block.end());
     constexpr std::size_t keep = sample_rate * 3 / 2;
@@ -134,7 +134,7 @@ runtime::Task<bool> negotiate(Room& room) {
 
 Room::Room(EngineSettings receiving, std::shared_ptr<MediaEngine> sending) : sender(std::move(sending)) {
   if (!sender)
-    if (auto e = MediaEngine::create(quiet(), sent_side.events())) sender = *e;
+    if (auto e = MediaEngine::create(quiet(), sent_side.events(true))) sender = *e;
   if (auto e = MediaEngine::create(std::move(receiving), heard.events())) receiver = *e;
   if (auto pc = webrtc::PeerConnection::create(rt, loopback(), watch(flags, true))) offerer = *pc;
   if (auto pc = webrtc::PeerConnection::create(rt, loopback(), watch(flags, false))) answerer = *pc;

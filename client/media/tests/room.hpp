@@ -38,7 +38,8 @@ struct Heard {
   std::size_t frame_count = 0;
   std::vector<DeviceError> errors;
 
-  EngineEvents events();
+  // Records the engine's playback, or with `microphone` its own microphone as it is sent.
+  EngineEvents events(bool microphone = false);
   std::vector<std::int16_t> last(std::size_t count);
   std::vector<RemoteTrack> tracks_now();
   std::optional<VideoFrame> latest_frame();
@@ -68,7 +69,7 @@ class Room {
   bool connect();
 
   runtime::Runtime rt{1, 2};
-  Heard sent_side;  // what the sender's engine reports (its device errors)
+  Heard sent_side;  // what the sender's engine reports: its microphone, its device errors
   Heard heard;      // what the receiver plays
   std::shared_ptr<MediaEngine> sender;
   std::shared_ptr<MediaEngine> receiver;
