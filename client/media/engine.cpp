@@ -283,6 +283,12 @@ double rms(std::span<const std::int16_t> samples) {
 
 std::atomic<unsigned> probe_counter{0};
 
+// Drops what comes before the first key frame and asks the sender for one (the stream may join
+// between two key frames, and packets sent before the connection was up are lost).
+GstElement* vp8_depayloader() {
+  return make("rtpvp8depay", {{"wait-for-keyframe", "true"}, {"request-keyframe", "true"}});
+}
+
 }  // namespace
 
 // ---- the engine's shared state ----
@@ -495,17 +501,22 @@ struct Core : std::enable_shared_from_this<Core> {
                                  samples_of(buffer, [&](auto block) { track->level = rms(block); });
                                  track->feed->push(buffer);
                                });
-      if (linked && events.track) events.track(RemoteTrack{mid, TrackKind::Audio});
+    } else if (encoding == "VP8" && !settings.decode_video) {
+      linked = decode(bin, pad, {vp8_depayloader()}, "video/x-vp8", [weak = weak_from_this(), mid](GstSample* sample) {
+        auto self = weak.lock();
+        if (self && self->events.encoded_frame) self->events.encoded_frame(encoded_of(mid, sample));
+      });
     } else if (encoding == "VP8") {
       constexpr const char* rgba = "video/x-raw,format=RGBA";
       linked = decode(bin, pad,
-                      {make("rtpvp8depay"), make("vp8dec"), make("videoconvert"), make("capsfilter", {{"caps", rgba}})},
+                      {vp8_depayloader(), make("vp8dec"), make("videoconvert"), make("capsfilter", {{"caps", rgba}})},
                       rgba, [weak = weak_from_this(), mid](GstSample* sample) {
                         auto self = weak.lock();
                         if (self && self->events.video_frame) self->events.video_frame(frame_of(mid, sample));
                       });
-      if (linked && events.track) events.track(RemoteTrack{mid, TrackKind::Video});
     }
+    if (linked && events.track)
+      events.track(RemoteTrack{mid, encoding == "OPUS" ? TrackKind::Audio : TrackKind::Video});
     if (!linked) {
       // A track the engine does not decode is drained, so that the connection's other tracks flow.
       GstElement* drop = make("fakesink", {{"sync", "false"}, {"async", "false"}});
@@ -531,6 +542,19 @@ struct Core : std::enable_shared_from_this<Core> {
     bool ok = gst_pad_link(pad, sink) == GST_PAD_LINK_OK;
     gst_object_unref(sink);
     return ok;
+  }
+
+  static EncodedFrame encoded_of(const std::string& mid, GstSample* sample) {
+    EncodedFrame frame{mid};
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    frame.keyframe = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+    if (GST_BUFFER_PTS_IS_VALID(buffer)) frame.timestamp_us = GST_BUFFER_PTS(buffer) / GST_USECOND;
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+      frame.data.assign(map.data, map.data + map.size);
+      gst_buffer_unmap(buffer, &map);
+    }
+    return frame;
   }
 
   static VideoFrame frame_of(const std::string& mid, GstSample* sample) {

@@ -68,15 +68,25 @@ struct VideoFrame {
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
 };
 
+// One remote video frame as it was sent (VP8), for a decoder outside the engine.
+struct EncodedFrame {
+  std::string mid;
+  bool keyframe = false;
+  std::uint64_t timestamp_us = 0;  // presentation time on the receiving pipeline's clock
+  std::vector<std::uint8_t> data;
+};
+
 struct EngineSettings {
   std::string audio_output;    // an output device id; empty: the system's default
   bool play_to_device = true;  // false: the mix is paced by the clock and only handed to `playback`
+  bool decode_video = true;    // false: remote video is handed out encoded (`encoded_frame`)
   Processing processing;
 };
 
 struct EngineEvents {
   std::function<void(RemoteTrack)> track;
   std::function<void(VideoFrame)> video_frame;
+  std::function<void(EncodedFrame)> encoded_frame;
   std::function<void(DeviceError)> device_error;
   // The mixed remote sound as it plays, every block of samples.
   std::function<void(std::span<const std::int16_t>)> playback;

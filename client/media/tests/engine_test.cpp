@@ -148,6 +148,33 @@ TEST(Video, ATestPatternCrossesWithItsSizeAndColours) {
   }
 }
 
+// Handed out encoded, the stream starts with a VP8 key frame whose header names the sent size.
+TEST(Video, EncodedFramesStartWithAKeyFrameOfTheSentSize) {
+  Room room(EngineSettings{.play_to_device = false, .decode_video = false, .processing = {false, false, false}});
+  ASSERT_TRUE(room.sender->publish_video(*room.offerer, VideoSource{VideoKind::Pattern, "", 320, 240, 15}));
+  ASSERT_TRUE(room.connect());
+  auto frames = [&] {
+    std::lock_guard lock(room.heard.mutex);
+    return room.heard.encoded;
+  };
+  ASSERT_TRUE(eventually([&] { return frames().size() >= 3; })) << "no encoded frames arrived";
+  auto got = frames();
+  EXPECT_FALSE(room.heard.latest_frame()) << "frames were decoded as well";
+  const auto& first = got.front();
+  ASSERT_TRUE(first.keyframe);
+  ASSERT_GE(first.data.size(), 10u);
+  // A key frame: bit 0 of the frame tag clear, the start code 9d 01 2a, then width and height
+  // (14 bits each, little-endian).
+  EXPECT_EQ(first.data[0] & 1, 0);
+  EXPECT_EQ(first.data[3], 0x9d);
+  EXPECT_EQ(first.data[4], 0x01);
+  EXPECT_EQ(first.data[5], 0x2a);
+  EXPECT_EQ((first.data[6] | first.data[7] << 8) & 0x3fff, 320);
+  EXPECT_EQ((first.data[8] | first.data[9] << 8) & 0x3fff, 240);
+  EXPECT_FALSE(got[1].keyframe) << "every frame is a key frame";
+  EXPECT_GT(got[1].timestamp_us, first.timestamp_us);
+}
+
 TEST(Video, AClosedCameraSendsNothingUntilASourceOpensAgain) {
   Room room;
   VideoSource pattern{VideoKind::Pattern, "", 160, 120, 15};

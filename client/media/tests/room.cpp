@@ -31,6 +31,10 @@ EngineEvents Heard::events(bool microphone) {
     ++frame_count;
     if (frames.size() > 4) frames.erase(frames.begin());
   };
+  e.encoded_frame = [this](EncodedFrame f) {
+    std::lock_guard lock(mutex);
+    if (encoded.size() < 8) encoded.push_back(std::move(f));
+  };
   e.device_error = [this](DeviceError d) {
     std::lock_guard lock(mutex);
     errors.push_back(std::move(d));

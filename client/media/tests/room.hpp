@@ -36,6 +36,7 @@ struct Heard {
   std::vector<RemoteTrack> tracks;
   std::vector<VideoFrame> frames;  // the latest few
   std::size_t frame_count = 0;
+  std::vector<EncodedFrame> encoded;  // the first few
   std::vector<DeviceError> errors;
 
   // Records the engine's playback, or with `microphone` its own microphone as it is sent.
