@@ -4,6 +4,7 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -66,6 +67,12 @@ std::vector<Device> list_devices() {
   }
   g_list_free_full(devices, gst_object_unref);
   return out;
+}
+
+bool has_device(DeviceKind kind, const std::string& id) {
+  if (id.empty()) return true;
+  auto devices = list_devices();
+  return std::any_of(devices.begin(), devices.end(), [&](const Device& d) { return d.kind == kind && d.id == id; });
 }
 
 }  // namespace qm::media

@@ -19,4 +19,8 @@ struct Device {
 // capture devices and are left out.
 std::vector<Device> list_devices();
 
+// Whether a device of that kind and id is present now; the empty id (the system's default)
+// always is.
+bool has_device(DeviceKind kind, const std::string& id);
+
 }  // namespace qm::media

@@ -31,6 +31,7 @@
 #include <mutex>
 #include <utility>
 
+#include "media/devices.hpp"
 #include "media/stack.hpp"
 #include "runtime/log.hpp"
 
@@ -361,7 +362,9 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // ---- playback ----
 
-  std::expected<void, std::string> start_playback() {
+  // Plays the mix to the sound server's output, or with `to_device` false to no device, paced by
+  // the clock.
+  std::expected<void, DeviceError> start_playback(bool to_device) {
     OwnPipeline own(DeviceWord::Speaker, reporter());
     GstElement* bin = own.pipeline.get();
     GstElement* silence = make("audiotestsrc", {{"wave", "silence"}, {"is-live", "true"}, {"samplesperbuffer", "480"}});
@@ -369,15 +372,14 @@ struct Core : std::enable_shared_from_this<Core> {
     GstElement* shape = make("capsfilter", {{"caps", pcm_caps}});
     GstElement* probe = make("webrtcechoprobe");
     GstElement* convert = make("audioconvert");
-    GstElement* sink =
-        settings.play_to_device ? make("pulsesink", {{"client-name", "qm"}}) : make("fakesink", {{"sync", "true"}});
+    GstElement* sink = to_device ? make("pulsesink", {{"client-name", "qm"}}) : make("fakesink", {{"sync", "true"}});
     if (probe) gst_object_set_name(GST_OBJECT(probe), probe_name.c_str());
-    if (sink && settings.play_to_device && !settings.audio_output.empty())
+    if (sink && to_device && !settings.audio_output.empty())
       g_object_set(sink, "device", settings.audio_output.c_str(), nullptr);
     GstElement* silence_shape = make("capsfilter", {{"caps", pcm_caps}});
     if (!add_chain(bin, {silence, silence_shape}) || !add_chain(bin, {mix, shape, probe, convert, sink}) ||
         !gst_element_link(silence_shape, mix))
-      return std::unexpected("the playback pipeline cannot be built");
+      return std::unexpected(DeviceError{DeviceWord::Speaker, Failure::Other, "the playback cannot be built"});
     GstPad* tap = gst_element_get_static_pad(shape, "src");
     gst_pad_add_probe(
         tap, GST_PAD_PROBE_TYPE_BUFFER,
@@ -388,11 +390,10 @@ struct Core : std::enable_shared_from_this<Core> {
         },
         this, nullptr);
     gst_object_unref(tap);
-    mixer = mix;
-    output = sink;
     // The output's own failures come later, through the events.
-    if (auto started = own.start(std::chrono::milliseconds(0)); !started)
-      return std::unexpected(error_text(started.error()));
+    if (auto started = own.start(std::chrono::milliseconds(0)); !started) return std::unexpected(started.error());
+    mixer = mix;
+    output = to_device ? sink : nullptr;
     playback.emplace(std::move(own));
     return {};
   }
@@ -627,7 +628,19 @@ std::expected<std::shared_ptr<MediaEngine>, std::string> MediaEngine::create(Eng
   core->settings = std::move(settings);
   core->events = std::move(events);
   core->probe_name = "qm-echo-probe-" + std::to_string(probe_counter++);
-  if (auto started = core->start_playback(); !started) return std::unexpected(started.error());
+  // An output that is gone is reported, and the system's default plays instead; an output that
+  // cannot play at all is reported, and the mix runs without a device so that the rest works.
+  bool to_device = core->settings.play_to_device;
+  if (to_device && !has_device(DeviceKind::AudioOutput, core->settings.audio_output)) {
+    core->report(DeviceError{DeviceWord::Speaker, Failure::Missing, core->settings.audio_output});
+    core->settings.audio_output.clear();
+  }
+  auto started = core->start_playback(to_device);
+  if (!started && to_device) {
+    core->report(started.error());
+    started = core->start_playback(false);
+  }
+  if (!started) return std::unexpected(error_text(started.error()));
   return std::make_shared<MediaEngine>(std::make_unique<Impl>(Impl{std::move(core)}));
 }
 
@@ -784,6 +797,8 @@ void MediaEngine::close_video(VideoKind kind) {
 
 std::expected<void, DeviceError> MediaEngine::switch_output(std::string device) {
   auto& core = *impl_->core;
+  if (core.settings.play_to_device && !has_device(DeviceKind::AudioOutput, device))
+    return std::unexpected(DeviceError{DeviceWord::Speaker, Failure::Missing, device});
   std::lock_guard lock(core.mutex);
   if (!core.settings.play_to_device || !core.output) {
     core.settings.audio_output = std::move(device);

@@ -18,20 +18,49 @@ class SoundDevices : public ::testing::Test {
                       "module-null-sink sink_name=qm_out_b"}};
 
   void SetUp() override { ASSERT_TRUE(server.ready()) << "pulseaudio did not start"; }
-
-  static bool has(const std::vector<Device>& devices, DeviceKind kind, const std::string& id) {
-    return std::any_of(devices.begin(), devices.end(), [&](const Device& d) { return d.kind == kind && d.id == id; });
-  }
 };
 
 TEST_F(SoundDevices, SourcesAndOutputsAreListedWithoutMonitors) {
   auto devices = list_devices();
-  EXPECT_TRUE(has(devices, DeviceKind::AudioInput, "qm_low"));
-  EXPECT_TRUE(has(devices, DeviceKind::AudioInput, "qm_high"));
-  EXPECT_TRUE(has(devices, DeviceKind::AudioOutput, "qm_out_a"));
-  EXPECT_TRUE(has(devices, DeviceKind::AudioOutput, "qm_out_b"));
-  EXPECT_FALSE(has(devices, DeviceKind::AudioInput, "qm_out_a.monitor"));
+  struct Case {
+    DeviceKind kind;
+    const char* id;
+    bool present;
+  };
+  const Case cases[] = {{DeviceKind::AudioInput, "qm_low", true},
+                        {DeviceKind::AudioInput, "qm_high", true},
+                        {DeviceKind::AudioOutput, "qm_out_a", true},
+                        {DeviceKind::AudioOutput, "qm_out_b", true},
+                        {DeviceKind::AudioInput, "qm_out_a.monitor", false},
+                        {DeviceKind::AudioInput, "qm_out_a", false},
+                        {DeviceKind::AudioOutput, "qm_low", false}};
+  for (const auto& c : cases) {
+    bool listed =
+        std::any_of(devices.begin(), devices.end(), [&](const Device& d) { return d.kind == c.kind && d.id == c.id; });
+    EXPECT_EQ(listed, c.present) << c.id;
+    EXPECT_EQ(has_device(c.kind, c.id), c.present) << c.id;
+  }
   for (const auto& d : devices) EXPECT_FALSE(d.label.empty()) << d.id;
+}
+
+// A missing output is reported and the default plays instead; choosing one later is refused
+// and playback stays where it is.
+TEST_F(SoundDevices, AMissingOutputIsReportedAndPlaybackGoesOn) {
+  Heard heard;
+  auto engine = MediaEngine::create(
+      EngineSettings{.audio_output = "qm_no_such_sink", .play_to_device = true, .processing = {false, false, false}},
+      heard.events());
+  ASSERT_TRUE(engine) << engine.error();
+  {
+    std::lock_guard lock(heard.mutex);
+    ASSERT_EQ(heard.errors.size(), 1u);
+    EXPECT_EQ(error_text(heard.errors[0]), "스피커 장치를 찾을 수 없습니다.");
+  }
+  EXPECT_TRUE(eventually([&] { return !heard.last(sample_rate / 10).empty(); })) << "nothing plays";
+  auto switched = (*engine)->switch_output("qm_nope");
+  ASSERT_FALSE(switched);
+  EXPECT_EQ(error_text(switched.error()), "스피커 장치를 찾을 수 없습니다.");
+  EXPECT_TRUE((*engine)->switch_output("qm_out_b"));
 }
 
 TEST_F(SoundDevices, SwitchingTheMicrophoneMovesCapture) {
@@ -95,6 +124,21 @@ TEST_F(SoundDevices, AMissingSourceIsReportedInTheUsersWords) {
   ASSERT_FALSE(published);
   EXPECT_EQ(published.error().device, DeviceWord::Microphone);
   EXPECT_EQ(error_text(published.error()), "마이크 장치를 찾을 수 없습니다.") << published.error().detail;
+}
+
+// Without any sound server the output's failure is reported, and the engine still works.
+TEST(NoSoundServer, TheOutputFailureIsReportedAndTheMixRunsWithoutADevice) {
+  ::setenv("PULSE_SERVER", "unix:/nonexistent/qm-no-sound-server", 1);
+  Heard heard;
+  auto engine = MediaEngine::create(EngineSettings{.play_to_device = true}, heard.events());
+  ASSERT_TRUE(engine) << engine.error();
+  {
+    std::lock_guard lock(heard.mutex);
+    ASSERT_FALSE(heard.errors.empty());
+    EXPECT_EQ(heard.errors[0].device, DeviceWord::Speaker);
+    EXPECT_TRUE(error_text(heard.errors[0]).starts_with("스피커")) << error_text(heard.errors[0]);
+  }
+  EXPECT_TRUE(eventually([&] { return !heard.last(sample_rate / 10).empty(); })) << "the mix does not run";
 }
 
 }  // namespace
