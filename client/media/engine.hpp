@@ -5,6 +5,7 @@
 //
 //   auto engine = MediaEngine::create(settings, events);
 //   (*engine)->publish_audio(*publisher, Microphone{});     // before the publisher's offer
+//   (*engine)->set_microphone(true);                          // it starts off
 //   (*engine)->receive(*subscriber);                          // before the subscriber's answer
 //   (*engine)->bind_track(mid, identity);                     // once signalling names the owner
 //   (*engine)->set_peer(identity, {.volume = 1.5});
