@@ -654,8 +654,10 @@ std::expected<void, DeviceError> MediaEngine::publish_audio(webrtc::PeerConnecti
       {make("audioconvert"),
        make("opusenc", {{"bitrate", "32000"}, {"audio-type", "voice"}, {"dtx", "true"}, {"inband-fec", "true"}}),
        make("rtpopuspay", {{"pt", std::to_string(opus_payload)}}),
-       make("capsfilter", {{"caps", "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,payload=" +
-                                        std::to_string(opus_payload)}})});
+       make("capsfilter",
+            {{"caps",
+              "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,encoding-params=(string)2,payload=" +
+                  std::to_string(opus_payload)}})});
   if (!target) return std::unexpected(DeviceError{DeviceWord::Microphone, Failure::Other, target.error()});
   std::lock_guard lock(core.mutex);
   auto sink = feed(*target);

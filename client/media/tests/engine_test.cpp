@@ -106,6 +106,22 @@ TEST_F(ToneRoom, SwitchingTheSourceAndTheProcessingKeepsTheTrack) {
   EXPECT_EQ(room.heard.tracks_now().size(), 1u);
 }
 
+// What peers expect to read in the offer: Opus named with its two channels (browsers refuse
+// it otherwise), VP8, and one send-only section each.
+TEST(Offer, NamesTheCodecsAsBrowsersExpect) {
+  Room room;
+  ASSERT_TRUE(room.sender->publish_audio(*room.offerer, Microphone{.tone_hz = tone}));
+  ASSERT_TRUE(room.sender->publish_video(*room.offerer, VideoSource{VideoKind::Pattern, "", 160, 120, 15}));
+  ASSERT_TRUE(room.connect());
+  auto sdp = room.offerer->local_description();
+  ASSERT_TRUE(sdp);
+  for (const char* line : {"a=rtpmap:111 OPUS/48000/2", "a=rtpmap:96 VP8/90000", "m=audio ", "m=video "})
+    EXPECT_NE(sdp->find(line), std::string::npos) << line << " missing in\n" << *sdp;
+  std::size_t sendonly = 0;
+  for (auto at = sdp->find("a=sendonly"); at != std::string::npos; at = sdp->find("a=sendonly", at + 1)) ++sendonly;
+  EXPECT_EQ(sendonly, 2u);
+}
+
 // SMPTE bars: the top two thirds are seven bars, left to right, each channel either lit or dark.
 struct Bar {
   const char* name;
