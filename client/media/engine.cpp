@@ -578,17 +578,27 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // ---- sending ----
 
+  struct Sender {
+    GstElement* appsrc = nullptr;
+    PublishedTrack track;
+  };
+
   // The encoder branch of one track in a connection's pipeline, ending in a send-only
-  // transceiver of its webrtcbin; returns the branch's appsrc.
-  static std::expected<GstElement*, std::string> add_sender(webrtc::PeerConnection& peer, const std::string& caps,
-                                                            std::initializer_list<GstElement*> encode) {
+  // transceiver of its webrtcbin. The payloader (the last of `encode`) sends with an SSRC of
+  // its own that the RTP caps name, so that the offer lists it at once.
+  static std::expected<Sender, std::string> add_sender(webrtc::PeerConnection& peer, const std::string& caps,
+                                                       std::vector<GstElement*> encode, const std::string& rtp_caps) {
     auto* bin = static_cast<GstElement*>(peer.stack_pipeline());
     auto* webrtc = static_cast<GstElement*>(peer.stack_webrtcbin());
     if (!bin || !webrtc) return std::unexpected("the peer connection is closed");
-    GstElement* src = live_appsrc(caps);
-    std::vector<GstElement*> chain{src};
-    chain.insert(chain.end(), encode);
+    Sender sender;
+    sender.track.ssrc = g_random_int();
+    if (!encode.empty() && encode.back()) g_object_set(encode.back(), "ssrc", sender.track.ssrc, nullptr);
+    std::vector<GstElement*> chain{live_appsrc(caps)};
+    chain.insert(chain.end(), encode.begin(), encode.end());
+    chain.push_back(make("capsfilter", {{"caps", rtp_caps + ",ssrc=(uint)" + std::to_string(sender.track.ssrc)}}));
     if (!add_chain(bin, chain)) return std::unexpected("the encoder cannot be built");
+    sender.appsrc = chain.front();
     GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
     GstPad* out = gst_element_get_static_pad(chain.back(), "src");
     bool linked = sink && out && gst_pad_link(out, sink) == GST_PAD_LINK_OK;
@@ -597,13 +607,16 @@ struct Core : std::enable_shared_from_this<Core> {
       g_object_get(sink, "transceiver", &transceiver, nullptr);
       if (transceiver) {
         g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, nullptr);
+        gchar* name = gst_object_get_name(GST_OBJECT(transceiver));
+        sender.track.track_id = name ? name : "";
+        g_free(name);
         gst_object_unref(transceiver);
       }
       gst_object_unref(sink);
     }
     if (out) gst_object_unref(out);
     if (!linked) return std::unexpected("webrtcbin refused the track");
-    return src;
+    return sender;
   }
 };
 
@@ -647,28 +660,28 @@ std::expected<std::shared_ptr<MediaEngine>, std::string> MediaEngine::create(Eng
 MediaEngine::MediaEngine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MediaEngine::~MediaEngine() { stop(); }
 
-std::expected<void, DeviceError> MediaEngine::publish_audio(webrtc::PeerConnection& peer, Microphone microphone) {
+std::expected<PublishedTrack, DeviceError> MediaEngine::publish_audio(webrtc::PeerConnection& peer,
+                                                                      Microphone microphone) {
   auto& core = *impl_->core;
   auto target = Core::add_sender(
       peer, pcm_caps,
       {make("audioconvert"),
        make("opusenc", {{"bitrate", "32000"}, {"audio-type", "voice"}, {"dtx", "true"}, {"inband-fec", "true"}}),
-       make("rtpopuspay", {{"pt", std::to_string(opus_payload)}}),
-       make("capsfilter",
-            {{"caps",
-              "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,encoding-params=(string)2,payload=" +
-                  std::to_string(opus_payload)}})});
+       make("rtpopuspay", {{"pt", std::to_string(opus_payload)}})},
+      "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,encoding-params=(string)2,payload=" +
+          std::to_string(opus_payload));
   if (!target) return std::unexpected(DeviceError{DeviceWord::Microphone, Failure::Other, target.error()});
   std::lock_guard lock(core.mutex);
-  auto sink = feed(*target);
+  auto sink = feed(target->appsrc);
   auto capture = core.start_microphone(sink, microphone, core.settings.processing, core.controls.microphone());
   if (!capture) return std::unexpected(capture.error());
   core.microphone = std::move(microphone);
   core.mic = Published{std::move(sink), std::move(*capture)};
-  return {};
+  return std::move(target->track);
 }
 
-std::expected<void, DeviceError> MediaEngine::publish_video(webrtc::PeerConnection& peer, VideoSource source) {
+std::expected<PublishedTrack, DeviceError> MediaEngine::publish_video(webrtc::PeerConnection& peer,
+                                                                      VideoSource source) {
   auto& core = *impl_->core;
   DeviceWord word = word_of(source.kind);
   auto target = Core::add_sender(
@@ -679,17 +692,16 @@ std::expected<void, DeviceError> MediaEngine::publish_video(webrtc::PeerConnecti
                        {"target-bitrate", "1500000"},
                        {"error-resilient", "partitions"},
                        {"lag-in-frames", "0"}}),
-       make("rtpvp8pay", {{"pt", std::to_string(vp8_payload)}, {"picture-id-mode", "15-bit"}}),
-       make("capsfilter", {{"caps", "application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000,payload=" +
-                                        std::to_string(vp8_payload)}})});
+       make("rtpvp8pay", {{"pt", std::to_string(vp8_payload)}, {"picture-id-mode", "15-bit"}})},
+      "application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000,payload=" + std::to_string(vp8_payload));
   if (!target) return std::unexpected(DeviceError{word, Failure::Other, target.error()});
   std::lock_guard lock(core.mutex);
-  auto sink = feed(*target);
+  auto sink = feed(target->appsrc);
   auto capture = core.start_video(sink, source);
   if (!capture) return std::unexpected(capture.error());
   core.video_sources[source.kind] = source;
   core.video[source.kind] = Published{std::move(sink), std::move(*capture)};
-  return {};
+  return std::move(target->track);
 }
 
 std::expected<void, std::string> MediaEngine::receive(webrtc::PeerConnection& peer) {

@@ -77,6 +77,12 @@ struct EncodedFrame {
   std::vector<std::uint8_t> data;
 };
 
+// A track added to a connection, as its offer names it ("a=ssrc:SSRC msid:STREAM TRACK_ID").
+struct PublishedTrack {
+  std::string track_id;
+  std::uint32_t ssrc = 0;
+};
+
 struct EngineSettings {
   std::string audio_output;    // an output device id; empty: the system's default
   bool play_to_device = true;  // false: the mix is paced by the clock and only handed to `playback`
@@ -104,9 +110,9 @@ class MediaEngine {
 
   // Adds the microphone's track to a connection, before its first offer. The microphone starts
   // off; a failing device is reported through `device_error` and as the error here.
-  std::expected<void, DeviceError> publish_audio(webrtc::PeerConnection& peer, Microphone microphone);
+  std::expected<PublishedTrack, DeviceError> publish_audio(webrtc::PeerConnection& peer, Microphone microphone);
   // Adds a camera or screen track to a connection, before its first offer. One of each kind.
-  std::expected<void, DeviceError> publish_video(webrtc::PeerConnection& peer, VideoSource source);
+  std::expected<PublishedTrack, DeviceError> publish_video(webrtc::PeerConnection& peer, VideoSource source);
   // Plays every remote audio track and decodes every remote video track that arrives on this
   // connection; call before its remote description is set.
   std::expected<void, std::string> receive(webrtc::PeerConnection& peer);

@@ -110,13 +110,24 @@ TEST_F(ToneRoom, SwitchingTheSourceAndTheProcessingKeepsTheTrack) {
 // it otherwise), VP8, and one send-only section each.
 TEST(Offer, NamesTheCodecsAsBrowsersExpect) {
   Room room;
-  ASSERT_TRUE(room.sender->publish_audio(*room.offerer, Microphone{.tone_hz = tone}));
-  ASSERT_TRUE(room.sender->publish_video(*room.offerer, VideoSource{VideoKind::Pattern, "", 160, 120, 15}));
+  auto audio = room.sender->publish_audio(*room.offerer, Microphone{.tone_hz = tone});
+  auto video = room.sender->publish_video(*room.offerer, VideoSource{VideoKind::Pattern, "", 160, 120, 15});
+  ASSERT_TRUE(audio && video);
+  EXPECT_NE(audio->track_id, video->track_id);
   ASSERT_TRUE(room.connect());
   auto sdp = room.offerer->local_description();
   ASSERT_TRUE(sdp);
-  for (const char* line : {"a=rtpmap:111 OPUS/48000/2", "a=rtpmap:96 VP8/90000", "m=audio ", "m=video "})
+  // Each track's SSRC line names the track, whatever moment the offer was made at.
+  auto ssrc_line = [](const PublishedTrack& t) { return "a=ssrc:" + std::to_string(t.ssrc) + " msid:"; };
+  for (const auto& line : {std::string("a=rtpmap:111 OPUS/48000/2"), std::string("a=rtpmap:96 VP8/90000"),
+                           ssrc_line(*audio), ssrc_line(*video)})
     EXPECT_NE(sdp->find(line), std::string::npos) << line << " missing in\n" << *sdp;
+  for (const auto* t : {&*audio, &*video}) {
+    auto at = sdp->find(ssrc_line(*t));
+    ASSERT_NE(at, std::string::npos);
+    auto end = sdp->find_first_of("\r\n", at);
+    EXPECT_TRUE(sdp->substr(at, end - at).ends_with(" " + t->track_id)) << sdp->substr(at, end - at);
+  }
   std::size_t sendonly = 0;
   for (auto at = sdp->find("a=sendonly"); at != std::string::npos; at = sdp->find("a=sendonly", at + 1)) ++sendonly;
   EXPECT_EQ(sendonly, 2u);
