@@ -402,6 +402,7 @@ struct Core : std::enable_shared_from_this<Core> {
   std::shared_ptr<RemoteAudio> add_playback_track(const std::string& mid) {
     std::lock_guard lock(mutex);
     if (!playback || stopped) return nullptr;
+    if (auto previous = audio.find(mid); previous != audio.end()) remove_from_playback(*previous->second);
     GstElement* src = live_appsrc(pcm_caps);
     GstElement* volume = make("volume");
     if (!add_chain(playback->pipeline.get(), {src, volume}) || !gst_element_link(volume, mixer)) return nullptr;
@@ -412,6 +413,22 @@ struct Core : std::enable_shared_from_this<Core> {
     audio[mid] = track;
     apply_gain(*track);
     return track;
+  }
+
+  // Takes a track's input out of the mix and gives its mixer pad back; under the lock.
+  void remove_from_playback(RemoteAudio& track) {
+    GstElement* src = track.feed->appsrc.get();
+    GstElement* volume = track.volume.get();
+    gst_element_set_state(src, GST_STATE_NULL);
+    gst_element_set_state(volume, GST_STATE_NULL);
+    GstPad* out = gst_element_get_static_pad(volume, "src");
+    if (GstPad* input = gst_pad_get_peer(out)) {
+      gst_pad_unlink(out, input);
+      gst_element_release_request_pad(mixer, input);
+      gst_object_unref(input);
+    }
+    gst_object_unref(out);
+    gst_bin_remove_many(GST_BIN(playback->pipeline.get()), src, volume, nullptr);
   }
 
   // Under the lock.
@@ -836,6 +853,16 @@ void MediaEngine::set_peer(const std::string& identity, PeerAudio audio) {
   std::lock_guard lock(core.mutex);
   core.controls.set_peer(identity, audio);
   core.apply_gains();
+}
+
+void MediaEngine::drop_track(const std::string& mid) {
+  auto& core = *impl_->core;
+  std::lock_guard lock(core.mutex);
+  core.owners.erase(mid);
+  auto it = core.audio.find(mid);
+  if (it == core.audio.end() || !core.playback) return;
+  core.remove_from_playback(*it->second);
+  core.audio.erase(it);
 }
 
 double MediaEngine::track_level(const std::string& mid) const {

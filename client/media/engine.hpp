@@ -139,6 +139,9 @@ class MediaEngine {
   // participant's gain.
   void bind_track(const std::string& mid, const std::string& identity);
   void set_peer(const std::string& identity, PeerAudio audio);
+  // A remote track that ended (its publisher left, or the connection that carried it was
+  // replaced) leaves the mix; a track that arrives again under the same mid replaces it too.
+  void drop_track(const std::string& mid);
   // The loudness of one remote audio track's last block, 0 to 1 (root mean square).
   double track_level(const std::string& mid) const;
 

@@ -24,7 +24,8 @@ class ToneRoom : public ::testing::Test {
     ASSERT_TRUE(room.connect());
     // The tone is sent at amplitude 0.4: wait until it plays steadily.
     ASSERT_TRUE(eventually([&] { return hears(room.heard, tone, other, 0.25); }))
-        << "the tone never arrived: " << amplitude_at(room.heard.last(sample_rate / 5), tone);
+        << "the tone never arrived: " << amplitude_at(room.heard.last(sample_rate / 5), tone) << " with "
+        << room.heard.tracks_now().size() << " tracks and " << room.heard.last(sample_rate / 5).size() << " samples";
     auto tracks = room.heard.tracks_now();
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].kind, TrackKind::Audio);
@@ -94,6 +95,16 @@ TEST_F(ToneRoom, MicrophoneMuteSilencesTheOtherSideAndDeafenTurnsItOff) {
   room.sender->set_microphone_allowed(false);
   EXPECT_FALSE(room.sender->set_microphone(true));
   EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); }));
+}
+
+TEST_F(ToneRoom, ADroppedTrackLeavesTheMixWhichPlaysOn) {
+  room.receiver->bind_track(mid, "user-a");
+  room.receiver->drop_track(mid);
+  EXPECT_EQ(room.receiver->track_level(mid), 0.0);
+  // The mix runs on without it: fresh silence, not the last tone held.
+  EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "a dropped track still plays";
+  room.receiver->drop_track(mid);  // again: nothing left to drop
+  room.receiver->drop_track("no such track");
 }
 
 TEST_F(ToneRoom, SwitchingTheSourceAndTheProcessingKeepsTheTrack) {
