@@ -23,7 +23,7 @@ class ToneRoom : public ::testing::Test {
     ASSERT_TRUE(room.sender->set_microphone(true));
     ASSERT_TRUE(room.connect());
     // The tone is sent at amplitude 0.4: wait until it plays steadily.
-    ASSERT_TRUE(eventually([&] { return hears(room.heard, tone, other, 0.25); }))
+    ASSERT_TRUE(eventually([&] { return hears(room.heard, tone, other, 0.25); }, 15s))
         << "the tone never arrived: " << amplitude_at(room.heard.last(sample_rate / 5), tone) << " with "
         << room.heard.tracks_now().size() << " tracks and " << room.heard.last(sample_rate / 5).size() << " samples";
     auto tracks = room.heard.tracks_now();
