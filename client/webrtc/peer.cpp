@@ -613,6 +613,9 @@ std::optional<std::string> PeerConnection::local_description() const {
   return text;
 }
 
+void* PeerConnection::stack_pipeline() const { return impl_->pipeline; }
+void* PeerConnection::stack_webrtcbin() const { return impl_->webrtc; }
+
 Task<> PeerConnection::close() {
   GstElement* pipeline = std::exchange(impl_->pipeline, nullptr);
   impl_->webrtc = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The direct path of a peer-to-peer transfer: one WebRTC peer connection (GStreamer's webrtcbin
-// with libnice) carrying one ordered, reliable data channel. This header names no GStreamer
-// type; the stack stays inside peer.cpp.
+// with libnice) carrying data channels and, added by client/media, media tracks. This header
+// names no GStreamer type; the stack stays inside the .cpp files.
 //
 //   auto pc = PeerConnection::create(rt, settings, events);   // events arrive on the stack's threads
 //   auto channel = (*pc)->create_data_channel("qm-file");
@@ -144,6 +144,12 @@ class PeerConnection {
 
   // Stops the connection and releases it; further calls do nothing.
   Task<> close();
+
+  // The stack's own pipeline and its webrtcbin, for a library that adds media streams to this
+  // connection (client/media) before its first offer or answer. Untyped, so that this header
+  // names no stack type; null once the connection is closed.
+  void* stack_pipeline() const;
+  void* stack_webrtcbin() const;
 
   struct Impl;
   explicit PeerConnection(std::unique_ptr<Impl> impl);

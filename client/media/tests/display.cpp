@@ -1,0 +1,36 @@
+#include "display.hpp"
+
+#include "child.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace qm::media::testing {
+
+Display::Display() {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  // The server picks a free display and writes its number to the pipe once it accepts clients.
+  std::string fd = std::to_string(fds[1]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  pid_ = start_child({"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-br", "-nolisten", "tcp"}, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  std::string number;
+  pollfd wait{fds[0], POLLIN, 0};
+  while (pid_ > 0 && ::poll(&wait, 1, 10'000) == 1) {
+    char c = 0;
+    if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  ::close(fds[0]);
+  if (!number.empty()) name_ = ":" + number;
+}
+
+Display::~Display() { stop_child(pid_); }
+
+}  // namespace qm::media::testing
