@@ -6,7 +6,7 @@ import { Check, Dialog, Input, KIT, Select, Status, useAction, useLoad } from ".
 import { seoulToday } from "../admin/hireDate";
 import { people } from "../admin/people";
 import { unitChain } from "../people/org";
-import { ReceiptBlock, useReceiptState, useReceipts } from "../receipts/ReceiptBlock";
+import { ReceiptBlock, useReceiptState, useReceiptTotals, useReceipts } from "../receipts/ReceiptBlock";
 import { evidencePdf } from "../receipts/pdf";
 import { resizePhoto } from "../receipts/photo";
 import { PrintForm } from "../leave/PrintForm";
@@ -109,7 +109,7 @@ export function NewDocument({
   const fields = [...form.fields, ...extra];
   const half = HALF_DAY.has(leave.kind);
   const showReceipts = !!total && !evidence;
-  const totals = useMemo(() => receipts.totals(), [receipts, receiptState]);
+  const totals = useReceiptTotals(receiptState);
   const hasReceipts = receiptState.items.length > 0;
 
   // the rows as they are sent: receipts fill the total field and, on the built-in form, the item rows

@@ -57,7 +57,7 @@ export function SignIn() {
   useEffect(() => {
     if (form.mode === "change") newPwRef.current?.focus();
     if (form.mode === "password" && !otpShown) loginRef.current?.focus();
-  }, [form.mode]);
+  }, [form.mode, otpShown]);
 
   const set = (patch: Partial<SignInForm>) => setForm((f) => ({ ...f, ...patch }));
 

@@ -345,7 +345,7 @@ export function TasksView() {
     loadGtd().catch((e: unknown) => setError(errorText(e)));
   }, []);
 
-  const tasks = state?.tasks ?? [];
+  const tasks = useMemo(() => state?.tasks ?? [], [state]);
   const list: List | null = page === "review" || page.startsWith("project:") ? null : (page as List);
   const project = page.startsWith("project:") ? state?.projects.find((p) => `project:${p.id}` === page) : undefined;
   const shown = list

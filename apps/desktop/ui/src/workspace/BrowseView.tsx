@@ -60,7 +60,7 @@ export function BrowseView() {
     return () => {
       live = false;
     };
-  }, []);
+  }, [setError]);
   // the store's record carries the membership as it changes
   const rows = useMemo(
     () =>
