@@ -14,7 +14,9 @@ import {
 } from "./bulk";
 import type { Employment } from "./employment";
 import { normaliseHireDate } from "./hireDate";
-import { Check, Dialog, Input, Status, useAction, toggled } from "./kit";
+import { Status, useAction, toggled } from "./kit";
+import { Check, Input } from "../ui/Field";
+import { Dialog } from "../ui/Dialog";
 import type { Person } from "./people";
 import { unitChain } from "../people/org";
 
@@ -101,7 +103,7 @@ export function BulkEdit({
     });
 
   return (
-    <Dialog title={T.title(rows.length)} onClose={onClose} wide>
+    <Dialog form title={T.title(rows.length)} onClose={onClose} wide>
       <p className="qw-hint">{T.pasteHint}</p>
       <p className="qw-hint">{T.moveHint}</p>
       <Check label={T.autoNext} checked={autoNext} onChange={setAutoNext} />

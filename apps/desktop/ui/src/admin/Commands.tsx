@@ -12,7 +12,8 @@ import {
   type EditArg,
   type EditCommand,
 } from "./commands";
-import { Check, Input, Select, Status, useAction, useLoad } from "./kit";
+import { Status, useAction, useLoad } from "./kit";
+import { Check, Input, Select } from "../ui/Field";
 
 type Obj = Record<string, unknown>;
 const str = (v: unknown) => (typeof v === "string" ? v : "");

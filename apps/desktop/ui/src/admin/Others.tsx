@@ -5,7 +5,9 @@ import { PERMISSIONS, flag, has, permissionsToWire, toPermissions } from "../mod
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { clampNumber, holds, reviewGrant } from "./gates";
-import { Check, Input, Select, Status, useAction, useLoad, KIT } from "./kit";
+import { Status, useAction, useLoad } from "./kit";
+import { Check, Input, Select } from "../ui/Field";
+import { KIT } from "../ui/texts";
 import { withIds } from "../approval/model";
 
 type Obj = Record<string, unknown>;

@@ -13,7 +13,8 @@ import type { Role } from "../model/types";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { colorFromWire, colorToWire, editablePermissions, permissionLocked } from "./gates";
-import { Check, Input, Status, useAction } from "./kit";
+import { Status, useAction } from "./kit";
+import { Check, Input } from "../ui/Field";
 
 const T = {
   add: "+ 새 역할",

@@ -2,7 +2,10 @@ import { useMemo, useState } from "react";
 import { bytesToBase64 } from "../contract/bridge";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Check, Dialog, Input, KIT, Select, Status, useAction, useLoad } from "../admin/kit";
+import { Status, useAction, useLoad } from "../admin/kit";
+import { Check, Input, Select } from "../ui/Field";
+import { Dialog } from "../ui/Dialog";
+import { KIT } from "../ui/texts";
 import { seoulToday } from "../admin/hireDate";
 import { people } from "../admin/people";
 import { unitChain } from "../people/org";
@@ -225,7 +228,7 @@ export function NewDocument({
   const sum = totals.complete && hasReceipts ? totals.sum : Number(effectiveRows[0]?.[total ?? ""] ?? 0) || 0;
 
   return (
-    <Dialog title={dialogTitle} onClose={onClose} wide>
+    <Dialog form title={dialogTitle} onClose={onClose} wide>
       <Select
         label={A.form}
         value={form.id}

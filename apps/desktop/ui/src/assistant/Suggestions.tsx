@@ -2,7 +2,7 @@
 import { useEffect, useState } from "react";
 import { useStore } from "../store/store";
 import { errorText } from "../contract/errors";
-import { Boundary } from "../admin/kit";
+import { Boundary } from "../ui/Boundary";
 import { EventForm } from "../work/CalendarEventForm";
 import { prefilledForm, type PrefilledForm } from "./suggestionEvent";
 import {

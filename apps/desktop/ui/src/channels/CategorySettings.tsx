@@ -1,7 +1,8 @@
 import { useEffect, useState } from "react";
 import { toPermissions } from "../model/permissions";
 import type { PermissionOverwrite, Uuid } from "../model/types";
-import { Dialog, ErrorLine } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { errorText } from "../work/nav";

@@ -8,7 +8,7 @@ import { has } from "../model/permissions";
 import type { Channel, ChannelModeration, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { applyEvent, forSession, invokeAndApply, permissionsIn, togglePanel, workspace } from "../store/workspace";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
 import { ProfileBody } from "../people/ProfileView";
 import { channelTitle } from "../workspace/sidebar";
 import { useChannelActions } from "./ChannelActions";

@@ -1,6 +1,6 @@
 import { useMemo } from "react";
 import { commands } from "../contract/commands";
-import { IMAGE_TYPES, PREVIEW_LIMIT } from "./preview";
+import { IMAGE_TYPES, PREVIEW_LIMIT } from "../model/preview";
 import type { Pending } from "./sending";
 import { useImageUrl, useNearView } from "./thumbnails";
 import { Icon } from "../shell/icons";

@@ -7,7 +7,7 @@ import type { Message, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { blockedStore, env, openThread, workspace } from "../store/workspace";
 import { relativeTime } from "../work/relativeTime";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
 import { savedItemOf, setBlocked } from "./messageActions";
 import { T } from "./texts";
 import { Icon } from "../shell/icons";

@@ -7,7 +7,7 @@ import { deleteNotice, getNotice, listNotices, markRead, syncNotices } from "./a
 import { INLINE_TYPES, noticeSummary, PAGE, previewNote, type Notice, type NoticeFile } from "./model";
 import { commands } from "../contract/commands";
 import { errorCode, ErrorCode } from "../contract/errors";
-import { previewKind } from "../conversation/preview";
+import { previewKind } from "../model/preview";
 import { PreviewModal } from "../conversation/Attachments";
 import { attachmentLoader } from "../preview";
 import { sizeText } from "../library/files";

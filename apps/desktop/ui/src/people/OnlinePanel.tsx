@@ -6,7 +6,7 @@ import { unitPath } from "./org";
 import { clock, presenceLine } from "./profile";
 import { PersonRow } from "./PersonMenu";
 import { ONLINE as T } from "./texts";
-import { VirtualList } from "../work/VirtualList";
+import { VirtualList } from "../ui/VirtualList";
 
 const collator = new Intl.Collator("ko");
 

@@ -2,7 +2,7 @@ import { useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import type { Member } from "../model/types";
-import { VirtualList } from "../work/VirtualList";
+import { VirtualList } from "../ui/VirtualList";
 import { chartMember } from "./org";
 import { pickerMatches } from "./picker";
 import { ONLINE, PICKER } from "./texts";

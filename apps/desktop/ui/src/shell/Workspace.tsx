@@ -18,7 +18,7 @@ import { AssistantPanel, AssistantPill } from "../assistant/Panel";
 import { VoiceMain } from "../voice/VoiceRoom";
 import { MediaSettingsDialog } from "../voice/MediaSettings";
 import { windowDrag } from "./windowDrag";
-import { CallButton, CallPrompt } from "../calls/CallPrompt";
+import { CallButton, CallPrompt } from "../voice/calls/CallPrompt";
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);

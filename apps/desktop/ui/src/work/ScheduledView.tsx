@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { SCHEDULE } from "../conversation/texts";
-import { Dialog, ErrorLine } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { env, workspace } from "../store/workspace";
 import { errorText } from "./nav";

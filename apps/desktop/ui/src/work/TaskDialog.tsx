@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Dialog } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { jumpTo, select } from "../store/workspace/actions";

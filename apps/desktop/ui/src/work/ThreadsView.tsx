@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import type { Message } from "../model/types";
 import { T as CONV } from "../conversation/texts";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { env, openThread, workspace } from "../store/workspace";
 import { errorText } from "./nav";

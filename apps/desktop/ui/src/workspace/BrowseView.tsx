@@ -6,7 +6,7 @@ import { errorText } from "../contract/errors";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
 import { applyEvent, forSession, select, workspace } from "../store/workspace";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
 import { directoryChannels, directoryRows } from "./browse";
 import { BROWSE as T } from "./texts";
 import { Icon } from "../shell/icons";
