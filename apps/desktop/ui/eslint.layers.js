@@ -20,7 +20,7 @@ export const LAYERS = {
 export const BELOW_FEATURES = ["ui", "data", "store", "contract", "model"];
 
 /** The feature folders held to the rule. */
-export const FEATURES = ["legacy", "preview", "receipts", "signin"];
+export const FEATURES = ["leave", "legacy", "preview", "receipts", "signin"];
 
 const allowed = { ...LAYERS, ...Object.fromEntries(FEATURES.map((f) => [f, BELOW_FEATURES])) };
 

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
-import { ADMIN_TABS, adminTabs, openingTab, type AdminTab } from "./gates";
+import { ADMIN_TABS, adminTabs, openingTab, type AdminTab } from "../model/gates";
 import { Boundary } from "../ui/Boundary";
 import { Dialog } from "../ui/Dialog";
 import { MembersTab } from "./Members";

@@ -13,12 +13,13 @@ import {
   type BulkRow,
 } from "./bulk";
 import type { Employment } from "./employment";
-import { normaliseHireDate } from "./hireDate";
-import { Status, useAction, toggled } from "./kit";
+import { normaliseHireDate } from "../model/hireDate";
+import { Status, toggled } from "../ui/kit";
+import { useAction } from "../data/load";
 import { Check, Input } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import type { Person } from "./people";
-import { unitChain } from "../people/org";
+import { unitChain } from "../model/org";
 
 const T = {
   title: (n: number) => `일괄 수정 · ${n}명`,

@@ -12,8 +12,9 @@ import {
   type Employment,
   type EmploymentChoice,
 } from "./employment";
-import { seoulToday } from "./hireDate";
-import { Status, useAction } from "./kit";
+import { seoulToday } from "../model/hireDate";
+import { Status } from "../ui/kit";
+import { useAction } from "../data/load";
 import { Input, Select } from "../ui/Field";
 import { KIT } from "../ui/texts";
 import type { Person } from "./people";

@@ -6,7 +6,8 @@ import type { UserGroup } from "../model/types";
 import { PersonPicker } from "../people/PersonPicker";
 import { useStore } from "../store/store";
 import { applyEvent, workspace } from "../store/workspace";
-import { Status, useAction } from "./kit";
+import { Status } from "../ui/kit";
+import { useAction } from "../data/load";
 import { Input } from "../ui/Field";
 
 const T = {

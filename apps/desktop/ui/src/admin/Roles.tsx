@@ -12,8 +12,9 @@ import {
 import type { Role } from "../model/types";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
-import { colorFromWire, colorToWire, editablePermissions, permissionLocked } from "./gates";
-import { Status, useAction } from "./kit";
+import { colorFromWire, colorToWire, editablePermissions, permissionLocked } from "../model/gates";
+import { Status } from "../ui/kit";
+import { useAction } from "../data/load";
 import { Check, Input } from "../ui/Field";
 
 const T = {

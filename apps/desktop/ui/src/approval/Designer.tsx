@@ -1,11 +1,12 @@
 import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Head, Search, Status, edgeScroll, toggled, useAction } from "../admin/kit";
+import { Head, Search, Status, edgeScroll, toggled } from "../ui/kit";
+import { useAction } from "../data/load";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { people } from "../admin/people";
-import { unitAndBelow, unitChain } from "../people/org";
+import { unitAndBelow, unitChain } from "../model/org";
 import { addToLine, type Line, type Role } from "./check";
 import type { ApprovalLine } from "./model";
 import { saveLine } from "./requests";

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Head, Search } from "../admin/kit";
+import { Head, Search } from "../ui/kit";
 import { Dialog } from "../ui/Dialog";
 import { Select } from "../ui/Field";
 import { layoutOf } from "./layouts";

@@ -1,7 +1,8 @@
 import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Status, useAction } from "../admin/kit";
+import { Status } from "../ui/kit";
+import { useAction } from "../data/load";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { copyName, fieldErrors, optionLines } from "./check";

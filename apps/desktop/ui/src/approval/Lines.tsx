@@ -1,14 +1,15 @@
 import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Status, useAction } from "../admin/kit";
+import { Status } from "../ui/kit";
+import { useAction } from "../data/load";
 import { Check, Input } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { MAX_PER_ROLE, type Line } from "./check";
 import { LineDesigner, emptyLine } from "./Designer";
 import type { ApprovalLine, ApprovalSettings } from "./model";
 import { deleteLine, saveLine } from "./requests";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 export function LinesArea({ settings }: { settings: ApprovalSettings }) {
   const members = useStore(workspace, (s) => s.members);

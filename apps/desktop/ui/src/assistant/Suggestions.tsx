@@ -14,7 +14,7 @@ import {
   whenText,
   type Suggestion,
 } from "./suggestions";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const S = {
   title: "AI가 이 메시지에서 찾았습니다. 나에게만 보입니다.",

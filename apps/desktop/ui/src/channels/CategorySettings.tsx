@@ -5,7 +5,7 @@ import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { SIDE_MENU } from "../workspace/texts";
 import {
   CATEGORY_NAME_MAX,

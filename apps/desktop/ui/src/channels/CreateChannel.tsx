@@ -2,7 +2,7 @@ import { useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, select, workspace } from "../store/workspace";
 import type { Channel, Uuid } from "../model/types";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { categoryOrder } from "../workspace/sidebar";
 import { V } from "../voice/texts";
 import {

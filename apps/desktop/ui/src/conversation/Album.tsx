@@ -8,7 +8,7 @@ import { Kept, PreviewModal } from "./Attachments";
 import { fileSize } from "../model/preview";
 import { albumLayout, nextExpiryIn, swipeStep } from "./retention";
 import { useImageUrl, useNearView } from "./thumbnails";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const THUMB_MARGIN = 100;
 

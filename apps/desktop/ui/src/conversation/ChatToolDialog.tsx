@@ -8,7 +8,7 @@ import { ErrorLine } from "../ui/ErrorLine";
 import type { Room } from "./compose";
 import { participants } from "./members";
 import { MAX_ROWS, MIN_ROWS, PASS, TOOL, ladderTool, playerNames, pollTool, postTool, type Tool } from "./chatTools";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 type Tab = "poll" | "ladder";
 

@@ -35,7 +35,7 @@ import { PickTimeDialog } from "./MessageDialogs";
 import { scheduleMessage, scheduleRefusal } from "./schedule";
 import { SCHEDULE } from "./texts";
 import { ChatToolButton } from "./ChatToolDialog";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const TYPING_EVERY_MS = 5000;
 /** A list shown above the box: its items, what choosing one does, and a hint line. */

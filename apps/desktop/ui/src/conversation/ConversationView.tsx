@@ -17,7 +17,7 @@ import { Composer } from "./Composer";
 import { MessageList } from "./MessageList";
 import { typingLine } from "./rows";
 import { CH, T } from "./texts";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const NOBODY: Record<string, number> = {};
 

@@ -2,7 +2,7 @@
 import { MenuButton, type MenuItem } from "../ui/Menu";
 import { closePanel } from "../store/workspace";
 import { T } from "./texts";
-import { Icon, type IconName } from "../shell/icons";
+import { Icon, type IconName } from "../ui/icons";
 
 export function PanelFrame({
   name,

@@ -3,7 +3,7 @@ import { useState } from "react";
 import type { Message } from "../model/types";
 import { Dialog } from "../ui/Dialog";
 import { toggleReaction, useQuickReactions } from "./reactions";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 export const PICKER = {
   add: "반응 추가",

@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { deleteNotice, getNotice, listNotices, markRead, syncNotices } from "./api";
 import { INLINE_TYPES, noticeSummary, PAGE, previewNote, type Notice, type NoticeFile } from "./model";
 import { commands } from "../contract/commands";
@@ -14,7 +14,7 @@ import { sizeText } from "../library/files";
 import { NoticeBody } from "./NoticeBody";
 import { NoticeEditor } from "./NoticeEditor";
 import { T } from "./texts";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const SEARCH_DELAY_MS = 200;
 const day = (iso: string) => iso.slice(0, 10);

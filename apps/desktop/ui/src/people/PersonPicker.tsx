@@ -3,7 +3,7 @@ import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import type { Member } from "../model/types";
 import { VirtualList } from "../ui/VirtualList";
-import { chartMember } from "./org";
+import { chartMember } from "../model/org";
 import { pickerMatches } from "./picker";
 import { ONLINE, PICKER } from "./texts";
 import "./picker.css";

@@ -13,7 +13,7 @@ import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/Quic
 import { SWITCHER, T } from "../workspace/texts";
 import { WorkModals } from "../admin/hook";
 import { PeopleButtons, WorkArea } from "../work/WorkArea";
-import { togglePanel } from "../work/nav";
+import { togglePanel } from "../store/nav";
 import { AssistantPanel, AssistantPill } from "../assistant/Panel";
 import { VoiceMain } from "../voice/VoiceRoom";
 import { MediaSettingsDialog } from "../voice/MediaSettings";

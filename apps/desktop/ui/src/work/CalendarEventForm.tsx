@@ -3,7 +3,7 @@ import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { PersonPicker } from "../people/PersonPicker";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import {
   ALL_DAY_REMINDERS,
   MAX_REMINDERS,

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 import { MenuButton } from "./Menu";
 import { addTag, suggestedTags } from "./tags";
 import { useStore } from "../store/store";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import { CaptureLine, ProjectPage, ReviewPage } from "./GtdPages";
 import { localDate, projectRows } from "./review";
 import { openSource, TaskDialog, useSourceName } from "./TaskDialog";

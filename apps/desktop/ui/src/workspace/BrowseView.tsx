@@ -9,7 +9,7 @@ import { applyEvent, forSession, select, workspace } from "../store/workspace";
 import { ErrorLine } from "../ui/ErrorLine";
 import { directoryChannels, directoryRows } from "./browse";
 import { BROWSE as T } from "./texts";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 /** Joins a channel; the answer, when it is the channel, is applied as its update. */
 async function join(ch: Channel): Promise<void> {

@@ -5,8 +5,8 @@ import { batches, createChannelWith, creationPlan } from "../../src/channels/cre
 import { bitsOf, choiceOf, sameOverwrites, wireBits, withChoice } from "../../src/channels/overwrites";
 import { rulesToSave } from "../../src/channels/tidy";
 import { DEFAULT_RULES } from "../../src/workspace/folders";
-import { leaderTag, unitAndBelow, unitPath, withAnd } from "../../src/people/org";
-import { relativeTime } from "../../src/work/relativeTime";
+import { leaderTag, unitAndBelow, unitPath, withAnd } from "../../src/model/org";
+import { relativeTime } from "../../src/ui/relativeTime";
 import { monthDays } from "../../src/work/CalendarView";
 import { formError, newForm } from "../../src/work/calendarForm";
 import { affected, filterRows, idTime, managerRows, runInOrder } from "../../src/channels/manager";
