@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { api, isUuid, path } from "../contract/api";
 import type { UserGroup } from "../model/types";
-import { PersonPicker } from "../people/PersonPicker";
+import { PersonPicker } from "../ui/PersonPicker";
 import { useStore } from "../store/store";
 import { applyEvent, workspace } from "../store/workspace";
 import { Status } from "../ui/kit";

@@ -9,7 +9,7 @@ import { Select } from "../ui/Field";
 import { children, treeRows, unitDrop, zoneAt, type Zone } from "./orgTree";
 import { people } from "./people";
 import { unitAndBelow, unitChain } from "../model/org";
-import { PersonPicker } from "../people/PersonPicker";
+import { PersonPicker } from "../ui/PersonPicker";
 import { ExportDialog } from "../people/ExportDialog";
 import { Icon } from "../ui/icons";
 

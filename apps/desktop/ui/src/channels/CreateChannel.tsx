@@ -18,7 +18,7 @@ import {
   unitPeople,
 } from "./create";
 import { CREATE as T } from "./texts";
-import { PersonPicker } from "../people/PersonPicker";
+import { PersonPicker } from "../ui/PersonPicker";
 
 /**
  * What the creation dialog makes: a text or voice channel, outside units (optionally placed in

@@ -9,7 +9,7 @@ import { ErrorLine } from "../ui/ErrorLine";
 import { type MenuItem } from "../ui/Menu";
 import { archiveChannel, folderStore } from "../workspace/folderStore";
 import { ChannelSettings } from "../channels/ChannelSettings";
-import { PersonPicker } from "../people/PersonPicker";
+import { PersonPicker } from "../ui/PersonPicker";
 import { CREATE } from "../channels/texts";
 import { inviteAll } from "../channels/create";
 import {
@@ -23,7 +23,7 @@ import {
   setMembership,
   type ChannelAction,
 } from "./channelMenu";
-import { rankOf } from "./rights";
+import { rankOf } from "../store/ranks";
 import { CH, T } from "./texts";
 
 type Open = "section" | "invite" | "settings" | "category" | "delete" | null;

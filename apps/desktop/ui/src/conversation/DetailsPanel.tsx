@@ -14,7 +14,7 @@ import { channelTitle } from "../workspace/sidebar";
 import { useChannelActions } from "./ChannelActions";
 import { participants } from "./members";
 import { PanelFrame } from "./PanelFrame";
-import { rankOf } from "./rights";
+import { rankOf } from "../store/ranks";
 import { CH, T } from "./texts";
 
 // the toggles at the top stand for these menu items; the others follow as buttons

@@ -9,7 +9,7 @@ import { forSession, workspace, type WorkspaceState } from "../store/workspace";
 import { ErrorLine } from "../ui/ErrorLine";
 import { MenuButton, type MenuItem } from "../ui/Menu";
 import { isModerator, moderationRights, setModerator } from "../voice/moderation";
-import { rankOf } from "./rights";
+import { rankOf } from "../store/ranks";
 
 export const MANAGE = {
   menu: "관리",

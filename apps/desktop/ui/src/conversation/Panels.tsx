@@ -15,7 +15,7 @@ import { MessageRow } from "./MessageRow";
 import { FLASH_MS } from "./MessageList";
 import { useMentionContext } from "./MessageText";
 import { memberRows, participants, roleColour } from "./members";
-import { RANK_BADGE, rankOf } from "./rights";
+import { RANK_BADGE, rankOf } from "../store/ranks";
 import { assemble } from "./rows";
 import { VirtualRows } from "../ui/VirtualList";
 import { T } from "./texts";

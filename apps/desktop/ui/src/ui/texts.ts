@@ -6,3 +6,9 @@ export const KIT = {
   close: "닫기",
   cancel: "취소",
 } as const;
+
+/** The person picker's search. */
+export const PICKER = {
+  search: "이름 또는 아이디 검색",
+  noResults: "검색 결과가 없습니다.",
+} as const;

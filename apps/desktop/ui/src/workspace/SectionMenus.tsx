@@ -18,7 +18,7 @@ import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { showToast } from "../shell/toast";
 import { MenuButton, type MenuItem } from "../work/Menu";
-import { PersonPicker } from "../people/PersonPicker";
+import { PersonPicker } from "../ui/PersonPicker";
 import { dmWith } from "./switcher";
 import { categoryOrder, type SidebarSection } from "./sidebar";
 import { openView } from "./views";

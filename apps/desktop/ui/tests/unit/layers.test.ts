@@ -14,11 +14,7 @@ async function refusals(file: string, code: string): Promise<string[]> {
 }
 
 const REFUSED: [string, string, string][] = [
-  [
-    "a feature importing another feature",
-    "src/receipts/probe.ts",
-    'import { PersonPicker } from "../people/PersonPicker";',
-  ],
+  ["a feature importing another feature", "src/receipts/probe.ts", 'import { OrgPanel } from "../people/OrgPanel";'],
   ["a feature importing the shell", "src/signin/probe.ts", 'import { enterApp } from "../shell/session";'],
   ["a type taken sideways", "src/preview/probe.ts", 'import type { Candidate } from "../conversation/autocomplete";'],
   ["a control importing a feature", "src/ui/probe.ts", 'import { grouped } from "../receipts/total";'],
