@@ -1,4 +1,5 @@
 import { createRoot } from "react-dom/client";
+import "./ui/tokens.css";
 import "./styles.css";
 import { App } from "./shell/App";
 

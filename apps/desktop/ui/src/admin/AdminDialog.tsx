@@ -1,8 +1,9 @@
 import { useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
-import { ADMIN_TABS, adminTabs, openingTab, type AdminTab } from "./gates";
-import { Boundary, Dialog } from "./kit";
+import { ADMIN_TABS, adminTabs, openingTab, type AdminTab } from "../model/gates";
+import { Boundary } from "../ui/Boundary";
+import { Dialog } from "../ui/Dialog";
 import { MembersTab } from "./Members";
 import { RolesTab } from "./Roles";
 import { OrgTab } from "./OrgTab";
@@ -36,7 +37,7 @@ export function AdminDialog({ requested, focus }: { requested?: AdminTab; focus?
   const current = tab && tabs.includes(tab) ? tab : (tabs[0] ?? null);
   const Screen = current ? SCREENS[current] : null;
   return (
-    <Dialog title={ADMIN_TITLE} onClose={close} wide>
+    <Dialog form title={ADMIN_TITLE} onClose={close} wide>
       <div className="qw-tabs" role="tablist">
         {ADMIN_TABS.filter((t) => tabs.includes(t.key)).map((t) => (
           <button key={t.key} type="button" role="tab" aria-selected={t.key === current} onClick={() => setTab(t.key)}>

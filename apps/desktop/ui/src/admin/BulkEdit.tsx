@@ -13,10 +13,13 @@ import {
   type BulkRow,
 } from "./bulk";
 import type { Employment } from "./employment";
-import { normaliseHireDate } from "./hireDate";
-import { Check, Dialog, Input, Status, useAction, toggled } from "./kit";
+import { normaliseHireDate } from "../model/hireDate";
+import { Status, toggled } from "../ui/kit";
+import { useAction } from "../data/load";
+import { Check, Input } from "../ui/Field";
+import { Dialog } from "../ui/Dialog";
 import type { Person } from "./people";
-import { unitChain } from "../people/org";
+import { unitChain } from "../model/org";
 
 const T = {
   title: (n: number) => `일괄 수정 · ${n}명`,
@@ -101,7 +104,7 @@ export function BulkEdit({
     });
 
   return (
-    <Dialog title={T.title(rows.length)} onClose={onClose} wide>
+    <Dialog form title={T.title(rows.length)} onClose={onClose} wide>
       <p className="qw-hint">{T.pasteHint}</p>
       <p className="qw-hint">{T.moveHint}</p>
       <Check label={T.autoNext} checked={autoNext} onChange={setAutoNext} />

@@ -12,7 +12,9 @@ import {
   type EditArg,
   type EditCommand,
 } from "./commands";
-import { Check, Input, Select, Status, useAction, useLoad } from "./kit";
+import { Status } from "../ui/kit";
+import { useAction, useLoad } from "../data/load";
+import { Check, Input, Select } from "../ui/Field";
 
 type Obj = Record<string, unknown>;
 const str = (v: unknown) => (typeof v === "string" ? v : "");

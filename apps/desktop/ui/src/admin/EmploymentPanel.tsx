@@ -12,8 +12,11 @@ import {
   type Employment,
   type EmploymentChoice,
 } from "./employment";
-import { seoulToday } from "./hireDate";
-import { Input, Select, Status, useAction, KIT } from "./kit";
+import { seoulToday } from "../model/hireDate";
+import { Status } from "../ui/kit";
+import { useAction } from "../data/load";
+import { Input, Select } from "../ui/Field";
+import { KIT } from "../ui/texts";
 import type { Person } from "./people";
 
 const HINT_BLOCK = "확정 즉시 모든 기기에서 로그아웃되고 로그인이 차단됩니다. 대화와 결재 기록은 유지됩니다.";

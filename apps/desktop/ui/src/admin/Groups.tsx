@@ -3,10 +3,12 @@
 import { useState } from "react";
 import { api, isUuid, path } from "../contract/api";
 import type { UserGroup } from "../model/types";
-import { PersonPicker } from "../people/PersonPicker";
+import { PersonPicker } from "../ui/PersonPicker";
 import { useStore } from "../store/store";
 import { applyEvent, workspace } from "../store/workspace";
-import { Input, Status, useAction } from "./kit";
+import { Status } from "../ui/kit";
+import { useAction } from "../data/load";
+import { Input } from "../ui/Field";
 
 const T = {
   add: "+ 새 그룹",

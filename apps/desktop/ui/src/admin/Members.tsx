@@ -6,7 +6,11 @@ import { workspace } from "../store/workspace";
 import { BulkEdit } from "./BulkEdit";
 import { Employment as EmploymentPanel } from "./EmploymentPanel";
 import { employmentState } from "./employment";
-import { Check, Dialog, Input, Select, Status, useAction, useLoad, KIT, toggled, Search } from "./kit";
+import { Status, toggled, Search } from "../ui/kit";
+import { useAction, useLoad } from "../data/load";
+import { Check, Input, Select } from "../ui/Field";
+import { Dialog } from "../ui/Dialog";
+import { KIT } from "../ui/texts";
 import { people, readEmployment, type Person } from "./people";
 
 const T = {
@@ -103,7 +107,7 @@ export function MembersTab({ focus }: { focus?: string }) {
         />
       )}
       {managed && employment.data && !records.has(managed.id) && (
-        <Dialog title={T.manage(managed)} onClose={() => setManaged(null)}>
+        <Dialog form title={T.manage(managed)} onClose={() => setManaged(null)}>
           <p>{T.outOfReach}</p>
         </Dialog>
       )}
@@ -162,7 +166,7 @@ function HireDialog({ onClose }: { onClose: () => void }) {
       return T.created(created);
     });
   return (
-    <Dialog title={T.hireTitle} onClose={onClose}>
+    <Dialog form title={T.hireTitle} onClose={onClose}>
       <Input label="이름" required value={f.name} onChange={set("name")} maxLength={64} />
       <Input label="아이디 (영문)" required value={f.username} onChange={set("username")} maxLength={32} />
       <Input label="이메일" required type="email" value={f.email} onChange={set("email")} />
@@ -236,7 +240,7 @@ function ManageDialog({
     Object.entries(info).filter(([k, v]) => v.trim() !== current[k as keyof typeof current].trim()),
   );
   return (
-    <Dialog title={T.manage(p)} onClose={onClose}>
+    <Dialog form title={T.manage(p)} onClose={onClose}>
       <fieldset>
         <legend>{T.roles}</legend>
         {assignable.map((r) => (

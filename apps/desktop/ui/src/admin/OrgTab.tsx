@@ -3,13 +3,15 @@ import { api, path } from "../contract/api";
 import type { Member, OrgUnit } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Search, Select, Status, edgeScroll, toggled, useAction } from "./kit";
+import { Search, Status, edgeScroll, toggled } from "../ui/kit";
+import { useAction } from "../data/load";
+import { Select } from "../ui/Field";
 import { children, treeRows, unitDrop, zoneAt, type Zone } from "./orgTree";
 import { people } from "./people";
-import { unitAndBelow, unitChain } from "../people/org";
-import { PersonPicker } from "../people/PersonPicker";
+import { unitAndBelow, unitChain } from "../model/org";
+import { PersonPicker } from "../ui/PersonPicker";
 import { ExportDialog } from "../people/ExportDialog";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const T = {
   count: (n: number) => `조직 ${n}개`,

@@ -4,8 +4,11 @@ import { CommandsEditor } from "./Commands";
 import { PERMISSIONS, flag, has, permissionsToWire, toPermissions } from "../model/permissions";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
-import { clampNumber, holds, reviewGrant } from "./gates";
-import { Check, Input, Select, Status, useAction, useLoad, KIT } from "./kit";
+import { clampNumber, holds, reviewGrant } from "../model/gates";
+import { Status } from "../ui/kit";
+import { useAction, useLoad } from "../data/load";
+import { Check, Input, Select } from "../ui/Field";
+import { KIT } from "../ui/texts";
 import { withIds } from "../approval/model";
 
 type Obj = Record<string, unknown>;

@@ -12,8 +12,10 @@ import {
 import type { Role } from "../model/types";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
-import { colorFromWire, colorToWire, editablePermissions, permissionLocked } from "./gates";
-import { Check, Input, Status, useAction } from "./kit";
+import { colorFromWire, colorToWire, editablePermissions, permissionLocked } from "../model/gates";
+import { Status } from "../ui/kit";
+import { useAction } from "../data/load";
+import { Check, Input } from "../ui/Field";
 
 const T = {
   add: "+ 새 역할",

@@ -1,6 +1,6 @@
 // The members sheet of the bulk editor: its columns, cell checks, pasting and the changes
 // a save sends.
-import { normaliseHireDate } from "./hireDate";
+import { normaliseHireDate } from "../model/hireDate";
 
 export type BulkField = "job_grade" | "hire_date" | "title" | "phone" | "mobile" | "display_name" | "department";
 

@@ -1,5 +1,5 @@
 // A member's employment record and the state changes a manager may make to it.
-import { nextDay } from "./hireDate";
+import { nextDay } from "../model/hireDate";
 
 export interface Employment {
   id: string;

@@ -6,7 +6,7 @@ import { api } from "../contract/api";
 import { useStore } from "../store/store";
 import { forSession, workspace } from "../store/workspace";
 import { AdminDialog, ADMIN_MODAL } from "./AdminDialog";
-import type { AdminTab } from "./gates";
+import type { AdminTab } from "../model/gates";
 import { APPROVAL_VIEW } from "../approval/ApprovalView";
 
 /** Keeps `approvalsEnabled` and the sidebar's count of pending documents in step with the

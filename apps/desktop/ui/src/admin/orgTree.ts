@@ -1,6 +1,6 @@
 // The organisation tree: rows in chart order and where a dragged unit or person lands.
 import type { OrgUnit } from "../model/types";
-import { unitAndBelow } from "../people/org";
+import { unitAndBelow } from "../model/org";
 
 export interface TreeRow {
   unit: OrgUnit;

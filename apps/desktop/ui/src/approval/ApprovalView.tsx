@@ -1,9 +1,13 @@
 import { useMemo, useState } from "react";
-import { relativeTime } from "../work/relativeTime";
+import { relativeTime } from "../ui/relativeTime";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
-import { holds } from "../admin/gates";
-import { Boundary, KIT, Search, Select, useLoad } from "../admin/kit";
+import { holds } from "../model/gates";
+import { Search } from "../ui/kit";
+import { useLoad } from "../data/load";
+import { Boundary } from "../ui/Boundary";
+import { KIT } from "../ui/texts";
+import { Select } from "../ui/Field";
 import { LeaveArea } from "../leave/LeaveArea";
 import { DocumentDetail } from "./Detail";
 import { NewDocument, type DraftStart } from "./Drafting";
@@ -13,7 +17,8 @@ import { PrintForm } from "../leave/PrintForm";
 import { LinesArea } from "./Lines";
 import { isExpenseForm } from "./layouts";
 import { STATUS_LABEL, VIEWS, type ApprovalDocument, type ApprovalSettings } from "./model";
-import { loadDocuments, loadSettings, raiseSync } from "./requests";
+import { loadDocuments, loadSettings } from "./requests";
+import { raiseSync } from "../store/approvals";
 import { A } from "./texts";
 import { LEAVE_KINDS } from "./model";
 

@@ -1,9 +1,12 @@
 import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Check, Dialog, Head, Input, Search, Select, Status, edgeScroll, toggled, useAction } from "../admin/kit";
+import { Head, Search, Status, edgeScroll, toggled } from "../ui/kit";
+import { useAction } from "../data/load";
+import { Check, Input, Select } from "../ui/Field";
+import { Dialog } from "../ui/Dialog";
 import { people } from "../admin/people";
-import { unitAndBelow, unitChain } from "../people/org";
+import { unitAndBelow, unitChain } from "../model/org";
 import { addToLine, type Line, type Role } from "./check";
 import type { ApprovalLine } from "./model";
 import { saveLine } from "./requests";
@@ -289,7 +292,7 @@ export function LineDialog({
   const [name, setName] = useState("");
   const action = useAction();
   return (
-    <Dialog title="결재선 지정" onClose={onClose} wide>
+    <Dialog form title="결재선 지정" onClose={onClose} wide>
       <LineDesigner line={line} onChange={setLine} fixed={fixed} lines={lines} />
       <div className="qw-row">
         <Input

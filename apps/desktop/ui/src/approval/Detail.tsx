@@ -3,7 +3,11 @@ import { api, path } from "../contract/api";
 import { base64ToBytes } from "../contract/bridge";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Dialog, Input, KIT, Status, useAction, useLoad } from "../admin/kit";
+import { Status } from "../ui/kit";
+import { useAction, useLoad } from "../data/load";
+import { Dialog } from "../ui/Dialog";
+import { Input } from "../ui/Field";
+import { KIT } from "../ui/texts";
 import { PdfViewer } from "../preview";
 import type { DraftStart } from "./Drafting";
 import { groupSections, layoutOf } from "./layouts";
@@ -33,7 +37,7 @@ export function DocumentDetail({
   const revision = useStore(workspace, (s) => s.approvalRevision);
   const doc = useLoad(`${id}:${revision}`, () => loadDocument(id));
   return (
-    <Dialog title={A.detail} onClose={onClose} wide>
+    <Dialog form title={A.detail} onClose={onClose} wide>
       {doc.loading && !doc.data && <p>{KIT.loading}</p>}
       <Status error={doc.error} />
       {doc.data && <DocumentBody doc={doc.data} settings={settings} onResubmit={onResubmit} />}

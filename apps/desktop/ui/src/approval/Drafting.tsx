@@ -2,11 +2,15 @@ import { useMemo, useState } from "react";
 import { bytesToBase64 } from "../contract/bridge";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Check, Dialog, Input, KIT, Select, Status, useAction, useLoad } from "../admin/kit";
-import { seoulToday } from "../admin/hireDate";
+import { Status } from "../ui/kit";
+import { useAction, useLoad } from "../data/load";
+import { Check, Input, Select } from "../ui/Field";
+import { Dialog } from "../ui/Dialog";
+import { KIT } from "../ui/texts";
+import { seoulToday } from "../model/hireDate";
 import { people } from "../admin/people";
-import { unitChain } from "../people/org";
-import { ReceiptBlock, useReceiptState, useReceipts } from "../receipts/ReceiptBlock";
+import { unitChain } from "../model/org";
+import { ReceiptBlock, useReceiptState, useReceiptTotals, useReceipts } from "../receipts/ReceiptBlock";
 import { evidencePdf } from "../receipts/pdf";
 import { resizePhoto } from "../receipts/photo";
 import { PrintForm } from "../leave/PrintForm";
@@ -109,7 +113,7 @@ export function NewDocument({
   const fields = [...form.fields, ...extra];
   const half = HALF_DAY.has(leave.kind);
   const showReceipts = !!total && !evidence;
-  const totals = useMemo(() => receipts.totals(), [receipts, receiptState]);
+  const totals = useReceiptTotals(receiptState);
   const hasReceipts = receiptState.items.length > 0;
 
   // the rows as they are sent: receipts fill the total field and, on the built-in form, the item rows
@@ -225,7 +229,7 @@ export function NewDocument({
   const sum = totals.complete && hasReceipts ? totals.sum : Number(effectiveRows[0]?.[total ?? ""] ?? 0) || 0;
 
   return (
-    <Dialog title={dialogTitle} onClose={onClose} wide>
+    <Dialog form title={dialogTitle} onClose={onClose} wide>
       <Select
         label={A.form}
         value={form.id}

@@ -1,5 +1,7 @@
 import { useState } from "react";
-import { Dialog, Head, Search, Select } from "../admin/kit";
+import { Head, Search } from "../ui/kit";
+import { Dialog } from "../ui/Dialog";
+import { Select } from "../ui/Field";
 import { layoutOf } from "./layouts";
 import { CATEGORIES, LEAVE_KINDS, type ApprovalForm } from "./model";
 import type { DraftStart } from "./Drafting";
@@ -37,7 +39,7 @@ export function FormPicker({
   const benefit = !!leave && (!category || category === "총무문서") && matches(MATERNITY_BENEFIT);
   const nothing = shown.length === 0 && leaveEntries.length === 0 && !benefit;
   return (
-    <Dialog title="기안 양식 선택" onClose={onClose} wide>
+    <Dialog form title="기안 양식 선택" onClose={onClose} wide>
       <div className="qw-row">
         <Select
           label="분류"

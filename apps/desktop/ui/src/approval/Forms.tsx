@@ -1,7 +1,10 @@
 import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Check, Dialog, Input, Select, Status, useAction } from "../admin/kit";
+import { Status } from "../ui/kit";
+import { useAction } from "../data/load";
+import { Check, Input, Select } from "../ui/Field";
+import { Dialog } from "../ui/Dialog";
 import { copyName, fieldErrors, optionLines } from "./check";
 import { LineDesigner, emptyLine } from "./Designer";
 import { layoutOf } from "./layouts";
@@ -146,7 +149,7 @@ function FormEditor({
   if (preview) {
     const f = built();
     return (
-      <Dialog title="양식 미리보기" onClose={() => setPreview(false)} wide>
+      <Dialog form title="양식 미리보기" onClose={() => setPreview(false)} wide>
         <p className="qw-hint">시험 입력은 저장되지 않습니다.</p>
         {f.kind === "leave" && <p className="qw-hint">실제 신청 시 휴가 종류, 기간과 유형별 추가 항목이 표시됩니다.</p>}
         <PreviewSheet form={f} />
@@ -157,7 +160,7 @@ function FormEditor({
     );
   }
   return (
-    <Dialog title={isNew ? "새 결재 양식" : "결재 양식 수정"} onClose={onClose} wide>
+    <Dialog form title={isNew ? "새 결재 양식" : "결재 양식 수정"} onClose={onClose} wide>
       {editing.copy && (
         <p className="qw-note">입력 항목과 결재선을 복사했습니다. 원본 전용 계산과 증빙 규칙은 적용되지 않습니다.</p>
       )}

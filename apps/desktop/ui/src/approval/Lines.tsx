@@ -1,12 +1,15 @@
 import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Check, Dialog, Input, Status, useAction } from "../admin/kit";
+import { Status } from "../ui/kit";
+import { useAction } from "../data/load";
+import { Check, Input } from "../ui/Field";
+import { Dialog } from "../ui/Dialog";
 import { MAX_PER_ROLE, type Line } from "./check";
 import { LineDesigner, emptyLine } from "./Designer";
 import type { ApprovalLine, ApprovalSettings } from "./model";
 import { deleteLine, saveLine } from "./requests";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 export function LinesArea({ settings }: { settings: ApprovalSettings }) {
   const members = useStore(workspace, (s) => s.members);
@@ -76,7 +79,7 @@ function LineEditor({
   const count = people.approvers.length + people.executors.length + people.recipients.length;
   const over = [people.approvers, people.executors, people.recipients].some((r) => r.length > MAX_PER_ROLE);
   return (
-    <Dialog title={line ? "결재선 수정" : "새 결재선"} onClose={onClose} wide>
+    <Dialog form title={line ? "결재선 수정" : "새 결재선"} onClose={onClose} wide>
       <Input label="결재선 이름" maxLength={60} placeholder="예) 팀장 → 본부장" value={name} onChange={setName} />
       <Check label="즐겨 쓰는 결재선" checked={favorite} onChange={setFavorite} />
       <p className="qw-hint">

@@ -1,6 +1,6 @@
 import type { ApprovalForm, FormField } from "./model";
 import { groupSections, type Layout } from "./layouts";
-import { Input, Select } from "../admin/kit";
+import { Input, Select } from "../ui/Field";
 import { A } from "./texts";
 
 export const MAX_ROWS = 50;

@@ -1,4 +1,4 @@
-import { Head } from "../admin/kit";
+import { Head } from "../ui/kit";
 import type { ApprovalDocument } from "./model";
 import { amountLine, koreanDate } from "./numerals";
 import { A } from "./texts";

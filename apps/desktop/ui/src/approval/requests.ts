@@ -1,19 +1,7 @@
-// The approval resources, and the local "approvals_sync" every saving action raises so that
-// every open approval screen reads again.
+// The approval resources; every saving request raises the approvals sync.
 import { api, path } from "../contract/api";
-import { applyEvent } from "../store/workspace";
+import { saving } from "../store/approvals";
 import { readDocument, readSettings, withIds, type ApprovalDocument, type ApprovalSettings } from "./model";
-
-export function raiseSync(): void {
-  applyEvent({ t: "approvals_sync", d: null });
-}
-
-/** Runs a saving request and raises the sync after it succeeds. */
-export async function saving<T>(request: Promise<T>): Promise<T> {
-  const out = await request;
-  raiseSync();
-  return out;
-}
 
 export const loadSettings = (): Promise<ApprovalSettings> => api("GET", "/approvals/settings").then(readSettings);
 

@@ -3,7 +3,8 @@
 import { useEffect, useState } from "react";
 import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
-import { Boundary, Dialog } from "../admin/kit";
+import { Boundary } from "../ui/Boundary";
+import { Dialog } from "../ui/Dialog";
 import type { Attachment } from "../model/types";
 import { useStore } from "../store/store";
 import { sizeText as formatSize } from "../library/files";
@@ -74,7 +75,7 @@ export function FileQuestionDialog({ file, kind, onClose }: { file: Attachment; 
   // the class tells an open preview underneath to leave Escape and the arrow keys to this dialog
   return (
     <div className="ai-file-modal">
-      <Dialog title={FILE_Q.title} onClose={onClose} wide>
+      <Dialog form title={FILE_Q.title} onClose={onClose} wide>
         <Boundary>
           <p>
             <strong>{file.filename}</strong> <span className="qa-note">{formatSize(file.size)}</span>

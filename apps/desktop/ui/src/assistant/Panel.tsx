@@ -4,7 +4,7 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { channelTitle } from "../workspace/sidebar";
 import { has } from "../model/permissions";
-import { Boundary } from "../admin/kit";
+import { Boundary } from "../ui/Boundary";
 import { assistant, ask, askAgain, clearConversation, closePanel, pairsOf, stop, togglePanel } from "./store";
 import { pending, MAX_QUESTION, type AskTarget } from "./conversation";
 import { loadKnowledge } from "./api";

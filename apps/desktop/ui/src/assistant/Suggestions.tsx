@@ -2,7 +2,7 @@
 import { useEffect, useState } from "react";
 import { useStore } from "../store/store";
 import { errorText } from "../contract/errors";
-import { Boundary } from "../admin/kit";
+import { Boundary } from "../ui/Boundary";
 import { EventForm } from "../work/CalendarEventForm";
 import { prefilledForm, type PrefilledForm } from "./suggestionEvent";
 import {
@@ -14,7 +14,7 @@ import {
   whenText,
   type Suggestion,
 } from "./suggestions";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const S = {
   title: "AI가 이 메시지에서 찾았습니다. 나에게만 보입니다.",

@@ -3,7 +3,7 @@ import { useRef, useState } from "react";
 import { api } from "../contract/api";
 import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
-import { Boundary } from "../admin/kit";
+import { Boundary } from "../ui/Boundary";
 import { assistant } from "./store";
 import {
   actionLabel,

@@ -1,10 +1,11 @@
 import { useEffect, useState } from "react";
 import { toPermissions } from "../model/permissions";
 import type { PermissionOverwrite, Uuid } from "../model/types";
-import { Dialog, ErrorLine } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { SIDE_MENU } from "../workspace/texts";
 import {
   CATEGORY_NAME_MAX,

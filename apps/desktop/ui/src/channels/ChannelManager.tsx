@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { archiveChannel, folderStore, loadFolders, setFolderRules } from "../workspace/folderStore";
 import {
   affected,

@@ -5,7 +5,7 @@ import { invokeAndApply, myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
 import type { PermissionOverwrite, Uuid } from "../model/types";
 import { AdmissionDialog } from "../voice/Admission";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { OverwriteEditor } from "./OverwriteEditor";
 import { wireBits, type Bits } from "./overwrites";
 import { SETTINGS as T } from "./texts";

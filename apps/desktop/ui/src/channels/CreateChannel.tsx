@@ -2,7 +2,7 @@ import { useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, select, workspace } from "../store/workspace";
 import type { Channel, Uuid } from "../model/types";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { categoryOrder } from "../workspace/sidebar";
 import { V } from "../voice/texts";
 import {
@@ -18,7 +18,7 @@ import {
   unitPeople,
 } from "./create";
 import { CREATE as T } from "./texts";
-import { PersonPicker } from "../people/PersonPicker";
+import { PersonPicker } from "../ui/PersonPicker";
 
 /**
  * What the creation dialog makes: a text or voice channel, outside units (optionally placed in

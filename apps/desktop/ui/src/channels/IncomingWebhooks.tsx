@@ -4,7 +4,7 @@ import { commands } from "../contract/commands";
 import type { Webhook } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { listed, sampleCommand, type ListedWebhook } from "./incoming";
 import { SETTINGS as T } from "./texts";
 

@@ -3,7 +3,7 @@ import { PERMISSIONS } from "../model/permissions";
 import type { PermissionOverwrite, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { bitsOf, choiceOf, withChoice, type Bits, type Choice } from "./overwrites";
 import { parseTarget, targetKey } from "./targets";
 import { OVERWRITES, SETTINGS as T } from "./texts";

@@ -1,7 +1,7 @@
 import { api, path } from "../contract/api";
 import { has, hasAny } from "../model/permissions";
 import type { Channel, Member, OrgUnit, Uuid } from "../model/types";
-import { chartMember, unitAndBelow, withAnd } from "../people/org";
+import { chartMember, unitAndBelow, withAnd } from "../model/org";
 import { invokeAndApply } from "../store/workspace";
 import { CREATE as T } from "./texts";
 

@@ -24,13 +24,13 @@ function deliver(event: string, payload: unknown): void {
 }
 
 /** Installs the transport; the application does this once, tests once per case. */
-export function useTransport(t: Transport): void {
+export function installTransport(t: Transport): void {
   transport = t;
   t.connect(deliver);
 }
 
 function current(): Transport {
-  if (!transport) useTransport(shellTransport());
+  if (!transport) installTransport(shellTransport());
   return transport!;
 }
 

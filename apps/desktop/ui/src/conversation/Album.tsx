@@ -5,10 +5,10 @@ import type { Attachment, Retention } from "../model/types";
 import { AskFileButton } from "../assistant/FileQuestion";
 import type { Loader } from "../preview";
 import { Kept, PreviewModal } from "./Attachments";
-import { fileSize } from "./preview";
+import { fileSize } from "../model/preview";
 import { albumLayout, nextExpiryIn, swipeStep } from "./retention";
 import { useImageUrl, useNearView } from "./thumbnails";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const THUMB_MARGIN = 100;
 

@@ -4,7 +4,7 @@ import type { Message } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { roleColour } from "./members";
-import { RANK_BADGE, rankOf } from "./rights";
+import { RANK_BADGE, rankOf } from "../store/ranks";
 import { FWD, T } from "./texts";
 
 const timeOf = new Intl.DateTimeFormat("ko-KR", { hour: "numeric", minute: "2-digit" });

@@ -4,10 +4,12 @@ import { errorText } from "../contract/errors";
 import type { Channel, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { forSession, invokeAndApply, isUnread, togglePanel, workspace } from "../store/workspace";
-import { Dialog, ErrorLine, type MenuItem } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
+import { type MenuItem } from "../ui/Menu";
 import { archiveChannel, folderStore } from "../workspace/folderStore";
 import { ChannelSettings } from "../channels/ChannelSettings";
-import { PersonPicker } from "../people/PersonPicker";
+import { PersonPicker } from "../ui/PersonPicker";
 import { CREATE } from "../channels/texts";
 import { inviteAll } from "../channels/create";
 import {
@@ -21,7 +23,7 @@ import {
   setMembership,
   type ChannelAction,
 } from "./channelMenu";
-import { rankOf } from "./rights";
+import { rankOf } from "../store/ranks";
 import { CH, T } from "./texts";
 
 type Open = "section" | "invite" | "settings" | "category" | "delete" | null;

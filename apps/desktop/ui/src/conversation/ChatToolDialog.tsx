@@ -3,11 +3,12 @@ import { useState } from "react";
 import { errorText } from "../contract/errors";
 import type { Channel } from "../model/types";
 import { env, loadMembers, workspace } from "../store/workspace";
-import { Dialog, ErrorLine } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
 import type { Room } from "./compose";
 import { participants } from "./members";
 import { MAX_ROWS, MIN_ROWS, PASS, TOOL, ladderTool, playerNames, pollTool, postTool, type Tool } from "./chatTools";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 type Tab = "poll" | "ladder";
 

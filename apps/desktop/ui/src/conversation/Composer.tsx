@@ -29,12 +29,13 @@ import { DROP, drops, receiveDrops, releaseFiles } from "./drop";
 import { insertTableText, tableFromClipboard } from "./tablePaste";
 import { T } from "./texts";
 import { FORMATS, applyFormat, formatOfKey, type FormatKind } from "./formatting";
-import { ErrorLine, useClosedByDialogs } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
+import { useClosedByDialogs } from "../ui/Menu";
 import { PickTimeDialog } from "./MessageDialogs";
 import { scheduleMessage, scheduleRefusal } from "./schedule";
 import { SCHEDULE } from "./texts";
 import { ChatToolButton } from "./ChatToolDialog";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const TYPING_EVERY_MS = 5000;
 /** A list shown above the box: its items, what choosing one does, and a hint line. */

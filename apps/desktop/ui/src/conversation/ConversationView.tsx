@@ -3,7 +3,8 @@ import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
 import { env, loadMembers, presenceOf, togglePanel, workspace } from "../store/workspace";
 import { openProfile } from "../people/ProfileView";
-import { ErrorLine, MenuButton } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
+import { MenuButton } from "../ui/Menu";
 import { useChannelActions } from "./ChannelActions";
 import { hideMessages } from "./messageActions";
 import { clearSelection, selection } from "./selection";
@@ -16,7 +17,7 @@ import { Composer } from "./Composer";
 import { MessageList } from "./MessageList";
 import { typingLine } from "./rows";
 import { CH, T } from "./texts";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const NOBODY: Record<string, number> = {};
 

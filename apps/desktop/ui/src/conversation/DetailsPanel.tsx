@@ -8,13 +8,13 @@ import { has } from "../model/permissions";
 import type { Channel, ChannelModeration, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { applyEvent, forSession, invokeAndApply, permissionsIn, togglePanel, workspace } from "../store/workspace";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
 import { ProfileBody } from "../people/ProfileView";
 import { channelTitle } from "../workspace/sidebar";
 import { useChannelActions } from "./ChannelActions";
 import { participants } from "./members";
 import { PanelFrame } from "./PanelFrame";
-import { rankOf } from "./rights";
+import { rankOf } from "../store/ranks";
 import { CH, T } from "./texts";
 
 // the toggles at the top stand for these menu items; the others follow as buttons

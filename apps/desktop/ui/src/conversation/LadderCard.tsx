@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { errorText } from "../contract/errors";
 import type { Message } from "../model/types";
-import { Dialog, ErrorLine } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
 import {
   LADDER_COLOURS,
   NEXT_PLAYER_MS,

@@ -6,9 +6,10 @@ import { errorText } from "../contract/errors";
 import type { Channel, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { forSession, workspace, type WorkspaceState } from "../store/workspace";
-import { ErrorLine, MenuButton, type MenuItem } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
+import { MenuButton, type MenuItem } from "../ui/Menu";
 import { isModerator, moderationRights, setModerator } from "../voice/moderation";
-import { rankOf } from "./rights";
+import { rankOf } from "../store/ranks";
 
 export const MANAGE = {
   menu: "관리",

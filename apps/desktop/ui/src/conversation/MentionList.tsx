@@ -15,7 +15,7 @@ export function useMentionCandidates(channel: Channel, typed: string | null): Ca
   const ai = useStore(assistant, (s) => s.status.enabled);
   const all = useMemo(
     () => mentionCandidates({ members, groups, meId, permissions: permissionsIn(channel), assistant: ai }),
-    [members, groups, meId, channel.my_permissions, ai],
+    [members, groups, meId, channel, ai],
   );
   return useMemo(() => (typed === null ? [] : rankCandidates(all, typed)), [all, typed]);
 }

@@ -4,7 +4,8 @@ import { errorText } from "../contract/errors";
 import { openMessageLink } from "../contract/shell";
 import type { Message, MessageButton } from "../model/types";
 import { applyEvent, forSession } from "../store/workspace";
-import { Dialog, ErrorLine } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
 
 /** Reports a pressed button; an answer meant for this user alone joins the conversation. */
 export async function pressButton(message: Message, button: MessageButton): Promise<void> {

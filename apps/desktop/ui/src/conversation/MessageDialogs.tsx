@@ -5,7 +5,8 @@ import { errorText } from "../contract/errors";
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
 import { blockedStore, env, forSession, workspace } from "../store/workspace";
-import { Dialog, ErrorLine } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
 import { REMINDER_PRESETS, reminderTime, saveMessage, setBlocked } from "./messageActions";
 import { REPORT, SCHEDULE, T } from "./texts";
 

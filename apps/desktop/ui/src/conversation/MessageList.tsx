@@ -6,10 +6,10 @@ import { loadHistory, loadNewer, markRead, select, workspace } from "../store/wo
 import { assemble, buildRows, type Row } from "./rows";
 import { MessageRow } from "./MessageRow";
 import { useMentionContext, type MentionContext } from "./MessageText";
-import { VirtualRows } from "../shell/VirtualRows";
+import { VirtualRows } from "../ui/VirtualList";
 import { CH, T } from "./texts";
 import { useChannelActions } from "./ChannelActions";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
 
 const STICK_PX = 80;
 const LOAD_OLDER_PX = 120;

@@ -1,8 +1,8 @@
 // The frame of a right-hand panel: its title, subtitle, optional menu and close button.
-import { MenuButton, type MenuItem } from "../shell/Popups";
+import { MenuButton, type MenuItem } from "../ui/Menu";
 import { closePanel } from "../store/workspace";
 import { T } from "./texts";
-import { Icon, type IconName } from "../shell/icons";
+import { Icon, type IconName } from "../ui/icons";
 
 export function PanelFrame({
   name,

@@ -1,9 +1,9 @@
 import { useMemo } from "react";
 import { commands } from "../contract/commands";
-import { IMAGE_TYPES, PREVIEW_LIMIT } from "./preview";
+import { IMAGE_TYPES, PREVIEW_LIMIT } from "../model/preview";
 import type { Pending } from "./sending";
 import { useImageUrl, useNearView } from "./thumbnails";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 /** Picked-file thumbnails load once within this many pixels of the view. */
 const NEAR_PX = 100;

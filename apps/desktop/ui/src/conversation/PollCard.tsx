@@ -4,7 +4,8 @@ import { has } from "../model/permissions";
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
 import { permissionsIn, workspace } from "../store/workspace";
-import { Dialog, ErrorLine } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
 import { canWrite } from "./compose";
 import {
   closePoll,

@@ -1,9 +1,9 @@
 // The hover bar's reactions: the quick ones, then "반응 추가" with a picker of common emoji.
 import { useState } from "react";
 import type { Message } from "../model/types";
-import { Dialog } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
 import { toggleReaction, useQuickReactions } from "./reactions";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 export const PICKER = {
   add: "반응 추가",

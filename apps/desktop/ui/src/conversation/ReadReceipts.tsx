@@ -3,7 +3,7 @@ import { errorText } from "../contract/errors";
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { Dialog } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
 import { loadReceipts, receiptGroups, receiptPeople, receiptPreview, type Receipt } from "./receipts";
 
 const POLL_MS = 5000;

@@ -6,11 +6,11 @@ import { errorText } from "../contract/errors";
 import type { Message, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { blockedStore, env, openThread, workspace } from "../store/workspace";
-import { relativeTime } from "../work/relativeTime";
-import { ErrorLine } from "../shell/Popups";
+import { relativeTime } from "../ui/relativeTime";
+import { ErrorLine } from "../ui/ErrorLine";
 import { savedItemOf, setBlocked } from "./messageActions";
 import { T } from "./texts";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 export const MARKS = {
   onlyYou: "나에게만 표시",

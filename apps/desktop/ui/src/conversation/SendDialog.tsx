@@ -1,10 +1,11 @@
 import { useRef, useState } from "react";
 import { errorText } from "../contract/errors";
-import { Dialog, ErrorLine } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { sendFiles, sendPhotos, uploadLimit, type PhotoProgress, type SendTarget } from "./fileSend";
 import { decideMode, isInlineImage, photoBatches, type Mode, type Pending } from "./sending";
-import { fileSize } from "./preview";
+import { fileSize } from "../model/preview";
 import { PickedThumb } from "./PickedThumb";
 import { assistant } from "../assistant/store";
 import { fileKind } from "../assistant/fileQuestion";

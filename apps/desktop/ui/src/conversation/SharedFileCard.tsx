@@ -5,7 +5,7 @@ import type { Message, P2pFile } from "../model/types";
 import { useStore } from "../store/store";
 import { permissionsIn, workspace } from "../store/workspace";
 import { uploadLimit } from "./fileSend";
-import { fileSize } from "./preview";
+import { fileSize } from "../model/preview";
 import {
   NO_ANSWER_MS,
   cardView,

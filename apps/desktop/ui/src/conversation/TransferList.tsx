@@ -6,7 +6,7 @@ import { env, workspace } from "../store/workspace";
 import { transferStatus, visibleTransfers, type Transfer } from "./sending";
 import { dropTransfer, revealDownload, showTransferNotice, transfers } from "./transfers";
 import { T } from "./texts";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 function Row({ t }: { t: Transfer }) {
   const peer = useStore(workspace, (s) => (t.peer ? (s.members[t.peer]?.user.display_name ?? null) : null));

@@ -7,7 +7,7 @@ import { has } from "../model/permissions";
 import type { Channel, Membership, NamedItem, Uuid } from "../model/types";
 import { applyEvent, env, forSession, hideUpTo, permissionsIn, workspace } from "../store/workspace";
 import { settingsRights, settingsTabs } from "../channels/settingsTabs";
-import type { Rank } from "./rights";
+import type { Rank } from "../store/ranks";
 import { CH } from "./texts";
 
 export type ChannelAction =

@@ -2,7 +2,7 @@
 // groups "not read" and "read", found by a search over name, unit and id.
 import { api, path } from "../contract/api";
 import type { Member, Message, OrgUnit, Uuid } from "../model/types";
-import { unitPath } from "../people/org";
+import { unitPath } from "../model/org";
 
 export interface Receipt {
   userId: Uuid;

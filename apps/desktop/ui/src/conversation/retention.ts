@@ -2,7 +2,7 @@
 // which photos of an album are still there, and when to look again.
 import { api, path } from "../contract/api";
 import type { Attachment, Retention } from "../model/types";
-import { IMAGE_TYPES, previewKind } from "./preview";
+import { IMAGE_TYPES, previewKind } from "../model/preview";
 
 export const MAX_EXTENSIONS = 3;
 const DAY_MS = 86_400_000;

@@ -1,43 +1,10 @@
-// Who may do what with a message: channel moderation ranks, deleting, and which items the
-// message menu offers.
-import { has, hasAny, toPermissions } from "../model/permissions";
-import type { Channel, ChannelModeration, Member, Message, Role, Uuid } from "../model/types";
-import type { ById } from "../store/workspace";
+// Who may do what with a message: deleting, and which items the message menu offers.
+import { has } from "../model/permissions";
+import type { Channel, Message } from "../model/types";
+import { rankOf, type RankInput } from "../store/ranks";
 import { permissionsIn } from "../store/workspace";
 import { canWrite } from "./compose";
 import { T } from "./texts";
-
-export type Rank = 0 | 1 | 2 | 3;
-export const RANK_BADGE: Record<Rank, string | null> = { 0: null, 1: T.rankModerator, 2: T.rankOwner, 3: T.rankAdmin };
-
-export interface RankInput {
-  meId: Uuid | null;
-  members: ById<Member>;
-  roles: ById<Role>;
-  channelMod: ById<ChannelModeration>;
-}
-
-const CHANNEL_ADMIN = ["ADMINISTRATOR", "MANAGE_CHANNELS"];
-
-/**
- * A person's rank in a channel: 3 for a channel administrator, 2 for its owner, 1 for a
- * moderator, else 0; direct messages have no ranks. The user's own administration follows
- * from the channel's permissions, another member's from their roles and the default role.
- */
-export function rankOf(s: RankInput, ch: Channel, userId: Uuid | null | undefined): Rank {
-  if (ch.kind === "dm" || !userId) return 0;
-  if (userId === s.meId) {
-    if (has(permissionsIn(ch), "MANAGE_CHANNELS")) return 3;
-  } else {
-    const own = s.members[userId]?.role_ids ?? [];
-    const roles = Object.values(s.roles).filter((r) => r.is_default || own.includes(r.id));
-    if (roles.some((r) => hasAny(toPermissions(r.permissions), CHANNEL_ADMIN))) return 3;
-  }
-  const mod = s.channelMod[ch.id] as { owner_id?: unknown; moderators?: unknown } | undefined;
-  if (mod?.owner_id === userId) return 2;
-  if (Array.isArray(mod?.moderators) && mod.moderators.includes(userId)) return 1;
-  return 0;
-}
 
 export interface Deletion {
   /** May delete the message for everyone. */

@@ -2,11 +2,15 @@ import { useMemo, useState, type ReactNode } from "react";
 import { api } from "../contract/api";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
-import { holds } from "../admin/gates";
-import { Check, Dialog, Input, KIT, Select, Status, useAction, useLoad, toggled, Head, Search } from "../admin/kit";
-import { unitAndBelow, unitChain } from "../people/org";
-import { seoulToday } from "../admin/hireDate";
-import { saving } from "../approval/requests";
+import { holds } from "../model/gates";
+import { Status, toggled, Head, Search } from "../ui/kit";
+import { useAction, useLoad } from "../data/load";
+import { Check, Input, Select } from "../ui/Field";
+import { Dialog } from "../ui/Dialog";
+import { KIT } from "../ui/texts";
+import { unitAndBelow, unitChain } from "../model/org";
+import { seoulToday } from "../model/hireDate";
+import { saving } from "../store/approvals";
 import {
   bulkEligible,
   bulkStart,
@@ -294,7 +298,7 @@ function GrantDialog({
   const action = useAction();
   const refusal = grantRefusal(b, amount, reason);
   return (
-    <Dialog title="연차 부여 · 조정" onClose={onClose}>
+    <Dialog form title="연차 부여 · 조정" onClose={onClose}>
       <h3>{b.name}</h3>
       <YearSwitch year={year} setYear={setYear} />
       <p>
@@ -379,7 +383,7 @@ function BulkGrant({ year, rows, onClose }: { year: number; rows: Balance[]; onC
   const fill = (f: (b: Balance) => string) => setEntered(Object.fromEntries(rows.map((b) => [b.employee, f(b)])));
   const changed = new Set(review.items.map((i) => i.employee));
   return (
-    <Dialog title={`${year}년 연차 일괄 부여`} onClose={onClose} wide>
+    <Dialog form title={`${year}년 연차 일괄 부여`} onClose={onClose} wide>
       {reviewing ? (
         <>
           <p>

@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { Dialog, Input, Select } from "../admin/kit";
+import { Dialog } from "../ui/Dialog";
+import { Input, Select } from "../ui/Field";
 import { printRefusal } from "./rules";
 
 // The maternity benefit application: a personal print form. What is typed here stays in
@@ -106,7 +107,7 @@ export function PrintForm({
     window.print();
   };
   return (
-    <Dialog title={PRINT_TITLE} onClose={onClose} wide>
+    <Dialog form title={PRINT_TITLE} onClose={onClose} wide>
       <p className="qw-hint">
         고용보험 별지 제105호를 바탕으로 만든 개인 인쇄용 양식입니다. 사내 결재나 기관에 전송되지 않으며 닫으면 입력
         내용이 사라집니다. 주민등록번호와 계좌번호는 출력 후 직접 적어도 됩니다.

@@ -5,7 +5,7 @@ import { attachmentLoader, DocumentModal } from "../preview";
 import { has } from "../model/permissions";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { changedFields, originalKept, previewable, type Doc, type DocEdit } from "./docs";
 import { sizeText, TITLE_LIMIT } from "./files";
 import { CategoryOptions } from "./CategoryOptions";

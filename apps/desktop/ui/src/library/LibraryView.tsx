@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { api } from "../contract/api";
-import { errorText } from "../work/nav";
-import { relativeTime } from "../work/relativeTime";
+import { errorText } from "../store/nav";
+import { relativeTime } from "../ui/relativeTime";
 import { previewable, type Doc } from "./docs";
 import { choose, sizeText, type Pending } from "./files";
 import { DownloadOriginal, LibraryDetail, LibraryPreview } from "./LibraryDetail";

@@ -1,4 +1,4 @@
-import { documentKindByName, PREVIEW_LIMIT } from "../conversation/preview";
+import { documentKindByName, PREVIEW_LIMIT } from "../model/preview";
 
 // Library documents as the server answers them, and what an edit sends back.
 

@@ -1,6 +1,6 @@
 import { lazy, Suspense, useRef, useState } from "react";
 import { fileBase64 } from "../library/upload";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { sizeText } from "../library/files";
 import { createNotice, syncNotices, updateNotice } from "./api";
 import {

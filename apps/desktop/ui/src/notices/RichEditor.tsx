@@ -6,7 +6,7 @@ import { TaskList } from "@tiptap/extension-task-list";
 import { TaskItem } from "@tiptap/extension-task-item";
 import { Markdown } from "@tiptap/markdown";
 import { useEffect, useRef, useState, type RefObject } from "react";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import { readPaste } from "./model";
 import { NoticeImage, NoticeParagraph, NoticeTable, type ImageReader } from "./richMarks";
 import { widthIntoTitle } from "./NoticeBody";

@@ -1,4 +1,4 @@
-import { previewKind } from "../conversation/preview";
+import { previewKind } from "../model/preview";
 import { tableFromClipboard } from "../conversation/tablePaste";
 import { T } from "./texts";
 

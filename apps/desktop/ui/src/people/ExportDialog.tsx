@@ -3,7 +3,7 @@ import { saveOrgExport } from "../contract/commands";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import type { Member } from "../model/types";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import {
   contactsOf,
   DEFAULT_COMPANY,
@@ -13,7 +13,7 @@ import {
   googleParts,
   type ExportFormat,
 } from "./contacts";
-import { unitPath } from "./org";
+import { unitPath } from "../model/org";
 import { showToast } from "../shell/toast";
 import { EXPORT as T, FORMATS } from "./texts";
 

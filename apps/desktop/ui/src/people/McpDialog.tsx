@@ -3,7 +3,7 @@ import { has } from "../model/permissions";
 import type { Member } from "../model/types";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
-import { errorText } from "../work/nav";
+import { errorText } from "../store/nav";
 import {
   addCommand,
   CLIENTS,

@@ -2,11 +2,11 @@ import { useMemo, useState } from "react";
 import type { ClientDevice, Member } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { unitPath } from "./org";
+import { unitPath } from "../model/org";
 import { clock, presenceLine } from "./profile";
 import { PersonRow } from "./PersonMenu";
 import { ONLINE as T } from "./texts";
-import { VirtualList } from "../work/VirtualList";
+import { VirtualList } from "../ui/VirtualList";
 
 const collator = new Intl.Collator("ko");
 

@@ -1,13 +1,13 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useEffectEvent, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
 import { openAdmin } from "../admin/AdminDialog";
-import { holds } from "../admin/gates";
+import { holds } from "../model/gates";
 import type { Member, OrgUnit } from "../model/types";
 import { buildChart, isOpen, loadOpen, OPEN_KEY, openedOn, searchChart, type Chart } from "./chart";
 import { orgFocus } from "./orgFocus";
-import { leaderTag, unitPath } from "./org";
+import { leaderTag, unitPath } from "../model/org";
 import { ExportDialog, type ExportScope } from "./ExportDialog";
 import { failed, openDm, PersonRow, UnitAddButton, UnitMenu, useRowMenu } from "./PersonMenu";
 import { ORG as T } from "./texts";
@@ -158,17 +158,18 @@ export function OrgPanel() {
   const toggle = (id: string, now: boolean) => keep({ ...open, [id]: now });
   // opened on a unit: it and the units above it expand, the search is left, and it comes into view
   const focus = useStore(orgFocus, (f) => f.unitId);
+  const openOn = useEffectEvent((unit: string) => keep(openedOn(chart, open, unit)));
   useEffect(() => {
     if (!focus || !chart.units.has(focus)) return;
     orgFocus.set({ unitId: null });
     setQ("");
-    keep(openedOn(chart, open, focus));
+    openOn(focus);
     requestAnimationFrame(() =>
       document
         .querySelector(`[data-panel="org"] [data-unit-id="${CSS.escape(focus)}"]`)
         ?.scrollIntoView({ block: "nearest" }),
     );
-  });
+  }, [focus, chart]);
   const unassigned = chart.members.get(null) ?? [];
   const roots = chart.children.get(null) ?? [];
   const noUnitOpen = "" in open ? open[""] : roots.length === 0;

@@ -14,7 +14,7 @@ import { Menu, type MenuItem } from "../work/Menu";
 import { searchByAuthor } from "../workspace/searchCriteria";
 import { dmWith } from "../workspace/switcher";
 import { openAdmin, ADMIN_MODAL } from "../admin/AdminDialog";
-import { holds } from "../admin/gates";
+import { holds } from "../model/gates";
 import { buildChart } from "./chart";
 import { inviteAll } from "../channels/create";
 import { CreateChannel, type CreateWhat } from "../channels/CreateChannel";
@@ -33,7 +33,7 @@ import { FormDialog, type FormDialogProps } from "./FormDialog";
 import { openMyDialog } from "./myDialogs";
 import { prefilledForm, type PrefilledForm } from "../assistant/suggestionEvent";
 import { EventForm } from "../work/CalendarEventForm";
-import { unitPath } from "./org";
+import { unitPath } from "../model/org";
 import { copy, openProfile } from "./ProfileView";
 import "./menus.css";
 

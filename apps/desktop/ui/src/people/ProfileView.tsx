@@ -11,7 +11,7 @@ import { createStore, useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { MENU_TEXTS } from "./menus";
 import { openOrgOn } from "./orgFocus";
-import { unitPath } from "./org";
+import { unitPath } from "../model/org";
 import { clock, contactAddress, localTime, presenceLine } from "./profile";
 import { PROFILE as T } from "./texts";
 import "./profile.css";

@@ -10,7 +10,7 @@ import { signOut } from "../shell/session";
 import { AUTO_KEY, checkUpdate, loadBuild, updates } from "../store/updates";
 import { openMediaSettings } from "../voice/MediaSettings";
 import { openAdmin } from "../admin/AdminDialog";
-import { adminTabs } from "../admin/gates";
+import { adminTabs } from "../model/gates";
 import { ProfileHost, openProfile } from "./ProfileView";
 import { myDialog, openMyDialog } from "./myDialogs";
 import {
@@ -25,7 +25,7 @@ import {
 import { has } from "../model/permissions";
 import { McpDialog } from "./McpDialog";
 import type { Member } from "../model/types";
-import { unitPath } from "./org";
+import { unitPath } from "../model/org";
 import {
   changedFields,
   DEFAULT_EMOJI,
@@ -42,7 +42,7 @@ import {
   type Expiry,
 } from "./status";
 import { ME as T, MCP, USER_MENU as U } from "./texts";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   const had = !!(me.profile.status?.text || me.profile.status?.emoji);

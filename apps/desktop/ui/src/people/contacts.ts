@@ -1,5 +1,5 @@
 import type { Member, OrgUnit, Uuid } from "../model/types";
-import { chartMember, unitPath } from "./org";
+import { chartMember, unitPath } from "../model/org";
 
 // Contact files of the organisation chart. Every writer is a pure function of the contacts
 // and the options; the result goes to the native save dialog as text (Base64 for xlsx).

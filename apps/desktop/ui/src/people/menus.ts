@@ -2,7 +2,7 @@
 // may do. The menus only shape the interface; the server checks every request it causes.
 import { has, toPermissions } from "../model/permissions";
 import type { Channel, Member, OrgUnit } from "../model/types";
-import { unitAndBelow } from "./org";
+import { unitAndBelow } from "../model/org";
 
 export type PersonAction =
   | "profile"

@@ -29,10 +29,6 @@ export const ONLINE = {
   noResults: "검색 결과가 없습니다.",
 } as const;
 
-export const PICKER = {
-  search: "이름 또는 아이디 검색",
-} as const;
-
 export const EXPORT = {
   title: "조직도 연락처 내보내기",
   scope: "내보낼 범위",

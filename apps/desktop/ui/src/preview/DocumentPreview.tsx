@@ -1,7 +1,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { commands } from "../contract/commands";
-import { documentKindByName, PREVIEW_LIMIT } from "../conversation/preview";
-import { Dialog } from "../shell/Popups";
+import { documentKindByName, PREVIEW_LIMIT } from "../model/preview";
+import { Dialog } from "../ui/Dialog";
 import { OfficeViewer } from "./OfficeViewer";
 import { PdfViewer, type Loader } from "./PdfViewer";
 import { T } from "./texts";

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { frameSandbox } from "../conversation/preview";
+import { frameSandbox } from "../model/preview";
 import type { Viewer, ZoomState } from "./documentViewer";
 import { FRAME_PAGE, guardFrame, keyStep, wheelStep, type ScrollStep } from "./frame";
 import type { Loader } from "./PdfViewer";

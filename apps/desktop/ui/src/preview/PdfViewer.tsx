@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import type { PDFDocumentProxy } from "pdfjs-dist";
 import { errorText } from "../contract/errors";
-import { pdfScale } from "../conversation/preview";
+import { pdfScale } from "../model/preview";
 import { pdfEngine, PDF_OPTIONS } from "./pdfEngine";
 import { Failure, Tools } from "./Stage";
 import { T } from "./texts";

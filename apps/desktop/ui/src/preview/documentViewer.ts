@@ -3,7 +3,7 @@
 // enters the frame; spreadsheets are built as a grid of text cells.
 import createPurifier from "dompurify";
 import fontUrl from "pretendard/dist/web/variable/woff2/PretendardVariable.woff2?url";
-import { officeFamily, officeFit, type OfficeFamily } from "../conversation/preview";
+import { officeFamily, officeFit, type OfficeFamily } from "../model/preview";
 import { BOOK_CELLS, SHEET_ROWS, shownRange, type CellRange } from "./sheetCap";
 import { T } from "./texts";
 import { zipExpandedSize } from "./zip";

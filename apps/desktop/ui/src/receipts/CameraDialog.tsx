@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { Check, Dialog } from "../admin/kit";
+import { Check } from "../ui/Field";
+import { Dialog } from "../ui/Dialog";
 import { detectReceipt, sameBox, sampleHeight, type Box } from "./detect";
 import type { Receipts } from "./machine";
 import type { PhotoSource } from "./photo";
@@ -117,7 +118,7 @@ export function CameraDialog({ list, onClose }: { list: Receipts<PhotoSource>; o
   const status = waiting && auto ? C.remove : auto ? (box ? C.hold : C.place) : C.press;
   const last = state.items[state.items.length - 1];
   return (
-    <Dialog title={C.title} onClose={() => !state.importing && onClose()}>
+    <Dialog form title={C.title} onClose={() => !state.importing && onClose()}>
       {failed ? (
         <p className="qw-error">{C.noCamera}</p>
       ) : (

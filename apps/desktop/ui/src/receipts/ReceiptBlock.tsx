@@ -1,13 +1,13 @@
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { api } from "../contract/api";
 import { bytesToBase64 } from "../contract/bridge";
-import { Check } from "../admin/kit";
+import { Check } from "../ui/Field";
 import { CameraDialog } from "./CameraDialog";
 import { deviceEngine } from "./engine";
-import { Receipts, type ReceiptItem } from "./machine";
+import { Receipts, type ReceiptItem, type ReceiptState } from "./machine";
 import { normalisePhoto, type PhotoSource } from "./photo";
 import { validAmount } from "./amount";
-import { grouped } from "./total";
+import { grouped, receiptTotals } from "./total";
 
 export const R = {
   head: "영수증 스캔",
@@ -69,6 +69,11 @@ export function useReceiptState(list: Receipts<PhotoSource>) {
     (fn) => list.subscribe(fn),
     () => list.get(),
   );
+}
+
+/** The sum of the receipts as they stand, worked out again only when the items change. */
+export function useReceiptTotals(state: ReceiptState) {
+  return useMemo(() => receiptTotals(state.items), [state.items]);
 }
 
 function Thumb({ item }: { item: ReceiptItem }) {
@@ -162,7 +167,7 @@ function Row({
 
 export function ReceiptBlock({ list, expense }: { list: Receipts<PhotoSource>; expense: boolean }) {
   const state = useReceiptState(list);
-  const totals = useMemo(() => list.totals(), [list, state]);
+  const totals = useReceiptTotals(state);
   const [camera, setCamera] = useState(false);
   const file = useRef<HTMLInputElement>(null);
   const suspects = Object.keys(totals.suspects).length > 0;

@@ -2,7 +2,7 @@ import { useEffect } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { updates } from "../store/updates";
-import { boot, wireSession } from "./session";
+import { boot, enterApp, wireSession } from "./session";
 import { SignIn } from "../signin/SignIn";
 import { VisibilityDialog } from "../signin/VisibilityDialog";
 import { WindowControls } from "./WindowControls";
@@ -43,7 +43,7 @@ export function App() {
       <WindowControls standalone={phase !== "app" || required !== null} />
       <UpdatePrompt />
       {phase === "boot" && <Startup />}
-      {phase === "login" && <SignIn />}
+      {phase === "login" && <SignIn onSignedIn={enterApp} />}
       {phase === "app" && (
         <>
           <ConnectionBanner />

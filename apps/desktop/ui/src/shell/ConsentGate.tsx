@@ -1,7 +1,7 @@
 import { useEffect, useId, type ReactNode } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { ServiceLinks } from "./ServiceLinks";
+import { ServiceLinks } from "../ui/ServiceLinks";
 import { closeConsent, complete, consent, gateOf, loadConsent, saveConsent, setDraft, type Choice } from "./consent";
 import { CHOICE_TEXTS, CONSENT, DETAIL_LABELS, type DetailKey } from "./consentTexts";
 import { signOut } from "./session";

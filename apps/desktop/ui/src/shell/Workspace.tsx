@@ -13,12 +13,12 @@ import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/Quic
 import { SWITCHER, T } from "../workspace/texts";
 import { WorkModals } from "../admin/hook";
 import { PeopleButtons, WorkArea } from "../work/WorkArea";
-import { togglePanel } from "../work/nav";
+import { togglePanel } from "../store/nav";
 import { AssistantPanel, AssistantPill } from "../assistant/Panel";
 import { VoiceMain } from "../voice/VoiceRoom";
 import { MediaSettingsDialog } from "../voice/MediaSettings";
 import { windowDrag } from "./windowDrag";
-import { CallButton, CallPrompt } from "../calls/CallPrompt";
+import { CallButton, CallPrompt } from "../voice/calls/CallPrompt";
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);

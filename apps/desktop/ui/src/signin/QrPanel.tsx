@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import type { SessionAnswer } from "../model/types";
 import { QrSignIn, type QrView } from "./qr";
 import { visibilityChannel } from "./visibility";
@@ -8,9 +8,11 @@ export function QrPanel({ serverUrl, onSignedIn }: { serverUrl: string; onSigned
   const [, tick] = useState(0);
   const session = useRef<QrSignIn | null>(null);
   const [attempt, setAttempt] = useState(0);
+  // a new callback from the parent must not restart the session the phone is scanning
+  const signedIn = useEffectEvent(onSignedIn);
 
   useEffect(() => {
-    const s = new QrSignIn(serverUrl, visibilityChannel, setView, onSignedIn);
+    const s = new QrSignIn(serverUrl, visibilityChannel, setView, (a) => signedIn(a));
     session.current = s;
     void s.start();
     const t = setInterval(() => tick((n) => n + 1), 1000);

@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState, type SubmitEvent } from "react";
 import { commands, type BuildInfo } from "../contract/commands";
+import type { SessionAnswer } from "../model/types";
 import { serviceLinks } from "../contract/shell";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { updates } from "../store/updates";
-import { enterApp } from "../shell/session";
-import { ServiceLinks } from "../shell/ServiceLinks";
+import { ServiceLinks } from "../ui/ServiceLinks";
 import {
   AUTO_LOGIN_TAIL,
   AUTO_LOGIN_WARNING_OFF,
@@ -24,7 +24,8 @@ import { visibilityChannel } from "./visibility";
 import { QrPanel } from "./QrPanel";
 import { Illustration } from "./Illustration";
 
-export function SignIn() {
+/** The sign-in screen; `onSignedIn` takes the session the server answered with into the application. */
+export function SignIn({ onSignedIn }: { onSignedIn: (answer: SessionAnswer) => void }) {
   const notice = useStore(workspace, (s) => s.loginNotice);
   const [build, setBuild] = useState<BuildInfo | null>(null);
   const [buildFailed, setBuildFailed] = useState(false);
@@ -57,7 +58,7 @@ export function SignIn() {
   useEffect(() => {
     if (form.mode === "change") newPwRef.current?.focus();
     if (form.mode === "password" && !otpShown) loginRef.current?.focus();
-  }, [form.mode]);
+  }, [form.mode, otpShown]);
 
   const set = (patch: Partial<SignInForm>) => setForm((f) => ({ ...f, ...patch }));
 
@@ -76,7 +77,7 @@ export function SignIn() {
     const channel = visibilityChannel();
     try {
       const answer = await commands.login({ serverUrl: server, ...req, visibility: channel });
-      enterApp(answer);
+      onSignedIn(answer);
     } catch (err) {
       setForm((f) => afterFailure(f, err));
     } finally {
@@ -114,7 +115,7 @@ export function SignIn() {
             </p>
           )}
           {form.mode === "qr" && server ? (
-            <QrPanel serverUrl={server} onSignedIn={enterApp} />
+            <QrPanel serverUrl={server} onSignedIn={onSignedIn} />
           ) : (
             <form onSubmit={(e) => void submit(e)} noValidate>
               {changing ? (

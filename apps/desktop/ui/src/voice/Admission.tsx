@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { errorText } from "../contract/errors";
 import type { Uuid } from "../model/types";
-import { PersonPicker } from "../people/PersonPicker";
+import { PersonPicker } from "../ui/PersonPicker";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import {

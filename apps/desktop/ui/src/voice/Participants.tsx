@@ -19,7 +19,7 @@ import {
 import { ModerationSection } from "./ModerationSection";
 import { nameOf, rankBadge, roomPeople } from "./people";
 import { V } from "./texts";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const NOBODY: string[] = [];
 const percent = (v: number) => `${Math.round(v * 100)}%`;

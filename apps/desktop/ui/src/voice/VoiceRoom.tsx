@@ -2,10 +2,10 @@ import { useEffect, useState, type ReactNode } from "react";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
 import { select, workspace, type WorkspaceState } from "../store/workspace";
-import { C } from "../calls/calls";
+import { C } from "./calls/calls";
 import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
 import { NotesControls } from "../assistant/notes/NotesControls";
-import { ScreenBoundary } from "./Boundary";
+import { Boundary } from "../ui/Boundary";
 import { openMediaSettings } from "./MediaSettings";
 import { AdmissionDialog, ModerationQueue } from "./Admission";
 import { moderates } from "./admission";
@@ -107,7 +107,7 @@ export function VoiceBar() {
   const title = useStore(workspace, (s) => (ch ? roomTitle(s, ch) : ""));
   const active = v.channelId && (v.room || v.connecting);
   return (
-    <ScreenBoundary>
+    <Boundary className="qv-failed">
       <ModerationQueue />
       {v.notice && (
         <p className="qv-notice" role="status">
@@ -136,7 +136,7 @@ export function VoiceBar() {
           <RoomControls compact />
         </div>
       )}
-    </ScreenBoundary>
+    </Boundary>
   );
 }
 
@@ -251,9 +251,9 @@ export function VoiceMain({ children }: { children: ReactNode }) {
   };
   return (
     <div className="qv-main">
-      <ScreenBoundary>
+      <Boundary className="qv-failed">
         {room ? <Room ch={ch} room={room} chat={chat} toggleChat={toggleChat} /> : <Lobby ch={ch} />}
-      </ScreenBoundary>
+      </Boundary>
       {(chat || ch.kind === "dm") && <div className="qv-chat">{children}</div>}
     </div>
   );

@@ -2,7 +2,7 @@
 // their microphone on, as moderators see them. Decisions and saved settings answer with the
 // channel's moderation record, which is applied at once.
 import { api, path } from "../contract/api";
-import { rankOf } from "../conversation/rights";
+import { rankOf } from "../store/ranks";
 import type { ServerEvent } from "../model/events";
 import type { Channel, Uuid } from "../model/types";
 import { applyEvent, type WorkspaceState } from "../store/workspace";

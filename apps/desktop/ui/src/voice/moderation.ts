@@ -3,7 +3,7 @@
 // moderator changes answer with the channel's moderation record, which is applied at once.
 import { api, path } from "../contract/api";
 import { errorCode, errorText, isCommandError } from "../contract/errors";
-import { rankOf } from "../conversation/rights";
+import { rankOf } from "../store/ranks";
 import type { ServerEvent } from "../model/events";
 import type { Channel, Uuid } from "../model/types";
 import { applyEvent, workspace, type WorkspaceState } from "../store/workspace";

@@ -1,7 +1,7 @@
 // Who is who in a voice room: names, rank badges and the other side of a call.
 import type { Channel, Uuid } from "../model/types";
 import type { WorkspaceState } from "../store/workspace";
-import { RANK_BADGE, rankOf } from "../conversation/rights";
+import { RANK_BADGE, rankOf } from "../store/ranks";
 import { V } from "./texts";
 
 export function nameOf(

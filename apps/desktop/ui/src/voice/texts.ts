@@ -133,8 +133,6 @@ export const V = {
   voiceChatStart: "음성대화 시작하기",
   voiceChatJoin: "음성대화 참여하기",
   // screens
-  failedScreen: "화면을 표시하지 못했습니다. 다시 시도해 주세요.",
-  retry: "다시 시도",
   manage: "채널 관리",
   forceMic: "마이크 강제로 끄기",
   forceCamera: "카메라 강제로 끄기",

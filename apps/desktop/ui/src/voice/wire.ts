@@ -2,7 +2,7 @@
 // ringing at start, being moved to another channel, and sign-out.
 import { on } from "../contract/events";
 import { workspace } from "../store/workspace";
-import { checkIncoming, onInvite, resetCalls, wireCalls } from "../calls/calls";
+import { checkIncoming, onInvite, resetCalls, wireCalls } from "./calls/calls";
 import { movedTo, resetVoice } from "./store";
 
 let wired = false;

@@ -4,7 +4,7 @@ import { useStore } from "../store/store";
 import { jumpTo, workspace } from "../store/workspace";
 import { readOne } from "../workspace/UnreadDialog";
 import { activityTargets, readActivity } from "./activity";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import { ACTIVITY as T } from "./texts";
 
 interface Item {

@@ -4,7 +4,7 @@ import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { canWrite } from "../conversation/compose";
 import { channelTitle } from "../workspace/sidebar";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import { deleteQuery, reminderLabel, ruleText, type EventRecord, type Scope } from "./calendarForm";
 import type { Calendar } from "./calendars";
 import { Confirm, ScopeChoice } from "./CalendarScope";

@@ -2,8 +2,8 @@ import { useState } from "react";
 import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { PersonPicker } from "../people/PersonPicker";
-import { errorText } from "./nav";
+import { PersonPicker } from "../ui/PersonPicker";
+import { errorText } from "../store/nav";
 import {
   ALL_DAY_REMINDERS,
   MAX_REMINDERS,

@@ -2,14 +2,14 @@ import { useState } from "react";
 import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import { localDate } from "./calendarForm";
 import { owned, sharedWithMe, type Calendar } from "./calendars";
 import { modeDays } from "./recurrence";
 import { CalendarInfo, CalendarSettings } from "./CalendarSettings";
 import { CAL, LEAVE, PANEL as T } from "./calendarTexts";
 import type { LeaveScope } from "./calendarLeave";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 /** The leave layer's switches; absent while approvals are off. */
 export interface LeaveLayer {

@@ -1,4 +1,5 @@
 import { SCOPES, type Scope } from "./calendarForm";
+import { ConfirmFooter } from "../ui/Button";
 import { CAL as T } from "./calendarTexts";
 
 /** Which occurrences of a recurring event a change or a delete applies to. */
@@ -26,14 +27,7 @@ export function Confirm({ ask, yes, onAnswer }: { ask: string; yes: string; onAn
   return (
     <div className="qm-modal" role="dialog" aria-label={ask}>
       <p>{ask}</p>
-      <footer>
-        <button type="button" onClick={() => onAnswer(false)}>
-          {T.cancel}
-        </button>
-        <button type="button" className="primary" onClick={() => onAnswer(true)}>
-          {yes}
-        </button>
-      </footer>
+      <ConfirmFooter action={yes} onConfirm={() => onAnswer(true)} onCancel={() => onAnswer(false)} />
     </div>
   );
 }

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from "react";
 import { api, path } from "../contract/api";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import {
   formOf,
   localDate,

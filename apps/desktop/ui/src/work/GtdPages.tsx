@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { workspace } from "../store/workspace";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import { MODE_KEY } from "./recurrence";
 import { review } from "./review";
 import {
@@ -15,7 +15,7 @@ import {
   type TaskStatus,
 } from "./tasks";
 import { TASKS as T } from "./texts";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 // The project page and the weekly review of the task views.
 

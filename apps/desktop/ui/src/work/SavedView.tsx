@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import type { Item } from "../model/events";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import { completeSaved, deleteSaved, isCompleted, reminderText, savedMessageText, savedTabs } from "./saved";
 import { SAVED, SIMPLE as T } from "./texts";
 

@@ -1,9 +1,10 @@
 import { useState } from "react";
 import { SCHEDULE } from "../conversation/texts";
-import { Dialog, ErrorLine } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { env, workspace } from "../store/workspace";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import { deleteScheduled, editRefusal, localInput, saveScheduled, scheduledList, SCHEDULED as T } from "./scheduled";
 import type { Scheduled } from "./scheduled";
 import { Confirm } from "./CalendarScope";

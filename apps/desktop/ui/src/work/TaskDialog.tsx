@@ -1,10 +1,10 @@
 import { useState } from "react";
-import { Dialog } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { jumpTo, select } from "../store/workspace/actions";
 import { channelTitle } from "../workspace/sidebar";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import { addTag, suggestedTags } from "./tags";
 import { gtd, removeTask, saveTask, taskChanges, taskForm, type Task, type TaskForm, type TaskStatus } from "./tasks";
 import { TASKS as T } from "./texts";

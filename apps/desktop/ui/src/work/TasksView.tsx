@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 import { MenuButton } from "./Menu";
 import { addTag, suggestedTags } from "./tags";
 import { useStore } from "../store/store";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import { CaptureLine, ProjectPage, ReviewPage } from "./GtdPages";
 import { localDate, projectRows } from "./review";
 import { openSource, TaskDialog, useSourceName } from "./TaskDialog";
@@ -345,7 +345,7 @@ export function TasksView() {
     loadGtd().catch((e: unknown) => setError(errorText(e)));
   }, []);
 
-  const tasks = state?.tasks ?? [];
+  const tasks = useMemo(() => state?.tasks ?? [], [state]);
   const list: List | null = page === "review" || page.startsWith("project:") ? null : (page as List);
   const project = page.startsWith("project:") ? state?.projects.find((p) => `project:${p.id}` === page) : undefined;
   const shown = list

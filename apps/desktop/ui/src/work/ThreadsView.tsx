@@ -1,11 +1,11 @@
 import { useEffect, useMemo, useState } from "react";
 import type { Message } from "../model/types";
 import { T as CONV } from "../conversation/texts";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { env, openThread, workspace } from "../store/workspace";
-import { errorText } from "./nav";
-import { relativeTime } from "./relativeTime";
+import { errorText } from "../store/nav";
+import { relativeTime } from "../ui/relativeTime";
 import { useSourceName } from "./TaskDialog";
 import { followedThreads, loadFollowedThreads, THREADS } from "./threads";
 import { SIMPLE } from "./texts";

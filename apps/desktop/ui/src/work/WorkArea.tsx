@@ -6,7 +6,7 @@ import { OrgPanel } from "../people/OrgPanel";
 import { OnlinePanel } from "../people/OnlinePanel";
 import { openView } from "../workspace/views";
 import { gtd, loadGtd } from "./tasks";
-import { togglePanel } from "./nav";
+import { togglePanel } from "../store/nav";
 import { NAV } from "./texts";
 import "./work.css";
 

@@ -1,7 +1,7 @@
 import { mentionCount, type WorkspaceState } from "../store/workspace";
 import { inBatches, type UnreadItem } from "../workspace/unread";
 import { ACTIVITY as T } from "./texts";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 
 /** What "모두 읽음" marks read: every channel of the user's with mentions, and every unread followed thread. */
 export function activityTargets(s: WorkspaceState): UnreadItem[] {

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { api } from "../contract/api";
 import { localDate } from "./calendarForm";
-import { errorText } from "./nav";
+import { errorText } from "../store/nav";
 import { LEAVE as T } from "./calendarTexts";
 
 // Colleagues' approved leave as a layer of the calendar: who is away on which days, and

@@ -6,10 +6,10 @@ import { errorText } from "../contract/errors";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
 import { applyEvent, forSession, select, workspace } from "../store/workspace";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
 import { directoryChannels, directoryRows } from "./browse";
 import { BROWSE as T } from "./texts";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 /** Joins a channel; the answer, when it is the channel, is applied as its update. */
 async function join(ch: Channel): Promise<void> {
@@ -60,7 +60,7 @@ export function BrowseView() {
     return () => {
       live = false;
     };
-  }, []);
+  }, [setError]);
   // the store's record carries the membership as it changes
   const rows = useMemo(
     () =>

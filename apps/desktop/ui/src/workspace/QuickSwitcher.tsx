@@ -7,7 +7,7 @@ import { dmWith, switcherItems, type SwitcherItem } from "./switcher";
 import { SEARCH, SWITCHER, T } from "./texts";
 import { searchFor } from "./SearchView";
 import { openView } from "./views";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
 
 export const QUICK_SWITCHER = { kind: "quickSwitcher" } as const;
 

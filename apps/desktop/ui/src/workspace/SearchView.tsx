@@ -23,7 +23,7 @@ import {
   type SearchTab,
 } from "./search";
 import { SEARCH as T } from "./texts";
-import { ErrorLine } from "../shell/Popups";
+import { ErrorLine } from "../ui/ErrorLine";
 import { PreviewButton } from "../preview";
 import { PersonRow } from "../people/PersonMenu";
 import { lastSearch, type Criteria } from "./searchCriteria";

@@ -15,7 +15,7 @@ import { ChannelManager } from "../channels/ChannelManager";
 import { MENU } from "../channels/texts";
 import { windowDrag } from "../shell/windowDrag";
 import { dragRow, useDropPlace } from "./ChannelDrag";
-import { Icon } from "../shell/icons";
+import { Icon } from "../ui/icons";
 
 const COLLAPSED_KEY = "qm.sidebar.collapsed";
 const REFOLD_MS = 600_000;

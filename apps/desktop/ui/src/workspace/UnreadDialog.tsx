@@ -1,7 +1,8 @@
 import { useEffect, useMemo, useState } from "react";
 import { api, path } from "../contract/api";
 import type { ReadState, Uuid } from "../model/types";
-import { Dialog, ErrorLine } from "../shell/Popups";
+import { Dialog } from "../ui/Dialog";
+import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { forSession, hiddenStore, openThread, select, workspace } from "../store/workspace";
 import { markThreadRead } from "../conversation/threadRead";

@@ -7,8 +7,8 @@ import {
   openingTab,
   permissionLocked,
   reviewGrant,
-} from "../../src/admin/gates";
-import { normaliseHireDate } from "../../src/admin/hireDate";
+} from "../../src/model/gates";
+import { normaliseHireDate } from "../../src/model/hireDate";
 import {
   checkEmployment,
   employmentAction,

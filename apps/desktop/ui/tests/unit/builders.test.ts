@@ -5,12 +5,12 @@ import { batches, createChannelWith, creationPlan } from "../../src/channels/cre
 import { bitsOf, choiceOf, sameOverwrites, wireBits, withChoice } from "../../src/channels/overwrites";
 import { rulesToSave } from "../../src/channels/tidy";
 import { DEFAULT_RULES } from "../../src/workspace/folders";
-import { leaderTag, unitAndBelow, unitPath, withAnd } from "../../src/people/org";
-import { relativeTime } from "../../src/work/relativeTime";
+import { leaderTag, unitAndBelow, unitPath, withAnd } from "../../src/model/org";
+import { relativeTime } from "../../src/ui/relativeTime";
 import { monthDays } from "../../src/work/CalendarView";
 import { formError, newForm } from "../../src/work/calendarForm";
 import { affected, filterRows, idTime, managerRows, runInOrder } from "../../src/channels/manager";
-import { useTransport } from "../../src/contract/bridge";
+import { installTransport } from "../../src/contract/bridge";
 import { FakeTransport } from "./fake";
 import { commandCase } from "./fixtures";
 import type { Channel, OrgUnit, PermissionOverwrite } from "../../src/model/types";
@@ -144,7 +144,7 @@ describe("channel creation", () => {
     const t = new FakeTransport()
       .on("create_channel", () => ({ ok: answer }))
       .on("api_call", () => (++n === 2 ? { err: "권한이 없습니다" } : { ok: null }));
-    useTransport(t);
+    installTransport(t);
     const r = await createChannelWith({ name: "개발", kind: "text", is_private: false }, people);
     expect(r.channel.id).toBe((answer as { id: string }).id);
     expect(r.inviteError).toEqual({ message: "권한이 없습니다" });

@@ -12,7 +12,7 @@ import {
   resetCalls,
   startCall,
   wireCalls,
-} from "../../src/calls/calls";
+} from "../../src/voice/calls/calls";
 
 const ME = "00000000-0000-4000-8000-000000000001";
 const PEER = "00000000-0000-4000-8000-000000000002";

@@ -15,7 +15,7 @@ import { channelsMenu, groupMenu } from "../../src/channels/menus";
 import { saveCategoryOverwrite } from "../../src/channels/categories";
 import { affected, NEW_SECTION, type Row } from "../../src/channels/manager";
 import { combine, flag } from "../../src/model/permissions";
-import { useTransport } from "../../src/contract/bridge";
+import { installTransport } from "../../src/contract/bridge";
 import type { Member, OrgUnit } from "../../src/model/types";
 import { FakeTransport } from "./fake";
 
@@ -231,7 +231,7 @@ describe("category overwrites", () => {
 
   it("puts the allow and deny sets with their high bits, and removes an overwrite left empty", async () => {
     const t = new FakeTransport().on("api_call", () => ({ ok: null }));
-    useTransport(t);
+    installTransport(t);
     const bits = { allow: flag("USE_MCP") | flag("VIEW_CHANNEL"), deny: flag("CREATE_APPS") };
     expect(await saveCategoryOverwrite(CAT, "role", ROLE, bits)).toEqual({
       kind: "role",

@@ -1,5 +1,5 @@
 import type { Transport, WireReply, WireRequest } from "../../src/contract/transport";
-import { useTransport } from "../../src/contract/bridge";
+import { installTransport } from "../../src/contract/bridge";
 import { bytesToBase64 } from "../../src/contract/bridge";
 import type { CommandCase } from "./fixtures";
 
@@ -63,7 +63,7 @@ export class FakeTransport implements Transport {
 
 export function installFake(): FakeTransport {
   const fake = new FakeTransport();
-  useTransport(fake);
+  installTransport(fake);
   return fake;
 }
 

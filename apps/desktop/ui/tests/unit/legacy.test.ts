@@ -8,7 +8,7 @@ import { extractText, TEXT_LIMIT } from "../../src/legacy/extract";
 import { plainWordText } from "../../src/legacy/doc";
 import { extractLegacyText, uploadKnowledgeFile, UPLOAD_LIMIT, type WorkerLike } from "../../src/library/upload";
 import { FakeTransport } from "./fake";
-import { useTransport } from "../../src/contract/bridge";
+import { installTransport } from "../../src/contract/bridge";
 
 const FIXTURES = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../fixtures/legacy");
 const fixture = (name: string) => new Uint8Array(fs.readFileSync(path.join(FIXTURES, name)));
@@ -173,7 +173,7 @@ describe("library upload", () => {
 
   function server() {
     const t = new FakeTransport().on("api_call", () => ({ ok: { id: "d1" } }));
-    useTransport(t);
+    installTransport(t);
     return t;
   }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { pickerMatches } from "../../src/people/picker";
+import { pickerMatches } from "../../src/ui/picker";
 import type { Member } from "../../src/model/types";
 
 const m = (username: string, display_name: string): Member =>

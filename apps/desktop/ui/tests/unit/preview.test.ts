@@ -8,7 +8,7 @@ import {
   officeFit,
   pdfScale,
   previewKind,
-} from "../../src/conversation/preview";
+} from "../../src/model/preview";
 import { BOOK_CELLS, SHEET_COLUMNS, SHEET_ROWS, shownRange, type CellRange } from "../../src/preview/sheetCap";
 import { keyStep, wheelStep } from "../../src/preview/frame";
 import { zipExpandedSize } from "../../src/preview/zip";

@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { useStore } from "../../store/store";
 import { errorText } from "../../contract/errors";
-import { Dialog } from "../../admin/kit";
+import { Dialog } from "../../ui/Dialog";
 import { assistant } from "../store";
 import { applyNoteUpdate, notesStore } from "./store";
 import { startNote, stopNote } from "./api";
@@ -63,7 +63,7 @@ export function NotesControls({ channelId, canConnect }: { channelId: string; ca
         {label}
       </button>
       {open === "invite" && (
-        <Dialog title={N.invite} onClose={() => setOpen(null)}>
+        <Dialog form title={N.invite} onClose={() => setOpen(null)}>
           <p>
             {N.inviteBefore}
             <strong>{N.inviteBold}</strong>

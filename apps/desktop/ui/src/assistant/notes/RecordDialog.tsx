@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { useStore } from "../../store/store";
 import { errorText } from "../../contract/errors";
-import { Dialog } from "../../admin/kit";
+import { Dialog } from "../../ui/Dialog";
 import { MessageText, useMentionContext } from "../../conversation/MessageText";
 import { notesStore, type VoiceNote } from "./store";
 import { summarizeNote } from "./api";
@@ -130,7 +130,7 @@ export function RecordDialog({
   const current = tab ?? (note.status === "live" ? "speakers" : "summary");
   const title = note.title || (note.status === "live" ? R.recording : R.minutes);
   return (
-    <Dialog title={R.title} onClose={onClose} wide>
+    <Dialog form title={R.title} onClose={onClose} wide>
       <h3>{title}</h3>
       <p className="qa-note">{header(note, now())}</p>
       <div role="tablist" className="qa-tabs">

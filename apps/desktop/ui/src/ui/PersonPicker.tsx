@@ -2,10 +2,10 @@ import { useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import type { Member } from "../model/types";
-import { VirtualList } from "../work/VirtualList";
-import { chartMember } from "./org";
+import { VirtualList } from "./VirtualList";
+import { chartMember } from "../model/org";
 import { pickerMatches } from "./picker";
-import { ONLINE, PICKER } from "./texts";
+import { PICKER } from "./texts";
 import "./picker.css";
 
 const collator = new Intl.Collator("ko");
@@ -50,7 +50,7 @@ export function PersonPicker({
         value={query}
         onChange={(e) => setQuery(e.currentTarget.value)}
       />
-      {shown.length === 0 && query.trim() !== "" && <p className="qm-hint">{ONLINE.noResults}</p>}
+      {shown.length === 0 && query.trim() !== "" && <p className="qm-hint">{PICKER.noResults}</p>}
       {/* a new search starts at the top of its results */}
       <VirtualList
         key={query}

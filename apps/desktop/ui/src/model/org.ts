@@ -1,4 +1,4 @@
-import type { Member, OrgUnit, Uuid } from "../model/types";
+import type { Member, OrgUnit, Uuid } from "./types";
 
 // The organisation chart as the people views read it: unit paths, the leader's tag and
 // who counts as a member.

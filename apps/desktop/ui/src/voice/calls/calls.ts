@@ -1,11 +1,11 @@
 // One-to-one calls in direct messages: placing a call, the prompt on both sides while it
 // rings, answering, and ending a call whose other side never came or went away.
-import { path } from "../contract/api";
-import { errorText } from "../contract/errors";
-import type { Uuid } from "../model/types";
-import { createStore } from "../store/store";
-import { blockedStore, select, workspace } from "../store/workspace";
-import { join, leave, setNotice, voice, voiceEnv } from "../voice/store";
+import { path } from "../../contract/api";
+import { errorText } from "../../contract/errors";
+import type { Uuid } from "../../model/types";
+import { createStore } from "../../store/store";
+import { blockedStore, select, workspace } from "../../store/workspace";
+import { join, leave, setNotice, voice, voiceEnv } from "../store";
 
 export interface Invite {
   id: Uuid;

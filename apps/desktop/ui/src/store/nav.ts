@@ -1,4 +1,4 @@
-import { workspace } from "../store/workspace";
+import { workspace } from "./workspace";
 
 // Toggling the people panels, and the text of a failure for the work views' notices.
 

@@ -1,6 +1,6 @@
 // Which administration screens and editor controls a permission set opens. These gates only
 // shape the interface; the server checks every request on its own.
-import { PERMISSIONS, flag, has, type PermissionInfo } from "../model/permissions";
+import { PERMISSIONS, flag, has, type PermissionInfo } from "./permissions";
 
 /** For gating, an administrator holds every permission. */
 export function holds(set: bigint, name: string): boolean {

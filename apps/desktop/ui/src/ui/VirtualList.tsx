@@ -1,9 +1,10 @@
 import { useRef, type ReactNode } from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 
-// A fixed-height scrolling list that draws only the rows in view: the people lists hold
-// up to tens of thousands of members.
-
+/**
+ * A fixed-height scrolling list that draws only the rows in view: the people lists hold up to
+ * tens of thousands of members.
+ */
 export function VirtualList<T>({
   items,
   rowHeight,
@@ -46,6 +47,31 @@ export function VirtualList<T>({
           </li>
         ))}
       </ul>
+    </div>
+  );
+}
+
+/** The rows a virtualiser has in view, each placed at its offset and measured once drawn. */
+export function VirtualRows({
+  virtualizer,
+  row,
+}: {
+  virtualizer: Virtualizer<HTMLDivElement, Element>;
+  row: (index: number) => ReactNode;
+}) {
+  return (
+    <div className="vq-list-body" style={{ height: virtualizer.getTotalSize() }}>
+      {virtualizer.getVirtualItems().map((v) => (
+        <div
+          key={v.key}
+          className="vq-list-row"
+          data-index={v.index}
+          ref={virtualizer.measureElement}
+          style={{ transform: `translateY(${v.start}px)` }}
+        >
+          {row(v.index)}
+        </div>
+      ))}
     </div>
   );
 }

@@ -1,9 +1,9 @@
-import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
-import { ScreenBoundary } from "../voice/Boundary";
-import { nameOf, otherOf, roomPeople } from "../voice/people";
-import { canConnect, join, voice } from "../voice/store";
-import { V } from "../voice/texts";
+import { useStore } from "../../store/store";
+import { workspace } from "../../store/workspace";
+import { Boundary } from "../../ui/Boundary";
+import { nameOf, otherOf, roomPeople } from "../people";
+import { canConnect, join, voice } from "../store";
+import { V } from "../texts";
 import { acceptCall, C, calls, cancelCall, declineCall, startCall } from "./calls";
 
 /** The modal of a ringing call, on the caller's side and on the callee's. */
@@ -16,7 +16,7 @@ export function CallPrompt() {
   const name = nameOf(s, other, C.someone);
   const state = phase === "outgoing" ? C.waitingAnswer : phase === "answering" ? C.connecting : C.incoming;
   return (
-    <ScreenBoundary>
+    <Boundary className="qv-failed">
       <div className="qm-modal qv-call" role="dialog" aria-modal="true" aria-label={name}>
         <span className="qv-avatar" aria-hidden="true">
           {name.slice(0, 1)}
@@ -38,7 +38,7 @@ export function CallPrompt() {
           </div>
         )}
       </div>
-    </ScreenBoundary>
+    </Boundary>
   );
 }
 

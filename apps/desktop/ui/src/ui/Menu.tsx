@@ -1,5 +1,6 @@
-import { useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { createPortal } from "react-dom";
+import { focusedNow, restoreFocus } from "./focus";
 
 export interface MenuItem {
   key: string;
@@ -33,7 +34,7 @@ export function useClosedByDialogs(open: boolean, host: RefObject<HTMLElement | 
 
 /**
  * A menu at a point of the window: arrow keys move, Enter runs, Escape or a press outside
- * closes it. Mounted on the document body so that no scrolling list clips it.
+ * closes it, and the focus goes back to what had it before. Mounted on the document body so that no scrolling list clips it.
  */
 export function Menu({
   items,
@@ -49,15 +50,20 @@ export function Menu({
   const box = useRef<HTMLDivElement>(null);
   const close = useRef(onClose);
   close.current = onClose;
+  const [opener] = useState(focusedNow);
   useClosedByDialogs(true, box, onClose);
   useEffect(() => {
-    box.current?.querySelector<HTMLButtonElement>("[role=menuitem]")?.focus();
+    const el = box.current;
+    el?.querySelector<HTMLButtonElement>("[role=menuitem]")?.focus();
     const outside = (e: MouseEvent) => {
-      if (!box.current?.contains(e.target as Node)) close.current();
+      if (!el?.contains(e.target as Node)) close.current();
     };
     document.addEventListener("mousedown", outside);
-    return () => document.removeEventListener("mousedown", outside);
-  }, []);
+    return () => {
+      document.removeEventListener("mousedown", outside);
+      restoreFocus(opener, el);
+    };
+  }, [opener]);
   const onKeyDown = (e: React.KeyboardEvent) => {
     const buttons = [...(box.current?.querySelectorAll<HTMLButtonElement>("[role=menuitem]") ?? [])];
     const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
@@ -124,42 +130,4 @@ export function MenuButton({
       {at && items.length > 0 && <Menu items={items} at={at} label={label} onClose={() => setAt(null)} />}
     </>
   );
-}
-
-/** A modal dialog named by its title; Escape or a press beside it closes it. */
-export function Dialog({ title, onClose, children }: { title: string; onClose: () => void; children: ReactNode }) {
-  const box = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    box.current?.querySelector<HTMLElement>("button, input, textarea")?.focus();
-  }, []);
-  return createPortal(
-    <div className="vq-overlay" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
-      <div
-        ref={box}
-        className="vq-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-label={title}
-        onKeyDown={(e) => {
-          if (e.key === "Escape") {
-            e.preventDefault();
-            e.stopPropagation();
-            onClose();
-          }
-        }}
-      >
-        {children}
-      </div>
-    </div>,
-    document.body,
-  );
-}
-
-/** A failure shown beside the control that caused it; nothing without one. */
-export function ErrorLine({ text }: { text: string | null }) {
-  return text ? (
-    <p className="vq-error" role="alert">
-      {text}
-    </p>
-  ) : null;
 }

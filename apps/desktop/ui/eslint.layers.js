@@ -1,0 +1,45 @@
+// The interface's layers, top to bottom: the shell composes the screens, the feature folders
+// draw them, ui (controls and design tokens) and data (typed requests) serve every feature, the
+// store holds the state, and contract and model describe the native side and its records. A
+// folder of src/ imports its own files and the layers below it only: never a sideways or an
+// upward import. Since every held folder imports only folders that are held too and lie lower,
+// no two of them can import each other.
+import importPlugin from "eslint-plugin-import";
+import tseslint from "typescript-eslint";
+
+/** The shared layers and what each may import. */
+export const LAYERS = {
+  model: [],
+  contract: ["model"],
+  store: ["contract", "model"],
+  ui: ["store", "contract", "model"],
+  data: ["store", "contract", "model"],
+};
+
+/** What a feature folder may import besides its own folder. */
+export const BELOW_FEATURES = ["ui", "data", "store", "contract", "model"];
+
+/** The feature folders held to the rule. */
+export const FEATURES = ["leave", "legacy", "preview", "receipts", "signin"];
+
+const allowed = { ...LAYERS, ...Object.fromEntries(FEATURES.map((f) => [f, BELOW_FEATURES])) };
+
+const zones = Object.entries(allowed).map(([folder, below]) => ({
+  target: `./src/${folder}`,
+  from: "./src",
+  except: [folder, ...below].map((f) => `./${f}`),
+  message:
+    below.length > 0
+      ? `${folder}/ imports its own folder and ${below.join(", ")} only`
+      : `${folder}/ imports nothing else`,
+}));
+
+export const layers = [
+  {
+    files: ["src/**/*.{ts,tsx}"],
+    plugins: { import: importPlugin },
+    languageOptions: { parser: tseslint.parser },
+    settings: { "import/resolver": { node: { extensions: [".ts", ".tsx", ".js"] } } },
+    rules: { "import/no-restricted-paths": ["error", { zones, basePath: import.meta.dirname }] },
+  },
+];

@@ -1,0 +1,45 @@
+// A person's moderation rank in a channel, from the workspace's roles and the channel's own
+// owner and moderators.
+import { has, hasAny, toPermissions } from "../model/permissions";
+import type { Channel, ChannelModeration, Member, Role, Uuid } from "../model/types";
+import type { ById } from "./workspace";
+import { permissionsIn } from "./workspace";
+
+export const RANKS = {
+  admin: "전체 관리자",
+  owner: "방장",
+  moderator: "관리자",
+} as const;
+
+export type Rank = 0 | 1 | 2 | 3;
+/** The badge each rank shows beside a name. */
+export const RANK_BADGE: Record<Rank, string | null> = { 0: null, 1: RANKS.moderator, 2: RANKS.owner, 3: RANKS.admin };
+
+export interface RankInput {
+  meId: Uuid | null;
+  members: ById<Member>;
+  roles: ById<Role>;
+  channelMod: ById<ChannelModeration>;
+}
+
+const CHANNEL_ADMIN = ["ADMINISTRATOR", "MANAGE_CHANNELS"];
+
+/**
+ * A person's rank in a channel: 3 for a channel administrator, 2 for its owner, 1 for a
+ * moderator, else 0; direct messages have no ranks. The user's own administration follows
+ * from the channel's permissions, another member's from their roles and the default role.
+ */
+export function rankOf(s: RankInput, ch: Channel, userId: Uuid | null | undefined): Rank {
+  if (ch.kind === "dm" || !userId) return 0;
+  if (userId === s.meId) {
+    if (has(permissionsIn(ch), "MANAGE_CHANNELS")) return 3;
+  } else {
+    const own = s.members[userId]?.role_ids ?? [];
+    const roles = Object.values(s.roles).filter((r) => r.is_default || own.includes(r.id));
+    if (roles.some((r) => hasAny(toPermissions(r.permissions), CHANNEL_ADMIN))) return 3;
+  }
+  const mod = s.channelMod[ch.id] as { owner_id?: unknown; moderators?: unknown } | undefined;
+  if (mod?.owner_id === userId) return 2;
+  if (Array.isArray(mod?.moderators) && mod.moderators.includes(userId)) return 1;
+  return 0;
+}

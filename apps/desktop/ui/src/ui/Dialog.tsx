@@ -1,0 +1,82 @@
+import { useEffect, useId, useRef, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { Boundary } from "./Boundary";
+import { focusables, focusedNow, restoreFocus, trapTab } from "./focus";
+import { KIT } from "./texts";
+import "./ui.css";
+
+/**
+ * A modal dialog named by its title. Tab stays inside it, Escape closes it (only the innermost
+ * one, when dialogs stack), and the focus goes back where it was when it closes.
+ *
+ * A plain dialog draws its own content and closes on a press beside it; its first enabled control
+ * takes the focus. A `form` dialog shows the title as its heading with a close button, keeps its
+ * content inside a failure boundary, and stays open on a press beside it, so that a stray click
+ * never throws away what was typed; the dialog itself takes the focus.
+ */
+export function Dialog({
+  title,
+  onClose,
+  children,
+  form,
+  wide,
+}: {
+  title: string;
+  onClose: () => void;
+  children: ReactNode;
+  form?: boolean;
+  wide?: boolean;
+}) {
+  const box = useRef<HTMLDivElement>(null);
+  const headingId = useId();
+  const [opener] = useState(focusedNow);
+  useEffect(() => {
+    const el = box.current;
+    // a menu item that opened the dialog is gone by now, and the menu gave the focus back to its button
+    const from = opener?.isConnected ? opener : focusedNow();
+    if (form) el?.focus();
+    else if (el) focusables(el)[0]?.focus();
+    return () => restoreFocus(from, el);
+  }, [form, opener]);
+  const body = (
+    <div
+      ref={box}
+      tabIndex={-1}
+      className={form ? `vq-dialog qw-dialog${wide ? " qw-wide" : ""}` : "vq-dialog"}
+      role="dialog"
+      aria-modal="true"
+      {...(form ? { "aria-labelledby": headingId } : { "aria-label": title })}
+      onKeyDown={(e) => {
+        if (box.current && trapTab(box.current, e)) e.preventDefault();
+        if (e.key !== "Escape") return;
+        e.preventDefault();
+        e.stopPropagation();
+        onClose();
+      }}
+    >
+      {form ? (
+        <>
+          <header className="qw-dialog-head">
+            <h2 id={headingId}>{title}</h2>
+            <button type="button" className="qw-close" aria-label={KIT.close} onClick={onClose}>
+              ×
+            </button>
+          </header>
+          <Boundary>{children}</Boundary>
+        </>
+      ) : (
+        children
+      )}
+    </div>
+  );
+  return createPortal(
+    form ? (
+      <div className="vq-backdrop qw-backdrop">{body}</div>
+    ) : (
+      <div className="vq-overlay" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
+        {body}
+      </div>
+    ),
+    document.body,
+  );
+}

@@ -1,0 +1,46 @@
+// The layer rule of the interface's lint: a sideways or upward import fails, an import of the
+// folder itself or of a lower layer passes.
+import path from "node:path";
+import { ESLint } from "eslint";
+import { describe, expect, it } from "vitest";
+import { layers } from "../../eslint.layers.js";
+
+const UI = path.resolve(import.meta.dirname, "../..");
+const lint = new ESLint({ cwd: UI, overrideConfigFile: true, overrideConfig: layers });
+
+async function refusals(file: string, code: string): Promise<string[]> {
+  const [result] = await lint.lintText(code, { filePath: path.join(UI, file) });
+  return result!.messages.map((m) => `${m.ruleId ?? "parse"}: ${m.message}`);
+}
+
+const REFUSED: [string, string, string][] = [
+  ["a feature importing another feature", "src/receipts/probe.ts", 'import { OrgPanel } from "../people/OrgPanel";'],
+  ["a feature importing the shell", "src/signin/probe.ts", 'import { enterApp } from "../shell/session";'],
+  ["a type taken sideways", "src/preview/probe.ts", 'import type { Candidate } from "../conversation/autocomplete";'],
+  ["a control importing a feature", "src/ui/probe.ts", 'import { grouped } from "../receipts/total";'],
+  ["the store importing a control", "src/store/probe.ts", 'import { KIT } from "../ui/texts";'],
+  ["the model importing the contract", "src/model/probe.ts", 'import { api } from "../contract/api";'],
+  ["the contract importing the store", "src/contract/probe.ts", 'import { workspace } from "../store/workspace";'],
+];
+
+const PASSED: [string, string, string][] = [
+  [
+    "a feature importing its own folder and the layers below",
+    "src/receipts/probe.ts",
+    'import { grouped } from "./total";\nimport { Dialog } from "../ui/Dialog";\nimport { useStore } from "../store/store";\nimport { api } from "../contract/api";',
+  ],
+  ["a control importing the store", "src/ui/probe.ts", 'import { useStore } from "../store/store";'],
+  ["the contract importing the model", "src/contract/probe.ts", 'import type { Channel } from "../model/types";'],
+  ["the shell importing a feature", "src/shell/probe.ts", 'import { SignIn } from "../signin/SignIn";'],
+];
+
+describe("the layer rule", () => {
+  it.each(REFUSED)("refuses %s", async (_name, file, code) => {
+    const found = await refusals(file, code);
+    expect(found).toHaveLength(1);
+    expect(found[0]).toMatch(/^import\/no-restricted-paths: /);
+  });
+  it.each(PASSED)("lets %s through", async (_name, file, code) => {
+    expect(await refusals(file, code)).toEqual([]);
+  });
+});
