@@ -17,6 +17,7 @@
 
 #include "p2p/crypto.hpp"
 #include "p2p/hub.hpp"
+#include "tests/support/eventually.hpp"
 #include "testserver/auth.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
@@ -82,11 +83,10 @@ class Probe {
   pid_t pid() const { return pid_; }
   // The exit status, waiting at most `limit` before killing it.
   int wait(std::chrono::seconds limit = 60s) {
-    auto until = std::chrono::steady_clock::now() + limit;
     int st = 0;
-    while (::waitpid(pid_, &st, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > until) ::kill(pid_, SIGKILL);
-      std::this_thread::sleep_for(20ms);
+    if (!qm::testing::eventually([&] { return ::waitpid(pid_, &st, WNOHANG) != 0; }, limit, 20ms)) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &st, 0);
     }
     waited_ = true;
     if (reader_.joinable()) reader_.join();

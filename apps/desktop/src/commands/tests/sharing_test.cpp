@@ -13,6 +13,7 @@
 #include "model/requests.hpp"
 #include "p2p/cloud_owner.hpp"
 #include "p2p/offers.hpp"
+#include "tests/support/eventually.hpp"
 #include "testserver/files.hpp"
 #include "testserver/gateway.hpp"
 
@@ -20,6 +21,7 @@ namespace qm::desktop::commands {
 namespace {
 
 using namespace std::chrono_literals;
+using qm::testing::eventually;
 using testing::Harness;
 using testing::Recorder;
 using wire::Uuid;
@@ -76,15 +78,6 @@ void start_session(Harness& h, shell::AppState& state, runtime::Runtime& rt, con
   std::promise<void> done;
   rt.spawn_detached(install_session(state, std::move(session), done));
   ASSERT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
-}
-
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = 20s) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (!check()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 bool seen_event(const Recorder& r, std::string_view name, std::string_view part) {
