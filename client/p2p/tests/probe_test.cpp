@@ -22,6 +22,7 @@
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
 #include "wire/json.hpp"
+#include "wire/random.hpp"
 #include "wire/value.hpp"
 #include "wire/writer.hpp"
 
@@ -355,7 +356,7 @@ TEST_F(ProbeTransfer, EndsCleanlyWithARelayedSendWaitingToBePaired) {
       if (k == "file")
         for (auto& [fk, fv] : *v.get_if<wire::Value::Object>())
           if (fk == "offer_id") offer_id = *fv.get_if<std::string>();
-    const std::string transfer_id = random_uuid().to_string();
+    const std::string transfer_id = wire::new_uuid_v4().to_string();
     server_->relay().route(transfer_id);
     auto signal = [&](const std::string& json) {
       owner.write_line(R"({"from":")" + kReceiver + R"(","transfer_id":")" + transfer_id + R"(","signal":)" + json +

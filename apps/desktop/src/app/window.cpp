@@ -17,7 +17,6 @@
 #include "context/build_info.hpp"
 #include "context/permissions.hpp"
 #include "files/image_scheme.hpp"
-#include "files/org_export.hpp"
 #include "platform/badge.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/file_dialogs.hpp"
@@ -29,6 +28,7 @@
 #include "shell/desktop.hpp"
 #include "shell/p2p_start.hpp"
 #include "shell/session_store.hpp"
+#include "wire/base64.hpp"
 #include "wire/json.hpp"
 #include "wire/text.hpp"
 #include "wire/writer.hpp"
@@ -519,7 +519,7 @@ class Shell final : public shell::Desktop {
       auto base64 = text_of("bytes");
       if (!base64) return refuse("internal: malformed message: raw arguments are not Base64 text");
       if (base64->size() > (kMaxRawBytes + 2) / 3 * 4) return refuse("internal: raw arguments larger than 4 MiB");
-      auto decoded = files::decode_base64_strict(*base64);
+      auto decoded = wire::decode_base64(*base64);
       if (!decoded) return refuse("internal: malformed message: raw arguments are not Base64 text");
       inv.body.emplace(decoded->begin(), decoded->end());
       GPtr<JSCValue> headers(jsc_value_object_get_property(msg, "headers"));
@@ -569,9 +569,7 @@ class Shell final : public shell::Desktop {
       // A raw answer reaches the page as {"bytes": Base64}: the reply's trip to the web process
       // keeps texts, numbers and plain objects only (an ArrayBuffer arrives as an empty object,
       // a Uint8Array as an object of numbered keys).
-      gchar* text = g_base64_encode(out.bytes->data(), out.bytes->size());
-      GPtr<JSCValue> base64(jsc_value_new_string(js, text));
-      g_free(text);
+      GPtr<JSCValue> base64(jsc_value_new_string(js, wire::encode_base64(*out.bytes).c_str()));
       GPtr<JSCValue> object(jsc_value_new_object(js, nullptr, nullptr));
       jsc_value_object_set_property(object.get(), "bytes", base64.get());
       webkit_script_message_reply_return_value(reply, object.get());
