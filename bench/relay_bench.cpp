@@ -17,6 +17,7 @@
 #include "tests/support/run_on.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
+#include "wire/random.hpp"
 
 namespace {
 
@@ -75,13 +76,13 @@ int main() {
   }
   auto& server = **started;
   auto url = *qm::api::Url::parse(server.base_url());
-  const Uuid owner = p2p::random_uuid(), receiver = p2p::random_uuid();
+  const Uuid owner = qm::wire::new_uuid_v4(), receiver = qm::wire::new_uuid_v4();
   auto owner_endpoint = qm::api::p2p_relay_url(url, server.add_user(owner.to_string()));
   auto receiver_endpoint = qm::api::p2p_relay_url(url, server.add_user(receiver.to_string()));
   rt::Runtime runtime(4, 4);
 
   // The baseline.
-  Uuid bare_id = p2p::random_uuid();
+  Uuid bare_id = qm::wire::new_uuid_v4();
   server.relay().route(bare_id.to_string());
   std::string bare_address = owner_endpoint.url + "/" + bare_id.to_string();
   auto receiving = std::async(std::launch::async, [&] {
@@ -128,7 +129,7 @@ int main() {
   receiver_hub->set_server(receiver_endpoint);
   sender_hub->set_relay_mode(p2p::RelayMode::Always);
   receiver_hub->set_relay_mode(p2p::RelayMode::Always);
-  qm::model::P2pFile offer{p2p::random_uuid(), "source.bin", "application/octet-stream", kTotal};
+  qm::model::P2pFile offer{qm::wire::new_uuid_v4(), "source.bin", "application/octet-stream", kTotal};
   sender_hub->add_share(offer.offer_id, {source, offer.filename, kTotal, std::nullopt});
 
   auto start = std::chrono::steady_clock::now();

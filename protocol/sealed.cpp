@@ -1,4 +1,5 @@
 #include "protocol/sealed.hpp"
+#include "protocol/openssl_ptr.hpp"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -26,15 +27,6 @@ static_assert(kRecordLabel.size() == 18);
 static_assert(4 + kSaltSize + kNonceSize == kRecordHeader);
 static_assert(kRecordHeader + kTagSize == kRecordOverhead);
 
-struct CipherContextFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-struct MacContextFree {
-  void operator()(EVP_MAC_CTX* c) const { EVP_MAC_CTX_free(c); }
-};
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
-using MacContext = std::unique_ptr<EVP_MAC_CTX, MacContextFree>;
-
 // Fetched once: an implicit fetch on every record costs more than sealing a small one.
 const EVP_CIPHER* aes_256_gcm() {
   static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
@@ -49,9 +41,9 @@ EVP_MAC* hmac() {
 // The contexts of one thread, set up on its first record and re-keyed for each later one:
 // building them costs more than sealing a small record.
 struct ThreadContexts {
-  MacContext mac;
-  CipherContext seal;
-  CipherContext open;
+  MacContextPtr mac;
+  CipherContextPtr seal;
+  CipherContextPtr open;
   bool seal_ready = false;
   bool open_ready = false;
 

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "api/address.hpp"
+#include "protocol/openssl_ptr.hpp"
 
 namespace qm::api {
 
@@ -34,9 +35,8 @@ std::expected<void, ClientError> add_local_dev_certificate(HttpSettings& setting
   std::vector<std::uint8_t> der{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) return std::unexpected(ClientError::io(std::make_error_code(std::errc::io_error)));
   const unsigned char* p = der.data();
-  X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+  protocol::X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
   bool whole = cert && p == der.data() + der.size();
-  X509_free(cert);
   if (!whole) return std::unexpected(ClientError::network("builder error: invalid certificate in " + path.string()));
   settings.extra_roots.push_back(std::move(der));
   return {};

@@ -10,16 +10,14 @@
 #include <cstdio>
 #include <mutex>
 
+#include "protocol/openssl_ptr.hpp"
 #include "wire/text.hpp"
 
 namespace qm::api {
 
 namespace {
 
-struct X509Free {
-  void operator()(X509* x) const { X509_free(x); }
-};
-using X509Ptr = std::unique_ptr<X509, X509Free>;
+using protocol::X509Ptr;
 
 X509Ptr parse_der(const std::vector<std::uint8_t>& der) {
   const unsigned char* p = der.data();

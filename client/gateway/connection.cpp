@@ -23,6 +23,7 @@
 #include <cstdlib>
 
 #include "gateway/secure_ws.hpp"
+#include "protocol/openssl_ptr.hpp"
 
 namespace qm::gateway {
 
@@ -46,11 +47,8 @@ bool trust_roots(ssl::context& tls, const std::vector<std::vector<std::uint8_t>>
   X509_STORE* store = SSL_CTX_get_cert_store(tls.native_handle());
   for (const auto& der : roots) {
     const unsigned char* p = der.data();
-    X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
-    if (!cert) return false;
-    int added = X509_STORE_add_cert(store, cert);
-    X509_free(cert);
-    if (added != 1) return false;
+    protocol::X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+    if (!cert || X509_STORE_add_cert(store, cert.get()) != 1) return false;
   }
   return true;
 }

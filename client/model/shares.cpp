@@ -53,26 +53,22 @@ bool clock_time(std::uint64_t secs, std::uint32_t nanos, SystemTime& out, std::s
 
 // Inside the entered bracket: the two parts, added up into one epoch offset.
 bool read_parts(Reader& r, bool is_map, std::uint64_t& secs, std::uint32_t& nanos) {
-  bool first = true;
   if (is_map) {
     bool have_secs = false, have_nanos = false;
-    for (;;) {
-      int k = r.next_key(first);
-      if (k < 0) return false;
-      if (k == 0) break;
-      std::string_view key;
-      if (!r.read_string_view(key)) return false;
+    bool ok = r.for_each_member([&](std::string_view key) {
       bool is_secs = key == kSecs;
       if (!is_secs && key != kNanos) return r.fail_later(unknown_field(key));
       bool& seen = is_secs ? have_secs : have_nanos;
       if (seen) return r.fail_later(duplicate_field(key));
       seen = true;
       if (!r.object_colon()) return false;
-      if (!(is_secs ? Codec<std::uint64_t>::read(r, secs) : Codec<std::uint32_t>::read(r, nanos))) return false;
-    }
+      return is_secs ? Codec<std::uint64_t>::read(r, secs) : Codec<std::uint32_t>::read(r, nanos);
+    });
+    if (!ok) return false;
     if (!have_secs) return r.fail_later(missing_field(kSecs));
     if (!have_nanos) return r.fail_later(missing_field(kNanos));
   } else {
+    bool first = true;
     for (int i = 0; i < 2; ++i) {
       int e = r.next_element(first);
       if (e < 0) return false;
@@ -186,20 +182,15 @@ std::expected<Shares, wire::Error> Shares::read(std::span<const std::uint8_t> co
   if (c < 0) return r.fail_peek(std::string(msg::eof_value)), std::unexpected(r.take_error());
   if (c != '{') return r.invalid_type("a map"), std::unexpected(r.take_error());
   bool ok = read_nested(r, true, [&] {
-    bool first = true;
-    for (;;) {
-      int k = r.next_key(first);
-      if (k < 0) return false;
-      if (k == 0) return true;
-      std::string_view key;
-      if (!r.read_string_view(key)) return false;
+    return r.for_each_member([&](std::string_view key) {
       auto id = Uuid::parse(key);
       if (!id) return r.fail_later(UuidTraits::message(id.error()));
       if (!r.object_colon()) return false;
       SharedFile file;
       if (!Codec<SharedFile>::read(r, file)) return false;
       shares.entries_.insert_or_assign(*id, std::move(file));
-    }
+      return true;
+    });
   });
   if (!ok || !r.end()) return std::unexpected(r.take_error());
   return shares;

@@ -1,6 +1,7 @@
 #include "p2p/crypto.hpp"
 
 #include "protocol/exchange.hpp"
+#include "protocol/openssl_ptr.hpp"
 #include "wire/text.hpp"
 
 #include <openssl/core_names.h>
@@ -14,16 +15,9 @@ namespace qm::p2p {
 
 namespace {
 
-struct CipherFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-struct KdfFree {
-  void operator()(EVP_KDF_CTX* c) const { EVP_KDF_CTX_free(c); }
-};
-struct PkeyCtxFree {
-  void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
-};
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
+using protocol::CipherContextPtr;
+using protocol::KdfContextPtr;
+using protocol::PkeyContextPtr;
 
 const EVP_CIPHER* aes_256_gcm() {
   static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
@@ -37,7 +31,7 @@ EVP_KDF* hkdf() {
 
 // One cipher context per thread: the relay's reader and writer run on several threads.
 EVP_CIPHER_CTX* cipher_context() {
-  thread_local std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx{EVP_CIPHER_CTX_new()};
+  thread_local CipherContextPtr ctx{EVP_CIPHER_CTX_new()};
   return ctx.get();
 }
 
@@ -46,7 +40,7 @@ EVP_CIPHER_CTX* cipher_context() {
 void KeyPair::Free::operator()(evp_pkey_st* key) const { EVP_PKEY_free(key); }
 
 std::optional<KeyPair> KeyPair::generate() {
-  PkeyCtx ctx{EVP_PKEY_CTX_new_from_name(nullptr, "X25519", nullptr)};
+  PkeyContextPtr ctx{EVP_PKEY_CTX_new_from_name(nullptr, "X25519", nullptr)};
   EVP_PKEY* key = nullptr;
   if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &key) != 1) return std::nullopt;
   KeyPair pair;
@@ -68,9 +62,8 @@ std::optional<KeyPair> KeyPair::from_private(std::span<const std::uint8_t, 32> s
 std::optional<Key32> KeyPair::agree(std::span<const std::uint8_t, 32> peer_public) && {
   auto own = std::move(key_);
   if (!own) return std::nullopt;
-  std::unique_ptr<EVP_PKEY, Free> peer{
-      EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, peer_public.data(), peer_public.size())};
-  PkeyCtx ctx{EVP_PKEY_CTX_new_from_pkey(nullptr, own.get(), nullptr)};
+  protocol::PkeyPtr peer{EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, peer_public.data(), peer_public.size())};
+  PkeyContextPtr ctx{EVP_PKEY_CTX_new_from_pkey(nullptr, own.get(), nullptr)};
   Key32 secret{};
   std::size_t len = secret.size();
   if (!peer || !ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1 ||
@@ -83,7 +76,7 @@ std::optional<Key32> KeyPair::agree(std::span<const std::uint8_t, 32> peer_publi
 bool hkdf_sha256(std::span<const std::uint8_t> salt, std::span<const std::uint8_t> ikm,
                  std::span<const std::uint8_t> info, std::span<std::uint8_t> out) {
   if (!hkdf()) return false;
-  std::unique_ptr<EVP_KDF_CTX, KdfFree> ctx{EVP_KDF_CTX_new(hkdf())};
+  KdfContextPtr ctx{EVP_KDF_CTX_new(hkdf())};
   if (!ctx) return false;
   char digest[] = "SHA256";
   OSSL_PARAM params[] = {

@@ -1,22 +1,12 @@
 #include "p2p/hub.hpp"
 
-#include <openssl/rand.h>
-
 #include <cstring>
 #include <stdexcept>
 
 #include "p2p/path.hpp"
+#include "wire/random.hpp"
 
 namespace qm::p2p {
-
-Uuid random_uuid() {
-  Uuid u;
-  if (RAND_bytes(u.bytes.data(), static_cast<int>(u.bytes.size())) != 1)
-    throw std::runtime_error("internal: no randomness for an identifier");
-  u.bytes[6] = static_cast<std::uint8_t>((u.bytes[6] & 0x0f) | 0x40);
-  u.bytes[8] = static_cast<std::uint8_t>((u.bytes[8] & 0x3f) | 0x80);
-  return u;
-}
 
 std::size_t P2pHub::UuidHash::operator()(const Uuid& u) const noexcept {
   std::size_t h = 0;
@@ -94,7 +84,7 @@ bool P2pHub::is_sending(const Uuid& offer_id) const {
 }
 
 Uuid P2pHub::start_receive(const Uuid& owner, const model::P2pFile& file, std::filesystem::path final_path) {
-  Uuid id = random_uuid();
+  Uuid id = wire::new_uuid_v4();
   auto [tx, rx] = runtime::make_queue<TransferCommand>();
   {
     std::lock_guard lock(transfers_mutex_);

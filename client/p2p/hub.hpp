@@ -154,7 +154,4 @@ class P2pHub : public std::enable_shared_from_this<P2pHub> {
   std::unordered_map<Uuid, Handle, UuidHash> transfers_;
 };
 
-// A fresh random (version 4) UUID.
-Uuid random_uuid();
-
 }  // namespace qm::p2p

@@ -5,6 +5,7 @@
 //
 //   auto lock = co_await mutex.lock();   // released when `lock` goes out of scope
 
+#include <cstddef>
 #include <utility>
 
 #include "runtime/notify.hpp"
@@ -34,6 +35,8 @@ class AsyncMutex {
   AsyncMutex& operator=(const AsyncMutex&) = delete;
 
   Task<Lock> lock();
+  // How many tasks wait for the holder to let go.
+  std::size_t waiting() const { return waiters_.waiting(); }
 
  private:
   // Hands the mutex to the next waiter, or frees it.

@@ -52,6 +52,12 @@ class Waiters {
   // The lock that `ready()` runs under; hold it when changing what `ready()` looks at.
   std::mutex& mutex() const { return state_->mutex; }
 
+  // How many tasks are parked now.
+  std::size_t waiting() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->entries.size();
+  }
+
  private:
   using Handler = boost::asio::any_completion_handler<void(boost::system::error_code)>;
   // The waiting task's executor, where its completion is posted.
@@ -120,6 +126,8 @@ class Notify {
       return fired_ != *seen;
     });
   }
+  // How many tasks wait for the next firing.
+  std::size_t waiting() const { return waiters_.waiting(); }
   void fire() {
     {
       std::lock_guard lock(waiters_.mutex());

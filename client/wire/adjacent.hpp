@@ -105,13 +105,7 @@ struct Codec<U> {
     int index = -1;
     bool have_content = false;
     Value held;
-    bool first = true;
-    for (;;) {
-      int k = r.next_key(first);
-      if (k < 0) return false;
-      if (k == 0) break;
-      std::string_view key;
-      if (!r.read_string_view(key)) return false;
+    bool ok = r.for_each_member([&](std::string_view key) {
       bool is_tag = key == U::wire_tag;
       bool is_content = key == U::wire_content;
       if (is_tag && index >= 0) return r.fail_later(duplicate_field(U::wire_tag));
@@ -134,7 +128,9 @@ struct Codec<U> {
       } else if (!r.skip_value()) {
         return false;
       }
-    }
+      return true;
+    });
+    if (!ok) return false;
     if (index < 0) return r.fail_later(missing_field(U::wire_tag));
     return have_content || at(index).bare(out) || r.fail_later(missing_field(U::wire_content));
   }

@@ -571,25 +571,17 @@ struct Codec<R> {
 
   static bool read_map(Reader& r, R& out) {
     std::uint64_t seen = 0;
-    bool first = true;
     std::size_t hint = 0;
-    for (;;) {
-      int k = r.next_key(first);
-      if (k < 0) return false;
-      if (k == 0) break;
-      std::string_view key;
-      if (!r.read_string_view(key)) return false;
+    bool ok = r.for_each_member([&](std::string_view key) {
       int i = find(key, hint);
       hint = static_cast<std::size_t>(i + 1);
       if (i >= 0 && (seen >> i & 1)) return r.fail_later(duplicate_field(key));
       if (!r.object_colon()) return false;
-      if (i < 0) {
-        if (!r.skip_value()) return false;
-        continue;
-      }
+      if (i < 0) return r.skip_value();
       seen |= std::uint64_t{1} << i;
-      if (!ops[static_cast<std::size_t>(i)].text(r, out)) return false;
-    }
+      return ops[static_cast<std::size_t>(i)].text(r, out);
+    });
+    if (!ok) return false;
     int missing = settle_missing(out, seen);
     return missing < 0 || r.fail_later(missing_field(keys()[static_cast<std::size_t>(missing)]));
   }

@@ -33,20 +33,15 @@ struct Codec<UuidMap<V>> {
   static constexpr std::string_view expected = "a map";
 
   static bool read_members(Reader& r, UuidMap<V>& out) {
-    bool first = true;
-    for (;;) {
-      int k = r.next_key(first);
-      if (k < 0) return false;
-      if (k == 0) return true;
-      std::string_view text;
-      if (!r.read_string_view(text)) return false;
+    return r.for_each_member([&](std::string_view text) {
       auto key = Uuid::parse(text);
       if (!key) return r.fail_here(UuidTraits::message(key.error()));
       if (!r.object_colon()) return false;
       V value{};
       if (!Codec<V>::read(r, value)) return false;
       out.insert_or_assign(*key, std::move(value));
-    }
+      return true;
+    });
   }
   static bool read(Reader& r, UuidMap<V>& out) {
     int c = r.peek_ws();

@@ -621,16 +621,12 @@ bool Reader::read_value(Value& out) {
     case '{': {
       if (!enter()) return false;
       Value::Object members;
-      bool first = true;
-      for (;;) {
-        int r = next_key(first);
-        if (r < 0) return false;
-        if (r == 0) break;
-        std::string key;
-        if (!read_string(key) || !object_colon()) return false;
-        members.emplace_back(std::move(key), Value());
-        if (!read_value(members.back().second)) return false;
-      }
+      bool ok = for_each_member([&](std::string_view key) {
+        if (!object_colon()) return false;
+        members.emplace_back(std::string(key), Value());
+        return read_value(members.back().second);
+      });
+      if (!ok) return false;
       leave();
       if (!end_map()) return false;
       out = Value(std::move(members));

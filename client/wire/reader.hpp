@@ -73,6 +73,20 @@ class Reader {
   // eaten), and -1 on a fault; `first` is true until the first one was taken.
   int next_key(bool& first);
   int next_element(bool& first);
+  // Every member of an entered object, up to its closing bracket (not eaten): calls
+  // `member(key)` with the member's key read, before its colon; `member` reads the colon and
+  // the value, and answers false on a fault. The key is a view that the next string read
+  // replaces. False on a fault, true at the end.
+  template <class Member>
+  bool for_each_member(Member&& member) {
+    bool first = true;
+    for (;;) {
+      int k = next_key(first);
+      if (k <= 0) return k == 0;
+      std::string_view key;
+      if (!read_string_view(key) || !member(key)) return false;
+    }
+  }
   bool object_colon() {
     if (pos_ < end_ && *pos_ == ':') {
       ++pos_;

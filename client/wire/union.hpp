@@ -109,23 +109,17 @@ struct Codec<U> {
 
   // First step over JSON text or bytes: the tag and the kept rest, inside an entered bracket.
   static bool split_map(Reader& r, int& tag, Value::Object& rest) {
-    bool first = true;
-    for (;;) {
-      int k = r.next_key(first);
-      if (k < 0) return false;
-      if (k == 0) break;
-      std::string key;
-      if (!r.read_string(key)) return false;
+    bool ok = r.for_each_member([&](std::string_view key) {
       if (key == U::wire_tag) {
         if (tag >= 0) return r.fail_later(duplicate_field(U::wire_tag));
         if (!r.object_colon()) return false;
-        if ((tag = read_tag(r)) < 0) return false;
-        continue;
+        return (tag = read_tag(r)) >= 0;
       }
       if (!r.object_colon()) return false;
-      rest.emplace_back(std::move(key), Value());
-      if (!r.read_value(rest.back().second)) return false;
-    }
+      rest.emplace_back(std::string(key), Value());
+      return r.read_value(rest.back().second);
+    });
+    if (!ok) return false;
     return tag >= 0 || r.fail_later(missing_field(U::wire_tag));
   }
   static bool split_seq(Reader& r, int& tag, Value::Array& rest) {

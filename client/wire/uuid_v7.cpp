@@ -1,24 +1,10 @@
 #include "wire/uuid_v7.hpp"
-
-#include <sys/random.h>
+#include "wire/random.hpp"
 
 #include <chrono>
 #include <mutex>
 
 namespace qm::wire {
-
-namespace {
-
-void fill_random(std::uint8_t* out, std::size_t n) {
-  while (n > 0) {
-    ssize_t got = getrandom(out, n, 0);
-    if (got <= 0) continue;  // interrupted; the kernel's generator does not otherwise fail
-    out += got;
-    n -= static_cast<std::size_t>(got);
-  }
-}
-
-}  // namespace
 
 Uuid new_uuid_v7() {
   // 12 counter bits sit in rand_a. Each new millisecond starts the counter at a random value
@@ -28,7 +14,7 @@ Uuid new_uuid_v7() {
   static std::uint16_t counter = 0;
 
   Uuid id;
-  fill_random(id.bytes.data() + 8, 8);
+  fill_random(std::span(id.bytes).subspan(8));
   auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
   std::uint64_t ms = static_cast<std::uint64_t>(now.count());
   std::uint16_t count = 0;
@@ -36,7 +22,7 @@ Uuid new_uuid_v7() {
     std::lock_guard lock(mutex);
     if (ms > last_ms) {
       std::uint8_t seed[2];
-      fill_random(seed, 2);
+      fill_random(seed);
       last_ms = ms;
       counter = static_cast<std::uint16_t>((seed[0] << 8 | seed[1]) & 0x7FF);
     } else if (++counter > 0xFFF) {

@@ -21,6 +21,7 @@
 #include "p2p/receive_file.hpp"
 #include "webrtc/factory.hpp"
 #include "wire/json.hpp"
+#include "wire/random.hpp"
 #include "wire/writer.hpp"
 
 namespace qm::probe {
@@ -258,7 +259,7 @@ int p2p_command(std::span<char*> args) {
       print_error("file: " + ec.message());
       return 1;
     }
-    model::P2pFile file{p2p::random_uuid(), path.filename().string(), "application/octet-stream", size};
+    model::P2pFile file{wire::new_uuid_v4(), path.filename().string(), "application/octet-stream", size};
     hub->add_share(file.offer_id, model::SharedFile{path, file.filename, size, std::nullopt});
     print("offer", wire::to_json(OfferLine{*me, file}));
   } else {

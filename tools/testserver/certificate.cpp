@@ -1,22 +1,20 @@
 #include "testserver/certificate.hpp"
+#include "protocol/openssl_ptr.hpp"
+#include "wire/random.hpp"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <array>
 #include <memory>
 
 namespace qm::testserver {
 
 namespace {
 
-template <class T, void (*Free)(T*)>
-struct Deleter {
-  void operator()(T* p) const { Free(p); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using KeyPtr = protocol::PkeyPtr;
+using CertPtr = protocol::X509Ptr;
 
 bool add_extension(X509* cert, int nid, const char* value) {
   X509V3_CTX ctx;
@@ -47,8 +45,10 @@ std::expected<Credentials, std::string> make_throwaway_certificate() {
   if (!key || !cert) return std::unexpected("cannot create a key");
   X509* c = cert.get();
   X509_set_version(c, 2);
+  std::array<std::uint8_t, 8> raw{};
+  wire::fill_random(raw);
   std::uint64_t serial = 0;
-  RAND_bytes(reinterpret_cast<unsigned char*>(&serial), sizeof serial);
+  for (std::uint8_t b : raw) serial = serial << 8 | b;
   ASN1_INTEGER_set_uint64(X509_get_serialNumber(c), serial >> 1);
   X509_gmtime_adj(X509_getm_notBefore(c), -60);
   X509_gmtime_adj(X509_getm_notAfter(c), 24 * 60 * 60);

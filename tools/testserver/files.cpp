@@ -1,6 +1,5 @@
 #include "testserver/files.hpp"
 
-#include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <cstdio>
@@ -8,22 +7,14 @@
 #include "protocol/exchange.hpp"
 #include "testserver/workspace.hpp"
 #include "wire/json.hpp"
+#include "wire/random.hpp"
 #include "wire/text.hpp"
 
 namespace qm::testserver {
 
 namespace {
 
-std::string random_id() {
-  unsigned char b[16];
-  RAND_bytes(b, sizeof b);
-  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-  char text[37];
-  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-  return text;
-}
+std::string random_id() { return wire::new_uuid_v4().to_string(); }
 
 std::string json_string(std::string_view s) {
   std::string out = "\"";

@@ -3,8 +3,7 @@
 
 #include "testserver/test_server.hpp"
 
-#include <openssl/rand.h>
-
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -19,6 +18,7 @@
 #include "testserver/certificate.hpp"
 #include "testserver/gateway_serve.hpp"
 #include "testserver/service.hpp"
+#include "wire/random.hpp"
 #include "wire/text.hpp"
 
 namespace qm::testserver {
@@ -51,9 +51,9 @@ struct TestServer::Impl {
 namespace {
 
 std::string random_token() {
-  unsigned char raw[24];
-  RAND_bytes(raw, sizeof raw);
-  return "qm-test-" + wire::to_hex(std::span<const std::uint8_t>(raw, sizeof raw));
+  std::array<std::uint8_t, 24> raw{};
+  wire::fill_random(raw);
+  return "qm-test-" + wire::to_hex(raw);
 }
 
 bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {

@@ -9,16 +9,17 @@
 #include <thread>
 
 #include "frame_fixtures.hpp"
-#include "probe/run_probe.hpp"
 #include "gateway/connection.hpp"
 #include "gateway/handle.hpp"
+#include "probe/run_probe.hpp"
 #include "protocol/sealed.hpp"
 #include "runtime/log.hpp"
-#include "testserver/gateway.hpp"
-#include "testserver/test_server.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/run_on.hpp"
 #include "tests/support/silent_server.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "testserver/gateway.hpp"
+#include "testserver/test_server.hpp"
 #include "wire/json.hpp"
 
 namespace qm::gateway {
@@ -335,12 +336,12 @@ TEST_F(GatewayTest, ALostConnectionStartsTheBackOffAgain) {
 
 // Fires the signal until `done` holds: a firing reaches only a task that waits at that moment.
 bool fire_until(GatewayHandle& handle, Recorder& recorder, const std::function<bool(const std::vector<GatewayEvent>&)>& done) {
-  auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    handle.reconnect_now();
-    if (recorder.wait(done, 20ms)) return true;
-  }
-  return false;
+  return qm::testing::eventually(
+      [&] {
+        handle.reconnect_now();
+        return recorder.wait(done, 20ms);
+      },
+      20s, 0ms);
 }
 
 std::size_t count_of(const std::vector<GatewayEvent>& events, std::string_view w) {
@@ -410,9 +411,7 @@ TEST_F(GatewayTest, StopsForGoodWhenTheServerRefusesTheCredentials) {
     auto handle = start_into(recorder);
     ASSERT_TRUE(recorder.wait([](const auto& e) { return has_word(e, "unauthorized") || has_word(e, "disconnected"); }));
     // The task ends after it: nothing more comes, and an operation goes nowhere.
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!handle.finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    EXPECT_TRUE(handle.finished());
+    EXPECT_TRUE(qm::testing::eventually([&] { return handle.finished(); }));
     handle.send_op(ClientOp{ClientOp::Idle{false}});
     handle.reconnect_now();
     EXPECT_EQ(recorder.words(), c.expected);
@@ -541,10 +540,8 @@ TEST_F(GatewayTest, ADropOnAWorkerLeavesTheTaskToEndOnItsOwn) {
   int at_drop = beats_at_drop.get();
   // The task unwound on the worker after the drop: the connection closed, the sink released.
   ASSERT_TRUE(gw().wait_for([](const Conns& c) { return !c.empty() && c[0].ended; }));
-  auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!sink_alive.expired() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(sink_alive.expired());
-  while (beats.load() < at_drop + 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(qm::testing::eventually([&] { return sink_alive.expired(); }, 20s));
+  EXPECT_TRUE(qm::testing::eventually([&] { return beats.load() >= at_drop + 5; }, 20s));
   EXPECT_GE(beats.load(), at_drop + 5);
   EXPECT_EQ(recorder_.words(), (std::vector<std::string>{"connecting", "connected"}));
   other.abort_and_wait(5s);

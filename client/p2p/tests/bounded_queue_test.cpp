@@ -10,6 +10,7 @@
 
 #include "p2p/bounded_queue.hpp"
 #include "runtime/runtime.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/run_on.hpp"
 
 namespace qm::p2p {
@@ -63,11 +64,11 @@ TEST_F(BoundedQueue, AParkedReceiverWakesForEachValueAndForTheEnd) {
   for (int i = 1; i <= 5; ++i) {
     int before = seen.load();
     ASSERT_TRUE(tx.try_send(i));
-    for (int spin = 0; spin < 2000 && seen.load() == before; ++spin) std::this_thread::sleep_for(1ms);
+    qm::testing::eventually([&] { return seen.load() != before; });
     ASSERT_EQ(seen.load(), before + i) << "value " << i << " did not wake the receiver";
   }
   { auto drop = std::move(tx); }
-  for (int spin = 0; spin < 2000 && seen.load() < 1015; ++spin) std::this_thread::sleep_for(1ms);
+  qm::testing::eventually([&] { return seen.load() >= 1015; });
   EXPECT_EQ(seen.load(), 1015);
 }
 
@@ -89,8 +90,7 @@ TEST_F(BoundedQueue, AWatcherLearnsThatTheReceiverWentWhileValuesFlow) {
   ASSERT_TRUE(sent);
   EXPECT_FALSE(noticed.load());
   { auto drop = std::move(rx); }
-  for (int spin = 0; spin < 2000 && !noticed.load(); ++spin) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(noticed.load());
+  EXPECT_TRUE(qm::testing::eventually([&] { return noticed.load(); }));
   EXPECT_FALSE(tx.try_send(1));
 }
 

@@ -17,10 +17,12 @@
 
 #include "p2p/crypto.hpp"
 #include "p2p/hub.hpp"
+#include "tests/support/eventually.hpp"
 #include "testserver/auth.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
 #include "wire/json.hpp"
+#include "wire/random.hpp"
 #include "wire/value.hpp"
 #include "wire/writer.hpp"
 
@@ -82,11 +84,10 @@ class Probe {
   pid_t pid() const { return pid_; }
   // The exit status, waiting at most `limit` before killing it.
   int wait(std::chrono::seconds limit = 60s) {
-    auto until = std::chrono::steady_clock::now() + limit;
     int st = 0;
-    while (::waitpid(pid_, &st, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > until) ::kill(pid_, SIGKILL);
-      std::this_thread::sleep_for(20ms);
+    if (!qm::testing::eventually([&] { return ::waitpid(pid_, &st, WNOHANG) != 0; }, limit, 20ms)) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &st, 0);
     }
     waited_ = true;
     if (reader_.joinable()) reader_.join();
@@ -408,7 +409,7 @@ TEST_F(ProbeTransfer, EndsCleanlyWithARelayedSendWaitingToBePaired) {
       if (k == "file")
         for (auto& [fk, fv] : *v.get_if<wire::Value::Object>())
           if (fk == "offer_id") offer_id = *fv.get_if<std::string>();
-    const std::string transfer_id = random_uuid().to_string();
+    const std::string transfer_id = wire::new_uuid_v4().to_string();
     server_->relay().route(transfer_id);
     auto signal = [&](const std::string& json) {
       owner.write_line(R"({"from":")" + kReceiver + R"(","transfer_id":")" + transfer_id + R"(","signal":)" + json +

@@ -11,11 +11,12 @@
 #include "gateway/handle.hpp"
 #include "p2p/hub.hpp"
 #include "p2p/relay.hpp"
+#include "tests/support/run_on.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/gateway.hpp"
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
-#include "tests/support/run_on.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "wire/random.hpp"
 
 namespace qm::p2p {
 namespace {
@@ -127,7 +128,7 @@ TEST(GatewaySignals, RoutedToTheAddresseeOrRejected) {
     return open == 2;
   }));
 
-  const Uuid t1 = p2p::random_uuid(), t2 = p2p::random_uuid(), t3 = p2p::random_uuid();
+  const Uuid t1 = wire::new_uuid_v4(), t2 = wire::new_uuid_v4(), t3 = wire::new_uuid_v4();
   auto send = [&](const Uuid& to, const Uuid& transfer) {
     ha.send_op(gateway::ClientOp{gateway::ClientOp::Signal{to, transfer, {model::RtcSignal::Relay{}}}});
   };

@@ -21,6 +21,7 @@
 #include "testserver/relay.hpp"
 #include "testserver/test_server.hpp"
 #include "wire/json.hpp"
+#include "wire/random.hpp"
 
 namespace qm::p2p {
 namespace {
@@ -146,7 +147,7 @@ class RelayTransfer : public ::testing::Test {
     for (auto& b : bytes) b = static_cast<char>(random());
     auto path = base_ / name;
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    Uuid offer = random_uuid();
+    Uuid offer = wire::new_uuid_v4();
     owner_->add_share(offer, SharedFile{path, name, size, std::nullopt});
     return model::P2pFile{offer, name, "application/octet-stream", size};
   }
@@ -316,7 +317,7 @@ TEST_F(RelayTransfer, UnpairedRelayTimesOut) {
 
 TEST_F(RelayTransfer, UnknownOffersAndForeignSendersGetNothing) {
   set_mode(RelayMode::Always);
-  model::P2pFile unknown{random_uuid(), "none.bin", "application/octet-stream", 5};
+  model::P2pFile unknown{wire::new_uuid_v4(), "none.bin", "application/octet-stream", 5};
   receive(unknown);
   // No answer at all: the receiver gives up after 20 seconds of transfer time.
   EXPECT_EQ(end_text(receiver_events_.wait_end()),
@@ -332,7 +333,7 @@ TEST_F(RelayTransfer, UnknownOffersAndForeignSendersGetNothing) {
   drop_signals_ = true;
   auto offer = share(10);
   Uuid id = receive(offer);
-  receiver_->handle_signal(random_uuid(), id, {model::RtcSignal::Reject{model::RejectReason::Busy}});
+  receiver_->handle_signal(wire::new_uuid_v4(), id, {model::RtcSignal::Reject{model::RejectReason::Busy}});
   receiver_->handle_signal(kOwner, id, {model::RtcSignal::Reject{model::RejectReason::Forbidden}});
   EXPECT_EQ(end_text(receiver_events_.wait_end()), "이 파일을 받을 권한이 없습니다.");
 }
@@ -345,7 +346,7 @@ TEST_F(RelayTransfer, CancelsWorkBothWays) {
   Uuid id = receive(offer);
   EXPECT_TRUE(receiver_->cancel_transfer(id));
   EXPECT_EQ(end_text(receiver_events_.wait_end()), "cancelled");
-  EXPECT_FALSE(receiver_->cancel_transfer(random_uuid()));
+  EXPECT_FALSE(receiver_->cancel_transfer(wire::new_uuid_v4()));
   {
     std::lock_guard lock(signals_mutex_);
     ASSERT_FALSE(signals_.empty());
@@ -371,8 +372,9 @@ TEST_F(RelayTransfer, NinthSendIsBusy) {
   server_->relay().set_faults({.never_pair = true});
   drop_signals_ = true;  // the owner's hub is driven by hand
   auto offer = share(10);
-  for (int i = 0; i < 8; ++i) owner_->handle_signal(kReceiver, random_uuid(), {model::RtcSignal::Request{offer.offer_id}});
-  Uuid ninth = random_uuid();
+  for (int i = 0; i < 8; ++i)
+    owner_->handle_signal(kReceiver, wire::new_uuid_v4(), {model::RtcSignal::Request{offer.offer_id}});
+  Uuid ninth = wire::new_uuid_v4();
   owner_->handle_signal(kReceiver, ninth, {model::RtcSignal::Request{offer.offer_id}});
   std::lock_guard lock(signals_mutex_);
   bool busy = false;

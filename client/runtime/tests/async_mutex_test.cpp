@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/async_mutex.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace qm::runtime {
 namespace {
@@ -66,7 +67,7 @@ TEST(AsyncMutex, WaitersAreServedInArrivalOrderWithoutBlockingAThread) {
   std::vector<int> order;
   for (int n = 0; n < 4; ++n) {
     rt.spawn_detached(take_in_turn(m, n, guard, order, done));
-    std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(qm::testing::eventually([&] { return m.waiting() == static_cast<std::size_t>(n) + 1; }));
   }
   release.set_value();
   ASSERT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
@@ -97,7 +98,7 @@ TEST(AsyncMutex, AnAbortedWaiterStopsWaitingAndNeverTakesTheLock) {
 
   std::atomic<bool> took{false};
   TaskHandle waiter = rt.spawn(wait_for_lock(m, took, gave_up));
-  std::this_thread::sleep_for(20ms);  // let it park behind the holder
+  ASSERT_TRUE(qm::testing::eventually([&] { return m.waiting() == 1; }));  // parked behind the holder
   waiter.abort();
   // It gives up while the mutex is still held: the abort alone ends the wait.
   ASSERT_EQ(gave_up.get_future().wait_for(5s), std::future_status::ready);

@@ -11,6 +11,7 @@
 
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace qm::runtime {
 namespace {
@@ -91,14 +92,15 @@ TEST(TaskEnd, AnExceptionIsLoggedAndAnAbortIsNot) {
   {
     Runtime rt(2, 1);
     rt.spawn_detached(throws());
+    ASSERT_TRUE(qm::testing::eventually([&] { return !recorder.records().empty(); })) << "the detached task's end";
     TaskHandle owned = rt.spawn(throws());
     TaskHandle aborted = rt.spawn(waits_forever());
     TaskHandle raced = rt.spawn(races_forever());
-    aborted.abort_and_wait(5s);
-    raced.abort_and_wait(5s);
-    owned.abort_and_wait(5s);  // it may have thrown already; either way it ends
-    for (int i = 0; i < 5000 && recorder.records().size() < 1; ++i) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(20ms);
+    // A task's end is logged before its handle sees it finished: once all three have ended,
+    // whatever they log is in.
+    EXPECT_TRUE(aborted.abort_and_wait(5s));
+    EXPECT_TRUE(raced.abort_and_wait(5s));
+    EXPECT_TRUE(owned.abort_and_wait(5s));  // it may have thrown already; either way it ends
   }
   auto records = recorder.records();
   ASSERT_FALSE(records.empty());

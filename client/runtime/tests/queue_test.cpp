@@ -10,6 +10,7 @@
 
 #include "runtime/notify.hpp"
 #include "runtime/queue.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace qm::runtime {
 namespace {
@@ -53,8 +54,7 @@ TEST(Waiters, AWakeUpWhileTheConditionIsFalseKeepsWaiting) {
   auto fut = ended.get_future();
   // Waits until the condition has been asked `n` times or the wait has ended.
   auto until_checked = [&](int n) {
-    for (int i = 0; i < 10000 && checks.load() < n; ++i)
-      if (fut.wait_for(1ms) == std::future_status::ready) return;
+    qm::testing::eventually([&] { return checks.load() >= n || fut.wait_for(0s) == std::future_status::ready; });
   };
   until_checked(1);
   for (int n = 2; n <= 4; ++n) {
@@ -76,22 +76,20 @@ TEST(Waiters, AWakeUpWhileTheConditionIsFalseKeepsWaiting) {
 TEST(Notify, AnAbortedWaitInTheMiddleLeavesTheOthersWaiting) {
   Runtime rt(2, 1);
   Notify notify;
-  std::atomic<int> parked{0}, woken{0};
-  auto waiter = [](Notify& n, std::atomic<int>& parked, std::atomic<int>& woken) -> Task<> {
-    ++parked;
+  std::atomic<int> woken{0};
+  auto waiter = [](Notify& n, std::atomic<int>& woken) -> Task<> {
     co_await n.wait();
     ++woken;
   };
   std::vector<TaskHandle> handles;
   for (int i = 0; i < 3; ++i) {
-    handles.push_back(rt.spawn(waiter(notify, parked, woken)));
-    while (parked.load() <= i) std::this_thread::sleep_for(1ms);
+    handles.push_back(rt.spawn(waiter(notify, woken)));
+    ASSERT_TRUE(qm::testing::eventually([&] { return notify.waiting() == static_cast<std::size_t>(i) + 1; }));
   }
-  std::this_thread::sleep_for(20ms);  // the last one parks after counting itself
   handles[1].abort();
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(qm::testing::eventually([&] { return notify.waiting() == 2; })) << "the aborted wait left";
   notify.fire();
-  for (int i = 0; i < 2000 && woken.load() < 2; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(qm::testing::eventually([&] { return woken.load() >= 2; }));
   EXPECT_EQ(woken.load(), 2);
 }
 

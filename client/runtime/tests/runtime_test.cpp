@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "runtime/runtime.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace qm::runtime {
 namespace {
@@ -64,8 +65,7 @@ TEST(Runtime, AbortAndWaitWaitsOffTheRuntimeAndOnlyAbortsOnIt) {
   };
   rt.spawn_detached(dropper(std::move(on), returned));
   ASSERT_EQ(returned.get_future().wait_for(5s), std::future_status::ready);
-  for (int i = 0; i < 500 && !second.load(); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(second.load());
+  EXPECT_TRUE(qm::testing::eventually([&] { return second.load(); }));
 }
 
 // The wait answers whether the task ended: a task that ignores its abort (it holds the blocking
@@ -118,8 +118,8 @@ TEST(Runtime, BlockingUntilAbortLetsAnAbortEndTheWait) {
   EXPECT_EQ(outcome.get_future().get(), "aborted");
   EXPECT_FALSE(finished->load());
   release.set_value();
-  for (int i = 0; i < 500 && !finished->load(); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(finished->load()) << "the work was dropped instead of running to its end";
+  EXPECT_TRUE(qm::testing::eventually([&] { return finished->load(); }))
+      << "the work was dropped instead of running to its end";
 
   // Without an abort it answers like blocking, a value or an exception.
   std::promise<std::string> answered;
@@ -146,8 +146,7 @@ TEST(Runtime, HandleReportsAFinishedTask) {
   };
   TaskHandle h = rt.spawn(body(ran));
   ASSERT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
-  for (int i = 0; i < 500 && !h.finished(); ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(h.finished());
+  EXPECT_TRUE(qm::testing::eventually([&] { return h.finished(); }));
 }
 
 TEST(Runtime, BlockingWorkRunsOffTheWorkersAndReturnsItsResult) {

@@ -8,8 +8,9 @@
 #include <map>
 
 #include "testserver/demo/areas.hpp"
-#include "testserver/workspace.hpp"
 #include "testserver/demo/directory.hpp"
+#include "testserver/workspace.hpp"
+#include "wire/base64.hpp"
 
 namespace qm::testserver::demo {
 
@@ -564,17 +565,6 @@ Reply evidence(Demo& demo, const Call& call) {
   return json_reply(200, object({{"content_type", Value(blob->content_type)}, {"data", Value(blob->bytes)}}));
 }
 
-bool base64(std::string_view s) {
-  if (s.size() % 4 != 0) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    bool pad = c == '=' && i + 2 >= s.size();
-    if (!pad && !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
-      return false;
-  }
-  return true;
-}
-
 std::string document_number(Demo& demo, const Value& form) {
   std::string year = today().substr(0, 4);
   std::string key = "approvals.sequence." + year;
@@ -612,7 +602,7 @@ Reply submit(Demo& demo, const Call& call) {
     for (const auto& who : texts(*body, key))
       if (!member_record(demo, who)) return not_found("지정한 사람을 찾을 수 없습니다.");
   std::string evidence = text(*body, "evidence");
-  if (!evidence.empty() && !base64(evidence)) return bad_request("증빙 파일을 읽을 수 없습니다.");
+  if (!evidence.empty() && !wire::decode_base64(evidence)) return bad_request("증빙 파일을 읽을 수 없습니다.");
 
   // the answers: one row of every field, then the extra rows of the form's row fields
   auto values = texts(*body, "values");

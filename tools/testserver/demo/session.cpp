@@ -2,7 +2,6 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <array>
@@ -10,6 +9,7 @@
 #include "testserver/auth.hpp"
 #include "testserver/demo/areas.hpp"
 #include "testserver/workspace.hpp"
+#include "wire/random.hpp"
 #include "wire/text.hpp"
 
 namespace qm::testserver::demo {
@@ -30,7 +30,7 @@ constexpr std::string_view kQrImage =
 
 std::string random_hex(std::size_t bytes) {
   std::vector<std::uint8_t> raw(bytes);
-  RAND_bytes(raw.data(), static_cast<int>(raw.size()));
+  wire::fill_random(raw);
   return wire::to_hex(raw);
 }
 
@@ -48,7 +48,7 @@ bool same_text(std::string_view a, std::string_view b) {
 // "salt:key" of a new password.
 std::string hashed(std::string_view password) {
   std::array<std::uint8_t, 16> salt{};
-  RAND_bytes(salt.data(), static_cast<int>(salt.size()));
+  wire::fill_random(salt);
   return wire::to_hex(salt) + ":" + derive(password, salt);
 }
 
@@ -86,7 +86,7 @@ Value account(const Demo& demo, const std::string& user) {
 std::string new_password(Store& store) {
   static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::array<unsigned char, 16> raw{};
-  RAND_bytes(raw.data(), static_cast<int>(raw.size()));
+  wire::fill_random(raw);
   std::string password;
   for (unsigned char b : raw) password += kAlphabet[b % (sizeof kAlphabet - 1)];
   store.set_setting(kPasswordKey, hashed(password));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "testserver/demo/demo.hpp"
+#include "wire/base64.hpp"
 
 namespace qm::testserver::demo {
 
@@ -26,7 +27,6 @@ std::optional<std::string> attachment_bytes(Demo& demo, std::string_view attachm
 
 // A whole number, as the reader holds it (unsigned or negative).
 std::optional<std::int64_t> integer(const Value* v);
-// The bytes of standard Base64 text (padding required); none when it is not Base64.
-std::optional<std::string> decode_base64(std::string_view text);
+using wire::decode_base64;
 
 }  // namespace qm::testserver::demo

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "api/api_client.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -84,7 +85,7 @@ TEST(DemoProgram, PrintsItsAddressAndAccountAndServesOnAfterAStopAndContinue) {
     EXPECT_FALSE(program.ended());
   }
   ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
-  while (!program.ended()) ::usleep(10'000);
+  EXPECT_TRUE(qm::testing::eventually([&] { return program.ended(); }));
 }
 
 }  // namespace

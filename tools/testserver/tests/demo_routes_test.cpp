@@ -5,6 +5,7 @@
 
 #include "demo_fixture.hpp"
 #include "testserver/workspace.hpp"
+#include "wire/base64.hpp"
 
 namespace qm::testserver::demo {
 namespace {
@@ -171,22 +172,6 @@ TEST_F(DemoServer, BadRequestsGetKoreanErrorRecords) {
   EXPECT_FALSE(demo->store->get("consent", Demo::me()));
 }
 
-// The bytes of base64 text; none when it is not base64.
-std::optional<std::string> from_base64(std::string_view s) {
-  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (char c : s) {
-    if (c == '=') break;
-    auto at = kAlphabet.find(c);
-    if (at == std::string_view::npos) return std::nullopt;
-    bits = (bits << 6) | static_cast<std::uint32_t>(at);
-    if ((count += 6) >= 8) out += static_cast<char>((bits >> (count -= 8)) & 0xFF);
-  }
-  return out;
-}
-
 std::uint32_t big_endian(std::string_view s, std::size_t at) {
   std::uint32_t v = 0;
   for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
@@ -208,7 +193,7 @@ TEST_F(DemoServer, TheQrSignInShowsAWholePicture) {
   std::string image = text(parse_json(*started), "image");
   constexpr std::string_view kPrefix = "data:image/png;base64,";
   ASSERT_TRUE(image.starts_with(kPrefix)) << image;
-  auto png = from_base64(std::string_view(image).substr(kPrefix.size()));
+  auto png = wire::decode_base64(std::string_view(image).substr(kPrefix.size()));
   ASSERT_TRUE(png);
   ASSERT_TRUE(png->starts_with("\x89PNG\r\n\x1a\n"));
   // Every chunk whole with its checksum, from the header to the end marker.

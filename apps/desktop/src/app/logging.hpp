@@ -21,6 +21,9 @@ struct LogFilter {
   bool allows(runtime::LogLevel level, std::string_view target) const;
 };
 
+// The target of the desktop program's own records.
+inline constexpr std::string_view kLogTarget = "qm_desktop_lib";
+
 inline constexpr std::string_view kDefaultLogFilter = "info,qm_desktop_lib=debug,qm_client=debug";
 
 // None when the text does not parse.

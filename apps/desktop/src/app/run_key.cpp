@@ -1,15 +1,15 @@
 #include "app/run_key.hpp"
 
-#include <openssl/rand.h>
-
 #include <array>
 
+#include "wire/random.hpp"
 #include "wire/text.hpp"
 
 namespace qm::desktop::app {
 
 bool system_random(std::span<unsigned char> bytes) {
-  return RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1;
+  wire::fill_random(bytes);
+  return true;
 }
 
 std::optional<std::string> draw_run_key(const RandomFill& fill) {

@@ -10,14 +10,16 @@
 
 #include "api/address.hpp"
 #include "api/login_choice.hpp"
-#include "app/drop_target.hpp"
+#include "app/drop_site.hpp"
+#include "app/logging.hpp"
+#include "app/main_thread.hpp"
+#include "app/page_bridge.hpp"
+#include "app/page_policy.hpp"
+#include "app/page_schemes.hpp"
 #include "app/run_key.hpp"
 #include "commands/context.hpp"
-#include "commands/table.hpp"
 #include "context/build_info.hpp"
 #include "context/permissions.hpp"
-#include "files/image_scheme.hpp"
-#include "files/org_export.hpp"
 #include "platform/badge.hpp"
 #include "platform/desktop_services.hpp"
 #include "platform/file_dialogs.hpp"
@@ -31,62 +33,15 @@
 #include "shell/session_store.hpp"
 #include "wire/json.hpp"
 #include "wire/text.hpp"
-#include "wire/writer.hpp"
 
 namespace qm::desktop::app {
 
 namespace {
 
-constexpr std::string_view kTarget = "qm_desktop_lib";
-constexpr std::size_t kMaxRawBytes = 4 * 1024 * 1024;
-constexpr std::string_view kOrigin = "app://localhost/";
 constexpr int kResizeEdge = 5;
 
 template <class T>
 using GPtr = platform::GObjectPtr<T>;
-
-// Runs fn on the main thread and waits for its result (call from other threads only).
-template <class F>
-auto on_main(F fn) -> std::invoke_result_t<F> {
-  using R = std::invoke_result_t<F>;
-  struct Call {
-    F fn;
-    std::promise<R> done;
-  } call{std::move(fn), {}};
-  auto result = call.done.get_future();
-  g_main_context_invoke(
-      nullptr,
-      +[](gpointer p) -> gboolean {
-        auto* c = static_cast<Call*>(p);
-        if constexpr (std::is_void_v<R>) {
-          c->fn();
-          c->done.set_value();
-        } else {
-          c->done.set_value(c->fn());
-        }
-        return G_SOURCE_REMOVE;
-      },
-      &call);
-  return result.get();
-}
-
-// Posts fn to the main thread; calls posted from one thread run in order.
-void post_main(std::function<void()> fn) {
-  auto* boxed = std::make_unique<std::function<void()>>(std::move(fn)).release();  // freed by the source
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      +[](gpointer p) -> gboolean {
-        (*static_cast<std::function<void()>*>(p))();
-        return G_SOURCE_REMOVE;
-      },
-      boxed, +[](gpointer p) { delete static_cast<std::function<void()>*>(p); });
-}
-
-std::string json_string(std::string_view text) {
-  std::string out;
-  wire::write_string(out, text);
-  return out;
-}
 
 runtime::Task<> prepare_p2p_start_on_pool(runtime::Runtime& rt, std::filesystem::path folder) {
   auto prepare = [&folder] { shell::prepare_p2p_start(folder); };
@@ -101,7 +56,6 @@ class Shell final : public shell::Desktop {
       : ctx_(std::move(ctx)),
         hooks_(std::move(hooks)),
         automation_(options.automation),
-        run_key_(draw_run_key()),
         icon_(platform::decode_png(ctx_.icon_png)),
         // The three managed states, created before the first window so that every command works
         // from the first page load: AppState, LoginChoice, then the update's Pending state.
@@ -112,9 +66,12 @@ class Shell final : public shell::Desktop {
                options.server ? context::trim_server_url(*options.server) : api::default_server_url()),
         file_shell_([this] { return window_ ? GTK_WINDOW(window_) : nullptr; }),
         commands_{rt_, state_, choice_, pending_, this, &file_shell_},
+        schemes_(ctx_.assets, rt_, state_),
+        bridge_(commands_, draw_run_key(), [this](const commands::Invocation& inv) { return builtin(inv); }),
         drops_(state_.files().picked, state_.sinks().emit) {
     if (!icon_)
-      runtime::log(runtime::LogLevel::Warn, kTarget, "failed to load the default window icon from the application icon resource: not a PNG");
+      runtime::log(runtime::LogLevel::Warn, kLogTarget,
+                   "failed to load the default window icon from the application icon resource: not a PNG");
   }
 
   ~Shell() override { rt_.stop(); }
@@ -158,7 +115,8 @@ class Shell final : public shell::Desktop {
   void activate() {
     if (window_) return show_main_window();
     tray_host_ = std::make_unique<platform::TrayHostWatch>([this](bool present) {
-      runtime::log(runtime::LogLevel::Debug, kTarget, present ? "the desktop shows the tray" : "the desktop shows no tray");
+      runtime::log(runtime::LogLevel::Debug, kLogTarget,
+                   present ? "the desktop shows the tray" : "the desktop shows no tray");
       if (hooks_.tray_shown) hooks_.tray_shown(present);
     });
     create_window();
@@ -181,7 +139,8 @@ class Shell final : public shell::Desktop {
     for (int attempt = 1; attempt < kAttempts; ++attempt) {
       GError* error = nullptr;
       if (g_application_register(G_APPLICATION(app_.get()), nullptr, &error)) return;
-      runtime::log(runtime::LogLevel::Info, kTarget, "registration failed; trying again", {{"error", error->message}});
+      runtime::log(runtime::LogLevel::Info, kLogTarget, "registration failed; trying again",
+                   {{"error", error->message}});
       g_error_free(error);
     }
     // The run registers a last time, and reports a failure.
@@ -288,39 +247,9 @@ class Shell final : public shell::Desktop {
   void create_webview() {
     WebKitWebContext* web = webkit_web_context_new();
     webkit_web_context_set_sandbox_enabled(web, TRUE);
-    webkit_web_context_register_uri_scheme(web, "app", +[](WebKitURISchemeRequest* r, gpointer p) {
-      static_cast<Shell*>(p)->serve_app(r);
-    }, this, nullptr);
-    // Attachment images reach the page through "qmfile", answered by the file service.
-    webkit_web_context_register_uri_scheme(web, "qmfile", +[](WebKitURISchemeRequest* r, gpointer p) {
-      static_cast<Shell*>(p)->serve_image(r);
-    }, this, nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
-    for (const char* scheme : {"app", "qmfile"}) {
-      webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
-      webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
-    }
-
+    schemes_.register_with(web);
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-    // The run's key, given only to the top frame of the application's own page; the bridge
-    // serves only messages that carry it, so frames showing previews cannot invoke.
-    // Without a key (the random source failed) the bridge is not started at all.
-    if (run_key_) {
-      const std::string key_script = "Object.defineProperty(window, '__qmRunKey', {value: " + json_string(*run_key_) +
-                                     ", writable: false, configurable: false, enumerable: false});";
-      const char* allow[] = {"app://localhost/*", nullptr};
-      WebKitUserScript* script = webkit_user_script_new(key_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-      webkit_user_content_manager_add_script(ucm, script);
-      webkit_user_script_unref(script);
-      webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "qm", nullptr);
-      g_signal_connect(ucm, "script-message-with-reply-received::qm",
-                       G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* msg, WebKitScriptMessageReply* reply,
-                                      Shell* s) -> gboolean { return s->on_message(msg, reply); }),
-                       this);
-    } else {
-      runtime::log(runtime::LogLevel::Error, kTarget, "page bridge not started: no random key for this run");
-    }
+    bridge_.attach(ucm);
 
     if (automation_) allow_automation(web);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", ucm,
@@ -335,20 +264,16 @@ class Shell final : public shell::Desktop {
     // Voice rooms capture the microphone and camera and reach the media server over WebRTC.
     webkit_settings_set_enable_media_stream(settings, TRUE);
     webkit_settings_set_enable_webrtc(settings, TRUE);
-    g_signal_connect(view_, "permission-request", G_CALLBACK(+[](WebKitWebView* v, WebKitPermissionRequest* r, Shell*) -> gboolean {
-                       return decide_media(v, r);
-                     }), this);
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
-                                                            Shell* s) -> gboolean { return s->decide(d, t); }), this);
+    apply_page_policy(view_);
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent e, Shell* s) {
-                       if (e == WEBKIT_LOAD_FINISHED && !s->loaded_ &&
-                           g_str_has_prefix(webkit_web_view_get_uri(v), kOrigin.data())) {
+                       if (e == WEBKIT_LOAD_FINISHED && !s->loaded_ && is_own_page(webkit_web_view_get_uri(v))) {
                          s->loaded_ = true;
-                         runtime::log(runtime::LogLevel::Info, kTarget, "interface loaded");
+                         runtime::log(runtime::LogLevel::Info, kLogTarget, "interface loaded");
                          if (s->hooks_.loaded) s->hooks_.loaded(s->view());
                        }
-                     }), this);
-    connect_drops();
+                     }),
+                     this);
+    drops_.connect(view_);
   }
 
   // With --automation a WebDriver session may drive the window: the session it starts is handed
@@ -370,217 +295,7 @@ class Shell final : public shell::Desktop {
                      G_CALLBACK(+[](WebKitAutomationSession*, Shell* shell) { return shell->view_; }), s);
   }
 
-  // The webview is the drop site; its own handlers still run after these. It asks for the
-  // dragged data while the drag moves, so the drop takes the last URI list received for that
-  // drag, or the one that arrives after it. The drags are held so that their addresses stay
-  // theirs.
-  void connect_drops() {
-    g_signal_connect(view_, "drag-motion", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, int, int, guint, Shell* s) -> gboolean {
-                       s->drops_.entered();
-                       return FALSE;
-                     }), this);
-    g_signal_connect(view_, "drag-leave", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, guint, Shell* s) { s->drops_.left(); }), this);
-    g_signal_connect(view_, "drag-data-received",
-                     G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int, int, GtkSelectionData* data, guint, guint, Shell* s) {
-                       s->received_data(c, data);
-                     }), this);
-    g_signal_connect(view_, "drag-drop", G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int, int, guint, Shell* s) -> gboolean {
-                       s->drop_waiting_.reset(GDK_DRAG_CONTEXT(g_object_ref(c)));
-                       if (s->drag_uris_.drag.get() == c) s->finish_drop();
-                       return FALSE;
-                     }), this);
-  }
-
-  void received_data(GdkDragContext* drag, GtkSelectionData* data) {
-    gchar** uris = gtk_selection_data_get_uris(data);
-    if (!uris) return;  // another form of the dragged data
-    drag_uris_ = {GPtr<GdkDragContext>(GDK_DRAG_CONTEXT(g_object_ref(drag))), {}};
-    // The local files among the dragged URIs.
-    for (gchar** u = uris; *u; ++u)
-      if (gchar* file = g_filename_from_uri(*u, nullptr, nullptr)) {
-        drag_uris_.paths.emplace_back(file);
-        g_free(file);
-      }
-    g_strfreev(uris);
-    if (drop_waiting_.get() == drag) finish_drop();
-  }
-
-  void finish_drop() {
-    drop_waiting_.reset();
-    auto paths = std::move(drag_uris_.paths);
-    drag_uris_ = {};
-    drops_.dropped(paths);
-  }
-
-  // Microphone, camera and device-list requests are granted to the application's own page and
-  // refused to any other; other kinds of request keep WebKit's default answer.
-  static gboolean decide_media(WebKitWebView* v, WebKitPermissionRequest* r) {
-    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(r) && !WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(r)) return FALSE;
-    const char* uri = webkit_web_view_get_uri(v);
-    if (uri != nullptr && g_str_has_prefix(uri, kOrigin.data())) webkit_permission_request_allow(r);
-    else webkit_permission_request_deny(r);
-    return TRUE;
-  }
-
   ShellView view() { return {view_, window_, state_.sinks()}; }
-
-  static void respond(WebKitURISchemeRequest* request, const context::AssetResponse& r) {
-    GInputStream* body = g_memory_input_stream_new_from_data(g_memdup2(r.body.data(), r.body.size()),
-                                                             static_cast<gssize>(r.body.size()), g_free);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, static_cast<gint64>(r.body.size()));
-    webkit_uri_scheme_response_set_status(response, r.status, nullptr);
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [k, v] : r.headers) soup_message_headers_append(headers, k.c_str(), v.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(body);
-  }
-
-  // The image task runs on the runtime; its one reply is handed back on the main thread.
-  static runtime::Task<> image_task(runtime::Runtime& rt, shell::AppState& state, std::string path,
-                                    WebKitURISchemeRequest* request) {
-    files::SchemeReply reply;
-    try {
-      // Named, not temporaries inside the co_await: g++ 12 destroys such temporaries twice.
-      files::SignedInClient signed_in = [&state] { return state.signed_in_client(); };
-      reply = co_await files::serve_image(rt, state.files().previews, std::move(signed_in), std::move(path));
-    } catch (...) {
-      reply = files::SchemeReply{404, {}, {}};
-    }
-    post_main([request, reply = std::move(reply)] {
-      respond(request, {reply.status, reply.headers, std::string(reply.body.begin(), reply.body.end())});
-      g_object_unref(request);
-    });
-  }
-
-  void serve_image(WebKitURISchemeRequest* request) {
-    std::string path = webkit_uri_scheme_request_get_path(request);
-    g_object_ref(request);
-    rt_.spawn_detached(image_task(rt_, state_, std::move(path), request));
-  }
-
-  void serve_app(WebKitURISchemeRequest* request) {
-    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
-    const bool ours = uri && g_strcmp0(g_uri_get_host(uri), "localhost") == 0;
-    std::string path = uri ? g_uri_get_path(uri) : "";
-    if (uri) g_uri_unref(uri);
-    if (!ours) return respond(request, {404, {{"Content-Type", "text/plain; charset=utf-8"}}, "asset not found"});
-    respond(request, ctx_.assets.respond(path));
-  }
-
-  // The main frame stays on the application's own page; web, mail and phone addresses go to
-  // their default handlers; anything else is refused.
-  gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-      return FALSE;
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    // WebKit names no frame for an ordinary navigation, of the top frame or of a subframe, so
-    // the address decides: the interface's own origin, and the documents the page writes into
-    // its frames itself (srcdoc, blank). Anything else leaves through the opener.
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        (uri.starts_with(kOrigin) || uri == "about:srcdoc" || uri == "about:blank")) {
-      webkit_policy_decision_use(decision);
-      return TRUE;
-    }
-    webkit_policy_decision_ignore(decision);
-    if (context::Permissions::opener_allows(uri) && !platform::open_uri(uri))
-      runtime::log(runtime::LogLevel::Warn, kTarget, "no handler for the address");
-    return TRUE;
-  }
-
-  // ---- the page bridge ----
-
-  gboolean on_message(JSCValue* msg, WebKitScriptMessageReply* reply) {
-    commands::Invocation inv;
-    auto refuse = [&](std::string_view text) {
-      reply_with(reply, jsc_value_get_context(msg), {false, json_string(text)});
-      return TRUE;
-    };
-    if (!jsc_value_is_object(msg)) return refuse("internal: malformed message");
-    auto text_of = [&](const char* name) -> std::optional<std::string> {
-      GPtr<JSCValue> v(jsc_value_object_get_property(msg, name));
-      if (!v || !jsc_value_is_string(v.get())) return std::nullopt;
-      gchar* s = jsc_value_to_string(v.get());
-      std::string out = s;
-      g_free(s);
-      return out;
-    };
-    if (!run_key_ || text_of("key") != *run_key_)
-      return refuse("internal: invocations are served for the application's own page only");
-    auto cmd = text_of("cmd");
-    if (!cmd || cmd->empty()) return refuse("internal: malformed message: no command name");
-    inv.command = *cmd;
-
-    GPtr<JSCValue> bytes(jsc_value_object_get_property(msg, "bytes"));
-    if (bytes && !jsc_value_is_undefined(bytes.get())) {
-      // Raw arguments arrive as Base64: a typed array does not survive the message's trip.
-      auto base64 = text_of("bytes");
-      if (!base64) return refuse("internal: malformed message: raw arguments are not Base64 text");
-      if (base64->size() > (kMaxRawBytes + 2) / 3 * 4) return refuse("internal: raw arguments larger than 4 MiB");
-      auto decoded = files::decode_base64_strict(*base64);
-      if (!decoded) return refuse("internal: malformed message: raw arguments are not Base64 text");
-      inv.body.emplace(decoded->begin(), decoded->end());
-      GPtr<JSCValue> headers(jsc_value_object_get_property(msg, "headers"));
-      if (headers && jsc_value_is_object(headers.get())) {
-        gchar** names = jsc_value_object_enumerate_properties(headers.get());
-        for (gchar** n = names; n && *n; ++n) {
-          GPtr<JSCValue> v(jsc_value_object_get_property(headers.get(), *n));
-          gchar* s = jsc_value_to_string(v.get());
-          inv.headers.emplace_back(*n, s);
-          g_free(s);
-        }
-        g_strfreev(names);
-      }
-    } else {
-      GPtr<JSCValue> args(jsc_value_object_get_property(msg, "args"));
-      gchar* json = args && jsc_value_is_object(args.get()) ? jsc_value_to_json(args.get(), 0) : nullptr;
-      if (!json) return refuse("internal: malformed message: arguments are not an object");
-      auto parsed = wire::parse_value(json);
-      g_free(json);
-      if (!parsed) return refuse("internal: malformed message: " + parsed.error().text());
-      inv.args = std::move(*parsed);
-    }
-
-    runtime::log(runtime::LogLevel::Debug, kTarget, "command", {{"name", inv.command}});
-    webkit_script_message_reply_ref(reply);
-    JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(msg)));
-    inv.responder = commands::Responder([reply, js](commands::Outcome out) {
-      post_main([reply, js, out = std::move(out)] {
-        reply_with(reply, js, out);
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(js);
-      });
-    });
-    if (inv.command.find('|') != std::string::npos) {
-      inv.responder.settle(builtin(inv));
-    } else {
-      const std::string name = inv.command;
-      auto responder = inv.responder;
-      if (!commands::dispatch(commands_, std::move(inv)))
-        responder.settle({false, json_string(commands::not_found_text(name))});
-    }
-    return TRUE;
-  }
-
-  static void reply_with(WebKitScriptMessageReply* reply, JSCContext* js, const commands::Outcome& out) {
-    if (out.bytes) {
-      // A raw answer reaches the page as {"bytes": Base64}: the reply's trip to the web process
-      // keeps texts, numbers and plain objects only (an ArrayBuffer arrives as an empty object,
-      // a Uint8Array as an object of numbered keys).
-      gchar* text = g_base64_encode(out.bytes->data(), out.bytes->size());
-      GPtr<JSCValue> base64(jsc_value_new_string(js, text));
-      g_free(text);
-      GPtr<JSCValue> object(jsc_value_new_object(js, nullptr, nullptr));
-      jsc_value_object_set_property(object.get(), "bytes", base64.get());
-      webkit_script_message_reply_return_value(reply, object.get());
-      return;
-    }
-    std::string wire = std::string(out.ok ? "{\"ok\":" : "{\"err\":") + (out.json.empty() ? "null" : out.json) + "}";
-    GPtr<JSCValue> value(jsc_value_new_from_json(js, wire.c_str()));
-    webkit_script_message_reply_return_value(reply, value.get());
-  }
 
   // The shell's own operations, decided by the grants first.
   commands::Outcome builtin(const commands::Invocation& inv) {
@@ -632,14 +347,7 @@ class Shell final : public shell::Desktop {
   // Any thread: one event for the page, delivered in the order emitted.
   void emit(std::string_view name, std::string json) {
     post_main([this, name = std::string(name), json = std::move(json)] {
-      if (!view_) return;
-      GVariantDict args;
-      g_variant_dict_init(&args, nullptr);
-      g_variant_dict_insert(&args, "name", "s", name.c_str());
-      g_variant_dict_insert(&args, "payload", "s", json.c_str());
-      webkit_web_view_call_async_javascript_function(
-          view_, "if (typeof window.__qmDeliver === 'function') window.__qmDeliver(name, JSON.parse(payload));", -1,
-          g_variant_dict_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+      if (view_) deliver_event(view_, name, json);
     });
   }
 
@@ -688,7 +396,6 @@ class Shell final : public shell::Desktop {
   context::AppContext ctx_;
   TestHooks hooks_;
   bool automation_;
-  std::optional<std::string> run_key_;
   std::optional<platform::Rgba> icon_;
   shell::AppState state_;
   api::LoginChoice choice_;
@@ -696,6 +403,8 @@ class Shell final : public shell::Desktop {
   runtime::Runtime rt_;
   platform::GtkFileShell file_shell_;
   commands::Context commands_;
+  PageSchemes schemes_;
+  PageBridge bridge_;
   GPtr<GtkApplication> app_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -704,14 +413,7 @@ class Shell final : public shell::Desktop {
   std::unique_ptr<platform::TrayHostWatch> tray_host_;
   std::once_flag first_focus_;
   bool loaded_ = false;
-  DropTarget drops_;
-  // The local files of the URI list last received, with its drag, and the drag whose drop
-  // waits for its list.
-  struct {
-    GPtr<GdkDragContext> drag;
-    std::vector<std::filesystem::path> paths;
-  } drag_uris_;
-  GPtr<GdkDragContext> drop_waiting_;
+  DropSite drops_;
 
  public:
   int exit_code_ = 0;

@@ -12,6 +12,7 @@
 #include "p2p/cloud_owner.hpp"
 #include "p2p/offers.hpp"
 #include "p2p/receive_file.hpp"
+#include "wire/random.hpp"
 
 namespace qm::desktop::commands {
 
@@ -125,7 +126,7 @@ runtime::Task<Outcome> send_files(Context& ctx, Invocation& inv) {
   }
   std::vector<std::pair<Uuid, model::SharedFile>> shares;
   for (const auto& file : *picked) {
-    Uuid offer = p2p::random_uuid();
+    Uuid offer = wire::new_uuid_v4();
     body.p2p_files.push_back(model::P2pFile{offer, file.name, file.content_type, file.size, false, std::nullopt});
     shares.emplace_back(offer, share_of(file, body, channel));
   }
@@ -260,7 +261,7 @@ runtime::Task<Outcome> p2p_restart(Context& ctx, Invocation& inv) {
   auto config_call = [&client = held->client] { return client.client_config(); };
   auto config = co_await ctx.rt.blocking(config_call);
   if (!config) co_return rejected(CommandError::from_client_error(config.error()));
-  const Uuid new_id = p2p::random_uuid();
+  const Uuid new_id = wire::new_uuid_v4();
   {
     auto slot = co_await ctx.state.lock_session();
     if (!same_session(slot, *held)) co_return rejected(CommandError::unauthorized());
@@ -327,7 +328,7 @@ runtime::Task<Outcome> p2p_cloud_receive(Context& ctx, Invocation& inv) {
     ops = (*slot)->gateway->sender();
   }
   if (offer.withdrawn) co_return rejected(CommandError::file("공유가 중지된 파일입니다."));
-  const Uuid transfer = p2p::random_uuid();
+  const Uuid transfer = wire::new_uuid_v4();
   sharing::CloudState& cloud = ctx.state.cloud();
   auto messages = cloud.add_waiter(transfer, owner, offer.offer_id);
   if (!messages) co_return rejected(CommandError::file(std::move(messages.error())));

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "shell/build_settings.hpp"
+#include "base/build_settings.hpp"
 
 extern "C" const unsigned char qm_default_icon_png[];
 extern "C" const unsigned char qm_default_icon_png_end[];

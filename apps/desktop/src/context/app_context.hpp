@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/app_identifier.hpp"
 #include "context/assets.hpp"
 #include "context/permissions.hpp"
-#include "shell/build_settings.hpp"
 
 namespace qm::desktop::context {
 

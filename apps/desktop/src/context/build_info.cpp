@@ -1,7 +1,7 @@
 #include "context/build_info.hpp"
 #include "context/app_context.hpp"
 
-#include "shell/build_settings.hpp"
+#include "base/build_settings.hpp"
 
 namespace qm::desktop::context {
 

@@ -10,7 +10,7 @@
 #include "files/fetch.hpp"
 #include "files/file_hub.hpp"
 #include "files/names.hpp"
-#include "files/random_id.hpp"
+#include "wire/random.hpp"
 
 namespace qm::desktop::files {
 
@@ -143,7 +143,7 @@ std::expected<wire::Uuid, std::string> start_download(runtime::Runtime& rt, File
   if (!folder) return std::unexpected(std::move(folder.error()));
   auto target = create_unique_file(*folder, attachment.filename);
   if (!target) return std::unexpected(std::move(target.error()));
-  wire::Uuid id = new_uuid_v4();
+  wire::Uuid id = wire::new_uuid_v4();
   AbortFlag abort = new_abort_flag();
   hub.transfers.insert(id, TransferEntry{.saved_path = *target});
   hub.transfers.apply_event(sinks, TransferEvent{TransferStarted{id, SendMode::Server, TransferDirection::Receive,

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "files/names.hpp"
+#include "wire/base64.hpp"
 #include "wire/text.hpp"
 
 namespace qm::desktop::files {
@@ -23,43 +24,6 @@ ContactFormat contact_format(ContactFile f) {
     case ContactFile::Vcf: return {"vCard 연락처", "vcf"};
   }
   return {"", ""};
-}
-
-std::optional<std::string> decode_base64_strict(std::string_view text) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    bool last = i + 4 == text.size();
-    int pad = 0;
-    int v[4];
-    for (int k = 0; k < 4; ++k) {
-      char c = text[i + k];
-      if (c == '=' && last && k >= 2) {
-        v[k] = 0;
-        ++pad;
-        continue;
-      }
-      if (pad > 0) return std::nullopt;  // data after padding
-      v[k] = value(c);
-      if (v[k] < 0) return std::nullopt;
-    }
-    // Bits left over beside the padding must be zero.
-    if ((pad == 1 && (v[2] & 0x3)) || (pad == 2 && (v[1] & 0xF))) return std::nullopt;
-    std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    out += static_cast<char>(n >> 16);
-    if (pad < 2) out += static_cast<char>((n >> 8) & 0xFF);
-    if (pad < 1) out += static_cast<char>(n & 0xFF);
-  }
-  return out;
 }
 
 namespace {
@@ -90,7 +54,7 @@ std::optional<std::string> to_cp949(std::string_view utf8) {
 std::expected<std::string, std::string> encode_content(ContactFile format, std::string_view content) {
   switch (format) {
     case ContactFile::Xlsx:
-      if (auto bytes = decode_base64_strict(content)) return *bytes;
+      if (auto bytes = wire::decode_base64(content)) return *bytes;
       return std::unexpected(std::string("Excel 파일을 만들 수 없습니다."));
     case ContactFile::Csv: return "\xEF\xBB\xBF" + std::string(content);
     case ContactFile::Cp949:

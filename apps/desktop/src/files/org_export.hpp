@@ -36,7 +36,4 @@ std::string extension_problem(ContactFile format, const std::filesystem::path& c
 // Writes through a temporary file beside the target, then renames it into place.
 std::expected<void, std::string> write_replacing(const std::filesystem::path& path, std::string_view bytes);
 
-// Standard Base64 with padding, no other character; none when the text is not that.
-std::optional<std::string> decode_base64_strict(std::string_view text);
-
 }  // namespace qm::desktop::files

@@ -10,10 +10,10 @@
 #include <charconv>
 
 #include "api/http.hpp"
+#include "base/app_identifier.hpp"
 #include "files/mime.hpp"
 #include "files/names.hpp"
-#include "files/random_id.hpp"
-#include "base/app_identifier.hpp"
+#include "wire/random.hpp"
 
 namespace qm::desktop::files {
 
@@ -43,7 +43,7 @@ std::expected<wire::Uuid, std::string> PasteTable::begin(const fs::path& folder,
                                                          std::uint64_t size, std::string_view content_type) {
   std::lock_guard lock(mutex_);
   if (size == 0 || pastes_.size() >= kPasteTableBound) return refuse(kPasteUnreadable);
-  wire::Uuid token = new_uuid_v4();
+  wire::Uuid token = wire::new_uuid_v4();
   std::string clean = sanitize_file_name(name);
   bool image = std::find(std::begin(kImageTypes), std::end(kImageTypes), content_type) != std::end(kImageTypes);
   std::string type = image ? std::string(content_type) : guess_mime_type(clean);

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "files/mime.hpp"
-#include "files/random_id.hpp"
+#include "wire/random.hpp"
 
 namespace qm::desktop::files {
 
@@ -43,7 +43,7 @@ std::optional<PickedFile> register_picked_path(const fs::path& path) {
   std::string last = path.filename().string();
   if (last.empty()) return std::nullopt;
   std::string name = lossy_text(last);
-  return PickedFile{path, name, guess_mime_type(name), new_uuid_v4(), static_cast<std::uint64_t>(st.st_size)};
+  return PickedFile{path, name, guess_mime_type(name), wire::new_uuid_v4(), static_cast<std::uint64_t>(st.st_size)};
 }
 
 std::vector<PickedFileInfo> PickedTable::register_paths(const std::vector<fs::path>& paths) {

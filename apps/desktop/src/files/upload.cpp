@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "files/file_hub.hpp"
-#include "files/random_id.hpp"
+#include "wire/random.hpp"
 
 namespace qm::desktop::files {
 
@@ -90,7 +90,7 @@ runtime::Task<std::expected<std::vector<wire::Uuid>, std::string>> upload_picked
     std::vector<PickedFile> files) {
   std::vector<wire::Uuid> ids;
   for (const auto& file : files) {
-    auto sent = co_await upload_file(rt, hub, sinks, client, channel_id, new_uuid_v4(), file);
+    auto sent = co_await upload_file(rt, hub, sinks, client, channel_id, wire::new_uuid_v4(), file);
     if (!sent) co_return std::unexpected(std::move(sent.error()));
     ids.push_back(sent->id);
   }

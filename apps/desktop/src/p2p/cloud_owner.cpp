@@ -7,6 +7,7 @@
 #include "model/message.hpp"
 #include "p2p/offers.hpp"
 #include "runtime/log.hpp"
+#include "wire/random.hpp"
 
 namespace qm::desktop::sharing {
 
@@ -97,7 +98,7 @@ runtime::Task<std::expected<void, std::string>> upload_for_requester(CloudOwner 
                                                                      std::optional<Requester> requester) {
   auto s = co_await owner.session();
   if (!s) co_return Failure(std::string(kNotSignedIn));
-  const Uuid transfer = p2p::random_uuid();
+  const Uuid transfer = wire::new_uuid_v4();
   Joined joined = owner.cloud->join_upload(offer, requester, transfer);
   if (joined.kind == Joined::Busy) co_return Failure(std::string(kAlreadyUploading));
   // A requester hears at once how far the upload is; a later one is answered by the upload

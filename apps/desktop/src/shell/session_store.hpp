@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/app_identifier.hpp"
 #include "model/session.hpp"
 #include "platform/credential_store.hpp"
-#include "shell/build_settings.hpp"
 #include "wire/uuid.hpp"
 
 namespace qm::desktop::shell {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "wire/base64.hpp"
 #include "wire/text.hpp"
 
 namespace qm::desktop::shell {
@@ -21,15 +22,10 @@ bool sodium_ready() {
   return ready;
 }
 
-// Strict base64 with padding; none for anything else.
 std::optional<std::vector<std::uint8_t>> from_base64(std::string_view text) {
-  std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
-  std::size_t length = 0;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0)
-    return std::nullopt;
-  out.resize(length);
-  return out;
+  auto bytes = wire::decode_base64(text);
+  if (!bytes) return std::nullopt;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 // The lines of a file: split at line feeds, a carriage return before one dropped, and one

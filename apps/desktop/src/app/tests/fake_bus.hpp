@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/eventually.hpp"
+
 namespace qm::desktop::app::testing {
 
 struct Notification {
@@ -21,13 +23,13 @@ class FakeBus {
   // Spins the main context until `done` or about 10 s; false on time-out.
   template <class F>
   static bool spin_until(F done) {
-    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-    while (!done()) {
-      if (g_get_monotonic_time() > end) return false;
-      g_main_context_iteration(nullptr, FALSE);
-      g_usleep(1000);
-    }
-    return true;
+    return qm::testing::eventually(
+        [&] {
+          if (done()) return true;
+          g_main_context_iteration(nullptr, FALSE);
+          return false;
+        },
+        std::chrono::seconds(10));
   }
   // A method call answered while the main context keeps running; null on error.
   GVariant* call(const std::string& dest, const std::string& path, const char* iface, const char* method,

@@ -15,10 +15,11 @@
 #include "files/picked.hpp"
 #include "files/transfer_event.hpp"
 #include "p2p/cloud.hpp"
-#include "tests/support/canonical_json.hpp"
 #include "probe/run_probe.hpp"
 #include "shell/update.hpp"
+#include "tests/support/canonical_json.hpp"
 #include "testserver/files.hpp"
+#include "wire/base64.hpp"
 
 namespace qm::desktop::commands {
 namespace {
@@ -160,7 +161,7 @@ const Contract kContracts[] = {
 // The example's raw bytes, or none when they are not Base64.
 std::optional<std::vector<std::uint8_t>> example_bytes(const wire::Value* base64) {
   const auto* text = base64 ? base64->get_if<std::string>() : nullptr;
-  auto bytes = text ? files::decode_base64_strict(*text) : std::nullopt;
+  auto bytes = text ? wire::decode_base64(*text) : std::nullopt;
   if (!bytes) return std::nullopt;
   return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }

@@ -4,8 +4,9 @@
 #include <set>
 #include <sstream>
 
-#include "harness.hpp"
 #include "files/picked.hpp"
+#include "harness.hpp"
+#include "tests/support/eventually.hpp"
 #include "testserver/files.hpp"
 
 namespace qm::desktop::commands {
@@ -66,8 +67,7 @@ TEST_F(FileCommands, DownloadThenRevealAndOpenTheFinishedFile) {
   ASSERT_TRUE(started.ok) << started.json;
   std::string id = wire::parse_value(started.json)->get_if<std::string>() ? *wire::parse_value(started.json)->get_if<std::string>() : "";
   std::string transfer = R"({"transferId":")" + id + "\"}";
-  for (int i = 0; i < 200 && !h.state.files().transfers.completed_path(*wire::Uuid::parse(id)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  qm::testing::eventually([&] { return h.state.files().transfers.completed_path(*wire::Uuid::parse(id)).has_value(); });
   EXPECT_EQ(read(h.home.path / "Downloads" / "보고서.pdf"), "%PDF!");
   EXPECT_EQ(h.invoke("reveal_download", transfer), (Outcome{true, "null"}));
   EXPECT_EQ(shell.revealed, std::vector<fs::path>{h.home.path / "Downloads" / "보고서.pdf"});
@@ -200,8 +200,7 @@ TEST_F(FileCommands, StalledDownloadsHoldUpNoCommand) {
       if (e.json.starts_with(R"({"kind":"progress")")) ids.insert(e.json.substr(0, e.json.find(R"(,"bytes")")));
     return ids.size();
   };
-  for (int i = 0; i < 500 && progressed() < transfers.size(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  qm::testing::eventually([&] { return progressed() >= transfers.size(); });
   EXPECT_EQ(progressed(), transfers.size());
   for (const auto& t : transfers) EXPECT_EQ(h.invoke("cancel_transfer", t), (Outcome{true, "null"}));
 }

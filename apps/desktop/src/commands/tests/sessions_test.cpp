@@ -10,12 +10,14 @@
 
 #include "commands/tests/harness.hpp"
 #include "probe/run_probe.hpp"
+#include "tests/support/eventually.hpp"
 #include "testserver/auth.hpp"
 #include "testserver/gateway.hpp"
 
 namespace qm::desktop::commands {
 namespace {
 
+using qm::testing::eventually;
 using testing::Harness;
 using namespace std::chrono_literals;
 namespace auth = testserver::auth;
@@ -89,8 +91,7 @@ TEST_F(SignIn, PasswordSignInSendsThePlainRequestStoresTheSessionAndStartsIt) {
     auto events = h.recorder.seen();
     return std::ranges::find(events, connected) != events.end();
   };
-  for (int i = 0; i < 500 && !told(); ++i) std::this_thread::sleep_for(5ms);
-  EXPECT_TRUE(told());
+  EXPECT_TRUE(eventually(told));
   auto events = h.recorder.seen();
   // Without an idle source nothing about idleness is reported.
   EXPECT_TRUE(std::ranges::none_of(events, [](const auto& e) { return e.name == "gateway://idle"; }));
@@ -254,7 +255,7 @@ TEST_F(SignIn, ClientConfigComesFromTheHolderOnceTheSessionTaskFilledIt) {
   server_auth.fail_client_config(503);
   ASSERT_TRUE(h.invoke("login", login_args(auth::kLogin, false)).ok);
   // The session's task has tried once and failed (its next try is 30 s away)...
-  for (int i = 0; i < 250 && requests("/api/v1/client-config").empty(); ++i) std::this_thread::sleep_for(20ms);
+  eventually([&] { return !requests("/api/v1/client-config").empty(); });
   ASSERT_EQ(requests("/api/v1/client-config").size(), 1u);
   // ...so before the task's first success, the command asks the server itself.
   EXPECT_EQ(h.invoke("client_config", "{}"),
@@ -267,12 +268,14 @@ TEST_F(SignIn, ClientConfigComesFromTheHolderOnceTheSessionTaskFilledIt) {
   ASSERT_TRUE(h.server->gateway().wait_for([](const auto& c) { return !c.empty() && c[0].status == 101; }));
   const std::size_t before_wake = requests("/api/v1/client-config").size();
   h.server->gateway().act({testserver::GatewayAction::sealed(R"({"t":"client_config_changed"})")});
-  for (int i = 0; i < 250 && requests("/api/v1/client-config").size() <= before_wake; ++i)
-    std::this_thread::sleep_for(20ms);
+  eventually([&] { return requests("/api/v1/client-config").size() > before_wake; });
   ASSERT_GT(requests("/api/v1/client-config").size(), before_wake) << "the task fetched again after the wake-up";
   server_auth.fail_client_config(500);
   Outcome held_config;
-  for (int i = 0; i < 100 && !held_config.ok; ++i) held_config = h.invoke("client_config", "{}");
+  eventually([&] {
+    held_config = h.invoke("client_config", "{}");
+    return held_config.ok;
+  });
   EXPECT_EQ(held_config, (Outcome{true, full}));
   std::size_t before = requests("/api/v1/client-config").size();
   EXPECT_EQ(h.invoke("client_config", "{}"), (Outcome{true, full})) << "answered from the holder";
@@ -304,13 +307,11 @@ TEST_F(SignIn, TransferConsentStartsAcceptedAndKeepsWhatTheUserPuts) {
 
 // Waits (bounded) until the server has seen at least `n` requests for `path`.
 bool seen_at_least(const testserver::TestServer& server, std::string_view path, std::size_t n) {
-  for (int i = 0; i < 500; ++i) {
+  return eventually([&] {
     std::size_t count = 0;
     for (auto& r : server.seen()) count += r.target == path;
-    if (count >= n) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
+    return count >= n;
+  });
 }
 
 TEST(SessionTasks, ConfigTaskRetriesAfterAFailureAndFetchesAgainOnAWakeUp) {
@@ -329,10 +330,10 @@ TEST(SessionTasks, ConfigTaskRetriesAfterAFailureAndFetchesAgainOnAWakeUp) {
   // Polls the command (bounded) until its answer starts with `prefix`.
   auto answers = [&](std::string_view prefix) {
     Outcome o;
-    for (int i = 0; i < 300 && !o.json.starts_with(prefix); ++i) {
-      std::this_thread::sleep_for(10ms);
+    eventually([&] {
       o = h.invoke("client_config", "{}");
-    }
+      return o.json.starts_with(prefix);
+    });
     return o.json;
   };
   std::size_t failed = fetches();
@@ -360,10 +361,14 @@ TEST(SessionTasks, ReconnectNowCutsTheBackOffShort) {
   ASSERT_TRUE(h.invoke("login", args).ok);
   auto& gw = h.server->gateway();
   ASSERT_TRUE(gw.wait_for([](const auto& c) { return c.size() == 1 && c[0].ended; }));
-  // Waiting five minutes now; the command makes the next attempt start at once.
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(h.invoke("reconnect_now", "{}"), (Outcome{true, "null"}));
-  EXPECT_TRUE(gw.wait_for([](const auto& c) { return c.size() == 2 && c[1].status == 101; }));
+  // Waiting five minutes now; the command makes the next attempt start at once. A command
+  // that comes before the wait has begun wakes nothing, so it is given until the wait has.
+  EXPECT_TRUE(eventually(
+      [&] {
+        EXPECT_EQ(h.invoke("reconnect_now", "{}"), (Outcome{true, "null"}));
+        return gw.wait_for([](const auto& c) { return c.size() == 2 && c[1].status == 101; }, 20ms);
+      },
+      20s, 0ms));
 }
 
 TEST_F(SignIn, ProbeSessionRunsTheVerbsAndPrintsNoSecret) {

@@ -13,13 +13,16 @@
 #include "model/requests.hpp"
 #include "p2p/cloud_owner.hpp"
 #include "p2p/offers.hpp"
+#include "tests/support/eventually.hpp"
 #include "testserver/files.hpp"
 #include "testserver/gateway.hpp"
+#include "wire/random.hpp"
 
 namespace qm::desktop::commands {
 namespace {
 
 using namespace std::chrono_literals;
+using qm::testing::eventually;
 using testing::Harness;
 using testing::Recorder;
 using wire::Uuid;
@@ -76,15 +79,6 @@ void start_session(Harness& h, shell::AppState& state, runtime::Runtime& rt, con
   std::promise<void> done;
   rt.spawn_detached(install_session(state, std::move(session), done));
   ASSERT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
-}
-
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = 20s) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (!check()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 bool seen_event(const Recorder& r, std::string_view name, std::string_view part) {
@@ -423,7 +417,7 @@ TEST_F(Sharing, CloudRequestsFollowTheOwnersAnswers) {
   auto answer = [&](const Uuid& transfer, model::RtcSignal signal) {
     owner.send_op(gateway::ClientOp{gateway::ClientOp::Signal{me, transfer, std::move(signal)}});
   };
-  model::P2pFile file{p2p::random_uuid(), "보고서.pdf", "application/pdf", 1000, false, std::nullopt};
+  model::P2pFile file{wire::new_uuid_v4(), "보고서.pdf", "application/pdf", 1000, false, std::nullopt};
   const std::string offer = file.offer_id.to_string();
   auto request = [&](const model::P2pFile& f) {
     return h.invoke("p2p_cloud_receive", R"({"ownerId":")" + std::string(kOwner) + R"(","file":)" + wire::to_json(f) + "}");
@@ -591,8 +585,8 @@ TEST(CloudUploads, RequestersShareOneUploadThatTheLastToLeaveStops) {
   using sharing::Joined;
   using sharing::Requester;
   sharing::CloudState cloud;
-  const Uuid offer = p2p::random_uuid(), first = p2p::random_uuid(), second = p2p::random_uuid();
-  const Requester a{p2p::random_uuid(), p2p::random_uuid()}, b{p2p::random_uuid(), p2p::random_uuid()};
+  const Uuid offer = wire::new_uuid_v4(), first = wire::new_uuid_v4(), second = wire::new_uuid_v4();
+  const Requester a{wire::new_uuid_v4(), wire::new_uuid_v4()}, b{wire::new_uuid_v4(), wire::new_uuid_v4()};
   auto due = [] { return true; };
   std::optional<Uuid> stop;
 
@@ -620,7 +614,7 @@ TEST(CloudUploads, RequestersShareOneUploadThatTheLastToLeaveStops) {
   // Forgotten at sign-out, the upload still running tells nobody and leaves a later one of
   // the same offer alone.
   cloud.cancel_all();
-  const Uuid third = p2p::random_uuid();
+  const Uuid third = wire::new_uuid_v4();
   EXPECT_EQ(cloud.join_upload(offer, b, third).kind, Joined::Started);
   EXPECT_EQ(cloud.upload_progress(offer, second, 100, due), std::nullopt);
   EXPECT_TRUE(cloud.finish_upload(offer, second).empty());
@@ -636,16 +630,16 @@ TEST(CloudUploads, TheLastRequestersCancelStopsTheUploadsTransfer) {
   shell::Sinks sinks;
   sharing::CloudOwner owner{&rt, &cloud, &files, &sinks, std::nullopt,
                             []() -> runtime::Task<std::optional<sharing::OwnerSession>> { co_return std::nullopt; }};
-  const Uuid offer = p2p::random_uuid(), upload = p2p::random_uuid();
-  const sharing::Requester a{p2p::random_uuid(), p2p::random_uuid()}, b{p2p::random_uuid(), p2p::random_uuid()};
+  const Uuid offer = wire::new_uuid_v4(), upload = wire::new_uuid_v4();
+  const sharing::Requester a{wire::new_uuid_v4(), wire::new_uuid_v4()}, b{wire::new_uuid_v4(), wire::new_uuid_v4()};
   ASSERT_EQ(cloud.join_upload(offer, a, upload).kind, sharing::Joined::Started);
-  ASSERT_EQ(cloud.join_upload(offer, b, p2p::random_uuid()).kind, sharing::Joined::Running);
+  ASSERT_EQ(cloud.join_upload(offer, b, wire::new_uuid_v4()).kind, sharing::Joined::Running);
   files::AbortFlag abort = files::new_abort_flag();
   files.transfers.insert(upload, files::TransferEntry{});
   files.transfers.attach_abort(upload, abort);
   const model::RtcSignal cancel{model::RtcSignal::Cancel{}};
 
-  EXPECT_FALSE(sharing::on_cloud_signal(owner, a.user, p2p::random_uuid(), cancel));
+  EXPECT_FALSE(sharing::on_cloud_signal(owner, a.user, wire::new_uuid_v4(), cancel));
   EXPECT_FALSE(sharing::on_cloud_signal(owner, b.user, a.transfer, cancel));
   EXPECT_FALSE(sharing::on_cloud_signal(owner, a.user, a.transfer, {model::RtcSignal::CloudProgress{1}}));
   EXPECT_TRUE(sharing::on_cloud_signal(owner, a.user, a.transfer, cancel));

@@ -5,18 +5,6 @@
 namespace qm::desktop::files {
 namespace {
 
-TEST(OrgExport, Base64IsReadOnlyInItsStrictForm) {
-  struct Case {
-    const char* text;
-    std::optional<std::string> bytes;
-  } cases[] = {
-      {"", ""},          {"UEs=", "PK"},          {"UEsD", "PK\x03"},     {"UA==", "P"},
-      {"UEs", {}},       {"UE s=", {}},           {"UEs=\n", {}},         {"UE-_", {}},
-      {"U===", {}},      {"UEs=UEs=", {}},        {"UB==", {}},           {"UEt=", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(decode_base64_strict(c.text), c.bytes) << c.text;
-}
-
 TEST(OrgExport, EncodesEachFormat) {
   EXPECT_EQ(encode_content(ContactFile::Csv, "").value(), "\xEF\xBB\xBF");
   EXPECT_EQ(encode_content(ContactFile::Vcf, "BEGIN:VCARD").value(), "BEGIN:VCARD");

@@ -4,8 +4,8 @@
 #include <future>
 
 #include "file_harness.hpp"
-#include "files/random_id.hpp"
 #include "files/upload.hpp"
+#include "wire/random.hpp"
 
 namespace qm::desktop::files {
 namespace {
@@ -106,7 +106,7 @@ TEST_F(UploadTest, CancellingTheSecondFileStopsTheRest) {
 // A cancel that comes once the server has answered is too late: the upload counts as done.
 TEST_F(UploadTest, ACancelAfterTheServerTookTheFileIsTooLate) {
   auto file = pick("late.txt", "late");
-  const wire::Uuid id = new_uuid_v4();
+  const wire::Uuid id = wire::new_uuid_v4();
   std::promise<std::expected<model::Attachment, std::string>> done;
   auto body = [](FileHarness& h, wire::Uuid id, PickedFile file,
                  std::promise<std::expected<model::Attachment, std::string>>& done) -> runtime::Task<> {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_opener.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace qm::desktop::platform {
@@ -124,7 +125,7 @@ struct TrickyFile {
 // it makes at `record`, waited for (bounded) and removed; empty when none came.
 fs::path handed_to_default_application(const char* record) {
   std::error_code ec;
-  for (int i = 0; i < 250 && !fs::is_symlink(record, ec); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  qm::testing::eventually([&] { return fs::is_symlink(record, ec); }, std::chrono::seconds(5));
   fs::path target = fs::read_symlink(record, ec);
   fs::remove(record, ec);
   return target;

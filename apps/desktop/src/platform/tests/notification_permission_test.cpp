@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/desktop_services.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace qm::desktop::platform {
@@ -90,7 +91,7 @@ TEST(NotificationSettings, OpenWithTheDesktopsOwnTool) {
     fs::permissions(tool, fs::perms(0755));
   };
   auto opened = [&] {
-    for (int i = 0; i < 5000 && !fs::exists(root.path / "opened"); ++i) g_usleep(1000);
+    qm::testing::eventually([&] { return fs::exists(root.path / "opened"); }, std::chrono::seconds(5));
     std::ifstream in(root.path / "opened");
     std::string line;
     std::getline(in, line);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "shell/session.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/silent_server.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -31,7 +32,7 @@ TEST(SessionTasks, AnAbortedIdleWatcherEndsWhileItWaitsForTheNextReading) {
   auto source = std::make_shared<SteadySource>();
   auto task = rt.spawn(idle_watcher(Sinks{}, tx, std::make_shared<runtime::WakeSignal>(), source,
                                     {.period = std::chrono::hours(1), .threshold = 600'000ms}));
-  for (int i = 0; i < 1000 && source->reads == 0; ++i) std::this_thread::sleep_for(5ms);
+  qm::testing::eventually([&] { return source->reads != 0; });
   ASSERT_EQ(source->reads, 1);
   EXPECT_TRUE(task.abort_and_wait(kTaskEndLimit)) << "the watcher was still waiting for its period";
 }

@@ -1,4 +1,4 @@
-#include "shell/build_settings.hpp"
+#include "base/build_settings.hpp"
 
 namespace qm::desktop::shell {
 

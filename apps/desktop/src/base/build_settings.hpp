@@ -3,8 +3,6 @@
 
 #include <string_view>
 
-#include "base/app_identifier.hpp"
-
 namespace qm::desktop::shell {
 
 // QM_UPDATE_SERVER: the update server's address, empty when the build has none.

@@ -1,0 +1,33 @@
+#pragma once
+// The page's own address schemes. "app" serves the embedded interface, for app://localhost
+// only; "qmfile" serves attachment images through the file service, on the runtime, each
+// request answered once on the main thread. Both count as secure and allow CORS.
+
+#include <webkit2/webkit2.h>
+
+#include "context/assets.hpp"
+#include "runtime/runtime.hpp"
+#include "shell/app_state.hpp"
+
+namespace qm::desktop::app {
+
+class PageSchemes {
+ public:
+  PageSchemes(const context::AssetProvider& assets, runtime::Runtime& rt, shell::AppState& state)
+      : assets_(assets), rt_(rt), state_(state) {}
+  PageSchemes(const PageSchemes&) = delete;
+  PageSchemes& operator=(const PageSchemes&) = delete;
+
+  // Registers both schemes with `web`, which must not outlive this object.
+  void register_with(WebKitWebContext* web);
+
+ private:
+  void serve_app(WebKitURISchemeRequest* request);
+  void serve_image(WebKitURISchemeRequest* request);
+
+  const context::AssetProvider& assets_;
+  runtime::Runtime& rt_;
+  shell::AppState& state_;
+};
+
+}  // namespace qm::desktop::app
