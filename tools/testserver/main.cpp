@@ -8,7 +8,8 @@
 // a demo account whose password is made and printed at the database's first start. The first
 // line of output is the base address alone, the second the account. The development
 // certificate goes under DIR/.qm-dev/tls/ and is removed when the server stops: on SIGINT,
-// SIGTERM or after N seconds.
+// SIGTERM or after N seconds. Voice joins get rooms of a media server of its own (on another
+// loopback port), where the second member sits in the meeting room with a 330 Hz tone.
 //
 //   qm-testserver --media-room ROOM [--grants N --grant-file PATH] [--tone HZ] [--seconds N]
 //
@@ -42,6 +43,7 @@
 #include "testserver/files.hpp"
 #include "testserver/media/media_server.hpp"
 #include "testserver/test_server.hpp"
+#include "testserver/workspace.hpp"
 
 namespace {
 
@@ -223,8 +225,28 @@ int main(int argc, char** argv) {
     files->put("/attachments/00000000-0000-4000-8000-0000000000f1", StoredFile{std::move(bytes)});
     add_file_routes(**server, files);
   }
+  // The voice rooms: the media server, with the second member in the meeting room and a tone
+  // of his own.
+  auto media = media::MediaServer::start();
+  if (!media) {
+    std::cerr << "qm-testserver: " << media.error() << "\n";
+    return 1;
+  }
+  if (auto tone = (*media)->add_tone(std::string(workspace::kJunho), "박준호", std::string(workspace::kVoice), 330);
+      !tone) {
+    std::cerr << "qm-testserver: " << tone.error() << "\n";
+    return 1;
+  }
   auto running = demo::start_demo(
-      **server, {.home = home, .fresh = fresh, .new_password = new_password, .seed = seed, .colleague = colleague});
+      **server,
+      {.home = home,
+       .fresh = fresh,
+       .new_password = new_password,
+       .seed = seed,
+       .colleague = colleague,
+       .media = [rooms = media->get()](const std::string& user, const std::string& name, const std::string& room) {
+         return demo::Demo::MediaGrant{rooms->url(), rooms->grant(user, name, room)};
+       }});
   if (!running) {
     std::cerr << "qm-testserver: " << running.error() << "\n";
     return 1;

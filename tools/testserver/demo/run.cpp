@@ -20,6 +20,7 @@ std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& 
   workspace::add_routes(server);
   bool first = running->store->was_empty();
   running->demo->colleague_enabled = options.colleague;
+  running->demo->media = options.media;
   running->demo->start();
   if (options.clock)
     running->clock = std::jthread([demo = running->demo.get()](std::stop_token stop) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +22,8 @@ struct DemoOptions {
   std::uint64_t seed = 20270101;  // the demo's random source
   bool colleague = true;          // the second member acts by himself
   bool clock = true;              // a thread ticks the demo every second (tests tick it themselves)
+  // The media rooms' server for voice joins (Demo::media); none: joins get a stand-in address.
+  std::function<Demo::MediaGrant(const std::string&, const std::string&, const std::string&)> media;
 };
 
 struct RunningDemo {

@@ -249,6 +249,18 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     return peer.webrtc;
   }
 
+  // A track's tee in the pipeline, fed from `source`.
+  GstElement* track_tee(GstPad* source) {
+    GstElement* tee = gst_element_factory_make("tee", nullptr);
+    g_object_set(tee, "allow-not-linked", TRUE, nullptr);
+    gst_bin_add(GST_BIN(pipeline), tee);
+    gst_element_sync_state_with_parent(tee);
+    GstPad* sink = gst_element_get_static_pad(tee, "sink");
+    gst_pad_link(source, sink);
+    gst_object_unref(sink);
+    return tee;
+  }
+
   static void later_candidate(const Ref& ref, guint mline, const gchar* candidate) {
     auto self = ref.impl.lock();
     if (!self) return;
@@ -281,13 +293,9 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     bool video = media && std::string_view(media) == "video";
     gst_caps_unref(caps);
 
-    GstElement* tee = gst_element_factory_make("tee", nullptr);
-    g_object_set(tee, "allow-not-linked", TRUE, nullptr);
-    gst_bin_add(GST_BIN(self->pipeline), tee);
-    gst_element_sync_state_with_parent(tee);
+    GstElement* tee = self->track_tee(pad);
     GstPad* sink = gst_element_get_static_pad(tee, "sink");
     gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, strip_extensions, nullptr, nullptr);
-    gst_pad_link(pad, sink);
     gst_object_unref(sink);
     self->later(ref, [tee, codec, video, mid_text](Impl& impl, Participant& p, Peer& peer) {
       impl.arrived(p, peer, tee, codec, video, mid_text);
@@ -666,17 +674,18 @@ std::expected<void, std::string> Sfu::add_tone(const Grant& grant, double hz) {
   std::string description = "audiotestsrc is-live=true wave=sine volume=0.3 freq=" + std::to_string(hz) +
                             " ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=2 ! opusenc ! "
                             "rtpopuspay pt=111 ssrc=" +
-                            std::to_string(ssrc) + " ! tee allow-not-linked=true name=out";
-  GstElement* bin = gst_parse_bin_from_description(description.c_str(), FALSE, &error);
+                            std::to_string(ssrc);
+  GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
   if (!bin) {
     std::string text = error ? error->message : "no tone";
     if (error) g_error_free(error);
     return std::unexpected(text);
   }
   gst_bin_add(GST_BIN(impl.pipeline), bin);
+  GstPad* out = gst_element_get_static_pad(bin, "src");
+  GstElement* tee = impl.track_tee(out);
+  gst_object_unref(out);
   gst_element_sync_state_with_parent(bin);
-  GstElement* tee = gst_bin_get_by_name(GST_BIN(bin), "out");
-  gst_object_unref(tee);  // the bin keeps it
   livekit::TrackInfo info;
   info.set_sid(impl.new_id("TR_"));
   info.set_type(livekit::AUDIO);

@@ -1,30 +1,19 @@
 // The test media server's door: which tokens it lets in, and what a signalling connection that
 // sends bad input gets (its own connection closed, the reason logged, the token never).
-#include "gateway/beast_websocket.hpp"
-// (first: the WebSocket headers with the project's random source)
+#include "media_client.hpp"
+// (first: it brings the WebSocket headers)
 
-#include <gtest/gtest.h>
-
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <chrono>
 #include <string>
 
-#include "media_protocol/signal.hpp"
 #include "testserver/media/media_server.hpp"
 #include "testserver/media/token.hpp"
 
 namespace {
 
 using namespace qm::testserver::media;
+using namespace qm::testserver::media::testing;
 using Clock = std::chrono::system_clock;
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
 
 // ---- tokens --------------------------------------------------------------------------------
 
@@ -81,45 +70,6 @@ TEST(MediaToken, RefusedTokens) {
 
 // ---- signalling ----------------------------------------------------------------------------
 
-struct Client {
-  asio::io_context io;
-  websocket::stream<beast::tcp_stream> ws{io};
-
-  // The upgrade to "/rtc" with `token`; the HTTP status on a refusal.
-  beast::error_code open(std::uint16_t port, const std::string& token, unsigned* status = nullptr) {
-    tcp::resolver resolver(io);
-    beast::get_lowest_layer(ws).connect(*resolver.resolve("127.0.0.1", std::to_string(port)).begin());
-    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(20));
-    websocket::response_type response;
-    beast::error_code ec;
-    ws.handshake(response, "127.0.0.1", "/rtc?access_token=" + token + "&auto_subscribe=0", ec);
-    if (status) *status = response.result_int();
-    ws.binary(true);
-    return ec;
-  }
-
-  livekit::SignalResponse read() {
-    beast::flat_buffer buffer;
-    ws.read(buffer);
-    auto data = buffer.cdata();
-    auto message =
-        qm::media_protocol::read_response(std::string_view(static_cast<const char*>(data.data()), data.size()));
-    EXPECT_TRUE(message);
-    return message ? *message : livekit::SignalResponse{};
-  }
-
-  // Reads until the server closes; the close code it gave.
-  websocket::close_code closed() {
-    for (;;) {
-      beast::flat_buffer buffer;
-      beast::error_code ec;
-      ws.read(buffer, ec);
-      if (ec == websocket::error::closed) return static_cast<websocket::close_code>(ws.reason().code);
-      if (ec) return websocket::close_code::none;
-    }
-  }
-};
-
 class MediaSignalling : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,7 +81,7 @@ class MediaSignalling : public ::testing::Test {
 };
 
 TEST_F(MediaSignalling, AJoinIsAnsweredWithTheParticipantAndTheOthersInTheRoom) {
-  Client first, second;
+  MediaClient first, second;
   ASSERT_FALSE(first.open(server->port(), server->grant("u-1", "김서연", "회의실")));
   auto join = first.read();
   ASSERT_TRUE(join.has_join());
@@ -155,7 +105,7 @@ TEST_F(MediaSignalling, AJoinIsAnsweredWithTheParticipantAndTheOthersInTheRoom) 
   // a ping is answered with the time it carried
   livekit::SignalRequest ping;
   ping.mutable_ping_req()->set_timestamp(1234567);
-  first.ws.write(asio::buffer(qm::media_protocol::write(ping)));
+  first.send(ping);
   auto pong = first.read();
   ASSERT_TRUE(pong.has_pong_resp());
   EXPECT_EQ(pong.pong_resp().last_ping_timestamp(), 1234567);
@@ -168,7 +118,7 @@ TEST_F(MediaSignalling, AnUpgradeWithoutAValidTokenIsRefused) {
       "",
   };
   for (const auto& token : tokens) {
-    Client c;
+    MediaClient c;
     unsigned status = 0;
     EXPECT_TRUE(c.open(server->port(), token, &status)) << token;
     EXPECT_EQ(status, 401u) << token;
@@ -192,23 +142,23 @@ TEST_F(MediaSignalling, BadInputClosesThatConnectionAloneAndTheLogLeavesTheToken
       {"empty message", qm::media_protocol::write(empty), false, websocket::close_code::policy_error,
        "an empty signalling message"},
   };
-  Client bystander;
+  MediaClient bystander;
   ASSERT_FALSE(bystander.open(server->port(), server->grant("watcher", "w", "r")));
   ASSERT_TRUE(bystander.read().has_join());
   for (const auto& c : cases) {
     std::string token = server->grant("sender", "s", "r");
-    Client sender;
+    MediaClient sender;
     ASSERT_FALSE(sender.open(server->port(), token)) << c.name;
     ASSERT_TRUE(sender.read().has_join()) << c.name;
     ASSERT_TRUE(bystander.read().has_update()) << c.name;  // the sender came
     std::size_t before = server->refused_messages();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     sender.ws.text(c.text);
     sender.ws.write(asio::buffer(c.frame));
     EXPECT_EQ(sender.closed(), c.code) << c.name;
     // the bystander hears the sender go, and is still served
     auto gone = bystander.read();
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(gone.has_update()) << c.name;
     EXPECT_EQ(gone.update().participants(0).state(), livekit::ParticipantInfo::DISCONNECTED) << c.name;
     EXPECT_EQ(server->refused_messages(), before + 1) << c.name;
@@ -218,7 +168,7 @@ TEST_F(MediaSignalling, BadInputClosesThatConnectionAloneAndTheLogLeavesTheToken
   }
   livekit::SignalRequest ping;
   ping.mutable_ping_req()->set_timestamp(1);
-  bystander.ws.write(asio::buffer(qm::media_protocol::write(ping)));
+  bystander.send(ping);
   EXPECT_TRUE(bystander.read().has_pong_resp());
 }
 

@@ -95,12 +95,15 @@ interface Media {
   tokens: string[];
 }
 
-/** The media server with one room "test" and `grants` tokens for it. */
-async function startMedia(grants: number): Promise<Media> {
+/** The media server with one room "test" and `grants` tokens for it; with `tone`, a participant of the server's own ("tone") publishing a sine of that frequency. */
+async function startMedia(grants: number, tone?: number): Promise<Media> {
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "qm-media-")), "grants");
   const child = spawn(
     SERVER,
-    ["--media-room", "test", "--grants", String(grants), "--grant-file", file, "--seconds", "120"],
+    [
+      ...["--media-room", "test", "--grants", String(grants), "--grant-file", file, "--seconds", "120"],
+      ...(tone ? ["--tone", String(tone)] : []),
+    ],
     { stdio: ["ignore", "pipe", "inherit"] },
   );
   const lines = createInterface({ input: child.stdout });
@@ -180,4 +183,17 @@ test("a token the server did not sign is refused with the library's error", asyn
     message: "could not establish signal connection: invalid token signature",
     reason: 0,
   });
+});
+
+test("the server's own participant is heard by its tone", async ({ browser }) => {
+  const toned = await startMedia(1, 330);
+  try {
+    const p = await page(browser, address);
+    await p.evaluate(([u, t]) => (window as unknown as TestPage).join(u, t, 0), [toned.url, toned.tokens[0]!] as const);
+    await expect
+      .poll(() => p.evaluate(() => (window as unknown as TestPage).peak("tone")), { timeout: 30_000 })
+      .toBeCloseTo(330, -1.5);
+  } finally {
+    toned.process.kill("SIGTERM");
+  }
 });
