@@ -1,7 +1,8 @@
 // The media client library in Chromium against the project's test media server
 // (`qm-testserver --media-room`): two pages join one room, each publishes a sine tone of its
-// own and hears the other's, told apart by frequency; a token the server did not sign is
-// refused with the library's own error.
+// own and hears the other's, told apart by frequency, and sees the other's mute and leave; a
+// participant of the server's own is heard too; a token the server did not sign is refused
+// with the library's own error.
 import { spawn, type ChildProcess } from "node:child_process";
 import fs from "node:fs";
 import http, { type Server } from "node:http";
@@ -65,6 +66,16 @@ window.peak = (identity) => {
   for (let i = 1; i < bins.length; i++) if (bins[i] > bins[best]) best = i;
   return bins[best] > -70 ? (best * context.sampleRate) / analyser.fftSize : 0;
 };
+// Whether a participant is in the room, and whether their microphone shows muted.
+window.seen = (identity) => {
+  const p = window.room?.remoteParticipants.get(identity);
+  return p ? { muted: !!p.getTrackPublication(Track.Source.Microphone)?.isMuted } : null;
+};
+window.mute = (on) => {
+  const pub = window.room.localParticipant.getTrackPublication(Track.Source.Microphone);
+  return on ? pub.mute() : pub.unmute();
+};
+window.leave = () => window.room.disconnect();
 window.ready = true;
 </script>`;
 
@@ -74,6 +85,9 @@ interface TestPage {
   join(url: string, token: string, hz: number): Promise<string>;
   refusal(url: string, token: string): Promise<{ name: string; message: string; reason: number } | null>;
   peak(identity: string): number;
+  seen(identity: string): { muted: boolean } | null;
+  mute(on: boolean): Promise<void>;
+  leave(): Promise<void>;
 }
 
 function servePage(): Promise<Server> {
@@ -156,7 +170,7 @@ test.afterAll(async () => {
   site.close();
 });
 
-test("two pages in one room each hear the other's tone", async ({ browser }) => {
+test("two pages in one room hear each other's tone and see the other's mute and leave", async ({ browser }) => {
   test.setTimeout(60_000);
   const [a, b] = [await page(browser, address), await page(browser, address)];
   const call = (p: Page, token: string, hz: number) =>
@@ -166,6 +180,15 @@ test("two pages in one room each hear the other's tone", async ({ browser }) => 
   const heard = (p: Page, identity: string) => p.evaluate((id) => (window as unknown as TestPage).peak(id), identity);
   await expect.poll(() => heard(a, "guest-2"), { timeout: 30_000 }).toBeCloseTo(660, -1.5);
   await expect.poll(() => heard(b, "guest-1"), { timeout: 30_000 }).toBeCloseTo(440, -1.5);
+
+  // a mute reaches the other page, then the unmute, then the leave
+  const seen = () => b.evaluate(() => (window as unknown as TestPage).seen("guest-1"));
+  await a.evaluate(() => (window as unknown as TestPage).mute(true));
+  await expect.poll(seen).toEqual({ muted: true });
+  await a.evaluate(() => (window as unknown as TestPage).mute(false));
+  await expect.poll(seen).toEqual({ muted: false });
+  await a.evaluate(() => (window as unknown as TestPage).leave());
+  await expect.poll(seen).toBeNull();
 });
 
 test("a token the server did not sign is refused with the library's error", async ({ browser }) => {
