@@ -237,16 +237,12 @@ int main(int argc, char** argv) {
     std::cerr << "qm-testserver: " << tone.error() << "\n";
     return 1;
   }
-  auto running = demo::start_demo(
-      **server,
-      {.home = home,
-       .fresh = fresh,
-       .new_password = new_password,
-       .seed = seed,
-       .colleague = colleague,
-       .media = [rooms = media->get()](const std::string& user, const std::string& name, const std::string& room) {
-         return demo::Demo::MediaGrant{rooms->url(), rooms->grant(user, name, room)};
-       }});
+  auto running = demo::start_demo(**server, {.home = home,
+                                             .fresh = fresh,
+                                             .new_password = new_password,
+                                             .seed = seed,
+                                             .colleague = colleague,
+                                             .media = demo::media_rooms(**media)});
   if (!running) {
     std::cerr << "qm-testserver: " << running.error() << "\n";
     return 1;

@@ -13,6 +13,10 @@
 #include "testserver/demo/demo.hpp"
 #include "testserver/demo/store.hpp"
 
+namespace qm::testserver::media {
+class MediaServer;
+}
+
 namespace qm::testserver::demo {
 
 struct DemoOptions {
@@ -23,7 +27,7 @@ struct DemoOptions {
   bool colleague = true;          // the second member acts by himself
   bool clock = true;              // a thread ticks the demo every second (tests tick it themselves)
   // The media rooms' server for voice joins (Demo::media); none: joins get a stand-in address.
-  std::function<Demo::MediaGrant(const std::string&, const std::string&, const std::string&)> media;
+  Demo::MediaRooms media;
 };
 
 struct RunningDemo {
@@ -34,6 +38,9 @@ struct RunningDemo {
   std::string account_line;
   std::jthread clock;  // declared last: stopped first
 };
+
+// The voice rooms of the demo on `rooms`, which must outlive the demo.
+Demo::MediaRooms media_rooms(media::MediaServer& rooms);
 
 std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& server, const DemoOptions& options);
 

@@ -151,6 +151,7 @@ Reply remove_participant(Demo& demo, const Call& call) {
   if (moderates(demo, *mod, call.param(1)) && !appoints(demo, *mod, call.user))
     return forbidden("다른 진행자는 내보낼 수 없습니다.");
   leave_room(demo, call.param(1), call.param(0));
+  if (demo.media.remove) demo.media.remove(call.param(1), call.param(0));
   return no_content();
 }
 
@@ -276,10 +277,10 @@ Reply withdraw_mic(Demo& demo, const Call& call) { return withdraw(demo, call, "
 
 // The room of a channel on the media server, for `user`; a stand-in without a media server.
 Reply grant(Demo& demo, std::string_view channel, const std::string& user, bool mute) {
-  if (demo.media) {
+  if (demo.media.grant) {
     auto m = member_record(demo, user);
     const Value* u = m ? member(*m, "user") : nullptr;
-    auto room = demo.media(user, u ? text(*u, "display_name") : user, std::string(channel));
+    auto room = demo.media.grant(user, u ? text(*u, "display_name") : user, std::string(channel));
     return json_reply(200, object({{"url", Value(std::move(room.url))},
                                    {"token", Value(std::move(room.token))},
                                    {"mute_on_join", Value(mute)}}));

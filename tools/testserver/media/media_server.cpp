@@ -202,7 +202,11 @@ struct MediaServer::Impl {
         outbox.frames.pop_front();
         if (auto [ec, n] = co_await ws.async_write(asio::buffer(frame), kTuple); ec) co_return "";
       }
-      if (outbox.closing) co_return "";
+      if (outbox.closing) {
+        // the room ended the connection (a removal, a leave, the same identity again)
+        co_await ws.async_close(websocket::close_code::normal, kTuple);
+        co_return "";
+      }
       outbox.wake.expires_at(asio::steady_timer::time_point::max());
       co_await outbox.wake.async_wait(kTuple);
     }
@@ -269,6 +273,13 @@ std::expected<void, std::string> MediaServer::add_tone(std::string identity, std
                                                        double hz) {
   Grant grant{.identity = std::move(identity), .name = std::move(name), .room = std::move(room), .expires = {}};
   return impl_->on_thread([&] { return impl_->sfu->add_tone(grant, hz); });
+}
+
+void MediaServer::remove(const std::string& identity, const std::string& room) {
+  impl_->on_thread([&] {
+    impl_->sfu->remove(identity, room);
+    return 0;
+  });
 }
 
 std::size_t MediaServer::refused_messages() const { return impl_->refused.load(); }

@@ -35,6 +35,8 @@ class MediaServer {
                     std::chrono::seconds lifetime = std::chrono::hours(6)) const;
   // A participant of the server's own in `room`, publishing a sine tone of `hz`.
   std::expected<void, std::string> add_tone(std::string identity, std::string name, std::string room, double hz);
+  // Takes `identity` out of `room` (a moderator's removal): told so, then disconnected.
+  void remove(const std::string& identity, const std::string& room);
   // Signalling connections ended for bad input so far.
   std::size_t refused_messages() const;
 

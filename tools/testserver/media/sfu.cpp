@@ -665,6 +665,21 @@ std::expected<void, std::string> Sfu::request(const std::string& sid, const live
 
 void Sfu::leave(const std::string& sid) { impl_->remove(sid); }
 
+void Sfu::remove(const std::string& identity, const std::string& room) {
+  for (auto* p : impl_->room_of(room))
+    if (p->info.identity() == identity) {
+      livekit::SignalResponse leave;
+      leave.mutable_leave()->set_reason(livekit::PARTICIPANT_REMOVED);
+      leave.mutable_leave()->set_action(livekit::LeaveRequest::DISCONNECT);
+      leave.mutable_leave()->set_can_reconnect(false);
+      auto link = p->link;
+      link.send(leave);
+      impl_->remove(p->info.sid());
+      link.close();
+      return;
+    }
+}
+
 std::expected<void, std::string> Sfu::add_tone(const Grant& grant, double hz) {
   auto& impl = *impl_;
   std::string sid = join(grant, Link{.send = [](const livekit::SignalResponse&) {}, .close = [] {}});

@@ -38,6 +38,8 @@ class Sfu {
   // One signalling request of a participant; an error ends that participant's connection.
   std::expected<void, std::string> request(const std::string& sid, const livekit::SignalRequest& request);
   void leave(const std::string& sid);
+  // Removes `identity` from `room`, telling them so (a moderator's removal); nothing when absent.
+  void remove(const std::string& identity, const std::string& room);
   // A participant of the server's own in `grant.room` publishing a sine tone of `hz` as its
   // microphone.
   std::expected<void, std::string> add_tone(const Grant& grant, double hz);

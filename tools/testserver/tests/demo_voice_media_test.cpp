@@ -1,6 +1,6 @@
 // The demo's voice joins against a media server of its own: the join answers that server's
 // address with a token it lets in, for the caller in the channel's room, where the second
-// member already sits publishing his microphone.
+// member already sits publishing his microphone; a moderator's removal reaches the media room.
 #include "media_client.hpp"
 // (first: it brings the WebSocket headers)
 
@@ -20,11 +20,7 @@ class DemoVoiceMedia : public DemoServer {
     ASSERT_TRUE(started) << started.error();
     rooms = std::move(*started);
     ASSERT_TRUE(rooms->add_tone(std::string(workspace::kJunho), "박준호", std::string(workspace::kVoice), 330));
-    start(true, {.colleague = false,
-                 .clock = false,
-                 .media = [this](const std::string& user, const std::string& name, const std::string& room) {
-                   return Demo::MediaGrant{rooms->url(), rooms->grant(user, name, room)};
-                 }});
+    start(true, {.colleague = false, .clock = false, .media = media_rooms(*rooms)});
   }
   void TearDown() override {
     stop();
@@ -53,6 +49,21 @@ TEST_F(DemoVoiceMedia, AJoinLetsTheCallerIntoTheChannelsRoomWithTheSecondMember)
   EXPECT_EQ(junho.tracks(0).type(), livekit::AUDIO);
   EXPECT_EQ(junho.tracks(0).source(), livekit::TrackSource::MICROPHONE);
   EXPECT_FALSE(junho.tracks(0).muted());
+}
+
+TEST_F(DemoVoiceMedia, AModeratorsRemovalEndsTheParticipantsMediaConnection) {
+  const std::string room = "/channels/" + std::string(workspace::kVoice) + "/voice";
+  auto joined = call("POST", room + "/join", parse_json("{}"));
+  ASSERT_TRUE(joined);
+  MediaClient client;
+  ASSERT_FALSE(client.open(rooms->port(), text(*joined, "token")));
+  ASSERT_TRUE(client.read().has_join());
+  ASSERT_TRUE(call("DELETE", room + "/participants/" + std::string(Demo::me())));
+  auto leave = client.read();
+  ASSERT_TRUE(leave.has_leave());
+  EXPECT_EQ(leave.leave().reason(), livekit::PARTICIPANT_REMOVED);
+  EXPECT_FALSE(leave.leave().can_reconnect());
+  EXPECT_EQ(client.closed(), media::testing::websocket::close_code::normal);
 }
 
 TEST_F(DemoVoiceMedia, ATextChannelsVoiceChatIsARoomOfItsOwn) {
