@@ -74,6 +74,7 @@ struct MediaServer::Impl {
   TokenKey key = TokenKey::random();
   std::unique_ptr<Sfu> sfu;
   std::atomic<std::size_t> refused{0};
+  bool stopping = false;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
   std::thread thread;
   // How to cut each open connection, for the server's stop.
@@ -89,6 +90,15 @@ struct MediaServer::Impl {
     };
     auto release = [this, id](void*) { open.erase(id); };
     return std::unique_ptr<void, decltype(release)>(this, release);
+  }
+
+  asio::awaitable<void> speaker_loop() {
+    asio::steady_timer timer(io);
+    for (;;) {
+      timer.expires_after(kSpeakerCheck);
+      if (auto [ec] = co_await timer.async_wait(kTuple); ec || stopping) co_return;
+      sfu->check_speakers();
+    }
   }
 
   asio::awaitable<void> accept_loop() {
@@ -237,6 +247,7 @@ std::expected<std::unique_ptr<MediaServer>, std::string> MediaServer::start(Medi
   if (ec) return std::unexpected("the media server cannot listen: " + ec.message());
   impl->port = impl->acceptor.local_endpoint().port();
   asio::co_spawn(impl->io, impl->accept_loop(), asio::detached);
+  asio::co_spawn(impl->io, impl->speaker_loop(), asio::detached);
   impl->work.emplace(impl->io.get_executor());
   impl->thread = std::thread([raw] { raw->io.run(); });
   return std::unique_ptr<MediaServer>(new MediaServer(std::move(impl)));
@@ -249,6 +260,7 @@ MediaServer::~MediaServer() {
   impl_->on_thread([this] {
     beast::error_code ignored;
     impl_->acceptor.close(ignored);
+    impl_->stopping = true;
     for (auto& [id, cut] : impl_->open) cut();
     return 0;
   });

@@ -84,14 +84,25 @@ std::string codec_caps(GstCaps* caps) {
   return result;
 }
 
-// Header extensions off each RTP packet on its way into a track's tee.
-GstPadProbeReturn strip_extensions(GstPad*, GstPadProbeInfo* info, gpointer) {
+// Packets that carry sound: a speech encoder with discontinuous transmission sends only a
+// comfort-noise packet of a few bytes now and then while its sender is silent.
+constexpr guint kVoicedPayload = 12;
+// Per speaker check (Sfu::check_speakers, every kSpeakerCheck): this many voiced packets make a
+// speaker, twice as many the full level (20 ms packets: 15 in 300 ms while sound goes on).
+constexpr unsigned kSpeakingPackets = 5;
+constexpr float kFullPackets = 15;
+using Voiced = std::atomic<unsigned>;
+
+// Header extensions off each RTP packet on its way into a track's tee, and the voiced packets
+// counted.
+GstPadProbeReturn into_track(GstPad*, GstPadProbeInfo* info, gpointer data) {
   GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
   if (!buffer) return GST_PAD_PROBE_OK;
   buffer = gst_buffer_make_writable(buffer);
   GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
   if (gst_rtp_buffer_map(buffer, GST_MAP_READWRITE, &rtp)) {
     if (gst_rtp_buffer_get_extension(&rtp)) gst_rtp_buffer_remove_extension_data(&rtp);
+    if (gst_rtp_buffer_get_payload_len(&rtp) > kVoicedPayload) ++**static_cast<std::shared_ptr<Voiced>*>(data);
     gst_rtp_buffer_unmap(&rtp);
   }
   GST_PAD_PROBE_INFO_DATA(info) = buffer;
@@ -139,6 +150,7 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     std::string owner;
     GstElement* tee = nullptr;
     std::string caps;
+    std::shared_ptr<Voiced> voiced;  // packets with sound since the last speaker check
   };
 
   struct Peer {
@@ -172,6 +184,7 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
   std::map<std::string, Participant> participants;
   std::map<std::string, Track> tracks;
   std::mt19937_64 random{std::random_device{}()};
+  std::map<std::string, std::set<std::string>> speaking;  // room → the participant sids speaking
 
   ~Impl() {
     if (pipeline) {
@@ -249,16 +262,19 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     return peer.webrtc;
   }
 
-  // A track's tee in the pipeline, fed from `source`.
-  GstElement* track_tee(GstPad* source) {
+  // A track's tee in the pipeline, fed from `source`, and its count of voiced packets.
+  std::pair<GstElement*, std::shared_ptr<Voiced>> track_tee(GstPad* source) {
     GstElement* tee = gst_element_factory_make("tee", nullptr);
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);
     gst_bin_add(GST_BIN(pipeline), tee);
     gst_element_sync_state_with_parent(tee);
+    auto voiced = std::make_shared<Voiced>(0);
     GstPad* sink = gst_element_get_static_pad(tee, "sink");
+    gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, into_track, new std::shared_ptr<Voiced>(voiced),
+                      [](gpointer data) { delete static_cast<std::shared_ptr<Voiced>*>(data); });
     gst_pad_link(source, sink);
     gst_object_unref(sink);
-    return tee;
+    return {tee, voiced};
   }
 
   static void later_candidate(const Ref& ref, guint mline, const gchar* candidate) {
@@ -293,17 +309,14 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     bool video = media && std::string_view(media) == "video";
     gst_caps_unref(caps);
 
-    GstElement* tee = self->track_tee(pad);
-    GstPad* sink = gst_element_get_static_pad(tee, "sink");
-    gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, strip_extensions, nullptr, nullptr);
-    gst_object_unref(sink);
-    self->later(ref, [tee, codec, video, mid_text](Impl& impl, Participant& p, Peer& peer) {
-      impl.arrived(p, peer, tee, codec, video, mid_text);
+    auto [tee, voiced] = self->track_tee(pad);
+    self->later(ref, [tee, voiced, codec, video, mid_text](Impl& impl, Participant& p, Peer& peer) {
+      impl.arrived(p, peer, tee, voiced, codec, video, mid_text);
     });
   }
 
-  void arrived(Participant& p, Peer& peer, GstElement* tee, const std::string& codec, bool video,
-               const std::string& mid) {
+  void arrived(Participant& p, Peer& peer, GstElement* tee, std::shared_ptr<Voiced> voiced, const std::string& codec,
+               bool video, const std::string& mid) {
     // the announced track this media is: by the ids of its "a=msid:" line, else the one of its kind
     auto match = p.pending.end();
     if (auto ids = peer.remote_msids.find(mid); ids != peer.remote_msids.end())
@@ -319,12 +332,13 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     livekit::TrackInfo info = match->second;
     p.pending.erase(match);
     info.set_mid(mid);
-    publish(p, std::move(info), tee, codec);
+    publish(p, std::move(info), tee, std::move(voiced), codec);
   }
 
-  void publish(Participant& p, livekit::TrackInfo info, GstElement* tee, const std::string& codec) {
+  void publish(Participant& p, livekit::TrackInfo info, GstElement* tee, std::shared_ptr<Voiced> voiced,
+               const std::string& codec) {
     std::string sid = info.sid();
-    tracks[sid] = Track{.info = std::move(info), .owner = p.info.sid(), .tee = tee, .caps = codec};
+    tracks[sid] = Track{.info = std::move(info), .owner = p.info.sid(), .tee = tee, .caps = codec, .voiced = voiced};
     announce(p);
     for (auto* other : room_of(p.room, p.info.sid()))
       if (other->subscribed.contains(sid)) forward(*other, sid);
@@ -665,6 +679,43 @@ std::expected<void, std::string> Sfu::request(const std::string& sid, const live
 
 void Sfu::leave(const std::string& sid) { impl_->remove(sid); }
 
+void Sfu::check_speakers() {
+  auto& impl = *impl_;
+  // who speaks now: an unmuted microphone that sent enough sound since the last check
+  std::map<std::string, std::map<std::string, float>> now;  // room → participant sid → level
+  for (auto& [sid, t] : impl.tracks) {
+    if (t.info.type() != livekit::AUDIO || !t.voiced) continue;
+    unsigned packets = t.voiced->exchange(0);
+    auto owner = impl.participants.find(t.owner);
+    if (owner == impl.participants.end() || t.info.muted() || packets < kSpeakingPackets) continue;
+    now[owner->second.room][t.owner] = std::min(1.0f, static_cast<float>(packets) / kFullPackets);
+  }
+  std::set<std::string> rooms;
+  for (auto& [sid, p] : impl.participants) rooms.insert(p.room);
+  for (const auto& room : rooms) {
+    auto& before = impl.speaking[room];
+    const auto& current = now[room];
+    livekit::SignalResponse update;
+    for (const auto& [sid, level] : current)
+      if (!before.contains(sid)) {
+        auto* s = update.mutable_speakers_changed()->add_speakers();
+        s->set_sid(sid);
+        s->set_level(level);
+        s->set_active(true);
+      }
+    for (const auto& sid : before)
+      if (!current.contains(sid)) {
+        auto* s = update.mutable_speakers_changed()->add_speakers();
+        s->set_sid(sid);
+        s->set_active(false);
+      }
+    before.clear();
+    for (const auto& [sid, level] : current) before.insert(sid);
+    if (!update.has_speakers_changed()) continue;
+    for (auto* p : impl.room_of(room)) p->link.send(update);
+  }
+}
+
 void Sfu::remove(const std::string& identity, const std::string& room) {
   for (auto* p : impl_->room_of(room))
     if (p->info.identity() == identity) {
@@ -698,7 +749,7 @@ std::expected<void, std::string> Sfu::add_tone(const Grant& grant, double hz) {
   }
   gst_bin_add(GST_BIN(impl.pipeline), bin);
   GstPad* out = gst_element_get_static_pad(bin, "src");
-  GstElement* tee = impl.track_tee(out);
+  auto [tee, voiced] = impl.track_tee(out);
   gst_object_unref(out);
   gst_element_sync_state_with_parent(bin);
   livekit::TrackInfo info;
@@ -707,7 +758,7 @@ std::expected<void, std::string> Sfu::add_tone(const Grant& grant, double hz) {
   info.set_source(livekit::TrackSource::MICROPHONE);
   info.set_name("microphone");
   info.set_mime_type("audio/opus");
-  impl.publish(p, std::move(info), tee,
+  impl.publish(p, std::move(info), tee, voiced,
                "application/x-rtp, media=(string)audio, encoding-name=(string)OPUS, clock-rate=(int)48000, "
                "payload=(int)111, encoding-params=(string)2, ssrc=(uint)" +
                    std::to_string(ssrc));

@@ -7,6 +7,7 @@
 // Every call is made on the server's signalling thread; the media stack's threads hand their
 // results back there through `post`.
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ struct Link {
   std::function<void()> close;
 };
 
+inline constexpr std::chrono::milliseconds kSpeakerCheck{300};
+
 class Sfu {
  public:
   using Post = std::function<void(std::function<void()>)>;
@@ -38,6 +41,9 @@ class Sfu {
   // One signalling request of a participant; an error ends that participant's connection.
   std::expected<void, std::string> request(const std::string& sid, const livekit::SignalRequest& request);
   void leave(const std::string& sid);
+  // Tells each room who started and who stopped speaking since the last check (every
+  // kSpeakerCheck): a participant speaks while their unmuted microphone carries sound.
+  void check_speakers();
   // Removes `identity` from `room`, telling them so (a moderator's removal); nothing when absent.
   void remove(const std::string& identity, const std::string& room);
   // A participant of the server's own in `grant.room` publishing a sine tone of `hz` as its

@@ -59,7 +59,9 @@ TEST_F(DemoVoiceMedia, AModeratorsRemovalEndsTheParticipantsMediaConnection) {
   ASSERT_FALSE(client.open(rooms->port(), text(*joined, "token")));
   ASSERT_TRUE(client.read().has_join());
   ASSERT_TRUE(call("DELETE", room + "/participants/" + std::string(Demo::me())));
-  auto leave = client.read();
+  livekit::SignalResponse leave;
+  do leave = client.read();  // 박준호's tone makes him a speaker meanwhile
+  while (leave.has_speakers_changed());
   ASSERT_TRUE(leave.has_leave());
   EXPECT_EQ(leave.leave().reason(), livekit::PARTICIPANT_REMOVED);
   EXPECT_FALSE(leave.leave().can_reconnect());

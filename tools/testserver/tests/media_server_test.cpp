@@ -111,6 +111,27 @@ TEST_F(MediaSignalling, AJoinIsAnsweredWithTheParticipantAndTheOthersInTheRoom) 
   EXPECT_EQ(pong.pong_resp().last_ping_timestamp(), 1234567);
 }
 
+TEST_F(MediaSignalling, AParticipantWhoseMicrophoneCarriesSoundIsASpeaker) {
+  ASSERT_TRUE(server->add_tone("tone", "tone", "r", 440));
+  MediaClient client;
+  ASSERT_FALSE(client.open(server->port(), server->grant("u-1", "a", "r")));
+  auto join = client.read();
+  ASSERT_TRUE(join.has_join());
+  ASSERT_EQ(join.join().other_participants_size(), 1);
+  const std::string tone = join.join().other_participants(0).sid();
+  // the first speaker update names the tone as speaking (other messages may come first)
+  for (int i = 0; i < 20; ++i) {
+    auto message = client.read();
+    if (!message.has_speakers_changed()) continue;
+    ASSERT_EQ(message.speakers_changed().speakers_size(), 1);
+    EXPECT_EQ(message.speakers_changed().speakers(0).sid(), tone);
+    EXPECT_TRUE(message.speakers_changed().speakers(0).active());
+    EXPECT_GT(message.speakers_changed().speakers(0).level(), 0.0f);
+    return;
+  }
+  ADD_FAILURE() << "no speaker update";
+}
+
 TEST_F(MediaSignalling, AnUpgradeWithoutAValidTokenIsRefused) {
   const std::string tokens[] = {
       server->grant("u-1", "a", "r", -std::chrono::seconds(5)),  // expired

@@ -76,6 +76,7 @@ window.mute = (on) => {
   return on ? pub.mute() : pub.unmute();
 };
 window.leave = () => window.room.disconnect();
+window.speaking = () => window.room.activeSpeakers.map((p) => p.identity);
 window.ready = true;
 </script>`;
 
@@ -88,6 +89,7 @@ interface TestPage {
   seen(identity: string): { muted: boolean } | null;
   mute(on: boolean): Promise<void>;
   leave(): Promise<void>;
+  speaking(): string[];
 }
 
 function servePage(): Promise<Server> {
@@ -170,7 +172,7 @@ test.afterAll(async () => {
   site.close();
 });
 
-test("two pages in one room hear each other's tone and see the other's mute and leave", async ({ browser }) => {
+test("two pages in one room hear each other's tone and see the other speak, mute and leave", async ({ browser }) => {
   test.setTimeout(60_000);
   const [a, b] = [await page(browser, address), await page(browser, address)];
   const call = (p: Page, token: string, hz: number) =>
@@ -181,12 +183,17 @@ test("two pages in one room hear each other's tone and see the other's mute and 
   await expect.poll(() => heard(a, "guest-2"), { timeout: 30_000 }).toBeCloseTo(660, -1.5);
   await expect.poll(() => heard(b, "guest-1"), { timeout: 30_000 }).toBeCloseTo(440, -1.5);
 
-  // a mute reaches the other page, then the unmute, then the leave
+  // each speaks while the tone plays; a mute reaches the other page and ends the speaking,
+  // then the unmute, then the leave
   const seen = () => b.evaluate(() => (window as unknown as TestPage).seen("guest-1"));
+  const speaking = () => b.evaluate(() => (window as unknown as TestPage).speaking());
+  await expect.poll(speaking).toContain("guest-1");
   await a.evaluate(() => (window as unknown as TestPage).mute(true));
   await expect.poll(seen).toEqual({ muted: true });
+  await expect.poll(speaking).not.toContain("guest-1");
   await a.evaluate(() => (window as unknown as TestPage).mute(false));
   await expect.poll(seen).toEqual({ muted: false });
+  await expect.poll(speaking).toContain("guest-1");
   await a.evaluate(() => (window as unknown as TestPage).leave());
   await expect.poll(seen).toBeNull();
 });
