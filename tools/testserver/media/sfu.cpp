@@ -546,6 +546,27 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
+  // Takes the queue that feeds a subscriber's sink pad off its track's tee, and lets the pad go.
+  void drop_branch(GstPad* sink) {
+    if (GstPad* queue_src = gst_pad_get_peer(sink)) {
+      GstElement* queue = gst_pad_get_parent_element(queue_src);
+      GstPad* queue_sink = gst_element_get_static_pad(queue, "sink");
+      if (GstPad* branch = gst_pad_get_peer(queue_sink)) {
+        GstElement* tee = gst_pad_get_parent_element(branch);
+        gst_pad_unlink(branch, queue_sink);
+        gst_element_release_request_pad(tee, branch);
+        gst_object_unref(tee);
+        gst_object_unref(branch);
+      }
+      gst_object_unref(queue_sink);
+      gst_object_unref(queue_src);
+      gst_element_set_state(queue, GST_STATE_NULL);
+      gst_bin_remove(GST_BIN(pipeline), queue);
+      gst_object_unref(queue);
+    }
+    gst_object_unref(sink);
+  }
+
   void remove(const std::string& sid) {
     auto it = participants.find(sid);
     if (it == participants.end()) return;
@@ -553,6 +574,7 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     for (auto t = tracks.begin(); t != tracks.end();) t = t->second.owner == sid ? tracks.erase(t) : std::next(t);
     p.info.set_state(livekit::ParticipantInfo::DISCONNECTED);
     announce(p);
+    for (auto& [track_sid, pad] : p.subscriber.outgoing) drop_branch(pad);
     for (auto* peer : {&p.publisher, &p.subscriber})
       if (peer->webrtc) {
         gst_element_set_state(peer->webrtc, GST_STATE_NULL);

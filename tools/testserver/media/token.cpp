@@ -67,6 +67,8 @@ std::optional<std::string> from_base64url(std::string_view text) {
     count += 6;
     if (count >= 8) out += static_cast<char>((bits >> (count -= 8)) & 0xff);
   }
+  // one text a value: no lone character, and the bits past the last byte are zero
+  if (count >= 6 || (bits & ((1u << count) - 1)) != 0) return std::nullopt;
   return out;
 }
 

@@ -38,8 +38,13 @@ TEST(MediaToken, RefusedTokens) {
   auto middle = [](const std::string& t) { return t.substr(t.find('.'), t.rfind('.') - t.find('.')); };
   // the good token's signature over another payload
   std::string swapped = good.substr(0, good.find('.')) + middle(payload_of_other_room) + good.substr(good.rfind('.'));
-  std::string flipped = good;
-  flipped.back() = flipped.back() == 'A' ? 'B' : 'A';
+  // the signature's last character holds 4 bits of it and 2 that must be zero: changing either
+  // kind refuses the token
+  std::string flipped = good, padded = good, inner = good;
+  flipped.back() = flipped.back() == 'Q' ? 'g' : 'Q';
+  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  padded.back() = kAlphabet[kAlphabet.find(padded.back()) ^ 1];  // the same 4 bits, a trailing bit set
+  inner[inner.size() - 10] = inner[inner.size() - 10] == 'A' ? 'B' : 'A';
   struct Case {
     const char* name;
     std::string token;
@@ -50,7 +55,9 @@ TEST(MediaToken, RefusedTokens) {
       {"another key's",
        TokenKey::random().sign({.identity = "u-1", .room = "r", .expires = now + std::chrono::hours(1)}), now,
        "invalid token signature"},
-      {"a changed signature", flipped, now, "invalid token signature"},
+      {"a changed signature", inner, now, "invalid token signature"},
+      {"a changed last character", flipped, now, "invalid token signature"},
+      {"nonzero bits past the signature", padded, now, "invalid token signature"},
       {"another payload", swapped, now, "invalid token signature"},
       {"expired", key.sign({.identity = "u-1", .room = "r", .expires = now - std::chrono::seconds(1)}), now,
        "token expired"},
