@@ -8,7 +8,15 @@
 // a demo account whose password is made and printed at the database's first start. The first
 // line of output is the base address alone, the second the account. The development
 // certificate goes under DIR/.qm-dev/tls/ and is removed when the server stops: on SIGINT,
-// SIGTERM or after N seconds.
+// SIGTERM or after N seconds. Voice joins get rooms of a media server of its own (on another
+// loopback port), where the second member sits in the meeting room with a 330 Hz tone.
+//
+//   qm-testserver --media-room ROOM [--grants N --grant-file PATH] [--tone HZ] [--seconds N]
+//
+// runs the test media server alone with one room: the first line of output is its address
+// ("ws://127.0.0.1:<port>"); with --grants, PATH (readable by the owner only) gets one line
+// "IDENTITY TOKEN" for each of the N participants "guest-1" to "guest-N"; with --tone, a
+// participant of the server's own ("tone") sits in the room publishing a sine tone of HZ.
 //
 //   qm-testserver --list-routes
 //
@@ -33,7 +41,9 @@
 
 #include "testserver/demo/run.hpp"
 #include "testserver/files.hpp"
+#include "testserver/media/media_server.hpp"
 #include "testserver/test_server.hpp"
+#include "testserver/workspace.hpp"
 
 namespace {
 
@@ -49,12 +59,66 @@ constexpr const char* kUsage =
     "  --no-colleague: the second member (박준호) acts only when asked (answers no mentions)\n"
     "  --file-bytes N: also serves N bytes as the attachment 00000000-0000-4000-8000-0000000000f1\n"
     "  --token-file PATH: writes the session token it accepts to PATH (readable by the owner only)\n"
+    "       qm-testserver --media-room ROOM [--grants N --grant-file PATH] [--tone HZ] [--seconds N]\n"
     "       qm-testserver --list-routes\n";
 
 bool number(const char* text, unsigned long& out) {
   std::string_view s(text);
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc{} && p == s.data() + s.size();
+}
+
+// Writes `text` to a new file at `path` that only the owner may read.
+bool write_private(const std::string& path, const std::string& text) {
+  ::unlink(path.c_str());
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
+// Waits for SIGINT or SIGTERM (blocked in `stop`), or until `seconds` have passed. A stop
+// (Ctrl+Z) and continue interrupts the wait without a stop signal: it waits on.
+void wait_for_stop(const sigset_t& stop, unsigned long seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    timespec wait{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+    if (sigtimedwait(&stop, nullptr, &wait) >= 0 || errno != EINTR) break;
+  }
+}
+
+struct MediaRun {
+  std::string room;
+  unsigned long grants = 0;
+  std::string grant_file;
+  double tone = 0;
+};
+
+int run_media(const MediaRun& run, const sigset_t& stop, unsigned long seconds) {
+  auto media = media::MediaServer::start();
+  if (!media) {
+    std::cerr << "qm-testserver: " << media.error() << "\n";
+    return 1;
+  }
+  if (run.tone > 0)
+    if (auto tone = (*media)->add_tone("tone", "tone", run.room, run.tone); !tone) {
+      std::cerr << "qm-testserver: " << tone.error() << "\n";
+      return 1;
+    }
+  std::string lines;
+  for (unsigned long i = 1; i <= run.grants; ++i) {
+    std::string identity = "guest-" + std::to_string(i);
+    lines += identity + " " + (*media)->grant(identity, identity, run.room) + "\n";
+  }
+  if (!run.grant_file.empty() && !write_private(run.grant_file, lines)) {
+    std::cerr << "qm-testserver: cannot write " << run.grant_file << "\n";
+    return 1;
+  }
+  std::cout << (*media)->url() << std::endl;
+  wait_for_stop(stop, seconds);
+  return 0;
 }
 
 }  // namespace
@@ -64,6 +128,7 @@ int main(int argc, char** argv) {
   bool fresh = false, new_password = false, colleague = true;
   unsigned long port = 0, seconds = 24 * 3600, file_bytes = 0, seed = 20270101;
   std::string token_file;
+  MediaRun media_run;
   const char* home_env = std::getenv("HOME");
   std::string home = home_env ? home_env : ".";
   for (int i = 1; i < argc; ++i) {
@@ -91,12 +156,26 @@ int main(int argc, char** argv) {
       continue;
     else if (a == "--token-file" && has_value)
       token_file = argv[++i];
-    else {
+    else if (a == "--media-room" && has_value)
+      media_run.room = argv[++i];
+    else if (a == "--grants" && has_value && number(argv[++i], media_run.grants))
+      continue;
+    else if (a == "--grant-file" && has_value)
+      media_run.grant_file = argv[++i];
+    else if (a == "--tone" && has_value) {
+      unsigned long hz = 0;
+      if (!number(argv[++i], hz) || hz == 0 || hz > 20000) {
+        std::cerr << kUsage;
+        return 2;
+      }
+      media_run.tone = static_cast<double>(hz);
+    } else {
       std::cerr << kUsage;
       return 2;
     }
   }
-  if (demo == list_routes) {
+  bool media_alone = !media_run.room.empty();
+  if (int(demo) + int(list_routes) + int(media_alone) != 1 || (media_run.grants > 0) != !media_run.grant_file.empty()) {
     std::cerr << kUsage;
     return 2;
   }
@@ -118,6 +197,7 @@ int main(int argc, char** argv) {
   sigaddset(&stop, SIGINT);
   sigaddset(&stop, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  if (media_alone) return run_media(media_run, stop, seconds);
 
   // Without --port the demo listens where it did last time, so that the application, which
   // keeps its session per server address, is still signed in after a restart.
@@ -145,8 +225,24 @@ int main(int argc, char** argv) {
     files->put("/attachments/00000000-0000-4000-8000-0000000000f1", StoredFile{std::move(bytes)});
     add_file_routes(**server, files);
   }
-  auto running = demo::start_demo(
-      **server, {.home = home, .fresh = fresh, .new_password = new_password, .seed = seed, .colleague = colleague});
+  // The voice rooms: the media server, with the second member in the meeting room and a tone
+  // of his own.
+  auto media = media::MediaServer::start();
+  if (!media) {
+    std::cerr << "qm-testserver: " << media.error() << "\n";
+    return 1;
+  }
+  if (auto tone = (*media)->add_tone(std::string(workspace::kJunho), "박준호", std::string(workspace::kVoice), 330);
+      !tone) {
+    std::cerr << "qm-testserver: " << tone.error() << "\n";
+    return 1;
+  }
+  auto running = demo::start_demo(**server, {.home = home,
+                                             .fresh = fresh,
+                                             .new_password = new_password,
+                                             .seed = seed,
+                                             .colleague = colleague,
+                                             .media = demo::media_rooms(**media)});
   if (!running) {
     std::cerr << "qm-testserver: " << running.error() << "\n";
     return 1;
@@ -163,26 +259,13 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(scratch);
     return 0;
   }
-  if (!token_file.empty()) {
-    ::unlink(token_file.c_str());
-    int fd = ::open(token_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    std::string line = (*server)->token() + "\n";
-    if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-      std::cerr << "qm-testserver: cannot write " << token_file << "\n";
-      return 1;
-    }
-    ::close(fd);
+  if (!token_file.empty() && !write_private(token_file, (*server)->token() + "\n")) {
+    std::cerr << "qm-testserver: cannot write " << token_file << "\n";
+    return 1;
   }
   std::cout << (*server)->base_url() << "\n" << (*running)->account_line << std::endl;
 
-  // A stop (Ctrl+Z) and continue interrupts the wait without a stop signal: wait on.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    timespec wait{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
-    if (sigtimedwait(&stop, nullptr, &wait) >= 0 || errno != EINTR) break;
-  }
+  wait_for_stop(stop, seconds);
   // The server stops before the demo its routes use goes, and the demo before the server.
   (*server)->stop();
   running->reset();

@@ -137,6 +137,19 @@ class Demo {
   // Whether the second member acts by himself on the clock (off: only when a test makes him).
   bool colleague_enabled = true;
 
+  // The media server of the voice rooms (a room a channel): the address and a token for a user
+  // (by id and shown name) in a room, and the removal of a user from a room. A voice join
+  // without it is answered with a stand-in address.
+  struct MediaGrant {
+    std::string url;
+    std::string token;
+  };
+  struct MediaRooms {
+    std::function<MediaGrant(const std::string& user, const std::string& name, const std::string& room)> grant;
+    std::function<void(const std::string& user, const std::string& room)> remove;
+  };
+  MediaRooms media;
+
   // The lock every handler runs under; the second member takes it for his actions.
   std::recursive_mutex& lock() { return mutex_; }
   // The demo's seeded random source.

@@ -5,9 +5,18 @@
 
 #include "testserver/demo/areas.hpp"
 #include "testserver/demo/session.hpp"
+#include "testserver/media/media_server.hpp"
 #include "testserver/workspace.hpp"
 
 namespace qm::testserver::demo {
+
+Demo::MediaRooms media_rooms(media::MediaServer& rooms) {
+  return {.grant =
+              [&rooms](const std::string& user, const std::string& name, const std::string& room) {
+                return Demo::MediaGrant{rooms.url(), rooms.grant(user, name, room)};
+              },
+          .remove = [&rooms](const std::string& user, const std::string& room) { rooms.remove(user, room); }};
+}
 
 std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& server, const DemoOptions& options) {
   auto store = Store::open(options.home / ".qm-demo" / "demo.db", options.fresh);
@@ -20,6 +29,7 @@ std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& 
   workspace::add_routes(server);
   bool first = running->store->was_empty();
   running->demo->colleague_enabled = options.colleague;
+  running->demo->media = options.media;
   running->demo->start();
   if (options.clock)
     running->clock = std::jthread([demo = running->demo.get()](std::stop_token stop) {

@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "testserver/demo/demo.hpp"
 #include "testserver/demo/store.hpp"
+
+namespace qm::testserver::media {
+class MediaServer;
+}
 
 namespace qm::testserver::demo {
 
@@ -21,6 +26,8 @@ struct DemoOptions {
   std::uint64_t seed = 20270101;  // the demo's random source
   bool colleague = true;          // the second member acts by himself
   bool clock = true;              // a thread ticks the demo every second (tests tick it themselves)
+  // The media rooms' server for voice joins (Demo::media); none: joins get a stand-in address.
+  Demo::MediaRooms media;
 };
 
 struct RunningDemo {
@@ -31,6 +38,9 @@ struct RunningDemo {
   std::string account_line;
   std::jthread clock;  // declared last: stopped first
 };
+
+// The voice rooms of the demo on `rooms`, which must outlive the demo.
+Demo::MediaRooms media_rooms(media::MediaServer& rooms);
 
 std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& server, const DemoOptions& options);
 

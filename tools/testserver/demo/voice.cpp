@@ -1,6 +1,7 @@
 // Voice rooms and calls as far as the service decides them: who moderates a room, microphone
-// and camera blocks, the admission and microphone queues, joining (answered with a stand-in
-// media address: the demo has no media server) and who sits in which room until they leave,
+// and camera blocks, the admission and microphone queues, joining (answered with the media
+// server's address and a token for the room, or a stand-in address when the demo runs without
+// one) and who sits in which room until they leave,
 // are moved or removed, or disconnect, and one-to-one calls in direct messages.
 
 #include <algorithm>
@@ -150,6 +151,7 @@ Reply remove_participant(Demo& demo, const Call& call) {
   if (moderates(demo, *mod, call.param(1)) && !appoints(demo, *mod, call.user))
     return forbidden("다른 진행자는 내보낼 수 없습니다.");
   leave_room(demo, call.param(1), call.param(0));
+  if (demo.media.remove) demo.media.remove(call.param(1), call.param(0));
   return no_content();
 }
 
@@ -273,7 +275,16 @@ Reply withdraw_mic(Demo& demo, const Call& call) { return withdraw(demo, call, "
 
 // ---- joining, moving -----------------------------------------------------------------------
 
-Reply stand_in_grant(Demo& demo, std::string_view channel, bool mute) {
+// The room of a channel on the media server, for `user`; a stand-in without a media server.
+Reply grant(Demo& demo, std::string_view channel, const std::string& user, bool mute) {
+  if (demo.media.grant) {
+    auto m = member_record(demo, user);
+    const Value* u = m ? member(*m, "user") : nullptr;
+    auto room = demo.media.grant(user, u ? text(*u, "display_name") : user, std::string(channel));
+    return json_reply(200, object({{"url", Value(std::move(room.url))},
+                                   {"token", Value(std::move(room.token))},
+                                   {"mute_on_join", Value(mute)}}));
+  }
   static constexpr char kDigits[] = "0123456789abcdef";
   std::uniform_int_distribution<int> pick(0, 15);
   std::string token = "stand-in.";
@@ -297,7 +308,7 @@ Reply join(Demo& demo, const Call& call) {
     if (!c || text(*c, "channel_id") != call.param(0) ||
         (text(*c, "caller_id") != call.user && text(*c, "callee_id") != call.user))
       return not_found("통화를 찾을 수 없습니다.");
-    return stand_in_grant(demo, call.param(0), false);
+    return grant(demo, call.param(0), call.user, false);
   }
   Value mod = moderation(demo, call.param(0)), a = admission(demo, call.param(0));
   if (flag(a, "enabled") && !exempt(demo, call, mod)) {
@@ -307,7 +318,7 @@ Reply join(Demo& demo, const Call& call) {
     demo.store.remove(kRequests, request_id);
   }
   sit(demo, call.param(0), call.user, now());
-  return stand_in_grant(demo, call.param(0), flag(a, "mute_on_join"));
+  return grant(demo, call.param(0), call.user, flag(a, "mute_on_join"));
 }
 
 Reply move(Demo& demo, const Call& call) {

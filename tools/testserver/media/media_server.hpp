@@ -1,0 +1,49 @@
+#pragma once
+// The test media server: the signalling WebSocket of a media room on ws://127.0.0.1:<port>
+// ("/rtc" with the access token in the query), the check of a refused join ("/rtc/validate"),
+// and the rooms behind it (sfu.hpp). Tokens are signed with a key the server makes when it
+// starts; a connection without a valid one is refused before the upgrade. A signalling message
+// that is malformed, oversized or refused by the room ends that connection alone, and the log
+// line says why without the token.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "testserver/media/token.hpp"
+
+namespace qm::testserver::media {
+
+struct MediaOptions {
+  std::uint16_t port = 0;
+};
+
+class MediaServer {
+ public:
+  static std::expected<std::unique_ptr<MediaServer>, std::string> start(MediaOptions options = {});
+  ~MediaServer();
+  MediaServer(const MediaServer&) = delete;
+  MediaServer& operator=(const MediaServer&) = delete;
+
+  std::uint16_t port() const;
+  // "ws://127.0.0.1:<port>"
+  std::string url() const;
+  // A token for `identity` in `room`, valid for `lifetime` (negative for one already expired).
+  std::string grant(std::string identity, std::string name, std::string room,
+                    std::chrono::seconds lifetime = std::chrono::hours(6)) const;
+  // A participant of the server's own in `room`, publishing a sine tone of `hz`.
+  std::expected<void, std::string> add_tone(std::string identity, std::string name, std::string room, double hz);
+  // Takes `identity` out of `room` (a moderator's removal): told so, then disconnected.
+  void remove(const std::string& identity, const std::string& room);
+  // Signalling connections ended for bad input so far.
+  std::size_t refused_messages() const;
+
+ private:
+  struct Impl;
+  explicit MediaServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qm::testserver::media
