@@ -158,6 +158,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   runtime::WakeSignal ended;
   std::atomic<bool> running{false};
   bool leaving = false;
+  std::chrono::steady_clock::time_point last_heard = std::chrono::steady_clock::now();
 
   livekit::JoinResponse join;
   Peer publisher, subscriber;
@@ -334,6 +335,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   runtime::Task<std::string> read_loop() {
     for (;;) {
       auto message = co_await read_one();
+      last_heard = std::chrono::steady_clock::now();
       if (!message) co_return leaving ? std::string() : message.error();
       if (auto handled = co_await handle(*message); !handled) co_return handled.error();
     }
@@ -510,10 +512,14 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
+  // Pings as often as the join answer asks; a server heard from not at all for its ping
+  // time-out has stopped answering.
   runtime::Task<std::string> ping_loop() {
     auto interval = std::chrono::seconds(std::max(1, join.ping_interval()));
+    auto limit = std::chrono::seconds(std::max(join.ping_interval() + 1, join.ping_timeout()));
     for (;;) {
       co_await runtime::sleep_for(interval);
+      if (std::chrono::steady_clock::now() - last_heard > limit) co_return "the media server stopped answering";
       livekit::SignalRequest ping;
       ping.mutable_ping_req()->set_timestamp(now_ms());
       send(ping);

@@ -266,24 +266,30 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-// Accepts one upgrade and sends `frame` as its first message.
+// Accepts one upgrade and sends `frames` (binary, or text when marked) one after the other,
+// then reads until the client goes.
 struct BadServer {
+  struct Frame {
+    std::string bytes;
+    bool text = false;
+  };
   asio::io_context io;
   tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
   std::thread thread;
-  BadServer(std::string frame, bool text) {
-    thread = std::thread([this, frame = std::move(frame), text] {
+  explicit BadServer(std::vector<Frame> frames) {
+    thread = std::thread([this, frames = std::move(frames)] {
       beast::error_code ec;
       tcp::socket socket(io);
       acceptor.accept(socket, ec);
       if (ec) return;
       websocket::stream<tcp::socket> ws(std::move(socket));
       ws.accept(ec);
-      if (ec) return;
-      ws.text(text);
-      ws.write(asio::buffer(frame), ec);
-      beast::flat_buffer buffer;
-      ws.read(buffer, ec);  // until the client goes
+      for (const auto& frame : frames) {
+        if (ec) return;
+        ws.text(frame.text);
+        ws.write(asio::buffer(frame.bytes), ec);
+      }
+      for (beast::flat_buffer buffer; !ec; buffer.clear()) ws.read(buffer, ec);
     });
   }
   ~BadServer() {
@@ -317,7 +323,7 @@ TEST_F(MediaRoom, MalformedOrOversizedSignallingEndsTheJoinAndTheLogLeavesTheTok
        "the media server answered the join with another message"},
   };
   for (const auto& c : cases) {
-    BadServer bad(c.frame, c.text);
+    BadServer bad({{c.frame, c.text}});
     const std::string token = server->grant("secret-holder", "s", "room");
     std::mutex mutex;
     std::vector<qm::runtime::LogRecord> records;
@@ -338,6 +344,51 @@ TEST_F(MediaRoom, MalformedOrOversizedSignallingEndsTheJoinAndTheLogLeavesTheTok
       EXPECT_EQ(all.find(token.substr(token.rfind('.') + 1)), std::string::npos) << c.name << ": " << all;
     }
     EXPECT_TRUE(logged) << c.name;
+  }
+}
+
+// A join answer that asks for a ping every second and an answer within two.
+std::string join_answer() {
+  livekit::SignalResponse join;
+  join.mutable_join()->mutable_room()->set_name("room");
+  join.mutable_join()->mutable_participant()->set_sid("PA_self");
+  join.mutable_join()->mutable_participant()->set_identity("self");
+  join.mutable_join()->set_ping_interval(1);
+  join.mutable_join()->set_ping_timeout(2);
+  return qm::media_protocol::write(join);
+}
+
+TEST_F(MediaRoom, BadSignallingOrASilentServerAfterTheJoinEndsTheSession) {
+  Member& m = member();
+  auto engine = MediaEngine::create(Room::quiet(), m.heard.events());
+  ASSERT_TRUE(engine);
+  m.engine = *engine;
+  struct Case {
+    const char* name;
+    std::vector<BadServer::Frame> frames;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"malformed",
+       {{join_answer()}, {std::string("\xff\xff\xff\xff\x0f", 5)}},
+       "the media server sent a malformed signalling message"},
+      {"oversized",
+       {{join_answer()}, {std::string(qm::media_protocol::kMaxSignalBytes + 1, '\x08')}},
+       "the media server sent a signalling message too large"},
+      {"silent", {{join_answer()}}, "the media server stopped answering"},
+  };
+  for (const auto& c : cases) {
+    BadServer bad(c.frames);
+    Events events;
+    RoomOptions options{.url = bad.url(), .token = "t", .microphone = {.device = "", .tone_hz = low_hz}};
+    auto joined = qm::testing::run_on(rt, join_task(rt, m.engine, std::move(options), events.sink()));
+    ASSERT_TRUE(joined) << c.name << ": " << joined.error();
+    EXPECT_TRUE(eventually([&] { return !events.all<room_event::Disconnected>().empty(); })) << c.name;
+    auto gone = events.all<room_event::Disconnected>();
+    ASSERT_EQ(gone.size(), 1u) << c.name;
+    EXPECT_EQ(gone[0].reason, c.reason) << c.name;
+    EXPECT_FALSE((*joined)->connected()) << c.name;
+    ASSERT_EQ(events.all<room_event::Joined>().size(), 1u) << c.name;
   }
 }
 
