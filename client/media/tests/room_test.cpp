@@ -91,8 +91,6 @@ class MediaRoom : public ::testing::Test {
 
   // A native participant publishing a tone of `hz`; the join's error when it fails.
   Joined join(Member& m, const std::string& identity, double hz) {
-    if (!m.engine)
-      if (auto e = MediaEngine::create(Room::quiet(), m.heard.events())) m.engine = *e;
     if (!m.engine) return std::unexpected("no engine");
     RoomOptions options{.url = server->url(),
                         .token = server->grant(identity, identity + " name", "room"),
@@ -102,7 +100,12 @@ class MediaRoom : public ::testing::Test {
     return joined;
   }
 
-  Member& member() { return *members.emplace_back(std::make_unique<Member>()); }
+  // A participant with an engine that plays to no device, not yet in a room.
+  Member& member() {
+    auto& m = *members.emplace_back(std::make_unique<Member>());
+    if (auto e = MediaEngine::create(Room::quiet(), m.heard.events())) m.engine = *e;
+    return m;
+  }
 
   std::unique_ptr<MediaServer> server;
   qm::runtime::Runtime rt{2, 2};
@@ -204,9 +207,7 @@ TEST_F(MediaRoom, MutingSilencesTheOtherSideAndUnmutingRestoresIt) {
 
 TEST_F(MediaRoom, ARefusedOrUnreachableJoinIsTheCallersError) {
   Member& m = member();
-  auto engine = MediaEngine::create(Room::quiet(), m.heard.events());
-  ASSERT_TRUE(engine);
-  m.engine = *engine;
+  ASSERT_TRUE(m.engine);
   struct Case {
     const char* name;
     std::string url, token, error;
@@ -302,9 +303,7 @@ struct BadServer {
 
 TEST_F(MediaRoom, MalformedOrOversizedSignallingEndsTheJoinAndTheLogLeavesTheTokenOut) {
   Member& m = member();
-  auto engine = MediaEngine::create(Room::quiet(), m.heard.events());
-  ASSERT_TRUE(engine);
-  m.engine = *engine;
+  ASSERT_TRUE(m.engine);
   livekit::SignalResponse pong;
   pong.set_pong(5);
   struct Case {
@@ -360,9 +359,7 @@ std::string join_answer() {
 
 TEST_F(MediaRoom, BadSignallingOrASilentServerAfterTheJoinEndsTheSession) {
   Member& m = member();
-  auto engine = MediaEngine::create(Room::quiet(), m.heard.events());
-  ASSERT_TRUE(engine);
-  m.engine = *engine;
+  ASSERT_TRUE(m.engine);
   struct Case {
     const char* name;
     std::vector<BadServer::Frame> frames;
