@@ -163,6 +163,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   livekit::JoinResponse join;
   Peer publisher, subscriber;
   std::string mic_cid, mic_sid;
+  std::set<std::string> unpublished;                       // cids of our tracks the room has not answered for yet
   std::map<std::string, livekit::ParticipantInfo> others;  // sid → participant
   std::set<std::string> subscribed;                        // track sids asked for
   std::map<std::string, Section> bound;                    // mid → section, told as a track
@@ -269,14 +270,31 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     if (!mic) return std::unexpected(error_text(mic.error()));
     mic_cid = mic->track_id;
     engine->set_microphone(!options.muted);
-    livekit::SignalRequest add;
-    add.mutable_add_track()->set_cid(mic_cid);
-    add.mutable_add_track()->set_name("microphone");
-    add.mutable_add_track()->set_type(livekit::AUDIO);
-    add.mutable_add_track()->set_source(livekit::TrackSource::MICROPHONE);
-    add.mutable_add_track()->set_muted(options.muted);
-    send(add);
+    announce(mic_cid, livekit::AUDIO, options.muted);
+    if (options.camera) {
+      auto camera = engine->publish_video(*publisher.pc, *options.camera);
+      if (!camera) return std::unexpected(error_text(camera.error()));
+      announce(camera->track_id, livekit::VIDEO, false);
+    }
     return {};
+  }
+
+  // Asks the room to publish a track the offer will carry under `cid` (its track id there).
+  void announce(const std::string& cid, livekit::TrackType type, bool muted) {
+    bool audio = type == livekit::AUDIO;
+    livekit::SignalRequest add;
+    auto* track = add.mutable_add_track();
+    track->set_cid(cid);
+    track->set_name(audio ? "microphone" : "camera");
+    track->set_type(type);
+    track->set_source(audio ? livekit::TrackSource::MICROPHONE : livekit::TrackSource::CAMERA);
+    track->set_muted(muted);
+    if (!audio) {
+      track->set_width(static_cast<std::uint32_t>(options.camera->width));
+      track->set_height(static_cast<std::uint32_t>(options.camera->height));
+    }
+    unpublished.insert(cid);
+    send(add);
   }
 
   // ---- the running session ---------------------------------------------------------------
@@ -345,9 +363,10 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     using R = livekit::SignalResponse;
     switch (message.message_case()) {
       case R::kTrackPublished:
-        if (message.track_published().cid() == mic_cid && mic_sid.empty()) {
-          mic_sid = message.track_published().track().sid();
-          co_return co_await offer();
+        // the offer goes once the room has taken every track it carries
+        if (unpublished.erase(message.track_published().cid()) == 1) {
+          if (message.track_published().cid() == mic_cid) mic_sid = message.track_published().track().sid();
+          if (unpublished.empty()) co_return co_await offer();
         }
         break;
       case R::kAnswer:

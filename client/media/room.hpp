@@ -1,7 +1,7 @@
 #pragma once
 // A joined media room: the signalling WebSocket to the media server, the publisher connection
-// that carries the engine's microphone, and the subscriber connection on which the server sends
-// the others' tracks, which the engine plays. No GStreamer or protocol type appears here.
+// that carries the engine's microphone (and camera), and the subscriber connection on which the server sends
+// the others' tracks, which the engine plays and decodes. No GStreamer or protocol type appears here.
 //
 //   auto room = co_await RoomSession::join(rt, engine, {.url = url, .token = token}, on_event);
 //   co_await (*room)->set_muted(true);
@@ -13,6 +13,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -25,7 +26,8 @@ struct RoomOptions {
   std::string url;    // "ws://HOST:PORT" (the signalling path "/rtc" is added)
   std::string token;  // the access token of the join
   Microphone microphone;
-  bool muted = false;  // join with the microphone muted
+  std::optional<VideoSource> camera;  // a camera (or a test pattern) published beside the microphone
+  bool muted = false;                 // join with the microphone muted
 };
 
 namespace room_event {

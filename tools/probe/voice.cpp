@@ -25,14 +25,19 @@ struct Options {
   std::string url, token, record;
   double tone = 440.0;
   long seconds = 10;
+  bool camera_pattern = false;
 };
 
 std::optional<Options> parse(std::span<char*> args) {
   Options o;
-  for (std::size_t i = 0; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) return std::nullopt;
+  for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view a = args[i];
-    std::string value = args[i + 1];
+    if (a == "--camera-pattern") {
+      o.camera_pattern = true;
+      continue;
+    }
+    if (++i >= args.size()) return std::nullopt;
+    std::string value = args[i];
     try {
       if (a == "--url")
         o.url = value;
@@ -132,10 +137,9 @@ int voice_command(std::span<char*> args) {
   };
   using Joined = std::expected<std::shared_ptr<media::RoomSession>, std::string>;
   std::promise<Joined> joined;
-  media::RoomOptions room{.url = options->url,
-                          .token = options->token,
-                          .microphone = {.device = "", .tone_hz = options->tone},
-                          .muted = false};
+  media::RoomOptions room{
+      .url = options->url, .token = options->token, .microphone = {.device = "", .tone_hz = options->tone}};
+  if (options->camera_pattern) room.camera = media::VideoSource{media::VideoKind::Pattern, "", 640, 480, 15};
   rt.spawn_detached([](runtime::Runtime& rt, std::shared_ptr<media::MediaEngine> engine, media::RoomOptions room,
                        std::function<void(media::RoomEvent)> print, std::promise<Joined>& joined) -> runtime::Task<> {
     joined.set_value(co_await media::RoomSession::join(rt, engine, std::move(room), std::move(print)));

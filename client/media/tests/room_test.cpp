@@ -90,11 +90,12 @@ class MediaRoom : public ::testing::Test {
   }
 
   // A native participant publishing a tone of `hz`; the join's error when it fails.
-  Joined join(Member& m, const std::string& identity, double hz) {
+  Joined join(Member& m, const std::string& identity, double hz, std::optional<VideoSource> camera = std::nullopt) {
     if (!m.engine) return std::unexpected("no engine");
     RoomOptions options{.url = server->url(),
                         .token = server->grant(identity, identity + " name", "room"),
-                        .microphone = {.device = "", .tone_hz = hz}};
+                        .microphone = {.device = "", .tone_hz = hz},
+                        .camera = std::move(camera)};
     auto joined = qm::testing::run_on(rt, join_task(rt, m.engine, std::move(options), m.events.sink()));
     if (joined) m.session = *joined;
     return joined;
@@ -203,6 +204,25 @@ TEST_F(MediaRoom, MutingSilencesTheOtherSideAndUnmutingRestoresIt) {
   qm::testing::run_on(rt, mute_task(speaker.session, false));
   EXPECT_TRUE(eventually([&] { return hears(listener.heard, high_hz, low_hz); })) << "not heard again";
   EXPECT_TRUE(eventually([&] { return speaking(true); }));
+}
+
+TEST_F(MediaRoom, ACameraPatternCrossesToTheOtherParticipantWithItsSize) {
+  Member& sender = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sender, "sender", high_hz, VideoSource{VideoKind::Pattern, "", 320, 240, 15}));
+  ASSERT_TRUE(join(viewer, "viewer", low_hz));
+  ASSERT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; })) << "no frames arrived";
+  auto frame = viewer.heard.latest_frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width, 320);
+  EXPECT_EQ(frame->height, 240);
+  EXPECT_EQ(frame->rgba.size(), 320u * 240u * 4u);
+  // the frames come on the sender's video track as the room named it
+  std::string video_mid;
+  for (const auto& t : viewer.events.all<room_event::Track>())
+    if (t.identity == "sender" && t.kind == TrackKind::Video && t.subscribed) video_mid = t.mid;
+  EXPECT_EQ(frame->mid, video_mid);
+  EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
 }
 
 TEST_F(MediaRoom, ARefusedOrUnreachableJoinIsTheCallersError) {
