@@ -3,6 +3,10 @@
 // queued frames in order, and a pinger, joined so that the first to end ends the session. All
 // four share the task's strand, so the session's state needs no lock.
 //
+// A call whose arguments are strings or functions is made first and awaited after: g++ 12
+// destroys a temporary of a co_await expression twice when the wait ends by an exception (as a
+// cancelled branch does) or the task is dropped while it waits.
+//
 // The join answer is read before the task starts, so that a refused or broken join is the
 // caller's error rather than an event.
 #include "gateway/beast_websocket.hpp"
@@ -406,7 +410,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     auto sdp = co_await publisher.pc->create_offer();
     if (!sdp) co_return std::unexpected("the publisher connection made no offer: " + sdp.error());
     std::string text = *sdp;
-    if (auto set = co_await publisher.pc->set_local_description(webrtc::SdpType::Offer, text); !set)
+    auto setting = publisher.pc->set_local_description(webrtc::SdpType::Offer, text);
+    if (auto set = co_await std::move(setting); !set)
       co_return std::unexpected("the publisher connection refused its offer: " + set.error());
     livekit::SignalRequest request;
     request.mutable_offer()->set_type("offer");
@@ -419,7 +424,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
 
   runtime::Task<std::expected<void, std::string>> answered(const livekit::SessionDescription& answer) {
     std::string text = answer.sdp();
-    if (auto set = co_await publisher.pc->set_remote_description(webrtc::SdpType::Answer, text); !set)
+    auto setting = publisher.pc->set_remote_description(webrtc::SdpType::Answer, text);
+    if (auto set = co_await std::move(setting); !set)
       co_return std::unexpected("the media server's answer was refused: " + set.error());
     applied(publisher);
     co_return std::expected<void, std::string>{};
@@ -427,7 +433,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
 
   runtime::Task<std::expected<void, std::string>> offered(const livekit::SessionDescription& offer) {
     std::string text = offer.sdp();
-    if (auto set = co_await subscriber.pc->set_remote_description(webrtc::SdpType::Offer, text); !set)
+    auto setting = subscriber.pc->set_remote_description(webrtc::SdpType::Offer, text);
+    if (auto set = co_await std::move(setting); !set)
       co_return std::unexpected("the media server's offer was refused: " + set.error());
     applied(subscriber);
     for (const auto& section : sections(text)) {
@@ -441,7 +448,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     auto answer = co_await subscriber.pc->create_answer();
     if (!answer) co_return std::unexpected("the subscriber connection made no answer: " + answer.error());
     std::string answer_text = *answer;
-    if (auto set = co_await subscriber.pc->set_local_description(webrtc::SdpType::Answer, answer_text); !set)
+    auto answering = subscriber.pc->set_local_description(webrtc::SdpType::Answer, answer_text);
+    if (auto set = co_await std::move(answering); !set)
       co_return std::unexpected("the subscriber connection refused its answer: " + set.error());
     livekit::SignalRequest request;
     request.mutable_answer()->set_type("answer");

@@ -142,7 +142,9 @@ int voice_command(std::span<char*> args) {
   if (options->camera_pattern) room.camera = media::VideoSource{media::VideoKind::Pattern, "", 640, 480, 15};
   rt.spawn_detached([](runtime::Runtime& rt, std::shared_ptr<media::MediaEngine> engine, media::RoomOptions room,
                        std::function<void(media::RoomEvent)> print, std::promise<Joined>& joined) -> runtime::Task<> {
-    joined.set_value(co_await media::RoomSession::join(rt, engine, std::move(room), std::move(print)));
+    // made apart from its co_await: g++ 12 destroys a temporary of a co_await expression twice
+    auto joining = media::RoomSession::join(rt, engine, std::move(room), std::move(print));
+    joined.set_value(co_await std::move(joining));
   }(rt, *engine, std::move(room), print, joined));
   auto session = joined.get_future().get();
   if (!session) {

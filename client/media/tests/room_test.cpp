@@ -61,7 +61,9 @@ using Joined = std::expected<std::shared_ptr<RoomSession>, std::string>;
 
 qm::runtime::Task<Joined> join_task(qm::runtime::Runtime& rt, std::shared_ptr<MediaEngine> engine, RoomOptions options,
                                     std::function<void(RoomEvent)> sink) {
-  co_return co_await RoomSession::join(rt, std::move(engine), std::move(options), std::move(sink));
+  // made apart from its co_await: g++ 12 destroys a temporary of a co_await expression twice
+  auto joining = RoomSession::join(rt, std::move(engine), std::move(options), std::move(sink));
+  co_return co_await std::move(joining);
 }
 
 qm::runtime::Task<bool> leave_task(std::shared_ptr<RoomSession> session) {
