@@ -575,7 +575,7 @@ runtime::Task<std::expected<std::shared_ptr<RoomSession>, std::string>> RoomSess
 RoomSession::RoomSession(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 RoomSession::~RoomSession() {
-  // a session dropped without leave() is cut at once
+  // a session dropped without leave() still says goodbye to the room and ends on its own
   impl_->inputs->send(Leave{});
 }
 
