@@ -305,7 +305,6 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
 
   static runtime::Task<> run(std::shared_ptr<Impl> self) {
     self->wake.emplace(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
-    self->running = true;
     self->welcome();
     auto ended = co_await (self->read_loop() || self->input_loop() || self->write_loop() || self->ping_loop());
     std::string why = std::visit([](std::string& s) { return std::move(s); }, ended);
@@ -568,6 +567,7 @@ runtime::Task<std::expected<std::shared_ptr<RoomSession>, std::string>> RoomSess
       if (peer->pc) co_await peer->pc->close();
     co_return std::unexpected(made.error());
   }
+  impl->running = true;  // connected from the moment the join is answered
   impl->task = rt.spawn(Impl::run(impl));
   co_return std::make_shared<RoomSession>(std::move(impl));
 }

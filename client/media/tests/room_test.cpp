@@ -144,6 +144,7 @@ TEST_F(MediaRoom, NativeParticipantsHearTheServersToneAndEachOther) {
   Member& second = member();
   auto a = join(first, "u-1", low_hz);
   ASSERT_TRUE(a) << a.error();
+  EXPECT_TRUE((*a)->connected());
   EXPECT_TRUE(eventually([&] { return hears(first.heard, server_hz, low_hz); })) << "the first hears no server tone";
 
   auto b = join(second, "u-2", high_hz);
