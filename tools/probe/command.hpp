@@ -43,5 +43,6 @@ int download_command(std::span<char*> args);
 int upload_command(std::span<char*> args);
 int org_export_command(std::span<char*> args);
 int p2p_command(std::span<char*> args);
+int voice_command(std::span<char*> args);
 
 }  // namespace qm::probe

@@ -1,0 +1,596 @@
+// The session runs as one task of the runtime: a reader of the server's messages, a loop over
+// what the stack and the caller hand in (local candidates, mute, leave), a writer that sends
+// queued frames in order, and a pinger, joined so that the first to end ends the session. All
+// four share the task's strand, so the session's state needs no lock.
+//
+// A call whose arguments are strings or functions is made first and awaited after: g++ 12
+// destroys a temporary of a co_await expression twice when the wait ends by an exception (as a
+// cancelled branch does) or the task is dropped while it waits.
+//
+// The join answer is read before the task starts, so that a refused or broken join is the
+// caller's error rather than an event.
+#include "gateway/beast_websocket.hpp"
+// (first: the WebSocket headers with the project's random source)
+#include "media/room.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <cctype>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "api/url.hpp"
+#include "media_protocol/signal.hpp"
+#include "runtime/log.hpp"
+#include "runtime/queue.hpp"
+#include "runtime/wake.hpp"
+#include "wire/json.hpp"
+
+namespace qm::media {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using namespace asio::experimental::awaitable_operators;
+using livekit::SignalTarget;
+
+namespace {
+
+constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::string_view kLog = "qm_client::media";
+constexpr auto kConnectLimit = std::chrono::seconds(15);
+
+// A trickled candidate as the signalling carries it: the candidate-init object as JSON.
+struct CandidateInit {
+  std::string candidate;
+  std::optional<std::uint32_t> sdpMLineIndex;
+  std::optional<std::string> sdpMid;
+  std::optional<std::string> usernameFragment;
+  static constexpr std::string_view wire_name = "CandidateInit";
+  static auto wire_fields() {
+    return std::tuple{wire::field("candidate", &CandidateInit::candidate),
+                      wire::field("sdpMLineIndex", &CandidateInit::sdpMLineIndex, wire::Omit::IfNone),
+                      wire::field("sdpMid", &CandidateInit::sdpMid, wire::Omit::IfNone),
+                      wire::field("usernameFragment", &CandidateInit::usernameFragment, wire::Omit::IfNone)};
+  }
+};
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Text of the server's for an error message: printable, one line, bounded.
+std::string clean(std::string_view text) {
+  std::string out;
+  for (char c : text.substr(0, 200)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? ' ' : c;
+  return out;
+}
+
+std::string signal_error(const media_protocol::SignalError& e) {
+  return "the media server sent a " +
+         std::string(e.reason == "too large" ? "signalling message too large" : "malformed signalling message");
+}
+
+// A query value with every byte outside the unreserved set percent-encoded.
+std::string query_escaped(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+struct Section {
+  std::string mid;
+  TrackKind kind = TrackKind::Audio;
+  std::string participant_sid;
+};
+
+// The media sections of the server's offer, each with the participant its "a=msid:" line
+// names ("PARTICIPANT_SID|TRACK_SID TRACK_SID").
+std::vector<Section> sections(const std::string& sdp) {
+  std::vector<Section> out;
+  std::istringstream lines(sdp);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("m=")) {
+      out.push_back({.kind = line.starts_with("m=video") ? TrackKind::Video : TrackKind::Audio});
+    } else if (!out.empty() && line.starts_with("a=mid:")) {
+      out.back().mid = line.substr(6);
+    } else if (!out.empty() && line.starts_with("a=msid:")) {
+      std::string stream = line.substr(7, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 7);
+      out.back().participant_sid = stream.substr(0, stream.find('|'));
+    }
+  }
+  return out;
+}
+
+struct Socket {
+  websocket::stream<beast::tcp_stream> ws;
+  explicit Socket(asio::any_io_executor ex) : ws(ex) {}
+};
+
+// What the stack's threads and the caller hand to the session.
+struct LocalCandidate {
+  SignalTarget target;
+  webrtc::Candidate candidate;
+};
+struct Mute {
+  bool muted;
+};
+struct Leave {};
+using Input = std::variant<LocalCandidate, Mute, Leave>;
+
+// One peer connection with what waits for its descriptions.
+struct Peer {
+  std::shared_ptr<webrtc::PeerConnection> pc;
+  SignalTarget target = SignalTarget::PUBLISHER;
+  bool local_sent = false;      // our description went out: our candidates may follow
+  bool remote_applied = false;  // theirs is set: their candidates may be added
+  std::vector<webrtc::Candidate> local_waiting, remote_waiting;
+};
+
+}  // namespace
+
+struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
+  runtime::Runtime& rt;
+  std::shared_ptr<MediaEngine> engine;
+  RoomOptions options;
+  std::function<void(RoomEvent)> on_event;
+  std::unique_ptr<Socket> socket;
+  std::optional<runtime::QueueSender<Input>> inputs;
+  std::optional<runtime::QueueReceiver<Input>> input_receiver;
+  runtime::TaskHandle task;
+  runtime::WakeSignal ended;
+  std::atomic<bool> running{false};
+  bool leaving = false;
+  std::chrono::steady_clock::time_point last_heard = std::chrono::steady_clock::now();
+
+  livekit::JoinResponse join;
+  Peer publisher, subscriber;
+  std::string mic_cid, mic_sid;
+  std::set<std::string> unpublished;                       // cids of our tracks the room has not answered for yet
+  std::map<std::string, livekit::ParticipantInfo> others;  // sid → participant
+  std::set<std::string> subscribed;                        // track sids asked for
+  std::map<std::string, Section> bound;                    // mid → section, told as a track
+
+  // the writer's queue, on the task's strand
+  std::deque<std::string> frames;
+  bool closing = false;
+  std::optional<asio::steady_timer> wake;
+
+  Impl(runtime::Runtime& r, std::shared_ptr<MediaEngine> e, RoomOptions o, std::function<void(RoomEvent)> f)
+      : rt(r), engine(std::move(e)), options(std::move(o)), on_event(std::move(f)) {
+    auto [sender, receiver] = runtime::make_queue<Input>();
+    inputs.emplace(std::move(sender));
+    input_receiver.emplace(std::move(receiver));
+  }
+
+  void emit(RoomEvent event) {
+    if (on_event) on_event(std::move(event));
+  }
+
+  void send(const livekit::SignalRequest& request) {
+    frames.push_back(media_protocol::write(request));
+    if (wake) wake->cancel();
+  }
+
+  std::string identity_of(const std::string& sid) const {
+    if (sid == join.participant().sid()) return join.participant().identity();
+    auto it = others.find(sid);
+    return it == others.end() ? std::string() : it->second.identity();
+  }
+
+  // ---- connecting ------------------------------------------------------------------------
+
+  runtime::Task<std::expected<void, std::string>> open() {
+    auto url = api::Url::parse(options.url);
+    if (!url || url->scheme != "ws" || !url->has_host())
+      co_return std::unexpected("not a media room address: " + clean(options.url));
+    socket = std::make_unique<Socket>(rt.executor());
+    auto& ws = socket->ws;
+    auto& stream = beast::get_lowest_layer(ws);
+    tcp::resolver resolver(rt.executor());
+    std::string host = url->host;
+    if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
+    std::string port = std::to_string(url->port_or_known_default().value_or(80));
+    auto [rec, found] = co_await resolver.async_resolve(host, port, kTuple);
+    if (rec) co_return std::unexpected("cannot reach the media server: " + rec.message());
+    stream.expires_after(kConnectLimit);
+    auto [cec, endpoint] = co_await stream.async_connect(found, kTuple);
+    if (cec) co_return std::unexpected("cannot reach the media server: " + cec.message());
+    ws.read_message_max(media_protocol::kMaxSignalBytes);
+    websocket::response_type response;
+    std::string host_header = url->host + ":" + port;
+    // the token rides in the query, as the server expects; it never reaches a log
+    std::string target = "/rtc?access_token=" + query_escaped(options.token) + "&auto_subscribe=1&sdk=cpp&protocol=16";
+    auto [hec] = co_await ws.async_handshake(response, host_header, target, kTuple);
+    if (hec) {
+      if (response.result_int() != 0 && response.result() != beast::http::status::switching_protocols) {
+        std::string why = clean(response.body());
+        co_return std::unexpected("the media server refused the join" + (why.empty() ? "" : ": " + why) + " (HTTP " +
+                                  std::to_string(response.result_int()) + ")");
+      }
+      co_return std::unexpected("cannot reach the media server: " + hec.message());
+    }
+    ws.binary(true);
+    auto first = co_await read_one();
+    if (!first) co_return std::unexpected(first.error());
+    if (!first->has_join()) co_return std::unexpected("the media server answered the join with another message");
+    join = first->join();
+    stream.expires_never();
+    ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+    co_return std::expected<void, std::string>{};
+  }
+
+  runtime::Task<std::expected<livekit::SignalResponse, std::string>> read_one() {
+    beast::flat_buffer buffer;
+    auto [ec, n] = co_await socket->ws.async_read(buffer, kTuple);
+    if (ec == websocket::error::message_too_big) co_return std::unexpected(signal_error({"too large"}));
+    if (ec == websocket::error::closed)
+      co_return std::unexpected(
+          "the media server closed the connection" +
+          (socket->ws.reason().reason.empty() ? std::string() : ": " + clean(socket->ws.reason().reason.c_str())));
+    if (ec) co_return std::unexpected("the connection to the media server failed: " + ec.message());
+    if (!socket->ws.got_binary()) co_return std::unexpected(signal_error({"malformed"}));
+    auto data = buffer.cdata();
+    auto message = media_protocol::read_response(std::string_view(static_cast<const char*>(data.data()), data.size()));
+    if (!message) co_return std::unexpected(signal_error(message.error()));
+    co_return std::move(*message);
+  }
+
+  std::expected<void, std::string> make_peers() {
+    webrtc::PeerSettings settings;
+    for (auto* peer : {&publisher, &subscriber}) {
+      peer->target = peer == &publisher ? SignalTarget::PUBLISHER : SignalTarget::SUBSCRIBER;
+      webrtc::PeerEvents events;
+      events.local_candidate = [sender = *inputs, target = peer->target](webrtc::Candidate c) {
+        sender.send(LocalCandidate{target, std::move(c)});
+      };
+      auto pc = webrtc::PeerConnection::create(rt, settings, std::move(events));
+      if (!pc) return std::unexpected(pc.error());
+      peer->pc = *pc;
+    }
+    if (auto received = engine->receive(*subscriber.pc); !received) return std::unexpected(received.error());
+    auto mic = engine->publish_audio(*publisher.pc, options.microphone);
+    if (!mic) return std::unexpected(error_text(mic.error()));
+    mic_cid = mic->track_id;
+    engine->set_microphone(!options.muted);
+    announce(mic_cid, livekit::AUDIO, options.muted);
+    if (options.camera) {
+      auto camera = engine->publish_video(*publisher.pc, *options.camera);
+      if (!camera) return std::unexpected(error_text(camera.error()));
+      announce(camera->track_id, livekit::VIDEO, false);
+    }
+    return {};
+  }
+
+  // Asks the room to publish a track the offer will carry under `cid` (its track id there).
+  void announce(const std::string& cid, livekit::TrackType type, bool muted) {
+    bool audio = type == livekit::AUDIO;
+    livekit::SignalRequest add;
+    auto* track = add.mutable_add_track();
+    track->set_cid(cid);
+    track->set_name(audio ? "microphone" : "camera");
+    track->set_type(type);
+    track->set_source(audio ? livekit::TrackSource::MICROPHONE : livekit::TrackSource::CAMERA);
+    track->set_muted(muted);
+    if (!audio) {
+      track->set_width(static_cast<std::uint32_t>(options.camera->width));
+      track->set_height(static_cast<std::uint32_t>(options.camera->height));
+    }
+    unpublished.insert(cid);
+    send(add);
+  }
+
+  // ---- the running session ---------------------------------------------------------------
+
+  static runtime::Task<> run(std::shared_ptr<Impl> self) {
+    self->wake.emplace(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
+    self->welcome();
+    auto ended = co_await (self->read_loop() || self->input_loop() || self->write_loop() || self->ping_loop());
+    std::string why = std::visit([](std::string& s) { return std::move(s); }, ended);
+    self->running = false;
+    if (!why.empty()) runtime::log(runtime::LogLevel::Warn, kLog, "media room connection ended", {{"reason", why}});
+    beast::error_code ignored;
+    beast::get_lowest_layer(self->socket->ws).socket().close(ignored);
+    for (auto* peer : {&self->publisher, &self->subscriber})
+      if (peer->pc) co_await peer->pc->close();
+    self->emit(room_event::Disconnected{why});
+    self->ended.wake();
+  }
+
+  void welcome() {
+    emit(room_event::Joined{join.room().name(), join.participant().identity()});
+    for (const auto& p : join.other_participants()) update(p);
+  }
+
+  // A participant as the server describes them now: came, went, or their tracks changed.
+  void update(const livekit::ParticipantInfo& info) {
+    if (info.sid() == join.participant().sid()) return;
+    bool known = others.contains(info.sid());
+    if (info.state() == livekit::ParticipantInfo::DISCONNECTED) {
+      if (!known) return;
+      for (auto it = bound.begin(); it != bound.end();) {
+        if (it->second.participant_sid != info.sid()) {
+          ++it;
+          continue;
+        }
+        engine->drop_track(it->first);
+        emit(room_event::Track{info.identity(), it->first, it->second.kind, false});
+        it = bound.erase(it);
+      }
+      others.erase(info.sid());
+      emit(room_event::Participant{info.identity(), info.name(), false});
+      return;
+    }
+    others[info.sid()] = info;
+    if (!known) emit(room_event::Participant{info.identity(), info.name(), true});
+    livekit::SignalRequest subscription;
+    for (const auto& track : info.tracks())
+      if (subscribed.insert(track.sid()).second) subscription.mutable_subscription()->add_track_sids(track.sid());
+    if (subscription.has_subscription()) {
+      subscription.mutable_subscription()->set_subscribe(true);
+      send(subscription);
+    }
+  }
+
+  runtime::Task<std::string> read_loop() {
+    for (;;) {
+      auto message = co_await read_one();
+      last_heard = std::chrono::steady_clock::now();
+      if (!message) co_return leaving ? std::string() : message.error();
+      if (auto handled = co_await handle(*message); !handled) co_return handled.error();
+    }
+  }
+
+  runtime::Task<std::expected<void, std::string>> handle(const livekit::SignalResponse& message) {
+    using R = livekit::SignalResponse;
+    switch (message.message_case()) {
+      case R::kTrackPublished:
+        // the offer goes once the room has taken every track it carries
+        if (unpublished.erase(message.track_published().cid()) == 1) {
+          if (message.track_published().cid() == mic_cid) mic_sid = message.track_published().track().sid();
+          if (unpublished.empty()) co_return co_await offer();
+        }
+        break;
+      case R::kAnswer:
+        co_return co_await answered(message.answer());
+      case R::kOffer:
+        co_return co_await offered(message.offer());
+      case R::kTrickle:
+        co_return trickled(message.trickle());
+      case R::kUpdate:
+        for (const auto& p : message.update().participants()) update(p);
+        break;
+      case R::kSpeakersChanged:
+        for (const auto& s : message.speakers_changed().speakers())
+          if (auto who = identity_of(s.sid()); !who.empty()) emit(room_event::Speaking{who, s.active()});
+        break;
+      case R::kLeave:
+        co_return std::unexpected("the media server ended the session");
+      default:
+        break;  // pongs, quality and the like
+    }
+    co_return std::expected<void, std::string>{};
+  }
+
+  void described(Peer& peer) {
+    peer.local_sent = true;
+    for (auto& c : peer.local_waiting) trickle(peer.target, c);
+    peer.local_waiting.clear();
+  }
+
+  void applied(Peer& peer) {
+    peer.remote_applied = true;
+    for (auto& c : peer.remote_waiting) add_remote(peer, c);
+    peer.remote_waiting.clear();
+  }
+
+  runtime::Task<std::expected<void, std::string>> offer() {
+    auto sdp = co_await publisher.pc->create_offer();
+    if (!sdp) co_return std::unexpected("the publisher connection made no offer: " + sdp.error());
+    std::string text = *sdp;
+    auto setting = publisher.pc->set_local_description(webrtc::SdpType::Offer, text);
+    if (auto set = co_await std::move(setting); !set)
+      co_return std::unexpected("the publisher connection refused its offer: " + set.error());
+    livekit::SignalRequest request;
+    request.mutable_offer()->set_type("offer");
+    request.mutable_offer()->set_sdp(text);
+    request.mutable_offer()->set_id(1);
+    send(request);
+    described(publisher);
+    co_return std::expected<void, std::string>{};
+  }
+
+  runtime::Task<std::expected<void, std::string>> answered(const livekit::SessionDescription& answer) {
+    std::string text = answer.sdp();
+    auto setting = publisher.pc->set_remote_description(webrtc::SdpType::Answer, text);
+    if (auto set = co_await std::move(setting); !set)
+      co_return std::unexpected("the media server's answer was refused: " + set.error());
+    applied(publisher);
+    co_return std::expected<void, std::string>{};
+  }
+
+  runtime::Task<std::expected<void, std::string>> offered(const livekit::SessionDescription& offer) {
+    std::string text = offer.sdp();
+    auto setting = subscriber.pc->set_remote_description(webrtc::SdpType::Offer, text);
+    if (auto set = co_await std::move(setting); !set)
+      co_return std::unexpected("the media server's offer was refused: " + set.error());
+    applied(subscriber);
+    for (const auto& section : sections(text)) {
+      if (section.mid.empty() || bound.contains(section.mid)) continue;
+      auto who = identity_of(section.participant_sid);
+      if (who.empty()) continue;
+      engine->bind_track(section.mid, who);
+      bound[section.mid] = section;
+      emit(room_event::Track{who, section.mid, section.kind, true});
+    }
+    auto answer = co_await subscriber.pc->create_answer();
+    if (!answer) co_return std::unexpected("the subscriber connection made no answer: " + answer.error());
+    std::string answer_text = *answer;
+    auto answering = subscriber.pc->set_local_description(webrtc::SdpType::Answer, answer_text);
+    if (auto set = co_await std::move(answering); !set)
+      co_return std::unexpected("the subscriber connection refused its answer: " + set.error());
+    livekit::SignalRequest request;
+    request.mutable_answer()->set_type("answer");
+    request.mutable_answer()->set_sdp(answer_text);
+    request.mutable_answer()->set_id(offer.id());
+    send(request);
+    described(subscriber);
+    co_return std::expected<void, std::string>{};
+  }
+
+  std::expected<void, std::string> trickled(const livekit::TrickleRequest& trickle) {
+    auto init = wire::from_text<CandidateInit>(trickle.candidateinit());
+    if (!init) return std::unexpected(signal_error({"malformed"}));
+    if (init->candidate.empty()) return {};  // the end of the server's candidates
+    webrtc::Candidate c{.candidate = init->candidate, .sdp_mid = init->sdpMid, .sdp_mline_index = std::nullopt};
+    if (init->sdpMLineIndex && *init->sdpMLineIndex <= 0xffff)
+      c.sdp_mline_index = static_cast<std::uint16_t>(*init->sdpMLineIndex);
+    Peer& peer = trickle.target() == SignalTarget::SUBSCRIBER ? subscriber : publisher;
+    if (peer.remote_applied)
+      add_remote(peer, c);
+    else
+      peer.remote_waiting.push_back(std::move(c));
+    return {};
+  }
+
+  void add_remote(Peer& peer, const webrtc::Candidate& c) {
+    if (auto added = peer.pc->add_ice_candidate(c); !added)
+      runtime::log(runtime::LogLevel::Debug, kLog, "ignoring a bad ICE candidate", {{"error", added.error()}});
+  }
+
+  void trickle(SignalTarget target, const webrtc::Candidate& c) {
+    CandidateInit init{
+        .candidate = c.candidate, .sdpMLineIndex = std::nullopt, .sdpMid = c.sdp_mid, .usernameFragment = std::nullopt};
+    if (c.sdp_mline_index) init.sdpMLineIndex = *c.sdp_mline_index;
+    livekit::SignalRequest request;
+    request.mutable_trickle()->set_candidateinit(wire::to_json(init));
+    request.mutable_trickle()->set_target(target);
+    send(request);
+  }
+
+  runtime::Task<std::string> input_loop() {
+    for (;;) {
+      co_await input_receiver->wait_ready();
+      bool closed = false;
+      while (auto input = input_receiver->try_take(&closed)) {
+        if (auto* c = std::get_if<LocalCandidate>(&*input)) {
+          Peer& peer = c->target == SignalTarget::SUBSCRIBER ? subscriber : publisher;
+          if (peer.local_sent)
+            trickle(c->target, c->candidate);
+          else
+            peer.local_waiting.push_back(std::move(c->candidate));
+        } else if (auto* m = std::get_if<Mute>(&*input)) {
+          engine->set_microphone(!m->muted);
+          livekit::SignalRequest request;
+          request.mutable_mute()->set_sid(mic_sid);
+          request.mutable_mute()->set_muted(m->muted);
+          if (!mic_sid.empty()) send(request);
+        } else {
+          livekit::SignalRequest request;
+          request.mutable_leave()->set_reason(livekit::CLIENT_INITIATED);
+          request.mutable_leave()->set_action(livekit::LeaveRequest::DISCONNECT);
+          send(request);
+          leaving = true;
+          closing = true;
+          if (wake) wake->cancel();
+        }
+      }
+      if (closed) co_return std::string();
+    }
+  }
+
+  runtime::Task<std::string> write_loop() {
+    auto& ws = socket->ws;
+    for (;;) {
+      while (!frames.empty()) {
+        std::string frame = std::move(frames.front());
+        frames.pop_front();
+        if (auto [ec, n] = co_await ws.async_write(asio::buffer(frame), kTuple); ec)
+          co_return leaving ? std::string() : "the connection to the media server failed: " + ec.message();
+      }
+      if (closing) {
+        co_await ws.async_close(websocket::close_code::normal, kTuple);
+        co_return std::string();
+      }
+      wake->expires_at(asio::steady_timer::time_point::max());
+      co_await wake->async_wait(kTuple);
+    }
+  }
+
+  // Pings as often as the join answer asks; a server heard from not at all for its ping
+  // time-out has stopped answering.
+  runtime::Task<std::string> ping_loop() {
+    auto interval = std::chrono::seconds(std::max(1, join.ping_interval()));
+    auto limit = std::chrono::seconds(std::max(join.ping_interval() + 1, join.ping_timeout()));
+    for (;;) {
+      co_await runtime::sleep_for(interval);
+      if (std::chrono::steady_clock::now() - last_heard > limit) co_return "the media server stopped answering";
+      livekit::SignalRequest ping;
+      ping.mutable_ping_req()->set_timestamp(now_ms());
+      send(ping);
+    }
+  }
+};
+
+runtime::Task<std::expected<std::shared_ptr<RoomSession>, std::string>> RoomSession::join(
+    runtime::Runtime& rt, std::shared_ptr<MediaEngine> engine, RoomOptions options,
+    std::function<void(RoomEvent)> on_event) {
+  if (!engine) co_return std::unexpected("no media engine");
+  auto impl = std::make_shared<Impl>(rt, std::move(engine), std::move(options), std::move(on_event));
+  if (auto opened = co_await impl->open(); !opened) {
+    runtime::log(runtime::LogLevel::Warn, kLog, "media room join failed", {{"reason", opened.error()}});
+    co_return std::unexpected(opened.error());
+  }
+  if (auto made = impl->make_peers(); !made) {
+    for (auto* peer : {&impl->publisher, &impl->subscriber})
+      if (peer->pc) co_await peer->pc->close();
+    co_return std::unexpected(made.error());
+  }
+  impl->running = true;  // connected from the moment the join is answered
+  impl->task = rt.spawn(Impl::run(impl));
+  co_return std::make_shared<RoomSession>(std::move(impl));
+}
+
+RoomSession::RoomSession(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+RoomSession::~RoomSession() {
+  // a session dropped without leave() still says goodbye to the room and ends on its own
+  impl_->inputs->send(Leave{});
+}
+
+runtime::Task<> RoomSession::set_muted(bool muted) {
+  impl_->inputs->send(Mute{muted});
+  co_return;
+}
+
+runtime::Task<> RoomSession::leave() {
+  if (!impl_->running && impl_->task.finished()) co_return;
+  impl_->inputs->send(Leave{});
+  co_await impl_->ended.wait();
+  impl_->ended.wake();  // a later leave() returns at once
+}
+
+bool RoomSession::connected() const { return impl_->running; }
+
+}  // namespace qm::media

@@ -1,0 +1,87 @@
+#pragma once
+// A joined media room: the signalling WebSocket to the media server, the publisher connection
+// that carries the engine's microphone (and camera), and the subscriber connection on which the server sends
+// the others' tracks, which the engine plays and decodes. No GStreamer or protocol type appears here.
+//
+//   auto room = co_await RoomSession::join(rt, engine, {.url = url, .token = token}, on_event);
+//   co_await (*room)->set_muted(true);
+//   co_await (*room)->leave();
+//
+// Events are handed to `on_event` on the session's own strand, in the order they happened; a
+// handler must not wait for the session. The token is never written to a log or an event.
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "media/engine.hpp"
+#include "runtime/runtime.hpp"
+
+namespace qm::media {
+
+struct RoomOptions {
+  std::string url;    // "ws://HOST:PORT" (the signalling path "/rtc" is added)
+  std::string token;  // the access token of the join
+  Microphone microphone;
+  std::optional<VideoSource> camera;  // a camera (or a test pattern) published beside the microphone
+  bool muted = false;                 // join with the microphone muted
+};
+
+namespace room_event {
+struct Joined {
+  std::string room;
+  std::string identity;
+};
+struct Participant {
+  std::string identity;
+  std::string name;
+  bool present = true;  // false: they left
+};
+struct Track {
+  std::string identity;  // whose track it is
+  std::string mid;
+  TrackKind kind = TrackKind::Audio;
+  bool subscribed = true;  // false: it ended
+};
+struct Speaking {
+  std::string identity;
+  bool speaking = true;
+};
+struct Disconnected {
+  std::string reason;  // empty after our own leave
+};
+}  // namespace room_event
+
+using RoomEvent = std::variant<room_event::Joined, room_event::Participant, room_event::Track, room_event::Speaking,
+                               room_event::Disconnected>;
+
+class RoomSession {
+ public:
+  // Connects, joins and starts publishing; fails with a readable reason (the server's refusal,
+  // an unreachable address, signalling that is malformed or too large) before the join is
+  // answered. Later failures end the session with a Disconnected event.
+  static runtime::Task<std::expected<std::shared_ptr<RoomSession>, std::string>> join(
+      runtime::Runtime& rt, std::shared_ptr<MediaEngine> engine, RoomOptions options,
+      std::function<void(RoomEvent)> on_event);
+  ~RoomSession();
+  RoomSession(const RoomSession&) = delete;
+  RoomSession& operator=(const RoomSession&) = delete;
+
+  // Mutes or unmutes the published microphone: the engine sends silence, the room is told.
+  runtime::Task<> set_muted(bool muted);
+  // Says goodbye to the room, closes both connections and the signalling; the engine stays
+  // the caller's. Further calls do nothing.
+  runtime::Task<> leave();
+  bool connected() const;
+
+  struct Impl;
+  explicit RoomSession(std::shared_ptr<Impl> impl);
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace qm::media

@@ -1,0 +1,415 @@
+// Native participants in a room of the test media server, in process and through qm-probe voice:
+// what each hears (checked by frequency), the events of the room, mute, and the joins that fail.
+#include "gateway/beast_websocket.hpp"
+// (first: the WebSocket headers with the project's random source)
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "media/room.hpp"
+#include "media_protocol/signal.hpp"
+#include "probe/run_probe.hpp"
+#include "room.hpp"
+#include "runtime/log.hpp"
+#include "tests/support/run_on.hpp"
+#include "testserver/media/media_server.hpp"
+
+namespace {
+
+using namespace qm::media;
+using namespace qm::media::testing;
+using qm::probe::testing::run_probe;
+using qm::testserver::media::MediaServer;
+
+constexpr double server_hz = 330.0;
+
+// Every room event one participant was handed.
+struct Events {
+  std::mutex mutex;
+  std::vector<RoomEvent> seen;
+  std::function<void(RoomEvent)> sink() {
+    return [this](RoomEvent e) {
+      std::lock_guard lock(mutex);
+      seen.push_back(std::move(e));
+    };
+  }
+  template <class E>
+  std::vector<E> all() {
+    std::lock_guard lock(mutex);
+    std::vector<E> out;
+    for (const auto& e : seen)
+      if (auto* x = std::get_if<E>(&e)) out.push_back(*x);
+    return out;
+  }
+};
+
+struct Member {
+  Heard heard;
+  Events events;
+  std::shared_ptr<MediaEngine> engine;
+  std::shared_ptr<RoomSession> session;
+};
+
+using Joined = std::expected<std::shared_ptr<RoomSession>, std::string>;
+
+qm::runtime::Task<Joined> join_task(qm::runtime::Runtime& rt, std::shared_ptr<MediaEngine> engine, RoomOptions options,
+                                    std::function<void(RoomEvent)> sink) {
+  // made apart from its co_await: g++ 12 destroys a temporary of a co_await expression twice
+  auto joining = RoomSession::join(rt, std::move(engine), std::move(options), std::move(sink));
+  co_return co_await std::move(joining);
+}
+
+qm::runtime::Task<bool> leave_task(std::shared_ptr<RoomSession> session) {
+  co_await session->leave();
+  co_return true;
+}
+
+qm::runtime::Task<bool> mute_task(std::shared_ptr<RoomSession> session, bool muted) {
+  co_await session->set_muted(muted);
+  co_return true;
+}
+
+class MediaRoom : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = MediaServer::start();
+    ASSERT_TRUE(started) << started.error();
+    server = std::move(*started);
+  }
+
+  void TearDown() override {
+    for (auto& m : members) {
+      if (m->session) qm::testing::run_on(rt, leave_task(m->session));
+      if (m->engine) m->engine->stop();
+    }
+  }
+
+  // A native participant publishing a tone of `hz`; the join's error when it fails.
+  Joined join(Member& m, const std::string& identity, double hz, std::optional<VideoSource> camera = std::nullopt) {
+    if (!m.engine) return std::unexpected("no engine");
+    RoomOptions options{.url = server->url(),
+                        .token = server->grant(identity, identity + " name", "room"),
+                        .microphone = {.device = "", .tone_hz = hz},
+                        .camera = std::move(camera)};
+    auto joined = qm::testing::run_on(rt, join_task(rt, m.engine, std::move(options), m.events.sink()));
+    if (joined) m.session = *joined;
+    return joined;
+  }
+
+  // A participant with an engine that plays to no device, not yet in a room.
+  Member& member() {
+    auto& m = *members.emplace_back(std::make_unique<Member>());
+    if (auto e = MediaEngine::create(Room::quiet(), m.heard.events())) m.engine = *e;
+    return m;
+  }
+
+  std::unique_ptr<MediaServer> server;
+  qm::runtime::Runtime rt{2, 2};
+  std::vector<std::unique_ptr<Member>> members;
+};
+
+// The samples of a 48 kHz mono 16-bit WAV file; none when it is not one.
+std::vector<std::int16_t> read_wav(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t(std::uint8_t(bytes[at])) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 | std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+  };
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") || bytes.compare(8, 8, "WAVEfmt ") || u32(24) != 48'000 ||
+      bytes.compare(36, 4, "data") || u32(40) != bytes.size() - 44 || bytes[22] != 1 || bytes[34] != 16)
+    return {};
+  std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::int16_t>(std::uint8_t(bytes[44 + 2 * i]) | std::uint8_t(bytes[45 + 2 * i]) << 8);
+  return samples;
+}
+
+bool has_track_of(Events& events, const std::string& identity) {
+  for (const auto& t : events.all<room_event::Track>())
+    if (t.identity == identity && t.subscribed && t.kind == TrackKind::Audio) return true;
+  return false;
+}
+
+TEST_F(MediaRoom, NativeParticipantsHearTheServersToneAndEachOther) {
+  ASSERT_TRUE(server->add_tone("tone", "tone", "room", server_hz));
+  Member& first = member();
+  Member& second = member();
+  auto a = join(first, "u-1", low_hz);
+  ASSERT_TRUE(a) << a.error();
+  EXPECT_TRUE((*a)->connected());
+  EXPECT_TRUE(eventually([&] { return hears(first.heard, server_hz, low_hz); })) << "the first hears no server tone";
+
+  auto b = join(second, "u-2", high_hz);
+  ASSERT_TRUE(b) << b.error();
+  EXPECT_TRUE(eventually([&] { return hears(second.heard, server_hz, 500.0); })) << "the second hears no server tone";
+  EXPECT_TRUE(eventually([&] { return hears(second.heard, low_hz, 500.0); })) << "the second does not hear the first";
+  EXPECT_TRUE(eventually([&] { return hears(first.heard, high_hz, 500.0); })) << "the first does not hear the second";
+
+  // what each was told: the join, the others with their tracks
+  auto joined = first.events.all<room_event::Joined>();
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0].room, "room");
+  EXPECT_EQ(joined[0].identity, "u-1");
+  EXPECT_TRUE(has_track_of(first.events, "tone"));
+  EXPECT_TRUE(has_track_of(first.events, "u-2"));
+  EXPECT_TRUE(has_track_of(second.events, "u-1"));
+  auto came = first.events.all<room_event::Participant>();
+  ASSERT_GE(came.size(), 2u);
+  EXPECT_EQ(came[0].identity, "tone");
+  EXPECT_EQ(came[1].identity, "u-2");
+  EXPECT_EQ(came[1].name, "u-2 name");
+  EXPECT_TRUE(came[1].present);
+
+  // the second leaves: the first is told, and its track ends
+  qm::testing::run_on(rt, leave_task(second.session));
+  EXPECT_TRUE(eventually([&] {
+    for (const auto& p : first.events.all<room_event::Participant>())
+      if (p.identity == "u-2" && !p.present) return true;
+    return false;
+  }));
+  bool ended = false;
+  for (const auto& t : first.events.all<room_event::Track>()) ended |= t.identity == "u-2" && !t.subscribed;
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(second.session->connected());
+  auto gone = second.events.all<room_event::Disconnected>();
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_EQ(gone[0].reason, "");
+  EXPECT_TRUE(eventually([&] { return silent_at(first.heard, high_hz); }));
+}
+
+TEST_F(MediaRoom, MutingSilencesTheOtherSideAndUnmutingRestoresIt) {
+  Member& speaker = member();
+  Member& listener = member();
+  ASSERT_TRUE(join(speaker, "speaker", high_hz));
+  ASSERT_TRUE(join(listener, "listener", low_hz));
+  ASSERT_TRUE(eventually([&] { return hears(listener.heard, high_hz, low_hz); }));
+  // the room names the speaker as speaking
+  auto speaking = [&](bool now) {
+    auto all = listener.events.all<room_event::Speaking>();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (it->identity == "speaker") return it->speaking == now;
+    return false;
+  };
+  EXPECT_TRUE(eventually([&] { return speaking(true); }));
+
+  qm::testing::run_on(rt, mute_task(speaker.session, true));
+  EXPECT_TRUE(eventually([&] { return silent_at(listener.heard, high_hz); })) << "still heard while muted";
+  EXPECT_TRUE(eventually([&] { return speaking(false); })) << "the room was not told of the mute";
+
+  qm::testing::run_on(rt, mute_task(speaker.session, false));
+  EXPECT_TRUE(eventually([&] { return hears(listener.heard, high_hz, low_hz); })) << "not heard again";
+  EXPECT_TRUE(eventually([&] { return speaking(true); }));
+}
+
+TEST_F(MediaRoom, ACameraPatternCrossesToTheOtherParticipantWithItsSize) {
+  Member& sender = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sender, "sender", high_hz, VideoSource{VideoKind::Pattern, "", 320, 240, 15}));
+  ASSERT_TRUE(join(viewer, "viewer", low_hz));
+  ASSERT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; })) << "no frames arrived";
+  auto frame = viewer.heard.latest_frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width, 320);
+  EXPECT_EQ(frame->height, 240);
+  EXPECT_EQ(frame->rgba.size(), 320u * 240u * 4u);
+  // the frames come on the sender's video track as the room named it
+  std::string video_mid;
+  for (const auto& t : viewer.events.all<room_event::Track>())
+    if (t.identity == "sender" && t.kind == TrackKind::Video && t.subscribed) video_mid = t.mid;
+  EXPECT_EQ(frame->mid, video_mid);
+  EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
+}
+
+TEST_F(MediaRoom, ARefusedOrUnreachableJoinIsTheCallersError) {
+  Member& m = member();
+  ASSERT_TRUE(m.engine);
+  struct Case {
+    const char* name;
+    std::string url, token, error;
+  };
+  const Case cases[] = {
+      {"expired", server->url(), server->grant("u", "u", "room", -std::chrono::seconds(5)),
+       "the media server refused the join: token expired (HTTP 401)"},
+      {"another server's", server->url(), "a.b.c", "the media server refused the join: "},
+      {"nothing listening", "ws://127.0.0.1:1", server->grant("u", "u", "room"), "cannot reach the media server"},
+      {"not a room address", "https://127.0.0.1:1", server->grant("u", "u", "room"), "not a media room address"},
+  };
+  for (const auto& c : cases) {
+    RoomOptions options{.url = c.url, .token = c.token, .microphone = {.device = "", .tone_hz = low_hz}};
+    auto joined = qm::testing::run_on(rt, join_task(rt, m.engine, std::move(options), m.events.sink()));
+    ASSERT_FALSE(joined) << c.name;
+    EXPECT_TRUE(joined.error().starts_with(c.error)) << c.name << ": " << joined.error();
+  }
+  EXPECT_TRUE(m.events.all<room_event::Joined>().empty());
+}
+
+// ---- qm-probe voice ----------------------------------------------------------------------
+
+TEST_F(MediaRoom, TheProbeRecordsTheRoomsToneAndPrintsItsEvents) {
+  ASSERT_TRUE(server->add_tone("tone", "톤", "room", server_hz));
+  std::string wav = ::testing::TempDir() + "qm_probe_voice.wav";
+  auto run = run_probe("voice --url " + server->url() + " --token " + server->grant("guest-1", "g", "room") +
+                           " --tone 550 --record " + wav + " --seconds 3",
+                       "");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find(R"({"event":"joined","room":"room","identity":"guest-1"})"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(R"({"event":"participant","identity":"tone","name":"톤","state":"joined"})"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(R"("event":"track","identity":"tone")"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(R"({"event":"disconnected","reason":""})"), std::string::npos) << run.out;
+  auto samples = read_wav(wav);
+  ASSERT_GT(samples.size(), 48'000u) << "no second of sound in " << wav;
+  // the last half second is the server's tone, not the probe's own
+  std::vector<std::int16_t> tail(samples.end() - 24'000, samples.end());
+  EXPECT_GT(amplitude_at(tail, server_hz), 0.05);
+  EXPECT_LT(amplitude_at(tail, 550), 0.01);
+  std::remove(wav.c_str());
+}
+
+TEST_F(MediaRoom, TheProbeExitsOneWithTheErrorOfARefusedToken) {
+  auto run = run_probe("voice --url " + server->url() + " --token " +
+                           server->grant("guest-1", "g", "room", -std::chrono::seconds(10)) + " --seconds 1",
+                       "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "{\"error\":\"the media server refused the join: token expired (HTTP 401)\"}\n");
+}
+
+// ---- a server that answers the upgrade with bad signalling -------------------------------
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+// Accepts one upgrade and sends `frames` (binary, or text when marked) one after the other,
+// then reads until the client goes.
+struct BadServer {
+  struct Frame {
+    std::string bytes;
+    bool text = false;
+  };
+  asio::io_context io;
+  tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+  std::thread thread;
+  explicit BadServer(std::vector<Frame> frames) {
+    thread = std::thread([this, frames = std::move(frames)] {
+      beast::error_code ec;
+      tcp::socket socket(io);
+      acceptor.accept(socket, ec);
+      if (ec) return;
+      websocket::stream<tcp::socket> ws(std::move(socket));
+      ws.accept(ec);
+      for (const auto& frame : frames) {
+        if (ec) return;
+        ws.text(frame.text);
+        ws.write(asio::buffer(frame.bytes), ec);
+      }
+      for (beast::flat_buffer buffer; !ec; buffer.clear()) ws.read(buffer, ec);
+    });
+  }
+  ~BadServer() {
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    thread.join();
+  }
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()); }
+};
+
+TEST_F(MediaRoom, MalformedOrOversizedSignallingEndsTheJoinAndTheLogLeavesTheTokenOut) {
+  Member& m = member();
+  ASSERT_TRUE(m.engine);
+  livekit::SignalResponse pong;
+  pong.set_pong(5);
+  struct Case {
+    const char* name;
+    std::string frame;
+    bool text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"malformed", std::string("\xff\xff\xff\xff\x0f", 5), false,
+       "the media server sent a malformed signalling message"},
+      {"oversized", std::string(qm::media_protocol::kMaxSignalBytes + 1, '\x08'), false,
+       "the media server sent a signalling message too large"},
+      {"text", "{\"join\":{}}", true, "the media server sent a malformed signalling message"},
+      {"no join answer", qm::media_protocol::write(pong), false,
+       "the media server answered the join with another message"},
+  };
+  for (const auto& c : cases) {
+    BadServer bad({{c.frame, c.text}});
+    const std::string token = server->grant("secret-holder", "s", "room");
+    std::mutex mutex;
+    std::vector<qm::runtime::LogRecord> records;
+    auto previous = qm::runtime::set_log_sink([&](const qm::runtime::LogRecord& r) {
+      std::lock_guard lock(mutex);
+      records.push_back(r);
+    });
+    RoomOptions options{.url = bad.url(), .token = token, .microphone = {.device = "", .tone_hz = low_hz}};
+    auto joined = qm::testing::run_on(rt, join_task(rt, m.engine, std::move(options), m.events.sink()));
+    qm::runtime::set_log_sink(std::move(previous));
+    ASSERT_FALSE(joined) << c.name;
+    EXPECT_EQ(joined.error(), c.error) << c.name;
+    bool logged = false;
+    for (const auto& r : records) {
+      std::string all = r.message;
+      for (const auto& f : r.fields) all += " " + f.value;
+      logged |= all.find(c.error) != std::string::npos;
+      EXPECT_EQ(all.find(token.substr(token.rfind('.') + 1)), std::string::npos) << c.name << ": " << all;
+    }
+    EXPECT_TRUE(logged) << c.name;
+  }
+}
+
+// A join answer that asks for a ping every second and an answer within two.
+std::string join_answer() {
+  livekit::SignalResponse join;
+  join.mutable_join()->mutable_room()->set_name("room");
+  join.mutable_join()->mutable_participant()->set_sid("PA_self");
+  join.mutable_join()->mutable_participant()->set_identity("self");
+  join.mutable_join()->set_ping_interval(1);
+  join.mutable_join()->set_ping_timeout(2);
+  return qm::media_protocol::write(join);
+}
+
+TEST_F(MediaRoom, BadSignallingOrASilentServerAfterTheJoinEndsTheSession) {
+  Member& m = member();
+  ASSERT_TRUE(m.engine);
+  struct Case {
+    const char* name;
+    std::vector<BadServer::Frame> frames;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"malformed",
+       {{join_answer()}, {std::string("\xff\xff\xff\xff\x0f", 5)}},
+       "the media server sent a malformed signalling message"},
+      {"oversized",
+       {{join_answer()}, {std::string(qm::media_protocol::kMaxSignalBytes + 1, '\x08')}},
+       "the media server sent a signalling message too large"},
+      {"silent", {{join_answer()}}, "the media server stopped answering"},
+  };
+  for (const auto& c : cases) {
+    BadServer bad(c.frames);
+    Events events;
+    RoomOptions options{.url = bad.url(), .token = "t", .microphone = {.device = "", .tone_hz = low_hz}};
+    auto joined = qm::testing::run_on(rt, join_task(rt, m.engine, std::move(options), events.sink()));
+    ASSERT_TRUE(joined) << c.name << ": " << joined.error();
+    EXPECT_TRUE(eventually([&] { return !events.all<room_event::Disconnected>().empty(); })) << c.name;
+    auto gone = events.all<room_event::Disconnected>();
+    ASSERT_EQ(gone.size(), 1u) << c.name;
+    EXPECT_EQ(gone[0].reason, c.reason) << c.name;
+    EXPECT_FALSE((*joined)->connected()) << c.name;
+    ASSERT_EQ(events.all<room_event::Joined>().size(), 1u) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// qm-probe voice: joins a media room through the media engine, publishes a sine tone as its
+// microphone, records the mixed sound it receives and prints the room's events.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "command.hpp"
+#include "media/engine.hpp"
+#include "media/room.hpp"
+#include "runtime/runtime.hpp"
+#include "wire/json.hpp"
+
+namespace qm::probe {
+
+namespace {
+
+struct Options {
+  std::string url, token, record;
+  double tone = 440.0;
+  long seconds = 10;
+  bool camera_pattern = false;
+};
+
+std::optional<Options> parse(std::span<char*> args) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view a = args[i];
+    if (a == "--camera-pattern") {
+      o.camera_pattern = true;
+      continue;
+    }
+    if (++i >= args.size()) return std::nullopt;
+    std::string value = args[i];
+    try {
+      if (a == "--url")
+        o.url = value;
+      else if (a == "--token")
+        o.token = value;
+      else if (a == "--record")
+        o.record = value;
+      else if (a == "--tone")
+        o.tone = std::stod(value);
+      else if (a == "--seconds")
+        o.seconds = std::stol(value);
+      else
+        return std::nullopt;
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  if (o.url.empty() || o.token.empty() || o.seconds < 0 || !(o.tone > 0 && o.tone < 24'000)) return std::nullopt;
+  return o;
+}
+
+std::string quoted(const std::string& text) { return wire::to_json(text); }
+
+// One JSON line for an event of the room.
+std::string line_of(const media::RoomEvent& event) {
+  using namespace media::room_event;
+  return std::visit(
+      [](const auto& e) -> std::string {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, Joined>)
+          return R"({"event":"joined","room":)" + quoted(e.room) + R"(,"identity":)" + quoted(e.identity) + "}";
+        else if constexpr (std::is_same_v<E, Participant>)
+          return R"({"event":"participant","identity":)" + quoted(e.identity) + R"(,"name":)" + quoted(e.name) +
+                 R"(,"state":")" + (e.present ? "joined" : "left") + "\"}";
+        else if constexpr (std::is_same_v<E, Track>)
+          return R"({"event":"track","identity":)" + quoted(e.identity) + R"(,"mid":)" + quoted(e.mid) +
+                 R"(,"kind":")" + (e.kind == media::TrackKind::Audio ? "audio" : "video") + R"(","state":")" +
+                 (e.subscribed ? "subscribed" : "unsubscribed") + "\"}";
+        else if constexpr (std::is_same_v<E, Speaking>)
+          return R"({"event":"speaking","identity":)" + quoted(e.identity) + R"(,"speaking":)" +
+                 (e.speaking ? "true" : "false") + "}";
+        else
+          return R"({"event":"disconnected","reason":)" + quoted(e.reason) + "}";
+      },
+      event);
+}
+
+void put_le(std::ofstream& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(value >> (8 * i) & 0xff));
+}
+
+// A 48 kHz mono 16-bit PCM WAV file.
+bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  auto data = static_cast<std::uint32_t>(samples.size() * 2);
+  out.write("RIFF", 4);
+  put_le(out, 36 + data, 4);
+  out.write("WAVEfmt ", 8);
+  put_le(out, 16, 4);
+  put_le(out, 1, 2);  // PCM
+  put_le(out, 1, 2);  // mono
+  put_le(out, media::sample_rate, 4);
+  put_le(out, media::sample_rate * 2, 4);
+  put_le(out, 2, 2);
+  put_le(out, 16, 2);
+  out.write("data", 4);
+  put_le(out, data, 4);
+  for (auto s : samples) put_le(out, static_cast<std::uint16_t>(s), 2);
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+int voice_command(std::span<char*> args) {
+  auto options = parse(args);
+  if (!options) return usage_error("voice");
+
+  std::mutex mutex;
+  std::vector<std::int16_t> heard;
+  media::EngineEvents engine_events;
+  engine_events.playback = [&](std::span<const std::int16_t> block) {
+    std::lock_guard lock(mutex);
+    heard.insert(heard.end(), block.begin(), block.end());
+  };
+  auto engine = media::MediaEngine::create({.play_to_device = false, .processing = {false, false, false}},
+                                           std::move(engine_events));
+  if (!engine) {
+    std::cout << R"({"error":)" << quoted(engine.error()) << "}" << std::endl;
+    return 1;
+  }
+
+  runtime::Runtime rt;
+  auto print = [&mutex](media::RoomEvent event) {
+    std::lock_guard lock(mutex);
+    std::cout << line_of(event) << std::endl;
+  };
+  using Joined = std::expected<std::shared_ptr<media::RoomSession>, std::string>;
+  std::promise<Joined> joined;
+  media::RoomOptions room{
+      .url = options->url, .token = options->token, .microphone = {.device = "", .tone_hz = options->tone}};
+  if (options->camera_pattern) room.camera = media::VideoSource{media::VideoKind::Pattern, "", 640, 480, 15};
+  rt.spawn_detached([](runtime::Runtime& rt, std::shared_ptr<media::MediaEngine> engine, media::RoomOptions room,
+                       std::function<void(media::RoomEvent)> print, std::promise<Joined>& joined) -> runtime::Task<> {
+    // made apart from its co_await: g++ 12 destroys a temporary of a co_await expression twice
+    auto joining = media::RoomSession::join(rt, engine, std::move(room), std::move(print));
+    joined.set_value(co_await std::move(joining));
+  }(rt, *engine, std::move(room), print, joined));
+  auto session = joined.get_future().get();
+  if (!session) {
+    std::cout << R"({"error":)" << quoted(session.error()) << "}" << std::endl;
+    (*engine)->stop();
+    return 1;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(options->seconds));
+
+  std::promise<void> left;
+  rt.spawn_detached([](std::shared_ptr<media::RoomSession> s, std::promise<void>& left) -> runtime::Task<> {
+    co_await s->leave();
+    left.set_value();
+  }(*session, left));
+  left.get_future().wait();
+  (*engine)->stop();
+  session->reset();
+  if (!options->record.empty()) {
+    std::lock_guard lock(mutex);
+    if (!write_wav(options->record, heard)) {
+      std::cerr << "qm-probe voice: cannot write " << options->record << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace qm::probe
