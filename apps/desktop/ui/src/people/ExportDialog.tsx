@@ -14,7 +14,7 @@ import {
   type ExportFormat,
 } from "./contacts";
 import { unitPath } from "../model/org";
-import { showToast } from "../shell/toast";
+import { showToast } from "../store/toast";
 import { EXPORT as T, FORMATS } from "./texts";
 
 export type ExportScope = "all" | "search" | "none" | `unit:${string}`;

@@ -5,7 +5,7 @@ import { useStore } from "../store/store";
 import { myPermissions, presenceOf, workspace } from "../store/workspace";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
-import { showToast } from "../shell/toast";
+import { showToast } from "../store/toast";
 import { signOut } from "../shell/session";
 import { AUTO_KEY, checkUpdate, loadBuild, updates } from "../store/updates";
 import { openMediaSettings } from "../voice/MediaSettings";
