@@ -19,6 +19,11 @@ import { VoiceMain } from "../voice/VoiceRoom";
 import { MediaSettingsDialog } from "../voice/MediaSettings";
 import { windowDrag } from "./windowDrag";
 import { CallButton, CallPrompt } from "../voice/calls/CallPrompt";
+import { ExportDialog } from "../people/ExportDialog";
+import { SlotsProvider, type Slots } from "../store/slots";
+
+/** What one feature draws inside another's screen. */
+const SLOTS: Slots = { orgExport: ExportDialog };
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
@@ -111,24 +116,26 @@ export function Workspace() {
   useShortcuts();
   const switcher = useStore(workspace, (s) => isSwitcherOpen(s.modal));
   return (
-    <main className="vq-workspace" aria-label={T.workspace}>
-      <Sidebar />
-      <div className="vq-main">
-        <TopBar />
-        <WorkArea>
-          <VoiceMain>
-            <MainView />
-          </VoiceMain>
-        </WorkArea>
-      </div>
-      <Panel />
-      <AssistantPanel />
-      <TransferList />
-      <ToastLine />
-      {switcher && <QuickSwitcher />}
-      <WorkModals />
-      <CallPrompt />
-      <MediaSettingsDialog />
-    </main>
+    <SlotsProvider slots={SLOTS}>
+      <main className="vq-workspace" aria-label={T.workspace}>
+        <Sidebar />
+        <div className="vq-main">
+          <TopBar />
+          <WorkArea>
+            <VoiceMain>
+              <MainView />
+            </VoiceMain>
+          </WorkArea>
+        </div>
+        <Panel />
+        <AssistantPanel />
+        <TransferList />
+        <ToastLine />
+        {switcher && <QuickSwitcher />}
+        <WorkModals />
+        <CallPrompt />
+        <MediaSettingsDialog />
+      </main>
+    </SlotsProvider>
   );
 }

@@ -1,0 +1,38 @@
+// Pieces that one feature draws inside another's screen. The shell hands them down through
+// `SlotsProvider`; the feature that draws one places `<Slot name=… props=… />`, so neither
+// feature imports the other.
+import { createContext, createElement, useContext, type Attributes, type ComponentType, type ReactNode } from "react";
+import type { Member } from "../model/types";
+
+/** Whom a contact export starts with: everyone, the search result, the members without a unit,
+ * or one unit. */
+export type ExportScope = "all" | "search" | "none" | `unit:${string}`;
+
+export interface OrgExportProps {
+  members: Member[];
+  fromSearch: boolean;
+  /** The scope chosen at first, when not the search result or everyone. */
+  scope?: ExportScope;
+  onClose: () => void;
+}
+
+/** Each slot's props. */
+interface SlotProps {
+  /** The dialog that saves the organisation's contacts to a file. */
+  orgExport: OrgExportProps;
+}
+
+export type Slots = { [K in keyof SlotProps]: ComponentType<SlotProps[K]> };
+
+const SlotsContext = createContext<Slots | null>(null);
+
+export function SlotsProvider({ slots, children }: { slots: Slots; children: ReactNode }) {
+  return createElement(SlotsContext.Provider, { value: slots }, children);
+}
+
+/** Draws the piece the shell provides under `name`; drawing one outside the provider is a fault. */
+export function Slot<K extends keyof SlotProps>({ name, props }: { name: K; props: SlotProps[K] }) {
+  const piece = useContext(SlotsContext)?.[name];
+  if (!piece) throw new Error(`${name} is drawn outside the shell's slots`);
+  return createElement(piece, props as Attributes & SlotProps[K]);
+}
