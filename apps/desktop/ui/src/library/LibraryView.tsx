@@ -10,7 +10,7 @@ import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
 import { CategoryOptions } from "./CategoryOptions";
 import { ACCEPT, ASK, categoryLabel, T } from "./texts";
-import { LibraryQuestion } from "./LibraryQuestion";
+import { Slot } from "../store/slots";
 import { uploadKnowledgeFile } from "./upload";
 
 const SEARCH_LIMIT = 200;
@@ -212,7 +212,7 @@ export function LibraryView() {
           </button>
         )}
       </header>
-      {asking && <LibraryQuestion />}
+      {asking && <Slot name="libraryQuestion" props={{ texts: ASK }} />}
       <div className="qm-toolbar" aria-label={T.list}>
         <input
           type="search"

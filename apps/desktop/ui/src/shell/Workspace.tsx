@@ -20,10 +20,11 @@ import { MediaSettingsDialog } from "../voice/MediaSettings";
 import { windowDrag } from "./windowDrag";
 import { CallButton, CallPrompt } from "../voice/calls/CallPrompt";
 import { ExportDialog } from "../people/ExportDialog";
+import { LibraryQuestion } from "../assistant/LibraryQuestion";
 import { SlotsProvider, type Slots } from "../store/slots";
 
 /** What one feature draws inside another's screen. */
-const SLOTS: Slots = { orgExport: ExportDialog };
+const SLOTS: Slots = { orgExport: ExportDialog, libraryQuestion: LibraryQuestion };
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);

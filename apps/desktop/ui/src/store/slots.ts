@@ -16,10 +16,23 @@ export interface OrgExportProps {
   onClose: () => void;
 }
 
+/** The texts of the assistant's questions over the library, as the library names them. */
+export interface LibraryAskTexts {
+  button: string;
+  heading: string;
+  body: string;
+  examples: string[];
+  placeholder: string;
+  unavailable: string;
+  checking: string;
+}
+
 /** Each slot's props. */
 interface SlotProps {
   /** The dialog that saves the organisation's contacts to a file. */
   orgExport: OrgExportProps;
+  /** The assistant's conversation over the whole library, in the library's view. */
+  libraryQuestion: { texts: LibraryAskTexts };
 }
 
 export type Slots = { [K in keyof SlotProps]: ComponentType<SlotProps[K]> };
