@@ -21,10 +21,18 @@ import { windowDrag } from "./windowDrag";
 import { CallButton, CallPrompt } from "../voice/calls/CallPrompt";
 import { ExportDialog } from "../people/ExportDialog";
 import { LibraryQuestion } from "../assistant/LibraryQuestion";
+import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
+import { NotesControls } from "../assistant/notes/NotesControls";
 import { SlotsProvider, type Slots } from "../store/slots";
 
 /** What one feature draws inside another's screen. */
-const SLOTS: Slots = { orgExport: ExportDialog, libraryQuestion: LibraryQuestion };
+const SLOTS: Slots = {
+  orgExport: ExportDialog,
+  libraryQuestion: LibraryQuestion,
+  callNotes: CallNotes,
+  lobbyNotesNotice: LobbyNotesNotice,
+  notesControls: NotesControls,
+};
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);

@@ -2,6 +2,7 @@
 // `SlotsProvider`; the feature that draws one places `<Slot name=… props=… />`, so neither
 // feature imports the other.
 import { createContext, createElement, useContext, type Attributes, type ComponentType, type ReactNode } from "react";
+import type { MediaRoom } from "../model/media";
 import type { Member } from "../model/types";
 
 /** Whom a contact export starts with: everyone, the search result, the members without a unit,
@@ -33,6 +34,12 @@ interface SlotProps {
   orgExport: OrgExportProps;
   /** The assistant's conversation over the whole library, in the library's view. */
   libraryQuestion: { texts: LibraryAskTexts };
+  /** A joined room's meeting note: its notice, tile and captions (`compact`: the last two). */
+  callNotes: { channelId: string; room: MediaRoom; compact: boolean };
+  /** The notice in a room's lobby that its meeting is being noted. */
+  lobbyNotesNotice: { channelId: string };
+  /** The room's buttons that start and stop its meeting note. */
+  notesControls: { channelId: string; canConnect: boolean };
 }
 
 export type Slots = { [K in keyof SlotProps]: ComponentType<SlotProps[K]> };
