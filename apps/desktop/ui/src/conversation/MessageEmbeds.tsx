@@ -5,7 +5,7 @@ import { useState } from "react";
 import { VOICE_NOTE_PREFIX, VoiceNoteCards } from "../assistant/notes/NoteCard";
 import { isOpenableMessageLink, openMessageLink } from "../contract/shell";
 import type { Message } from "../model/types";
-import { MessageText, type MentionContext } from "./MessageText";
+import { MessageText, type MentionContext } from "../ui/MessageText";
 
 export interface EmbedView {
   author: string | null;

@@ -19,7 +19,7 @@ import { LadderCard } from "./LadderCard";
 import { readLadder, readPoll } from "./poll";
 import { assistant } from "../assistant/store";
 import { translateMessage } from "../assistant/translations";
-import { MessageText, type MentionContext } from "./MessageText";
+import { MessageText, type MentionContext } from "../ui/MessageText";
 import {
   addTaskFor,
   deleteForEveryone,

@@ -23,6 +23,7 @@ import { ExportDialog } from "../people/ExportDialog";
 import { LibraryQuestion } from "../assistant/LibraryQuestion";
 import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
 import { NotesControls } from "../assistant/notes/NotesControls";
+import { PreviewModal } from "../conversation/Attachments";
 import { SlotsProvider, type Slots } from "../store/slots";
 
 /** What one feature draws inside another's screen. */
@@ -32,6 +33,7 @@ const SLOTS: Slots = {
   callNotes: CallNotes,
   lobbyNotesNotice: LobbyNotesNotice,
   notesControls: NotesControls,
+  attachmentPreview: PreviewModal,
 };
 
 function TopBar() {

@@ -3,7 +3,7 @@
 // feature imports the other.
 import { createContext, createElement, useContext, type Attributes, type ComponentType, type ReactNode } from "react";
 import type { MediaRoom } from "../model/media";
-import type { Member } from "../model/types";
+import type { Attachment, Member } from "../model/types";
 
 /** Whom a contact export starts with: everyone, the search result, the members without a unit,
  * or one unit. */
@@ -40,6 +40,8 @@ interface SlotProps {
   lobbyNotesNotice: { channelId: string };
   /** The room's buttons that start and stop its meeting note. */
   notesControls: { channelId: string; canConnect: boolean };
+  /** A file's preview as messages show it, its bytes read by `load`. */
+  attachmentPreview: { file: Attachment; load: () => Promise<Uint8Array>; onClose: () => void };
 }
 
 export type Slots = { [K in keyof SlotProps]: ComponentType<SlotProps[K]> };
