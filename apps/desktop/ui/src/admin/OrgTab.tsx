@@ -7,7 +7,7 @@ import { Search, Status, edgeScroll, toggled } from "../ui/kit";
 import { useAction } from "../data/load";
 import { Select } from "../ui/Field";
 import { children, treeRows, unitDrop, zoneAt, type Zone } from "./orgTree";
-import { people } from "./people";
+import { people } from "../model/person";
 import { unitAndBelow, unitChain } from "../model/org";
 import { PersonPicker } from "../ui/PersonPicker";
 import { Slot } from "../store/slots";

@@ -8,7 +8,7 @@ import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { KIT } from "../ui/texts";
 import { seoulToday } from "../model/hireDate";
-import { people } from "../admin/people";
+import { people } from "../model/person";
 import { unitChain } from "../model/org";
 import { ReceiptBlock, useReceiptState, useReceiptTotals, useReceipts } from "../receipts/ReceiptBlock";
 import { evidencePdf } from "../receipts/pdf";

@@ -1,6 +1,6 @@
-// Pieces that one feature draws inside another's screen. The shell hands them down through
-// `SlotsProvider`; the feature that draws one places `<Slot name=… props=… />`, so neither
-// feature imports the other.
+// Pieces that one feature draws inside another's screen, and what a feature asks of the frame.
+// The shell hands them down through `SlotsProvider`; the feature that draws one places
+// `<Slot name=… props=… />` and asks with `useFrameAction`, so neither imports the other.
 import { createContext, createElement, useContext, type Attributes, type ComponentType, type ReactNode } from "react";
 import type { MediaRoom } from "../model/media";
 import type { Attachment, Member } from "../model/types";
@@ -46,10 +46,36 @@ interface SlotProps {
 
 export type Slots = { [K in keyof SlotProps]: ComponentType<SlotProps[K]> };
 
-const SlotsContext = createContext<Slots | null>(null);
+/** What a feature asks of the frame itself. */
+export interface FrameActions {
+  /** Leaves any voice room, then ends the session. */
+  signOut: () => Promise<void>;
+}
 
-export function SlotsProvider({ slots, children }: { slots: Slots; children: ReactNode }) {
-  return createElement(SlotsContext.Provider, { value: slots }, children);
+const SlotsContext = createContext<Slots | null>(null);
+const ActionsContext = createContext<FrameActions | null>(null);
+
+export function SlotsProvider({
+  slots,
+  actions,
+  children,
+}: {
+  slots: Slots;
+  actions: FrameActions;
+  children: ReactNode;
+}) {
+  return createElement(
+    SlotsContext.Provider,
+    { value: slots },
+    createElement(ActionsContext.Provider, { value: actions }, children),
+  );
+}
+
+/** The frame's action `name`; asking for one outside the provider is a fault. */
+export function useFrameAction<K extends keyof FrameActions>(name: K): FrameActions[K] {
+  const actions = useContext(ActionsContext);
+  if (!actions) throw new Error(`${name} is asked for outside the shell's slots`);
+  return actions[name];
 }
 
 /** Draws the piece the shell provides under `name`; drawing one outside the provider is a fault. */

@@ -13,7 +13,7 @@ import { VoiceBar } from "../voice/VoiceRoom";
 import { SectionMenu, shownCategoryIds, useManager } from "./SectionMenus";
 import { ChannelManager } from "../channels/ChannelManager";
 import { MENU } from "../channels/texts";
-import { windowDrag } from "../shell/windowDrag";
+import { windowDrag } from "../ui/windowDrag";
 import { dragRow, useDropPlace } from "./ChannelDrag";
 import { Icon } from "../ui/icons";
 
