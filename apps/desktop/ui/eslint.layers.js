@@ -1,6 +1,6 @@
 // The interface's layers, top to bottom: the shell composes the screens, the feature folders
-// draw them, ui (controls and design tokens) and data (typed requests) serve every feature, the
-// store holds the state, and contract and model describe the native side and its records. A
+// draw them, ui (controls and design tokens), preview (the file viewers that features place, on
+// ui's controls) and data (typed requests) serve every feature, the store holds the state, and contract and model describe the native side and its records. A
 // folder of src/ imports its own files and the layers below it only: never a sideways or an
 // upward import. Since every held folder imports only folders that are held too and lie lower,
 // no two of them can import each other.
@@ -13,14 +13,15 @@ export const LAYERS = {
   contract: ["model"],
   store: ["contract", "model"],
   ui: ["store", "contract", "model"],
+  preview: ["ui", "store", "contract", "model"],
   data: ["store", "contract", "model"],
 };
 
 /** What a feature folder may import besides its own folder. */
-export const BELOW_FEATURES = ["ui", "data", "store", "contract", "model"];
+export const BELOW_FEATURES = ["ui", "preview", "data", "store", "contract", "model"];
 
 /** The feature folders held to the rule. */
-export const FEATURES = ["leave", "legacy", "preview", "receipts", "signin"];
+export const FEATURES = ["admin", "approval", "legacy", "library", "notices", "signin", "voice"];
 
 const allowed = { ...LAYERS, ...Object.fromEntries(FEATURES.map((f) => [f, BELOW_FEATURES])) };
 

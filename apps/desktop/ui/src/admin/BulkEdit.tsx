@@ -18,7 +18,7 @@ import { Status, toggled } from "../ui/kit";
 import { useAction } from "../data/load";
 import { Check, Input } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
-import type { Person } from "./people";
+import type { Person } from "../model/person";
 import { unitChain } from "../model/org";
 
 const T = {

@@ -17,7 +17,7 @@ import { Status } from "../ui/kit";
 import { useAction } from "../data/load";
 import { Input, Select } from "../ui/Field";
 import { KIT } from "../ui/texts";
-import type { Person } from "./people";
+import type { Person } from "../model/person";
 
 const HINT_BLOCK = "확정 즉시 모든 기기에서 로그아웃되고 로그인이 차단됩니다. 대화와 결재 기록은 유지됩니다.";
 const HINT_REHIRE = "이전 재직 기간은 이력에 남습니다. 기존 계정과 역할로 다시 로그인할 수 있습니다.";

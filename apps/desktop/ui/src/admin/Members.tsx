@@ -11,7 +11,8 @@ import { useAction, useLoad } from "../data/load";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { KIT } from "../ui/texts";
-import { people, readEmployment, type Person } from "./people";
+import { readEmployment } from "./people";
+import { people, type Person } from "../model/person";
 
 const T = {
   search: "이름, 아이디, 이메일, 부서, 직급, 직책 검색",

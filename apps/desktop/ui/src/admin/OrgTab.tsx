@@ -7,10 +7,10 @@ import { Search, Status, edgeScroll, toggled } from "../ui/kit";
 import { useAction } from "../data/load";
 import { Select } from "../ui/Field";
 import { children, treeRows, unitDrop, zoneAt, type Zone } from "./orgTree";
-import { people } from "./people";
+import { people } from "../model/person";
 import { unitAndBelow, unitChain } from "../model/org";
 import { PersonPicker } from "../ui/PersonPicker";
-import { ExportDialog } from "../people/ExportDialog";
+import { Slot } from "../store/slots";
 import { Icon } from "../ui/icons";
 
 const T = {
@@ -173,11 +173,14 @@ export function OrgTab({ focus }: { focus?: string }) {
           </button>
         </div>
         {exporting && (
-          <ExportDialog
-            members={[]}
-            fromSearch={false}
-            scope={chosen === UNASSIGNED ? "none" : chosen ? `unit:${chosen}` : "all"}
-            onClose={() => setExporting(false)}
+          <Slot
+            name="orgExport"
+            props={{
+              members: [],
+              fromSearch: false,
+              scope: chosen === UNASSIGNED ? "none" : chosen ? `unit:${chosen}` : "all",
+              onClose: () => setExporting(false),
+            }}
           />
         )}
         {drag?.active && drag.kind === "unit" && (

@@ -9,9 +9,8 @@ import { Status } from "../ui/kit";
 import { useAction, useLoad } from "../data/load";
 import { Check, Input, Select } from "../ui/Field";
 import { KIT } from "../ui/texts";
-import { withIds } from "../approval/model";
+import { withIds, type Obj } from "../data/records";
 
-type Obj = Record<string, unknown>;
 const s = (v: unknown, d = "") => (typeof v === "string" ? v : d);
 
 // ---- relay settings of the server

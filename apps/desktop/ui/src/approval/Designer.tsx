@@ -5,7 +5,7 @@ import { Head, Search, Status, edgeScroll, toggled } from "../ui/kit";
 import { useAction } from "../data/load";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
-import { people } from "../admin/people";
+import { people } from "../model/person";
 import { unitAndBelow, unitChain } from "../model/org";
 import { addToLine, type Line, type Role } from "./check";
 import type { ApprovalLine } from "./model";

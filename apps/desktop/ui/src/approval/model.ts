@@ -1,5 +1,6 @@
 // Approval records as the server sends them, read leniently: entries without an id are
 // skipped and missing texts take their fallbacks.
+import { asObject as obj, withIds, type Obj } from "../data/records";
 
 export type FieldKind = "text" | "textarea" | "date" | "time" | "number" | "select";
 
@@ -94,15 +95,9 @@ export interface ApprovalSettings {
   receipt_ai: boolean;
 }
 
-type Obj = Record<string, unknown>;
-const obj = (v: unknown): Obj => (v && typeof v === "object" && !Array.isArray(v) ? (v as Obj) : {});
 const str = (v: unknown, d = ""): string => (typeof v === "string" ? v : d);
 const strs = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === "string") : []);
 const num = (v: unknown, d: number): number => (typeof v === "number" && Number.isFinite(v) ? v : d);
-/** Items of a list that carry an id; the others are skipped. */
-export function withIds(v: unknown): Obj[] {
-  return (Array.isArray(v) ? v : []).map(obj).filter((o) => typeof o.id === "string" && o.id !== "");
-}
 
 const KINDS: FieldKind[] = ["text", "textarea", "date", "time", "number", "select"];
 

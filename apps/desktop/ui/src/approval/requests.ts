@@ -1,7 +1,8 @@
 // The approval resources; every saving request raises the approvals sync.
 import { api, path } from "../contract/api";
 import { saving } from "../store/approvals";
-import { readDocument, readSettings, withIds, type ApprovalDocument, type ApprovalSettings } from "./model";
+import { withIds } from "../data/records";
+import { readDocument, readSettings, type ApprovalDocument, type ApprovalSettings } from "./model";
 
 export const loadSettings = (): Promise<ApprovalSettings> => api("GET", "/approvals/settings").then(readSettings);
 

@@ -2,7 +2,7 @@
 // activity line, the sources (each opening its library document) and the note.
 import { useState } from "react";
 import { LibraryDetail } from "../library/LibraryDetail";
-import { MessageText, useMentionContext } from "../conversation/MessageText";
+import { MessageText, useMentionContext } from "../ui/MessageText";
 import { errorText } from "../contract/errors";
 import { stoppedText, waitingText, type Pair } from "./conversation";
 import { AI } from "./texts";

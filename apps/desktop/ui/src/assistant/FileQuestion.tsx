@@ -7,7 +7,7 @@ import { Boundary } from "../ui/Boundary";
 import { Dialog } from "../ui/Dialog";
 import type { Attachment } from "../model/types";
 import { useStore } from "../store/store";
-import { sizeText as formatSize } from "../library/files";
+import { sizeText as formatSize } from "../model/preview";
 import { assistant } from "./store";
 import { fileKind, readFileText, type FileKind } from "./fileQuestion";
 import { Conversation } from "./Panel";

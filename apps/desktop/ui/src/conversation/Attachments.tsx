@@ -4,7 +4,7 @@ import { errorText } from "../contract/errors";
 import { fileSrc } from "../contract/shell";
 import type { Attachment, Retention } from "../model/types";
 import { Dialog } from "../ui/Dialog";
-import { MessageText } from "./MessageText";
+import { MessageText } from "../ui/MessageText";
 import { cardNote, decodeText, fileSize, isMarkdownFile, previewKind } from "../model/preview";
 import { Album, useExpiryClock } from "./Album";
 import { DocumentViewer, Failure, PdfViewer, attachmentLoader, useEscapeClose, type Loader } from "../preview";

@@ -26,7 +26,7 @@ import { PickedThumb } from "./PickedThumb";
 import { WritingHelp } from "../assistant/WritingHelp";
 import { useSuggestionsFor } from "./assistantHooks";
 import { DROP, drops, receiveDrops, releaseFiles } from "./drop";
-import { insertTableText, tableFromClipboard } from "./tablePaste";
+import { insertTableText, tableFromClipboard } from "../model/tablePaste";
 import { T } from "./texts";
 import { FORMATS, applyFormat, formatOfKey, type FormatKind } from "./formatting";
 import { ErrorLine } from "../ui/ErrorLine";

@@ -2,10 +2,10 @@
 // may open), the description and fields as Markdown, the image and the footer. Meeting-notes
 // embeds are drawn by their own card instead.
 import { useState } from "react";
-import { VOICE_NOTE_PREFIX, VoiceNoteCards } from "../voice/NoteCard";
+import { VOICE_NOTE_PREFIX, VoiceNoteCards } from "../assistant/notes/NoteCard";
 import { isOpenableMessageLink, openMessageLink } from "../contract/shell";
 import type { Message } from "../model/types";
-import { MessageText, type MentionContext } from "./MessageText";
+import { MessageText, type MentionContext } from "../ui/MessageText";
 
 export interface EmbedView {
   author: string | null;

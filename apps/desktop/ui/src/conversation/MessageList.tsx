@@ -5,7 +5,7 @@ import { useStore } from "../store/store";
 import { loadHistory, loadNewer, markRead, select, workspace } from "../store/workspace";
 import { assemble, buildRows, type Row } from "./rows";
 import { MessageRow } from "./MessageRow";
-import { useMentionContext, type MentionContext } from "./MessageText";
+import { useMentionContext, type MentionContext } from "../ui/MessageText";
 import { VirtualRows } from "../ui/VirtualList";
 import { CH, T } from "./texts";
 import { useChannelActions } from "./ChannelActions";

@@ -19,7 +19,7 @@ import { LadderCard } from "./LadderCard";
 import { readLadder, readPoll } from "./poll";
 import { assistant } from "../assistant/store";
 import { translateMessage } from "../assistant/translations";
-import { MessageText, type MentionContext } from "./MessageText";
+import { MessageText, type MentionContext } from "../ui/MessageText";
 import {
   addTaskFor,
   deleteForEveryone,
@@ -35,7 +35,7 @@ import {
 import { RemindDialog, ReportDialog } from "./MessageDialogs";
 import { ForwardDialog } from "./ForwardDialog";
 import { selection, startSelection, toggleSelected } from "./selection";
-import { showToast } from "../shell/toast";
+import { showToast } from "../store/toast";
 import { openView } from "../workspace/views";
 import { deletionOf, deletionQuestion, menuItems, type Deletion, type MenuAction } from "./rights";
 import { T } from "./texts";

@@ -13,7 +13,7 @@ import { channelTitle } from "../workspace/sidebar";
 import { Composer } from "./Composer";
 import { MessageRow } from "./MessageRow";
 import { FLASH_MS } from "./MessageList";
-import { useMentionContext } from "./MessageText";
+import { useMentionContext } from "../ui/MessageText";
 import { memberRows, participants, roleColour } from "./members";
 import { RANK_BADGE, rankOf } from "../store/ranks";
 import { assemble } from "./rows";

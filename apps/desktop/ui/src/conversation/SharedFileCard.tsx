@@ -17,7 +17,7 @@ import {
   type CardAction,
 } from "./sharedFiles";
 import { transfers } from "./transfers";
-import { showToast } from "../shell/toast";
+import { showToast } from "../store/toast";
 
 const ACTION_LABEL: Record<CardAction, string> = {
   unshare: "공유 중지",

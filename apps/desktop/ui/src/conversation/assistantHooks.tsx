@@ -2,7 +2,7 @@
 // open, shown under the message they were found in.
 import { MessageSuggestions, useChannelSuggestions, type SuggestionHost } from "../assistant/Suggestions";
 import { assistant } from "../assistant/store";
-import { showToast } from "../shell/toast";
+import { showToast } from "../store/toast";
 import { useStore } from "../store/store";
 import type { Uuid } from "../model/types";
 import { openView } from "../workspace/views";

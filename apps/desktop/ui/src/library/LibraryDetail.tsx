@@ -7,7 +7,8 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { errorText } from "../store/nav";
 import { changedFields, originalKept, previewable, type Doc, type DocEdit } from "./docs";
-import { sizeText, TITLE_LIMIT } from "./files";
+import { TITLE_LIMIT } from "./files";
+import { sizeText } from "../model/preview";
 import { CategoryOptions } from "./CategoryOptions";
 import { categoryLabel, T } from "./texts";
 

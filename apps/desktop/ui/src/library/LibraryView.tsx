@@ -3,14 +3,15 @@ import { api } from "../contract/api";
 import { errorText } from "../store/nav";
 import { relativeTime } from "../ui/relativeTime";
 import { previewable, type Doc } from "./docs";
-import { choose, sizeText, type Pending } from "./files";
+import { choose, type Pending } from "./files";
+import { sizeText } from "../model/preview";
 import { DownloadOriginal, LibraryDetail, LibraryPreview } from "./LibraryDetail";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
 import { CategoryOptions } from "./CategoryOptions";
 import { ACCEPT, ASK, categoryLabel, T } from "./texts";
-import { LibraryQuestion } from "./LibraryQuestion";
+import { Slot } from "../store/slots";
 import { uploadKnowledgeFile } from "./upload";
 
 const SEARCH_LIMIT = 200;
@@ -212,7 +213,7 @@ export function LibraryView() {
           </button>
         )}
       </header>
-      {asking && <LibraryQuestion />}
+      {asking && <Slot name="libraryQuestion" props={{ texts: ASK }} />}
       <div className="qm-toolbar" aria-label={T.list}>
         <input
           type="search"

@@ -33,9 +33,3 @@ export function choose(current: readonly Pending[], files: readonly File[], cate
   }
   return { pending: [...current, ...added], refused };
 }
-
-export function sizeText(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`;
-  return `${(bytes / 1024 / 1024).toFixed(1)} MB`;
-}

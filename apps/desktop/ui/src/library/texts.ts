@@ -1,7 +1,6 @@
 // Texts of the library.
 export const T = {
   tooLarge: "파일은 20MB까지 올릴 수 있습니다.",
-  readFailed: "파일을 읽지 못했습니다.",
   title: "자료실",
   list: "자료 목록",
   search: "제목, 파일 이름, 본문 검색",

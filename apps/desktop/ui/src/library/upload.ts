@@ -1,4 +1,5 @@
 import { api } from "../contract/api";
+import { fileBase64 } from "../data/files";
 import { T } from "./texts";
 
 // Registering a library document: the whole file travels as Base64; for the three old
@@ -55,22 +56,6 @@ export function extractLegacyText(
       finish(null);
     };
     worker.postMessage(file);
-  });
-}
-
-/** The file's bytes in Base64, read as a data address. */
-export function fileBase64(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => {
-      const url = typeof reader.result === "string" ? reader.result : "";
-      const at = url.indexOf("base64,");
-      resolve(at < 0 ? "" : url.slice(at + "base64,".length));
-    };
-    reader.onerror = () => {
-      reject(new Error(T.readFailed));
-    };
-    reader.readAsDataURL(file);
   });
 }
 

@@ -46,6 +46,13 @@ export function cardNote(f: PreviewSource, sizeText: string): string {
   return previewKind(f) === "none" ? sizeText : `${sizeText} · 미리보기`;
 }
 
+/** A file size in lists of files being chosen or kept: B, then KB or MB with one decimal, spaced. */
+export function sizeText(bytes: number): string {
+  if (bytes < 1024) return `${bytes} B`;
+  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`;
+  return `${(bytes / 1024 / 1024).toFixed(1)} MB`;
+}
+
 /** A file size as people read it: B, KB, or MB with one decimal. */
 export const fileSize = (n: number) =>
   n >= 1024 ** 2 ? `${(n / 1024 ** 2).toFixed(1)}MB` : n >= 1024 ? `${Math.round(n / 1024)}KB` : `${n}B`;

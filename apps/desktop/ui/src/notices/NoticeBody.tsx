@@ -1,7 +1,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import Markdown, { type Components } from "react-markdown";
 import remarkGfm from "remark-gfm";
-import { MessageLink } from "../conversation/MessageText";
+import { MessageLink } from "../ui/MessageText";
 import { isOpenableMessageLink } from "../contract/shell";
 import { INLINE_TYPES, type Notice, type NoticeFile } from "./model";
 import { noticeImage } from "./api";

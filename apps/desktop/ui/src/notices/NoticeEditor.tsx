@@ -1,7 +1,7 @@
 import { lazy, Suspense, useRef, useState } from "react";
-import { fileBase64 } from "../library/upload";
+import { fileBase64 } from "../data/files";
 import { errorText } from "../store/nav";
-import { sizeText } from "../library/files";
+import { sizeText } from "../model/preview";
 import { createNotice, syncNotices, updateNotice } from "./api";
 import {
   addFilesError,
@@ -18,7 +18,7 @@ import {
   type Notice,
   type NoticeFile,
 } from "./model";
-import { insertTableText } from "../conversation/tablePaste";
+import { insertTableText } from "../model/tablePaste";
 import { NoticeBody, readNoticeImage } from "./NoticeBody";
 import { RICH, T } from "./texts";
 import type { RichHandle } from "./RichEditor";

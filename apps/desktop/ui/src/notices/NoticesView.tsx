@@ -8,9 +8,9 @@ import { INLINE_TYPES, noticeSummary, PAGE, previewNote, type Notice, type Notic
 import { commands } from "../contract/commands";
 import { errorCode, ErrorCode } from "../contract/errors";
 import { previewKind } from "../model/preview";
-import { PreviewModal } from "../conversation/Attachments";
+import { Slot } from "../store/slots";
 import { attachmentLoader } from "../preview";
-import { sizeText } from "../library/files";
+import { sizeText } from "../model/preview";
 import { NoticeBody } from "./NoticeBody";
 import { NoticeEditor } from "./NoticeEditor";
 import { T } from "./texts";
@@ -71,7 +71,7 @@ const attachmentOf = ({ id, filename, size, content_type }: NoticeFile) => ({ id
 /** A notice file in the preview; its bytes, an image's too, come through the notice. */
 function NoticeFilePreview({ noticeId, file, onClose }: { noticeId: string; file: NoticeFile; onClose: () => void }) {
   const [load] = useState(() => attachmentLoader(file.id, false, noticeId));
-  return <PreviewModal file={attachmentOf(file)} load={load} onClose={onClose} />;
+  return <Slot name="attachmentPreview" props={{ file: attachmentOf(file), load, onClose }} />;
 }
 
 function NoticeFileRow({ noticeId, file }: { noticeId: string; file: NoticeFile }) {

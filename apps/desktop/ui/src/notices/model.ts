@@ -1,5 +1,5 @@
 import { previewKind } from "../model/preview";
-import { tableFromClipboard } from "../conversation/tablePaste";
+import { tableFromClipboard } from "../model/tablePaste";
 import { T } from "./texts";
 
 // Notices as the list, the dialog and the editor read and build them.

@@ -8,7 +8,7 @@ import {
 import Image, { type ImageOptions } from "@tiptap/extension-image";
 import Paragraph from "@tiptap/extension-paragraph";
 import { Table } from "@tiptap/extension-table";
-import { TableError, writeTable, type Align, type Cell } from "../conversation/tablePaste";
+import { TableError, writeTable, type Align, type Cell } from "../model/tablePaste";
 import { planSpans } from "./spans";
 import { RICH as T } from "./texts";
 

@@ -3,6 +3,7 @@ import { saveOrgExport } from "../contract/commands";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import type { Member } from "../model/types";
+import type { ExportScope, OrgExportProps } from "../store/slots";
 import { errorText } from "../store/nav";
 import {
   contactsOf,
@@ -14,24 +15,12 @@ import {
   type ExportFormat,
 } from "./contacts";
 import { unitPath } from "../model/org";
-import { showToast } from "../shell/toast";
+import { showToast } from "../store/toast";
 import { EXPORT as T, FORMATS } from "./texts";
 
-export type ExportScope = "all" | "search" | "none" | `unit:${string}`;
 type Scope = ExportScope;
 
-export function ExportDialog({
-  members,
-  fromSearch,
-  scope: initialScope,
-  onClose,
-}: {
-  members: Member[];
-  fromSearch: boolean;
-  /** The scope chosen at first, when not the search result or everyone. */
-  scope?: ExportScope;
-  onClose: () => void;
-}) {
+export function ExportDialog({ members, fromSearch, scope: initialScope, onClose }: OrgExportProps) {
   const units = useStore(workspace, (s) => s.orgUnits);
   const everyone = useStore(workspace, (s) => s.members);
   const byId = useMemo(() => new Map(units.map((u) => [u.id, u])), [units]);

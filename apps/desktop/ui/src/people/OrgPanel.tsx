@@ -8,7 +8,8 @@ import type { Member, OrgUnit } from "../model/types";
 import { buildChart, isOpen, loadOpen, OPEN_KEY, openedOn, searchChart, type Chart } from "./chart";
 import { orgFocus } from "./orgFocus";
 import { leaderTag, unitPath } from "../model/org";
-import { ExportDialog, type ExportScope } from "./ExportDialog";
+import { ExportDialog } from "./ExportDialog";
+import type { ExportScope } from "../store/slots";
 import { failed, openDm, PersonRow, UnitAddButton, UnitMenu, useRowMenu } from "./PersonMenu";
 import { ORG as T } from "./texts";
 

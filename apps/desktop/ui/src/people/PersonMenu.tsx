@@ -6,7 +6,7 @@ import { api } from "../contract/api";
 import { errorText, isCommandError } from "../contract/errors";
 import { has } from "../model/permissions";
 import type { Channel, Member, OrgUnit } from "../model/types";
-import { showToast } from "../shell/toast";
+import { showToast } from "../store/toast";
 import { createStore, useStore } from "../store/store";
 import { forSession, invokeAndApply, myPermissions, select, workspace } from "../store/workspace";
 import { canConnect, join } from "../voice/store";

@@ -6,7 +6,7 @@ import { createPortal } from "react-dom";
 import { openContactLink } from "../contract/shell";
 import type { Member } from "../model/types";
 import { useEscapeClose } from "../preview";
-import { showToast } from "../shell/toast";
+import { showToast } from "../store/toast";
 import { createStore, useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { MENU_TEXTS } from "./menus";

@@ -5,8 +5,8 @@ import { useStore } from "../store/store";
 import { myPermissions, presenceOf, workspace } from "../store/workspace";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
-import { showToast } from "../shell/toast";
-import { signOut } from "../shell/session";
+import { showToast } from "../store/toast";
+import { useFrameAction } from "../store/slots";
 import { AUTO_KEY, checkUpdate, loadBuild, updates } from "../store/updates";
 import { openMediaSettings } from "../voice/MediaSettings";
 import { openAdmin } from "../admin/AdminDialog";
@@ -300,6 +300,7 @@ export function UserPanel() {
   const version = useStore(updates, (s) => s.build?.version ?? "");
   const [menu, setMenu] = useState(false);
   const dialog = useStore(myDialog, (s) => s.open);
+  const signOut = useFrameAction("signOut");
   useEffect(() => void loadBuild(), []);
   // a dialog left open goes with the session that opened it
   useEffect(() => () => openMyDialog(null), []);

@@ -1,5 +1,5 @@
 import { useStore } from "../store/store";
-import { closeToast, toastStore } from "./toast";
+import { closeToast, toastStore } from "../store/toast";
 
 /** The workspace's toast: its text, its action and a close button. */
 export function ToastLine() {

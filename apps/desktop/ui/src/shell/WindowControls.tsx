@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { insideShell } from "../contract/bridge";
 import { windowControls } from "../contract/shell";
-import { windowDrag } from "./windowDrag";
+import { windowDrag } from "../ui/windowDrag";
 
 /** The page's own title-bar buttons; the native frame is off. */
 export function WindowControls({ standalone }: { standalone: boolean }) {

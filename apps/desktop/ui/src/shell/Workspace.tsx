@@ -17,8 +17,28 @@ import { togglePanel } from "../store/nav";
 import { AssistantPanel, AssistantPill } from "../assistant/Panel";
 import { VoiceMain } from "../voice/VoiceRoom";
 import { MediaSettingsDialog } from "../voice/MediaSettings";
-import { windowDrag } from "./windowDrag";
+import { windowDrag } from "../ui/windowDrag";
 import { CallButton, CallPrompt } from "../voice/calls/CallPrompt";
+import { ExportDialog } from "../people/ExportDialog";
+import { LibraryQuestion } from "../assistant/LibraryQuestion";
+import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
+import { NotesControls } from "../assistant/notes/NotesControls";
+import { PreviewModal } from "../conversation/Attachments";
+import { SlotsProvider, type FrameActions, type Slots } from "../store/slots";
+import { signOut } from "./session";
+
+/** What one feature draws inside another's screen. */
+const SLOTS: Slots = {
+  orgExport: ExportDialog,
+  libraryQuestion: LibraryQuestion,
+  callNotes: CallNotes,
+  lobbyNotesNotice: LobbyNotesNotice,
+  notesControls: NotesControls,
+  attachmentPreview: PreviewModal,
+};
+
+/** What a feature asks of the frame. */
+const ACTIONS: FrameActions = { signOut };
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
@@ -111,24 +131,26 @@ export function Workspace() {
   useShortcuts();
   const switcher = useStore(workspace, (s) => isSwitcherOpen(s.modal));
   return (
-    <main className="vq-workspace" aria-label={T.workspace}>
-      <Sidebar />
-      <div className="vq-main">
-        <TopBar />
-        <WorkArea>
-          <VoiceMain>
-            <MainView />
-          </VoiceMain>
-        </WorkArea>
-      </div>
-      <Panel />
-      <AssistantPanel />
-      <TransferList />
-      <ToastLine />
-      {switcher && <QuickSwitcher />}
-      <WorkModals />
-      <CallPrompt />
-      <MediaSettingsDialog />
-    </main>
+    <SlotsProvider slots={SLOTS} actions={ACTIONS}>
+      <main className="vq-workspace" aria-label={T.workspace}>
+        <Sidebar />
+        <div className="vq-main">
+          <TopBar />
+          <WorkArea>
+            <VoiceMain>
+              <MainView />
+            </VoiceMain>
+          </WorkArea>
+        </div>
+        <Panel />
+        <AssistantPanel />
+        <TransferList />
+        <ToastLine />
+        {switcher && <QuickSwitcher />}
+        <WorkModals />
+        <CallPrompt />
+        <MediaSettingsDialog />
+      </main>
+    </SlotsProvider>
   );
 }

@@ -19,7 +19,7 @@ import {
   validSize,
   type PageSize,
 } from "./grid";
-import type { MediaRoom, VideoSource } from "./media";
+import type { MediaRoom, VideoSource } from "../model/media";
 import { ParticipantMenu } from "./Participants";
 import { nameOf, rankBadge } from "./people";
 import { reorderDrag } from "./drag";

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { createStore, useStore } from "../store/store";
-import type { DeviceKind } from "./media";
+import type { DeviceKind } from "../model/media";
 import type { MediaPrefs } from "./prefs";
 import { setMedia, voice } from "./store";
 import { V } from "./texts";

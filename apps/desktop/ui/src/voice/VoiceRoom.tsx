@@ -3,8 +3,7 @@ import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
 import { select, workspace, type WorkspaceState } from "../store/workspace";
 import { C } from "./calls/calls";
-import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
-import { NotesControls } from "../assistant/notes/NotesControls";
+import { Slot } from "../store/slots";
 import { Boundary } from "../ui/Boundary";
 import { openMediaSettings } from "./MediaSettings";
 import { AdmissionDialog, ModerationQueue } from "./Admission";
@@ -12,7 +11,7 @@ import { moderates } from "./admission";
 import { CallGrid } from "./CallGrid";
 import { roomOrder } from "./grid";
 import { ParticipantPanel } from "./Participants";
-import type { MediaRoom } from "./media";
+import type { MediaRoom } from "../model/media";
 import { nameOf, otherOf, roomPeople } from "./people";
 import {
   blocksOf,
@@ -173,7 +172,7 @@ function Lobby({ ch }: { ch: Channel }) {
     <div className="qv-lobby">
       <p data-testid="voice-lobby-count">{count > 0 ? `${count}${V.inRoom}` : V.nobody}</p>
       <AdmissionButton ch={ch} />
-      <LobbyNotesNotice channelId={ch.id} />
+      <Slot name="lobbyNotesNotice" props={{ channelId: ch.id }} />
       {!canConnect(ch) ? (
         <p>{V.noConnect}</p>
       ) : mine && v.connecting ? (
@@ -214,7 +213,7 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
             {V.chat}
           </button>
         )}
-        <NotesControls channelId={ch.id} canConnect={canConnect(ch)} />
+        <Slot name="notesControls" props={{ channelId: ch.id, canConnect: canConnect(ch) }} />
         <AdmissionButton ch={ch} />
       </header>
       {!playable && (
@@ -224,7 +223,7 @@ function Room({ ch, room, chat, toggleChat }: { ch: Channel; room: MediaRoom; ch
       )}
       {panel && <ParticipantPanel channelId={ch.id} people={people} />}
       <CallGrid ch={ch} room={room} />
-      <CallNotes channelId={ch.id} room={room} compact={chat || ch.kind === "dm"} />
+      <Slot name="callNotes" props={{ channelId: ch.id, room, compact: chat || ch.kind === "dm" }} />
       <RoomControls />
     </section>
   );

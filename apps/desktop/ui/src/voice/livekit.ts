@@ -12,7 +12,7 @@ import {
   Track,
   type AudioCaptureOptions,
 } from "livekit-client";
-import type { CaptureOptions, MediaEvent, MediaPeer, MediaRoom, VideoSource } from "./media";
+import type { CaptureOptions, MediaEvent, MediaPeer, MediaRoom, VideoSource } from "../model/media";
 import { audioContext } from "./sounds";
 
 /** The library's own simulated room: participants and dummy media without a server. */

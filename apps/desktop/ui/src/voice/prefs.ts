@@ -1,6 +1,6 @@
 // What the user set for voice on this device, kept in local storage as JSON. A store that
 // cannot be read or written is ignored: the settings then hold for this session only.
-import type { CaptureOptions } from "./media";
+import type { CaptureOptions } from "../model/media";
 
 export const PEERS_KEY = "qm.voice.peers";
 export const PREFS_KEY = "qm.media.prefs";

@@ -9,7 +9,8 @@ import { has } from "../model/permissions";
 import type { Channel, ChannelModeration, Uuid } from "../model/types";
 import { createStore } from "../store/store";
 import { permissionsIn, select, workspace } from "../store/workspace";
-import { createMediaRoom, type DeviceKind, type MediaEvent, type MediaRoom } from "./media";
+import { createMediaRoom } from "./media";
+import type { DeviceKind, MediaEvent, MediaRoom } from "../model/media";
 import {
   clampVolume,
   readOrders,

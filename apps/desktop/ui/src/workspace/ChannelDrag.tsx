@@ -8,7 +8,7 @@ import { has, hasAny, toPermissions } from "../model/permissions";
 import type { Channel, Uuid } from "../model/types";
 import { createStore, useStore } from "../store/store";
 import { applyEvent, forSession, myPermissions, workspace } from "../store/workspace";
-import { showToast } from "../shell/toast";
+import { showToast } from "../store/toast";
 import { setMembership } from "../conversation/channelMenu";
 import { archiveChannel, folderStore } from "./folderStore";
 import {

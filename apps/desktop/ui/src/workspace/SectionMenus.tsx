@@ -16,7 +16,7 @@ import { useStore } from "../store/store";
 import { applyEvent, forSession, invokeAndApply, myPermissions, select, workspace } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
-import { showToast } from "../shell/toast";
+import { showToast } from "../store/toast";
 import { MenuButton, type MenuItem } from "../work/Menu";
 import { PersonPicker } from "../ui/PersonPicker";
 import { dmWith } from "./switcher";

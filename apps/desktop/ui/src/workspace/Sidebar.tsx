@@ -5,7 +5,7 @@ import { folderStore, noteUse, syncFolders } from "./folderStore";
 import { currentEntry, sidebarSections, type SidebarEntry, type SidebarSection } from "./sidebar";
 import { VIEWS, openView } from "./views";
 import { T, badgeText } from "./texts";
-import { useApprovalStatus } from "../admin/hook";
+import { useApprovalStatus } from "../approval/status";
 import { UserPanel } from "../people/UserPanel";
 import { ChannelsMenu } from "../channels/ChannelsMenu";
 import { VoiceParticipants } from "../voice/Participants";
@@ -13,7 +13,7 @@ import { VoiceBar } from "../voice/VoiceRoom";
 import { SectionMenu, shownCategoryIds, useManager } from "./SectionMenus";
 import { ChannelManager } from "../channels/ChannelManager";
 import { MENU } from "../channels/texts";
-import { windowDrag } from "../shell/windowDrag";
+import { windowDrag } from "../ui/windowDrag";
 import { dragRow, useDropPlace } from "./ChannelDrag";
 import { Icon } from "../ui/icons";
 

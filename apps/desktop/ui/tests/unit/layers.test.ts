@@ -14,10 +14,16 @@ async function refusals(file: string, code: string): Promise<string[]> {
 }
 
 const REFUSED: [string, string, string][] = [
-  ["a feature importing another feature", "src/receipts/probe.ts", 'import { OrgPanel } from "../people/OrgPanel";'],
+  ["a feature importing another feature", "src/approval/probe.ts", 'import { OrgPanel } from "../people/OrgPanel";'],
+  [
+    "a feature's inner folder importing another feature",
+    "src/approval/receipts/probe.ts",
+    'import { OrgPanel } from "../../people/OrgPanel";',
+  ],
   ["a feature importing the shell", "src/signin/probe.ts", 'import { enterApp } from "../shell/session";'],
   ["a type taken sideways", "src/preview/probe.ts", 'import type { Candidate } from "../conversation/autocomplete";'],
-  ["a control importing a feature", "src/ui/probe.ts", 'import { grouped } from "../receipts/total";'],
+  ["a control importing a feature", "src/ui/probe.ts", 'import { grouped } from "../approval/receipts/total";'],
+  ["a control importing the file viewers", "src/ui/probe.ts", 'import { PdfViewer } from "../preview";'],
   ["the store importing a control", "src/store/probe.ts", 'import { KIT } from "../ui/texts";'],
   ["the model importing the contract", "src/model/probe.ts", 'import { api } from "../contract/api";'],
   ["the contract importing the store", "src/contract/probe.ts", 'import { workspace } from "../store/workspace";'],
@@ -26,9 +32,11 @@ const REFUSED: [string, string, string][] = [
 const PASSED: [string, string, string][] = [
   [
     "a feature importing its own folder and the layers below",
-    "src/receipts/probe.ts",
-    'import { grouped } from "./total";\nimport { Dialog } from "../ui/Dialog";\nimport { useStore } from "../store/store";\nimport { api } from "../contract/api";',
+    "src/approval/receipts/probe.ts",
+    'import { grouped } from "./total";\nimport { readForm } from "../model";\nimport { Dialog } from "../../ui/Dialog";\nimport { useStore } from "../../store/store";\nimport { api } from "../../contract/api";',
   ],
+  ["a feature importing the file viewers", "src/notices/probe.ts", 'import { PdfViewer } from "../preview";'],
+  ["the file viewers importing a control", "src/preview/probe.ts", 'import { Dialog } from "../ui/Dialog";'],
   ["a control importing the store", "src/ui/probe.ts", 'import { useStore } from "../store/store";'],
   ["the contract importing the model", "src/contract/probe.ts", 'import type { Channel } from "../model/types";'],
   ["the shell importing a feature", "src/shell/probe.ts", 'import { SignIn } from "../signin/SignIn";'],

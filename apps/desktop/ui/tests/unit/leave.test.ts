@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { bulkEligible, days, grantRefusal, printRefusal, reviewBulk, type Balance } from "../../src/leave/rules";
+import {
+  bulkEligible,
+  days,
+  grantRefusal,
+  printRefusal,
+  reviewBulk,
+  type Balance,
+} from "../../src/approval/leave/rules";
 
 const bal = (over: Partial<Balance> = {}): Balance => ({
   employee: "e1",

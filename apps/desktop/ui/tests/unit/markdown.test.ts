@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
-import { linkColour, withMentions } from "../../src/conversation/markdown";
-import { MessageText } from "../../src/conversation/MessageText";
+import { linkColour, withMentions } from "../../src/ui/markdown";
+import { MessageText } from "../../src/ui/MessageText";
 
 const known = new Set(["everyone", "here", "channel", "minji.kim", "dev-team"]);
 

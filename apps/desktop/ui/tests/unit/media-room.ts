@@ -1,6 +1,6 @@
 // A media room for the voice and call tests: it records what the store asks of it and lets
 // a test play the room's events.
-import type { CaptureOptions, MediaEvent, MediaPeer, MediaRoom } from "../../src/voice/media";
+import type { CaptureOptions, MediaEvent, MediaPeer, MediaRoom } from "../../src/model/media";
 
 /** A media room that records what the store asks of it. */
 export class FakeRoom implements MediaRoom {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { Receipts, type Engine, type Photo, type ReceiptDeps } from "../../src/receipts/machine";
+import { Receipts, type Engine, type Photo, type ReceiptDeps } from "../../src/approval/receipts/machine";
 
 /** A photo made from a label: the same label gives identical bytes. */
 const photo = (label: string, layoutValue = 100): Photo => ({

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { PDFDocument } from "pdf-lib";
-import { evidencePdf, pageLabel, PDF_TOO_BIG, type Resize } from "../../src/receipts/pdf";
-import type { Photo } from "../../src/receipts/machine";
+import { evidencePdf, pageLabel, PDF_TOO_BIG, type Resize } from "../../src/approval/receipts/pdf";
+import type { Photo } from "../../src/approval/receipts/machine";
 
 /** The header of a baseline JPEG of the given size, padded to `size` bytes (the PDF embeds it as is). */
 function jpeg(width: number, height: number, size = 200): Photo {

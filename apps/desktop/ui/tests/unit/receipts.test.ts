@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { receiptAmount } from "../../src/receipts/amount";
-import { fingerprint, receiptTotals } from "../../src/receipts/total";
-import { detectReceipt, sampleHeight } from "../../src/receipts/detect";
+import { receiptAmount } from "../../src/approval/receipts/amount";
+import { fingerprint, receiptTotals } from "../../src/approval/receipts/total";
+import { detectReceipt, sampleHeight } from "../../src/approval/receipts/detect";
 
 describe("receiptAmount", () => {
   it.each([

@@ -7,7 +7,7 @@ import {
   tableFromClipboard,
   writeTable,
   type Cell,
-} from "../../src/conversation/tablePaste";
+} from "../../src/model/tablePaste";
 import { BODY_LIMIT } from "../../src/notices/model";
 
 const c = (text: string, colspan = 1, rowspan = 1, align: Cell["align"] = null): Cell => ({

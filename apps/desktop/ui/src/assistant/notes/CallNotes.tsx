@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { useStore } from "../../store/store";
 import { voice } from "../../voice/store";
-import type { MediaRoom } from "../../voice/media";
+import type { MediaRoom } from "../../model/media";
 import { assistant } from "../store";
 import { notesStore, applyLiveRead } from "./store";
 import { readLiveNote, translateLines } from "./api";

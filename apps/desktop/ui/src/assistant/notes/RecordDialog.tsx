@@ -3,7 +3,7 @@ import { useState } from "react";
 import { useStore } from "../../store/store";
 import { errorText } from "../../contract/errors";
 import { Dialog } from "../../ui/Dialog";
-import { MessageText, useMentionContext } from "../../conversation/MessageText";
+import { MessageText, useMentionContext } from "../../ui/MessageText";
 import { notesStore, type VoiceNote } from "./store";
 import { summarizeNote } from "./api";
 import { groupCaptions } from "./captions";

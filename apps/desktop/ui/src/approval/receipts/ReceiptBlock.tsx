@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
-import { api } from "../contract/api";
-import { bytesToBase64 } from "../contract/bridge";
-import { Check } from "../ui/Field";
+import { api } from "../../contract/api";
+import { bytesToBase64 } from "../../contract/bridge";
+import { Check } from "../../ui/Field";
 import { CameraDialog } from "./CameraDialog";
 import { deviceEngine } from "./engine";
 import { Receipts, type ReceiptItem, type ReceiptState } from "./machine";

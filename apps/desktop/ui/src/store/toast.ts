@@ -1,5 +1,5 @@
 // The toast line at the bottom of the workspace: one text with an optional action.
-import { createStore } from "../store/store";
+import { createStore } from "./store";
 
 export interface Toast {
   text: string;

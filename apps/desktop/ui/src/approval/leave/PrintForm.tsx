@@ -1,6 +1,6 @@
 import { useState } from "react";
-import { Dialog } from "../ui/Dialog";
-import { Input, Select } from "../ui/Field";
+import { Dialog } from "../../ui/Dialog";
+import { Input, Select } from "../../ui/Field";
 import { printRefusal } from "./rules";
 
 // The maternity benefit application: a personal print form. What is typed here stays in

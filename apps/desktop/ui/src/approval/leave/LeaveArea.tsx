@@ -1,16 +1,16 @@
 import { useMemo, useState, type ReactNode } from "react";
-import { api } from "../contract/api";
-import { useStore } from "../store/store";
-import { myPermissions, workspace } from "../store/workspace";
-import { holds } from "../model/gates";
-import { Status, toggled, Head, Search } from "../ui/kit";
-import { useAction, useLoad } from "../data/load";
-import { Check, Input, Select } from "../ui/Field";
-import { Dialog } from "../ui/Dialog";
-import { KIT } from "../ui/texts";
-import { unitAndBelow, unitChain } from "../model/org";
-import { seoulToday } from "../model/hireDate";
-import { saving } from "../store/approvals";
+import { api } from "../../contract/api";
+import { useStore } from "../../store/store";
+import { myPermissions, workspace } from "../../store/workspace";
+import { holds } from "../../model/gates";
+import { Status, toggled, Head, Search } from "../../ui/kit";
+import { useAction, useLoad } from "../../data/load";
+import { Check, Input, Select } from "../../ui/Field";
+import { Dialog } from "../../ui/Dialog";
+import { KIT } from "../../ui/texts";
+import { unitAndBelow, unitChain } from "../../model/org";
+import { seoulToday } from "../../model/hireDate";
+import { saving } from "../../store/approvals";
 import {
   bulkEligible,
   bulkStart,

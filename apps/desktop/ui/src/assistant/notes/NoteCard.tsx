@@ -1,13 +1,13 @@
 // Meeting-notes cards: a message whose embed address is "qm-voice-note:" and a note id shows a
 // card that reads that note and opens its record.
 import { useState } from "react";
-import { errorText } from "../contract/errors";
-import { readNoteById } from "../assistant/notes/api";
-import { RecordDialog } from "../assistant/notes/RecordDialog";
-import { voiceNoteIds } from "../assistant/notes/record";
-import { readNote, type VoiceNote } from "../assistant/notes/store";
+import { errorText } from "../../contract/errors";
+import { readNoteById } from "./api";
+import { RecordDialog } from "./RecordDialog";
+import { voiceNoteIds } from "./record";
+import { readNote, type VoiceNote } from "./store";
 
-export { VOICE_NOTE_PREFIX, voiceNoteIds } from "../assistant/notes/record";
+export { VOICE_NOTE_PREFIX, voiceNoteIds } from "./record";
 
 const C = {
   open: "회의록 전체 보기",

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { Check } from "../ui/Field";
-import { Dialog } from "../ui/Dialog";
+import { Check } from "../../ui/Field";
+import { Dialog } from "../../ui/Dialog";
 import { detectReceipt, sameBox, sampleHeight, type Box } from "./detect";
 import type { Receipts } from "./machine";
 import type { PhotoSource } from "./photo";

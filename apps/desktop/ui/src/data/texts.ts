@@ -1,0 +1,4 @@
+// The texts of the data layer's own failures.
+export const DATA = {
+  readFailed: "파일을 읽지 못했습니다.",
+};

@@ -1,0 +1,86 @@
+// Pieces that one feature draws inside another's screen, and what a feature asks of the frame.
+// The shell hands them down through `SlotsProvider`; the feature that draws one places
+// `<Slot name=… props=… />` and asks with `useFrameAction`, so neither imports the other.
+import { createContext, createElement, useContext, type Attributes, type ComponentType, type ReactNode } from "react";
+import type { MediaRoom } from "../model/media";
+import type { Attachment, Member } from "../model/types";
+
+/** Whom a contact export starts with: everyone, the search result, the members without a unit,
+ * or one unit. */
+export type ExportScope = "all" | "search" | "none" | `unit:${string}`;
+
+export interface OrgExportProps {
+  members: Member[];
+  fromSearch: boolean;
+  /** The scope chosen at first, when not the search result or everyone. */
+  scope?: ExportScope;
+  onClose: () => void;
+}
+
+/** The texts of the assistant's questions over the library, as the library names them. */
+export interface LibraryAskTexts {
+  button: string;
+  heading: string;
+  body: string;
+  examples: string[];
+  placeholder: string;
+  unavailable: string;
+  checking: string;
+}
+
+/** Each slot's props. */
+interface SlotProps {
+  /** The dialog that saves the organisation's contacts to a file. */
+  orgExport: OrgExportProps;
+  /** The assistant's conversation over the whole library, in the library's view. */
+  libraryQuestion: { texts: LibraryAskTexts };
+  /** A joined room's meeting note: its notice, tile and captions (`compact`: the last two). */
+  callNotes: { channelId: string; room: MediaRoom; compact: boolean };
+  /** The notice in a room's lobby that its meeting is being noted. */
+  lobbyNotesNotice: { channelId: string };
+  /** The room's buttons that start and stop its meeting note. */
+  notesControls: { channelId: string; canConnect: boolean };
+  /** A file's preview as messages show it, its bytes read by `load`. */
+  attachmentPreview: { file: Attachment; load: () => Promise<Uint8Array>; onClose: () => void };
+}
+
+export type Slots = { [K in keyof SlotProps]: ComponentType<SlotProps[K]> };
+
+/** What a feature asks of the frame itself. */
+export interface FrameActions {
+  /** Leaves any voice room, then ends the session. */
+  signOut: () => Promise<void>;
+}
+
+const SlotsContext = createContext<Slots | null>(null);
+const ActionsContext = createContext<FrameActions | null>(null);
+
+export function SlotsProvider({
+  slots,
+  actions,
+  children,
+}: {
+  slots: Slots;
+  actions: FrameActions;
+  children: ReactNode;
+}) {
+  return createElement(
+    SlotsContext.Provider,
+    { value: slots },
+    createElement(ActionsContext.Provider, { value: actions }, children),
+  );
+}
+
+/** The frame's action `name`; asking for one outside the provider is a fault. */
+export function useFrameAction<K extends keyof FrameActions>(name: K): FrameActions[K] {
+  const actions = useContext(ActionsContext);
+  if (!actions) throw new Error(`${name} is asked for outside the shell's slots`);
+  return actions[name];
+}
+
+/** Draws the piece the shell provides under `name`; drawing one outside the provider is a fault. */
+export function Slot<K extends keyof SlotProps>({ name, props }: { name: K; props: SlotProps[K] }) {
+  const piece = useContext(SlotsContext)?.[name];
+  if (!piece) throw new Error(`${name} is drawn outside the shell's slots`);
+  return createElement(piece, props as Attributes & SlotProps[K]);
+}
