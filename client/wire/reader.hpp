@@ -29,6 +29,19 @@ struct Number {
   std::string describe() const;  // the "unexpected" text of messages
 };
 
+// A key as its bytes stand in the input, closing quote included, for matching in place. Only
+// keys that no escape or check can change qualify: printable ASCII without a quotation mark
+// or backslash, shorter than the pattern.
+struct KeyPattern {
+  static constexpr std::size_t kWidth = 32;
+  alignas(16) std::uint8_t bytes[kWidth] = {};
+  std::uint32_t mask = 0;  // one bit for each byte that must match
+  std::uint8_t size = 0;   // bytes taken on a match
+  bool usable = false;
+
+  static KeyPattern of(std::string_view key);
+};
+
 class Reader {
  public:
   static constexpr int kDepthBudget = 128;
@@ -38,15 +51,13 @@ class Reader {
 
   // Skips space, tab, line feed and carriage return; returns the next byte or -1 at the end.
   int peek_ws() {
-    if (pos_ < end_ && *pos_ > ' ') return *pos_;
+    if (pos_<end_&& * pos_> ' ') return *pos_;
     return skip_ws();
   }
   int peek() const { return pos_ < end_ ? *pos_ : -1; }
   void eat() { ++pos_; }
   // The input from the current byte on, and a step over n bytes of it.
-  std::string_view rest() const {
-    return {reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(end_ - pos_)};
-  }
+  std::string_view rest() const { return {reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(end_ - pos_)}; }
   void advance(std::size_t n) { pos_ += n; }
   std::size_t offset() const { return static_cast<std::size_t>(pos_ - begin_); }
   std::string_view input() const {
@@ -59,6 +70,9 @@ class Reader {
   // After the opening quote: reads the string into the scratch buffer or as a view of the
   // input; the view stays valid until the next string read.
   bool read_string_view(std::string_view& out);
+  // After the opening quote of a key: when the key's text is exactly `key` takes it with its
+  // closing quote and returns true; otherwise takes nothing.
+  bool take_key(const KeyPattern& key);
   // At the first byte of a number ('-' or a digit).
   bool read_number(Number& out);
   // After the first letter of a literal has been eaten: the remaining letters.
@@ -146,7 +160,8 @@ inline constexpr std::string_view invalid_escape = "invalid escape";
 inline constexpr std::string_view invalid_number = "invalid number";
 inline constexpr std::string_view number_out_of_range = "number out of range";
 inline constexpr std::string_view invalid_unicode = "invalid unicode code point";
-inline constexpr std::string_view control_character = "control character (\\u0000-\\u001F) found while parsing a string";
+inline constexpr std::string_view control_character =
+    "control character (\\u0000-\\u001F) found while parsing a string";
 inline constexpr std::string_view key_must_be_string = "key must be a string";
 inline constexpr std::string_view lone_surrogate = "lone leading surrogate in hex escape";
 inline constexpr std::string_view end_of_hex_escape = "unexpected end of hex escape";
@@ -154,6 +169,5 @@ inline constexpr std::string_view trailing_comma = "trailing comma";
 inline constexpr std::string_view trailing_characters = "trailing characters";
 inline constexpr std::string_view recursion_limit = "recursion limit exceeded";
 }  // namespace msg
-
 
 }  // namespace qm::wire
