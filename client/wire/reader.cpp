@@ -307,7 +307,7 @@ bool Reader::read_string(std::string& out) {
   return true;
 }
 
-bool Reader::read_ident(std::string_view rest) {
+bool Reader::read_ident_slowly(std::string_view rest) {
   for (char want : rest) {
     if (pos_ == end_) return fail_here(std::string(msg::eof_value));
     if (*pos_++ != static_cast<std::uint8_t>(want)) return fail_here(std::string(msg::expected_ident));
@@ -419,7 +419,7 @@ bool Reader::enter() {
   return true;
 }
 
-int Reader::next_element(bool& first) {
+int Reader::next_element_slowly(bool& first) {
   int c = peek_ws();
   if (c == ']') return 0;
   if (c == ',' && !first) {
@@ -436,7 +436,7 @@ int Reader::next_element(bool& first) {
   return 1;
 }
 
-int Reader::next_key(bool& first) {
+int Reader::next_key_slowly(bool& first) {
   int c = peek_ws();
   if (c == '}') return 0;
   if (c == ',' && !first) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,7 +77,13 @@ class Reader {
   // At the first byte of a number ('-' or a digit).
   bool read_number(Number& out);
   // After the first letter of a literal has been eaten: the remaining letters.
-  bool read_ident(std::string_view rest);
+  bool read_ident(std::string_view rest) {
+    if (static_cast<std::size_t>(end_ - pos_) >= rest.size() && std::memcmp(pos_, rest.data(), rest.size()) == 0) {
+      pos_ += rest.size();
+      return true;
+    }
+    return read_ident_slowly(rest);
+  }
   // Skips one well-formed value of any kind and depth, without using the depth budget.
   bool skip_value();
   // Reads one value of any kind into a held value (uses the depth budget).
@@ -85,8 +92,21 @@ class Reader {
   // Members and elements of an entered object or array. next_key and next_element return 1
   // when one follows (for a key: its opening quote eaten), 0 at the closing bracket (not
   // eaten), and -1 on a fault; `first` is true until the first one was taken.
-  int next_key(bool& first);
-  int next_element(bool& first);
+  // The common case, a comma and the next key's quote side by side, is taken inline.
+  int next_key(bool& first) {
+    if (!first && end_ - pos_ >= 2 && pos_[0] == ',' && pos_[1] == '"') {
+      pos_ += 2;
+      return 1;
+    }
+    return next_key_slowly(first);
+  }
+  int next_element(bool& first) {
+    if (!first && end_ - pos_ >= 2 && pos_[0] == ',' && pos_[1] > ' ' && pos_[1] != ']') {
+      ++pos_;
+      return 1;
+    }
+    return next_element_slowly(first);
+  }
   bool object_colon() {
     if (pos_ < end_ && *pos_ == ':') {
       ++pos_;
@@ -130,6 +150,9 @@ class Reader {
   Error at(std::size_t index, std::string message) const;
   int skip_ws();
   bool colon_after_ws();
+  bool read_ident_slowly(std::string_view rest);
+  int next_key_slowly(bool& first);
+  int next_element_slowly(bool& first);
   bool scan_string(std::string_view& out, bool keep);
   bool parse_escape(bool keep);
   bool hex4(std::uint16_t& out);
