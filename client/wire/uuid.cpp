@@ -14,6 +14,7 @@ namespace qm::wire {
 
 namespace {
 
+#if !defined(__SSE2__)
 // Each byte's digit value, or kNotHex: a bit no digit has, so that one test of the OR of all
 // the values finds any bad digit.
 constexpr unsigned kNotHex = 0x10;
@@ -25,6 +26,7 @@ constexpr auto kHexTable = [] {
   }
   return t;
 }();
+#endif
 
 // The form the server writes, 8-4-4-4-12 with hyphens, decoded without a detour; any other
 // text goes the general way.
