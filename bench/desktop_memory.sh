@@ -2,8 +2,8 @@
 # Memory of qm-desktop beside Debian's MiniBrowser showing the same interface build, both in a
 # private X display and session bus. For each program and each of its WebKit helper processes:
 # RSS, RssAnon, RssShmem and PSS (kB, from /proc/<pid>/smaps_rollup) 5 s after the page loaded.
-# Target: the application's UI process holds at most 40 MB anonymous memory and its RSS is at
-# most 1.15 times MiniBrowser's.
+# Goal: the application's UI process holds at most 32 MB anonymous memory and its RSS is at
+# most 1.10 times MiniBrowser's.
 #   desktop_memory.sh <qm-desktop> <interface dist folder>
 set -euo pipefail
 
@@ -72,6 +72,7 @@ app_anon=$(awk '$2=="qm-desktop" {print $4}' "$work/app.txt")
 web_anon=$(awk '$2=="WebKitWebProces" {print $4}' "$work/app.txt")
 mini_web_anon=$(awk '$2=="WebKitWebProces" {print $4}' "$work/mini.txt")
 awk -v a="$app_rss" -v m="$mini_rss" -v anon="$app_anon" -v web="$web_anon" -v mweb="$mini_web_anon" 'BEGIN {
-  printf "UI process RSS ratio qm-desktop/MiniBrowser: %.3f (target <= 1.15)\n", a / m;
-  printf "UI process RssAnon: %.1f MB (target <= 40 MB)\n", anon / 1024;
-  printf "web process RssAnon ratio qm-desktop/MiniBrowser (same page): %.3f\n", web / mweb }'
+  ratio = a / m; mb = anon / 1024
+  printf "web process RssAnon ratio qm-desktop/MiniBrowser (same page): %.3f\n", web / mweb
+  printf "UI process RSS ratio qm-desktop/MiniBrowser: %.3f; UI process RssAnon: %.1f MB (goal RSS <= 1.10 x, RssAnon <= 32 MB: %s)\n",
+    ratio, mb, (ratio <= 1.10 && mb <= 32) ? "met" : "not met" }'

@@ -96,10 +96,14 @@ concept WireRecord = requires {
 // `static constexpr bool wire_conceal = true;`: its failures then name what was found by its
 // kind alone, so that a misplaced secret never reaches an error text.
 template <class R>
-concept ConcealedRecord = requires { requires R::wire_conceal; };
+concept ConcealedRecord = requires {
+  requires R::wire_conceal;
+};
 
 template <class E>
-concept WireEnum = std::is_enum_v<E> && requires(E e) { wire_enum(e); };
+concept WireEnum = std::is_enum_v<E> && requires(E e) {
+  wire_enum(e);
+};
 
 // Held-value failures carry no position.
 inline bool held_fail(Error& err, std::string message) {
@@ -152,7 +156,7 @@ struct Codec<bool> {
     if (c == 't' || c == 'f') {
       r.eat();
       out = c == 't';
-      return r.read_ident(out ? "rue" : "alse");
+      return out ? r.read_ident("rue") : r.read_ident("alse");
     }
     return r.invalid_type(expected);
   }
@@ -168,14 +172,22 @@ struct Codec<bool> {
 
 template <class T>
 constexpr std::string_view integer_name() {
-  if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
-  else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
-  else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
-  else if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
-  else if constexpr (std::is_same_v<T, std::int8_t>) return "i8";
-  else if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
-  else if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
-  else return "i64";
+  if constexpr (std::is_same_v<T, std::uint8_t>)
+    return "u8";
+  else if constexpr (std::is_same_v<T, std::uint16_t>)
+    return "u16";
+  else if constexpr (std::is_same_v<T, std::uint32_t>)
+    return "u32";
+  else if constexpr (std::is_same_v<T, std::uint64_t>)
+    return "u64";
+  else if constexpr (std::is_same_v<T, std::int8_t>)
+    return "i8";
+  else if constexpr (std::is_same_v<T, std::int16_t>)
+    return "i16";
+  else if constexpr (std::is_same_v<T, std::int32_t>)
+    return "i32";
+  else
+    return "i64";
 }
 
 template <class T>
@@ -198,7 +210,8 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
           out = static_cast<T>(n.i);
           return {};
         }
-      case Number::Kind::Float: return invalid_type(unexpected_float(n.f), expected);
+      case Number::Kind::Float:
+        return invalid_type(unexpected_float(n.f), expected);
     }
     return {};
   }
@@ -213,16 +226,22 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
   }
   static bool read(Value&& v, T& out, Error& err) {
     Number n;
-    if (auto* u = v.get_if<std::uint64_t>()) n = Number{Number::Kind::Unsigned, *u, 0, 0};
-    else if (auto* i = v.get_if<std::int64_t>()) n = Number{Number::Kind::Negative, 0, *i, 0};
-    else if (auto* f = v.get_if<double>()) n = Number{Number::Kind::Float, 0, 0, *f};
-    else return held_invalid_type(v, expected, err);
+    if (auto* u = v.get_if<std::uint64_t>())
+      n = Number{Number::Kind::Unsigned, *u, 0, 0};
+    else if (auto* i = v.get_if<std::int64_t>())
+      n = Number{Number::Kind::Negative, 0, *i, 0};
+    else if (auto* f = v.get_if<double>())
+      n = Number{Number::Kind::Float, 0, 0, *f};
+    else
+      return held_invalid_type(v, expected, err);
     std::string e = check(n, out);
     return e.empty() || held_fail(err, std::move(e));
   }
   static void write(std::string& o, T v) {
-    if constexpr (std::is_unsigned_v<T>) write_u64(o, v);
-    else write_i64(o, v);
+    if constexpr (std::is_unsigned_v<T>)
+      write_u64(o, v);
+    else
+      write_i64(o, v);
   }
 };
 
@@ -235,16 +254,20 @@ struct Codec<double> {
     if (c != '-' && (c < '0' || c > '9')) return r.invalid_type(expected);
     Number n;
     if (!r.read_number(n)) return false;
-    out = n.kind == Number::Kind::Unsigned ? static_cast<double>(n.u)
+    out = n.kind == Number::Kind::Unsigned   ? static_cast<double>(n.u)
           : n.kind == Number::Kind::Negative ? static_cast<double>(n.i)
                                              : n.f;
     return true;
   }
   static bool read(Value&& v, double& out, Error& err) {
-    if (auto* u = v.get_if<std::uint64_t>()) out = static_cast<double>(*u);
-    else if (auto* i = v.get_if<std::int64_t>()) out = static_cast<double>(*i);
-    else if (auto* f = v.get_if<double>()) out = *f;
-    else return held_invalid_type(v, expected, err);
+    if (auto* u = v.get_if<std::uint64_t>())
+      out = static_cast<double>(*u);
+    else if (auto* i = v.get_if<std::int64_t>())
+      out = static_cast<double>(*i);
+    else if (auto* f = v.get_if<double>())
+      out = *f;
+    else
+      return held_invalid_type(v, expected, err);
     return true;
   }
   static void write(std::string& o, double v) { write_f64(o, v); }
@@ -352,8 +375,10 @@ struct Codec<std::optional<T>> {
     return Codec<T>::read(std::move(v), *out, err);
   }
   static void write(std::string& o, const std::optional<T>& v) {
-    if (v) Codec<T>::write(o, *v);
-    else write_null(o);
+    if (v)
+      Codec<T>::write(o, *v);
+    else
+      write_null(o);
   }
 };
 
@@ -508,9 +533,18 @@ struct Codec<R> {
     return s;
   }
   static const std::array<std::string_view, N>& keys() {
-    static const auto k = std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.key...}; },
-                                     fields());
+    static const auto k =
+        std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.key...}; }, fields());
     return k;
+  }
+  // The keys as they stand in the input, for matching in place.
+  static const std::array<KeyPattern, N>& key_patterns() {
+    static const auto p = [] {
+      std::array<KeyPattern, N> out;
+      for (std::size_t i = 0; i < N; ++i) out[i] = KeyPattern::of(keys()[i]);
+      return out;
+    }();
+    return p;
   }
   static int find(std::string_view key) {
     const auto& k = keys();
@@ -542,12 +576,15 @@ struct Codec<R> {
   static bool settle_at(R& out, bool in_array) {
     const auto& f = std::get<I>(fields());
     switch (f.presence) {
-      case Presence::Required: return false;
+      case Presence::Required:
+        return false;
       case Presence::Optional:
         if (in_array) return false;
         out.*(f.member) = typename std::tuple_element_t<I, Fields>::value_type{};
         return true;
-      case Presence::Defaulted: out.*(f.member) = f.fallback; return true;
+      case Presence::Defaulted:
+        out.*(f.member) = f.fallback;
+        return true;
     }
     return false;
   }
@@ -569,19 +606,35 @@ struct Codec<R> {
     return -1;
   }
 
+  // A record's members mostly come in their declared order: the key expected next is matched in
+  // place before any key is read, which is why this loop is not Reader::for_each_member.
   static bool read_map(Reader& r, R& out) {
     std::uint64_t seen = 0;
+    bool first = true;
     std::size_t hint = 0;
-    bool ok = r.for_each_member([&](std::string_view key) {
-      int i = find(key, hint);
+    for (;;) {
+      int k = r.next_key(first);
+      if (k < 0) return false;
+      if (k == 0) break;
+      std::string_view key;
+      int i;
+      if (hint < N && r.take_key(key_patterns()[hint])) {
+        i = static_cast<int>(hint);
+        key = keys()[hint];
+      } else {
+        if (!r.read_string_view(key)) return false;
+        i = find(key, hint);
+      }
       hint = static_cast<std::size_t>(i + 1);
       if (i >= 0 && (seen >> i & 1)) return r.fail_later(duplicate_field(key));
       if (!r.object_colon()) return false;
-      if (i < 0) return r.skip_value();
+      if (i < 0) {
+        if (!r.skip_value()) return false;
+        continue;
+      }
       seen |= std::uint64_t{1} << i;
-      return ops[static_cast<std::size_t>(i)].text(r, out);
-    });
-    if (!ok) return false;
+      if (!ops[static_cast<std::size_t>(i)].text(r, out)) return false;
+    }
     int missing = settle_missing(out, seen);
     return missing < 0 || r.fail_later(missing_field(keys()[static_cast<std::size_t>(missing)]));
   }

@@ -20,7 +20,9 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // Bytes that end the fast scan of a string: quotation mark, backslash, control characters.
 constexpr auto kStringStop = [] {
-  struct Table { bool stop[256]; } t{};
+  struct Table {
+    bool stop[256];
+  } t{};
   for (int i = 0; i < 0x20; ++i) t.stop[i] = true;
   t.stop[static_cast<unsigned char>('"')] = true;
   t.stop[static_cast<unsigned char>('\\')] = true;
@@ -79,11 +81,49 @@ bool scan_plain(const std::uint8_t*& p, const std::uint8_t* end) {
 
 }  // namespace
 
+KeyPattern KeyPattern::of(std::string_view key) {
+  KeyPattern k;
+  if (key.size() >= kWidth) return k;
+  for (unsigned char c : key)
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return k;
+  std::memcpy(k.bytes, key.data(), key.size());
+  k.bytes[key.size()] = '"';
+  k.size = static_cast<std::uint8_t>(key.size() + 1);
+  k.mask = static_cast<std::uint32_t>((std::uint64_t{1} << k.size) - 1);
+  k.usable = true;
+  return k;
+}
+
+bool Reader::take_key(const KeyPattern& key) {
+  if (!key.usable) return false;
+  std::size_t left = static_cast<std::size_t>(end_ - pos_);
+#if defined(__SSE2__)
+  if (left >= KeyPattern::kWidth) {
+    const auto* pattern = reinterpret_cast<const __m128i*>(key.bytes);
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos_));
+    auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, _mm_load_si128(pattern))));
+    if (key.size > 16) {
+      __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos_ + 16));
+      same |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, _mm_load_si128(pattern + 1)))) << 16;
+    }
+    if ((same & key.mask) != key.mask) return false;
+    pos_ += key.size;
+    return true;
+  }
+#endif
+  if (left < key.size || std::memcmp(pos_, key.bytes, key.size) != 0) return false;
+  pos_ += key.size;
+  return true;
+}
+
 std::string Number::describe() const {
   switch (kind) {
-    case Kind::Unsigned: return unexpected_unsigned(u);
-    case Kind::Negative: return unexpected_signed(i);
-    case Kind::Float: return unexpected_float(f);
+    case Kind::Unsigned:
+      return unexpected_unsigned(u);
+    case Kind::Negative:
+      return unexpected_signed(i);
+    case Kind::Float:
+      return unexpected_float(f);
   }
   return {};
 }
@@ -171,14 +211,30 @@ bool Reader::parse_escape(bool keep) {
   std::uint8_t c = *pos_++;
   char decoded;
   switch (c) {
-    case '"': decoded = '"'; break;
-    case '\\': decoded = '\\'; break;
-    case '/': decoded = '/'; break;
-    case 'b': decoded = '\b'; break;
-    case 'f': decoded = '\f'; break;
-    case 'n': decoded = '\n'; break;
-    case 'r': decoded = '\r'; break;
-    case 't': decoded = '\t'; break;
+    case '"':
+      decoded = '"';
+      break;
+    case '\\':
+      decoded = '\\';
+      break;
+    case '/':
+      decoded = '/';
+      break;
+    case 'b':
+      decoded = '\b';
+      break;
+    case 'f':
+      decoded = '\f';
+      break;
+    case 'n':
+      decoded = '\n';
+      break;
+    case 'r':
+      decoded = '\r';
+      break;
+    case 't':
+      decoded = '\t';
+      break;
     case 'u': {
       std::uint16_t n;
       if (!hex4(n)) return false;
@@ -198,7 +254,8 @@ bool Reader::parse_escape(bool keep) {
       append_utf8(scratch_, ((static_cast<std::uint32_t>(n - 0xD800) << 10) | (n2 - 0xDC00u)) + 0x10000u);
       return true;
     }
-    default: return fail_here(std::string(msg::invalid_escape));
+    default:
+      return fail_here(std::string(msg::invalid_escape));
   }
   if (keep) scratch_ += decoded;
   return true;
@@ -250,7 +307,7 @@ bool Reader::read_string(std::string& out) {
   return true;
 }
 
-bool Reader::read_ident(std::string_view rest) {
+bool Reader::read_ident_slowly(std::string_view rest) {
   for (char want : rest) {
     if (pos_ == end_) return fail_here(std::string(msg::eof_value));
     if (*pos_++ != static_cast<std::uint8_t>(want)) return fail_here(std::string(msg::expected_ident));
@@ -362,7 +419,7 @@ bool Reader::enter() {
   return true;
 }
 
-int Reader::next_element(bool& first) {
+int Reader::next_element_slowly(bool& first) {
   int c = peek_ws();
   if (c == ']') return 0;
   if (c == ',' && !first) {
@@ -379,7 +436,7 @@ int Reader::next_element(bool& first) {
   return 1;
 }
 
-int Reader::next_key(bool& first) {
+int Reader::next_key_slowly(bool& first) {
   int c = peek_ws();
   if (c == '}') return 0;
   if (c == ',' && !first) {
@@ -477,8 +534,12 @@ bool Reader::invalid_type(std::string_view expected) {
       found = unexpected_string(s);
       break;
     }
-    case '[': found = unexpected_sequence(); break;
-    case '{': found = unexpected_map(); break;
+    case '[':
+      found = unexpected_sequence();
+      break;
+    case '{':
+      found = unexpected_map();
+      break;
     default:
       if (c == '-' || is_digit(c)) {
         Number n;
@@ -499,9 +560,18 @@ bool Reader::skip_value() {
     if (c < 0) return fail_peek(std::string(msg::eof_value));
     char opened = 0;
     switch (c) {
-      case 'n': ++pos_; if (!read_ident("ull")) return false; break;
-      case 't': ++pos_; if (!read_ident("rue")) return false; break;
-      case 'f': ++pos_; if (!read_ident("alse")) return false; break;
+      case 'n':
+        ++pos_;
+        if (!read_ident("ull")) return false;
+        break;
+      case 't':
+        ++pos_;
+        if (!read_ident("rue")) return false;
+        break;
+      case 'f':
+        ++pos_;
+        if (!read_ident("alse")) return false;
+        break;
       case '"': {
         ++pos_;
         std::string_view unused;
@@ -592,9 +662,21 @@ bool Reader::read_value(Value& out) {
   int c = peek_ws();
   if (c < 0) return fail_peek(std::string(msg::eof_value));
   switch (c) {
-    case 'n': ++pos_; if (!read_ident("ull")) return false; out = Value(); return true;
-    case 't': ++pos_; if (!read_ident("rue")) return false; out = Value(true); return true;
-    case 'f': ++pos_; if (!read_ident("alse")) return false; out = Value(false); return true;
+    case 'n':
+      ++pos_;
+      if (!read_ident("ull")) return false;
+      out = Value();
+      return true;
+    case 't':
+      ++pos_;
+      if (!read_ident("rue")) return false;
+      out = Value(true);
+      return true;
+    case 'f':
+      ++pos_;
+      if (!read_ident("alse")) return false;
+      out = Value(false);
+      return true;
     case '"': {
       ++pos_;
       std::string s;
@@ -637,9 +719,15 @@ bool Reader::read_value(Value& out) {
         Number n;
         if (!read_number(n)) return false;
         switch (n.kind) {
-          case Number::Kind::Unsigned: out = Value(n.u); break;
-          case Number::Kind::Negative: out = Value(n.i); break;
-          case Number::Kind::Float: out = Value(n.f); break;
+          case Number::Kind::Unsigned:
+            out = Value(n.u);
+            break;
+          case Number::Kind::Negative:
+            out = Value(n.i);
+            break;
+          case Number::Kind::Float:
+            out = Value(n.f);
+            break;
         }
         return true;
       }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,19 @@ struct Number {
   std::string describe() const;  // the "unexpected" text of messages
 };
 
+// A key as its bytes stand in the input, closing quote included, for matching in place. Only
+// keys that no escape or check can change qualify: printable ASCII without a quotation mark
+// or backslash, shorter than the pattern.
+struct KeyPattern {
+  static constexpr std::size_t kWidth = 32;
+  alignas(16) std::uint8_t bytes[kWidth] = {};
+  std::uint32_t mask = 0;  // one bit for each byte that must match
+  std::uint8_t size = 0;   // bytes taken on a match
+  bool usable = false;
+
+  static KeyPattern of(std::string_view key);
+};
+
 class Reader {
  public:
   static constexpr int kDepthBudget = 128;
@@ -38,15 +52,13 @@ class Reader {
 
   // Skips space, tab, line feed and carriage return; returns the next byte or -1 at the end.
   int peek_ws() {
-    if (pos_ < end_ && *pos_ > ' ') return *pos_;
+    if (pos_<end_&& * pos_> ' ') return *pos_;
     return skip_ws();
   }
   int peek() const { return pos_ < end_ ? *pos_ : -1; }
   void eat() { ++pos_; }
   // The input from the current byte on, and a step over n bytes of it.
-  std::string_view rest() const {
-    return {reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(end_ - pos_)};
-  }
+  std::string_view rest() const { return {reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(end_ - pos_)}; }
   void advance(std::size_t n) { pos_ += n; }
   std::size_t offset() const { return static_cast<std::size_t>(pos_ - begin_); }
   std::string_view input() const {
@@ -59,10 +71,19 @@ class Reader {
   // After the opening quote: reads the string into the scratch buffer or as a view of the
   // input; the view stays valid until the next string read.
   bool read_string_view(std::string_view& out);
+  // After the opening quote of a key: when the key's text is exactly `key` takes it with its
+  // closing quote and returns true; otherwise takes nothing.
+  bool take_key(const KeyPattern& key);
   // At the first byte of a number ('-' or a digit).
   bool read_number(Number& out);
   // After the first letter of a literal has been eaten: the remaining letters.
-  bool read_ident(std::string_view rest);
+  bool read_ident(std::string_view rest) {
+    if (static_cast<std::size_t>(end_ - pos_) >= rest.size() && std::memcmp(pos_, rest.data(), rest.size()) == 0) {
+      pos_ += rest.size();
+      return true;
+    }
+    return read_ident_slowly(rest);
+  }
   // Skips one well-formed value of any kind and depth, without using the depth budget.
   bool skip_value();
   // Reads one value of any kind into a held value (uses the depth budget).
@@ -71,8 +92,21 @@ class Reader {
   // Members and elements of an entered object or array. next_key and next_element return 1
   // when one follows (for a key: its opening quote eaten), 0 at the closing bracket (not
   // eaten), and -1 on a fault; `first` is true until the first one was taken.
-  int next_key(bool& first);
-  int next_element(bool& first);
+  // The common case, a comma and the next key's quote side by side, is taken inline.
+  int next_key(bool& first) {
+    if (!first && end_ - pos_ >= 2 && pos_[0] == ',' && pos_[1] == '"') {
+      pos_ += 2;
+      return 1;
+    }
+    return next_key_slowly(first);
+  }
+  int next_element(bool& first) {
+    if (!first && end_ - pos_ >= 2 && pos_[0] == ',' && pos_[1] > ' ' && pos_[1] != ']') {
+      ++pos_;
+      return 1;
+    }
+    return next_element_slowly(first);
+  }
   // Every member of an entered object, up to its closing bracket (not eaten): calls
   // `member(key)` with the member's key read, before its colon; `member` reads the colon and
   // the value, and answers false on a fault. The key is a view that the next string read
@@ -130,6 +164,9 @@ class Reader {
   Error at(std::size_t index, std::string message) const;
   int skip_ws();
   bool colon_after_ws();
+  bool read_ident_slowly(std::string_view rest);
+  int next_key_slowly(bool& first);
+  int next_element_slowly(bool& first);
   bool scan_string(std::string_view& out, bool keep);
   bool parse_escape(bool keep);
   bool hex4(std::uint16_t& out);
@@ -160,7 +197,8 @@ inline constexpr std::string_view invalid_escape = "invalid escape";
 inline constexpr std::string_view invalid_number = "invalid number";
 inline constexpr std::string_view number_out_of_range = "number out of range";
 inline constexpr std::string_view invalid_unicode = "invalid unicode code point";
-inline constexpr std::string_view control_character = "control character (\\u0000-\\u001F) found while parsing a string";
+inline constexpr std::string_view control_character =
+    "control character (\\u0000-\\u001F) found while parsing a string";
 inline constexpr std::string_view key_must_be_string = "key must be a string";
 inline constexpr std::string_view lone_surrogate = "lone leading surrogate in hex escape";
 inline constexpr std::string_view end_of_hex_escape = "unexpected end of hex escape";
@@ -168,6 +206,5 @@ inline constexpr std::string_view trailing_comma = "trailing comma";
 inline constexpr std::string_view trailing_characters = "trailing characters";
 inline constexpr std::string_view recursion_limit = "recursion limit exceeded";
 }  // namespace msg
-
 
 }  // namespace qm::wire

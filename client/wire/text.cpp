@@ -7,7 +7,8 @@
 namespace qm::wire {
 
 bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  return a.size() == b.size() &&
+         std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 std::string ascii_lower(std::string_view s) {
@@ -50,6 +51,13 @@ bool valid_utf8(std::string_view s) {
     std::uint8_t c = *p;
     if (c < 0x80) {
       ++p;
+      continue;
+    }
+    // Three-byte characters outside the ranges that need a closer look (overlong forms after
+    // E0, surrogates after ED A0): Hangul and most other scripts.
+    if (c >= 0xE1 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 &&
+        (c <= 0xEC || c == 0xEE || c == 0xEF || (c == 0xED && p[1] < 0xA0))) {
+      p += 3;
       continue;
     }
     std::size_t n;

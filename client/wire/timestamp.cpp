@@ -49,12 +49,12 @@ std::size_t space_len(std::string_view s) {
   if (s.empty()) return 0;
   unsigned char c = static_cast<unsigned char>(s[0]);
   if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  if (c < 0x80) return 0;  // every wider space starts with a lead byte
   auto starts = [&](std::string_view p) { return s.substr(0, p.size()) == p; };
   static constexpr std::string_view wide[] = {
-      "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-      "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-      "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-      "\xE3\x80\x80"};
+      "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+      "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+      "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
   for (auto w : wide)
     if (starts(w)) return w.size();
   return 0;
@@ -241,9 +241,9 @@ std::expected<Timestamp, std::string> Timestamp::parse(std::string_view s) {
     second = 59;
     nanos += 1000000000;
   }
-  Timestamp t = from_civil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day),
-                           static_cast<unsigned>(f.hour), static_cast<unsigned>(f.minute),
-                           static_cast<unsigned>(second), static_cast<std::uint32_t>(nanos));
+  Timestamp t =
+      from_civil(f.year, static_cast<unsigned>(f.month), static_cast<unsigned>(f.day), static_cast<unsigned>(f.hour),
+                 static_cast<unsigned>(f.minute), static_cast<unsigned>(second), static_cast<std::uint32_t>(nanos));
   t.seconds -= offset;
   // The instant in UTC must still be a date the calendar can hold.
   std::int64_t y;
