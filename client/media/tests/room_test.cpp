@@ -253,11 +253,13 @@ TEST_F(MediaRoom, ARefusedOrUnreachableJoinIsTheCallersError) {
 
 // ---- qm-probe voice ----------------------------------------------------------------------
 
+// The probe's six seconds leave room for a slow join on a loaded machine: the check needs one
+// second of sound after it.
 TEST_F(MediaRoom, TheProbeRecordsTheRoomsToneAndPrintsItsEvents) {
   ASSERT_TRUE(server->add_tone("tone", "톤", "room", server_hz));
   std::string wav = ::testing::TempDir() + "qm_probe_voice.wav";
   auto run = run_probe("voice --url " + server->url() + " --token " + server->grant("guest-1", "g", "room") +
-                           " --tone 550 --record " + wav + " --seconds 3",
+                           " --tone 550 --record " + wav + " --seconds 6",
                        "");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find(R"({"event":"joined","room":"room","identity":"guest-1"})"), std::string::npos) << run.out;
