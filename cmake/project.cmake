@@ -56,6 +56,10 @@ endif()
 # share one machine.
 set(QM_HEAVY_JOBS 3 CACHE STRING "Beast and Asio translation units compiled at once")
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS heavy=${QM_HEAVY_JOBS})
+# Linking a sanitizer build's test programs takes up to 2 GB each: a few at a time.
+set(QM_LINK_JOBS 4 CACHE STRING "Programs linked at once")
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS link=${QM_LINK_JOBS})
+set(CMAKE_JOB_POOL_LINK link)
 
 # qm_expose_folder(<target> <PUBLIC|PRIVATE> <folder>...): the target's sources include the
 # headers of each folder as "<folder name>/<file>.hpp", and nothing else of the tree through
