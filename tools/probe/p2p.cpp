@@ -280,6 +280,12 @@ int p2p_command(std::span<char*> args) {
       status = *ending.status;
   }
   hub->stop_all();
+  if (status == 3) {
+    // A transfer cancelled by the stop ends on the runtime: its end is awaited (briefly), so
+    // that the runtime does not stop under a task still winding down.
+    std::unique_lock lock(ending.mutex);
+    ending.changed.wait_for(lock, std::chrono::seconds(2), [&] { return ending.status.has_value(); });
+  }
   {
     std::lock_guard lock(gateway_mutex);
     gateway.reset();
