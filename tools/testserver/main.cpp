@@ -226,23 +226,27 @@ int main(int argc, char** argv) {
     add_file_routes(**server, files);
   }
   // The voice rooms: the media server, with the second member in the meeting room and a tone
-  // of his own.
-  auto media = media::MediaServer::start();
-  if (!media) {
-    std::cerr << "qm-testserver: " << media.error() << "\n";
-    return 1;
-  }
-  if (auto tone = (*media)->add_tone(std::string(workspace::kJunho), "박준호", std::string(workspace::kVoice), 330);
-      !tone) {
-    std::cerr << "qm-testserver: " << tone.error() << "\n";
-    return 1;
+  // of his own. The listing of routes needs no rooms and starts no media.
+  std::unique_ptr<media::MediaServer> media;
+  if (!list_routes) {
+    auto started = media::MediaServer::start();
+    if (!started) {
+      std::cerr << "qm-testserver: " << started.error() << "\n";
+      return 1;
+    }
+    media = std::move(*started);
+    if (auto tone = media->add_tone(std::string(workspace::kJunho), "박준호", std::string(workspace::kVoice), 330);
+        !tone) {
+      std::cerr << "qm-testserver: " << tone.error() << "\n";
+      return 1;
+    }
   }
   auto running = demo::start_demo(**server, {.home = home,
                                              .fresh = fresh,
                                              .new_password = new_password,
                                              .seed = seed,
                                              .colleague = colleague,
-                                             .media = demo::media_rooms(**media)});
+                                             .media = media ? demo::media_rooms(*media) : demo::Demo::MediaRooms{}});
   if (!running) {
     std::cerr << "qm-testserver: " << running.error() << "\n";
     return 1;
