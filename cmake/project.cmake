@@ -37,7 +37,20 @@ endif()
 
 if(QM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=address,undefined)
+  # Most of an instrumented program is the sanitizers' per-check records and the relocations
+  # that point into them: packed relative relocations take a few bytes where each took 24.
+  add_link_options(-fsanitize=address,undefined -Wl,-z,pack-relative-relocs)
+endif()
+
+# The core's libraries are static. A sanitizer build makes them shared: each of its test
+# programs would otherwise carry its own instrumented copy of the whole core, several hundred
+# megabytes apiece and more than a CI machine's disk holds together.
+set(QM_LIBRARY_TYPE STATIC CACHE STRING "Type of the core's libraries: STATIC or SHARED")
+set_property(CACHE QM_LIBRARY_TYPE PROPERTY STRINGS STATIC SHARED)
+if(QM_LIBRARY_TYPE STREQUAL "SHARED")
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+elseif(NOT QM_LIBRARY_TYPE STREQUAL "STATIC")
+  message(FATAL_ERROR "QM_LIBRARY_TYPE is STATIC or SHARED, not ${QM_LIBRARY_TYPE}")
 endif()
 
 if(QM_TSAN)
@@ -74,10 +87,10 @@ function(qm_expose_folder target scope)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
 
-# qm_library(<name> SOURCES ... DEPS ...): a static library of the core with the project's
-# warnings. Its headers are included as "<module>/<file>.hpp", <module> being the folder of
-# its CMakeLists.txt, and that folder is all it exposes: a module reaches the headers of the
-# libraries it links, and a header of one it does not link fails to compile.
+# qm_library(<name> SOURCES ... DEPS ...): a library of the core (QM_LIBRARY_TYPE) with the
+# project's warnings. Its headers are included as "<module>/<file>.hpp", <module> being the
+# folder of its CMakeLists.txt, and that folder is all it exposes: a module reaches the headers
+# of the libraries it links, and a header of one it does not link fails to compile.
 function(qm_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -87,7 +100,7 @@ function(qm_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${QM_LIBRARY_TYPE} ${ARG_SOURCES})
   qm_expose_folder(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QM_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -339,6 +339,10 @@ TEST(SessionTasks, ConfigTaskRetriesAfterAFailureAndFetchesAgainOnAWakeUp) {
   std::size_t failed = fetches();
   server_auth.set_client_config(R"({"max_upload_bytes":1,"ice_servers":[]})");
   ASSERT_TRUE(seen_at_least(*h.server, "/api/v1/client-config", failed + 1));
+  // A fetch already under way when the settings were put may still have failed: the holder is
+  // filled by one of the retries that follow.
+  ASSERT_TRUE(answers(R"({"max_upload_bytes":1,)").starts_with(R"({"max_upload_bytes":1,)"))
+      << "the task fetched the settings once the server gave them";
   // From now on only the holder can answer.
   server_auth.fail_client_config(500);
   EXPECT_TRUE(answers(R"({"max_upload_bytes":1,)").starts_with(R"({"max_upload_bytes":1,)"));
