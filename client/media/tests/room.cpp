@@ -70,15 +70,6 @@ std::size_t Heard::frames_so_far() {
   return frame_count;
 }
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return condition();
-}
-
 namespace {
 constexpr std::size_t window = sample_rate / 5;
 }

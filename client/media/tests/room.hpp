@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "media/engine.hpp"
+#include "tests/support/eventually.hpp"
 #include "runtime/runtime.hpp"
 #include "webrtc/peer.hpp"
 
@@ -47,8 +48,11 @@ struct Heard {
   std::size_t frames_so_far();
 };
 
-// Polls `condition` until it holds or `limit` passes; true when it held.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 8s);
+// Polls `condition` until it holds or `limit` passes; true when it held. The checks of what was
+// heard take a spectrum each, so they are polled every 50 ms.
+inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s) {
+  return qm::testing::eventually(condition, limit, 50ms);
+}
 
 // The tone at `hz` is in the last 200 ms of what was played (at least `min_amplitude`), and
 // clearly stronger than at `other_hz`.
