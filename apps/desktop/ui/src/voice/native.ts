@@ -29,6 +29,8 @@ export function nativeRoom(): MediaRoom {
   const listeners = new Set<(e: MediaEvent) => void>();
   const emit = (e: MediaEvent) => listeners.forEach((fn) => fn(e));
   let peers: MediaPeer[] = [];
+  /** Who speaks now: the engine tells only changes, which may come before anyone listens. */
+  let speaking: string[] = [];
   let stopEvents: (() => void) | null = null;
 
   /** What each engine event becomes for the room's listeners; null for none. */
@@ -38,7 +40,8 @@ export function nativeRoom(): MediaRoom {
         peers = (e.peers ?? []).map(peerOf);
         return { kind: "peers" };
       case "speaking":
-        return { kind: "speaking", identities: e.identities ?? [] };
+        speaking = e.identities ?? [];
+        return { kind: "speaking", identities: speaking };
       case "removed":
         return { kind: "removed" };
       case "disconnected":
@@ -63,6 +66,7 @@ export function nativeRoom(): MediaRoom {
   return {
     async connect(url, token, options) {
       peers = [];
+      speaking = [];
       // the room's first events may come before the join's answer
       stopListening();
       stopEvents = onEvent("media://event", onNative);
@@ -78,6 +82,7 @@ export function nativeRoom(): MediaRoom {
       stopListening();
       listeners.clear();
       peers = [];
+      speaking = [];
       await commands.media_leave();
     },
     peers: () => peers,
@@ -103,6 +108,10 @@ export function nativeRoom(): MediaRoom {
     startAudio: () => Promise.resolve(),
     on(listener) {
       listeners.add(listener);
+      // a listener that comes after the room's first news learns who speaks already
+      const now = speaking;
+      if (now.length > 0)
+        queueMicrotask(() => listeners.has(listener) && listener({ kind: "speaking", identities: now }));
       return () => listeners.delete(listener);
     },
   };

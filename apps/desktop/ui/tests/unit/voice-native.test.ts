@@ -52,6 +52,24 @@ describe("the native media room", () => {
     ]);
   });
 
+  it("tells a listener that comes late who speaks already, and nothing once it has gone", async () => {
+    const { fake, room } = await joined();
+    const speaking = payload("speaking");
+    fake.emit(MEDIA, speaking);
+    const late: MediaEvent[] = [];
+    room.on((e) => late.push(e));
+    const gone: MediaEvent[] = [];
+    room.on((e) => gone.push(e))();
+    await Promise.resolve();
+    expect(late).toEqual([{ kind: "speaking", identities: speaking.identities }]);
+    expect(gone).toEqual([]);
+    fake.emit(MEDIA, { kind: "speaking", identities: [] });
+    const after: MediaEvent[] = [];
+    room.on((e) => after.push(e));
+    await Promise.resolve();
+    expect(after).toEqual([]);
+  });
+
   it.each([
     ["disconnected", { kind: "disconnected" }],
     ["removed", { kind: "removed" }],
