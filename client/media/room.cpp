@@ -13,6 +13,7 @@
 // (first: the WebSocket headers with the project's random source)
 #include "media/room.hpp"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -169,6 +170,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   std::string mic_cid, mic_sid;
   std::set<std::string> unpublished;                       // cids of our tracks the room has not answered for yet
   std::map<std::string, livekit::ParticipantInfo> others;  // sid → participant
+  std::map<std::string, bool> microphones;                 // sid → microphone on, as last told
+  bool removed = false;                                    // the server's leave put us out
   std::set<std::string> subscribed;                        // track sids asked for
   std::map<std::string, Section> bound;                    // mid → section, told as a track
 
@@ -314,7 +317,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     beast::get_lowest_layer(self->socket->ws).socket().close(ignored);
     for (auto* peer : {&self->publisher, &self->subscriber})
       if (peer->pc) co_await peer->pc->close();
-    self->emit(room_event::Disconnected{why});
+    self->emit(room_event::Disconnected{why, self->removed});
     self->ended.wake();
   }
 
@@ -339,11 +342,19 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
         it = bound.erase(it);
       }
       others.erase(info.sid());
+      microphones.erase(info.sid());
       emit(room_event::Participant{info.identity(), info.name(), false});
       return;
     }
     others[info.sid()] = info;
     if (!known) emit(room_event::Participant{info.identity(), info.name(), true});
+    bool mic = std::ranges::any_of(info.tracks(), [](const livekit::TrackInfo& t) {
+      return t.type() == livekit::AUDIO && t.source() == livekit::TrackSource::MICROPHONE && !t.muted();
+    });
+    if (auto [told, fresh] = microphones.try_emplace(info.sid(), mic); fresh || told->second != mic) {
+      told->second = mic;
+      emit(room_event::MicrophoneState{info.identity(), mic});
+    }
     livekit::SignalRequest subscription;
     for (const auto& track : info.tracks())
       if (subscribed.insert(track.sid()).second) subscription.mutable_subscription()->add_track_sids(track.sid());
@@ -386,6 +397,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
           if (auto who = identity_of(s.sid()); !who.empty()) emit(room_event::Speaking{who, s.active()});
         break;
       case R::kLeave:
+        removed = message.leave().reason() == livekit::PARTICIPANT_REMOVED;
         co_return std::unexpected("the media server ended the session");
       default:
         break;  // pongs, quality and the like

@@ -50,13 +50,19 @@ struct Speaking {
   std::string identity;
   bool speaking = true;
 };
+// Whether a participant's microphone is published and unmuted; told on first sight and on change.
+struct MicrophoneState {
+  std::string identity;
+  bool on = false;
+};
 struct Disconnected {
-  std::string reason;  // empty after our own leave
+  std::string reason;    // empty after our own leave
+  bool removed = false;  // the room put this participant out
 };
 }  // namespace room_event
 
 using RoomEvent = std::variant<room_event::Joined, room_event::Participant, room_event::Track, room_event::Speaking,
-                               room_event::Disconnected>;
+                               room_event::MicrophoneState, room_event::Disconnected>;
 
 class RoomSession {
  public:

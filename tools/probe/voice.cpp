@@ -79,6 +79,9 @@ std::string line_of(const media::RoomEvent& event) {
         else if constexpr (std::is_same_v<E, Speaking>)
           return R"({"event":"speaking","identity":)" + quoted(e.identity) + R"(,"speaking":)" +
                  (e.speaking ? "true" : "false") + "}";
+        else if constexpr (std::is_same_v<E, MicrophoneState>)
+          return R"({"event":"microphone","identity":)" + quoted(e.identity) + R"(,"on":)" + (e.on ? "true" : "false") +
+                 "}";
         else
           return R"({"event":"disconnected","reason":)" + quoted(e.reason) + "}";
       },

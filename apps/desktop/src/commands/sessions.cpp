@@ -230,9 +230,10 @@ runtime::Task<Outcome> logout(Context& ctx, Invocation&) {
     }
   }
   // The picked files, pastes and image cache go; running transfers stop, and so do the
-  // requests waiting for files through the server's storage.
+  // requests waiting for files through the server's storage and the voice room.
   ctx.state.files().clear();
   ctx.state.cloud().cancel_all();
+  co_await ctx.state.media().leave();
   if (!cleared) co_return rejected(CommandError::file(std::string(kLogoutClearFailed)));
   co_return resolved_null();
 }

@@ -79,6 +79,12 @@ constexpr CommandEntry kCommands[] = {
     {"p2p_cloud_receive", &p2p_cloud_receive},
     {"p2p_cloud_cancel", nullptr, &p2p_cloud_cancel},
     {"p2p_upload", &p2p_upload},
+    {"media_join", &media_join},
+    {"media_leave", &media_leave},
+    {"media_microphone", &media_microphone},
+    {"media_deafen", &media_deafen},
+    {"media_volume", &media_volume},
+    {"media_devices", &media_devices},
 };
 
 }  // namespace

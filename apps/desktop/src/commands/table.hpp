@@ -56,6 +56,12 @@ runtime::Task<Outcome> p2p_restart(Context&, Invocation&);
 runtime::Task<Outcome> p2p_receive(Context&, Invocation&);
 runtime::Task<Outcome> p2p_cloud_receive(Context&, Invocation&);
 runtime::Task<Outcome> p2p_upload(Context&, Invocation&);
+runtime::Task<Outcome> media_join(Context&, Invocation&);
+runtime::Task<Outcome> media_leave(Context&, Invocation&);
+runtime::Task<Outcome> media_microphone(Context&, Invocation&);
+runtime::Task<Outcome> media_deafen(Context&, Invocation&);
+runtime::Task<Outcome> media_volume(Context&, Invocation&);
+runtime::Task<Outcome> media_devices(Context&, Invocation&);
 
 // Every sign-in ends here: stores or clears the automatic login, starts the session and puts
 // it in place of the one held; answers {"server_url","me"}. A failed save undoes the sign-in

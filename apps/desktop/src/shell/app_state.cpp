@@ -16,7 +16,10 @@ runtime::Task<std::optional<api::ApiClient>> AppState::signed_in_client() {
 runtime::Task<> AppState::replace_session(std::optional<Session> next) {
   auto slot = co_await lock_session();
   // The old session ends before the new one becomes visible.
-  if (*slot) files_.clear();
+  if (*slot) {
+    files_.clear();
+    co_await media_.leave();
+  }
   slot->reset();
   if (next) slot->emplace(std::move(*next));
 }
@@ -26,6 +29,7 @@ runtime::Task<std::optional<Session>> AppState::take_session() {
   std::optional<Session> taken = std::move(session_);
   session_.reset();
   if (taken) files_.clear();
+  co_await media_.leave();
   co_return taken;
 }
 

@@ -10,6 +10,7 @@
 #include "api/address.hpp"
 #include "api/api_client.hpp"
 #include "files/file_hub.hpp"
+#include "media_room/owner.hpp"
 #include "p2p/cloud.hpp"
 #include "runtime/async_mutex.hpp"
 #include "runtime/runtime.hpp"
@@ -25,7 +26,10 @@ class AppState {
   // run was started with (--server).
   explicit AppState(Sinks sinks = {}, std::optional<std::string> default_server = api::default_server_url(),
                     SessionSettings settings = SessionSettings())
-      : sinks_(std::move(sinks)), default_server_(std::move(default_server)), settings_(std::move(settings)) {}
+      : sinks_(std::move(sinks)),
+        media_(sinks_.emit),
+        default_server_(std::move(default_server)),
+        settings_(std::move(settings)) {}
 
   // The page's event emission and the desktop alerts, fixed at start-up.
   const Sinks& sinks() const { return sinks_; }
@@ -37,6 +41,8 @@ class AppState {
   // The requests for files through the server's storage; they outlive sessions and are
   // stopped at sign-out.
   sharing::CloudState& cloud() { return cloud_; }
+  // The voice room the window is in; left whenever a session ends.
+  media_room::MediaOwner& media() { return media_; }
 
   // The session slot while its lock is held (waiters are served in arrival order).
   class Slot {
@@ -57,7 +63,7 @@ class AppState {
   runtime::Task<std::optional<api::ApiClient>> signed_in_client();
 
   // Ends the session held so far and puts `next` in its place (none signs out). Ending a
-  // session clears the file hub.
+  // session clears the file hub and leaves the voice room.
   runtime::Task<> replace_session(std::optional<Session> next);
 
   // Takes the session out, leaving nobody signed in, for the caller to end where it releases
@@ -66,6 +72,7 @@ class AppState {
 
  private:
   Sinks sinks_;
+  media_room::MediaOwner media_;
   files::FileHub files_;
   sharing::CloudState cloud_;
   std::optional<std::string> default_server_;

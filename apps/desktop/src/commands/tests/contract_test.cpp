@@ -14,6 +14,7 @@
 #include "files/org_export.hpp"
 #include "files/picked.hpp"
 #include "files/transfer_event.hpp"
+#include "media_room/owner.hpp"
 #include "p2p/cloud.hpp"
 #include "probe/run_probe.hpp"
 #include "shell/update.hpp"
@@ -90,6 +91,8 @@ struct Contract {
   const char* fixed_outcome = nullptr;
 };
 
+constexpr const char* kNotInRoom = R"x({"code":"media","message":"음성 채널에 연결되어 있지 않습니다."})x";
+
 constexpr const char* kFileMissing = R"x({"code":"file_missing","message":"파일을 찾을 수 없습니다 (이동되었거나 삭제됨)"})x";
 
 const Contract kContracts[] = {
@@ -156,6 +159,14 @@ const Contract kContracts[] = {
     // No download has finished in this test.
     {"reveal_download", &answers_null, Runs::Rest, kFileMissing},
     {"open_download", &answers_null, Runs::Rest, kFileMissing},
+    // The voice room, signed out: no room is joined, and a join needs the sign-in.
+    {"media_join", &answers_null},
+    {"media_leave", &answers_null, Runs::Dispatch},
+    {"media_microphone", &produced_as<bool>, Runs::Rest, kNotInRoom},
+    {"media_deafen", &produced_as<bool>, Runs::Rest, kNotInRoom},
+    {"media_volume", &answers_null, Runs::Rest, kNotInRoom},
+    // What the machine offers differs from the examples.
+    {"media_devices", &produced_as<std::vector<media_room::MediaDevice>>, Runs::Offline},
 };
 
 // The example's raw bytes, or none when they are not Base64.
@@ -274,6 +285,7 @@ TEST(Contract, EventExamplesAreWhatTheNativeSideEmits) {
       {"cloud-event", &emitted_as<sharing::CloudTransferStatus>},
       {"files-drag", &emitted_as<bool>},
       {"files-dropped", &emitted_as<std::vector<files::PickedFileInfo>>},
+      {"media-event", &emitted_as<media_room::MediaEvent>},
   };
   for (const auto& [file, emitted] : events) {
     auto doc = wire::parse_value(read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/" + file + ".json"));

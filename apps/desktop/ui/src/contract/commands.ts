@@ -11,6 +11,7 @@ import type {
   Uuid,
   Webhook,
 } from "../model/types";
+import type { CaptureOptions, DeviceKind } from "../model/media";
 
 type Id = Uuid;
 type Opt<T> = T | null | undefined;
@@ -44,6 +45,13 @@ export interface UpdateInfo {
 export interface NotificationStatus {
   platform: string;
   permission: string;
+}
+
+/** A capture or output device of the native media engine. */
+export interface NativeDevice {
+  kind: DeviceKind;
+  id: string;
+  label: string;
 }
 
 export type HttpMethod = "GET" | "POST" | "PUT" | "PATCH" | "DELETE";
@@ -147,6 +155,12 @@ export interface CommandTypes {
   check_update: [NoArgs, UpdateInfo | null];
   install_update: [NoArgs, null];
   api_call: [{ method: HttpMethod; path: string; query?: Opt<Record<string, Json>>; body?: Json }, Json];
+  media_join: [{ url: string; token: string; capture: CaptureOptions; muted: boolean }, null];
+  media_leave: [NoArgs, null];
+  media_microphone: [{ on: boolean }, boolean];
+  media_deafen: [{ deafened: boolean }, boolean];
+  media_volume: [{ identity: string; volume: number }, null];
+  media_devices: [NoArgs, NativeDevice[]];
 }
 
 export type CommandName = keyof CommandTypes | "append_paste" | "save_org_export";
@@ -220,6 +234,12 @@ const KEYS = {
   check_update: [],
   install_update: [],
   api_call: ["method", "path", "query", "body"],
+  media_join: ["url", "token", "capture", "muted"],
+  media_leave: [],
+  media_microphone: ["on"],
+  media_deafen: ["deafened"],
+  media_volume: ["identity", "volume"],
+  media_devices: [],
 } as const satisfies { [C in Command]: readonly KeyEntry<C>[] };
 
 type Unlisted = { [C in Command]: Exclude<ArgKey<C>, Listed<(typeof KEYS)[C][number]>> }[Command];

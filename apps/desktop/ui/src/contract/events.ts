@@ -38,6 +38,17 @@ export interface UpdateProgress {
   total?: number | null;
 }
 
+/** The native media room's news ("media://event"): only the keys of its kind are present. */
+export interface NativeMediaEvent {
+  kind: "joined" | "peers" | "speaking" | "disconnected" | "removed" | "device_error";
+  room?: string;
+  identity?: string;
+  peers?: { identity: string; name: string; micOn: boolean }[];
+  identities?: string[];
+  reason?: string;
+  message?: string;
+}
+
 /** Every event the native side emits, with the payload the interface reads. */
 export interface EventTypes {
   "gateway://event": ServerEvent;
@@ -49,6 +60,7 @@ export interface EventTypes {
   "files://drag": boolean;
   "files://dropped": PickedFile[];
   "update-progress": UpdateProgress;
+  "media://event": NativeMediaEvent;
 }
 
 export type EventName = keyof EventTypes;
@@ -63,6 +75,7 @@ export const EVENT_NAMES: readonly EventName[] = [
   "files://drag",
   "files://dropped",
   "update-progress",
+  "media://event",
 ];
 
 export function on<E extends EventName>(event: E, fn: (payload: EventTypes[E]) => void): () => void {

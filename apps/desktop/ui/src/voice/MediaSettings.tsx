@@ -1,6 +1,8 @@
 import { useEffect, useState } from "react";
 import { createStore, useStore } from "../store/store";
 import type { DeviceKind } from "../model/media";
+import { usesNativeMedia } from "./media";
+import { nativeDevices, type DeviceChoice } from "./native";
 import type { MediaPrefs } from "./prefs";
 import { setMedia, voice } from "./store";
 import { V } from "./texts";
@@ -9,9 +11,11 @@ import { V } from "./texts";
 export const mediaSettings = createStore<{ open: boolean }>({ open: false });
 export const openMediaSettings = () => mediaSettings.set({ open: true });
 
-type Devices = Record<DeviceKind, MediaDeviceInfo[]> | null;
+type Devices = Record<DeviceKind, DeviceChoice[]> | null;
 
 async function listDevices(): Promise<Devices> {
+  // the native engine opens its own devices, by the sound server's names
+  if (usesNativeMedia()) return nativeDevices().catch(() => null);
   const md = (navigator as { mediaDevices?: MediaDevices }).mediaDevices;
   if (!md?.enumerateDevices) return null;
   const all = await md.enumerateDevices();
@@ -19,7 +23,8 @@ async function listDevices(): Promise<Devices> {
   return { audioinput: of("audioinput"), audiooutput: of("audiooutput"), videoinput: of("videoinput") };
 }
 
-const canChooseOutput = () => typeof HTMLMediaElement !== "undefined" && "setSinkId" in HTMLMediaElement.prototype;
+const canChooseOutput = () =>
+  usesNativeMedia() || (typeof HTMLMediaElement !== "undefined" && "setSinkId" in HTMLMediaElement.prototype);
 
 const CHECKS: [keyof MediaPrefs, string, string][] = [
   ["muteLargeRooms", V.muteLargeRooms, V.muteLargeRoomsHint],
@@ -28,7 +33,7 @@ const CHECKS: [keyof MediaPrefs, string, string][] = [
   ["autoGainControl", V.autoGainControl, V.autoGainControlHint],
 ];
 
-function DeviceSelect({ kind, label, list }: { kind: DeviceKind; label: string; list: MediaDeviceInfo[] }) {
+function DeviceSelect({ kind, label, list }: { kind: DeviceKind; label: string; list: DeviceChoice[] }) {
   const value = useStore(voice, (v) => v.prefs[kind]);
   return (
     <label>

@@ -1,0 +1,85 @@
+// The voice room commands: join and leave the media room, the microphone, deafen, a peer's
+// volume and the devices to choose from. The room itself is the shell's media owner.
+
+#include "commands/args.hpp"
+#include "commands/table.hpp"
+
+namespace qm::desktop::commands {
+
+namespace {
+
+// The page's capture settings: the chosen devices and the microphone's sound processing.
+struct Capture {
+  std::string audioinput, videoinput, audiooutput;
+  bool noise_suppression = true, echo_cancellation = true, auto_gain_control = true;
+  static constexpr std::string_view wire_name = "CaptureOptions";
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("audioinput", &Capture::audioinput),
+                      field("videoinput", &Capture::videoinput),
+                      field("audiooutput", &Capture::audiooutput),
+                      field("noiseSuppression", &Capture::noise_suppression),
+                      field("echoCancellation", &Capture::echo_cancellation),
+                      field("autoGainControl", &Capture::auto_gain_control)};
+  }
+};
+
+CommandError media_error(std::string message) { return {"media", std::move(message)}; }
+
+template <class T>
+Outcome answered(const std::expected<T, std::string>& r) {
+  if (!r) return rejected(media_error(r.error()));
+  if constexpr (std::is_void_v<T>)
+    return resolved_null();
+  else
+    return resolved(*r);
+}
+
+}  // namespace
+
+runtime::Task<Outcome> media_join(Context& ctx, Invocation& inv) {
+  auto args = read_args<std::string, std::string, Capture, bool>(inv, "url", "token", "capture", "muted");
+  if (!args) co_return rejected_text(args.error());
+  // A room belongs to a signed-in user: signing out leaves it.
+  if (auto client = co_await current_client(ctx.state); !client) co_return rejected(client.error());
+  auto& [url, token, capture, muted] = *args;
+  media_room::JoinRequest request{
+      .url = url,
+      .token = token,
+      .microphone = capture.audioinput,
+      .output = capture.audiooutput,
+      .processing = {capture.noise_suppression, capture.echo_cancellation, capture.auto_gain_control},
+      .muted = muted};
+  auto joining = ctx.state.media().join(ctx.rt, std::move(request));
+  co_return answered(co_await std::move(joining));
+}
+
+runtime::Task<Outcome> media_leave(Context& ctx, Invocation&) {
+  co_await ctx.state.media().leave();
+  co_return resolved_null();
+}
+
+runtime::Task<Outcome> media_microphone(Context& ctx, Invocation& inv) {
+  auto on = Args(inv).required<bool>("on");
+  if (!on) co_return rejected_text(on.error());
+  co_return answered(co_await ctx.state.media().set_microphone(*on));
+}
+
+runtime::Task<Outcome> media_deafen(Context& ctx, Invocation& inv) {
+  auto deafened = Args(inv).required<bool>("deafened");
+  if (!deafened) co_return rejected_text(deafened.error());
+  co_return answered(co_await ctx.state.media().set_deafened(*deafened));
+}
+
+runtime::Task<Outcome> media_volume(Context& ctx, Invocation& inv) {
+  auto args = read_args<std::string, double>(inv, "identity", "volume");
+  if (!args) co_return rejected_text(args.error());
+  auto& [identity, volume] = *args;
+  co_return answered(ctx.state.media().set_volume(identity, volume));
+}
+
+runtime::Task<Outcome> media_devices(Context& ctx, Invocation&) {
+  co_return resolved(co_await ctx.rt.blocking(&media_room::list_media_devices));
+}
+
+}  // namespace qm::desktop::commands

@@ -1,0 +1,124 @@
+// The voice room commands through the real dispatch: a join with the page's arguments against
+// the test media server, the controls and their refusals, and the room left when the session
+// ends. The engine plays to and captures from a sound server of the test's own.
+#include <gtest/gtest.h>
+
+#include "commands/tests/harness.hpp"
+#include "sound_server.hpp"
+#include "testserver/media/media_server.hpp"
+
+namespace qm::desktop::commands {
+namespace {
+
+using testing::Harness;
+using testserver::media::MediaServer;
+
+const std::vector<std::string> kDevices{"module-sine-source source_name=qm_mic frequency=440",
+                                        "module-null-sink sink_name=qm_out"};
+
+class MediaCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sound.ready());
+    auto started = MediaServer::start();
+    ASSERT_TRUE(started) << started.error();
+    media_server = std::move(*started);
+    h.sign_in();
+  }
+
+  // The page's join of `room`, its microphone published off.
+  std::string join_args(const std::string& room = "room") const {
+    return R"({"url":")" + media_server->url() + R"(","token":")" + media_server->grant("me", "me", room) +
+           R"(","capture":{"audioinput":"","videoinput":"","audiooutput":"","noiseSuppression":false,)"
+           R"("echoCancellation":true,"autoGainControl":false},"muted":true})";
+  }
+
+  std::vector<std::string> media_events() const {
+    std::vector<std::string> out;
+    for (const auto& e : h.recorder.seen())
+      if (e.name == "media://event") out.push_back(e.json);
+    return out;
+  }
+
+  media::testing::SoundServer sound{kDevices};
+  std::unique_ptr<MediaServer> media_server;
+  Harness h;
+};
+
+TEST_F(MediaCommands, JoinedTheControlsAnswerAndRefuseWhatTheyCannotDo) {
+  ASSERT_EQ(h.invoke("media_join", join_args()), (Outcome{true, "null"}));
+  EXPECT_TRUE(h.state.media().state().joined);
+  auto told = media_events();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), R"({"kind":"joined","room":"room","identity":"me"})");
+
+  const std::string out_of_range = R"({"code":"media","message":"volume must be between 0 and 2"})";
+  struct Case {
+    const char* command;
+    const char* args;
+    Outcome outcome;
+  } cases[] = {
+      {"media_microphone", R"({"on":true})", {true, "true"}},
+      {"media_deafen", R"({"deafened":true})", {true, "false"}},  // deafening turns the microphone off
+      {"media_deafen", R"({"deafened":false})", {true, "true"}},  // and undeafening gives it back
+      {"media_microphone", R"({"on":false})", {true, "false"}},
+      {"media_deafen", R"({"deafened":false})", {true, "false"}},
+      {"media_volume", R"({"identity":"them","volume":1.5})", {true, "null"}},
+      {"media_volume", R"({"identity":"them","volume":0})", {true, "null"}},
+      {"media_volume", R"({"identity":"them","volume":2.5})", {false, out_of_range}},
+      {"media_volume", R"({"identity":"them","volume":-1})", {false, out_of_range}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(h.invoke(c.command, c.args), c.outcome) << c.command << " " << c.args;
+  for (const char* bad : {R"({"identity":"them"})", R"({"identity":"them","volume":"loud"})"}) {
+    auto o = h.invoke("media_volume", bad);
+    EXPECT_FALSE(o.ok) << bad;
+    EXPECT_NE(o.json.find("invalid args"), std::string::npos) << o.json;
+  }
+
+  EXPECT_EQ(h.invoke("media_leave", "{}"), (Outcome{true, "null"}));
+  EXPECT_FALSE(h.state.media().state().engine);
+  EXPECT_EQ(h.invoke("media_microphone", R"({"on":true})"),
+            (Outcome{false, R"({"code":"media","message":"음성 채널에 연결되어 있지 않습니다."})"}));
+}
+
+TEST_F(MediaCommands, AJoinThatFailsAnswersTheEnginesReason) {
+  auto args = join_args();
+  auto at = args.find(R"("audioinput":"")");
+  ASSERT_NE(at, std::string::npos);
+  args.replace(at, 15, R"("audioinput":"qm_no_such_mic")");
+  EXPECT_EQ(h.invoke("media_join", args),
+            (Outcome{false, R"({"code":"media","message":"마이크 장치를 찾을 수 없습니다."})"}));
+  EXPECT_FALSE(h.state.media().state().engine);
+}
+
+// Signing out, the window's quit (which takes the session) and another sign-in each leave the room.
+TEST_F(MediaCommands, EndingTheSessionLeavesTheRoom) {
+  enum class End { SignOut, Quit, AnotherSignIn };
+  for (End end : {End::SignOut, End::Quit, End::AnotherSignIn}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    h.sign_in();
+    ASSERT_EQ(h.invoke("media_join", join_args()), (Outcome{true, "null"}));
+    ASSERT_TRUE(h.state.media().state().engine);
+    switch (end) {
+      case End::SignOut:
+        h.invoke("logout", "{}");
+        break;
+      case End::Quit: {
+        std::promise<std::optional<shell::Session>> taken;
+        h.rt.spawn_detached(testing::take_session(h.state, taken));
+        taken.get_future().get();
+        break;
+      }
+      case End::AnotherSignIn:
+        h.sign_in();
+        break;
+    }
+    EXPECT_FALSE(h.state.media().state().engine);
+  }
+  h.sign_out();
+  EXPECT_EQ(h.invoke("media_join", join_args()).json, testing::unauthorized_json());
+  EXPECT_FALSE(h.state.media().state().engine);
+}
+
+}  // namespace
+}  // namespace qm::desktop::commands

@@ -1,0 +1,253 @@
+#include "media_room/owner.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "media/devices.hpp"
+#include "media/errors.hpp"
+#include "runtime/log.hpp"
+#include "wire/json.hpp"
+
+namespace qm::desktop::media_room {
+
+namespace {
+
+constexpr std::string_view kLog = "qm_desktop::media";
+
+constexpr std::string_view kind_name(media::DeviceKind kind) {
+  switch (kind) {
+    case media::DeviceKind::AudioInput:
+      return "audioinput";
+    case media::DeviceKind::AudioOutput:
+      return "audiooutput";
+    case media::DeviceKind::VideoInput:
+      break;
+  }
+  return "videoinput";
+}
+
+}  // namespace
+
+std::vector<MediaDevice> list_media_devices() {
+  std::vector<MediaDevice> out;
+  for (auto& d : media::list_devices()) out.push_back({std::string(kind_name(d.kind)), d.id, d.label});
+  return out;
+}
+
+// A joined room: its engine and session, and what the page was last told of the others.
+struct MediaOwner::Room {
+  runtime::Runtime* rt = nullptr;
+  std::uint64_t generation = 0;
+  std::shared_ptr<media::MediaEngine> engine;
+  std::shared_ptr<media::RoomSession> session;
+  std::mutex mutex;              // the two below: room events and engine events meet here
+  std::vector<PeerState> peers;  // in arrival order
+  std::set<std::string> speaking;
+  bool announced = false;  // the join was answered: device errors go to the page
+};
+
+MediaOwner::MediaOwner(shell::EventSink emit, EngineFactory factory)
+    : emit_(std::move(emit)), factory_(std::move(factory)) {
+  if (!factory_)
+    factory_ = [](media::EngineSettings s, media::EngineEvents e) {
+      return media::MediaEngine::create(std::move(s), std::move(e));
+    };
+}
+
+MediaOwner::~MediaOwner() {
+  // Whoever owns this stops the room first (leave()); an engine still here stops with it.
+  if (auto room = current(); room && room->engine) room->engine->stop();
+}
+
+std::shared_ptr<MediaOwner::Room> MediaOwner::current() const {
+  std::lock_guard lock(mutex_);
+  return room_;
+}
+
+void MediaOwner::emit(const MediaEvent& event) const { emit_(kMediaEventName, wire::to_json(event)); }
+
+OwnerState MediaOwner::state() const {
+  auto room = current();
+  if (!room) return {};
+  std::lock_guard guard(room->mutex);
+  return {.joined = room->session && room->session->connected(), .engine = room->engine != nullptr};
+}
+
+runtime::Task<std::expected<void, std::string>> MediaOwner::join(runtime::Runtime& rt, JoinRequest request) {
+  auto lock = co_await ops_.lock();
+  co_await end_room();
+  auto room = std::make_shared<Room>();
+  room->rt = &rt;
+  {
+    // held from the start, so that the events the session sends before its answer find it
+    std::lock_guard guard(mutex_);
+    room->generation = ++generation_;
+    room_ = room;
+  }
+  const std::uint64_t generation = room->generation;
+  auto forget = [this, generation] {
+    std::lock_guard guard(mutex_);
+    if (generation_ != generation) return;
+    room_.reset();
+    ++generation_;  // what the failed join said is dropped
+  };
+  media::EngineEvents events;
+  events.device_error = [this, generation, weak = std::weak_ptr<Room>(room)](media::DeviceError error) {
+    auto held = weak.lock();
+    if (!held) return;
+    {
+      std::lock_guard guard(held->mutex);
+      if (!held->announced) return;  // the join itself answers with it
+    }
+    std::lock_guard guard(mutex_);
+    if (generation_ == generation) emit({.kind = "device_error", .message = media::error_text(error)});
+  };
+  auto engine = factory_(
+      {.audio_output = request.output, .play_to_device = true, .decode_video = false, .processing = request.processing},
+      std::move(events));
+  if (!engine) {
+    forget();
+    co_return std::unexpected(engine.error());
+  }
+  {
+    std::lock_guard guard(room->mutex);
+    room->engine = *engine;
+  }
+  media::RoomOptions options{.url = request.url,
+                             .token = request.token,
+                             .microphone = {.device = request.microphone, .tone_hz = request.tone_hz},
+                             .camera = std::nullopt,
+                             .muted = request.muted};
+  auto joining = media::RoomSession::join(rt, room->engine, std::move(options), [this, generation](media::RoomEvent e) {
+    on_room_event(generation, std::move(e));
+  });
+  auto session = co_await std::move(joining);
+  if (!session) {
+    forget();
+    room->engine->stop();
+    co_return std::unexpected(session.error());
+  }
+  std::lock_guard guard(room->mutex);
+  room->session = *session;
+  room->announced = true;
+  runtime::log(runtime::LogLevel::Info, kLog, "joined a media room");
+  co_return std::expected<void, std::string>{};
+}
+
+runtime::Task<> MediaOwner::leave() {
+  auto lock = co_await ops_.lock();
+  co_await end_room();
+}
+
+// With the operation lock held.
+runtime::Task<> MediaOwner::end_room() {
+  std::shared_ptr<Room> room;
+  {
+    std::lock_guard guard(mutex_);
+    room = std::exchange(room_, nullptr);
+    if (room) ++generation_;  // nothing the room says from now on reaches the page
+  }
+  if (!room) co_return;
+  if (room->session) co_await room->session->leave();
+  if (room->engine) room->engine->stop();
+  runtime::log(runtime::LogLevel::Info, kLog, "left the media room");
+}
+
+runtime::Task<std::expected<bool, std::string>> MediaOwner::set_microphone(bool on) {
+  auto lock = co_await ops_.lock();
+  auto room = current();
+  if (!room || !room->session) co_return std::unexpected(std::string(kNotInRoom));
+  bool now = room->engine->set_microphone(on);
+  co_await room->session->set_muted(!now);
+  co_return now;
+}
+
+runtime::Task<std::expected<bool, std::string>> MediaOwner::set_deafened(bool deafened) {
+  auto lock = co_await ops_.lock();
+  auto room = current();
+  if (!room || !room->session) co_return std::unexpected(std::string(kNotInRoom));
+  room->engine->set_deafened(deafened);
+  bool now = room->engine->controls().microphone();
+  co_await room->session->set_muted(!now);
+  co_return now;
+}
+
+std::expected<void, std::string> MediaOwner::set_volume(const std::string& identity, double volume) {
+  if (!(volume >= 0.0 && volume <= 2.0)) return std::unexpected("volume must be between 0 and 2");
+  auto room = current();
+  if (!room) return std::unexpected(std::string(kNotInRoom));
+  std::lock_guard guard(room->mutex);
+  if (!room->engine) return std::unexpected(std::string(kNotInRoom));
+  room->engine->set_peer(identity, {.volume = volume, .muted = false});
+  return {};
+}
+
+void MediaOwner::on_room_event(std::uint64_t generation, media::RoomEvent event) {
+  std::shared_ptr<Room> room;
+  {
+    std::lock_guard guard(mutex_);
+    if (generation != generation_) return;
+    room = room_;
+  }
+  using namespace media::room_event;
+  std::optional<MediaEvent> out;
+  bool ended = false;
+  auto peers_now = [&](auto change) {
+    if (!room) return;
+    std::lock_guard guard(room->mutex);
+    change(room->peers);
+    out = MediaEvent{.kind = "peers", .peers = room->peers};
+  };
+  std::visit(
+      [&](auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, Joined>) {
+          out = MediaEvent{.kind = "joined", .room = e.room, .identity = e.identity};
+        } else if constexpr (std::is_same_v<E, Participant>) {
+          peers_now([&](std::vector<PeerState>& peers) {
+            auto it = std::ranges::find(peers, e.identity, &PeerState::identity);
+            if (!e.present) {
+              if (it != peers.end()) peers.erase(it);
+            } else if (it == peers.end()) {
+              peers.push_back({e.identity, e.name, false});
+            } else {
+              it->name = e.name;
+            }
+          });
+        } else if constexpr (std::is_same_v<E, MicrophoneState>) {
+          peers_now([&](std::vector<PeerState>& peers) {
+            auto it = std::ranges::find(peers, e.identity, &PeerState::identity);
+            if (it != peers.end()) it->mic_on = e.on;
+          });
+        } else if constexpr (std::is_same_v<E, Speaking>) {
+          if (!room) return;
+          std::lock_guard guard(room->mutex);
+          bool changed = e.speaking ? room->speaking.insert(e.identity).second : room->speaking.erase(e.identity) > 0;
+          if (changed)
+            out = MediaEvent{.kind = "speaking",
+                             .identities = std::vector<std::string>(room->speaking.begin(), room->speaking.end())};
+        } else if constexpr (std::is_same_v<E, Disconnected>) {
+          ended = true;
+          if (e.removed)
+            out = MediaEvent{.kind = "removed"};
+          else
+            out = MediaEvent{.kind = "disconnected", .reason = e.reason};
+        }
+      },
+      event);
+  if (out) emit(*out);
+  if (ended && room) {
+    // The room ended without our leave: its engine stops too, unless another join came first.
+    room->rt->spawn_detached([](MediaOwner* self, std::uint64_t generation) -> runtime::Task<> {
+      auto lock = co_await self->ops_.lock();
+      bool same = false;
+      {
+        std::lock_guard guard(self->mutex_);
+        same = self->generation_ == generation && self->room_;
+      }
+      if (same) co_await self->end_room();
+    }(this, generation));
+  }
+}
+
+}  // namespace qm::desktop::media_room

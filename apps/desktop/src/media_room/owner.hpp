@@ -1,0 +1,140 @@
+#pragma once
+// The one voice room the window may be in: the media engine and the room session, joined and
+// left as the page asks, and stopped when the user signs out or the window quits. The room's
+// events reach the page as "media://event":
+//   {"kind":"joined","room","identity"}  {"kind":"peers","peers":[{"identity","name","micOn"}]}
+//   {"kind":"speaking","identities":[...]}  {"kind":"disconnected","reason"}  {"kind":"removed"}
+//   {"kind":"device_error","message"}
+// Events of a room already left never reach the page. The microphone is open only while the
+// room is joined: the engine that holds it is made for the join and stopped with the room.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "base/sinks.hpp"
+#include "media/engine.hpp"
+#include "media/room.hpp"
+#include "runtime/async_mutex.hpp"
+#include "runtime/runtime.hpp"
+#include "wire/codec.hpp"
+
+namespace qm::desktop::media_room {
+
+inline constexpr std::string_view kMediaEventName = "media://event";
+
+struct PeerState {
+  std::string identity;
+  std::string name;
+  bool mic_on = false;
+  static constexpr std::string_view wire_name = "MediaPeer";
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("identity", &PeerState::identity), field("name", &PeerState::name),
+                      field("micOn", &PeerState::mic_on)};
+  }
+  bool operator==(const PeerState&) const = default;
+};
+
+// One "media://event" payload; only the keys of its kind are written.
+struct MediaEvent {
+  std::string kind;
+  std::optional<std::string> room, identity;
+  std::optional<std::vector<PeerState>> peers;
+  std::optional<std::vector<std::string>> identities;
+  std::optional<std::string> reason, message;
+  static constexpr std::string_view wire_name = "MediaEvent";
+  static auto wire_fields() {
+    using wire::field;
+    using O = wire::Omit;
+    return std::tuple{field("kind", &MediaEvent::kind),
+                      field("room", &MediaEvent::room, O::IfNone),
+                      field("identity", &MediaEvent::identity, O::IfNone),
+                      field("peers", &MediaEvent::peers, O::IfNone),
+                      field("identities", &MediaEvent::identities, O::IfNone),
+                      field("reason", &MediaEvent::reason, O::IfNone),
+                      field("message", &MediaEvent::message, O::IfNone)};
+  }
+  bool operator==(const MediaEvent&) const = default;
+};
+
+struct JoinRequest {
+  std::string url;
+  std::string token;
+  std::string microphone;  // a device id; empty: the system's default
+  std::string output;      // an output device id; empty: the system's default
+  media::Processing processing;
+  bool muted = false;
+  std::optional<double> tone_hz;  // a tone instead of the microphone (the probe and tests only)
+};
+
+// A device the page offers to choose: "audioinput", "audiooutput" or "videoinput".
+struct MediaDevice {
+  std::string kind, id, label;
+  static constexpr std::string_view wire_name = "MediaDevice";
+  static auto wire_fields() {
+    using wire::field;
+    return std::tuple{field("kind", &MediaDevice::kind), field("id", &MediaDevice::id),
+                      field("label", &MediaDevice::label)};
+  }
+};
+
+// The system's devices now, as the page lists them (this waits on the sound server).
+std::vector<MediaDevice> list_media_devices();
+
+// What the owner is doing now, for the window's tests.
+struct OwnerState {
+  bool joined = false;
+  bool engine = false;  // an engine is running
+};
+
+class MediaOwner {
+ public:
+  using EngineFactory = std::function<std::expected<std::shared_ptr<media::MediaEngine>, std::string>(
+      media::EngineSettings, media::EngineEvents)>;
+  explicit MediaOwner(shell::EventSink emit, EngineFactory factory = {});
+  ~MediaOwner();
+  MediaOwner(const MediaOwner&) = delete;
+  MediaOwner& operator=(const MediaOwner&) = delete;
+
+  // Leaves the room held so far, then joins this one; the error is the reason to show. The
+  // room's name and this user's identity come as the "joined" event.
+  runtime::Task<std::expected<void, std::string>> join(runtime::Runtime& rt, JoinRequest request);
+  // Leaves the room and stops the engine; nothing when no room is joined.
+  runtime::Task<> leave();
+  // The microphone on or off; answers whether it is on now (on is refused while the room does
+  // not allow it, and undeafens).
+  runtime::Task<std::expected<bool, std::string>> set_microphone(bool on);
+  // Deafens or undeafens; answers whether the microphone is on now.
+  runtime::Task<std::expected<bool, std::string>> set_deafened(bool deafened);
+  // One participant's playback volume, 0 to 2.
+  std::expected<void, std::string> set_volume(const std::string& identity, double volume);
+
+  OwnerState state() const;
+
+ private:
+  struct Room;
+  void on_room_event(std::uint64_t generation, media::RoomEvent event);
+  void emit(const MediaEvent& event) const;
+  runtime::Task<> end_room();
+  std::shared_ptr<Room> current() const;
+
+  shell::EventSink emit_;
+  EngineFactory factory_;
+  runtime::AsyncMutex ops_;   // one join, leave or mute at a time
+  mutable std::mutex mutex_;  // guards room_ and generation_
+  std::shared_ptr<Room> room_;
+  std::uint64_t generation_ = 0;
+};
+
+// The texts the commands answer with when no room is joined, or a volume is out of range.
+inline constexpr std::string_view kNotInRoom = "음성 채널에 연결되어 있지 않습니다.";
+
+}  // namespace qm::desktop::media_room

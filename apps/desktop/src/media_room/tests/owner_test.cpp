@@ -1,0 +1,252 @@
+// The window's voice room: joins, what the page is told, the controls acting on the sound
+// (checked by frequency), failed joins, and the room ending without us.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "media_room/owner.hpp"
+#include "room.hpp"
+#include "tests/support/run_on.hpp"
+#include "testserver/media/media_server.hpp"
+#include "wire/json.hpp"
+
+namespace qm::desktop::media_room {
+namespace {
+
+using media::testing::eventually;
+using media::testing::Heard;
+using media::testing::hears;
+using media::testing::silent_at;
+using qm::testing::run_on;
+using testserver::media::MediaServer;
+
+constexpr double kBotHz = 330.0;
+
+// One window's owner, with what its page was told and what its engine played.
+struct Window {
+  std::mutex mutex;
+  std::vector<MediaEvent> events;
+  std::vector<std::string> unreadable;
+  Heard heard;
+  MediaOwner owner{[this](std::string_view name, std::string json) {
+                     std::lock_guard lock(mutex);
+                     auto e = wire::from_text<MediaEvent>(json);
+                     if (name == kMediaEventName && e)
+                       events.push_back(*e);
+                     else
+                       unreadable.push_back(std::string(name) + " " + json);
+                   },
+                   [this](media::EngineSettings settings, media::EngineEvents events) {
+                     auto recorded = heard.events();
+                     events.playback = recorded.playback;
+                     settings.play_to_device = false;
+                     settings.processing = {false, false, false};
+                     return media::MediaEngine::create(std::move(settings), std::move(events));
+                   }};
+
+  std::vector<MediaEvent> seen() {
+    std::lock_guard lock(mutex);
+    return events;
+  }
+  // The last event of that kind, if any.
+  std::optional<MediaEvent> last(std::string_view kind) {
+    auto all = seen();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (it->kind == kind) return *it;
+    return std::nullopt;
+  }
+  // The peer as the last peers event describes them.
+  std::optional<PeerState> peer(const std::string& identity) {
+    auto peers = last("peers");
+    if (!peers) return std::nullopt;
+    for (const auto& p : *peers->peers)
+      if (p.identity == identity) return p;
+    return std::nullopt;
+  }
+};
+
+runtime::Task<std::expected<void, std::string>> join_task(runtime::Runtime& rt, MediaOwner& owner, JoinRequest r) {
+  auto joining = owner.join(rt, std::move(r));
+  co_return co_await std::move(joining);
+}
+runtime::Task<bool> leave_task(MediaOwner& owner) {
+  co_await owner.leave();
+  co_return true;
+}
+runtime::Task<std::expected<bool, std::string>> mic_task(MediaOwner& owner, bool on) {
+  co_return co_await owner.set_microphone(on);
+}
+runtime::Task<std::expected<bool, std::string>> deafen_task(MediaOwner& owner, bool deafened) {
+  co_return co_await owner.set_deafened(deafened);
+}
+
+class Owner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = MediaServer::start();
+    ASSERT_TRUE(started) << started.error();
+    server = std::move(*started);
+  }
+  void TearDown() override {
+    for (auto& w : windows) run_on(rt, leave_task(w->owner));
+  }
+
+  Window& window() { return *windows.emplace_back(std::make_unique<Window>()); }
+
+  std::expected<void, std::string> join(Window& w, const std::string& identity, double hz,
+                                        const std::string& room = "room") {
+    JoinRequest r{.url = server->url(), .token = server->grant(identity, identity + " name", room), .tone_hz = hz};
+    return run_on(rt, join_task(rt, w.owner, std::move(r)));
+  }
+
+  std::unique_ptr<MediaServer> server;
+  runtime::Runtime rt{2, 2};
+  std::vector<std::unique_ptr<Window>> windows;
+};
+
+TEST_F(Owner, JoinsAndTellsThePageWhoIsThereWhoSpeaksAndPlaysTheirSound) {
+  ASSERT_TRUE(server->add_tone("bot", "박준호", "room", kBotHz));
+  Window& w = window();
+  auto joined = join(w, "me", media::testing::low_hz);
+  ASSERT_TRUE(joined) << joined.error();
+  EXPECT_TRUE(w.owner.state().joined);
+  EXPECT_TRUE(eventually([&] { return hears(w.heard, kBotHz, media::testing::low_hz); }));
+
+  auto first = w.seen();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.front().kind, "joined");
+  EXPECT_EQ(first.front().identity, "me");
+  EXPECT_EQ(first.front().room, "room");
+  EXPECT_TRUE(eventually([&] {
+    auto bot = w.peer("bot");
+    return bot && bot->name == "박준호" && bot->mic_on;
+  }));
+  EXPECT_TRUE(eventually([&] {
+    auto speaking = w.last("speaking");
+    // both tones are loud: the bot and we ourselves speak
+    return speaking && *speaking->identities == std::vector<std::string>{"bot", "me"};
+  }));
+
+  // the bot leaves: it is gone from the peers
+  server->remove("bot", "room");
+  EXPECT_TRUE(eventually([&] { return w.last("peers") && !w.peer("bot"); }));
+
+  run_on(rt, leave_task(w.owner));
+  auto state = w.owner.state();
+  EXPECT_FALSE(state.joined);
+  EXPECT_FALSE(state.engine);
+  // our own leave is no disconnection for the page, and nothing follows it
+  auto told = w.seen().size();
+  EXPECT_FALSE(w.last("disconnected"));
+  EXPECT_FALSE(eventually([&] { return w.seen().size() != told; }, std::chrono::milliseconds(500)));
+  std::lock_guard lock(w.mutex);
+  EXPECT_TRUE(w.unreadable.empty()) << w.unreadable.front();
+}
+
+TEST_F(Owner, MicrophoneVolumeAndDeafenActOnTheSound) {
+  using media::testing::high_hz;
+  using media::testing::low_hz;
+  Window& a = window();
+  Window& b = window();
+  ASSERT_TRUE(join(a, "a", low_hz));
+  ASSERT_TRUE(join(b, "b", high_hz));
+  ASSERT_TRUE(eventually([&] { return hears(b.heard, low_hz, high_hz); })) << "b does not hear a";
+  ASSERT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz); })) << "a does not hear b";
+
+  // a's microphone off: b hears nothing of a and sees a's microphone off
+  auto off = run_on(rt, mic_task(a.owner, false));
+  ASSERT_TRUE(off);
+  EXPECT_FALSE(*off);
+  EXPECT_TRUE(eventually([&] { return silent_at(b.heard, low_hz); }));
+  EXPECT_TRUE(eventually([&] { return b.peer("a") && !b.peer("a")->mic_on; }));
+  auto on = run_on(rt, mic_task(a.owner, true));
+  ASSERT_TRUE(on);
+  EXPECT_TRUE(*on);
+  EXPECT_TRUE(eventually([&] { return hears(b.heard, low_hz, high_hz); }));
+  EXPECT_TRUE(eventually([&] { return b.peer("a") && b.peer("a")->mic_on; }));
+
+  // b's volume for a: silent at 0, heard again at 2; out of range is refused
+  ASSERT_TRUE(b.owner.set_volume("a", 0.0));
+  EXPECT_TRUE(eventually([&] { return silent_at(b.heard, low_hz); }));
+  ASSERT_TRUE(b.owner.set_volume("a", 2.0));
+  EXPECT_TRUE(eventually([&] { return hears(b.heard, low_hz, high_hz); }));
+  for (double wrong : {-0.1, 2.5}) EXPECT_FALSE(b.owner.set_volume("a", wrong)) << wrong;
+
+  // deafened, b hears nobody and its microphone goes off; undeafened both come back
+  auto deaf = run_on(rt, deafen_task(b.owner, true));
+  ASSERT_TRUE(deaf);
+  EXPECT_FALSE(*deaf);
+  EXPECT_TRUE(eventually([&] { return silent_at(b.heard, low_hz); }));
+  EXPECT_TRUE(eventually([&] { return silent_at(a.heard, high_hz); }));
+  auto back = run_on(rt, deafen_task(b.owner, false));
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(*back);
+  EXPECT_TRUE(eventually([&] { return hears(b.heard, low_hz, high_hz); }));
+  EXPECT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz); }));
+}
+
+TEST_F(Owner, ControlsOutsideARoomAreRefused) {
+  Window& w = window();
+  EXPECT_EQ(run_on(rt, mic_task(w.owner, true)).error(), kNotInRoom);
+  EXPECT_EQ(run_on(rt, deafen_task(w.owner, true)).error(), kNotInRoom);
+  EXPECT_EQ(w.owner.set_volume("a", 1.0).error(), kNotInRoom);
+  run_on(rt, leave_task(w.owner));  // nothing to leave
+  EXPECT_TRUE(w.seen().empty());
+}
+
+TEST_F(Owner, AFailedJoinAnswersWhyAndLeavesNothingRunning) {
+  struct Case {
+    const char* what;
+    std::string url;
+    std::string token;
+    const char* says;
+  } cases[] = {
+      {"nobody listens", "ws://127.0.0.1:1", server->grant("me", "me", "room"), "cannot reach the media server"},
+      {"expired token", server->url(), server->grant("me", "me", "room", std::chrono::seconds(-60)), "refused"},
+      {"not a room address", "https://127.0.0.1:1", "qm-secret-token-1234", "not a media room address"},
+  };
+  for (const auto& c : cases) {
+    Window& w = window();
+    auto joined = run_on(rt, join_task(rt, w.owner, {.url = c.url, .token = c.token, .tone_hz = 440.0}));
+    ASSERT_FALSE(joined) << c.what;
+    EXPECT_NE(joined.error().find(c.says), std::string::npos) << c.what << ": " << joined.error();
+    EXPECT_EQ(joined.error().find(c.token), std::string::npos) << c.what << ": the token is shown";
+    EXPECT_FALSE(w.owner.state().engine) << c.what;
+    EXPECT_TRUE(w.seen().empty()) << c.what;
+  }
+}
+
+TEST_F(Owner, ARemovalIsToldAndStopsTheEngine) {
+  Window& w = window();
+  ASSERT_TRUE(join(w, "me", 440.0));
+  server->remove("me", "room");
+  EXPECT_TRUE(eventually([&] { return w.last("removed").has_value(); }));
+  EXPECT_TRUE(eventually([&] { return !w.owner.state().engine; }));
+  EXPECT_FALSE(w.last("disconnected"));
+}
+
+TEST_F(Owner, AnotherJoinLeavesTheFirstRoom) {
+  ASSERT_TRUE(server->add_tone("bot", "bot", "first", kBotHz));
+  Window& w = window();
+  Window& other = window();
+  ASSERT_TRUE(join(w, "me", 440.0, "first"));
+  ASSERT_TRUE(eventually([&] { return hears(w.heard, kBotHz, 440.0); }));
+  ASSERT_TRUE(join(other, "other", media::testing::high_hz, "first"));
+  ASSERT_TRUE(join(w, "me", 440.0, "second"));
+  EXPECT_TRUE(eventually([&] { return silent_at(w.heard, kBotHz); }));
+  // the second room's join is the last the page heard of rooms; the first room's peers are gone
+  auto all = w.seen();
+  std::size_t second = 0;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i].kind == "joined") second = i;
+  ASSERT_EQ(all[second].room, "second");
+  for (std::size_t i = second + 1; i < all.size(); ++i) {
+    if (!all[i].peers) continue;
+    for (const auto& p : *all[i].peers) EXPECT_NE(p.identity, "other");
+  }
+  // the first room saw us go
+  EXPECT_TRUE(eventually([&] { return other.last("peers") && !other.peer("me"); }));
+}
+
+}  // namespace
+}  // namespace qm::desktop::media_room

@@ -1,0 +1,118 @@
+// The media room of the desktop window, whose web engine has no peer connections: the native
+// media engine joins the room, captures and plays the sound, and tells the page who is there
+// through "media://event". The page holds only what the events said last.
+import { commands } from "../contract/commands";
+import { on as onEvent, type NativeMediaEvent } from "../contract/events";
+import type { DeviceKind, MediaEvent, MediaPeer, MediaRoom } from "../model/media";
+import { V } from "./texts";
+
+const clampVolume = (v: number) => Math.min(2, Math.max(0, v));
+
+function peerOf(p: NonNullable<NativeMediaEvent["peers"]>[number]): MediaPeer {
+  return { identity: p.identity, name: p.name || undefined, micOn: p.micOn, cameraOn: false, screenOn: false };
+}
+
+/** A device to choose, by the id the engine opens it with. */
+export interface DeviceChoice {
+  deviceId: string;
+  label: string;
+}
+
+/** The devices the native engine can open, by kind. */
+export async function nativeDevices(): Promise<Record<DeviceKind, DeviceChoice[]>> {
+  const all = await commands.media_devices();
+  const of = (kind: DeviceKind) => all.filter((d) => d.kind === kind).map((d) => ({ deviceId: d.id, label: d.label }));
+  return { audioinput: of("audioinput"), audiooutput: of("audiooutput"), videoinput: of("videoinput") };
+}
+
+export function nativeRoom(): MediaRoom {
+  const listeners = new Set<(e: MediaEvent) => void>();
+  const emit = (e: MediaEvent) => listeners.forEach((fn) => fn(e));
+  let peers: MediaPeer[] = [];
+  /** Who speaks now: the engine tells only changes, which may come before anyone listens. */
+  let speaking: string[] = [];
+  let stopEvents: (() => void) | null = null;
+
+  /** What each engine event becomes for the room's listeners; null for none. */
+  const translate = (e: NativeMediaEvent): MediaEvent | null => {
+    switch (e.kind) {
+      case "peers":
+        peers = (e.peers ?? []).map(peerOf);
+        return { kind: "peers" };
+      case "speaking":
+        speaking = e.identities ?? [];
+        return { kind: "speaking", identities: speaking };
+      case "removed":
+        return { kind: "removed" };
+      case "disconnected":
+        return { kind: "disconnected" };
+      case "device_error":
+        console.warn(`media device: ${e.message ?? ""}`);
+        return null;
+      default:
+        return null;
+    }
+  };
+  const onNative = (e: NativeMediaEvent) => {
+    const out = translate(e);
+    if (out) emit(out);
+  };
+  const stopListening = () => {
+    stopEvents?.();
+    stopEvents = null;
+  };
+  const noVideo = () => Promise.reject(new Error(V.nativeVideo));
+
+  return {
+    async connect(url, token, options) {
+      peers = [];
+      speaking = [];
+      // the room's first events may come before the join's answer
+      stopListening();
+      stopEvents = onEvent("media://event", onNative);
+      try {
+        // the microphone is published off; the room turns it on as it decides
+        await commands.media_join({ url, token, capture: options, muted: true });
+      } catch (e) {
+        stopListening();
+        throw e;
+      }
+    },
+    async leave() {
+      stopListening();
+      listeners.clear();
+      peers = [];
+      speaking = [];
+      await commands.media_leave();
+    },
+    peers: () => peers,
+    canPublishMicrophone: () => true,
+    async setMicrophone(on) {
+      await commands.media_microphone({ on });
+    },
+    microphoneTrack: () => null,
+    setCamera: noVideo,
+    setScreen: noVideo,
+    // The engine opens the devices and sets the processing as it joins: the stored media
+    // settings, which every join is given, take effect at the next join.
+    switchDevice: () => Promise.resolve(),
+    setCapture: () => Promise.resolve(),
+    setPeerVolume(identity, volume) {
+      commands.media_volume({ identity, volume: clampVolume(volume) }).catch((e: unknown) => {
+        console.warn(`volume not set: ${JSON.stringify(e)}`);
+      });
+    },
+    setVideoSubscribed() {},
+    attachVideo: () => () => {},
+    canPlayAudio: () => true,
+    startAudio: () => Promise.resolve(),
+    on(listener) {
+      listeners.add(listener);
+      // a listener that comes after the room's first news learns who speaks already
+      const now = speaking;
+      if (now.length > 0)
+        queueMicrotask(() => listeners.has(listener) && listener({ kind: "speaking", identities: now }));
+      return () => listeners.delete(listener);
+    },
+  };
+}
