@@ -42,6 +42,14 @@ if(QM_SANITIZE)
   add_link_options(-fsanitize=address,undefined -Wl,-z,pack-relative-relocs)
 endif()
 
+# Test programs that run whole media rooms (several WebRTC connections on GStreamer) run without
+# the leak checker under the sanitizers: the slow unwinding that its suppressions of GLib need
+# makes every connection's threads many times slower, and OpenSSL's per-thread state of
+# GStreamer's DTLS threads still parked at exit reads as leaked. qm_test(... ${QM_ROOM_TEST_ENV}).
+if(QM_SANITIZE)
+  set(QM_ROOM_TEST_ENV ENV ASAN_OPTIONS=detect_leaks=0:abort_on_error=1)
+endif()
+
 # The core's libraries are static. A sanitizer build makes them shared: each of its test
 # programs would otherwise carry its own instrumented copy of the whole core, several hundred
 # megabytes apiece and more than a CI machine's disk holds together.
