@@ -13,6 +13,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND QM_WARNINGS -Wno-maybe-uninitialized)
 endif()
 
+# The JSON reader and the records it fills run markedly faster at -O3: the codec library, the
+# model and the programs that read a whole snapshot through them take QM_HOT_OPTIONS in the
+# optimised build with debug information (Release is -O3 already). g++ 12's false -Wrestrict
+# at -O3 is left out for them.
+set(QM_HOT_OPTIONS $<$<CONFIG:RelWithDebInfo>:-O3>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND QM_HOT_OPTIONS -Wno-restrict)
+endif()
+
 # Debug information is line tables by default, compressed: enough for debuggers' stacks and
 # sanitizer reports, where full information for the Asio and Beast test programs runs to
 # several hundred megabytes each (mostly their function names). -DQM_DEBUG_INFO=2 gives full

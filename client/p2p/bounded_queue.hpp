@@ -50,13 +50,30 @@ struct BoundedSenders {
 
 }  // namespace detail
 
+// Watches one queue's receiver leave (BoundedSender::departure).
+template <class T>
+class BoundedDeparture {
+ public:
+  explicit BoundedDeparture(std::shared_ptr<detail::BoundedState<T>> state) : state_(std::move(state)) {}
+  // Returns once the receiver is gone.
+  runtime::Task<> gone() const {
+    auto* s = state_.get();
+    return s->waiters.wait([s] { return s->receiver_gone; });
+  }
+
+ private:
+  std::shared_ptr<detail::BoundedState<T>> state_;
+};
+
 // Copies share one family of senders; the queue closes when the last copy goes.
 template <class T>
 class BoundedSender {
  public:
-  // Waits for room; false (the value dropped) once the receiver is gone.
+  // Waits for room; false (the value dropped) once the receiver is gone. With room at once
+  // the value goes in without the task suspending.
   runtime::Task<bool> send(T value) const {
     auto* s = life_->state.get();
+    if (auto at_once = offer(value); at_once != Offer::Full) co_return at_once == Offer::Taken;
     bool gone = false;
     bool was_empty = false;
     // The value goes in under the lock that found room, so another sender cannot take it.
@@ -76,24 +93,33 @@ class BoundedSender {
     auto* s = life_->state.get();
     return s->waiters.wait([s] { return s->receiver_gone; });
   }
+  // The receiver's departure, watched without keeping the queue open: holding the watch is
+  // not holding a sender.
+  BoundedDeparture<T> departure() const { return BoundedDeparture<T>(life_->state); }
   // Without waiting: false when full or the receiver is gone.
-  bool try_send(T value) const {
-    auto& s = *life_->state;
-    bool was_empty = false;
-    {
-      std::lock_guard lock(s.waiters.mutex());
-      if (s.receiver_gone || s.items.size() >= s.capacity) return false;
-      was_empty = s.items.empty();
-      s.items.push_back(std::move(value));
-    }
-    if (was_empty) s.waiters.wake_all();
-    return true;
-  }
+  bool try_send(T value) const { return offer(value) == Offer::Taken; }
 
  private:
   template <class U>
   friend std::pair<BoundedSender<U>, BoundedReceiver<U>> make_bounded(std::size_t capacity);
   explicit BoundedSender(std::shared_ptr<detail::BoundedSenders<T>> life) : life_(std::move(life)) {}
+
+  enum class Offer { Taken, Full, Gone };
+  // Puts the value in when there is room; it is moved from only when Taken.
+  Offer offer(T& value) const {
+    auto& s = *life_->state;
+    bool was_empty = false;
+    {
+      std::lock_guard lock(s.waiters.mutex());
+      if (s.receiver_gone) return Offer::Gone;
+      if (s.items.size() >= s.capacity) return Offer::Full;
+      was_empty = s.items.empty();
+      s.items.push_back(std::move(value));
+    }
+    if (was_empty) s.waiters.wake_all();
+    return Offer::Taken;
+  }
+
   std::shared_ptr<detail::BoundedSenders<T>> life_;
 };
 
@@ -135,13 +161,37 @@ class BoundedReceiver {
     if (was_full) state_->waiters.wake_all();  // a sender may wait for room
     return out;
   }
-  // Waits for and takes the next value; none once the queue has ended.
+  // Every waiting value at once, oldest first (none when the queue is empty); `closed` as for
+  // try_take. Senders waiting for room are woken once for the whole batch.
+  std::deque<T> take_all(bool* closed = nullptr) {
+    std::deque<T> out;
+    bool was_full = false;
+    {
+      std::lock_guard lock(state_->waiters.mutex());
+      if (closed) *closed = state_->items.empty() && state_->senders_gone;
+      was_full = state_->items.size() >= state_->capacity;
+      out.swap(state_->items);
+    }
+    if (was_full) state_->waiters.wake_all();
+    return out;
+  }
+  // Waits for and takes the next value; none once the queue has ended. A value already
+  // waiting is taken without the task suspending.
   runtime::Task<std::optional<T>> recv() {
     for (;;) {
-      co_await wait_ready();
       bool closed = false;
       if (auto v = try_take(&closed)) co_return v;
       if (closed) co_return std::nullopt;
+      co_await wait_ready();
+    }
+  }
+  // Waits for values and takes all that wait; empty once the queue has ended.
+  runtime::Task<std::deque<T>> recv_all() {
+    for (;;) {
+      bool closed = false;
+      auto batch = take_all(&closed);
+      if (!batch.empty() || closed) co_return batch;
+      co_await wait_ready();
     }
   }
   // Dropping the receiver: waiting senders learn that it is gone.

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
@@ -28,6 +30,10 @@ constexpr auto DRAIN_LIMIT = std::chrono::seconds(3);
 // Received data is written in blocks of this size: one trip to the blocking pool per block,
 // not per frame.
 constexpr std::size_t WRITE_BLOCK = 1u << 20;
+
+// At most this many arrived events are handled in one step, so a command still comes between
+// batches.
+constexpr std::size_t INBOX_BATCH = 64;
 
 constexpr std::string_view kUnknownMessage = "알 수 없는 전송 메시지";
 
@@ -81,6 +87,7 @@ struct Run {
   Sha256 digest;
   std::shared_ptr<PartialFile> file;
   std::vector<std::uint8_t> pending;  // counted and hashed, not yet written
+  std::deque<PeerEvent> arrived;      // taken from the inbox together, not yet handled
   steady_clock::time_point last_activity = clock.now();
   std::optional<steady_clock::time_point> closed_since;
   steady_clock::time_point next_tick = clock.now() + RECEIVE_TICK;
@@ -102,7 +109,8 @@ struct Run {
   }
 
   runtime::Task<> on_command(TransferCommand command) {
-    if (std::holds_alternative<TransferCommand::Cancel>(command.value)) co_return end(TransferOutcome{TransferOutcome::Kind::Cancelled, {}});
+    if (std::holds_alternative<TransferCommand::Cancel>(command.value))
+      co_return end(TransferOutcome{TransferOutcome::Kind::Cancelled, {}});
     auto& signal = std::get<model::RtcSignal>(command.value).value;
     if (auto* c = std::get_if<model::RtcSignal::Candidate>(&signal)) {
       IceCandidate candidate{c->candidate, c->sdp_mid, c->sdp_mline_index};
@@ -139,7 +147,8 @@ struct Run {
     }
     header = true;
     progress_requested = h.progress;
-    path.hub->emit({TransferEvent::Route{path.transfer_id, relay_link() ? TransferRoute::Relay : TransferRoute::Direct}});
+    path.hub->emit(
+        {TransferEvent::Route{path.transfer_id, relay_link() ? TransferRoute::Relay : TransferRoute::Direct}});
     auto open = [p = in.partial_path] { return open_partial(p); };
     auto opened = co_await rt.blocking(std::move(open));
     if (!opened) {
@@ -219,7 +228,11 @@ struct Run {
     emit_progress(path, received);
     const Control ok{Control::Ok{}};
     if (in.link) co_await send_control(*in.link, ok);
-    if (in.inbox) co_await (drain_inbox(*in.inbox) || runtime::sleep_for(clock.real(DRAIN_LIMIT)));
+    // Events that arrived with the done count as drained, up to the close.
+    const bool closed =
+        std::ranges::any_of(arrived, [](const PeerEvent& e) { return e.kind == PeerEvent::Kind::Closed; });
+    arrived.clear();
+    if (in.inbox && !closed) co_await (drain_inbox(*in.inbox) || runtime::sleep_for(clock.real(DRAIN_LIMIT)));
     end(TransferOutcome{});
   }
 
@@ -233,9 +246,12 @@ struct Run {
       co_return;
     }
     switch (event->kind) {
-      case PeerEvent::Kind::Open: co_return;
-      case PeerEvent::Kind::Data: co_return co_await on_data(*event);
-      default: break;
+      case PeerEvent::Kind::Open:
+        co_return;
+      case PeerEvent::Kind::Data:
+        co_return co_await on_data(*event);
+      default:
+        break;
     }
     auto control = Control::deserialize_json_bytes(event->payload());
     if (!control) co_return co_await fail_with_reply(unknown());
@@ -243,6 +259,20 @@ struct Run {
     if (auto* e = std::get_if<Control::Error>(&control->value)) co_return fail("보낸 쪽 오류: " + e->message);
     if (auto* d = std::get_if<Control::Done>(&control->value)) co_return co_await on_done(*d);
     co_await fail_with_reply(unknown());  // progress, ok
+  }
+
+  // Takes every event that waits in the inbox at once, then handles them a batch per step.
+  runtime::Task<> on_arrivals() {
+    if (arrived.empty()) {
+      bool closed = false;
+      arrived = in.inbox->take_all(&closed);
+      if (arrived.empty() && closed) co_await on_inbox(std::nullopt);
+    }
+    for (std::size_t n = 0; n < INBOX_BATCH && !arrived.empty() && !ending; ++n) {
+      PeerEvent event = std::move(arrived.front());
+      arrived.pop_front();
+      co_await on_inbox(std::move(event));
+    }
   }
 
   runtime::Task<> on_tick() {
@@ -261,7 +291,7 @@ struct Run {
   // One item from the first ready source, starting the search at a random one.
   runtime::Task<> step() {
     auto until_tick = next_tick - clock.now();
-    co_await wait_sources(path, commands, in.inbox ? &*in.inbox : nullptr, clock.real(until_tick));
+    if (arrived.empty()) co_await wait_sources(path, commands, in.inbox ? &*in.inbox : nullptr, clock.real(until_tick));
     const std::size_t start = fair_start(4);
     for (std::size_t i = 0; i < 4; ++i) {
       switch ((start + i) % 4) {
@@ -277,11 +307,7 @@ struct Run {
             if (auto event = path.event_queue.try_take()) co_return on_rtc(std::move(*event));
           break;
         case 2:
-          if (in.inbox && in.inbox->ready()) {
-            bool closed = false;
-            auto event = in.inbox->try_take(&closed);
-            if (event || closed) co_return co_await on_inbox(std::move(event));
-          }
+          if (!arrived.empty() || (in.inbox && in.inbox->ready())) co_return co_await on_arrivals();
           break;
         case 3:
           if (clock.now() >= next_tick) co_return co_await on_tick();

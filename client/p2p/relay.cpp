@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -34,45 +36,61 @@ struct ReaderState {
   std::optional<DirectionKey> receiving;
 };
 
+// Seals and writes what the queue holds, taking each batch that waits at once.
 runtime::Task<> relay_writer(std::shared_ptr<Connection> ws, BoundedReceiver<RelayOut> queue) {
   std::optional<DirectionKey> sending;
-  while (auto item = co_await queue.recv()) {
-    std::vector<std::uint8_t>* bytes = nullptr;
-    if (auto* plain = std::get_if<RelayOut::Plain>(&item->value)) {
-      bytes = &plain->bytes;
-    } else if (auto* key = std::get_if<RelayOut::Key>(&item->value)) {
-      sending = key->key;
-      continue;
-    } else {
-      auto& frame = std::get<RelayOut::Seal>(item->value).frame;
-      if (!sending || !seal_relay_frame(*sending, frame)) {
-        co_await ws->close();
+  for (auto batch = co_await queue.recv_all(); !batch.empty(); batch = co_await queue.recv_all()) {
+    for (auto& item : batch) {
+      std::vector<std::uint8_t>* bytes = nullptr;
+      if (auto* plain = std::get_if<RelayOut::Plain>(&item.value)) {
+        bytes = &plain->bytes;
+      } else if (auto* key = std::get_if<RelayOut::Key>(&item.value)) {
+        sending = key->key;
+        continue;
+      } else {
+        auto& frame = std::get<RelayOut::Seal>(item.value).frame;
+        if (!sending || !seal_relay_frame(*sending, frame)) {
+          co_await ws->close();
+          co_return;
+        }
+        bytes = &frame;
+      }
+      if (!co_await ws->write_binary(*bytes)) {
+        ws->close_now();
         co_return;
       }
-      bytes = &frame;
-    }
-    if (!co_await ws->write_binary(*bytes)) {
-      ws->close_now();
-      co_return;
     }
   }
   co_await ws->close();
 }
 
-// One message, or none when the transfer has dropped its inbox meanwhile.
-runtime::Task<std::optional<Connection::Message>> next_message(Connection& ws, const BoundedSender<PeerEvent>& inbox) {
-  auto got = co_await (ws.read() || inbox.wait_receiver_gone());
-  if (got.index() == 1) co_return std::nullopt;
-  co_return std::get<0>(std::move(got));
+// The pump's reads end once, when the transfer drops its inbox: one watch for the whole
+// connection instead of a race set up around every read. The pump and its watch run on the
+// socket's strand, which owns both signals.
+struct PumpStop {
+  asio::cancellation_signal pump;   // emitted by the watch once the transfer has left
+  asio::cancellation_signal watch;  // emitted by the pump when it ends first
+  bool pump_ended = false;
+};
+
+runtime::Task<> watch_departure(BoundedDeparture<PeerEvent> departure, std::shared_ptr<PumpStop> stop) {
+  try {
+    co_await departure.gone();
+  } catch (const boost::system::system_error&) {
+    co_return;  // the pump ended first
+  }
+  if (!stop->pump_ended) stop->pump.emit(asio::cancellation_type::terminal);
 }
 
-runtime::Task<> relay_pump(std::shared_ptr<Connection> ws, BoundedSender<PeerEvent> inbox, ReaderState state) {
+// Reads until the connection, the keys or the transfer end. A read cancelled by the watch
+// ends as a failed message.
+runtime::Task<> pump_messages(Connection& ws, const BoundedSender<PeerEvent>& inbox, ReaderState& state) {
   using Kind = Connection::Message::Kind;
   for (;;) {
-    auto message = co_await next_message(*ws, inbox);
-    if (!message || (message->kind != Kind::Text && message->kind != Kind::Binary)) break;
-    auto& data = message->data;
-    if (message->kind == Kind::Text) {
+    auto message = co_await ws.read();
+    if (message.kind != Kind::Text && message.kind != Kind::Binary) break;
+    auto& data = message.data;
+    if (message.kind == Kind::Text) {
       std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
       if (text != kPairingMessage || state.receiving || !state.writer) break;
       // Arguments of a co_await are named: g++ 12 destroys temporaries of the expression twice.
@@ -109,6 +127,18 @@ runtime::Task<> relay_pump(std::shared_ptr<Connection> ws, BoundedSender<PeerEve
     PeerEvent event{kind, std::move(data), offset, length};
     if (!co_await inbox.send(std::move(event))) break;
   }
+}
+
+runtime::Task<> relay_pump(std::shared_ptr<Connection> ws, BoundedSender<PeerEvent> inbox, ReaderState state,
+                           std::shared_ptr<PumpStop> stop) {
+  try {
+    co_await pump_messages(*ws, inbox, state);
+  } catch (const boost::system::system_error&) {
+    // A wait the watch cancelled: the transfer has left.
+  }
+  co_await asio::this_coro::reset_cancellation_state();
+  stop->pump_ended = true;
+  stop->watch.emit(asio::cancellation_type::terminal);
   state.writer.reset();
   PeerEvent closed = PeerEvent::of(PeerEvent::Kind::Closed);
   co_await inbox.send(std::move(closed));
@@ -133,11 +163,16 @@ std::string relay_address(const RelayEndpoint& endpoint, const wire::Uuid& trans
 
 std::string relay_refusal_text(unsigned status) {
   switch (status) {
-    case 403: return "서버 경유 전송이 꺼져 있습니다 (관리자 설정).";
-    case 404: return "전송 세션이 만료되었습니다. 다시 받아 보세요.";
-    case 413: return "파일이 서버 경유 전송 한도보다 커서 서버를 거쳐 보낼 수 없습니다 (관리자 설정).";
-    case 503: return "서버가 처리 중인 중계 전송이 많습니다. 잠시 후 다시 시도하세요.";
-    default: return "서버 중계에 연결하지 못했습니다 (HTTP " + std::to_string(status) + ").";
+    case 403:
+      return "서버 경유 전송이 꺼져 있습니다 (관리자 설정).";
+    case 404:
+      return "전송 세션이 만료되었습니다. 다시 받아 보세요.";
+    case 413:
+      return "파일이 서버 경유 전송 한도보다 커서 서버를 거쳐 보낼 수 없습니다 (관리자 설정).";
+    case 503:
+      return "서버가 처리 중인 중계 전송이 많습니다. 잠시 후 다시 시도하세요.";
+    default:
+      return "서버 중계에 연결하지 못했습니다 (HTTP " + std::to_string(status) + ").";
   }
 }
 
@@ -160,8 +195,8 @@ runtime::Task<std::expected<RelayLink, std::string>> connect_relay(wire::Uuid tr
   auto connect = [](std::string address, std::string authorization, std::filesystem::path base_folder,
                     std::chrono::milliseconds limit)
       -> runtime::Task<std::variant<std::expected<gateway::Opened, gateway::ConnectFailure>, std::monostate>> {
-    co_return co_await (gateway::connect_websocket(std::move(address), std::move(authorization),
-                                                   std::move(base_folder), limit, false) ||
+    co_return co_await (gateway::connect_websocket(std::move(address), std::move(authorization), std::move(base_folder),
+                                                   limit, false) ||
                         runtime::sleep_for(limit));
   };
   auto opened = co_await asio::co_spawn(
@@ -187,7 +222,12 @@ runtime::Task<std::expected<RelayLink, std::string>> connect_relay(wire::Uuid tr
   // Both tasks share the socket, so they run on its strand.
   auto ws = std::move(result->connection);
   asio::co_spawn(socket_ex, relay_writer(ws, std::move(writer_rx)), asio::detached);
-  asio::co_spawn(socket_ex, relay_pump(ws, std::move(inbox_tx), std::move(state)), asio::detached);
+  // The watch parks before the pump's first read: the strand runs them in this order.
+  auto stop = std::make_shared<PumpStop>();
+  asio::co_spawn(socket_ex, watch_departure(inbox_tx.departure(), stop),
+                 asio::bind_cancellation_slot(stop->watch.slot(), [stop](std::exception_ptr) {}));
+  asio::co_spawn(socket_ex, relay_pump(ws, std::move(inbox_tx), std::move(state), stop),
+                 asio::bind_cancellation_slot(stop->pump.slot(), [stop](std::exception_ptr) {}));
   co_return RelayLink{PeerLink{PeerLink::Relay{std::move(writer_tx)}}, std::move(inbox_rx)};
 }
 

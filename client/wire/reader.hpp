@@ -92,18 +92,34 @@ class Reader {
   // Members and elements of an entered object or array. next_key and next_element return 1
   // when one follows (for a key: its opening quote eaten), 0 at the closing bracket (not
   // eaten), and -1 on a fault; `first` is true until the first one was taken.
-  // The common case, a comma and the next key's quote side by side, is taken inline.
+  // The common cases without white space are taken inline: a comma and the next key's quote
+  // side by side, the first key's quote, the closing bracket.
   int next_key(bool& first) {
-    if (!first && end_ - pos_ >= 2 && pos_[0] == ',' && pos_[1] == '"') {
-      pos_ += 2;
-      return 1;
+    if (end_ - pos_ >= 2) {
+      if (!first && pos_[0] == ',' && pos_[1] == '"') {
+        pos_ += 2;
+        return 1;
+      }
+      if (first && pos_[0] == '"') {
+        first = false;
+        ++pos_;
+        return 1;
+      }
+      if (pos_[0] == '}') return 0;
     }
     return next_key_slowly(first);
   }
   int next_element(bool& first) {
-    if (!first && end_ - pos_ >= 2 && pos_[0] == ',' && pos_[1] > ' ' && pos_[1] != ']') {
-      ++pos_;
-      return 1;
+    if (end_ - pos_ >= 2) {
+      if (!first && pos_[0] == ',' && pos_[1] > ' ' && pos_[1] != ']') {
+        ++pos_;
+        return 1;
+      }
+      if (first && pos_[0] > ' ' && pos_[0] != ']' && pos_[0] != ',') {
+        first = false;
+        return 1;
+      }
+      if (pos_[0] == ']') return 0;
     }
     return next_element_slowly(first);
   }

@@ -1,7 +1,8 @@
 // The bounded queue between a relay's socket and its transfer: waiters are woken only on the
 // edges they wait for, so these check that no wait is left hanging by a value that did not
 // wake it: senders parked on a full queue, the receiver parked on an empty one, and a task
-// watching for the receiver to go while values flow past it.
+// watching for the receiver to go while values flow past it; and a receiver that takes every
+// waiting value at once.
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,50 @@ TEST_F(BoundedQueue, AWatcherLearnsThatTheReceiverWentWhileValuesFlow) {
   { auto drop = std::move(rx); }
   EXPECT_TRUE(qm::testing::eventually([&] { return noticed.load(); }));
   EXPECT_FALSE(tx.try_send(1));
+}
+
+TEST_F(BoundedQueue, TakingWholeBatchesFreesParkedSendersAndKeepsTheOrder) {
+  auto [tx, rx] = make_bounded<int>(4);
+  constexpr int kValues = 300;
+  rt_.spawn_detached([](BoundedSender<int> tx) -> runtime::Task<> {
+    for (int i = 0; i < kValues; ++i)
+      if (!co_await tx.send(i)) co_return;
+  }(std::move(tx)));
+
+  auto batches = run_on(rt_, [](BoundedReceiver<int> rx) -> runtime::Task<std::vector<std::vector<int>>> {
+    std::vector<std::vector<int>> out;
+    for (auto batch = co_await rx.recv_all(); !batch.empty(); batch = co_await rx.recv_all())
+      out.emplace_back(batch.begin(), batch.end());
+    co_return out;
+  }(std::move(rx)));
+
+  int next = 0;
+  for (const auto& batch : batches) {
+    EXPECT_LE(batch.size(), 4u) << "a batch holds more than the queue's room";
+    for (int v : batch) EXPECT_EQ(v, next++);
+  }
+  EXPECT_EQ(next, kValues);
+}
+
+TEST_F(BoundedQueue, ADepartureWatchKeepsNoSenderAlive) {
+  auto [tx, rx] = make_bounded<int>(4);
+  std::atomic<bool> noticed{false};
+  rt_.spawn_detached([](BoundedDeparture<int> departure, std::atomic<bool>& noticed) -> runtime::Task<> {
+    co_await departure.gone();
+    noticed = true;
+  }(tx.departure(), noticed));
+  ASSERT_TRUE(tx.try_send(7));
+  { auto drop = std::move(tx); }
+  // The last sender went while the watch is parked: the queue still ends for the receiver.
+  auto taken = run_on(rt_, [](BoundedReceiver<int>& rx) -> runtime::Task<std::vector<int>> {
+    std::vector<int> got;
+    while (auto v = co_await rx.recv()) got.push_back(*v);
+    co_return got;
+  }(rx));
+  EXPECT_EQ(taken, std::vector<int>{7});
+  EXPECT_FALSE(noticed.load());
+  { auto drop = std::move(rx); }
+  EXPECT_TRUE(qm::testing::eventually([&] { return noticed.load(); }));
 }
 
 }  // namespace
