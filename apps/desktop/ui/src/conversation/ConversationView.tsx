@@ -10,7 +10,7 @@ import { hideMessages } from "./messageActions";
 import { clearSelection, selection } from "./selection";
 import { errorText } from "../contract/errors";
 import { participants } from "./members";
-import { channelTitle } from "../workspace/sidebar";
+import { channelTitle } from "../model/channels";
 import { useJoin } from "../workspace/BrowseView";
 import { openView } from "../workspace/views";
 import { Composer } from "./Composer";

@@ -74,6 +74,7 @@ export const T = {
   close: "닫기",
   mentionHere: "지금 활동 중인 채널 멤버에게 알림",
   mentionChannel: "이 채널의 모든 멤버에게 알림",
+  mentionAi: "AI 비서에게 묻기 — 이 대화방을 읽고 주제로 답합니다 (모두가 봄)",
   attach: "파일 첨부",
   formatting: "서식",
   noAttach: "파일을 첨부할 권한이 없습니다.",

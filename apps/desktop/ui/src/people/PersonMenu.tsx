@@ -31,8 +31,8 @@ import {
 } from "./menus";
 import { FormDialog, type FormDialogProps } from "./FormDialog";
 import { openMyDialog } from "./myDialogs";
-import { prefilledForm, type PrefilledForm } from "../assistant/suggestionEvent";
-import { EventForm } from "../work/CalendarEventForm";
+import type { EventDraft } from "../model/calendar";
+import { Slot } from "../store/slots";
 import { unitPath } from "../model/org";
 import { copy, openProfile } from "./ProfileView";
 import "./menus.css";
@@ -51,25 +51,19 @@ export async function openDm(userId: string) {
 
 export const failed = (e: unknown) => showToast({ text: errorText(e) });
 
-/**
- * The form of a new one-hour event with the person, from the next full hour, or null when the
- * user has no calendar that can take it.
- */
-async function eventWith(userId: string): Promise<PrefilledForm | null> {
+/** A new one-hour event with the person, from the next full hour. */
+function eventWith(userId: string): EventDraft {
   const start = new Date();
   start.setHours(start.getHours() + 1, 0, 0, 0);
   const end = new Date(start.getTime() + 3_600_000);
-  const form = await forSession(
-    prefilledForm({
-      title: "",
-      start: start.toISOString(),
-      end: end.toISOString(),
-      all_day: false,
-      location: "",
-      attendees: [userId],
-    }),
-  );
-  return form.targets.length > 0 ? form : null;
+  return {
+    title: "",
+    start: start.toISOString(),
+    end: end.toISOString(),
+    all_day: false,
+    location: "",
+    attendees: [userId],
+  };
 }
 
 /** Which row's menu is open: one at a time across the people views. */
@@ -136,7 +130,7 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
   const members = useStore(workspace, (s) => (s.activeId ? s.channelMembers[s.activeId] : undefined));
   const units = useStore(workspace, (s) => s.orgUnits);
   const [dialog, setDialog] = useState<"move" | "invite" | null>(null);
-  const [event, setEvent] = useState<PrefilledForm | null>(null);
+  const [event, setEvent] = useState<EventDraft | null>(null);
   const actions = personActions({
     person,
     meId,
@@ -159,8 +153,7 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
     else if (a === "searchAuthor") searchByAuthor(person.user.id);
     else if (a === "editProfile") openMyDialog("profile");
     else if (a === "setStatus") openMyDialog("status");
-    else if (a === "event")
-      eventWith(person.user.id).then((form) => (form ? setEvent(form) : showToast({ text: T.noCalendar })), failed);
+    else if (a === "event") setEvent(eventWith(person.user.id));
     else if (a === "move" || a === "invite") setDialog(a);
     else if (a === "manage") openAdmin("members", person.user.id);
   };
@@ -177,7 +170,21 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
         <InviteDialog person={person} channel={channel} onClose={() => setDialog(null)} />
       )}
       {event && (
-        <EventForm targets={event.targets} initial={event.initial} editing={null} onClose={() => setEvent(null)} />
+        <Slot
+          name="eventForm"
+          props={{
+            draft: event,
+            onClose: () => setEvent(null),
+            onError: (e) => {
+              setEvent(null);
+              failed(e);
+            },
+            onNoCalendar: () => {
+              setEvent(null);
+              showToast({ text: T.noCalendar });
+            },
+          }}
+        />
       )}
     </>
   );

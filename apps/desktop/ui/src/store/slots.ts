@@ -2,6 +2,7 @@
 // The shell hands them down through `SlotsProvider`; the feature that draws one places
 // `<Slot name=… props=… />` and asks with `useFrameAction`, so neither imports the other.
 import { createContext, createElement, useContext, type Attributes, type ComponentType, type ReactNode } from "react";
+import type { EventDraft } from "../model/calendar";
 import type { MediaRoom } from "../model/media";
 import type { Attachment, Member } from "../model/types";
 
@@ -29,7 +30,7 @@ export interface LibraryAskTexts {
 }
 
 /** Each slot's props. */
-interface SlotProps {
+export interface SlotProps {
   /** The dialog that saves the organisation's contacts to a file. */
   orgExport: OrgExportProps;
   /** The assistant's conversation over the whole library, in the library's view. */
@@ -40,6 +41,19 @@ interface SlotProps {
   lobbyNotesNotice: { channelId: string };
   /** The room's buttons that start and stop its meeting note. */
   notesControls: { channelId: string; canConnect: boolean };
+  /** A library document's details, from an answer's source; `changed`: the document was edited. */
+  libraryDocument: { id: string; onClose: (changed: boolean) => void };
+  /**
+   * The calendar's form for a new event, filled from `draft`; it closes with whether the event
+   * was saved. A failure to read the calendars goes to `onError`; with `onNoCalendar`, a user
+   * without a calendar that takes the event gets that call instead of the form.
+   */
+  eventForm: {
+    draft: EventDraft;
+    onClose: (saved: boolean) => void;
+    onError: (e: unknown) => void;
+    onNoCalendar?: () => void;
+  };
   /** A file's preview as messages show it, its bytes read by `load`. */
   attachmentPreview: { file: Attachment; load: () => Promise<Uint8Array>; onClose: () => void };
 }

@@ -4,7 +4,7 @@ import { errorText } from "../contract/errors";
 import type { Channel, Member } from "../model/types";
 import { useStore } from "../store/store";
 import { env, forSession, hiddenStore, invokeAndApply, select, workspace } from "../store/workspace";
-import { channelTitle } from "./sidebar";
+import { channelTitle } from "../model/channels";
 import { dmWith, peopleMatching, queryWords, roomsMatching, type SwitcherInput } from "./switcher";
 import {
   ALL_LIMITS,

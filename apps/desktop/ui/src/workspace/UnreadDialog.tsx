@@ -6,7 +6,7 @@ import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { forSession, hiddenStore, openThread, select, workspace } from "../store/workspace";
 import { markThreadRead } from "../conversation/threadRead";
-import { channelTitle } from "./sidebar";
+import { channelTitle } from "../model/channels";
 import { KIND_LABEL, inBatches, unreadItems, type UnreadItem } from "./unread";
 
 const T = {

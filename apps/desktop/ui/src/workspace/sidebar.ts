@@ -5,6 +5,7 @@ import { unitChain } from "../model/org";
 import { dmCount, dmListed, mentionCount, isUnread, type ById } from "../store/workspace";
 import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderName, type FolderStore } from "./folders";
 import { T } from "./texts";
+import { channelTitle } from "../model/channels";
 
 export interface SidebarEntry {
   channel: Channel;
@@ -30,14 +31,6 @@ export interface SidebarSection {
 
 const collator = new Intl.Collator("ko");
 export const byPosition = (a: Channel, b: Channel) => a.position - b.position || collator.compare(a.name, b.name);
-
-/** A direct message is titled by the people in it other than the user (the user alone: himself). */
-export function channelTitle(ch: Channel, meId: Uuid | null, me: User | null): string {
-  if (ch.kind !== "dm") return ch.name;
-  const others = (ch.recipients ?? []).filter((u) => u.id !== meId);
-  if (others.length === 0) return me?.display_name ?? ch.name;
-  return others.map((u) => u.display_name).join(", ");
-}
 
 export interface SidebarInput {
   channels: ById<Channel>;

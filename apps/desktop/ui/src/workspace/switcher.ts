@@ -1,7 +1,7 @@
 // The quick switcher's query parsing and ranking.
 import type { Channel, Member, ReadState, User, Uuid } from "../model/types";
 import { isUnread, type ById } from "../store/workspace";
-import { channelTitle } from "./sidebar";
+import { channelTitle } from "../model/channels";
 
 const OPERATOR = /^(from|in|has|is|before|after|이전|이후):/i;
 
