@@ -11,7 +11,7 @@ import { archiveChannel, folderStore } from "../workspace/folderStore";
 import { ChannelSettings } from "../channels/ChannelSettings";
 import { PersonPicker } from "../ui/PersonPicker";
 import { CREATE } from "../channels/texts";
-import { inviteAll } from "../channels/create";
+import { inviteAll } from "../data/channels";
 import {
   channelMenuItems,
   deleteChannel,

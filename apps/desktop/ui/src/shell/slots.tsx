@@ -2,7 +2,8 @@
 // shell fills the slots with each owner's pieces, so the features need not import each other.
 import { useStore } from "../store/store";
 import type { FrameActions, SlotProps, Slots } from "../store/slots";
-import { voice } from "../voice/store";
+import { join, voice } from "../voice/store";
+import { openMediaSettings } from "../voice/MediaSettings";
 import { ExportDialog } from "../people/ExportDialog";
 import { LibraryQuestion } from "../assistant/LibraryQuestion";
 import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
@@ -10,6 +11,7 @@ import { NotesControls } from "../assistant/notes/NotesControls";
 import { PreviewModal } from "../conversation/Attachments";
 import { LibraryDetail } from "../library/LibraryDetail";
 import { DraftEventForm } from "../work/DraftEventForm";
+import { CreateChannel } from "../channels/CreateChannel";
 import { signOut } from "./session";
 
 /** The meeting note of a room, with the user's place in the call as voice holds it. */
@@ -27,9 +29,10 @@ export const SLOTS: Slots = {
   callNotes: CallNotesInRoom,
   lobbyNotesNotice: LobbyNotesNotice,
   notesControls: NotesControls,
+  createChannel: CreateChannel,
   libraryDocument: LibraryDetail,
   eventForm: DraftEventForm,
   attachmentPreview: PreviewModal,
 };
 
-export const ACTIONS: FrameActions = { signOut };
+export const ACTIONS: FrameActions = { signOut, joinVoice: (channelId) => join(channelId), openMediaSettings };

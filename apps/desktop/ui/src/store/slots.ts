@@ -18,6 +18,15 @@ export interface OrgExportProps {
   onClose: () => void;
 }
 
+/** The channel a creation dialog makes: a plain one, a unit's channel or a unit's group. */
+export interface CreateWhat {
+  kind: "text" | "voice";
+  variant?: "plain" | "unit" | "group";
+  /** the unit the dialog was opened for */
+  unitId?: string | null;
+  categoryId?: string | null;
+}
+
 /** The texts of the assistant's questions over the library, as the library names them. */
 export interface LibraryAskTexts {
   button: string;
@@ -41,6 +50,8 @@ export interface SlotProps {
   lobbyNotesNotice: { channelId: string };
   /** The room's buttons that start and stop its meeting note. */
   notesControls: { channelId: string; canConnect: boolean };
+  /** The dialog that creates a channel. */
+  createChannel: { what: CreateWhat; onClose: () => void };
   /** A library document's details, from an answer's source; `changed`: the document was edited. */
   libraryDocument: { id: string; onClose: (changed: boolean) => void };
   /**
@@ -64,6 +75,10 @@ export type Slots = { [K in keyof SlotProps]: ComponentType<SlotProps[K]> };
 export interface FrameActions {
   /** Leaves any voice room, then ends the session. */
   signOut: () => Promise<void>;
+  /** Joins the channel's voice room. */
+  joinVoice: (channelId: string) => Promise<void>;
+  /** Opens the settings of the microphone, camera and speakers. */
+  openMediaSettings: () => void;
 }
 
 const SlotsContext = createContext<Slots | null>(null);

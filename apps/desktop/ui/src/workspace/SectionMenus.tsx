@@ -4,7 +4,8 @@
 import { useState } from "react";
 import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
-import { CreateChannel, type CreateWhat } from "../channels/CreateChannel";
+import type { CreateWhat } from "../store/slots";
+import { CreateChannel } from "../channels/CreateChannel";
 import { CategorySettings, DeleteCategory, type CategoryTab } from "../channels/CategorySettings";
 import { CATEGORY_NAME_MAX, createCategory, moveCategory, withItem } from "../channels/categories";
 import { useRequest } from "../channels/request";
@@ -13,13 +14,12 @@ import { groupMenu, type GroupItem, type GroupKind } from "../channels/menus";
 import { MENU } from "../channels/texts";
 import type { NamedItem, Uuid } from "../model/types";
 import { useStore } from "../store/store";
-import { applyEvent, forSession, invokeAndApply, myPermissions, select, workspace } from "../store/workspace";
+import { applyEvent, forSession, myPermissions, openDm, workspace } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { showToast } from "../store/toast";
-import { MenuButton, type MenuItem } from "../work/Menu";
+import { InlineMenuButton, type InlineItem } from "../ui/InlineMenu";
 import { PersonPicker } from "../ui/PersonPicker";
-import { dmWith } from "./switcher";
 import { categoryOrder, type SidebarSection } from "./sidebar";
 import { openView } from "./views";
 import { SIDE_MENU as T } from "./texts";
@@ -113,8 +113,7 @@ function NewDm({ onClose }: { onClose: () => void }) {
   const { busy, error, run } = useRequest(onClose);
   const open = (userId: Uuid) =>
     run(async () => {
-      const dm = dmWith(workspace.get().channels, userId) ?? (await invokeAndApply("open_dm", { userId }));
-      select(dm.id);
+      await openDm(userId);
     });
   return (
     <Dialog title={T.newDmTitle} onClose={onClose}>
@@ -163,7 +162,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
               : { kind: "other" };
   const unitId = g.unitId ?? null;
   const categoryId = g.categoryId ?? null;
-  const actions: Record<GroupItem, MenuItem> = {
+  const actions: Record<GroupItem, InlineItem> = {
     newDm: { label: T.newDm, run: () => setOpen("newDm") },
     createVoice: {
       label: MENU.createVoice,
@@ -186,7 +185,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
   if (items.length === 0) return null;
   return (
     <>
-      <MenuButton
+      <InlineMenuButton
         className="qm-section-menu"
         data-testid="section-menu"
         data-section={g.key}
@@ -194,7 +193,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
         items={items}
       >
         ⋯
-      </MenuButton>
+      </InlineMenuButton>
       {open === "rename" && (
         <NameDialog
           title={T.renameTitle}

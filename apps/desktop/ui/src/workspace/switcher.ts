@@ -103,10 +103,3 @@ export function roomsMatching(
     })
     .slice(0, limit);
 }
-
-/** The direct message already open with a person, if any. */
-export function dmWith(channels: ById<Channel>, userId: Uuid): Channel | undefined {
-  return Object.values(channels).find(
-    (c) => c.kind === "dm" && (c.recipients ?? []).length === 1 && c.recipients![0]!.id === userId,
-  );
-}
