@@ -9,7 +9,7 @@ import { ChannelManager } from "./ChannelManager";
 import { MENU as T } from "./texts";
 import { InlineMenuButton, type InlineItem } from "../ui/InlineMenu";
 import { channelsMenu, type ChannelsItem } from "./menus";
-import { openView } from "../workspace/views";
+import { openView } from "../store/nav";
 import { CreateNamed } from "../workspace/SectionMenus";
 import { SIDE_MENU } from "../workspace/texts";
 

@@ -7,7 +7,7 @@ import { forSession, invokeAndApply, isUnread, togglePanel, workspace } from "..
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { type MenuItem } from "../ui/Menu";
-import { archiveChannel, folderStore } from "../workspace/folderStore";
+import { archiveChannel, folderStore } from "../store/folders";
 import { ChannelSettings } from "../channels/ChannelSettings";
 import { PersonPicker } from "../ui/PersonPicker";
 import { CREATE } from "../channels/texts";

@@ -12,7 +12,7 @@ import { errorText } from "../contract/errors";
 import { participants } from "./members";
 import { channelTitle } from "../model/channels";
 import { useJoin } from "../workspace/BrowseView";
-import { openView } from "../workspace/views";
+import { openView } from "../store/nav";
 import { Composer } from "./Composer";
 import { MessageList } from "./MessageList";
 import { typingLine } from "./rows";

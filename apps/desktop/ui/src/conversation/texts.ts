@@ -263,9 +263,5 @@ export const SCHEDULE = {
   button: "예약 전송",
   when: "보낼 시각",
   confirm: "예약",
-  empty: "예약할 메시지를 입력하세요",
-  noReplies: "답장은 예약할 수 없습니다",
-  noCommands: "명령은 예약할 수 없습니다",
-  past: "미래의 시각을 선택하세요",
   planned: (at: string) => `${at}에 보낼 예정입니다 · 사이드바의 '예약 메시지'에서 관리`,
 } as const;

@@ -1,12 +1,22 @@
 import type { AdminTab } from "../model/gates";
 import { workspace } from "./workspace";
 
-// Toggling the people panels, opening the administration dialog, and the text of a failure for
+// Toggling the people panels, opening a view and the administration dialog, and the text of a failure for
 // the work views' notices.
 
 export function togglePanel(name: "org" | "online"): void {
   const p = workspace.get().panel;
   workspace.set({ panel: p?.kind === "other" && p.name === name ? null : { kind: "other", name } });
+}
+
+/** Shows a view of the main area, with its parameters. */
+export function openView(kind: string, params: Record<string, unknown> = {}): void {
+  workspace.set({ view: { ...params, kind } });
+}
+
+/** Opens a view, or returns to the channel view when that view is the one showing. */
+export function toggleView(kind: string): void {
+  workspace.set({ view: workspace.get().view.kind === kind ? { kind: "channel" } : { kind } });
 }
 
 /** The workspace modal that is the administration dialog. */

@@ -1,8 +1,7 @@
 import { useMemo, useState } from "react";
 import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
-import { canWrite } from "../conversation/compose";
+import { canWrite, workspace } from "../store/workspace";
 import { channelTitle } from "../model/channels";
 import { errorText } from "../store/nav";
 import { deleteQuery, reminderLabel, ruleText, type EventRecord, type Scope } from "./calendarForm";

@@ -10,7 +10,7 @@ import { createStore, useStore } from "../store/store";
 import { applyEvent, forSession, myPermissions, workspace } from "../store/workspace";
 import { showToast } from "../store/toast";
 import { setMembership } from "../conversation/channelMenu";
-import { archiveChannel, folderStore } from "./folderStore";
+import { archiveChannel, folderStore } from "../store/folders";
 import {
   dropTargetOf,
   inCategory,

@@ -7,7 +7,7 @@ import { switcherItems, type SwitcherItem } from "./switcher";
 import { dmWith } from "../model/channels";
 import { SEARCH, SWITCHER, T } from "./texts";
 import { searchFor } from "../store/search";
-import { openView } from "./views";
+import { openView } from "../store/nav";
 import { ErrorLine } from "../ui/ErrorLine";
 
 export const QUICK_SWITCHER = { kind: "quickSwitcher" } as const;

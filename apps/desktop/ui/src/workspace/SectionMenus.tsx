@@ -21,7 +21,7 @@ import { showToast } from "../store/toast";
 import { InlineMenuButton, type InlineItem } from "../ui/InlineMenu";
 import { PersonPicker } from "../ui/PersonPicker";
 import { categoryOrder, type SidebarSection } from "./sidebar";
-import { openView } from "./views";
+import { openView } from "../store/nav";
 import { SIDE_MENU as T } from "./texts";
 
 export const SECTION_NAME_MAX = 50;

@@ -3,7 +3,7 @@ import type { Channel, NamedItem, OrgUnit, ReadState, User, Uuid } from "../mode
 import { buildChart } from "../people/chart";
 import { unitChain } from "../model/org";
 import { dmCount, dmListed, mentionCount, isUnread, type ById } from "../store/workspace";
-import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderName, type FolderStore } from "./folders";
+import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderName, type FolderStore } from "../model/folders";
 import { T } from "./texts";
 import { channelTitle } from "../model/channels";
 
