@@ -18,8 +18,8 @@ import {
 } from "./manager";
 import type { Channel } from "../model/types";
 import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderRules } from "../model/folders";
-import { setMembership } from "../conversation/channelMenu";
-import { createSection, SECTION_NAME_MAX } from "../workspace/SectionMenus";
+import { setMembership } from "../data/channels";
+import { createSection, SECTION_NAME_MAX } from "./sections";
 import { RULE_MAX, rulesToSave } from "./tidy";
 import { MANAGER as T } from "./texts";
 

@@ -17,7 +17,7 @@ import { Integrations } from "./Integrations";
 import { INTEGRATIONS, OVERWRITES } from "./texts";
 import { sameOverwrites } from "./targets";
 import { api, path } from "../contract/api";
-import { deleteChannel } from "../conversation/channelMenu";
+import { deleteChannel } from "../data/channels";
 
 const TAB_LABELS: Record<Tab, string> = {
   general: T.general,

@@ -10,8 +10,8 @@ import { MENU as T } from "./texts";
 import { InlineMenuButton, type InlineItem } from "../ui/InlineMenu";
 import { channelsMenu, type ChannelsItem } from "./menus";
 import { openView } from "../store/nav";
-import { CreateNamed } from "../workspace/SectionMenus";
-import { SIDE_MENU } from "../workspace/texts";
+import { CreateNamed } from "./NameDialog";
+import { SIDE_MENU } from "./texts";
 
 /**
  * The menu of the sidebar's channel folder: creating a channel or a department group, the open

@@ -3,7 +3,7 @@ import { useStore } from "../store/store";
 import { myPermissions, select, workspace } from "../store/workspace";
 import type { Channel, Uuid } from "../model/types";
 import { errorText } from "../store/nav";
-import { categoryOrder } from "../workspace/sidebar";
+import { categoryOrder } from "../model/channels";
 import { V } from "../voice/texts";
 import {
   choosableUnits,

@@ -11,18 +11,17 @@ import { archiveChannel, folderStore } from "../store/folders";
 import { ChannelSettings } from "../channels/ChannelSettings";
 import { PersonPicker } from "../ui/PersonPicker";
 import { CREATE } from "../channels/texts";
-import { inviteAll } from "../data/channels";
 import {
-  channelMenuItems,
   deleteChannel,
+  inviteAll,
   leaveChannel,
   leaveDm,
   markChannelRead,
   moveToNewSection,
   moveToSection,
   setMembership,
-  type ChannelAction,
-} from "./channelMenu";
+} from "../data/channels";
+import { channelMenuItems, type ChannelAction } from "./channelMenu";
 import { rankOf } from "../store/ranks";
 import { CH, T } from "./texts";
 

@@ -166,7 +166,6 @@ export const CH = {
   deleteChannel: "채널 삭제",
   deleteAsk: (name: string) => `#${name} 채널을 삭제할까요?`,
   deleteWarn: "모든 참여자의 목록에서 채널이 사라집니다. 메시지와 첨부 파일도 함께 삭제되며 복구할 수 없습니다.",
-  deleteRefused: "채널이 없거나 삭제 권한이 없습니다.",
   deleting: "삭제 중…",
   save: "저장",
   add: "추가",

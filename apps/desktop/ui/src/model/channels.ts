@@ -1,5 +1,6 @@
-// How a channel is named where it is listed, and which one is the direct message with a person.
-import type { Channel, User, Uuid } from "./types";
+// How a channel is named where it is listed, which one is the direct message with a person, and
+// the order of the channel categories.
+import type { Channel, NamedItem, User, Uuid } from "./types";
 
 /** A direct message is titled by the people in it other than the user (the user alone: himself). */
 export function channelTitle(ch: Channel, meId: Uuid | null, me: User | null): string {
@@ -14,4 +15,25 @@ export function dmWith(channels: Readonly<Record<string, Channel>>, userId: Uuid
   return Object.values(channels).find(
     (c) => c.kind === "dm" && (c.recipients ?? []).length === 1 && c.recipients![0]!.id === userId,
   );
+}
+
+/** Categories top to bottom; equal positions keep the server's order. */
+export const categoryOrder = (cats: readonly NamedItem[]) => [...cats].sort((a, b) => a.position - b.position);
+
+/**
+ * The position changes that move a category one place up or down: the two neighbours swap
+ * their positions, or, when the positions are equal, the moved one goes one step beyond.
+ * Nothing at either end.
+ */
+export function categoryMove(cats: readonly NamedItem[], id: Uuid, dir: -1 | 1): { id: Uuid; position: number }[] {
+  const order = categoryOrder(cats);
+  const at = order.findIndex((c) => c.id === id);
+  const moved = order[at];
+  const other = order[at + dir];
+  if (!moved || !other) return [];
+  if (moved.position === other.position) return [{ id, position: other.position + dir }];
+  return [
+    { id, position: other.position },
+    { id: other.id, position: moved.position },
+  ];
 }

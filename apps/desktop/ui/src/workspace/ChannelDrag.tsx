@@ -9,7 +9,7 @@ import type { Channel, Uuid } from "../model/types";
 import { createStore, useStore } from "../store/store";
 import { applyEvent, forSession, myPermissions, workspace } from "../store/workspace";
 import { showToast } from "../store/toast";
-import { setMembership } from "../conversation/channelMenu";
+import { setMembership } from "../data/channels";
 import { archiveChannel, folderStore } from "../store/folders";
 import {
   dropTargetOf,

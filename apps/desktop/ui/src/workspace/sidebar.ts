@@ -5,7 +5,7 @@ import { unitChain } from "../model/org";
 import { dmCount, dmListed, mentionCount, isUnread, type ById } from "../store/workspace";
 import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderName, type FolderStore } from "../model/folders";
 import { T } from "./texts";
-import { channelTitle } from "../model/channels";
+import { categoryOrder, channelTitle } from "../model/channels";
 
 export interface SidebarEntry {
   channel: Channel;
@@ -50,27 +50,6 @@ export interface SidebarInput {
   myUnitId?: Uuid | null;
   /** Whether the user manages channels: empty categories show only then. */
   manager?: boolean;
-}
-
-/** Categories top to bottom; equal positions keep the server's order. */
-export const categoryOrder = (cats: readonly NamedItem[]) => [...cats].sort((a, b) => a.position - b.position);
-
-/**
- * The position changes that move a category one place up or down: the two neighbours swap
- * their positions, or, when the positions are equal, the moved one goes one step beyond.
- * Nothing at either end.
- */
-export function categoryMove(cats: readonly NamedItem[], id: Uuid, dir: -1 | 1): { id: Uuid; position: number }[] {
-  const order = categoryOrder(cats);
-  const at = order.findIndex((c) => c.id === id);
-  const moved = order[at];
-  const other = order[at + dir];
-  if (!moved || !other) return [];
-  if (moved.position === other.position) return [{ id, position: other.position + dir }];
-  return [
-    { id, position: other.position },
-    { id: other.id, position: moved.position },
-  ];
 }
 
 /** Units in the organisation chart's order: depth first, the user's own branch first among siblings. */
