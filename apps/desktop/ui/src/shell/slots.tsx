@@ -4,6 +4,7 @@ import { useStore } from "../store/store";
 import type { FrameActions, SlotProps, Slots } from "../store/slots";
 import { join, voice } from "../voice/store";
 import { openMediaSettings } from "../voice/MediaSettings";
+import { AdmissionDialog } from "../voice/Admission";
 import { ExportDialog } from "../people/ExportDialog";
 import { LibraryQuestion } from "../assistant/LibraryQuestion";
 import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
@@ -29,6 +30,7 @@ export const SLOTS: Slots = {
   callNotes: CallNotesInRoom,
   lobbyNotesNotice: LobbyNotesNotice,
   notesControls: NotesControls,
+  admissionSettings: AdmissionDialog,
   createChannel: CreateChannel,
   libraryDocument: LibraryDetail,
   eventForm: DraftEventForm,

@@ -50,6 +50,8 @@ export interface SlotProps {
   lobbyNotesNotice: { channelId: string };
   /** The room's buttons that start and stop its meeting note. */
   notesControls: { channelId: string; canConnect: boolean };
+  /** A voice channel's admission settings, as the channel settings' tab shows them. */
+  admissionSettings: { channelId: string; onClose: () => void };
   /** The dialog that creates a channel. */
   createChannel: { what: CreateWhat; onClose: () => void };
   /** A library document's details, from an answer's source; `changed`: the document was edited. */
