@@ -1,10 +1,11 @@
-// The changes to a channel that its menus make: the user's own membership (star, mute,
-// section, reading, leaving), deleting it, and adding people in requests of at most 100, one
+// The changes to a channel that its menus make: joining it, the user's own membership (star,
+// mute, section, reading, leaving), deleting it, and adding people in requests of at most 100, one
 // after the other, so that a failure leaves the requests before it done and can be repeated alone.
+import { useState } from "react";
 import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
-import { errorCode } from "../contract/errors";
-import type { Membership, NamedItem, Uuid } from "../model/types";
+import { errorCode, errorText } from "../contract/errors";
+import type { Channel, Membership, NamedItem, Uuid } from "../model/types";
 import { applyEvent, env, forSession, hideUpTo, workspace } from "../store/workspace";
 import { DATA } from "./texts";
 
@@ -84,4 +85,46 @@ export async function deleteChannel(channelId: Uuid): Promise<void> {
     throw code === "not_found" || code === "forbidden" ? new Error(DATA.deleteRefused) : e;
   }
   applyEvent({ t: "channel_remove", d: { channel_id: channelId } });
+}
+
+/** Reads the directory's answer: channel records, anything else left out. */
+export function directoryChannels(answer: unknown): Channel[] {
+  if (!Array.isArray(answer)) return [];
+  const out: Channel[] = [];
+  for (const item of answer as unknown[]) {
+    if (!item || typeof item !== "object") continue;
+    const c = item as Partial<Channel>;
+    if (typeof c.id !== "string" || typeof c.name !== "string" || c.kind === "dm") continue;
+    out.push({ ...(c as Channel), membership: c.membership ?? null });
+  }
+  return out;
+}
+
+/** Joins a channel; the answer, when it is the channel, is applied as its update. */
+async function join(ch: Channel): Promise<void> {
+  const answer = await forSession(api("PUT", path`/channels/${ch.id}/members/@me`));
+  const [record] = directoryChannels([answer]);
+  const current = workspace.get().channels[ch.id] ?? ch;
+  applyEvent({
+    t: "channel_upsert",
+    d: record?.id === ch.id && record.membership ? record : { ...current, membership: current.membership ?? {} },
+  });
+}
+
+/** Joining from a button: which channel is being joined, and why the last try failed. */
+export function useJoin() {
+  const [busy, setBusy] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const run = (ch: Channel) => {
+    setBusy(ch.id);
+    setError(null);
+    join(ch).then(
+      () => setBusy(null),
+      (e: unknown) => {
+        setBusy(null);
+        setError(errorText(e));
+      },
+    );
+  };
+  return { busy, error, setError, run };
 }

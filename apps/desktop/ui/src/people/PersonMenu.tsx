@@ -12,7 +12,7 @@ import { forSession, myPermissions, openDm, permissionsIn, workspace } from "../
 import { InlineMenu, type InlineItem } from "../ui/InlineMenu";
 import { searchByAuthor } from "../store/search";
 import { dmWith } from "../model/channels";
-import { openAdmin, ADMIN_MODAL } from "../store/nav";
+import { openAdmin, openProfile, ADMIN_MODAL } from "../store/nav";
 import { holds } from "../model/gates";
 import { buildChart } from "./chart";
 import { inviteAll } from "../data/channels";
@@ -31,7 +31,7 @@ import { openMyDialog } from "./myDialogs";
 import type { EventDraft } from "../model/calendar";
 import { Slot, useFrameAction, type CreateWhat } from "../store/slots";
 import { unitPath } from "../model/org";
-import { copy, openProfile } from "./ProfileView";
+import { copy } from "./ProfileView";
 import "./menus.css";
 
 /** An open administration dialog gives way to whatever a menu item opens. */

@@ -8,9 +8,9 @@ import { errorText } from "../contract/errors";
 import { showToast } from "../store/toast";
 import { useFrameAction } from "../store/slots";
 import { AUTO_KEY, checkUpdate, loadBuild, updates } from "../store/updates";
-import { openAdmin } from "../store/nav";
+import { openAdmin, openProfile } from "../store/nav";
 import { adminTabs } from "../model/gates";
-import { ProfileHost, openProfile } from "./ProfileView";
+import { ProfileHost } from "./ProfileView";
 import { myDialog, openMyDialog } from "./myDialogs";
 import {
   DEFAULT_SCHEDULE,

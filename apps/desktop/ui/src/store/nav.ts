@@ -1,13 +1,20 @@
 import type { AdminTab } from "../model/gates";
+import { createStore } from "./store";
 import { workspace } from "./workspace";
 
-// Toggling the people panels, opening a view and the administration dialog, and the text of a failure for
-// the work views' notices.
+// Toggling the people panels, opening a view, a profile and the administration dialog, and
+// the text of a failure for the work views' notices.
 
 export function togglePanel(name: "org" | "online"): void {
   const p = workspace.get().panel;
   workspace.set({ panel: p?.kind === "other" && p.name === name ? null : { kind: "other", name } });
 }
+
+/** Whose profile shows over the right edge of the window, and the chart's unit it was opened from. */
+export const profileShown = createStore<{ userId: string | null; unitId?: string | null }>({ userId: null });
+
+/** Opens a person's profile; opened from a unit of the chart, it leads back to that unit. */
+export const openProfile = (userId: string, unitId: string | null = null): void => profileShown.set({ userId, unitId });
 
 /** Shows a view of the main area, with its parameters. */
 export function openView(kind: string, params: Record<string, unknown> = {}): void {
