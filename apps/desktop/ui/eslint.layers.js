@@ -21,7 +21,18 @@ export const LAYERS = {
 export const BELOW_FEATURES = ["ui", "preview", "data", "store", "contract", "model"];
 
 /** The feature folders held to the rule. */
-export const FEATURES = ["admin", "approval", "legacy", "library", "notices", "signin", "voice"];
+export const FEATURES = [
+  "admin",
+  "approval",
+  "assistant",
+  "legacy",
+  "library",
+  "notices",
+  "people",
+  "signin",
+  "voice",
+  "work",
+];
 
 const allowed = { ...LAYERS, ...Object.fromEntries(FEATURES.map((f) => [f, BELOW_FEATURES])) };
 

@@ -11,12 +11,6 @@ import { AppsTab, ReportsTab, ScmTab, ServerTab } from "./Others";
 import { GroupsTab } from "./Groups";
 
 export const ADMIN_TITLE = "워크스페이스 관리";
-export const ADMIN_MODAL = "admin";
-
-/** Opens the dialog on a tab, optionally on one unit (organisation) or one member (members). */
-export function openAdmin(tab?: AdminTab, focus?: string): void {
-  workspace.set({ modal: { kind: ADMIN_MODAL, tab, focus } });
-}
 
 const SCREENS: Record<AdminTab, (p: { focus?: string }) => React.JSX.Element> = {
   members: MembersTab,

@@ -2,7 +2,8 @@
 // user menu through the store's modal.
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { AdminDialog, ADMIN_MODAL } from "./AdminDialog";
+import { ADMIN_MODAL } from "../store/nav";
+import { AdminDialog } from "./AdminDialog";
 import type { AdminTab } from "../model/gates";
 
 export function WorkModals() {

@@ -1,7 +1,7 @@
 // One question and its answer: the text as chat Markdown, redrawn on every poll, with the
 // activity line, the sources (each opening its library document) and the note.
 import { useState } from "react";
-import { LibraryDetail } from "../library/LibraryDetail";
+import { Slot } from "../store/slots";
 import { MessageText, useMentionContext } from "../ui/MessageText";
 import { errorText } from "../contract/errors";
 import { stoppedText, waitingText, type Pair } from "./conversation";
@@ -22,7 +22,7 @@ function Sources({ sources }: { sources: readonly Source[] }) {
           </li>
         ))}
       </ul>
-      {open && <LibraryDetail id={open} onClose={() => setOpen(null)} />}
+      {open && <Slot name="libraryDocument" props={{ id: open, onClose: () => setOpen(null) }} />}
     </div>
   );
 }

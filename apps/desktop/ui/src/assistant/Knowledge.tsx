@@ -2,8 +2,7 @@
 import { useEffect, useRef, useState } from "react";
 import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
-import { uploadKnowledgeFile, UPLOAD_LIMIT } from "../library/upload";
-import { ACCEPT } from "../library/texts";
+import { ACCEPT, uploadKnowledgeFile, UPLOAD_LIMIT } from "../data/knowledge";
 import { docStateText, processing, readDocs, REREAD_MS, type KnowledgeDoc } from "./knowledge";
 
 const K = {

@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
-import { channelTitle } from "../workspace/sidebar";
+import { channelTitle } from "../model/channels";
 import { has } from "../model/permissions";
 import { Boundary } from "../ui/Boundary";
 import { assistant, ask, askAgain, clearConversation, closePanel, pairsOf, stop, togglePanel } from "./store";

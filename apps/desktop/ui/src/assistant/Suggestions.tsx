@@ -3,8 +3,8 @@ import { useEffect, useState } from "react";
 import { useStore } from "../store/store";
 import { errorText } from "../contract/errors";
 import { Boundary } from "../ui/Boundary";
-import { EventForm } from "../work/CalendarEventForm";
-import { prefilledForm, type PrefilledForm } from "./suggestionEvent";
+import type { EventDraft } from "../model/calendar";
+import { Slot } from "../store/slots";
 import {
   acceptSuggestion,
   dismissSuggestion,
@@ -26,11 +26,6 @@ const S = {
 } as const;
 
 export interface SuggestionHost {
-  /**
-   * Opens the host's event form with the draft; resolves true once the event was saved.
-   * Without one the suggestion opens its own form.
-   */
-  openEventForm?(draft: ReturnType<typeof eventDraft>): Promise<boolean>;
   /** Shows a toast line, with "보기" opening the task inbox when given. */
   toast(text: string, openInbox?: boolean): void;
 }
@@ -45,17 +40,19 @@ export function useChannelSuggestions(channelId: string | null, enabled: boolean
 
 function Row({ s, host }: { s: Suggestion; host: SuggestionHost }) {
   const [busy, setBusy] = useState(false);
-  const [form, setForm] = useState<{ prefilled: PrefilledForm; done: (saved: boolean) => void } | null>(null);
-  const ownForm = async (draft: ReturnType<typeof eventDraft>) => {
-    const prefilled = await prefilledForm(draft);
-    return new Promise<boolean>((done) => setForm({ prefilled, done }));
-  };
+  const [form, setForm] = useState<{
+    draft: EventDraft;
+    done: (saved: boolean) => void;
+    fail: (e: unknown) => void;
+  } | null>(null);
+  /** Resolves with whether the event was saved in the calendar's form. */
+  const eventForm = (draft: EventDraft) => new Promise<boolean>((done, fail) => setForm({ draft, done, fail }));
   const accept = async () => {
     setBusy(true);
     try {
       if (s.kind === "event") {
         const draft = eventDraft(s);
-        const saved = host.openEventForm ? await host.openEventForm(draft) : await ownForm(draft);
+        const saved = await eventForm(draft);
         if (!saved) return;
         await acceptSuggestion(s.id);
       } else {
@@ -80,13 +77,18 @@ function Row({ s, host }: { s: Suggestion; host: SuggestionHost }) {
         {s.kind === "task" ? S.task : S.event}
       </button>
       {form && (
-        <EventForm
-          targets={form.prefilled.targets}
-          initial={form.prefilled.initial}
-          editing={null}
-          onClose={(saved) => {
-            setForm(null);
-            form.done(saved);
+        <Slot
+          name="eventForm"
+          props={{
+            draft: form.draft,
+            onClose: (saved) => {
+              setForm(null);
+              form.done(saved);
+            },
+            onError: (e) => {
+              setForm(null);
+              form.fail(e);
+            },
           }}
         />
       )}

@@ -1,6 +1,7 @@
 // Suggestions the assistant found in messages: loaded per channel once it is opened (again
 // after a reconnection), added and closed by events, accepted or dismissed by the user.
 import { api, path } from "../contract/api";
+import type { EventDraft } from "../model/calendar";
 import { createStore } from "../store/store";
 import { featureSinks, workspace } from "../store/workspace";
 import { onUserChange } from "./session";
@@ -101,14 +102,7 @@ export function whenText(s: Suggestion): string {
 }
 
 /** The event form's prefill: one hour long when the suggestion gives no end. */
-export function eventDraft(s: Suggestion): {
-  title: string;
-  start: string;
-  end: string;
-  all_day: boolean;
-  location: string;
-  attendees: string[];
-} {
+export function eventDraft(s: Suggestion): EventDraft {
   const start = new Date(s.start);
   const end = s.end ? s.end : Number.isNaN(start.getTime()) ? "" : new Date(start.getTime() + 3_600_000).toISOString();
   return { title: s.title, start: s.start, end, all_day: s.all_day, location: s.location, attendees: s.attendees };

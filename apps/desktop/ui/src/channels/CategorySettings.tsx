@@ -6,7 +6,7 @@ import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { errorText } from "../store/nav";
-import { SIDE_MENU } from "../workspace/texts";
+import { SIDE_MENU } from "./texts";
 import {
   CATEGORY_NAME_MAX,
   categoryOverwrites,

@@ -3,7 +3,7 @@ import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { errorText } from "../store/nav";
-import { archiveChannel, folderStore, loadFolders, setFolderRules } from "../workspace/folderStore";
+import { archiveChannel, folderStore, loadFolders, setFolderRules } from "../store/folders";
 import {
   affected,
   filterRows,
@@ -17,9 +17,9 @@ import {
   type Sort,
 } from "./manager";
 import type { Channel } from "../model/types";
-import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderRules } from "../workspace/folders";
-import { setMembership } from "../conversation/channelMenu";
-import { createSection, SECTION_NAME_MAX } from "../workspace/SectionMenus";
+import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderRules } from "../model/folders";
+import { setMembership } from "../data/channels";
+import { createSection, SECTION_NAME_MAX } from "./sections";
 import { RULE_MAX, rulesToSave } from "./tidy";
 import { MANAGER as T } from "./texts";
 

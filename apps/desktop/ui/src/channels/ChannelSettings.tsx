@@ -4,8 +4,8 @@ import { useStore } from "../store/store";
 import { invokeAndApply, myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
 import type { PermissionOverwrite, Uuid } from "../model/types";
-import { AdmissionDialog } from "../voice/Admission";
 import { errorText } from "../store/nav";
+import { Slot } from "../store/slots";
 import { OverwriteEditor } from "./OverwriteEditor";
 import { wireBits, type Bits } from "./overwrites";
 import { SETTINGS as T } from "./texts";
@@ -17,7 +17,7 @@ import { Integrations } from "./Integrations";
 import { INTEGRATIONS, OVERWRITES } from "./texts";
 import { sameOverwrites } from "./targets";
 import { api, path } from "../contract/api";
-import { deleteChannel } from "../conversation/channelMenu";
+import { deleteChannel } from "../data/channels";
 
 const TAB_LABELS: Record<Tab, string> = {
   general: T.general,
@@ -240,7 +240,7 @@ export function ChannelSettings({ channelId, onClose }: { channelId: string; onC
       {tab === "general" && <General channelId={channelId} />}
       {tab === "admission" && (
         <div role="tabpanel" className="qm-admission-tab" aria-label={T.admission}>
-          <AdmissionDialog channelId={channelId} onClose={() => setTab("general")} />
+          <Slot name="admissionSettings" props={{ channelId, onClose: () => setTab("general") }} />
         </div>
       )}
       {tab === "permissions" && <Permissions channelId={channelId} />}

@@ -3,14 +3,15 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { ChannelSettings } from "./ChannelSettings";
 import { tabsFor } from "./settingsTabs";
-import { CreateChannel, type CreateWhat } from "./CreateChannel";
+import type { CreateWhat } from "../store/slots";
+import { CreateChannel } from "./CreateChannel";
 import { ChannelManager } from "./ChannelManager";
 import { MENU as T } from "./texts";
-import { MenuButton, type MenuItem } from "../work/Menu";
+import { InlineMenuButton, type InlineItem } from "../ui/InlineMenu";
 import { channelsMenu, type ChannelsItem } from "./menus";
-import { openView } from "../workspace/views";
-import { CreateNamed } from "../workspace/SectionMenus";
-import { SIDE_MENU } from "../workspace/texts";
+import { openView } from "../store/nav";
+import { CreateNamed } from "./NameDialog";
+import { SIDE_MENU } from "./texts";
 
 /**
  * The menu of the sidebar's channel folder: creating a channel or a department group, the open
@@ -26,7 +27,7 @@ export function ChannelsMenu() {
   const [create, setCreate] = useState<CreateWhat | null>(null);
   const close = () => setDialog(null);
   const settingsFor = dialog === "settings" ? active : null;
-  const actions: Record<ChannelsItem, MenuItem> = {
+  const actions: Record<ChannelsItem, InlineItem> = {
     create: { label: T.create, run: () => setCreate({ kind: "text" }) },
     createGroup: { label: T.createGroup, run: () => setCreate({ kind: "text", variant: "group" }) },
     settings: { label: T.settings, run: () => setDialog("settings") },
@@ -37,7 +38,7 @@ export function ChannelsMenu() {
   };
   return (
     <>
-      <MenuButton
+      <InlineMenuButton
         className="qm-section-menu"
         data-testid="section-menu"
         data-section="channels"
@@ -45,7 +46,7 @@ export function ChannelsMenu() {
         items={channelsMenu({ perms, meId, units }, configurable).map((k) => actions[k])}
       >
         ⋯
-      </MenuButton>
+      </InlineMenuButton>
       {create && <CreateChannel what={create} onClose={() => setCreate(null)} />}
       {dialog === "manager" && <ChannelManager onClose={() => setDialog(null)} />}
       {settingsFor && <ChannelSettings channelId={settingsFor} onClose={() => setDialog(null)} />}

@@ -3,7 +3,7 @@ import { useStore } from "../store/store";
 import { myPermissions, select, workspace } from "../store/workspace";
 import type { Channel, Uuid } from "../model/types";
 import { errorText } from "../store/nav";
-import { categoryOrder } from "../workspace/sidebar";
+import { categoryOrder } from "../model/channels";
 import { V } from "../voice/texts";
 import {
   choosableUnits,
@@ -11,13 +11,14 @@ import {
   createChannelWith,
   creationFields,
   defaultUnit,
-  inviteAll,
   managesChannels,
   privacyChoice,
   scopeLine,
   unitPeople,
 } from "./create";
 import { CREATE as T } from "./texts";
+import type { CreateWhat } from "../store/slots";
+import { inviteAll } from "../data/channels";
 import { PersonPicker } from "../ui/PersonPicker";
 
 /**
@@ -25,14 +26,6 @@ import { PersonPicker } from "../ui/PersonPicker";
  * a category) or for an organisation unit; a department group is a unit's text channel that
  * all of the unit joins.
  */
-export interface CreateWhat {
-  kind: "text" | "voice";
-  variant?: "plain" | "unit" | "group";
-  /** the unit the dialog was opened for */
-  unitId?: Uuid | null;
-  categoryId?: Uuid | null;
-}
-
 const byPosition = <T extends { position: number; name: string }>(a: T, b: T) =>
   a.position - b.position || a.name.localeCompare(b.name, "ko");
 

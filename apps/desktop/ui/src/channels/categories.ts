@@ -1,7 +1,7 @@
 import { api, path, text } from "../contract/api";
 import type { NamedItem, PermissionOverwrite, Uuid } from "../model/types";
 import { applyEvent, forSession, workspace } from "../store/workspace";
-import { categoryMove } from "../workspace/sidebar";
+import { categoryMove } from "../model/channels";
 import { wireBits, type Bits } from "./overwrites";
 
 // Categories group channels for everyone; their permission overwrites apply to the channels

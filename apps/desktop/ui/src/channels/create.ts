@@ -1,8 +1,8 @@
-import { api, path } from "../contract/api";
 import { has, hasAny } from "../model/permissions";
 import type { Channel, Member, OrgUnit, Uuid } from "../model/types";
 import { chartMember, unitAndBelow, withAnd } from "../model/org";
 import { invokeAndApply } from "../store/workspace";
+import { inviteAll } from "../data/channels";
 import { CREATE as T } from "./texts";
 
 // Creating a channel with people: a private channel takes them as members at creation; a
@@ -10,14 +10,6 @@ import { CREATE as T } from "./texts";
 // at most 100, so that an invitation failure leaves the channel and can be repeated alone.
 // A unit channel is seen only by its unit and the units below it; a department group is a
 // unit's text channel that every member of the unit joins, now and later.
-
-export const INVITE_BATCH = 100;
-
-export function batches<T>(items: readonly T[], size = INVITE_BATCH): T[][] {
-  const out: T[][] = [];
-  for (let i = 0; i < items.length; i += size) out.push(items.slice(i, i + size));
-  return out;
-}
 
 export interface NewChannel {
   name: string;
@@ -153,14 +145,6 @@ export function scopeLine(units: readonly OrgUnit[], members: readonly Member[],
   const sub = units.some((u) => u.parent_id === unitId && u.id !== unitId);
   const count = unitPeople(units, members, unitId).size;
   return (sub ? withAnd(name) + T.scopeBelow : name) + T.scopeOnly + T.scopeCount(count) + T.scopeEnd;
-}
-
-export function inviteAll(channelId: Uuid, userIds: readonly Uuid[]): Promise<void> {
-  return batches(userIds).reduce<Promise<void>>(
-    (prev, user_ids) =>
-      prev.then(() => api("POST", path`/channels/${channelId}/members`, { body: { user_ids } }).then(() => undefined)),
-    Promise.resolve(),
-  );
 }
 
 export interface CreateResult {

@@ -1,6 +1,6 @@
 // Checking the automatic channel folders' rules as the channel manager edits them; the rules
-// themselves live in the sidebar's folder record (workspace/folderStore).
-import type { FolderRules } from "../workspace/folders";
+// themselves live in the sidebar's folder record (store/folders).
+import type { FolderRules } from "../model/folders";
 
 export const RULE_MAX = 9999;
 

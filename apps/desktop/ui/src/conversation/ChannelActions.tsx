@@ -7,22 +7,21 @@ import { forSession, invokeAndApply, isUnread, togglePanel, workspace } from "..
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { type MenuItem } from "../ui/Menu";
-import { archiveChannel, folderStore } from "../workspace/folderStore";
+import { archiveChannel, folderStore } from "../store/folders";
 import { ChannelSettings } from "../channels/ChannelSettings";
 import { PersonPicker } from "../ui/PersonPicker";
 import { CREATE } from "../channels/texts";
-import { inviteAll } from "../channels/create";
 import {
-  channelMenuItems,
   deleteChannel,
+  inviteAll,
   leaveChannel,
   leaveDm,
   markChannelRead,
   moveToNewSection,
   moveToSection,
   setMembership,
-  type ChannelAction,
-} from "./channelMenu";
+} from "../data/channels";
+import { channelMenuItems, type ChannelAction } from "./channelMenu";
 import { rankOf } from "../store/ranks";
 import { CH, T } from "./texts";
 

@@ -4,17 +4,8 @@ import { errorText } from "../contract/errors";
 import type { Channel, Uuid } from "../model/types";
 import { replyPreviewOf } from "../store/messages";
 import { useStore } from "../store/store";
-import { env, permissionsIn, workspace } from "../store/workspace";
-import {
-  afterPost,
-  canWrite,
-  canWriteInThread,
-  placeholderFor,
-  roomKey,
-  sendText,
-  setReplyTarget,
-  unsentRest,
-} from "./compose";
+import { canWrite, canWriteInThread, env, permissionsIn, workspace } from "../store/workspace";
+import { afterPost, placeholderFor, roomKey, sendText, setReplyTarget, unsentRest } from "./compose";
 import { insertMention, insertWord, mentionAt, type Candidate } from "./autocomplete";
 import { MentionList, useMentionCandidates, type ListItem } from "./MentionList";
 import { commandName, matchCommands, optionsGuide, roomCommands, slashAt, SLASH } from "./slash";
@@ -32,7 +23,7 @@ import { FORMATS, applyFormat, formatOfKey, type FormatKind } from "./formatting
 import { ErrorLine } from "../ui/ErrorLine";
 import { useClosedByDialogs } from "../ui/Menu";
 import { PickTimeDialog } from "./MessageDialogs";
-import { scheduleMessage, scheduleRefusal } from "./schedule";
+import { scheduleMessage, scheduleRefusal } from "../data/schedule";
 import { SCHEDULE } from "./texts";
 import { ChatToolButton } from "./ChatToolDialog";
 import { Icon } from "../ui/icons";

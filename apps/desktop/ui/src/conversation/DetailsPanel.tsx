@@ -10,7 +10,7 @@ import { useStore } from "../store/store";
 import { applyEvent, forSession, invokeAndApply, permissionsIn, togglePanel, workspace } from "../store/workspace";
 import { ErrorLine } from "../ui/ErrorLine";
 import { ProfileBody } from "../people/ProfileView";
-import { channelTitle } from "../workspace/sidebar";
+import { channelTitle } from "../model/channels";
 import { useChannelActions } from "./ChannelActions";
 import { participants } from "./members";
 import { PanelFrame } from "./PanelFrame";

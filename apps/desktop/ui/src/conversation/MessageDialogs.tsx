@@ -8,7 +8,8 @@ import { blockedStore, env, forSession, workspace } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { REMINDER_PRESETS, reminderTime, saveMessage, setBlocked } from "./messageActions";
-import { REPORT, SCHEDULE, T } from "./texts";
+import { REPORT, T } from "./texts";
+import { SCHEDULE as SCHEDULE_REFUSAL } from "../data/texts";
 
 /**
  * Asks for a future time and hands it to `onPick`; a failure stays in the dialog, success
@@ -34,7 +35,7 @@ export function PickTimeDialog({
   const pick = (at: Date) => void onPick(at).then(onClose, (e: unknown) => setError(errorText(e)));
   const typed = value ? new Date(value) : null;
   const confirmTyped = () => {
-    if (!typed || Number.isNaN(typed.getTime()) || typed.getTime() <= env.now()) setError(SCHEDULE.past);
+    if (!typed || Number.isNaN(typed.getTime()) || typed.getTime() <= env.now()) setError(SCHEDULE_REFUSAL.past);
     else pick(typed);
   };
   return (

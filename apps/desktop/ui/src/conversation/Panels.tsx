@@ -9,7 +9,7 @@ import { type MenuItem } from "../ui/Menu";
 import { PanelFrame } from "./PanelFrame";
 import { DetailsPanel } from "./DetailsPanel";
 import { env, forSession, jumpTo, loadMembers, openThread, presenceOf, workspace } from "../store/workspace";
-import { channelTitle } from "../workspace/sidebar";
+import { channelTitle } from "../model/channels";
 import { Composer } from "./Composer";
 import { MessageRow } from "./MessageRow";
 import { FLASH_MS } from "./MessageList";

@@ -3,10 +3,9 @@ import { errorText } from "../contract/errors";
 import { has } from "../model/permissions";
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
-import { permissionsIn, workspace } from "../store/workspace";
+import { canWrite, permissionsIn, workspace } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
-import { canWrite } from "./compose";
 import {
   closePoll,
   isClosed,

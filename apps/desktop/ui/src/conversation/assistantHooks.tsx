@@ -5,7 +5,7 @@ import { assistant } from "../assistant/store";
 import { showToast } from "../store/toast";
 import { useStore } from "../store/store";
 import type { Uuid } from "../model/types";
-import { openView } from "../workspace/views";
+import { openView } from "../store/nav";
 import { T } from "./texts";
 
 /**

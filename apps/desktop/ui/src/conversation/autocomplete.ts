@@ -1,6 +1,5 @@
 // Composer autocompletion: who an "@" may name, ranked against what was typed, Hangul
 // initial consonants included.
-import { aiMentionCandidate } from "../assistant/mention";
 import { has } from "../model/permissions";
 import type { Member, UserGroup, Uuid } from "../model/types";
 import type { ById } from "../store/workspace";
@@ -56,6 +55,19 @@ export interface Candidate {
   special?: boolean;
   /** The texts ranked against the typed one. */
   texts: string[];
+}
+
+/** The name the assistant is asked by in a message. */
+export const AI_MENTION = "ai";
+
+/**
+ * The "@ai" mention: while the assistant is enabled and no member is called "ai", the list offers
+ * it, and the server then reads the conversation and answers in its thread. Null otherwise.
+ */
+export function aiMentionCandidate(enabled: boolean, members: Readonly<Record<string, Member>>): Candidate | null {
+  if (!enabled) return null;
+  if (Object.values(members).some((m) => m.user.username.toLowerCase() === AI_MENTION)) return null;
+  return { name: AI_MENTION, label: "@ai", detail: T.mentionAi, special: true, texts: [AI_MENTION] };
 }
 
 export interface MentionInput {

@@ -1,11 +1,8 @@
 // The channel menu of the conversation header (also the details panel's buttons): which items
-// it offers for a channel, and the membership changes they make.
-import { api, path } from "../contract/api";
-import { commands } from "../contract/commands";
-import { errorCode } from "../contract/errors";
+// it offers for a channel. The membership changes they make are data/channels.ts.
 import { has } from "../model/permissions";
-import type { Channel, Membership, NamedItem, Uuid } from "../model/types";
-import { applyEvent, env, forSession, hideUpTo, permissionsIn, workspace } from "../store/workspace";
+import type { Channel } from "../model/types";
+import { permissionsIn } from "../store/workspace";
 import { settingsRights, settingsTabs } from "../channels/settingsTabs";
 import type { Rank } from "../store/ranks";
 import { CH } from "./texts";
@@ -64,65 +61,4 @@ const ITEMS: [ChannelAction, (s: ChannelMenuInput) => string, (s: ChannelMenuInp
 
 export function channelMenuItems(s: ChannelMenuInput): { action: ChannelAction; label: string }[] {
   return ITEMS.filter(([, , shown]) => shown(s)).map(([action, label]) => ({ action, label: label(s) }));
-}
-
-/**
- * Changes the user's own settings for the channel (star, mute, section). The changed
- * membership shows at once; the server's event that follows confirms it.
- */
-export async function setMembership(channelId: Uuid, change: Partial<Membership>): Promise<void> {
-  await forSession(api("PATCH", path`/channels/${channelId}/members/@me`, { body: change }));
-  const ch = workspace.get().channels[channelId];
-  if (ch?.membership) applyEvent({ t: "channel_upsert", d: { ...ch, membership: { ...ch.membership, ...change } } });
-}
-
-/** Moves the channel to a section, or back to its default place with null. */
-export async function moveToSection(channelId: Uuid, sectionId: Uuid | null): Promise<void> {
-  await setMembership(channelId, { section_id: sectionId });
-}
-
-/** Creates a sidebar section and moves the channel into it. */
-export async function moveToNewSection(channelId: Uuid, name: string): Promise<void> {
-  const section = await forSession(api<NamedItem>("POST", "/users/@me/sections", { body: { name } }));
-  workspace.set((s) => ({
-    sections: s.sections.some((x) => x.id === section.id) ? s.sections : [...s.sections, section],
-  }));
-  await moveToSection(channelId, section.id);
-}
-
-/** Marks the channel read up to its last message. */
-export async function markChannelRead(channelId: Uuid): Promise<void> {
-  const last = workspace.get().reads[channelId]?.last_message_id;
-  if (!last) return;
-  const answer = await forSession(env.sendReadMark(channelId, last));
-  if (answer?.channel_id === channelId) workspace.set((s) => ({ reads: { ...s.reads, [channelId]: answer } }));
-}
-
-/** Leaves a channel; it stays listed for browsing without the user's membership. */
-export async function leaveChannel(channelId: Uuid): Promise<void> {
-  await forSession(api("DELETE", path`/channels/${channelId}/members/@me`));
-  const ch = workspace.get().channels[channelId];
-  if (ch) applyEvent({ t: "channel_upsert", d: { ...ch, membership: null } });
-}
-
-/** Hides a direct message up to its last message; a newer message brings it back. */
-export async function leaveDm(channelId: Uuid): Promise<void> {
-  const last = workspace.get().reads[channelId]?.last_message_id ?? workspace.get().messages[channelId]?.at(-1)?.id;
-  if (!last) return;
-  await forSession(api("PUT", path`/dms/${channelId}/hide`, { body: { message_id: last } }));
-  hideUpTo(channelId, last);
-}
-
-/**
- * Deletes a channel for everyone and drops it from the lists at once. A channel that is gone
- * already, or one the server will not let this user delete, fails with the one refusal text.
- */
-export async function deleteChannel(channelId: Uuid): Promise<void> {
-  try {
-    await forSession(commands.delete_channel({ channelId }));
-  } catch (e) {
-    const code = errorCode(e);
-    throw code === "not_found" || code === "forbidden" ? new Error(CH.deleteRefused) : e;
-  }
-  applyEvent({ t: "channel_remove", d: { channel_id: channelId } });
 }

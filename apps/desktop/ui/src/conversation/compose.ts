@@ -1,15 +1,19 @@
 // Who may write where, what the composer says, and the sending of text.
 import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
-import { has } from "../model/permissions";
 import type { Channel, Message, Uuid } from "../model/types";
-import { applyEvent, env, forSession, loadHistory, permissionsIn, without, workspace } from "../store/workspace";
-import { noteUse } from "../workspace/folderStore";
+import {
+  applyEvent,
+  canWrite,
+  canWriteInThread,
+  env,
+  forSession,
+  loadHistory,
+  without,
+  workspace,
+} from "../store/workspace";
+import { noteUse } from "../store/folders";
 import { T } from "./texts";
-
-export const canWrite = (ch: Channel) => !!ch.membership && has(permissionsIn(ch), "SEND_MESSAGES");
-
-export const canWriteInThread = (ch: Channel) => !!ch.membership && has(permissionsIn(ch), "SEND_IN_THREADS");
 
 /** The composer's placeholder for a channel (or a thread in it), given the title it goes by. */
 export function placeholderFor(ch: Channel, title: string, inThread = false): string {

@@ -3,9 +3,8 @@
 import { has } from "../model/permissions";
 import type { Channel, Member, Message, Uuid } from "../model/types";
 import type { ById } from "../store/workspace";
-import { permissionsIn } from "../store/workspace";
+import { canWrite, permissionsIn } from "../store/workspace";
 import { rankText } from "./autocomplete";
-import { canWrite } from "./compose";
 import { isExpired } from "./retention";
 import { FWD } from "./texts";
 

@@ -1,7 +1,7 @@
 // What the message menu and the hover bar do.
 import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
-import { batches } from "../channels/create";
+import { batches } from "../data/channels";
 import type { Item } from "../model/events";
 import type { Message, ReadState, Uuid } from "../model/types";
 import {

@@ -2,8 +2,7 @@
 import { has } from "../model/permissions";
 import type { Channel, Message } from "../model/types";
 import { rankOf, type RankInput } from "../store/ranks";
-import { permissionsIn } from "../store/workspace";
-import { canWrite } from "./compose";
+import { canWrite, permissionsIn } from "../store/workspace";
 import { T } from "./texts";
 
 export interface Deletion {

@@ -1,23 +1,12 @@
-// Reading a thread: the request that marks it read, and the thread panel's rule for when to
-// send it (half a second after the user last scrolled or came back, while at the bottom).
+// Reading a thread: the thread panel's rule for when to mark it read (half a second after the user last scrolled or came back, while at the bottom).
 import { useEffect, useMemo, useRef, type RefObject } from "react";
-import { api, path } from "../contract/api";
 import type { Channel, Uuid } from "../model/types";
-import { forSession, without, workspace } from "../store/workspace";
+import { workspace } from "../store/workspace";
+import { markThreadRead } from "../data/reads";
 
 export const READ_DELAY_MS = 500;
 /** How near the bottom of the panel still counts as having read the last reply. */
 export const BOTTOM_PX = 80;
-
-/** Marks a thread read, up to `through` when given, and drops its unread marks here. */
-export async function markThreadRead(channelId: Uuid, rootId: Uuid, through: Uuid | null = null): Promise<void> {
-  const query = through ? { through } : null;
-  await forSession(api("POST", path`/channels/${channelId}/messages/${rootId}/read`, { query }));
-  workspace.set((s) => ({
-    unreadThreads: without(s.unreadThreads, rootId),
-    threadBadges: without(s.threadBadges, rootId),
-  }));
-}
 
 /**
  * What to send for an open thread, or null for nothing: in a text channel the read mark goes

@@ -10,9 +10,9 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
 import { CategoryOptions } from "./CategoryOptions";
-import { ACCEPT, ASK, categoryLabel, T } from "./texts";
+import { ASK, categoryLabel, T } from "./texts";
 import { Slot } from "../store/slots";
-import { uploadKnowledgeFile } from "./upload";
+import { ACCEPT, uploadKnowledgeFile } from "../data/knowledge";
 
 const SEARCH_LIMIT = 200;
 const SEARCH_DELAY_MS = 220;

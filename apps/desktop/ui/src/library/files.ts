@@ -1,4 +1,4 @@
-import { UPLOAD_LIMIT } from "./upload";
+import { UPLOAD_LIMIT } from "../data/knowledge";
 import { T } from "./texts";
 
 // The files chosen for registration: duplicates (same name, size and modification time),

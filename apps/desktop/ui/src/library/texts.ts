@@ -1,6 +1,5 @@
 // Texts of the library.
 export const T = {
-  tooLarge: "파일은 20MB까지 올릴 수 있습니다.",
   title: "자료실",
   list: "자료 목록",
   search: "제목, 파일 이름, 본문 검색",
@@ -61,8 +60,6 @@ export const CATEGORIES = [
 ] as const;
 
 export const categoryLabel = (c: string) => CATEGORIES.find(([k]) => k === c)?.[1] ?? "기타";
-
-export const ACCEPT = ".doc,.xls,.ppt,.hwp,.pdf,.docx,.xlsx,.pptx,.hwpx,.odt,.ods,.odp,.txt,.md,.csv,.json,.html";
 
 export const ASK = {
   button: "AI에게 질문",

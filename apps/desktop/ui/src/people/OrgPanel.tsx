@@ -2,7 +2,7 @@ import { useEffect, useEffectEvent, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { has } from "../model/permissions";
-import { openAdmin } from "../admin/AdminDialog";
+import { openAdmin } from "../store/nav";
 import { holds } from "../model/gates";
 import type { Member, OrgUnit } from "../model/types";
 import { buildChart, isOpen, loadOpen, OPEN_KEY, openedOn, searchChart, type Chart } from "./chart";
@@ -10,7 +10,8 @@ import { orgFocus } from "./orgFocus";
 import { leaderTag, unitPath } from "../model/org";
 import { ExportDialog } from "./ExportDialog";
 import type { ExportScope } from "../store/slots";
-import { failed, openDm, PersonRow, UnitAddButton, UnitMenu, useRowMenu } from "./PersonMenu";
+import { openDm } from "../store/workspace";
+import { failed, PersonRow, UnitAddButton, UnitMenu, useRowMenu } from "./PersonMenu";
 import { ORG as T } from "./texts";
 
 function Person({

@@ -8,17 +8,14 @@ import { has } from "../model/permissions";
 import type { Channel, Member, OrgUnit } from "../model/types";
 import { showToast } from "../store/toast";
 import { createStore, useStore } from "../store/store";
-import { forSession, invokeAndApply, myPermissions, select, workspace } from "../store/workspace";
-import { canConnect, join } from "../voice/store";
-import { Menu, type MenuItem } from "../work/Menu";
-import { searchByAuthor } from "../workspace/searchCriteria";
-import { dmWith } from "../workspace/switcher";
-import { openAdmin, ADMIN_MODAL } from "../admin/AdminDialog";
+import { forSession, myPermissions, openDm, permissionsIn, workspace } from "../store/workspace";
+import { InlineMenu, type InlineItem } from "../ui/InlineMenu";
+import { searchByAuthor } from "../store/search";
+import { dmWith } from "../model/channels";
+import { openAdmin, openProfile, ADMIN_MODAL } from "../store/nav";
 import { holds } from "../model/gates";
 import { buildChart } from "./chart";
-import { inviteAll } from "../channels/create";
-import { CreateChannel, type CreateWhat } from "../channels/CreateChannel";
-import { CH } from "../conversation/texts";
+import { inviteAll } from "../data/channels";
 import {
   copied,
   invitable,
@@ -31,10 +28,10 @@ import {
 } from "./menus";
 import { FormDialog, type FormDialogProps } from "./FormDialog";
 import { openMyDialog } from "./myDialogs";
-import { prefilledForm, type PrefilledForm } from "../assistant/suggestionEvent";
-import { EventForm } from "../work/CalendarEventForm";
+import type { EventDraft } from "../model/calendar";
+import { Slot, useFrameAction, type CreateWhat } from "../store/slots";
 import { unitPath } from "../model/org";
-import { copy, openProfile } from "./ProfileView";
+import { copy } from "./ProfileView";
 import "./menus.css";
 
 /** An open administration dialog gives way to whatever a menu item opens. */
@@ -43,33 +40,21 @@ function leaveAdmin(): void {
   if (modal?.kind === ADMIN_MODAL) workspace.set({ modal: null });
 }
 
-export async function openDm(userId: string) {
-  const dm = dmWith(workspace.get().channels, userId) ?? (await forSession(invokeAndApply("open_dm", { userId })));
-  select(dm.id);
-  return dm;
-}
-
 export const failed = (e: unknown) => showToast({ text: errorText(e) });
 
-/**
- * The form of a new one-hour event with the person, from the next full hour, or null when the
- * user has no calendar that can take it.
- */
-async function eventWith(userId: string): Promise<PrefilledForm | null> {
+/** A new one-hour event with the person, from the next full hour. */
+function eventWith(userId: string): EventDraft {
   const start = new Date();
   start.setHours(start.getHours() + 1, 0, 0, 0);
   const end = new Date(start.getTime() + 3_600_000);
-  const form = await forSession(
-    prefilledForm({
-      title: "",
-      start: start.toISOString(),
-      end: end.toISOString(),
-      all_day: false,
-      location: "",
-      attendees: [userId],
-    }),
-  );
-  return form.targets.length > 0 ? form : null;
+  return {
+    title: "",
+    start: start.toISOString(),
+    end: end.toISOString(),
+    all_day: false,
+    location: "",
+    attendees: [userId],
+  };
 }
 
 /** Which row's menu is open: one at a time across the people views. */
@@ -136,11 +121,12 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
   const members = useStore(workspace, (s) => (s.activeId ? s.channelMembers[s.activeId] : undefined));
   const units = useStore(workspace, (s) => s.orgUnits);
   const [dialog, setDialog] = useState<"move" | "invite" | null>(null);
-  const [event, setEvent] = useState<PrefilledForm | null>(null);
+  const [event, setEvent] = useState<EventDraft | null>(null);
+  const joinVoice = useFrameAction("joinVoice");
   const actions = personActions({
     person,
     meId,
-    dm: { exists: !!dm, connect: canConnect(dm) },
+    dm: { exists: !!dm, connect: !!dm && has(permissionsIn(dm), "CONNECT") },
     startDms: has(perms, "START_DMS"),
     invite: invitable(channel, person, { members, manageChannels: holds(perms, "MANAGE_CHANNELS"), units }),
     manageOrg: holds(perms, "MANAGE_ORG"),
@@ -154,30 +140,43 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
     else if (a === "dm" || a === "dmSelf") openDm(person.user.id).catch(failed);
     else if (a === "voice")
       void openDm(person.user.id)
-        .then((ch) => join(ch.id))
+        .then((ch) => joinVoice(ch.id))
         .catch(failed);
     else if (a === "searchAuthor") searchByAuthor(person.user.id);
     else if (a === "editProfile") openMyDialog("profile");
     else if (a === "setStatus") openMyDialog("status");
-    else if (a === "event")
-      eventWith(person.user.id).then((form) => (form ? setEvent(form) : showToast({ text: T.noCalendar })), failed);
+    else if (a === "event") setEvent(eventWith(person.user.id));
     else if (a === "move" || a === "invite") setDialog(a);
     else if (a === "manage") openAdmin("members", person.user.id);
   };
-  const items: MenuItem[] = [
+  const items: InlineItem[] = [
     { label: person.user.display_name + " · @" + person.user.username },
     ...actions.map((a) => ({ label: PERSON_LABELS[a], run: run(a) })),
   ];
   return (
     <>
       <MenuToggle label={T.personMenu} open={menu.open} onClick={menu.toggle} />
-      {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+      {menu.open && <InlineMenu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
       {dialog === "move" && <UnitMoveDialog person={person} onClose={() => setDialog(null)} />}
       {dialog === "invite" && channel && (
         <InviteDialog person={person} channel={channel} onClose={() => setDialog(null)} />
       )}
       {event && (
-        <EventForm targets={event.targets} initial={event.initial} editing={null} onClose={() => setEvent(null)} />
+        <Slot
+          name="eventForm"
+          props={{
+            draft: event,
+            onClose: () => setEvent(null),
+            onError: (e) => {
+              setEvent(null);
+              failed(e);
+            },
+            onNoCalendar: () => {
+              setEvent(null);
+              showToast({ text: T.noCalendar });
+            },
+          }}
+        />
       )}
     </>
   );
@@ -272,7 +271,7 @@ export function UnitMenu(props: {
     else if (a === "copyPath") copy(UNIT_LABELS[a], unitPath(units, u.id));
     else openAdmin("org", u.id);
   };
-  const items: MenuItem[] = [
+  const items: InlineItem[] = [
     { label: `${u.name} · ${props.count}명` },
     ...unitActions(u, knownParent, manageOrg, !!leader, createsChannels).map((a) => ({
       label: labelOf(a),
@@ -282,8 +281,8 @@ export function UnitMenu(props: {
   return (
     <>
       <MenuToggle label={T.unitMenu} open={menu.open} onClick={menu.toggle} />
-      {menu.open && <Menu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
-      {create && <CreateChannel what={create} onClose={() => setCreate(null)} />}
+      {menu.open && <InlineMenu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+      {create && <Slot name="createChannel" props={{ what: create, onClose: () => setCreate(null) }} />}
     </>
   );
 }
@@ -309,7 +308,7 @@ export function UnitAddButton({ unit: u }: { unit: OrgUnit }) {
       >
         +
       </button>
-      {create && <CreateChannel what={create} onClose={() => setCreate(null)} />}
+      {create && <Slot name="createChannel" props={{ what: create, onClose: () => setCreate(null) }} />}
     </>
   );
 }
@@ -388,13 +387,13 @@ function UnitMoveDialog({ person, onClose }: { person: Member; onClose: () => vo
 function InviteDialog({ person, channel, onClose }: { person: Member; channel: Channel; onClose: () => void }) {
   return (
     <PersonDialog
-      title={CH.inviteTitle(channel.name)}
+      title={T.inviteTitle(channel.name)}
       person={person}
-      action={CH.add}
+      action={T.invite}
       run={() => inviteAll(channel.id, [person.user.id])}
       onClose={onClose}
     >
-      {channel.is_private && <p className="qm-hint">{CH.invitePrivate}</p>}
+      {channel.is_private && <p className="qm-hint">{T.invitePrivate}</p>}
     </PersonDialog>
   );
 }

@@ -1,5 +1,5 @@
 // A person's profile: who he is, whether he can be reached, his work information and his
-// contacts. Any view opens it with `openProfile(userId)`; `ProfileHost` shows the one opened,
+// contacts. Any view opens it with the store's `openProfile(userId)`; `ProfileHost` shows the one opened,
 // over the right edge of the window, and it follows the person's record as it changes.
 import { useEffect, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
@@ -7,7 +7,8 @@ import { openContactLink } from "../contract/shell";
 import type { Member } from "../model/types";
 import { useEscapeClose } from "../preview";
 import { showToast } from "../store/toast";
-import { createStore, useStore } from "../store/store";
+import { useStore } from "../store/store";
+import { profileShown } from "../store/nav";
 import { workspace } from "../store/workspace";
 import { MENU_TEXTS } from "./menus";
 import { openOrgOn } from "./orgFocus";
@@ -16,11 +17,7 @@ import { clock, contactAddress, localTime, presenceLine } from "./profile";
 import { PROFILE as T } from "./texts";
 import "./profile.css";
 
-const shown = createStore<{ userId: string | null; unitId?: string | null }>({ userId: null });
-
-/** Opens a person's profile; opened from a unit of the chart, it leads back to that unit. */
-export const openProfile = (userId: string, unitId: string | null = null): void => shown.set({ userId, unitId });
-const closeProfile = () => shown.set({ userId: null });
+const closeProfile = () => profileShown.set({ userId: null });
 
 /** Puts a value on the clipboard and says so, or says why not. */
 export function copy(label: string, text: string): void {
@@ -201,8 +198,8 @@ function Profile({ m, unitId }: { m: Member; unitId: string | null }) {
 
 /** Shows the profile opened last; closes itself when that person leaves the workspace. */
 export function ProfileHost() {
-  const id = useStore(shown, (s) => s.userId);
-  const unitId = useStore(shown, (s) => s.unitId ?? null);
+  const id = useStore(profileShown, (s) => s.userId);
+  const unitId = useStore(profileShown, (s) => s.unitId ?? null);
   const m = useStore(workspace, (s) => (id ? s.members[id] : undefined));
   return m ? <Profile m={m} unitId={unitId} /> : null;
 }

@@ -8,10 +8,9 @@ import { errorText } from "../contract/errors";
 import { showToast } from "../store/toast";
 import { useFrameAction } from "../store/slots";
 import { AUTO_KEY, checkUpdate, loadBuild, updates } from "../store/updates";
-import { openMediaSettings } from "../voice/MediaSettings";
-import { openAdmin } from "../admin/AdminDialog";
+import { openAdmin, openProfile } from "../store/nav";
 import { adminTabs } from "../model/gates";
-import { ProfileHost, openProfile } from "./ProfileView";
+import { ProfileHost } from "./ProfileView";
 import { myDialog, openMyDialog } from "./myDialogs";
 import {
   DEFAULT_SCHEDULE,
@@ -42,7 +41,7 @@ import {
   type Expiry,
 } from "./status";
 import { ME as T, MCP, USER_MENU as U } from "./texts";
-import { Icon } from "../ui/icons";
+import { InlineMenu, type InlineItem } from "../ui/InlineMenu";
 
 function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   const had = !!(me.profile.status?.text || me.profile.status?.emoji);
@@ -259,14 +258,10 @@ function ScheduleDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   );
 }
 
-interface Item {
-  label: string;
+type Item = Omit<InlineItem, "run"> & {
   /** absent for a heading */
   run?: () => unknown;
-  shown?: boolean;
-  disabled?: boolean;
-  checked?: boolean;
-}
+};
 
 /** Runs a menu action; a failure is told in the toast line. */
 const act = (run: () => unknown) => () => {
@@ -301,6 +296,7 @@ export function UserPanel() {
   const [menu, setMenu] = useState(false);
   const dialog = useStore(myDialog, (s) => s.open);
   const signOut = useFrameAction("signOut");
+  const openMediaSettings = useFrameAction("openMediaSettings");
   useEffect(() => void loadBuild(), []);
   // a dialog left open goes with the session that opened it
   useEffect(() => () => openMyDialog(null), []);
@@ -371,37 +367,7 @@ export function UserPanel() {
         </span>
       </button>
       {menu && (
-        <ul role="menu" className="qm-menu" onKeyDown={(e) => e.key === "Escape" && setMenu(false)}>
-          {items
-            .filter((i) => i.shown !== false)
-            .map(({ label, run, disabled, checked }) =>
-              run ? (
-                <li key={label} role="none">
-                  <button
-                    type="button"
-                    role={checked === undefined ? "menuitem" : "menuitemcheckbox"}
-                    aria-checked={checked}
-                    disabled={disabled}
-                    onClick={() => {
-                      setMenu(false);
-                      act(run)();
-                    }}
-                  >
-                    {checked && (
-                      <>
-                        <Icon name="check" />{" "}
-                      </>
-                    )}
-                    {label}
-                  </button>
-                </li>
-              ) : (
-                <li key={label} role="presentation" className="qm-hint">
-                  {label}
-                </li>
-              ),
-            )}
-        </ul>
+        <InlineMenu close={() => setMenu(false)} items={items.map((i) => ({ ...i, run: i.run && act(i.run) }))} />
       )}
       {dialog === "status" && <StatusDialog me={me} onClose={() => openMyDialog(null)} />}
       {dialog === "profile" && <ProfileDialog me={me} onClose={() => openMyDialog(null)} />}

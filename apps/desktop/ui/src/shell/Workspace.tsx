@@ -7,38 +7,20 @@ import { TransferList } from "../conversation/TransferList";
 import { ToastLine } from "./ToastLine";
 import { openSearch } from "../workspace/QuickSwitcher";
 import { UnreadDialog } from "../workspace/UnreadDialog";
-import { toggleView, viewOf } from "../workspace/views";
+import { viewOf } from "../workspace/views";
 import { Sidebar } from "../workspace/Sidebar";
 import { QuickSwitcher, isSwitcherOpen, toggleSwitcher } from "../workspace/QuickSwitcher";
 import { SWITCHER, T } from "../workspace/texts";
 import { WorkModals } from "../admin/hook";
-import { PeopleButtons, WorkArea } from "../work/WorkArea";
-import { togglePanel } from "../store/nav";
+import { PeopleButtons, WorkArea } from "./WorkArea";
+import { togglePanel, toggleView } from "../store/nav";
 import { AssistantPanel, AssistantPill } from "../assistant/Panel";
 import { VoiceMain } from "../voice/VoiceRoom";
 import { MediaSettingsDialog } from "../voice/MediaSettings";
 import { windowDrag } from "../ui/windowDrag";
 import { CallButton, CallPrompt } from "../voice/calls/CallPrompt";
-import { ExportDialog } from "../people/ExportDialog";
-import { LibraryQuestion } from "../assistant/LibraryQuestion";
-import { CallNotes, LobbyNotesNotice } from "../assistant/notes/CallNotes";
-import { NotesControls } from "../assistant/notes/NotesControls";
-import { PreviewModal } from "../conversation/Attachments";
-import { SlotsProvider, type FrameActions, type Slots } from "../store/slots";
-import { signOut } from "./session";
-
-/** What one feature draws inside another's screen. */
-const SLOTS: Slots = {
-  orgExport: ExportDialog,
-  libraryQuestion: LibraryQuestion,
-  callNotes: CallNotes,
-  lobbyNotesNotice: LobbyNotesNotice,
-  notesControls: NotesControls,
-  attachmentPreview: PreviewModal,
-};
-
-/** What a feature asks of the frame. */
-const ACTIONS: FrameActions = { signOut };
+import { SlotsProvider } from "../store/slots";
+import { ACTIONS, SLOTS } from "./slots";
 
 function TopBar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);

@@ -2,6 +2,7 @@
 // The shell hands them down through `SlotsProvider`; the feature that draws one places
 // `<Slot name=… props=… />` and asks with `useFrameAction`, so neither imports the other.
 import { createContext, createElement, useContext, type Attributes, type ComponentType, type ReactNode } from "react";
+import type { EventDraft } from "../model/calendar";
 import type { MediaRoom } from "../model/media";
 import type { Attachment, Member } from "../model/types";
 
@@ -17,6 +18,15 @@ export interface OrgExportProps {
   onClose: () => void;
 }
 
+/** The channel a creation dialog makes: a plain one, a unit's channel or a unit's group. */
+export interface CreateWhat {
+  kind: "text" | "voice";
+  variant?: "plain" | "unit" | "group";
+  /** the unit the dialog was opened for */
+  unitId?: string | null;
+  categoryId?: string | null;
+}
+
 /** The texts of the assistant's questions over the library, as the library names them. */
 export interface LibraryAskTexts {
   button: string;
@@ -29,7 +39,7 @@ export interface LibraryAskTexts {
 }
 
 /** Each slot's props. */
-interface SlotProps {
+export interface SlotProps {
   /** The dialog that saves the organisation's contacts to a file. */
   orgExport: OrgExportProps;
   /** The assistant's conversation over the whole library, in the library's view. */
@@ -40,6 +50,23 @@ interface SlotProps {
   lobbyNotesNotice: { channelId: string };
   /** The room's buttons that start and stop its meeting note. */
   notesControls: { channelId: string; canConnect: boolean };
+  /** A voice channel's admission settings, as the channel settings' tab shows them. */
+  admissionSettings: { channelId: string; onClose: () => void };
+  /** The dialog that creates a channel. */
+  createChannel: { what: CreateWhat; onClose: () => void };
+  /** A library document's details, from an answer's source; `changed`: the document was edited. */
+  libraryDocument: { id: string; onClose: (changed: boolean) => void };
+  /**
+   * The calendar's form for a new event, filled from `draft`; it closes with whether the event
+   * was saved. A failure to read the calendars goes to `onError`; with `onNoCalendar`, a user
+   * without a calendar that takes the event gets that call instead of the form.
+   */
+  eventForm: {
+    draft: EventDraft;
+    onClose: (saved: boolean) => void;
+    onError: (e: unknown) => void;
+    onNoCalendar?: () => void;
+  };
   /** A file's preview as messages show it, its bytes read by `load`. */
   attachmentPreview: { file: Attachment; load: () => Promise<Uint8Array>; onClose: () => void };
 }
@@ -50,6 +77,10 @@ export type Slots = { [K in keyof SlotProps]: ComponentType<SlotProps[K]> };
 export interface FrameActions {
   /** Leaves any voice room, then ends the session. */
   signOut: () => Promise<void>;
+  /** Joins the channel's voice room. */
+  joinVoice: (channelId: string) => Promise<void>;
+  /** Opens the settings of the microphone, camera and speakers. */
+  openMediaSettings: () => void;
 }
 
 const SlotsContext = createContext<Slots | null>(null);

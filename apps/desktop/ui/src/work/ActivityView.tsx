@@ -2,7 +2,7 @@ import { useCallback, useEffect, useState } from "react";
 import { api } from "../contract/api";
 import { useStore } from "../store/store";
 import { jumpTo, workspace } from "../store/workspace";
-import { readOne } from "../workspace/UnreadDialog";
+import { readOne } from "../data/reads";
 import { activityTargets, readActivity } from "./activity";
 import { errorText } from "../store/nav";
 import { ACTIVITY as T } from "./texts";

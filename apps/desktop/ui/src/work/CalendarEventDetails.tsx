@@ -1,9 +1,8 @@
 import { useMemo, useState } from "react";
 import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
-import { canWrite } from "../conversation/compose";
-import { channelTitle } from "../workspace/sidebar";
+import { canWrite, workspace } from "../store/workspace";
+import { channelTitle } from "../model/channels";
 import { errorText } from "../store/nav";
 import { deleteQuery, reminderLabel, ruleText, type EventRecord, type Scope } from "./calendarForm";
 import type { Calendar } from "./calendars";

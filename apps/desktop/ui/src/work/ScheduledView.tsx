@@ -1,5 +1,4 @@
 import { useState } from "react";
-import { SCHEDULE } from "../conversation/texts";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
@@ -44,7 +43,7 @@ function EditDialog({ item, onClose }: { item: Scheduled; onClose: () => void })
         <textarea rows={4} value={content} onChange={(e) => setContent(e.target.value)} />
       </label>
       <label>
-        {SCHEDULE.when}
+        {T.when}
         <input type="datetime-local" value={when} onChange={(e) => setWhen(e.target.value)} />
       </label>
       <ErrorLine text={error} />

@@ -3,7 +3,7 @@ import { Dialog } from "../ui/Dialog";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { jumpTo, select } from "../store/workspace/actions";
-import { channelTitle } from "../workspace/sidebar";
+import { channelTitle } from "../model/channels";
 import { errorText } from "../store/nav";
 import { addTag, suggestedTags } from "./tags";
 import { gtd, removeTask, saveTask, taskChanges, taskForm, type Task, type TaskForm, type TaskStatus } from "./tasks";

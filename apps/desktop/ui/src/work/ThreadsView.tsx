@@ -1,6 +1,5 @@
 import { useEffect, useMemo, useState } from "react";
 import type { Message } from "../model/types";
-import { T as CONV } from "../conversation/texts";
 import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { env, openThread, workspace } from "../store/workspace";
@@ -24,7 +23,7 @@ function ThreadRow({ root, unread }: { root: Message; unread: boolean }) {
         <span className="qm-hint">{room}</span> <b>{root.author.name}</b> <span>{text}</span>
       </button>
       <span className="qm-hint">
-        {CONV.threadCount(replies)}
+        {THREADS.count(replies)}
         {last && ` · ${THREADS.lastReply(relativeTime(last, env.now()))}`}
       </span>
       {unread && <span className="qm-tag">{THREADS.fresh}</span>}

@@ -1,5 +1,5 @@
 import { mentionCount, type WorkspaceState } from "../store/workspace";
-import { inBatches, type UnreadItem } from "../workspace/unread";
+import { inBatches, type UnreadItem } from "../data/reads";
 import { ACTIVITY as T } from "./texts";
 import { errorText } from "../store/nav";
 

@@ -3,7 +3,7 @@
 import { api, path } from "../contract/api";
 import type { Item } from "../model/events";
 import type { Uuid } from "../model/types";
-import { scheduleRefusal, sendTimeRefusal } from "../conversation/schedule";
+import { scheduleRefusal, sendTimeRefusal } from "../data/schedule";
 import { applyEvent, forSession } from "../store/workspace";
 
 export const SCHEDULED = {
@@ -17,6 +17,7 @@ export const SCHEDULED = {
   inThread: " · 주제 대화",
   unknownRoom: "알 수 없는 대화",
   sendsAt: (at: string) => `${at}에 보냄`,
+  when: "보낼 시각",
 } as const;
 
 export interface Scheduled {

@@ -10,6 +10,7 @@ export const THREADS = {
   howTo:
     "메시지의 메뉴에서 '주제 대화 열기'를 눌러 답글을 남기면 주제 대화가 시작되고, 글을 남기거나 '이 주제 새 글 알림 받기'를 켠 주제 대화가 여기에 모입니다.",
   fresh: "새 글",
+  count: (n: number) => `글 ${n}개`,
   lastReply: (when: string) => `마지막 글 ${when}`,
   deletedRoot: "삭제된 메시지입니다",
 } as const;

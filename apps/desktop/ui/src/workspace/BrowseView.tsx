@@ -1,44 +1,16 @@
 // The channel directory view: the channels the user may browse, filtered by name or topic;
 // a channel opens in the channel view (a preview until joined) or is joined from its row.
 import { useEffect, useMemo, useState } from "react";
-import { api, path } from "../contract/api";
+import { api } from "../contract/api";
 import { errorText } from "../contract/errors";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
 import { applyEvent, forSession, select, workspace } from "../store/workspace";
 import { ErrorLine } from "../ui/ErrorLine";
-import { directoryChannels, directoryRows } from "./browse";
+import { directoryRows } from "./browse";
+import { directoryChannels, useJoin } from "../data/channels";
 import { BROWSE as T } from "./texts";
 import { Icon } from "../ui/icons";
-
-/** Joins a channel; the answer, when it is the channel, is applied as its update. */
-async function join(ch: Channel): Promise<void> {
-  const answer = await forSession(api("PUT", path`/channels/${ch.id}/members/@me`));
-  const [record] = directoryChannels([answer]);
-  const current = workspace.get().channels[ch.id] ?? ch;
-  applyEvent({
-    t: "channel_upsert",
-    d: record?.id === ch.id && record.membership ? record : { ...current, membership: current.membership ?? {} },
-  });
-}
-
-/** Joining from a button: which channel is being joined, and why the last try failed. */
-export function useJoin() {
-  const [busy, setBusy] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const run = (ch: Channel) => {
-    setBusy(ch.id);
-    setError(null);
-    join(ch).then(
-      () => setBusy(null),
-      (e: unknown) => {
-        setBusy(null);
-        setError(errorText(e));
-      },
-    );
-  };
-  return { busy, error, setError, run };
-}
 
 export function BrowseView() {
   const known = useStore(workspace, (s) => s.channels);

@@ -9,8 +9,8 @@ import type { Channel, Uuid } from "../model/types";
 import { createStore, useStore } from "../store/store";
 import { applyEvent, forSession, myPermissions, workspace } from "../store/workspace";
 import { showToast } from "../store/toast";
-import { setMembership } from "../conversation/channelMenu";
-import { archiveChannel, folderStore } from "./folderStore";
+import { setMembership } from "../data/channels";
+import { archiveChannel, folderStore } from "../store/folders";
 import {
   dropTargetOf,
   inCategory,

@@ -3,10 +3,11 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
 import { hiddenStore, invokeAndApply, select, workspace } from "../store/workspace";
-import { dmWith, switcherItems, type SwitcherItem } from "./switcher";
+import { switcherItems, type SwitcherItem } from "./switcher";
+import { dmWith } from "../model/channels";
 import { SEARCH, SWITCHER, T } from "./texts";
-import { searchFor } from "./SearchView";
-import { openView } from "./views";
+import { searchFor } from "../store/search";
+import { openView } from "../store/nav";
 import { ErrorLine } from "../ui/ErrorLine";
 
 export const QUICK_SWITCHER = { kind: "quickSwitcher" } as const;

@@ -1,11 +1,11 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { api } from "../contract/api";
 import { errorText } from "../contract/errors";
-import type { Channel, Member } from "../model/types";
+import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
-import { env, forSession, hiddenStore, invokeAndApply, select, workspace } from "../store/workspace";
-import { channelTitle } from "./sidebar";
-import { dmWith, peopleMatching, queryWords, roomsMatching, type SwitcherInput } from "./switcher";
+import { env, forSession, hiddenStore, openDm, select, workspace } from "../store/workspace";
+import { channelTitle } from "../model/channels";
+import { peopleMatching, queryWords, roomsMatching, type SwitcherInput } from "./switcher";
 import {
   ALL_LIMITS,
   PAGE,
@@ -20,16 +20,12 @@ import {
   withRecent,
   type MessageHit,
   type SearchFile,
-  type SearchTab,
 } from "./search";
 import { SEARCH as T } from "./texts";
 import { ErrorLine } from "../ui/ErrorLine";
 import { PreviewButton } from "../preview";
 import { PersonRow } from "../people/PersonMenu";
-import { lastSearch, type Criteria } from "./searchCriteria";
-
-// the quick switcher hands its query over through here
-export { searchFor } from "./searchCriteria";
+import { lastSearch, type Criteria, type SearchTab } from "../store/search";
 
 function readRecent(): string[] {
   try {
@@ -107,11 +103,6 @@ function Hits({
       )}
     </div>
   );
-}
-
-async function openPerson(m: Member): Promise<void> {
-  const dm = dmWith(workspace.get().channels, m.user.id) ?? (await invokeAndApply("open_dm", { userId: m.user.id }));
-  select(dm.id);
 }
 
 /** Messages, files, channels and people in one search, with the period, channel and author filters. */
@@ -345,7 +336,7 @@ export function SearchView() {
                 people.length,
                 people.map((m) => (
                   <PersonRow key={m.user.id} person={m} testId="search-person">
-                    <button type="button" className="link" onClick={() => void openPerson(m).catch(() => {})}>
+                    <button type="button" className="link" onClick={() => void openDm(m.user.id).catch(() => {})}>
                       <Marked text={m.user.display_name} words={words} />
                     </button>
                   </PersonRow>

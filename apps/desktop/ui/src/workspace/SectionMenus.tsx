@@ -2,119 +2,42 @@
 // the small dialogs they open. Changes are applied as the server's list events announce them,
 // so the sidebar shows them at once.
 import { useState } from "react";
-import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
-import { CreateChannel, type CreateWhat } from "../channels/CreateChannel";
+import type { CreateWhat } from "../store/slots";
+import { CreateChannel } from "../channels/CreateChannel";
 import { CategorySettings, DeleteCategory, type CategoryTab } from "../channels/CategorySettings";
-import { CATEGORY_NAME_MAX, createCategory, moveCategory, withItem } from "../channels/categories";
+import { moveCategory } from "../channels/categories";
+import { CreateNamed, NameDialog } from "../channels/NameDialog";
+import { deleteSection, renameSection, SECTION_NAME_MAX } from "../channels/sections";
 import { useRequest } from "../channels/request";
 import { managesChannels } from "../channels/create";
 import { groupMenu, type GroupItem, type GroupKind } from "../channels/menus";
-import { MENU } from "../channels/texts";
+import { MENU, SIDE_MENU as T } from "../channels/texts";
 import type { NamedItem, Uuid } from "../model/types";
 import { useStore } from "../store/store";
-import { applyEvent, forSession, invokeAndApply, myPermissions, select, workspace } from "../store/workspace";
+import { myPermissions, openDm, workspace } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { showToast } from "../store/toast";
-import { MenuButton, type MenuItem } from "../work/Menu";
+import { InlineMenuButton, type InlineItem } from "../ui/InlineMenu";
 import { PersonPicker } from "../ui/PersonPicker";
-import { dmWith } from "./switcher";
-import { categoryOrder, type SidebarSection } from "./sidebar";
-import { openView } from "./views";
-import { SIDE_MENU as T } from "./texts";
-
-export const SECTION_NAME_MAX = 50;
+import { type SidebarSection } from "./sidebar";
+import { categoryOrder } from "../model/channels";
+import { openView } from "../store/nav";
 
 /** Whether the user manages channels workspace-wide. */
 export const useManager = () => useStore(workspace, (s) => managesChannels(myPermissions(s)));
 
-/** Creates a sidebar section of the user's own. */
-export async function createSection(name: string): Promise<NamedItem> {
-  const section = await forSession(api<NamedItem>("POST", "/users/@me/sections", { body: { name } }));
-  applyEvent({ t: "sections_update", d: withItem(workspace.get().sections, section) });
-  return section;
-}
-
-async function renameSection(id: Uuid, name: string): Promise<void> {
-  await forSession(api("PATCH", path`/users/@me/sections/${id}`, { body: { name } }));
-  const list = workspace.get().sections;
-  applyEvent({ t: "sections_update", d: list.map((x) => (x.id === id ? { ...x, name } : x)) });
-}
-
-async function deleteSection(id: Uuid): Promise<void> {
-  await forSession(api("DELETE", path`/users/@me/sections/${id}`));
-  applyEvent({ t: "sections_update", d: workspace.get().sections.filter((x) => x.id !== id) });
-}
-
 /** Runs a request started from a menu; its failure shows in the toast line. */
 const fromMenu = (request: () => Promise<unknown>) => () =>
   void request().catch((e: unknown) => showToast({ text: errorText(e) }));
-
-/** A dialog asking for one name. */
-export function NameDialog({
-  title,
-  initial = "",
-  max,
-  submit,
-  submitLabel,
-  onClose,
-}: {
-  title: string;
-  initial?: string;
-  max: number;
-  submit: (name: string) => Promise<unknown>;
-  submitLabel: string;
-  onClose: () => void;
-}) {
-  const [name, setName] = useState(initial);
-  const { busy, error, run } = useRequest(onClose);
-  const trimmed = name.trim();
-  return (
-    <Dialog title={title} onClose={onClose}>
-      <h2>{title}</h2>
-      <form
-        onSubmit={(e) => {
-          e.preventDefault();
-          if (trimmed && trimmed !== initial) run(() => submit(trimmed));
-        }}
-      >
-        <label>
-          {T.name}
-          <input value={name} maxLength={max} onChange={(e) => setName(e.currentTarget.value)} />
-        </label>
-        <ErrorLine text={error} />
-        <div className="vq-dialog-actions">
-          <button type="button" className="secondary" onClick={onClose}>
-            {T.cancel}
-          </button>
-          <button type="submit" disabled={busy || !trimmed || trimmed === initial}>
-            {submitLabel}
-          </button>
-        </div>
-      </form>
-    </Dialog>
-  );
-}
-
-const CREATE = {
-  section: { title: T.newSectionTitle, max: SECTION_NAME_MAX, submit: createSection },
-  category: { title: T.newCategoryTitle, max: CATEGORY_NAME_MAX, submit: createCategory },
-} as const;
-
-/** The dialog that creates a section of the user's own or a category for everyone. */
-export function CreateNamed({ what, onClose }: { what: keyof typeof CREATE; onClose: () => void }) {
-  const c = CREATE[what];
-  return <NameDialog title={c.title} max={c.max} submitLabel={T.create} submit={c.submit} onClose={onClose} />;
-}
 
 /** Picking a person opens the conversation with them, an existing one or a new one. */
 function NewDm({ onClose }: { onClose: () => void }) {
   const { busy, error, run } = useRequest(onClose);
   const open = (userId: Uuid) =>
     run(async () => {
-      const dm = dmWith(workspace.get().channels, userId) ?? (await invokeAndApply("open_dm", { userId }));
-      select(dm.id);
+      await openDm(userId);
     });
   return (
     <Dialog title={T.newDmTitle} onClose={onClose}>
@@ -163,7 +86,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
               : { kind: "other" };
   const unitId = g.unitId ?? null;
   const categoryId = g.categoryId ?? null;
-  const actions: Record<GroupItem, MenuItem> = {
+  const actions: Record<GroupItem, InlineItem> = {
     newDm: { label: T.newDm, run: () => setOpen("newDm") },
     createVoice: {
       label: MENU.createVoice,
@@ -186,7 +109,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
   if (items.length === 0) return null;
   return (
     <>
-      <MenuButton
+      <InlineMenuButton
         className="qm-section-menu"
         data-testid="section-menu"
         data-section={g.key}
@@ -194,7 +117,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
         items={items}
       >
         ⋯
-      </MenuButton>
+      </InlineMenuButton>
       {open === "rename" && (
         <NameDialog
           title={T.renameTitle}

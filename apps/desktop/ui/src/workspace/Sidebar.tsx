@@ -1,9 +1,10 @@
 import { Fragment, useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { env, hiddenStore, select, workspace } from "../store/workspace";
-import { folderStore, noteUse, syncFolders } from "./folderStore";
+import { folderStore, noteUse, syncFolders } from "../store/folders";
 import { currentEntry, sidebarSections, type SidebarEntry, type SidebarSection } from "./sidebar";
-import { VIEWS, openView } from "./views";
+import { VIEWS } from "./views";
+import { openView } from "../store/nav";
 import { T, badgeText } from "./texts";
 import { useApprovalStatus } from "../approval/status";
 import { UserPanel } from "../people/UserPanel";

@@ -1,13 +1,13 @@
 import { useEffect, useMemo, useState } from "react";
-import { api, path } from "../contract/api";
+import { api } from "../contract/api";
 import type { ReadState, Uuid } from "../model/types";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { forSession, hiddenStore, openThread, select, workspace } from "../store/workspace";
-import { markThreadRead } from "../conversation/threadRead";
-import { channelTitle } from "./sidebar";
-import { KIND_LABEL, inBatches, unreadItems, type UnreadItem } from "./unread";
+import { channelTitle } from "../model/channels";
+import { KIND_LABEL, unreadItems } from "./unread";
+import { inBatches, readOne, type UnreadItem } from "../data/reads";
 
 const T = {
   title: (n: number) => `안 읽은 메시지 ${n}개`,
@@ -26,16 +26,6 @@ async function refreshUnread(): Promise<void> {
     reads: { ...s.reads, ...Object.fromEntries((answer.reads ?? []).map((r) => [r.channel_id, r])) },
     ...(answer.thread_badges ? { threadBadges: answer.thread_badges } : {}),
   }));
-}
-
-/** Marks one conversation read through its last message, or one thread. */
-export function readOne(item: UnreadItem): Promise<unknown> {
-  const ch = item.channel.id;
-  if (item.rootId) return markThreadRead(ch, item.rootId);
-  const last = workspace.get().reads[ch]?.last_message_id;
-  return last
-    ? api("POST", path`/channels/${ch}/read`, { body: { message_id: last, force: false } })
-    : Promise.resolve();
 }
 
 /** What the tray count stands for, each item opening its conversation or thread. */

@@ -3,19 +3,6 @@ import type { Channel } from "../model/types";
 
 const collator = new Intl.Collator("ko");
 
-/** Reads the directory's answer: channel records, anything else left out. */
-export function directoryChannels(answer: unknown): Channel[] {
-  if (!Array.isArray(answer)) return [];
-  const out: Channel[] = [];
-  for (const item of answer as unknown[]) {
-    if (!item || typeof item !== "object") continue;
-    const c = item as Partial<Channel>;
-    if (typeof c.id !== "string" || typeof c.name !== "string" || c.kind === "dm") continue;
-    out.push({ ...(c as Channel), membership: c.membership ?? null });
-  }
-  return out;
-}
-
 /**
  * The channels whose name or topic holds every word of the query (a leading "#" of a word
  * ignored), by name in Korean order.

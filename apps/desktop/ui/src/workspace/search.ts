@@ -1,7 +1,7 @@
 // The search view's query building, tabs and remembered searches.
 import type { Message } from "../model/types";
+import type { SearchTab } from "../store/search";
 
-export type SearchTab = "all" | "messages" | "files" | "channels" | "people";
 export const TABS: [SearchTab, string][] = [
   ["all", "전체"],
   ["messages", "메시지"],

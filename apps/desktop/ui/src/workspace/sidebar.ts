@@ -3,8 +3,9 @@ import type { Channel, NamedItem, OrgUnit, ReadState, User, Uuid } from "../mode
 import { buildChart } from "../people/chart";
 import { unitChain } from "../model/org";
 import { dmCount, dmListed, mentionCount, isUnread, type ById } from "../store/workspace";
-import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderName, type FolderStore } from "./folders";
+import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderName, type FolderStore } from "../model/folders";
 import { T } from "./texts";
+import { categoryOrder, channelTitle } from "../model/channels";
 
 export interface SidebarEntry {
   channel: Channel;
@@ -31,14 +32,6 @@ export interface SidebarSection {
 const collator = new Intl.Collator("ko");
 export const byPosition = (a: Channel, b: Channel) => a.position - b.position || collator.compare(a.name, b.name);
 
-/** A direct message is titled by the people in it other than the user (the user alone: himself). */
-export function channelTitle(ch: Channel, meId: Uuid | null, me: User | null): string {
-  if (ch.kind !== "dm") return ch.name;
-  const others = (ch.recipients ?? []).filter((u) => u.id !== meId);
-  if (others.length === 0) return me?.display_name ?? ch.name;
-  return others.map((u) => u.display_name).join(", ");
-}
-
 export interface SidebarInput {
   channels: ById<Channel>;
   reads: ById<ReadState>;
@@ -57,27 +50,6 @@ export interface SidebarInput {
   myUnitId?: Uuid | null;
   /** Whether the user manages channels: empty categories show only then. */
   manager?: boolean;
-}
-
-/** Categories top to bottom; equal positions keep the server's order. */
-export const categoryOrder = (cats: readonly NamedItem[]) => [...cats].sort((a, b) => a.position - b.position);
-
-/**
- * The position changes that move a category one place up or down: the two neighbours swap
- * their positions, or, when the positions are equal, the moved one goes one step beyond.
- * Nothing at either end.
- */
-export function categoryMove(cats: readonly NamedItem[], id: Uuid, dir: -1 | 1): { id: Uuid; position: number }[] {
-  const order = categoryOrder(cats);
-  const at = order.findIndex((c) => c.id === id);
-  const moved = order[at];
-  const other = order[at + dir];
-  if (!moved || !other) return [];
-  if (moved.position === other.position) return [{ id, position: other.position + dir }];
-  return [
-    { id, position: other.position },
-    { id: other.id, position: moved.position },
-  ];
 }
 
 /** Units in the organisation chart's order: depth first, the user's own branch first among siblings. */

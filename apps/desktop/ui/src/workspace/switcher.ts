@@ -1,7 +1,7 @@
 // The quick switcher's query parsing and ranking.
 import type { Channel, Member, ReadState, User, Uuid } from "../model/types";
 import { isUnread, type ById } from "../store/workspace";
-import { channelTitle } from "./sidebar";
+import { channelTitle } from "../model/channels";
 
 const OPERATOR = /^(from|in|has|is|before|after|이전|이후):/i;
 
@@ -102,11 +102,4 @@ export function roomsMatching(
       return bare.every((w) => texts.some((t) => t.includes(w)));
     })
     .slice(0, limit);
-}
-
-/** The direct message already open with a person, if any. */
-export function dmWith(channels: ById<Channel>, userId: Uuid): Channel | undefined {
-  return Object.values(channels).find(
-    (c) => c.kind === "dm" && (c.recipients ?? []).length === 1 && c.recipients![0]!.id === userId,
-  );
 }

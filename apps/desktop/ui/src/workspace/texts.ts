@@ -70,33 +70,6 @@ export const SEARCH = {
 } as const;
 
 /** The menus of the sidebar's sections and the dialogs they open. */
-export const SIDE_MENU = {
-  label: (title: string) => `${title} 메뉴`,
-  browse: "채널 탐색",
-  newSection: "섹션 만들기…",
-  newSectionTitle: "사이드바 섹션 만들기",
-  rename: "이름 바꾸기…",
-  renameTitle: "섹션 이름 바꾸기",
-  deleteSection: "섹션 삭제",
-  newCategoryForAll: "카테고리 만들기… (모두에게 표시)",
-  newCategory: "카테고리 만들기…",
-  newCategoryTitle: "카테고리 만들기",
-  up: "위로 이동",
-  down: "아래로 이동",
-  deleteCategory: "카테고리 삭제…",
-  deleteCategoryTitle: "카테고리 삭제",
-  deleteCategoryHint: (visible: number) =>
-    `카테고리를 삭제해도 채널은 지워지지 않고, 지금 권한 그대로 일반 채널 목록으로 돌아갑니다 (내가 볼 수 있는 채널 ${visible}개).`,
-  newDm: "새 메시지…",
-  newDmTitle: "새 메시지",
-  people: "사람",
-  name: "이름",
-  save: "저장",
-  create: "만들기",
-  delete: "삭제",
-  cancel: "취소",
-} as const;
-
 export const BROWSE = {
   title: "채널 탐색",
   filter: "채널 이름 검색",

@@ -1,16 +1,9 @@
 // The unread dialog's items: what the tray badge counts, one line per conversation or thread.
 import type { Channel, Uuid } from "../model/types";
 import { dmCount, dmListed, mentionCount, type ById, type WorkspaceState } from "../store/workspace";
+import type { UnreadItem, UnreadKind } from "../data/reads";
 
-export type UnreadKind = "dm" | "mention" | "thread";
 export const KIND_LABEL: Record<UnreadKind, string> = { dm: "다이렉트 메시지", mention: "멘션", thread: "주제 답글" };
-
-export interface UnreadItem {
-  kind: UnreadKind;
-  channel: Channel;
-  rootId?: Uuid;
-  count: number;
-}
 
 /** The items behind the tray count: direct messages, channel mentions and unread followed threads. */
 export function unreadItems(s: WorkspaceState, hidden: ById<Uuid>): UnreadItem[] {
@@ -28,18 +21,4 @@ export function unreadItems(s: WorkspaceState, hidden: ById<Uuid>): UnreadItem[]
     if (badge && counts(ch) && badge[1] > 0) out.push({ kind: "thread", channel: ch, rootId: root, count: badge[1] });
   }
   return out;
-}
-
-/** Runs the tasks at most `width` at a time; answers how many failed. */
-export async function inBatches(tasks: (() => Promise<unknown>)[], width = 6): Promise<number> {
-  let failed = 0;
-  let next = 0;
-  const lane = async () => {
-    while (next < tasks.length) {
-      const task = tasks[next++]!;
-      await task().catch(() => failed++);
-    }
-  };
-  await Promise.all(Array.from({ length: Math.min(width, tasks.length) }, lane));
-  return failed;
 }

@@ -2,7 +2,6 @@
 // navigation entry of the sidebar, in this table's order; each feature adds its own line.
 import type { ComponentType } from "react";
 import type { WorkspaceState } from "../store/workspace";
-import { workspace } from "../store/workspace";
 import { SearchView } from "./SearchView";
 import { APPROVAL_VIEW, ApprovalView } from "../approval/ApprovalView";
 import { NoticesView } from "../notices/NoticesView";
@@ -60,14 +59,5 @@ export const VIEWS: WorkspaceView[] = [
   },
   { kind: "browse", label: NAV.browse, View: BrowseView },
 ];
-
-export function openView(kind: string, params: Record<string, unknown> = {}): void {
-  workspace.set({ view: { ...params, kind } });
-}
-
-/** Opens a view, or returns to the channel view when that view is the one showing. */
-export function toggleView(kind: string): void {
-  workspace.set({ view: workspace.get().view.kind === kind ? { kind: "channel" } : { kind } });
-}
 
 export const viewOf = (kind: string) => VIEWS.find((v) => v.kind === kind);

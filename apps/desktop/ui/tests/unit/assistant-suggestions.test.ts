@@ -9,7 +9,7 @@ import {
   suggestionStore,
   whenText,
 } from "../../src/assistant/suggestions";
-import { draftForm } from "../../src/assistant/suggestionEvent";
+import { draftForm } from "../../src/work/draftEvent";
 import { formError, formPayload } from "../../src/work/calendarForm";
 import { composeRequest, stillFits, actionLabel } from "../../src/assistant/compose";
 import { docStateText, processing, readDocs } from "../../src/assistant/knowledge";

@@ -5,7 +5,7 @@ import { isMostlyHangul, rememberTarget, translationTarget } from "../../src/ass
 import { readJob, runJob, type JobApi } from "../../src/assistant/jobs";
 import { historyOf, questionBody, stoppedText, type Pair } from "../../src/assistant/conversation";
 import { fileKind, readFileText } from "../../src/assistant/fileQuestion";
-import { aiMentionCandidate } from "../../src/assistant/mention";
+import { aiMentionCandidate } from "../../src/conversation/autocomplete";
 import type { Member } from "../../src/model/types";
 
 describe("usage labels", () => {

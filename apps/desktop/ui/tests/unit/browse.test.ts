@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { directoryChannels, directoryRows } from "../../src/workspace/browse";
+import { directoryRows } from "../../src/workspace/browse";
+import { directoryChannels } from "../../src/data/channels";
 import type { Channel } from "../../src/model/types";
 
 const ch = (name: string, topic: string | null, extra: Partial<Channel> = {}): Channel => ({

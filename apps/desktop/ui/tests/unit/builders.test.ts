@@ -1,10 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { addTag, normalizeTag, suggestedTags } from "../../src/work/tags";
 import { dragStarted, eventPayload, nextDay, snappedStart, type EventForm } from "../../src/work/events";
-import { batches, createChannelWith, creationPlan } from "../../src/channels/create";
+import { createChannelWith, creationPlan } from "../../src/channels/create";
+import { batches } from "../../src/data/channels";
 import { bitsOf, choiceOf, sameOverwrites, wireBits, withChoice } from "../../src/channels/overwrites";
 import { rulesToSave } from "../../src/channels/tidy";
-import { DEFAULT_RULES } from "../../src/workspace/folders";
+import { DEFAULT_RULES } from "../../src/model/folders";
 import { leaderTag, unitAndBelow, unitPath, withAnd } from "../../src/model/org";
 import { relativeTime } from "../../src/ui/relativeTime";
 import { monthDays } from "../../src/work/CalendarView";

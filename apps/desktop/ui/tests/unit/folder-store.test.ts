@@ -5,9 +5,8 @@ const storage = new MemoryStorage();
 vi.stubGlobal("localStorage", storage);
 
 const { workspace } = await import("../../src/store/workspace");
-const { archiveChannel, folderStore, loadFolders, noteUse, setFolderRules } =
-  await import("../../src/workspace/folderStore");
-const { foldersKey, DEFAULT_RULES } = await import("../../src/workspace/folders");
+const { archiveChannel, folderStore, loadFolders, noteUse, setFolderRules } = await import("../../src/store/folders");
+const { foldersKey, DEFAULT_RULES } = await import("../../src/model/folders");
 
 const ME = "0190a1b2-0000-4000-8000-00000000a001";
 const A = "0190a1b2-0000-4000-8000-0000000000c1";

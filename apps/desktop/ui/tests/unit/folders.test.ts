@@ -12,7 +12,7 @@ import {
   syncUsage,
   type FolderStore,
   type Usage,
-} from "../../src/workspace/folders";
+} from "../../src/model/folders";
 import { sidebarSections } from "../../src/workspace/sidebar";
 import type { Channel } from "../../src/model/types";
 

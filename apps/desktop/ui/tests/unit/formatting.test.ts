@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { applyFormat, formatOfKey, type FormatKind } from "../../src/conversation/formatting";
-import { scheduleRefusal } from "../../src/conversation/schedule";
+import { scheduleRefusal } from "../../src/data/schedule";
 import { slashCommandOf, unsentRest } from "../../src/conversation/compose";
 
 /** Applies a format to a text whose selection is marked with [ and ]; answers it marked the same way. */

@@ -6,7 +6,7 @@ import * as XLSX from "@e965/xlsx";
 import * as CFB from "cfb";
 import { extractText, TEXT_LIMIT } from "../../src/legacy/extract";
 import { plainWordText } from "../../src/legacy/doc";
-import { extractLegacyText, uploadKnowledgeFile, UPLOAD_LIMIT, type WorkerLike } from "../../src/library/upload";
+import { extractLegacyText, uploadKnowledgeFile, UPLOAD_LIMIT, type WorkerLike } from "../../src/data/knowledge";
 import { FakeTransport } from "./fake";
 import { installTransport } from "../../src/contract/bridge";
 

@@ -12,7 +12,7 @@ import { renderToStaticMarkup } from "react-dom/server";
 import { NoticeBody, widthIntoTitle } from "../../src/notices/NoticeBody";
 import { planSpans } from "../../src/notices/spans";
 import { choose, titleOf } from "../../src/library/files";
-import { UPLOAD_LIMIT } from "../../src/library/upload";
+import { UPLOAD_LIMIT } from "../../src/data/knowledge";
 
 const ID = "0190a1b2-9000-4000-8000-00000000000a";
 const OTHER = "0190a1b2-9000-4000-8000-00000000000b";

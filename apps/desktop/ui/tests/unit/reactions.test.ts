@@ -9,7 +9,8 @@ const { workspace, toLogin } = await import("../../src/store/workspace");
 const { isEmoji, parseRecent, recentKey, toggleReaction, withRecent } =
   await import("../../src/conversation/reactions");
 const { PICKER_EMOJI } = await import("../../src/conversation/ReactionBar");
-const { threadMark, threadReader, markThreadRead } = await import("../../src/conversation/threadRead");
+const { threadMark, threadReader } = await import("../../src/conversation/threadRead");
+const { markThreadRead } = await import("../../src/data/reads");
 const { reportEvidence } = await import("../../src/conversation/MessageDialogs");
 
 const ME = "0190a1b2-0000-4000-8000-00000000a001";

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { tabsFor } from "../../src/channels/settingsTabs";
 import { combine, permissionsToWire } from "../../src/model/permissions";
 import type { Channel } from "../../src/model/types";
-import { deleteChannel } from "../../src/conversation/channelMenu";
+import { deleteChannel } from "../../src/data/channels";
 import { initialWorkspace, workspace, type WorkspaceState } from "../../src/store/workspace";
 import { installFake } from "./fake";
 

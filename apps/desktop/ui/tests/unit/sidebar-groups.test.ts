@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { categoryMove, currentEntry, sidebarSections, unitsInChartOrder } from "../../src/workspace/sidebar";
+import { currentEntry, sidebarSections, unitsInChartOrder } from "../../src/workspace/sidebar";
+import { categoryMove } from "../../src/model/channels";
 import type { Channel, OrgUnit } from "../../src/model/types";
 
 // Two root units, 본부 with 개발팀 below it; the user works in 개발팀.

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { gatewayEvent } from "./fixtures";
-import { inBatches, unreadItems } from "../../src/workspace/unread";
+import { unreadItems } from "../../src/workspace/unread";
+import { inBatches } from "../../src/data/reads";
 import { initialWorkspace, reduceEvent, trayTotal } from "../../src/store/workspace";
 
 const ready = gatewayEvent("ready");

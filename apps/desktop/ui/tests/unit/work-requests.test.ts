@@ -15,7 +15,7 @@ import { addTaskFor } from "../../src/conversation/messageActions";
 import { ladderResult } from "../../src/conversation/ladder";
 import { closePoll, loadBallot, vote } from "../../src/conversation/poll";
 import { loadReceipts } from "../../src/conversation/receipts";
-import { uploadKnowledgeFile } from "../../src/library/upload";
+import { uploadKnowledgeFile } from "../../src/data/knowledge";
 import type { Message } from "../../src/model/types";
 import { deleteQuery, scopedChange } from "../../src/work/calendarForm";
 import { eventPayload, type EventForm } from "../../src/work/events";

@@ -3,7 +3,6 @@
 // 2 s besides on each change), and the room shows the notice, the note's tile and captions.
 import { useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { useStore } from "../../store/store";
-import { voice } from "../../voice/store";
 import type { MediaRoom } from "../../model/media";
 import { assistant } from "../store";
 import { notesStore, applyLiveRead } from "./store";
@@ -29,12 +28,20 @@ const OWN: Record<CaptureState, string> = {
   failed: CAPTURE_FAILED,
 };
 
+/** What the notes read of the user's place in the call, as the room's owner gives it. */
+export interface CallPresence {
+  /** The room is the one the user is in. */
+  joined: boolean;
+  reconnecting: boolean;
+  deafened: boolean;
+  micOn: boolean;
+}
+
 const useNotesOn = () => useStore(assistant, (s) => s.status.enabled && s.status.voice_notes);
 
 /** Records the user's speech into the channel's live note while it should; gives the own state. */
-function useCapture(channelId: string, room: MediaRoom): CaptureState {
+function useCapture(channelId: string, room: MediaRoom, call: CallPresence): CaptureState {
   const notesOn = useNotesOn();
-  const v = useStore(voice, (x) => x);
   const note = useStore(notesStore, (s) => s.byChannel[channelId]);
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const [, bump] = useReducer((n: number) => n + 1, 0);
@@ -52,10 +59,10 @@ function useCapture(channelId: string, room: MediaRoom): CaptureState {
   useEffect(() => {
     host.current?.check({
       voiceNotes: notesOn,
-      connected: v.room === room,
-      deafened: v.deafened,
+      connected: call.joined,
+      deafened: call.deafened,
       noteLive: note?.status === "live",
-      micOn: v.media.mic,
+      micOn: call.micOn,
       trackLive: track?.readyState === "live",
       track,
       noteId: note?.id ?? "",
@@ -66,15 +73,19 @@ function useCapture(channelId: string, room: MediaRoom): CaptureState {
 }
 
 /** Reads the channel's live note when the room is joined and again after each reconnection. */
-function useLiveRead(channelId: string, room: MediaRoom): void {
+function useLiveRead(channelId: string, room: MediaRoom, call: CallPresence): void {
   const notesOn = useNotesOn();
-  const reconnecting = useStore(voice, (v) => v.reconnecting);
+  const { reconnecting } = call;
+  const joined = useRef(call.joined);
+  useEffect(() => {
+    joined.current = call.joined;
+  });
   useEffect(() => {
     if (!notesOn || reconnecting) return;
     let current = true;
     readLiveNote(channelId).then(
       (v) => {
-        if (current && voice.get().room === room) applyLiveRead(channelId, v);
+        if (current && joined.current) applyLiveRead(channelId, v);
       },
       (e: unknown) => console.warn(`live note not read: ${JSON.stringify(e)}`),
     );
@@ -123,10 +134,20 @@ function useNow(on: boolean): number {
 }
 
 /** What the joined room shows of its meeting note; `compact` keeps the captions to the last two. */
-export function CallNotes({ channelId, room, compact }: { channelId: string; room: MediaRoom; compact: boolean }) {
+export function CallNotes({
+  channelId,
+  room,
+  compact,
+  call,
+}: {
+  channelId: string;
+  room: MediaRoom;
+  compact: boolean;
+  call: CallPresence;
+}) {
   const notesOn = useNotesOn();
-  useLiveRead(channelId, room);
-  const own = useCapture(channelId, room);
+  useLiveRead(channelId, room, call);
+  const own = useCapture(channelId, room, call);
   const translator = useTranslator(channelId);
   useStore(notesPrefs, (p) => p.version);
   const note = useStore(notesStore, (s) => s.byChannel[channelId]);

@@ -3,6 +3,7 @@
 import { createStore } from "../store";
 import { mergeMessages } from "../messages";
 import type { ServerEvent } from "../../model/events";
+import { has } from "../../model/permissions";
 import type { Channel, Me, Message, Uuid } from "../../model/types";
 import { channelPermissions } from "./derived";
 import { env } from "./env";
@@ -321,3 +322,7 @@ async function sendReadMark(channelId: Uuid): Promise<void> {
 export function permissionsIn(ch: Pick<Channel, "my_permissions"> | undefined): bigint {
   return channelPermissions(workspace.get(), ch);
 }
+
+/** Whether the user may write in the channel, or in its threads. */
+export const canWrite = (ch: Channel) => !!ch.membership && has(permissionsIn(ch), "SEND_MESSAGES");
+export const canWriteInThread = (ch: Channel) => !!ch.membership && has(permissionsIn(ch), "SEND_IN_THREADS");

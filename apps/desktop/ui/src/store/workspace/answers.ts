@@ -2,8 +2,10 @@
 // server event that announces the same change, so the view shows it at once (the event that
 // follows changes nothing more). An answer that arrives after its session ended is dropped.
 import { call, type Answer, type Args, type CommandTypes } from "../../contract/commands";
+import { dmWith } from "../../model/channels";
 import type { EventKind, ServerEvent } from "../../model/events";
-import { applyEvent, forSession } from "./actions";
+import type { Channel, Uuid } from "../../model/types";
+import { applyEvent, forSession, select, workspace } from "./actions";
 
 const ANSWER_EVENTS = {
   edit_message: "message_update",
@@ -26,4 +28,11 @@ export async function invokeAndApply<C extends AppliedCommand>(cmd: C, args: Arg
   const answer = await forSession(run(cmd, args));
   applyEvent({ t: ANSWER_EVENTS[cmd], d: answer } as ServerEvent);
   return answer;
+}
+
+/** Opens the direct message with the person, starting it when there is none yet. */
+export async function openDm(userId: Uuid): Promise<Channel> {
+  const dm = dmWith(workspace.get().channels, userId) ?? (await invokeAndApply("open_dm", { userId }));
+  select(dm.id);
+  return dm;
 }

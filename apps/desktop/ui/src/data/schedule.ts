@@ -1,9 +1,16 @@
-// Scheduling the composer's text to be sent later.
+// Scheduling a message to be sent later: the composer's text, or a scheduled message edited.
 import { api, path } from "../contract/api";
 import type { Item } from "../model/events";
+import type { Uuid } from "../model/types";
 import { applyEvent, forSession } from "../store/workspace";
-import type { Room } from "./compose";
 import { SCHEDULE } from "./texts";
+
+/** Where the message goes: a channel, or a thread in it (also shown in the channel). */
+export interface ScheduleRoom {
+  channelId: Uuid;
+  threadId?: Uuid | null;
+  alsoInChannel?: boolean;
+}
 
 /** Why the draft cannot be scheduled, or null when it can. */
 export function scheduleRefusal(draft: string, replying: boolean): string | null {
@@ -19,7 +26,7 @@ export function sendTimeRefusal(at: Date | null, now: number): string | null {
 }
 
 /** Asks the server to send the text at the given time; the scheduled message joins the list at once. */
-export async function scheduleMessage(room: Room, content: string, at: Date): Promise<void> {
+export async function scheduleMessage(room: ScheduleRoom, content: string, at: Date): Promise<void> {
   const item = await forSession(
     api<Item | null>("POST", path`/channels/${room.channelId}/scheduled`, {
       body: {

@@ -1,10 +1,12 @@
-import { api } from "../contract/api";
-import { fileBase64 } from "../data/files";
-import { T } from "./texts";
-
 // Registering a library document: the whole file travels as Base64; for the three old
 // binary office formats the page also sends the text it extracted itself, because the
 // server cannot read them.
+import { api } from "../contract/api";
+import { fileBase64 } from "./files";
+import { DATA } from "./texts";
+
+/** The file types the library takes, as a file input's `accept`. */
+export const ACCEPT = ".doc,.xls,.ppt,.hwp,.pdf,.docx,.xlsx,.pptx,.hwpx,.odt,.ods,.odp,.txt,.md,.csv,.json,.html";
 
 export const UPLOAD_LIMIT = 20 * 1024 * 1024;
 export const EXTRACT_TIMEOUT_MS = 20_000;
@@ -80,7 +82,7 @@ export async function uploadKnowledgeFile<T = unknown>(
   category = "other",
   deps: UploadDeps = {},
 ): Promise<T> {
-  if (file.size > UPLOAD_LIMIT) throw new Error(T.tooLarge);
+  if (file.size > UPLOAD_LIMIT) throw new Error(DATA.uploadTooLarge);
   const legacy = isLegacyOffice(file.name) ? await (deps.extract ?? extractLegacyText)(file) : undefined;
   const body: KnowledgeUpload = {
     title,

@@ -1,8 +1,8 @@
 // The user's channel folder organisation for this session: read from local storage when the
 // session starts, saved on every change; a failed save keeps it for this session only.
-import { createStore } from "../store/store";
+import { createStore } from "./store";
 import type { Uuid } from "../model/types";
-import { env, workspace } from "../store/workspace";
+import { env, workspace } from "./workspace";
 import {
   DEFAULT_RULES,
   foldersKey,
@@ -12,7 +12,7 @@ import {
   setArchived,
   syncUsage,
   type FolderStore,
-} from "./folders";
+} from "../model/folders";
 
 export const folderStore = createStore<FolderStore & { key: string | null; sessionOnly: boolean }>({
   rules: DEFAULT_RULES,

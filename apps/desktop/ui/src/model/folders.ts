@@ -1,7 +1,8 @@
 // Automatic channel folders: where each of the user's text channels goes by how he uses it,
 // and the usage record kept per server and user in local storage.
-import type { Channel, Uuid } from "../model/types";
-import type { ById } from "../store/workspace";
+import type { Channel, Uuid } from "./types";
+
+type ById<T> = Record<Uuid, T>;
 
 export const DAY_MS = 86_400_000;
 const WINDOW_DAYS = 14;

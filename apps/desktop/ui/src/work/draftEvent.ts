@@ -1,12 +1,10 @@
-// "일정에 추가" opens the calendar's own event form, prefilled from the suggestion: its title,
-// place and attendees, a timed start and end in local time, an all-day one through its last day.
+// The calendar's event form prefilled from an event another feature proposes: its title, place
+// and attendees, a timed start and end in local time, an all-day one through its last day.
 import { api } from "../contract/api";
+import type { EventDraft as Draft } from "../model/calendar";
 import { workspace } from "../store/workspace";
-import { defaultRepeat, localDate, localTime, newEventStart, newForm, type FormFields } from "../work/calendarForm";
-import { LAST_KEY, defaultCalendar, writable, type Calendar } from "../work/calendars";
-import type { eventDraft } from "./suggestions";
-
-export type Draft = ReturnType<typeof eventDraft>;
+import { defaultRepeat, localDate, localTime, newEventStart, newForm, type FormFields } from "./calendarForm";
+import { LAST_KEY, defaultCalendar, writable, type Calendar } from "./calendars";
 
 const valid = (d: Date) => !Number.isNaN(d.getTime());
 const utcDate = (d: Date) => d.toISOString().slice(0, 10);

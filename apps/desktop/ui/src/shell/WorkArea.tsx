@@ -4,11 +4,10 @@ import { workspace } from "../store/workspace";
 import { unreadNotices } from "../notices/api";
 import { OrgPanel } from "../people/OrgPanel";
 import { OnlinePanel } from "../people/OnlinePanel";
-import { openView } from "../workspace/views";
-import { gtd, loadGtd } from "./tasks";
-import { togglePanel } from "../store/nav";
-import { NAV } from "./texts";
-import "./work.css";
+import { gtd, loadGtd } from "../work/tasks";
+import { openView, togglePanel } from "../store/nav";
+import { NAV } from "../work/texts";
+import "../work/work.css";
 
 // The main area beside the people panels, and the sidebar counts the work views keep: unread
 // notices (fetched again whenever notices change) and the tasks waiting in the inbox.

@@ -1,8 +1,10 @@
 // What the search view shows when it next opens: the query, the tab, the period, the channel
 // and the author. Views that lead into a search set it here, without importing the view.
-import { createStore } from "../store/store";
-import { workspace } from "../store/workspace";
-import type { SearchTab } from "./search";
+import { createStore } from "./store";
+import { workspace } from "./workspace";
+
+/** The search view's tabs. */
+export type SearchTab = "all" | "messages" | "files" | "channels" | "people";
 
 export interface Criteria {
   q: string;

@@ -1,0 +1,48 @@
+// Marking conversations and threads read, and the unread items that the tray count and the
+// activity view clear a few at a time.
+import { api, path } from "../contract/api";
+import type { Channel, Uuid } from "../model/types";
+import { forSession, without, workspace } from "../store/workspace";
+
+export type UnreadKind = "dm" | "mention" | "thread";
+
+export interface UnreadItem {
+  kind: UnreadKind;
+  channel: Channel;
+  rootId?: Uuid;
+  count: number;
+}
+
+/** Marks a thread read, up to `through` when given, and drops its unread marks here. */
+export async function markThreadRead(channelId: Uuid, rootId: Uuid, through: Uuid | null = null): Promise<void> {
+  const query = through ? { through } : null;
+  await forSession(api("POST", path`/channels/${channelId}/messages/${rootId}/read`, { query }));
+  workspace.set((s) => ({
+    unreadThreads: without(s.unreadThreads, rootId),
+    threadBadges: without(s.threadBadges, rootId),
+  }));
+}
+
+/** Marks one conversation read through its last message, or one thread. */
+export function readOne(item: UnreadItem): Promise<unknown> {
+  const ch = item.channel.id;
+  if (item.rootId) return markThreadRead(ch, item.rootId);
+  const last = workspace.get().reads[ch]?.last_message_id;
+  return last
+    ? api("POST", path`/channels/${ch}/read`, { body: { message_id: last, force: false } })
+    : Promise.resolve();
+}
+
+/** Runs the tasks at most `width` at a time; answers how many failed. */
+export async function inBatches(tasks: (() => Promise<unknown>)[], width = 6): Promise<number> {
+  let failed = 0;
+  let next = 0;
+  const lane = async () => {
+    while (next < tasks.length) {
+      const task = tasks[next++]!;
+      await task().catch(() => failed++);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(width, tasks.length) }, lane));
+  return failed;
+}
