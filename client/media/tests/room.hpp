@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "media/engine.hpp"
-#include "tests/support/eventually.hpp"
 #include "runtime/runtime.hpp"
+#include "tests/support/eventually.hpp"
 #include "webrtc/peer.hpp"
 
 namespace qm::media::testing {
