@@ -322,11 +322,6 @@ TEST(SessionTasks, ConfigTaskRetriesAfterAFailureAndFetchesAgainOnAWakeUp) {
                      R"(","login":"minji.kim","password":"correct horse","autoLogin":false,"visibility":{"__channel":1}})";
   ASSERT_TRUE(h.invoke("login", args).ok);
   EXPECT_TRUE(seen_at_least(*h.server, "/api/v1/client-config", 3)) << "retried after the short wait";
-  auto fetches = [&] {
-    std::size_t n = 0;
-    for (auto& r : h.server->seen()) n += r.target == "/api/v1/client-config";
-    return n;
-  };
   // Polls the command (bounded) until its answer starts with `prefix`.
   auto answers = [&](std::string_view prefix) {
     Outcome o;
@@ -336,11 +331,9 @@ TEST(SessionTasks, ConfigTaskRetriesAfterAFailureAndFetchesAgainOnAWakeUp) {
     });
     return o.json;
   };
-  std::size_t failed = fetches();
+  // The server counts a request when it arrives, so no count tells which fetch saw the settings:
+  // the one under way when they were put may have, or a retry after it.
   server_auth.set_client_config(R"({"max_upload_bytes":1,"ice_servers":[]})");
-  ASSERT_TRUE(seen_at_least(*h.server, "/api/v1/client-config", failed + 1));
-  // A fetch already under way when the settings were put may still have failed: the holder is
-  // filled by one of the retries that follow.
   ASSERT_TRUE(answers(R"({"max_upload_bytes":1,)").starts_with(R"({"max_upload_bytes":1,)"))
       << "the task fetched the settings once the server gave them";
   // From now on only the holder can answer.
