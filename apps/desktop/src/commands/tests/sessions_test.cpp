@@ -11,6 +11,7 @@
 #include "commands/tests/harness.hpp"
 #include "probe/run_probe.hpp"
 #include "tests/support/eventually.hpp"
+#include "tests/support/run_on.hpp"
 #include "testserver/auth.hpp"
 #include "testserver/gateway.hpp"
 
@@ -314,6 +315,13 @@ bool seen_at_least(const testserver::TestServer& server, std::string_view path, 
   });
 }
 
+// The settings the session's task has stored, if any.
+runtime::Task<std::optional<model::ClientConfig>> held_config(shell::AppState& state) {
+  auto slot = co_await state.lock_session();
+  if (!*slot) co_return std::nullopt;
+  co_return (*slot)->config->get();
+}
+
 TEST(SessionTasks, ConfigTaskRetriesAfterAFailureAndFetchesAgainOnAWakeUp) {
   Harness h(true, [](shell::SessionSettings& s) { s.config.retry = 20ms; });
   auto server_auth = auth::add_routes(*h.server);
@@ -331,11 +339,13 @@ TEST(SessionTasks, ConfigTaskRetriesAfterAFailureAndFetchesAgainOnAWakeUp) {
     });
     return o.json;
   };
-  // The server counts a request when it arrives, so no count tells which fetch saw the settings:
-  // the one under way when they were put may have, or a retry after it.
+  // Until the task stores settings the command asks the server itself, so the holder is watched
+  // directly: a retry takes the settings once the server gives them.
   server_auth.set_client_config(R"({"max_upload_bytes":1,"ice_servers":[]})");
-  ASSERT_TRUE(answers(R"({"max_upload_bytes":1,)").starts_with(R"({"max_upload_bytes":1,)"))
-      << "the task fetched the settings once the server gave them";
+  ASSERT_TRUE(eventually([&] {
+    auto held = qm::testing::run_on(h.rt, held_config(h.state));
+    return held && held->max_upload_bytes == 1;
+  })) << "the task fetched the settings once the server gave them";
   // From now on only the holder can answer.
   server_auth.fail_client_config(500);
   EXPECT_TRUE(answers(R"({"max_upload_bytes":1,)").starts_with(R"({"max_upload_bytes":1,)"));
