@@ -1,5 +1,7 @@
 // qm-probe voice: joins a media room through the media engine, publishes a sine tone as its
-// microphone, records the mixed sound it receives and prints the room's events.
+// microphone, records the mixed sound it receives and prints the room's events. With
+// --switch-every the tone goes off and on again at that interval, each switch printed with
+// the moment it was made on the monotonic clock, so that a listener can time its arrival.
 
 #include <chrono>
 #include <cstdint>
@@ -25,6 +27,7 @@ struct Options {
   std::string url, token, record;
   double tone = 440.0;
   long seconds = 10;
+  long switch_every_ms = 0;  // 0: the tone stays on
   bool camera_pattern = false;
 };
 
@@ -49,13 +52,16 @@ std::optional<Options> parse(std::span<char*> args) {
         o.tone = std::stod(value);
       else if (a == "--seconds")
         o.seconds = std::stol(value);
+      else if (a == "--switch-every")
+        o.switch_every_ms = std::stol(value);
       else
         return std::nullopt;
     } catch (const std::exception&) {
       return std::nullopt;
     }
   }
-  if (o.url.empty() || o.token.empty() || o.seconds < 0 || !(o.tone > 0 && o.tone < 24'000)) return std::nullopt;
+  if (o.url.empty() || o.token.empty() || o.seconds < 0 || o.switch_every_ms < 0 || !(o.tone > 0 && o.tone < 24'000))
+    return std::nullopt;
   return o;
 }
 
@@ -155,7 +161,24 @@ int voice_command(std::span<char*> args) {
     (*engine)->stop();
     return 1;
   }
-  std::this_thread::sleep_for(std::chrono::seconds(options->seconds));
+  // Until the end of the run: the tone off and on by turns, each switch on the monotonic clock
+  // in milliseconds (CLOCK_MONOTONIC, the clock other processes on this machine can read too).
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options->seconds);
+  if (options->switch_every_ms > 0) {
+    const std::chrono::milliseconds step(options->switch_every_ms);
+    bool on = true;
+    for (auto next = std::chrono::steady_clock::now() + step; next < end; next += step) {
+      std::this_thread::sleep_until(next);
+      on = !on;
+      auto at = std::chrono::steady_clock::now();
+      (*engine)->set_microphone(on);
+      std::lock_guard lock(mutex);
+      std::cout << R"({"event":"tone","on":)" << (on ? "true" : "false") << R"(,"at_ms":)"
+                << std::to_string(std::chrono::duration<double, std::milli>(at.time_since_epoch()).count()) << "}"
+                << std::endl;
+    }
+  }
+  std::this_thread::sleep_until(end);
 
   std::promise<void> left;
   rt.spawn_detached([](std::shared_ptr<media::RoomSession> s, std::promise<void>& left) -> runtime::Task<> {
