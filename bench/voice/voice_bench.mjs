@@ -80,59 +80,127 @@ function processTable() {
   const table = new Map();
   for (const name of fs.readdirSync("/proc")) {
     if (!/^\d+$/.test(name)) continue;
-    let stat;
-    try {
-      stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
-    } catch {
-      continue; // it ended meanwhile
-    }
-    // the fields after the command's closing parenthesis: state ppid ... utime(14) stime(15) ... starttime(22)
-    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-    table.set(Number(name), {
-      ppid: Number(fields[1]),
-      key: `${name}:${fields[19]}`,
-      ticks: Number(fields[11]) + Number(fields[12]),
-    });
+    const stat = readStat(`/proc/${name}/stat`);
+    if (stat) table.set(Number(name), { pid: Number(name), ...stat });
   }
   return table;
 }
 
-// The CPU time of one process and everything under it, over a window: each process's ticks
-// at the last look less those at the window's start (none for a process born since), so that a
-// process that ends within the window still counts up to the last look that saw it.
-class TreeClock {
-  constructor(root) {
-    this.root = root;
-    this.start = new Map();
-    this.last = new Map();
+// One process's or thread's stat line: its name, parent, CPU ticks and start; null once it ended.
+function readStat(file) {
+  let stat;
+  try {
+    stat = fs.readFileSync(file, "utf8");
+  } catch {
+    return null;
   }
+  // the fields after the name's closing parenthesis: state ppid ... utime(14) stime(15) ... starttime(22)
+  const close = stat.lastIndexOf(")");
+  const fields = stat.slice(close + 2).split(" ");
+  return {
+    name: stat.slice(stat.indexOf("(") + 1, close),
+    ppid: Number(fields[1]),
+    start: fields[19],
+    ticks: Number(fields[11]) + Number(fields[12]),
+  };
+}
 
-  look(table, starting = false) {
+// What a Chromium process serves, from its command line: "browser", "renderer", "gpu-process",
+// or a utility's service ("network", "audio", "storage").
+function chromiumRole(pid) {
+  let args = [];
+  try {
+    // Chromium rewrites the command lines of its children as one text, the arguments apart by spaces
+    args = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").split(/[\0 ]/);
+  } catch {
+    return "ended";
+  }
+  const value = (name) => args.find((a) => a.startsWith(`--${name}=`))?.slice(name.length + 3);
+  const type = value("type");
+  if (type === "utility") return (value("utility-sub-type") ?? "utility").split(".")[0];
+  return type ?? "browser";
+}
+
+// A process and everything under it, as entries of a CpuClock labelled by `label(pid, name)`.
+function processTree(root, label) {
+  return (table) => {
     const children = new Map();
     for (const [pid, p] of table) {
       if (!children.has(p.ppid)) children.set(p.ppid, []);
       children.get(p.ppid).push(pid);
     }
-    for (const queue = [this.root]; queue.length;) {
-      const pid = queue.pop();
-      const p = table.get(pid);
+    const entries = [];
+    for (const queue = [root]; queue.length;) {
+      const p = table.get(queue.pop());
       if (!p) continue;
-      if (starting) this.start.set(p.key, p.ticks);
-      this.last.set(p.key, p.ticks);
-      queue.push(...(children.get(pid) ?? []));
+      entries.push({ key: `${p.pid}:${p.start}`, ticks: p.ticks, label: () => label(p.pid, p.name) });
+      queue.push(...(children.get(p.pid) ?? []));
+    }
+    return entries;
+  };
+}
+
+// The threads of one process, labelled by their names without numbers (GStreamer names a
+// thread after its element and pad: "opusdec3:src" counts as "opusdec:src").
+function threadsOf(pid) {
+  return () => {
+    let tids = [];
+    try {
+      tids = fs.readdirSync(`/proc/${pid}/task`);
+    } catch {
+      return [];
+    }
+    return tids.flatMap((tid) => {
+      const t = readStat(`/proc/${pid}/task/${tid}/stat`);
+      return t ? [{ key: `${tid}:${t.start}`, ticks: t.ticks, label: () => t.name.replace(/\d+/g, "") }] : [];
+    });
+  };
+}
+
+// The CPU time of a set of processes or threads over a window: each one's ticks at the last
+// look less those at the window's start (none for one born since), so that one that ends
+// within the window still counts up to the last look that saw it.
+class CpuClock {
+  constructor(entries) {
+    this.entries = entries;
+    this.start = new Map();
+    this.last = new Map();
+    this.labels = new Map();
+  }
+
+  look(table, starting = false) {
+    for (const e of this.entries(table)) {
+      if (starting) this.start.set(e.key, e.ticks);
+      this.last.set(e.key, e.ticks);
+      if (!this.labels.has(e.key)) this.labels.set(e.key, e.label());
     }
   }
 
-  seconds() {
-    let ticks = 0;
-    for (const [key, last] of this.last) ticks += last - (this.start.get(key) ?? 0);
-    return ticks / TICKS;
+  // label → seconds, the largest first
+  byLabel() {
+    const sums = new Map();
+    for (const [key, last] of this.last) {
+      const label = this.labels.get(key);
+      sums.set(label, (sums.get(label) ?? 0) + (last - (this.start.get(key) ?? 0)) / TICKS);
+    }
+    return [...sums].sort((a, b) => b[1] - a[1]);
   }
 
-  processes() {
+  seconds() {
+    return this.byLabel().reduce((sum, [, s]) => sum + s, 0);
+  }
+
+  count() {
     return this.last.size;
   }
 }
+
+const shares = (clock, top) =>
+  clock
+    .byLabel()
+    .slice(0, top)
+    .map(([label, s]) => `${label} ${s.toFixed(2)}`)
+    .join(", ");
 
 // ---- the participants ----
 
@@ -188,7 +256,7 @@ async function openPage(address) {
   page.on("pageerror", (e) => console.error(`voice_bench: page error: ${e.message}`));
   await page.goto(address);
   await page.waitForFunction(() => window.ready === true);
-  return { server, browser, page, clock: new TreeClock(server.process().pid) };
+  return { server, browser, page, clock: new CpuClock(processTree(server.process().pid, chromiumRole)) };
 }
 
 // How far the page's clock is behind this machine's monotonic clock, from the evaluation with
@@ -224,7 +292,13 @@ function startProbe(probe, url, token, seconds) {
     { stdio: ["ignore", "pipe", "inherit"] },
   );
   children.push(child);
-  const native = { child, switches: [], joined: null, clock: new TreeClock(child.pid) };
+  const native = {
+    child,
+    switches: [],
+    joined: null,
+    clock: new CpuClock(processTree(child.pid, (_, name) => name)),
+    threads: new CpuClock(threadsOf(child.pid)),
+  };
   native.joined = new Promise((resolve) => {
     createInterface({ input: child.stdout }).on("line", (line) => {
       let event;
@@ -290,7 +364,7 @@ async function main() {
     await sleep(2000);
 
     const offsetsBefore = await Promise.all(pages.map(({ page }) => clockOffset(page)));
-    const clocks = [native.clock, ...pages.map((p) => p.clock)];
+    const clocks = [native.clock, native.threads, ...pages.map((p) => p.clock)];
     let table = processTable();
     for (const c of clocks) c.look(table, true);
     const from = monotonicMs();
@@ -337,11 +411,15 @@ async function main() {
     const pagesMs = median(fromPages.found);
     const extra = nativeMs - pagesMs;
     const span = (to - from) / 1000;
+    // the breakdowns: the native process by thread, the Chromium participant of the median by process
+    const middle = pages[pageCpu.indexOf(median(pageCpu))] ?? pages[0];
     console.log(
-      `CPU over ${span.toFixed(1)} s: native ${nativeCpu.toFixed(2)} s (${native.clock.processes()} process); ` +
+      `CPU over ${span.toFixed(1)} s: native ${nativeCpu.toFixed(2)} s; ` +
         `Chromium participants ${pageCpu.map((s) => s.toFixed(2)).join(", ")} s ` +
-        `(${pages.map((p) => p.clock.processes()).join(", ")} processes)`,
+        `(${pages.map((p) => p.clock.count()).join(", ")} processes each)`,
     );
+    console.log(`  native by thread (s): ${shares(native.threads, 8)}`);
+    console.log(`  one Chromium participant by process (s): ${shares(middle.clock, 8)}`);
     console.log(
       `one-way audio latency, median: native → Chromium ${nativeMs.toFixed(1)} ms over ${fromNative.found.length} switches ` +
         `(${fromNative.missed} missed); Chromium → Chromium ${pagesMs.toFixed(1)} ms over ${fromPages.found.length} ` +
