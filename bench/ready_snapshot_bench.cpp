@@ -7,7 +7,9 @@
 #include <simdjson.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
@@ -15,6 +17,26 @@
 
 #include "model/ready.hpp"
 #include "wire/json.hpp"
+
+// The replaced operator new takes from malloc and its delete gives back with free, a pair
+// that g++ takes for a mismatch once both are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+// Every allocation through operator new is counted, to report how many one read of the
+// snapshot makes (the benchmarks run on one thread).
+namespace {
+std::size_t allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -208,6 +230,12 @@ int main(int argc, char** argv) {
   }
   std::printf("snapshot: %.1f MB, %zu members, %zu channels, %zu read states\n", b.size() / 1e6, check->members.size(),
               check->channels.size(), check->reads.size());
+  {
+    std::size_t before = allocations;
+    auto counted = qm::wire::from_bytes<qm::model::ReadyPayload>(as_bytes(b));
+    benchmark::DoNotOptimize(counted);
+    std::printf("allocations in one read into records: %zu\n", allocations - before);
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double ours = reporter.seconds("ReadyPayloadRecords");

@@ -14,6 +14,7 @@
 // Before any other Beast header.
 #include "gateway/beast_websocket.hpp"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -21,6 +22,7 @@
 #include <boost/beast/ssl.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "gateway/secure_ws.hpp"
 #include "protocol/openssl_ptr.hpp"
@@ -43,7 +45,9 @@ constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
   std::abort();
 }
 
-bool trust_roots(ssl::context& tls, const std::vector<std::vector<std::uint8_t>>& roots) {
+using Roots = std::vector<std::vector<std::uint8_t>>;
+
+bool trust_roots(ssl::context& tls, const Roots& roots) {
   X509_STORE* store = SSL_CTX_get_cert_store(tls.native_handle());
   for (const auto& der : roots) {
     const unsigned char* p = der.data();
@@ -51,6 +55,31 @@ bool trust_roots(ssl::context& tls, const std::vector<std::vector<std::uint8_t>>
     if (!cert || X509_STORE_add_cert(store, cert.get()) != 1) return false;
   }
   return true;
+}
+
+// The client TLS settings for one set of extra trusted roots: the system's roots, the extra
+// ones and peer verification. Loading the system's roots takes tens of milliseconds, so the
+// settings are kept for the process and shared by its connections (OpenSSL allows one context
+// under many sessions); each connection still sets its own host name check. The few most
+// recent sets are kept: a loopback development certificate changes with every server start.
+std::shared_ptr<ssl::context> client_tls(const Roots& roots) {
+  constexpr std::size_t kKept = 4;
+  static std::mutex mutex;
+  static std::vector<std::pair<Roots, std::shared_ptr<ssl::context>>> kept;  // newest first
+  std::lock_guard lock(mutex);
+  auto found = std::ranges::find(kept, roots, &decltype(kept)::value_type::first);
+  if (found != kept.end()) {
+    std::rotate(kept.begin(), found, found + 1);
+    return kept.front().second;
+  }
+  auto tls = std::make_shared<ssl::context>(ssl::context::tls_client);
+  boost::system::error_code ec;
+  tls->set_default_verify_paths(ec);
+  if (!trust_roots(*tls, roots)) return nullptr;
+  tls->set_verify_mode(ssl::verify_peer);
+  if (kept.size() == kKept) kept.pop_back();
+  kept.emplace(kept.begin(), roots, tls);
+  return tls;
 }
 
 ConnectFailure failure(std::string_view stage, const boost::system::error_code& ec) {
@@ -69,14 +98,15 @@ bool valid_authorization(std::string_view value) {
 }
 
 struct Connection::Impl {
-  explicit Impl(const asio::any_io_executor& ex) : ws(ex, tls) {
+  Impl(const asio::any_io_executor& ex, std::shared_ptr<ssl::context> settings)
+      : tls(std::move(settings)), ws(ex, *tls) {
     // The library answers a close frame and then ends the TLS session; the server may drop
     // the connection during either step. The close frame that arrived decides all the same.
     ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
       if (kind == websocket::frame_type::close) close_received = true;
     });
   }
-  ssl::context tls{ssl::context::tls_client};
+  std::shared_ptr<ssl::context> tls;
   websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws;
   beast::flat_buffer buffer;
   bool close_received = false;
@@ -123,9 +153,7 @@ runtime::Task<std::expected<void, std::string>> Connection::write_binary(std::sp
   co_return std::expected<void, std::string>{};
 }
 
-void Connection::close_now() {
-  beast::get_lowest_layer(impl_->ws).close();
-}
+void Connection::close_now() { beast::get_lowest_layer(impl_->ws).close(); }
 
 runtime::Task<> Connection::close() {
   // Bounded by the stream's handshake time-out.
@@ -142,13 +170,10 @@ runtime::Task<std::expected<Opened, ConnectFailure>> connect_websocket(std::stri
   auto settings = secure_ws_settings(address, base_folder);
   if (!settings) co_return std::unexpected(ConnectFailure{std::nullopt, settings.error().display()});
 
+  auto tls = client_tls(settings->extra_roots);
+  if (!tls) co_return std::unexpected(ConnectFailure{std::nullopt, "tls: a trusted certificate does not load"});
   auto ex = co_await asio::this_coro::executor;
-  auto impl = std::make_unique<Connection::Impl>(ex);
-  boost::system::error_code ec;
-  impl->tls.set_default_verify_paths(ec);
-  if (!trust_roots(impl->tls, settings->extra_roots))
-    co_return std::unexpected(ConnectFailure{std::nullopt, "tls: a trusted certificate does not load"});
-  impl->tls.set_verify_mode(ssl::verify_peer);
+  auto impl = std::make_unique<Connection::Impl>(ex, std::move(tls));
   auto& tls_stream = impl->ws.next_layer();
   tls_stream.set_verify_mode(ssl::verify_peer);
   tls_stream.set_verify_callback(ssl::host_name_verification(settings->host));
@@ -162,6 +187,11 @@ runtime::Task<std::expected<Opened, ConnectFailure>> connect_websocket(std::stri
   if (rec) co_return std::unexpected(failure("resolve", rec));
   auto [cec, endpoint] = co_await tcp_layer.async_connect(endpoints, kTuple);
   if (cec) co_return std::unexpected(failure("connect", cec));
+  // The handshakes are exchanges of small records, each waiting for the last: with Nagle's
+  // algorithm a record that follows another unacknowledged one waits for the peer's delayed
+  // acknowledgement (40 ms on Linux). The messages after them go out coalesced again.
+  boost::system::error_code option_ec;
+  tcp_layer.socket().set_option(tcp::no_delay(true), option_ec);
   auto [hec] = co_await tls_stream.async_handshake(ssl::stream_base::client, kTuple);
   if (hec) co_return std::unexpected(failure("tls", hec));
 
@@ -191,6 +221,7 @@ runtime::Task<std::expected<Opened, ConnectFailure>> connect_websocket(std::stri
   if (!key_ok) broken("generated websocket key missing");
 
   tcp_layer.expires_never();
+  tcp_layer.socket().set_option(tcp::no_delay(false), option_ec);
   impl->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
   impl->ws.binary(true);
   impl->ws.read_message_max(0);  // read() enforces kMaxMessageSize

@@ -74,6 +74,16 @@ std::expected<void, std::string> write_all(int fd, std::span<const std::uint8_t>
   return {};
 }
 
+// Writes a block at the file's end, `offset`, and starts putting it on the disk without
+// waiting: the fsync at the end then finds little left to do. Only the write can fail here;
+// the fsync reports what the disk refused.
+std::expected<void, std::string> write_block(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  auto written = write_all(fd, bytes);
+  if (written)
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+  return written;
+}
+
 struct Run {
   DirectPath& path;
   Commands& commands;
@@ -180,7 +190,8 @@ struct Run {
     if (pending.empty()) co_return true;
     auto block = std::make_shared<std::vector<std::uint8_t>>(std::move(pending));
     pending = {};
-    auto write = [f = file, block] { return write_all(f->fd(), *block); };
+    const std::uint64_t offset = received - block->size();
+    auto write = [f = file, block, offset] { return write_block(f->fd(), offset, *block); };
     auto written = co_await rt.blocking(std::move(write));
     if (written) {
       // The block's buffer is reused for the next one.

@@ -385,6 +385,10 @@ struct Codec<std::optional<T>> {
 template <class T>
 struct Codec<std::vector<T>> {
   static constexpr std::string_view expected = "a sequence";
+  // Room taken for the first element of a sequence read from text, whose length is not known
+  // before its end: most short lists of the records (roles, devices, members of a group) then
+  // fill without growing one element at a time. Large elements start with room for one.
+  static constexpr std::size_t kFirstRoom = sizeof(T) <= 64 ? 4 : 1;
   static bool read(Reader& r, std::vector<T>& out) {
     int c = r.peek_ws();
     if (c < 0) return r.fail_peek(std::string(msg::eof_value));
@@ -396,6 +400,7 @@ struct Codec<std::vector<T>> {
       int e = r.next_element(first);
       if (e < 0) return false;
       if (e == 0) break;
+      if (out.capacity() == 0) out.reserve(kFirstRoom);
       out.emplace_back();
       if (!Codec<T>::read(r, out.back())) return false;
     }

@@ -159,6 +159,9 @@ asio::awaitable<void> TestServer::Impl::accept_loop() {
     auto [ec, socket] = co_await acceptor.async_accept(asio::as_tuple(asio::use_awaitable));
     if (ec) co_return;
     ++accepted;
+    // Replies and forwarded messages go out at once: with Nagle's algorithm a short one that
+    // follows another waits for the client's delayed acknowledgement (40 ms).
+    socket.set_option(tcp::no_delay(true), ec);
     asio::co_spawn(io, serve(beast::ssl_stream<beast::tcp_stream>(std::move(socket), tls)), asio::detached);
   }
 }
