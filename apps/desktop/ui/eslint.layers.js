@@ -25,6 +25,7 @@ export const FEATURES = [
   "admin",
   "approval",
   "assistant",
+  "channels",
   "legacy",
   "library",
   "notices",

@@ -3,7 +3,7 @@ import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { moderates } from "../voice/admission";
+import { moderates } from "../store/ranks";
 import {
   connectBody,
   defaultEvents,

@@ -2,7 +2,7 @@
 import { has, toPermissions } from "../model/permissions";
 import type { Channel } from "../model/types";
 import { myPermissions, type WorkspaceState } from "../store/workspace";
-import { moderates } from "../voice/admission";
+import { moderates } from "../store/ranks";
 
 export type Tab = "general" | "admission" | "permissions" | "integrations" | "webhooks";
 

@@ -2,7 +2,7 @@
 // owner and moderators.
 import { has, hasAny, toPermissions } from "../model/permissions";
 import type { Channel, ChannelModeration, Member, Role, Uuid } from "../model/types";
-import type { ById } from "./workspace";
+import type { ById, WorkspaceState } from "./workspace";
 import { permissionsIn } from "./workspace";
 
 export const RANKS = {
@@ -42,4 +42,10 @@ export function rankOf(s: RankInput, ch: Channel, userId: Uuid | null | undefine
   if (mod?.owner_id === userId) return 2;
   if (Array.isArray(mod?.moderators) && mod.moderators.includes(userId)) return 1;
   return 0;
+}
+
+/** Whether the user moderates the channel: its owner, one of its moderators or a channel manager. */
+export function moderates(s: WorkspaceState, ch: Channel | undefined): boolean {
+  const me = s.me?.user.id ?? null;
+  return !!ch && ch.kind !== "dm" && rankOf({ ...s, meId: me }, ch, me) > 0;
 }
