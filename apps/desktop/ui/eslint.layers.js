@@ -26,6 +26,7 @@ export const FEATURES = [
   "approval",
   "assistant",
   "channels",
+  "conversation",
   "legacy",
   "library",
   "notices",

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { ChannelSettings } from "./ChannelSettings";
-import { tabsFor } from "./settingsTabs";
+import { tabsFor } from "../store/settingsTabs";
 import type { CreateWhat } from "../store/slots";
 import { CreateChannel } from "./CreateChannel";
 import { ChannelManager } from "./ChannelManager";

@@ -8,9 +8,7 @@ import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { type MenuItem } from "../ui/Menu";
 import { archiveChannel, folderStore } from "../store/folders";
-import { ChannelSettings } from "../channels/ChannelSettings";
 import { PersonPicker } from "../ui/PersonPicker";
-import { CREATE } from "../channels/texts";
 import {
   deleteChannel,
   inviteAll,
@@ -24,6 +22,8 @@ import {
 import { channelMenuItems, type ChannelAction } from "./channelMenu";
 import { rankOf } from "../store/ranks";
 import { CH, T } from "./texts";
+import { Slot } from "../store/slots";
+import { PICKER } from "../ui/texts";
 
 type Open = "section" | "invite" | "settings" | "category" | "delete" | null;
 
@@ -126,7 +126,7 @@ function InviteDialog({ channel, onClose }: { channel: Channel; onClose: () => v
     <Dialog title={title} onClose={onClose}>
       <h2>{title}</h2>
       {channel.is_private && <p className="vq-hint">{CH.invitePrivate}</p>}
-      <PersonPicker legend={CREATE.people} chosen={chosen} onChange={setChosen} />
+      <PersonPicker legend={PICKER.add} chosen={chosen} onChange={setChosen} />
       <ErrorLine text={error} />
       <Actions
         onClose={onClose}
@@ -260,7 +260,7 @@ export function useChannelActions(
     ) : open === "delete" ? (
       <DeleteChannelDialog channel={channel} onClose={close} />
     ) : open === "settings" ? (
-      <ChannelSettings channelId={channel.id} onClose={close} />
+      <Slot name="channelSettings" props={{ channelId: channel.id, onClose: close }} />
     ) : null;
   return { items, actions, dialog };
 }

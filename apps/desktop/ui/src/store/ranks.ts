@@ -49,3 +49,29 @@ export function moderates(s: WorkspaceState, ch: Channel | undefined): boolean {
   const me = s.me?.user.id ?? null;
   return !!ch && ch.kind !== "dm" && rankOf({ ...s, meId: me }, ch, me) > 0;
 }
+
+export interface ModerationRights {
+  /** Blocking the microphone or camera and removing from the room. */
+  voice: boolean;
+  /** Adding or removing the person as the channel's moderator. */
+  appoint: boolean;
+}
+
+const NO_RIGHTS: ModerationRights = { voice: false, appoint: false };
+const OWNER = 2;
+
+/** What the user may do to another person in a channel, by their ranks there. */
+export function moderationRights(s: WorkspaceState, ch: Channel | undefined, userId: Uuid): ModerationRights {
+  const me = s.me?.user.id ?? null;
+  if (!ch || ch.kind === "dm" || !me || userId === me) return NO_RIGHTS;
+  const ranks = { ...s, meId: me };
+  const mine = rankOf(ranks, ch, me);
+  const theirs = rankOf(ranks, ch, userId);
+  return { voice: ch.kind === "voice" && mine > 0 && mine > theirs, appoint: mine >= OWNER && theirs < OWNER };
+}
+
+/** Whether the person is one of the channel's moderators. */
+export function isModerator(s: WorkspaceState, channelId: Uuid, userId: Uuid): boolean {
+  const mods = (s.channelMod[channelId] as { moderators?: unknown } | undefined)?.moderators;
+  return Array.isArray(mods) && mods.includes(userId);
+}

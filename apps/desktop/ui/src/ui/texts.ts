@@ -11,6 +11,8 @@ export const KIT = {
 export const PICKER = {
   search: "이름 또는 아이디 검색",
   noResults: "검색 결과가 없습니다.",
+  /** The picker's legend where people are added to a channel. */
+  add: "사람 추가",
 } as const;
 
 /** A voice room's admission settings, as its creation dialog and its settings word them. */
