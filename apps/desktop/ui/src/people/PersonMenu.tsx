@@ -14,7 +14,7 @@ import { searchByAuthor } from "../store/search";
 import { dmWith } from "../model/channels";
 import { openAdmin, openProfile, ADMIN_MODAL } from "../store/nav";
 import { holds } from "../model/gates";
-import { buildChart } from "./chart";
+import { buildChart } from "../model/chart";
 import { inviteAll } from "../data/channels";
 import {
   copied,

@@ -20,6 +20,7 @@ import { ChannelSuggestions, RowSuggestions } from "../assistant/Suggestions";
 import { VoiceNoteCards } from "../assistant/notes/NoteCard";
 import { ThreadSummaryJob } from "../assistant/ThreadSummaryJob";
 import { ProfileBody } from "../people/ProfileView";
+import { PersonRow } from "../people/PersonMenu";
 import { setModerator } from "../voice/moderation";
 import { signOut } from "./session";
 
@@ -51,6 +52,7 @@ export const SLOTS: Slots = {
   threadSummary: ThreadSummaryJob,
   profileBody: ProfileBody,
   channelSettings: ChannelSettings,
+  personRow: PersonRow,
 };
 
 export const ACTIONS: FrameActions = {

@@ -85,6 +85,8 @@ export interface SlotProps {
   profileBody: { m: Member };
   /** A channel's settings dialog. */
   channelSettings: { channelId: string; onClose: () => void };
+  /** A person's row in a list of people, with the person's menu around `children`. */
+  personRow: { person: Member; testId: string; children: ReactNode };
 }
 
 export type Slots = { [K in keyof SlotProps]: ComponentType<SlotProps[K]> };

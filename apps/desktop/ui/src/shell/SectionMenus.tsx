@@ -21,7 +21,7 @@ import { ErrorLine } from "../ui/ErrorLine";
 import { showToast } from "../store/toast";
 import { InlineMenuButton, type InlineItem } from "../ui/InlineMenu";
 import { PersonPicker } from "../ui/PersonPicker";
-import { type SidebarSection } from "./sidebar";
+import { type SidebarSection } from "../workspace/sidebar";
 import { categoryOrder } from "../model/channels";
 import { openView } from "../store/nav";
 
