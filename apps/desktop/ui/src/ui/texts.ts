@@ -15,6 +15,13 @@ export const PICKER = {
   add: "사람 추가",
 } as const;
 
+/** Adding people to a channel, from its own menu or from a person's. */
+export const INVITE = {
+  title: (name: string) => `#${name}에 사람 추가`,
+  add: "추가",
+  privateNote: "비공개 채널입니다. 추가한 사람은 이전 대화도 볼 수 있습니다.",
+} as const;
+
 /** A voice room's admission settings, as its creation dialog and its settings word them. */
 export const ADMISSION = {
   admission: "음성·화상 채팅 입장 승인",
