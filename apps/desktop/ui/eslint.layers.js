@@ -1,9 +1,11 @@
-// The interface's layers, top to bottom: the shell composes the screens, the feature folders
-// draw them, ui (controls and design tokens), preview (the file viewers that features place, on
-// ui's controls) and data (typed requests) serve every feature, the store holds the state, and contract and model describe the native side and its records. A
-// folder of src/ imports its own files and the layers below it only: never a sideways or an
-// upward import. Since every held folder imports only folders that are held too and lie lower,
-// no two of them can import each other.
+// The interface's layers, top to bottom: the shell composes the screens (the view table, the
+// sidebar, the slots that lend one feature's piece to another), the feature folders draw them,
+// ui (controls and design tokens), preview (the file viewers that features place, on ui's
+// controls) and data (typed requests) serve every feature, the store holds the state, and
+// contract and model describe the native side and its records. Every folder of src/ but the
+// shell imports its own files and the layers below it only: never a sideways or an upward
+// import. Since every folder imports only folders that lie lower, no two of them can import
+// each other.
 import importPlugin from "eslint-plugin-import";
 import tseslint from "typescript-eslint";
 
@@ -25,6 +27,8 @@ export const FEATURES = [
   "admin",
   "approval",
   "assistant",
+  "channels",
+  "conversation",
   "legacy",
   "library",
   "notices",
@@ -32,6 +36,7 @@ export const FEATURES = [
   "signin",
   "voice",
   "work",
+  "workspace",
 ];
 
 const allowed = { ...LAYERS, ...Object.fromEntries(FEATURES.map((f) => [f, BELOW_FEATURES])) };

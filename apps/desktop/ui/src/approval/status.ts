@@ -1,5 +1,5 @@
 // The approval service's state in the workspace frame: whether it is on for this workspace and
-// the sidebar's count of pending documents (the approval view is a line of workspace/views.ts).
+// the sidebar's count of pending documents (the approval view is a line of shell/views.ts).
 import { useEffect } from "react";
 import { api } from "../contract/api";
 import { useStore } from "../store/store";

@@ -8,14 +8,15 @@ import { Dialog } from "../ui/Dialog";
 import type { Attachment } from "../model/types";
 import { useStore } from "../store/store";
 import { sizeText as formatSize } from "../model/preview";
-import { assistant } from "./store";
-import { fileKind, readFileText, type FileKind } from "./fileQuestion";
+import { assistantStatus } from "../store/assistant";
+import { readFileText } from "./fileQuestion";
+import { fileKind, type FileKind } from "../model/assistantFiles";
 import { Conversation } from "./Panel";
 import { FILE_Q } from "./texts";
 
 /** The attachment's button, shown only for files the assistant can read while it is enabled. */
 export function AskFileButton({ file }: { file: Attachment }) {
-  const enabled = useStore(assistant, (s) => s.status.enabled);
+  const enabled = useStore(assistantStatus, (s) => s.enabled);
   const [open, setOpen] = useState(false);
   const kind = fileKind(file);
   if (!enabled || !kind) return null;

@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { Conversation } from "./Panel";
-import { assistant, refreshStatus } from "./store";
+import { refreshStatus } from "./store";
+import { assistantStatus } from "../store/assistant";
 import { has } from "../model/permissions";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
@@ -10,7 +11,7 @@ import type { LibraryAskTexts } from "../store/slots";
  * library's own texts name them. */
 export function LibraryQuestion({ texts: ask }: { texts: LibraryAskTexts }) {
   const [known, setKnown] = useState(false);
-  const enabled = useStore(assistant, (s) => s.status.enabled);
+  const enabled = useStore(assistantStatus, (s) => s.enabled);
   const allowed = useStore(workspace, (s) => has(myPermissions(s), "USE_AI"));
   useEffect(() => {
     let live = true;

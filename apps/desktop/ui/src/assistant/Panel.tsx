@@ -6,6 +6,7 @@ import { channelTitle } from "../model/channels";
 import { has } from "../model/permissions";
 import { Boundary } from "../ui/Boundary";
 import { assistant, ask, askAgain, clearConversation, closePanel, pairsOf, stop, togglePanel } from "./store";
+import { assistantStatus } from "../store/assistant";
 import { pending, MAX_QUESTION, type AskTarget } from "./conversation";
 import { loadKnowledge } from "./api";
 import { PairView } from "./Answer";
@@ -199,7 +200,7 @@ function useReadyDocuments(): number | null {
 
 function KnowledgeTab() {
   const ready = useReadyDocuments();
-  const manager = useStore(assistant, (s) => s.status.can_manage_knowledge);
+  const manager = useStore(assistantStatus, (s) => s.can_manage_knowledge);
   const [managing, setManaging] = useState(false);
   const body =
     ready === null ? KNOWLEDGE_INTRO.loading : ready === 0 ? KNOWLEDGE_INTRO.none : KNOWLEDGE_INTRO.body(ready);
@@ -233,7 +234,7 @@ function KnowledgeTab() {
 
 function Tabs() {
   const hasChannel = useStore(workspace, (s) => !!s.activeId && !!s.channels[s.activeId]);
-  const usage = useStore(assistant, (s) => s.status.can_view_usage);
+  const usage = useStore(assistantStatus, (s) => s.can_view_usage);
   const [picked, setPicked] = useState<TabKey>("channel");
   const tabs: { key: TabKey; label: string }[] = [
     ...(hasChannel ? [CHANNEL_TAB] : []),
@@ -271,7 +272,7 @@ function Tabs() {
 
 export function AssistantPanel() {
   const open = useStore(assistant, (s) => s.open);
-  const enabled = useStore(assistant, (s) => s.status.enabled);
+  const enabled = useStore(assistantStatus, (s) => s.enabled);
   const useAi = useStore(workspace, (s) => has(myPermissions(s), "USE_AI"));
   if (!open) return null;
   return (
@@ -301,7 +302,7 @@ export function AssistantPanel() {
 
 /** The header pill that opens and closes the panel while the assistant is enabled. */
 export function AssistantPill() {
-  const enabled = useStore(assistant, (s) => s.status.enabled);
+  const enabled = useStore(assistantStatus, (s) => s.enabled);
   const open = useStore(assistant, (s) => s.open);
   if (!enabled) return null;
   return (

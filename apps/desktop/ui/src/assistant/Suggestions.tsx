@@ -15,6 +15,9 @@ import {
   type Suggestion,
 } from "./suggestions";
 import { Icon } from "../ui/icons";
+import { assistantStatus } from "../store/assistant";
+import { openView } from "../store/nav";
+import { showToast } from "../store/toast";
 
 const S = {
   title: "AI가 이 메시지에서 찾았습니다. 나에게만 보입니다.",
@@ -23,6 +26,7 @@ const S = {
   dismiss: "필요 없음",
   added: "할 일 수집함에 추가했습니다",
   failed: "추가하지 못했습니다: ",
+  view: "보기",
 } as const;
 
 export interface SuggestionHost {
@@ -110,4 +114,25 @@ export function MessageSuggestions({ messageId, host }: { messageId: string; hos
       ))}
     </Boundary>
   );
+}
+
+/**
+ * What a suggestion asks of the conversation it shows in. The event form is lent by the calendar
+ * once it can take a draft; until then an event suggestion offers only to be dismissed.
+ */
+const conversationHost: SuggestionHost = {
+  toast: (text, openInbox) =>
+    showToast(openInbox ? { text, action: { label: S.view, run: () => openView("tasks") } } : { text }),
+};
+
+/** Loads the suggestions of the channel whose composer is open, while the assistant reports them. */
+export function ChannelSuggestions({ channelId }: { channelId: string | null }) {
+  const on = useStore(assistantStatus, (s) => s.enabled && s.suggestions);
+  useChannelSuggestions(channelId, on);
+  return null;
+}
+
+/** The suggestions found in one message of the conversation, visible to this user only. */
+export function RowSuggestions({ messageId }: { messageId: string }) {
+  return <MessageSuggestions messageId={messageId} host={conversationHost} />;
 }

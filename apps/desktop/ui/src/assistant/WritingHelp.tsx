@@ -4,7 +4,7 @@ import { api } from "../contract/api";
 import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
 import { Boundary } from "../ui/Boundary";
-import { assistant } from "./store";
+import { assistantStatus } from "../store/assistant";
 import {
   actionLabel,
   composeRequest,
@@ -18,8 +18,8 @@ import {
 type Preview = { req: ComposeRequest; result: string | null; error: string };
 
 export function WritingHelp({ text, onReplace }: { text: string; onReplace: (next: string) => void }) {
-  const languages = useStore(assistant, (s) => s.status.languages);
-  const enabled = useStore(assistant, (s) => s.status.enabled);
+  const languages = useStore(assistantStatus, (s) => s.languages);
+  const enabled = useStore(assistantStatus, (s) => s.enabled);
   const [menu, setMenu] = useState(false);
   const [preview, setPreview] = useState<Preview | null>(null);
   const textNow = useRef(text);

@@ -1,65 +1,20 @@
-// The assistant's state: the server's status, whether the panel is open, and one question
-// conversation per tab and conversation. Everything resets when the user signs out.
+// The assistant's state: whether the panel is open, and one question conversation per tab and
+// conversation; the server's status is the store's, which every feature reads. Everything resets when the user signs out.
 import { createStore } from "../store/store";
+import { assistantStatus, DISABLED, readStatus } from "../store/assistant";
 import { workspace } from "../store/workspace";
 import { errorText } from "../contract/errors";
 import { CANCELLED, runJob, type JobApi } from "./jobs";
 import { historyOf, pending, questionBody, tzOffset, MAX_QUESTION, type AskTarget, type Pair } from "./conversation";
 import { jobApi, loadStatus } from "./api";
-import { onUserChange } from "./session";
-
-export interface Language {
-  code: string;
-  name: string;
-}
-
-export interface AssistantStatus {
-  enabled: boolean;
-  languages: Language[];
-  can_manage_knowledge: boolean;
-  can_view_usage: boolean;
-  voice_notes: boolean;
-  suggestions: boolean;
-}
-
-export const DISABLED: AssistantStatus = {
-  enabled: false,
-  languages: [],
-  can_manage_knowledge: false,
-  can_view_usage: false,
-  voice_notes: false,
-  suggestions: false,
-};
-
-/** The status as the server reports it; anything unreadable counts as switched off. */
-export function readStatus(value: unknown): AssistantStatus {
-  if (!value || typeof value !== "object") return DISABLED;
-  const v = value as Record<string, unknown>;
-  const languages = Array.isArray(v.languages)
-    ? v.languages.flatMap((l: unknown) => {
-        const r = (l && typeof l === "object" ? l : {}) as Record<string, unknown>;
-        return typeof r.code === "string" && r.code
-          ? [{ code: r.code, name: typeof r.name === "string" && r.name ? r.name : r.code }]
-          : [];
-      })
-    : [];
-  return {
-    enabled: v.enabled === true,
-    languages,
-    can_manage_knowledge: v.can_manage_knowledge === true,
-    can_view_usage: v.can_view_usage === true,
-    voice_notes: v.voice_notes === true,
-    suggestions: v.suggestions === true,
-  };
-}
+import { onUserChange } from "../store/userChange";
 
 export interface AssistantState {
-  status: AssistantStatus;
   open: boolean;
   conversations: Record<string, Pair[]>;
 }
 
-const initial = (): AssistantState => ({ status: DISABLED, open: false, conversations: {} });
+const initial = (): AssistantState => ({ open: false, conversations: {} });
 
 export const assistant = createStore<AssistantState>(initial());
 
@@ -77,13 +32,15 @@ export function resetAssistant(): void {
   for (const pairs of Object.values(assistant.get().conversations)) for (const p of pairs) abandoned.add(p.key);
   abandoned = new Set();
   assistant.replace(initial());
+  assistantStatus.replace(DISABLED);
 }
 
 export async function refreshStatus(): Promise<void> {
   const me = workspace.get().me;
   const status = await loadStatus().then(readStatus, () => DISABLED);
   if (workspace.get().me !== me) return;
-  assistant.set((s) => ({ status, open: s.open && status.enabled }));
+  assistantStatus.replace(status);
+  assistant.set((s) => ({ open: s.open && status.enabled }));
 }
 
 // a new signed-in user starts with a clean assistant and reads its status once
@@ -92,7 +49,7 @@ onUserChange((user) => {
   if (user) void refreshStatus();
 });
 
-export const togglePanel = () => assistant.set((s) => ({ open: !s.open && s.status.enabled }));
+export const togglePanel = () => assistant.set((s) => ({ open: !s.open && assistantStatus.get().enabled }));
 export const closePanel = () => assistant.set({ open: false });
 
 function patchPair(conv: string, key: number, patch: Partial<Pair>): void {

@@ -4,7 +4,7 @@ import { api, path } from "../contract/api";
 import type { EventDraft } from "../model/calendar";
 import { createStore } from "../store/store";
 import { featureSinks, workspace } from "../store/workspace";
-import { onUserChange } from "./session";
+import { onUserChange } from "../store/userChange";
 
 export interface Suggestion {
   id: string;

@@ -12,7 +12,7 @@ import { SETTINGS as T } from "./texts";
 import "./channels.css";
 import { IncomingWebhooks } from "./IncomingWebhooks";
 import { OutgoingWebhooks } from "./OutgoingWebhooks";
-import { tabsFor, type Tab } from "./settingsTabs";
+import { tabsFor, type Tab } from "../store/settingsTabs";
 import { Integrations } from "./Integrations";
 import { INTEGRATIONS, OVERWRITES } from "./texts";
 import { sameOverwrites } from "./targets";

@@ -2,12 +2,12 @@ import { useState } from "react";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { ChannelSettings } from "./ChannelSettings";
-import { tabsFor } from "./settingsTabs";
+import { tabsFor } from "../store/settingsTabs";
 import type { CreateWhat } from "../store/slots";
 import { CreateChannel } from "./CreateChannel";
 import { ChannelManager } from "./ChannelManager";
 import { MENU as T } from "./texts";
-import { InlineMenuButton, type InlineItem } from "../ui/InlineMenu";
+import { MenuDropButton, type MenuItem } from "../ui/Menu";
 import { channelsMenu, type ChannelsItem } from "./menus";
 import { openView } from "../store/nav";
 import { CreateNamed } from "./NameDialog";
@@ -27,7 +27,7 @@ export function ChannelsMenu() {
   const [create, setCreate] = useState<CreateWhat | null>(null);
   const close = () => setDialog(null);
   const settingsFor = dialog === "settings" ? active : null;
-  const actions: Record<ChannelsItem, InlineItem> = {
+  const actions: Record<ChannelsItem, MenuItem> = {
     create: { label: T.create, run: () => setCreate({ kind: "text" }) },
     createGroup: { label: T.createGroup, run: () => setCreate({ kind: "text", variant: "group" }) },
     settings: { label: T.settings, run: () => setDialog("settings") },
@@ -38,7 +38,7 @@ export function ChannelsMenu() {
   };
   return (
     <>
-      <InlineMenuButton
+      <MenuDropButton
         className="qm-section-menu"
         data-testid="section-menu"
         data-section="channels"
@@ -46,7 +46,7 @@ export function ChannelsMenu() {
         items={channelsMenu({ perms, meId, units }, configurable).map((k) => actions[k])}
       >
         ⋯
-      </InlineMenuButton>
+      </MenuDropButton>
       {create && <CreateChannel what={create} onClose={() => setCreate(null)} />}
       {dialog === "manager" && <ChannelManager onClose={() => setDialog(null)} />}
       {settingsFor && <ChannelSettings channelId={settingsFor} onClose={() => setDialog(null)} />}

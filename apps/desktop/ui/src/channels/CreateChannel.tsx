@@ -4,7 +4,7 @@ import { myPermissions, select, workspace } from "../store/workspace";
 import type { Channel, Uuid } from "../model/types";
 import { errorText } from "../store/nav";
 import { categoryOrder } from "../model/channels";
-import { V } from "../voice/texts";
+import { ADMISSION } from "../ui/texts";
 import {
   choosableUnits,
   choosesPeople,
@@ -190,16 +190,16 @@ export function CreateChannel({ what = { kind: "text" }, onClose }: { what?: Cre
           include={inUnitPeople ? (m) => m.user.id !== meId && inUnitPeople.has(m.user.id) : undefined}
         />
       )}
-      {check(V.admission, V.admissionHint, voiceApproval, setVoiceApproval)}
-      {voiceApproval && inUnit && <p className="qm-hint">{V.unitExempt}</p>}
+      {check(ADMISSION.admission, ADMISSION.admissionHint, voiceApproval, setVoiceApproval)}
+      {voiceApproval && inUnit && <p className="qm-hint">{ADMISSION.unitExempt}</p>}
       {voiceApproval && (
         <>
-          <PersonPicker legend={V.exempt(exempt.size)} chosen={exempt} onChange={setExempt} />
-          <p className="qm-hint">{V.exemptHint}</p>
+          <PersonPicker legend={ADMISSION.exempt(exempt.size)} chosen={exempt} onChange={setExempt} />
+          <p className="qm-hint">{ADMISSION.exemptHint}</p>
         </>
       )}
-      {check(V.muteOnJoin, V.muteOnJoinHint, muteOnJoin, setMuteOnJoin)}
-      {check(V.micApproval, V.micApprovalHint, micApproval, setMicApproval)}
+      {check(ADMISSION.muteOnJoin, ADMISSION.muteOnJoinHint, muteOnJoin, setMuteOnJoin)}
+      {check(ADMISSION.micApproval, ADMISSION.micApprovalHint, micApproval, setMicApproval)}
       {error && <p role="alert">{error}</p>}
       <footer>
         <button type="button" disabled={busy} onClick={onClose}>

@@ -3,7 +3,7 @@ import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { moderates } from "../voice/admission";
+import { moderates } from "../store/ranks";
 import {
   connectBody,
   defaultEvents,
@@ -27,7 +27,7 @@ import {
   type Subscription,
   type Watch,
 } from "./integrations";
-import { managesWebhooks } from "./settingsTabs";
+import { managesWebhooks } from "../store/settingsTabs";
 import { INTEGRATIONS as T } from "./texts";
 
 // "연동": repository news for a text channel. Tokens and passwords are typed into password

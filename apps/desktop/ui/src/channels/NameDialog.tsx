@@ -6,6 +6,7 @@ import { CATEGORY_NAME_MAX, createCategory } from "./categories";
 import { useRequest } from "./request";
 import { createSection, SECTION_NAME_MAX } from "./sections";
 import { SIDE_MENU as T } from "./texts";
+import { ConfirmFooter } from "../ui/Button";
 
 /** A dialog asking for one name. */
 export function NameDialog({
@@ -40,14 +41,7 @@ export function NameDialog({
           <input value={name} maxLength={max} onChange={(e) => setName(e.currentTarget.value)} />
         </label>
         <ErrorLine text={error} />
-        <div className="vq-dialog-actions">
-          <button type="button" className="secondary" onClick={onClose}>
-            {T.cancel}
-          </button>
-          <button type="submit" disabled={busy || !trimmed || trimmed === initial}>
-            {submitLabel}
-          </button>
-        </div>
+        <ConfirmFooter action={submitLabel} onCancel={onClose} busy={busy} ready={!!trimmed && trimmed !== initial} />
       </form>
     </Dialog>
   );

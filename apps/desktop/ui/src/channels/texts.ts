@@ -1,4 +1,6 @@
 // Texts of channel creation and settings.
+import { PICKER } from "../ui/texts";
+
 export const CREATE = {
   title: "채널 만들기",
   voiceTitle: "음성 채널 만들기",
@@ -6,7 +8,7 @@ export const CREATE = {
   namePlaceholder: "프로젝트-알파",
   topic: "설명",
   private: "비공개 채널 — 초대한 사람만 볼 수 있습니다",
-  people: "사람 추가",
+  people: PICKER.add,
   submit: "만들기",
   retry: "다시 추가",
   creating: "만드는 중…",

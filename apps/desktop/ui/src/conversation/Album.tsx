@@ -2,13 +2,13 @@ import { useEffect, useMemo, useRef, useState, type TouchEvent } from "react";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import type { Attachment, Retention } from "../model/types";
-import { AskFileButton } from "../assistant/FileQuestion";
 import type { Loader } from "../preview";
 import { Kept, PreviewModal } from "./Attachments";
 import { fileSize } from "../model/preview";
 import { albumLayout, nextExpiryIn, swipeStep } from "./retention";
 import { useImageUrl, useNearView } from "./thumbnails";
 import { Icon } from "../ui/icons";
+import { Slot } from "../store/slots";
 
 const THUMB_MARGIN = 100;
 
@@ -106,7 +106,7 @@ function AlbumViewer({
       <PreviewModal
         file={photo}
         load={load}
-        actions={<AskFileButton file={photo} />}
+        actions={<Slot name="askFile" props={{ file: photo }} />}
         onClose={onClose}
         nav={
           <nav className="vq-album-nav">

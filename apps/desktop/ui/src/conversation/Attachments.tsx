@@ -1,5 +1,4 @@
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { AskFileButton } from "../assistant/FileQuestion";
 import { errorText } from "../contract/errors";
 import { fileSrc } from "../contract/shell";
 import type { Attachment, Retention } from "../model/types";
@@ -19,6 +18,7 @@ import {
   isExpired,
   retentionLine,
 } from "./retention";
+import { Slot } from "../store/slots";
 
 const NO_MENTIONS = { known: new Set<string>(), mine: new Set<string>() };
 
@@ -267,7 +267,7 @@ export function Attachments({
         ) : (
           <div key={f.id} className="vq-attachment">
             <FileItem file={f} load={viewLoader?.(f)} onOpen={(src) => setOpen({ file: f, load: loaderFor(f), src })} />
-            <AskFileButton file={f} />
+            <Slot name="askFile" props={{ file: f }} />
             {f.retention && <Kept retention={f.retention} id={f.id} own={own} onChange={(r) => onExtended(f.id, r)} />}
           </div>
         ),

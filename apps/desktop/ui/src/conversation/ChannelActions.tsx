@@ -8,9 +8,7 @@ import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { type MenuItem } from "../ui/Menu";
 import { archiveChannel, folderStore } from "../store/folders";
-import { ChannelSettings } from "../channels/ChannelSettings";
 import { PersonPicker } from "../ui/PersonPicker";
-import { CREATE } from "../channels/texts";
 import {
   deleteChannel,
   inviteAll,
@@ -23,7 +21,10 @@ import {
 } from "../data/channels";
 import { channelMenuItems, type ChannelAction } from "./channelMenu";
 import { rankOf } from "../store/ranks";
-import { CH, T } from "./texts";
+import { CH } from "./texts";
+import { Slot } from "../store/slots";
+import { INVITE, PICKER } from "../ui/texts";
+import { ConfirmFooter } from "../ui/Button";
 
 type Open = "section" | "invite" | "settings" | "category" | "delete" | null;
 
@@ -45,29 +46,6 @@ function useRun(onDone: () => void): [string | null, boolean, (p: () => Promise<
     );
   };
   return [error, busy, run];
-}
-
-function Actions({
-  onClose,
-  busy,
-  label,
-  run,
-}: {
-  onClose: () => void;
-  busy: boolean;
-  label: string;
-  run: () => void;
-}) {
-  return (
-    <div className="vq-dialog-actions">
-      <button type="button" className="secondary" onClick={onClose}>
-        {T.cancel}
-      </button>
-      <button type="button" disabled={busy} onClick={run}>
-        {label}
-      </button>
-    </div>
-  );
 }
 
 function SectionDialog({ channel, onClose }: { channel: Channel; onClose: () => void }) {
@@ -102,11 +80,12 @@ function SectionDialog({ channel, onClose }: { channel: Channel; onClose: () => 
         <input value={name} maxLength={50} placeholder={CH.sectionName} onChange={(e) => setName(e.target.value)} />
       </label>
       <ErrorLine text={error} />
-      <Actions
-        onClose={onClose}
-        busy={busy || name.trim() === ""}
-        label={CH.add}
-        run={() => run(() => moveToNewSection(channel.id, name.trim()))}
+      <ConfirmFooter
+        action={CH.add}
+        onConfirm={() => run(() => moveToNewSection(channel.id, name.trim()))}
+        onCancel={onClose}
+        busy={busy}
+        ready={name.trim() !== ""}
       />
     </Dialog>
   );
@@ -116,7 +95,7 @@ function InviteDialog({ channel, onClose }: { channel: Channel; onClose: () => v
   const joined = useStore(workspace, (s) => s.channelMembers[channel.id]);
   const [chosen, setChosen] = useState<Set<Uuid>>(new Set());
   const [error, busy, run] = useRun(onClose);
-  const title = CH.inviteTitle(channel.name);
+  const title = INVITE.title(channel.name);
   // people already in the channel are not invited again
   const invite = () => {
     const have = new Set(joined ?? []);
@@ -125,14 +104,15 @@ function InviteDialog({ channel, onClose }: { channel: Channel; onClose: () => v
   return (
     <Dialog title={title} onClose={onClose}>
       <h2>{title}</h2>
-      {channel.is_private && <p className="vq-hint">{CH.invitePrivate}</p>}
-      <PersonPicker legend={CREATE.people} chosen={chosen} onChange={setChosen} />
+      {channel.is_private && <p className="vq-hint">{INVITE.privateNote}</p>}
+      <PersonPicker legend={PICKER.add} chosen={chosen} onChange={setChosen} />
       <ErrorLine text={error} />
-      <Actions
-        onClose={onClose}
-        busy={busy || chosen.size === 0}
-        label={CH.add}
-        run={() => run(() => forSession(inviteAll(channel.id, invite())))}
+      <ConfirmFooter
+        action={INVITE.add}
+        onConfirm={() => run(() => forSession(inviteAll(channel.id, invite())))}
+        onCancel={onClose}
+        busy={busy}
+        ready={chosen.size > 0}
       />
     </Dialog>
   );
@@ -177,11 +157,12 @@ function CategoryDialog({ channel, onClose }: { channel: Channel; onClose: () =>
       {into && channel.is_private && <p className="vq-hint">{CH.privateCategory}</p>}
       {picked === "" && channel.category_id && <p className="vq-hint">{CH.leaveCategory}</p>}
       <ErrorLine text={error} />
-      <Actions
-        onClose={onClose}
-        busy={busy || picked === (channel.category_id ?? "")}
-        label={CH.move}
-        run={() => run(move)}
+      <ConfirmFooter
+        action={CH.move}
+        onConfirm={() => run(move)}
+        onCancel={onClose}
+        busy={busy}
+        ready={picked !== (channel.category_id ?? "")}
       />
     </Dialog>
   );
@@ -195,11 +176,11 @@ function DeleteChannelDialog({ channel, onClose }: { channel: Channel; onClose: 
       <p>{CH.deleteAsk(channel.name)}</p>
       <p className="vq-hint">{CH.deleteWarn}</p>
       <ErrorLine text={error} />
-      <Actions
-        onClose={onClose}
+      <ConfirmFooter
+        action={busy ? CH.deleting : CH.deleteChannel}
+        onConfirm={() => run(() => deleteChannel(channel.id))}
+        onCancel={onClose}
         busy={busy}
-        label={busy ? CH.deleting : CH.deleteChannel}
-        run={() => run(() => deleteChannel(channel.id))}
       />
     </Dialog>
   );
@@ -212,7 +193,11 @@ function DeleteChannelDialog({ channel, onClose }: { channel: Channel; onClose: 
 export function useChannelActions(
   channel: Channel,
   onError: (text: string | null) => void,
-): { items: MenuItem[]; actions: Record<ChannelAction, () => void>; dialog: ReactNode } {
+): {
+  items: (MenuItem & { key: ChannelAction; run: () => void })[];
+  actions: Record<ChannelAction, () => void>;
+  dialog: ReactNode;
+} {
   const [open, setOpen] = useState<Open>(null);
   const rank = useStore(workspace, (s) =>
     rankOf(
@@ -260,7 +245,7 @@ export function useChannelActions(
     ) : open === "delete" ? (
       <DeleteChannelDialog channel={channel} onClose={close} />
     ) : open === "settings" ? (
-      <ChannelSettings channelId={channel.id} onClose={close} />
+      <Slot name="channelSettings" props={{ channelId: channel.id, onClose: close }} />
     ) : null;
   return { items, actions, dialog };
 }

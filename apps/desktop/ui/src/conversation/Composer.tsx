@@ -14,8 +14,6 @@ import { loadUploadLimit, sendFiles, uploadLimit } from "./fileSend";
 import { INLINE_MAX, isInlineImage, pageFile, type Pending } from "./sending";
 import { SendDialog } from "./SendDialog";
 import { PickedThumb } from "./PickedThumb";
-import { WritingHelp } from "../assistant/WritingHelp";
-import { useSuggestionsFor } from "./assistantHooks";
 import { DROP, drops, receiveDrops, releaseFiles } from "./drop";
 import { insertTableText, tableFromClipboard } from "../model/tablePaste";
 import { T } from "./texts";
@@ -27,6 +25,7 @@ import { scheduleMessage, scheduleRefusal } from "../data/schedule";
 import { SCHEDULE } from "./texts";
 import { ChatToolButton } from "./ChatToolDialog";
 import { Icon } from "../ui/icons";
+import { Slot } from "../store/slots";
 
 const TYPING_EVERY_MS = 5000;
 /** A list shown above the box: its items, what choosing one does, and a hint line. */
@@ -82,7 +81,6 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
     replyTo: target?.id ?? null,
   });
   useEffect(loadUploadLimit, []);
-  useSuggestionsFor(threadId ? null : channel.id);
 
   const slash = caret === null || target ? null : slashAt(draft, caret);
   const popup = ((): Popup | null => {
@@ -289,6 +287,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
   const label = channel.kind === "dm" ? `@${title}` : `#${channel.name}`;
   return (
     <div className="vq-composer">
+      <Slot name="channelSuggestions" props={{ channelId: threadId ? null : channel.id }} />
       {takesDrops && dragging && (
         <div className="vq-drop-overlay" role="status" data-testid="drop-overlay">
           <strong>{DROP.title(label)}</strong>
@@ -357,7 +356,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
               <Icon name={kind} />
             </button>
           ))}
-          <WritingHelp text={draft} onReplace={setDraft} />
+          <Slot name="writingHelp" props={{ text: draft, onReplace: setDraft }} />
         </div>
       )}
       <textarea

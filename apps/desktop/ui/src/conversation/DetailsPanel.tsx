@@ -9,13 +9,13 @@ import type { Channel, ChannelModeration, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { applyEvent, forSession, invokeAndApply, permissionsIn, togglePanel, workspace } from "../store/workspace";
 import { ErrorLine } from "../ui/ErrorLine";
-import { ProfileBody } from "../people/ProfileView";
 import { channelTitle } from "../model/channels";
 import { useChannelActions } from "./ChannelActions";
 import { participants } from "./members";
 import { PanelFrame } from "./PanelFrame";
 import { rankOf } from "../store/ranks";
 import { CH, T } from "./texts";
+import { Slot } from "../store/slots";
 
 // the toggles at the top stand for these menu items; the others follow as buttons
 const TOGGLES = new Set(["details", "star", "mute"]);
@@ -201,7 +201,7 @@ function DmDetails({ channel }: { channel: Channel }) {
     <PanelFrame name="details" title={CH.dmInfo} subtitle={title}>
       <div className="vq-panel-body vq-details qm-profile">
         {person ? (
-          <ProfileBody m={person} />
+          <Slot name="profileBody" props={{ m: person }} />
         ) : (
           <>
             <h3>{other?.display_name ?? title}</h3>

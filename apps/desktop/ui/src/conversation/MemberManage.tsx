@@ -8,8 +8,8 @@ import { useStore } from "../store/store";
 import { forSession, workspace, type WorkspaceState } from "../store/workspace";
 import { ErrorLine } from "../ui/ErrorLine";
 import { MenuButton, type MenuItem } from "../ui/Menu";
-import { isModerator, moderationRights, setModerator } from "../voice/moderation";
-import { rankOf } from "../store/ranks";
+import { isModerator, moderationRights, rankOf } from "../store/ranks";
+import { useFrameAction } from "../store/slots";
 
 export const MANAGE = {
   menu: "관리",
@@ -51,6 +51,7 @@ export function MemberManage({ channel, userId }: { channel: Channel; userId: Uu
   const appoint = useStore(workspace, (s) => manageRights(s, channel, userId).appoint);
   const moderator = useStore(workspace, (s) => manageRights(s, channel, userId).moderator);
   const remove = useStore(workspace, (s) => manageRights(s, channel, userId).remove);
+  const setModerator = useFrameAction("setModerator");
   const [error, setError] = useState<string | null>(null);
   const run = (p: Promise<void>) =>
     void p.then(

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from "react";
 import type { Channel } from "../model/types";
-import { assistant } from "../assistant/store";
+import { assistantStatus } from "../store/assistant";
 import { useStore } from "../store/store";
 import { permissionsIn, workspace } from "../store/workspace";
 import { mentionCandidates, rankCandidates, type Candidate } from "./autocomplete";
@@ -12,7 +12,7 @@ export function useMentionCandidates(channel: Channel, typed: string | null): Ca
   const members = useStore(workspace, (s) => s.members);
   const groups = useStore(workspace, (s) => s.groups);
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
-  const ai = useStore(assistant, (s) => s.status.enabled);
+  const ai = useStore(assistantStatus, (s) => s.enabled);
   const all = useMemo(
     () => mentionCandidates({ members, groups, meId, permissions: permissionsIn(channel), assistant: ai }),
     [members, groups, meId, channel, ai],

@@ -10,6 +10,7 @@ import { ErrorLine } from "../ui/ErrorLine";
 import { REMINDER_PRESETS, reminderTime, saveMessage, setBlocked } from "./messageActions";
 import { REPORT, T } from "./texts";
 import { SCHEDULE as SCHEDULE_REFUSAL } from "../data/texts";
+import { ConfirmFooter } from "../ui/Button";
 
 /**
  * Asks for a future time and hands it to `onPick`; a failure stays in the dialog, success
@@ -47,14 +48,7 @@ export function PickTimeDialog({
         <input type="datetime-local" value={value} onChange={(e) => setValue(e.target.value)} />
       </label>
       <ErrorLine text={error} />
-      <div className="vq-dialog-actions">
-        <button type="button" className="secondary" onClick={onClose}>
-          {T.cancel}
-        </button>
-        <button type="button" disabled={!typed} onClick={confirmTyped}>
-          {confirm}
-        </button>
-      </div>
+      <ConfirmFooter action={confirm} onConfirm={confirmTyped} onCancel={onClose} ready={!!typed} />
     </Dialog>
   );
 }
@@ -183,14 +177,13 @@ export function ReportDialog({ message: live, onClose }: { message: Message; onC
           </label>
           {tooLong && <p className="vq-error">{REPORT.tooLong}</p>}
           <ErrorLine text={error} />
-          <div className="vq-dialog-actions">
-            <button type="button" className="secondary" onClick={onClose}>
-              {T.cancel}
-            </button>
-            <button type="button" disabled={busy || tooLong || (required && details.trim() === "")} onClick={submit}>
-              {busy ? REPORT.submitting : REPORT.submit}
-            </button>
-          </div>
+          <ConfirmFooter
+            action={busy ? REPORT.submitting : REPORT.submit}
+            onConfirm={submit}
+            onCancel={onClose}
+            busy={busy}
+            ready={!tooLong && !(required && details.trim() === "")}
+          />
         </>
       ) : (
         <>

@@ -2,7 +2,8 @@
 // may open), the description and fields as Markdown, the image and the footer. Meeting-notes
 // embeds are drawn by their own card instead.
 import { useState } from "react";
-import { VOICE_NOTE_PREFIX, VoiceNoteCards } from "../assistant/notes/NoteCard";
+import { VOICE_NOTE_PREFIX } from "../model/types";
+import { Slot } from "../store/slots";
 import { isOpenableMessageLink, openMessageLink } from "../contract/shell";
 import type { Message } from "../model/types";
 import { MessageText, type MentionContext } from "../ui/MessageText";
@@ -107,7 +108,7 @@ export function MessageEmbeds({ message, mentions }: { message: Message; mention
   const views = embeds.map(embedView);
   return (
     <>
-      <VoiceNoteCards embeds={embeds} />
+      <Slot name="voiceNoteCards" props={{ embeds }} />
       {views.map((v, i) => v && <Embed key={i} e={v} mentions={mentions} />)}
     </>
   );

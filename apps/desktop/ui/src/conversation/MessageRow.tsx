@@ -9,7 +9,6 @@ import { ErrorLine } from "../ui/ErrorLine";
 import { setReplyTarget } from "./compose";
 import { Attachments } from "./Attachments";
 import { MessageEmbeds } from "./MessageEmbeds";
-import { RowSuggestions } from "./assistantHooks";
 import { SharedFileCard } from "./SharedFileCard";
 import { MessageButtons } from "./MessageButtons";
 import { MessageTranslation } from "./MessageTranslation";
@@ -17,8 +16,8 @@ import { ReadReceipt } from "./ReadReceipts";
 import { PollCard } from "./PollCard";
 import { LadderCard } from "./LadderCard";
 import { readLadder, readPoll } from "./poll";
-import { assistant } from "../assistant/store";
-import { translateMessage } from "../assistant/translations";
+import { assistantStatus } from "../store/assistant";
+import { translateMessage } from "./translations";
 import { MessageText, type MentionContext } from "../ui/MessageText";
 import {
   addTaskFor,
@@ -43,6 +42,7 @@ import { BlockedMessage, CommandLine, EphemeralLabel, RowBanners, ThreadSummary,
 import { ReactionBar } from "./ReactionBar";
 import { ReplyQuote } from "./ReplyQuote";
 import { AuthorLine, ForwardOrigin } from "./AuthorLine";
+import { Slot } from "../store/slots";
 
 function useFailure(): [string | null, (p: Promise<unknown>) => void] {
   const [error, setError] = useState<string | null>(null);
@@ -183,8 +183,7 @@ export const MessageRow = memo(function MessageRow({
   const [error, run] = useFailure();
   const writable = !!channel && canWrite(channel);
   const own = !!meId && authorId === meId;
-  const translatable =
-    useStore(assistant, (s) => s.status.enabled) && !message.deleted && message.content.trim() !== "";
+  const translatable = useStore(assistantStatus, (s) => s.enabled) && !message.deleted && message.content.trim() !== "";
   const [covered, reveal] = useBlockedCover(message, meId);
 
   const rankInput = () => {
@@ -267,7 +266,7 @@ export const MessageRow = memo(function MessageRow({
       ))}
       <MessageEmbeds message={message} mentions={mentions} />
       <MessageButtons message={message} />
-      <RowSuggestions messageId={message.id} />
+      <Slot name="messageSuggestions" props={{ messageId: message.id }} />
       <Reactions message={message} />
       {inThread && message.also_in_channel && <p className="vq-hint">{T.alsoInChannel}</p>}
       {!inThread && <ThreadSummary message={message} />}

@@ -1,12 +1,12 @@
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
-import { assistant } from "../assistant/store";
-import { hideTranslation, translateMessage, translationStore } from "../assistant/translations";
+import { assistantStatus } from "../store/assistant";
+import { hideTranslation, translateMessage, translationStore } from "./translations";
 
 /** The translation of a message kept under it until hidden, with the language to change it to. */
 export function MessageTranslation({ message }: { message: Message }) {
   const t = useStore(translationStore, (s) => s.byMessage[message.id]);
-  const languages = useStore(assistant, (s) => s.status.languages);
+  const languages = useStore(assistantStatus, (s) => s.languages);
   if (!t) return null;
   const name = languages.find((l) => l.code === t.target)?.name ?? t.target;
   return (

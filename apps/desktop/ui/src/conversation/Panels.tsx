@@ -20,8 +20,8 @@ import { assemble } from "./rows";
 import { VirtualRows } from "../ui/VirtualList";
 import { T } from "./texts";
 import { MemberManage } from "./MemberManage";
-import { ThreadSummaryJob } from "./ThreadSummaryJob";
 import { useThreadReading } from "./threadRead";
+import { Slot } from "../store/slots";
 
 const NO_MESSAGES: Message[] = [];
 
@@ -115,7 +115,7 @@ function ThreadPanel({ channel, rootId }: { channel: Channel; rootId: Uuid }) {
             ) : (
               <LoadFailure channelId={channel.id} rootId={rootId} error={thread.error} />
             )}
-            {root && <ThreadSummaryJob channelId={channel.id} rootId={rootId} />}
+            {root && <Slot name="threadSummary" props={{ channelId: channel.id, rootId }} />}
             {replies.map((m) => (
               <MessageRow key={m.id} message={m} compact={false} mentions={mentions} inThread />
             ))}

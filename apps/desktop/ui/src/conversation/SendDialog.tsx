@@ -7,8 +7,8 @@ import { sendFiles, sendPhotos, uploadLimit, type PhotoProgress, type SendTarget
 import { decideMode, isInlineImage, photoBatches, type Mode, type Pending } from "./sending";
 import { fileSize } from "../model/preview";
 import { PickedThumb } from "./PickedThumb";
-import { assistant } from "../assistant/store";
-import { fileKind } from "../assistant/fileQuestion";
+import { assistantStatus } from "../store/assistant";
+import { fileKind } from "../model/assistantFiles";
 import { T } from "./texts";
 
 export interface Rights {
@@ -42,7 +42,7 @@ export function SendDialog({
   const limit = useStore(uploadLimit, (s) => s.bytes);
   const decision = decideMode({ files, uploadLimit: limit, ...rights });
   const askable =
-    useStore(assistant, (s) => s.status.enabled) &&
+    useStore(assistantStatus, (s) => s.enabled) &&
     files.some((f) => fileKind({ filename: f.name, size: f.size, content_type: f.content_type }) === "document");
   const [chosen, setChosen] = useState<Mode | null>(null);
   const mode = chosen && decision[chosen] ? chosen : decision.preferred;

@@ -3,7 +3,7 @@
 import { has } from "../model/permissions";
 import type { Channel } from "../model/types";
 import { permissionsIn } from "../store/workspace";
-import { settingsRights, settingsTabs } from "../channels/settingsTabs";
+import { settingsRights, settingsTabs } from "../store/settingsTabs";
 import type { Rank } from "../store/ranks";
 import { CH } from "./texts";
 

@@ -149,8 +149,6 @@ export const CH = {
   sectionName: "새 섹션 이름",
   markRead: "읽음으로 표시",
   invite: "사람 추가",
-  inviteTitle: (name: string) => `#${name}에 사람 추가`,
-  invitePrivate: "비공개 채널입니다. 추가한 사람은 이전 대화도 볼 수 있습니다.",
   settings: "채널 설정",
   leave: (name: string) => `#${name} 나가기`,
   leaveDm: "대화방 나가기",

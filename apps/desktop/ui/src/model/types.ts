@@ -259,3 +259,6 @@ export interface SessionAnswer {
   server_url: string;
   me: Me;
 }
+
+/** The address prefix of a message embed that stands for a meeting note (its id follows). */
+export const VOICE_NOTE_PREFIX = "qm-voice-note:";

@@ -17,6 +17,9 @@ import {
 import { unitPath } from "../model/org";
 import { showToast } from "../store/toast";
 import { EXPORT as T, FORMATS } from "./texts";
+import { ConfirmFooter } from "../ui/Button";
+import { Dialog } from "../ui/Dialog";
+import "./menus.css";
 
 type Scope = ExportScope;
 
@@ -98,118 +101,112 @@ export function ExportDialog({ members, fromSearch, scope: initialScope, onClose
   };
 
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.title}>
-      <h2>{T.title}</h2>
-      <label>
-        {T.scope}
-        <select
-          value={scope}
-          onChange={(e) => {
-            setScope(e.currentTarget.value as Scope);
-            setPart(0);
-          }}
-        >
-          <option value="all">{T.all}</option>
-          {fromSearch && <option value="search">{T.search}</option>}
-          {units.map((u) => (
-            <option key={u.id} value={`unit:${u.id}`}>
-              {unitPath(byId, u.id)}
-            </option>
-          ))}
-          <option value="none">{T.unassigned}</option>
-        </select>
-      </label>
-      {scope.startsWith("unit:") && units.some((u) => u.parent_id === scope.slice(5)) && (
+    <Dialog title={T.title} onClose={onClose} form>
+      <div className="qm-form-body">
         <label>
-          <input type="checkbox" checked={withSubs} onChange={(e) => setWithSubs(e.currentTarget.checked)} />
-          {T.subUnits}
-        </label>
-      )}
-      <label>
-        {T.format}
-        <select
-          value={format}
-          onChange={(e) => {
-            const f = e.currentTarget.value as ExportFormat;
-            setFormat(f);
-            setEncoding(encodingFor(f));
-            setPart(0);
-          }}
-        >
-          {FORMATS.map(([v, l]) => (
-            <option key={v} value={v}>
-              {l}
-            </option>
-          ))}
-        </select>
-      </label>
-      {format === "excel" && <p className="qm-hint">{T.excelHint}</p>}
-      {format === "csv" && <p className="qm-hint">{T.csvHint}</p>}
-      {format === "google" && <p className="qm-hint">{T.googleSplit}</p>}
-      {outlook && (
-        <label>
-          {T.language}
-          <select value={english ? "en" : "ko"} onChange={(e) => setEnglish(e.currentTarget.value === "en")}>
-            <option value="ko">{T.korean}</option>
-            <option value="en">{T.english}</option>
+          {T.scope}
+          <select
+            value={scope}
+            onChange={(e) => {
+              setScope(e.currentTarget.value as Scope);
+              setPart(0);
+            }}
+          >
+            <option value="all">{T.all}</option>
+            {fromSearch && <option value="search">{T.search}</option>}
+            {units.map((u) => (
+              <option key={u.id} value={`unit:${u.id}`}>
+                {unitPath(byId, u.id)}
+              </option>
+            ))}
+            <option value="none">{T.unassigned}</option>
           </select>
         </label>
-      )}
-      {outlook && format !== "outlook" && (
+        {scope.startsWith("unit:") && units.some((u) => u.parent_id === scope.slice(5)) && (
+          <label>
+            <input type="checkbox" checked={withSubs} onChange={(e) => setWithSubs(e.currentTarget.checked)} />
+            {T.subUnits}
+          </label>
+        )}
         <label>
-          {T.encoding}
-          <select value={encoding} onChange={(e) => setEncoding(e.currentTarget.value as "csv" | "cp949")}>
-            <option value="csv">{T.utf8}</option>
-            <option value="cp949">{T.cp949}</option>
-          </select>
-        </label>
-      )}
-      {format === "google" && (
-        <label>
-          {T.googleLabel}
-          <input maxLength={100} value={label} onChange={(e) => setLabel(e.currentTarget.value)} />
-        </label>
-      )}
-      {parts.length > 1 && (
-        <label>
-          {T.parts}
-          <select value={part} onChange={(e) => setPart(Number(e.currentTarget.value))}>
-            {parts.map((p, i) => (
-              <option key={i} value={i}>
-                {T.part(i + 1, parts.length, i * 3000 + 1, i * 3000 + p.length)}
+          {T.format}
+          <select
+            value={format}
+            onChange={(e) => {
+              const f = e.currentTarget.value as ExportFormat;
+              setFormat(f);
+              setEncoding(encodingFor(f));
+              setPart(0);
+            }}
+          >
+            {FORMATS.map(([v, l]) => (
+              <option key={v} value={v}>
+                {l}
               </option>
             ))}
           </select>
         </label>
-      )}
-      <label>
-        {T.company}
-        <input maxLength={100} value={company} onChange={(e) => setCompany(e.currentTarget.value)} />
-      </label>
-      <p>
-        {contacts.length === 0
-          ? T.empty
-          : T.count(contacts.length) + (parts.length > 1 ? T.partCount(current.length) : "")}
-      </p>
-      <p className="qm-hint">{T.fields}</p>
-      <label>
-        <input type="checkbox" checked={phone} onChange={(e) => setPhone(e.currentTarget.checked)} />
-        {T.phone(contacts.filter((c) => c.phone).length)}
-      </label>
-      <label>
-        <input type="checkbox" checked={mobile} onChange={(e) => setMobile(e.currentTarget.checked)} />
-        {T.mobile(contacts.filter((c) => c.mobile).length)}
-      </label>
-      <p className="qm-hint">{T.note}</p>
-      {message && <p role="status">{message}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={onClose}>
-          {T.cancel}
-        </button>
-        <button type="button" className="primary" disabled={busy} onClick={() => void save()}>
-          {busy ? T.saving : T.save}
-        </button>
-      </footer>
-    </div>
+        {format === "excel" && <p className="qm-hint">{T.excelHint}</p>}
+        {format === "csv" && <p className="qm-hint">{T.csvHint}</p>}
+        {format === "google" && <p className="qm-hint">{T.googleSplit}</p>}
+        {outlook && (
+          <label>
+            {T.language}
+            <select value={english ? "en" : "ko"} onChange={(e) => setEnglish(e.currentTarget.value === "en")}>
+              <option value="ko">{T.korean}</option>
+              <option value="en">{T.english}</option>
+            </select>
+          </label>
+        )}
+        {outlook && format !== "outlook" && (
+          <label>
+            {T.encoding}
+            <select value={encoding} onChange={(e) => setEncoding(e.currentTarget.value as "csv" | "cp949")}>
+              <option value="csv">{T.utf8}</option>
+              <option value="cp949">{T.cp949}</option>
+            </select>
+          </label>
+        )}
+        {format === "google" && (
+          <label>
+            {T.googleLabel}
+            <input maxLength={100} value={label} onChange={(e) => setLabel(e.currentTarget.value)} />
+          </label>
+        )}
+        {parts.length > 1 && (
+          <label>
+            {T.parts}
+            <select value={part} onChange={(e) => setPart(Number(e.currentTarget.value))}>
+              {parts.map((p, i) => (
+                <option key={i} value={i}>
+                  {T.part(i + 1, parts.length, i * 3000 + 1, i * 3000 + p.length)}
+                </option>
+              ))}
+            </select>
+          </label>
+        )}
+        <label>
+          {T.company}
+          <input maxLength={100} value={company} onChange={(e) => setCompany(e.currentTarget.value)} />
+        </label>
+        <p>
+          {contacts.length === 0
+            ? T.empty
+            : T.count(contacts.length) + (parts.length > 1 ? T.partCount(current.length) : "")}
+        </p>
+        <p className="qm-hint">{T.fields}</p>
+        <label>
+          <input type="checkbox" checked={phone} onChange={(e) => setPhone(e.currentTarget.checked)} />
+          {T.phone(contacts.filter((c) => c.phone).length)}
+        </label>
+        <label>
+          <input type="checkbox" checked={mobile} onChange={(e) => setMobile(e.currentTarget.checked)} />
+          {T.mobile(contacts.filter((c) => c.mobile).length)}
+        </label>
+        <p className="qm-hint">{T.note}</p>
+        {message && <p role="status">{message}</p>}
+      </div>
+      <ConfirmFooter action={busy ? T.saving : T.save} onConfirm={() => void save()} onCancel={onClose} busy={busy} />
+    </Dialog>
   );
 }

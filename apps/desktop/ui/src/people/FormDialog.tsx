@@ -3,7 +3,9 @@
 // reason when it fails.
 import { useState, type ReactNode } from "react";
 import { errorText } from "../contract/errors";
+import { Dialog } from "../ui/Dialog";
 import { ME as T } from "./texts";
+import "./menus.css";
 
 /** A request to make, or the reason the fields cannot be sent as they are. */
 type Run = () => Promise<unknown> | Error;
@@ -51,23 +53,22 @@ export function FormDialog({
     });
   };
   return (
-    <div className="qm-modal" role="dialog" aria-label={title}>
-      <h2>{title}</h2>
-      {children}
+    <Dialog title={title} onClose={onClose} form>
+      <div className="qm-form-body">{children}</div>
       {error && <p role="alert">{error}</p>}
-      <footer>
+      <footer className="qm-confirm">
         {more.map((m) => (
-          <button key={m.label} type="button" disabled={busy} onClick={go(m.run)}>
+          <button key={m.label} type="button" className="secondary" disabled={busy} onClick={go(m.run)}>
             {m.label}
           </button>
         ))}
-        <button type="button" disabled={busy} onClick={onClose}>
+        <button type="button" className="secondary" disabled={busy} onClick={onClose}>
           {T.cancel}
         </button>
         <button type="button" className="primary" disabled={busy || !ready} onClick={go(run)}>
           {busy && running ? running : action}
         </button>
       </footer>
-    </div>
+    </Dialog>
   );
 }

@@ -5,7 +5,7 @@ import { has } from "../model/permissions";
 import { openAdmin } from "../store/nav";
 import { holds } from "../model/gates";
 import type { Member, OrgUnit } from "../model/types";
-import { buildChart, isOpen, loadOpen, OPEN_KEY, openedOn, searchChart, type Chart } from "./chart";
+import { buildChart, isOpen, loadOpen, OPEN_KEY, openedOn, searchChart, type Chart } from "../model/chart";
 import { orgFocus } from "./orgFocus";
 import { leaderTag, unitPath } from "../model/org";
 import { ExportDialog } from "./ExportDialog";

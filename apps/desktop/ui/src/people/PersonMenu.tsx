@@ -9,12 +9,12 @@ import type { Channel, Member, OrgUnit } from "../model/types";
 import { showToast } from "../store/toast";
 import { createStore, useStore } from "../store/store";
 import { forSession, myPermissions, openDm, permissionsIn, workspace } from "../store/workspace";
-import { InlineMenu, type InlineItem } from "../ui/InlineMenu";
+import { Menu, type MenuItem } from "../ui/Menu";
 import { searchByAuthor } from "../store/search";
 import { dmWith } from "../model/channels";
 import { openAdmin, openProfile, ADMIN_MODAL } from "../store/nav";
 import { holds } from "../model/gates";
-import { buildChart } from "./chart";
+import { buildChart } from "../model/chart";
 import { inviteAll } from "../data/channels";
 import {
   copied,
@@ -33,6 +33,7 @@ import { Slot, useFrameAction, type CreateWhat } from "../store/slots";
 import { unitPath } from "../model/org";
 import { copy } from "./ProfileView";
 import "./menus.css";
+import { INVITE } from "../ui/texts";
 
 /** An open administration dialog gives way to whatever a menu item opens. */
 function leaveAdmin(): void {
@@ -149,14 +150,14 @@ function PersonMenu({ person, menu }: { person: Member; menu: ReturnType<typeof 
     else if (a === "move" || a === "invite") setDialog(a);
     else if (a === "manage") openAdmin("members", person.user.id);
   };
-  const items: InlineItem[] = [
+  const items: MenuItem[] = [
     { label: person.user.display_name + " · @" + person.user.username },
     ...actions.map((a) => ({ label: PERSON_LABELS[a], run: run(a) })),
   ];
   return (
     <>
       <MenuToggle label={T.personMenu} open={menu.open} onClick={menu.toggle} />
-      {menu.open && <InlineMenu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+      {menu.open && <Menu className="qm-menu qm-menu-below" onClose={menu.close} items={items} />}
       {dialog === "move" && <UnitMoveDialog person={person} onClose={() => setDialog(null)} />}
       {dialog === "invite" && channel && (
         <InviteDialog person={person} channel={channel} onClose={() => setDialog(null)} />
@@ -271,7 +272,7 @@ export function UnitMenu(props: {
     else if (a === "copyPath") copy(UNIT_LABELS[a], unitPath(units, u.id));
     else openAdmin("org", u.id);
   };
-  const items: InlineItem[] = [
+  const items: MenuItem[] = [
     { label: `${u.name} · ${props.count}명` },
     ...unitActions(u, knownParent, manageOrg, !!leader, createsChannels).map((a) => ({
       label: labelOf(a),
@@ -281,7 +282,7 @@ export function UnitMenu(props: {
   return (
     <>
       <MenuToggle label={T.unitMenu} open={menu.open} onClick={menu.toggle} />
-      {menu.open && <InlineMenu className="qm-menu qm-menu-below" close={menu.close} items={items} />}
+      {menu.open && <Menu className="qm-menu qm-menu-below" onClose={menu.close} items={items} />}
       {create && <Slot name="createChannel" props={{ what: create, onClose: () => setCreate(null) }} />}
     </>
   );
@@ -387,13 +388,13 @@ function UnitMoveDialog({ person, onClose }: { person: Member; onClose: () => vo
 function InviteDialog({ person, channel, onClose }: { person: Member; channel: Channel; onClose: () => void }) {
   return (
     <PersonDialog
-      title={T.inviteTitle(channel.name)}
+      title={INVITE.title(channel.name)}
       person={person}
-      action={T.invite}
+      action={INVITE.add}
       run={() => inviteAll(channel.id, [person.user.id])}
       onClose={onClose}
     >
-      {channel.is_private && <p className="qm-hint">{T.invitePrivate}</p>}
+      {channel.is_private && <p className="qm-hint">{INVITE.privateNote}</p>}
     </PersonDialog>
   );
 }

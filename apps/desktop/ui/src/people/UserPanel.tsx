@@ -41,7 +41,7 @@ import {
   type Expiry,
 } from "./status";
 import { ME as T, MCP, USER_MENU as U } from "./texts";
-import { InlineMenu, type InlineItem } from "../ui/InlineMenu";
+import { Menu, type MenuItem } from "../ui/Menu";
 
 function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   const had = !!(me.profile.status?.text || me.profile.status?.emoji);
@@ -258,7 +258,7 @@ function ScheduleDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   );
 }
 
-type Item = Omit<InlineItem, "run"> & {
+type Item = Omit<MenuItem, "run"> & {
   /** absent for a heading */
   run?: () => unknown;
 };
@@ -366,9 +366,7 @@ export function UserPanel() {
           {status?.emoji ?? ""} {status?.text ?? ""}
         </span>
       </button>
-      {menu && (
-        <InlineMenu close={() => setMenu(false)} items={items.map((i) => ({ ...i, run: i.run && act(i.run) }))} />
-      )}
+      {menu && <Menu onClose={() => setMenu(false)} items={items.map((i) => ({ ...i, run: i.run && act(i.run) }))} />}
       {dialog === "status" && <StatusDialog me={me} onClose={() => openMyDialog(null)} />}
       {dialog === "profile" && <ProfileDialog me={me} onClose={() => openMyDialog(null)} />}
       {dialog === "mcp" && <McpDialog me={me} onClose={() => openMyDialog(null)} />}

@@ -158,9 +158,6 @@ export function unitActions(
 }
 
 export const MENU_TEXTS = {
-  inviteTitle: (name: string) => `#${name}에 사람 추가`,
-  invite: "추가",
-  invitePrivate: "비공개 채널입니다. 추가한 사람은 이전 대화도 볼 수 있습니다.",
   copiedSuffix: " 완료",
   copyFailed: "복사하지 못했습니다. 클립보드 접근 권한을 확인해 주세요.",
   collapse: "접기",

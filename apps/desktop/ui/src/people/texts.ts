@@ -55,7 +55,6 @@ export const EXPORT = {
   parts: "저장할 파일 · 최대 3,000명씩 나눠 저장",
   part: (i: number, n: number, first: number, last: number) => `${i} / ${n} · ${first}~${last}번째`,
   googleSplit: "Google 연락처는 3,000명씩 나눠 저장하세요.",
-  cancel: "취소",
   save: "파일로 저장",
   saving: "저장 중…",
   saved: (n: number) => `${n}명의 연락처를 저장했습니다.`,

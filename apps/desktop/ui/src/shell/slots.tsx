@@ -13,6 +13,15 @@ import { PreviewModal } from "../conversation/Attachments";
 import { LibraryDetail } from "../library/LibraryDetail";
 import { DraftEventForm } from "../work/DraftEventForm";
 import { CreateChannel } from "../channels/CreateChannel";
+import { ChannelSettings } from "../channels/ChannelSettings";
+import { AskFileButton } from "../assistant/FileQuestion";
+import { WritingHelp } from "../assistant/WritingHelp";
+import { ChannelSuggestions, RowSuggestions } from "../assistant/Suggestions";
+import { VoiceNoteCards } from "../assistant/notes/NoteCard";
+import { ThreadSummaryJob } from "../assistant/ThreadSummaryJob";
+import { ProfileBody } from "../people/ProfileView";
+import { PersonRow } from "../people/PersonMenu";
+import { setModerator } from "../voice/moderation";
 import { signOut } from "./session";
 
 /** The meeting note of a room, with the user's place in the call as voice holds it. */
@@ -35,6 +44,20 @@ export const SLOTS: Slots = {
   libraryDocument: LibraryDetail,
   eventForm: DraftEventForm,
   attachmentPreview: PreviewModal,
+  askFile: AskFileButton,
+  writingHelp: WritingHelp,
+  channelSuggestions: ChannelSuggestions,
+  messageSuggestions: RowSuggestions,
+  voiceNoteCards: VoiceNoteCards,
+  threadSummary: ThreadSummaryJob,
+  profileBody: ProfileBody,
+  channelSettings: ChannelSettings,
+  personRow: PersonRow,
 };
 
-export const ACTIONS: FrameActions = { signOut, joinVoice: (channelId) => join(channelId), openMediaSettings };
+export const ACTIONS: FrameActions = {
+  signOut,
+  joinVoice: (channelId) => join(channelId),
+  openMediaSettings,
+  setModerator,
+};

@@ -2,7 +2,7 @@
 // owner and moderators.
 import { has, hasAny, toPermissions } from "../model/permissions";
 import type { Channel, ChannelModeration, Member, Role, Uuid } from "../model/types";
-import type { ById } from "./workspace";
+import type { ById, WorkspaceState } from "./workspace";
 import { permissionsIn } from "./workspace";
 
 export const RANKS = {
@@ -42,4 +42,36 @@ export function rankOf(s: RankInput, ch: Channel, userId: Uuid | null | undefine
   if (mod?.owner_id === userId) return 2;
   if (Array.isArray(mod?.moderators) && mod.moderators.includes(userId)) return 1;
   return 0;
+}
+
+/** Whether the user moderates the channel: its owner, one of its moderators or a channel manager. */
+export function moderates(s: WorkspaceState, ch: Channel | undefined): boolean {
+  const me = s.me?.user.id ?? null;
+  return !!ch && ch.kind !== "dm" && rankOf({ ...s, meId: me }, ch, me) > 0;
+}
+
+export interface ModerationRights {
+  /** Blocking the microphone or camera and removing from the room. */
+  voice: boolean;
+  /** Adding or removing the person as the channel's moderator. */
+  appoint: boolean;
+}
+
+const NO_RIGHTS: ModerationRights = { voice: false, appoint: false };
+const OWNER = 2;
+
+/** What the user may do to another person in a channel, by their ranks there. */
+export function moderationRights(s: WorkspaceState, ch: Channel | undefined, userId: Uuid): ModerationRights {
+  const me = s.me?.user.id ?? null;
+  if (!ch || ch.kind === "dm" || !me || userId === me) return NO_RIGHTS;
+  const ranks = { ...s, meId: me };
+  const mine = rankOf(ranks, ch, me);
+  const theirs = rankOf(ranks, ch, userId);
+  return { voice: ch.kind === "voice" && mine > 0 && mine > theirs, appoint: mine >= OWNER && theirs < OWNER };
+}
+
+/** Whether the person is one of the channel's moderators. */
+export function isModerator(s: WorkspaceState, channelId: Uuid, userId: Uuid): boolean {
+  const mods = (s.channelMod[channelId] as { moderators?: unknown } | undefined)?.moderators;
+  return Array.isArray(mods) && mods.includes(userId);
 }

@@ -4,7 +4,7 @@
 import { createContext, createElement, useContext, type Attributes, type ComponentType, type ReactNode } from "react";
 import type { EventDraft } from "../model/calendar";
 import type { MediaRoom } from "../model/media";
-import type { Attachment, Member } from "../model/types";
+import type { Attachment, Member, Uuid } from "../model/types";
 
 /** Whom a contact export starts with: everyone, the search result, the members without a unit,
  * or one unit. */
@@ -69,6 +69,24 @@ export interface SlotProps {
   };
   /** A file's preview as messages show it, its bytes read by `load`. */
   attachmentPreview: { file: Attachment; load: () => Promise<Uint8Array>; onClose: () => void };
+  /** The button beside an attachment that asks the assistant about the file. */
+  askFile: { file: Attachment };
+  /** The assistant's help with a draft: its text, and where a rewritten text goes. */
+  writingHelp: { text: string; onReplace: (next: string) => void };
+  /** Loads the assistant's suggestions for the channel whose composer is open; draws nothing. */
+  channelSuggestions: { channelId: Uuid | null };
+  /** The assistant's suggestions found in one message, visible to this user only. */
+  messageSuggestions: { messageId: Uuid };
+  /** The cards of the meeting notes a message's embeds point to. */
+  voiceNoteCards: { embeds: readonly unknown[] | null | undefined };
+  /** The assistant's summary of a thread, under the thread's count. */
+  threadSummary: { channelId: Uuid; rootId: Uuid };
+  /** A person's profile details, as the profile shows them. */
+  profileBody: { m: Member };
+  /** A channel's settings dialog. */
+  channelSettings: { channelId: string; onClose: () => void };
+  /** A person's row in a list of people, with the person's menu around `children`. */
+  personRow: { person: Member; testId: string; children: ReactNode };
 }
 
 export type Slots = { [K in keyof SlotProps]: ComponentType<SlotProps[K]> };
@@ -81,6 +99,8 @@ export interface FrameActions {
   joinVoice: (channelId: string) => Promise<void>;
   /** Opens the settings of the microphone, camera and speakers. */
   openMediaSettings: () => void;
+  /** Appoints (`on`) or dismisses a channel's moderator. */
+  setModerator: (channelId: Uuid, userId: Uuid, on: boolean) => Promise<void>;
 }
 
 const SlotsContext = createContext<Slots | null>(null);
@@ -111,7 +131,8 @@ export function useFrameAction<K extends keyof FrameActions>(name: K): FrameActi
 
 /** Draws the piece the shell provides under `name`; drawing one outside the provider is a fault. */
 export function Slot<K extends keyof SlotProps>({ name, props }: { name: K; props: SlotProps[K] }) {
-  const piece = useContext(SlotsContext)?.[name];
+  // one slot's piece and props, which `Slots` pairs by name
+  const piece: ComponentType<SlotProps[K]> | undefined = useContext(SlotsContext)?.[name];
   if (!piece) throw new Error(`${name} is drawn outside the shell's slots`);
   return createElement(piece, props as Attributes & SlotProps[K]);
 }

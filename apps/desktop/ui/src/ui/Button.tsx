@@ -23,7 +23,10 @@ export function IconButton({ label, className, children, ...rest }: Props & { la
   );
 }
 
-/** The row of buttons that ends a dialog: cancel, then the action it asks for. */
+/**
+ * The row of buttons that ends a dialog: cancel, then the action it asks for. In a form the
+ * action is its submit button (`onConfirm` absent), so Enter in a field takes it too.
+ */
 export function ConfirmFooter({
   action,
   onConfirm,
@@ -32,17 +35,17 @@ export function ConfirmFooter({
   ready = true,
 }: {
   action: string;
-  onConfirm: () => void;
+  onConfirm?: () => void;
   onCancel: () => void;
   busy?: boolean;
   ready?: boolean;
 }) {
   return (
-    <footer>
-      <Button disabled={busy} onClick={onCancel}>
+    <footer className="qm-confirm">
+      <Button className="secondary" disabled={busy} onClick={onCancel}>
         {KIT.cancel}
       </Button>
-      <Button primary disabled={busy || !ready} onClick={onConfirm}>
+      <Button primary submit={!onConfirm} disabled={busy || !ready} onClick={onConfirm}>
         {action}
       </Button>
     </footer>

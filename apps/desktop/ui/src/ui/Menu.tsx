@@ -1,14 +1,26 @@
-import { useEffect, useRef, useState, type RefObject } from "react";
+// The one menu of actions: at a point of the window (a message's context menu, a "⋯" button's
+// menu) or in place, under or over its row or button. Arrow keys move among its items, choosing
+// one closes it, Escape closes it, and the focus goes back to what had it before.
+import { useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { focusedNow, restoreFocus } from "./focus";
+import { Icon } from "./icons";
+import "./ui.css";
 
 export interface MenuItem {
-  key: string;
   label: string;
-  run: () => void;
+  /** Tells items apart whose labels are the same; the label otherwise. */
+  key?: string;
+  /** Absent for a heading over the items that follow. */
+  run?: () => void;
+  shown?: boolean;
+  disabled?: boolean;
+  /** A setting's item: checked or not, shown with a check mark. */
+  checked?: boolean;
 }
 
 const DIALOGS = "[role=dialog], [role=alertdialog]";
+const ITEMS = "[role=menuitem]:not(:disabled), [role=menuitemcheckbox]:not(:disabled)";
 
 /**
  * Closes a popup when a dialog opens while it shows: a dialog is never under a popup of the
@@ -33,73 +45,102 @@ export function useClosedByDialogs(open: boolean, host: RefObject<HTMLElement | 
 }
 
 /**
- * A menu at a point of the window: arrow keys move, Enter runs, Escape or a press outside
- * closes it, and the focus goes back to what had it before. Mounted on the document body so that no scrolling list clips it.
+ * The menu. With `at` it shows at that point of the window, mounted on the document body so that
+ * no scrolling list clips it, and a press anywhere outside it closes it. Without, it shows in
+ * place with `className`; a press outside is then its owner's to handle (a row of people takes
+ * presses of its own, and its toggle opens and closes the menu).
  */
 export function Menu({
   items,
-  at,
-  label,
   onClose,
+  label,
+  at,
+  className = "qm-menu",
 }: {
   items: MenuItem[];
-  at: { x: number; y: number };
-  label: string;
   onClose: () => void;
+  label?: string;
+  at?: { x: number; y: number };
+  className?: string;
 }) {
-  const box = useRef<HTMLDivElement>(null);
+  const box = useRef<HTMLUListElement>(null);
   const close = useRef(onClose);
   close.current = onClose;
   const [opener] = useState(focusedNow);
+  const atPoint = at !== undefined;
   useClosedByDialogs(true, box, onClose);
   useEffect(() => {
     const el = box.current;
-    el?.querySelector<HTMLButtonElement>("[role=menuitem]")?.focus();
+    el?.querySelector<HTMLButtonElement>(ITEMS)?.focus();
     const outside = (e: MouseEvent) => {
       if (!el?.contains(e.target as Node)) close.current();
     };
-    document.addEventListener("mousedown", outside);
+    if (atPoint) document.addEventListener("mousedown", outside);
     return () => {
       document.removeEventListener("mousedown", outside);
       restoreFocus(opener, el);
     };
-  }, [opener]);
+  }, [opener, atPoint]);
   const onKeyDown = (e: React.KeyboardEvent) => {
-    const buttons = [...(box.current?.querySelectorAll<HTMLButtonElement>("[role=menuitem]") ?? [])];
-    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+    const buttons = [...(box.current?.querySelectorAll<HTMLButtonElement>(ITEMS) ?? [])];
+    const now = buttons.indexOf(document.activeElement as HTMLButtonElement);
     const move = e.key === "ArrowDown" ? 1 : e.key === "ArrowUp" ? -1 : 0;
     if (move !== 0 && buttons.length > 0) {
       e.preventDefault();
-      buttons[(at + move + buttons.length) % buttons.length]!.focus();
+      buttons[(now + move + buttons.length) % buttons.length]!.focus();
     } else if (e.key === "Escape") {
       e.preventDefault();
       e.stopPropagation();
       onClose();
     }
   };
-  const left = Math.max(0, Math.min(at.x, window.innerWidth - 220));
-  const top = Math.max(0, Math.min(at.y, window.innerHeight - 40 * items.length - 16));
-  return createPortal(
-    <div ref={box} className="vq-menu" role="menu" aria-label={label} style={{ left, top }} onKeyDown={onKeyDown}>
-      {items.map((item) => (
-        <button
-          key={item.key}
-          type="button"
-          role="menuitem"
-          onClick={() => {
-            onClose();
-            item.run();
-          }}
-        >
-          {item.label}
-        </button>
-      ))}
-    </div>,
-    document.body,
+  const shown = items.filter((i) => i.shown !== false);
+  const style = at && {
+    left: Math.max(0, Math.min(at.x, window.innerWidth - 220)),
+    top: Math.max(0, Math.min(at.y, window.innerHeight - 40 * shown.length - 16)),
+  };
+  const menu = (
+    <ul
+      ref={box}
+      role="menu"
+      aria-label={label}
+      className={atPoint ? "qm-menu qm-menu-at" : className}
+      style={style}
+      onKeyDown={onKeyDown}
+    >
+      {shown.map(({ key, label: text, run, disabled, checked }) =>
+        run ? (
+          <li key={key ?? text} role="none">
+            <button
+              type="button"
+              role={checked === undefined ? "menuitem" : "menuitemcheckbox"}
+              aria-checked={checked}
+              disabled={disabled}
+              onClick={() => {
+                onClose();
+                run();
+              }}
+            >
+              {checked && (
+                <>
+                  <Icon name="check" />{" "}
+                </>
+              )}
+              {text}
+            </button>
+          </li>
+        ) : (
+          <li key={key ?? text} role="presentation" className="qm-hint">
+            {text}
+          </li>
+        ),
+      )}
+    </ul>
   );
+  return atPoint ? createPortal(menu, document.body) : menu;
 }
 
-/** A "⋯" button that opens a menu under itself. */
+/** A "⋯" button that opens its menu at the button's lower left corner. */
 export function MenuButton({
   items,
   label,
@@ -128,6 +169,35 @@ export function MenuButton({
         ⋯
       </button>
       {at && items.length > 0 && <Menu items={items} at={at} label={label} onClose={() => setAt(null)} />}
+    </>
+  );
+}
+
+/** A button that drops its menu down below it; pressing it again closes the menu. */
+export function MenuDropButton({
+  children,
+  items,
+  className,
+  ...attrs
+}: {
+  children: ReactNode;
+  items: MenuItem[];
+  className?: string;
+} & Record<`data-${string}` | "aria-label", string | undefined>) {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <button
+        type="button"
+        className={className}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={() => setOpen(!open)}
+        {...attrs}
+      >
+        {children}
+      </button>
+      {open && <Menu className="qm-menu qm-menu-down" onClose={() => setOpen(false)} items={items} />}
     </>
   );
 }

@@ -2,7 +2,8 @@ import { useState } from "react";
 import type { Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { isModerator, moderationRights, removeFromRoom, setBlock, setModerator } from "./moderation";
+import { isModerator, moderationRights } from "../store/ranks";
+import { removeFromRoom, setBlock, setModerator } from "./moderation";
 import { blocksOf } from "./store";
 import { V } from "./texts";
 

@@ -1,13 +1,13 @@
 import { useEffect, useState, type ReactNode } from "react";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
-import { select, workspace, type WorkspaceState } from "../store/workspace";
+import { canConnect, select, workspace, type WorkspaceState } from "../store/workspace";
 import { C } from "./calls/calls";
 import { Slot } from "../store/slots";
 import { Boundary } from "../ui/Boundary";
 import { openMediaSettings } from "./MediaSettings";
 import { AdmissionDialog, ModerationQueue } from "./Admission";
-import { moderates } from "./admission";
+import { moderates } from "../store/ranks";
 import { CallGrid } from "./CallGrid";
 import { roomOrder } from "./grid";
 import { ParticipantPanel } from "./Participants";
@@ -15,7 +15,6 @@ import type { MediaRoom } from "../model/media";
 import { nameOf, otherOf, roomPeople } from "./people";
 import {
   blocksOf,
-  canConnect,
   join,
   leave,
   micRefusal,

@@ -2,9 +2,9 @@
 // their microphone on, as moderators see them. Decisions and saved settings answer with the
 // channel's moderation record, which is applied at once.
 import { api, path } from "../contract/api";
-import { rankOf } from "../store/ranks";
+import { moderates } from "../store/ranks";
 import type { ServerEvent } from "../model/events";
-import type { Channel, Uuid } from "../model/types";
+import type { Uuid } from "../model/types";
 import { applyEvent, type WorkspaceState } from "../store/workspace";
 
 export const QUEUE_POLL_MS = 15_000;
@@ -52,12 +52,6 @@ export function readAdmission(answer: unknown): { settings: AdmissionSettings; q
     },
     queues: { entry: readWaiting(a.waiting), mic: readWaiting(a.mic_waiting) },
   };
-}
-
-/** Whether the user moderates the channel: its owner, one of its moderators or a channel manager. */
-export function moderates(s: WorkspaceState, ch: Channel | undefined): boolean {
-  const me = s.me?.user.id ?? null;
-  return !!ch && ch.kind !== "dm" && rankOf({ ...s, meId: me }, ch, me) > 0;
 }
 
 /** The channels whose queues this user is shown: moderated ones the server marks as waiting. */

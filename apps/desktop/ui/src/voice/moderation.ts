@@ -3,32 +3,11 @@
 // moderator changes answer with the channel's moderation record, which is applied at once.
 import { api, path } from "../contract/api";
 import { errorCode, errorText, isCommandError } from "../contract/errors";
-import { rankOf } from "../store/ranks";
 import type { ServerEvent } from "../model/events";
-import type { Channel, Uuid } from "../model/types";
-import { applyEvent, workspace, type WorkspaceState } from "../store/workspace";
+import type { Uuid } from "../model/types";
+import { applyEvent, workspace } from "../store/workspace";
 import { blocksOf, type Blocks } from "./store";
 import { V } from "./texts";
-
-export interface ModerationRights {
-  /** Blocking the microphone or camera and removing from the room. */
-  voice: boolean;
-  /** Adding or removing the person as the channel's moderator. */
-  appoint: boolean;
-}
-
-const NONE: ModerationRights = { voice: false, appoint: false };
-const OWNER = 2;
-
-/** What the user may do to another person in a channel, by their ranks there. */
-export function moderationRights(s: WorkspaceState, ch: Channel | undefined, userId: Uuid): ModerationRights {
-  const me = s.me?.user.id ?? null;
-  if (!ch || ch.kind === "dm" || !me || userId === me) return NONE;
-  const ranks = { ...s, meId: me };
-  const mine = rankOf(ranks, ch, me);
-  const theirs = rankOf(ranks, ch, userId);
-  return { voice: ch.kind === "voice" && mine > 0 && mine > theirs, appoint: mine >= OWNER && theirs < OWNER };
-}
 
 const rawMessage = (e: unknown) => (isCommandError(e) ? e.message : e instanceof Error ? e.message : String(e));
 const refused = (e: unknown) => errorCode(e) === "forbidden" || rawMessage(e).startsWith("missing permission");
@@ -58,11 +37,6 @@ export function setBlock(channelId: Uuid, userId: Uuid, next: Partial<Blocks>): 
 
 export function setModerator(channelId: Uuid, userId: Uuid, on: boolean): Promise<void> {
   return change(channelId, () => api(on ? "PUT" : "DELETE", path`/channels/${channelId}/moderators/${userId}`));
-}
-
-export function isModerator(s: WorkspaceState, channelId: Uuid, userId: Uuid): boolean {
-  const mods = (s.channelMod[channelId] as { moderators?: unknown } | undefined)?.moderators;
-  return Array.isArray(mods) && mods.includes(userId);
 }
 
 /** Removes the person from the channel's room. */

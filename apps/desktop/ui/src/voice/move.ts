@@ -4,7 +4,7 @@ import { api, path } from "../contract/api";
 import { errorCode, errorText, isCommandError } from "../contract/errors";
 import type { Uuid } from "../model/types";
 import { workspace } from "../store/workspace";
-import { moderationRights } from "./moderation";
+import { moderationRights } from "../store/ranks";
 import { join, setNotice } from "./store";
 import { V } from "./texts";
 

@@ -143,10 +143,6 @@ export function blockText(b: Blocks): string | null {
   return b.mic && b.camera ? V.bothBlocked : b.mic ? V.micBlocked : b.camera ? V.cameraBlocked : null;
 }
 
-export function canConnect(ch: Channel | undefined): boolean {
-  return !!ch && has(permissionsIn(ch), "CONNECT");
-}
-
 /** The room address must be encrypted, except on this machine. */
 export function checkRoomUrl(url: string): void {
   let u: URL;

@@ -1,4 +1,6 @@
 // The voice room's own texts.
+import { ADMISSION } from "../ui/texts";
+
 export const V = {
   cannotConnect: "음성 채널에 연결할 수 없습니다. ",
   denied: "방 관리자가 입장 요청을 거절했습니다.",
@@ -70,17 +72,7 @@ export const V = {
   deny: "거절",
   approve: "승인",
   // admission settings
-  admission: "음성·화상 채팅 입장 승인",
-  admissionHint:
-    "방장이나 관리자가 승인하면 입장할 수 있습니다. 직접 나가면 1분 이내에 바로 돌아올 수 있고, 관리자가 내보내면 다시 승인을 받아야 합니다.",
-  unitExempt: "이 팀과 하위 조직 구성원은 승인 없이 입장합니다.",
-  exempt: (n: number) => `승인 없이 입장할 사람 · ${n}명`,
-  exemptHint: "채널 접근 권한이 있는 사람에게만 적용됩니다. 관리자는 자동으로 제외됩니다.",
-  muteOnJoin: "입장 시 마이크 자동 음소거",
-  muteOnJoinHint: "방장과 관리자를 포함해 새로 입장하는 모든 사람이 마이크를 끄고 시작합니다.",
-  micApproval: "마이크 켜기 전 관리자 승인 필요",
-  micApprovalHint:
-    "저장하면 방장과 관리자를 제외한 현재 참가자의 마이크도 꺼집니다. 승인받은 사람은 퇴장 전까지 직접 마이크를 켜고 끌 수 있습니다.",
+  ...ADMISSION,
   save: "저장",
   close: "닫기",
   // moving others

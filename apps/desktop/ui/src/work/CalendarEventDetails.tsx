@@ -8,6 +8,7 @@ import { deleteQuery, reminderLabel, ruleText, type EventRecord, type Scope } fr
 import type { Calendar } from "./calendars";
 import { Confirm, ScopeChoice } from "./CalendarScope";
 import { CAL as T } from "./calendarTexts";
+import { Dialog } from "../ui/Dialog";
 
 const RESPONSES = ["yes", "maybe", "no"] as const;
 type Response = "pending" | (typeof RESPONSES)[number];
@@ -74,7 +75,7 @@ function SharePicker({
       });
   };
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.shareAsk}>
+    <Dialog title={T.shareAsk} onClose={onClose}>
       <h2>{T.shareAsk}</h2>
       <p className="qm-hint">{T.shareHint}</p>
       <input
@@ -97,12 +98,12 @@ function SharePicker({
         </ul>
       )}
       {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" onClick={onClose}>
+      <footer className="qm-confirm">
+        <button type="button" className="secondary" onClick={onClose}>
           {T.cancel}
         </button>
       </footer>
-    </div>
+    </Dialog>
   );
 }
 

@@ -7,6 +7,7 @@ import { unitPath } from "../model/org";
 import { changedFields, sharesChanged, type Calendar, type CalendarFields, type Share } from "./calendars";
 import { COLORS, PANEL as T } from "./calendarTexts";
 import { Confirm } from "./CalendarScope";
+import { Dialog } from "../ui/Dialog";
 
 const collator = new Intl.Collator("ko");
 
@@ -230,7 +231,7 @@ export function CalendarInfo({
   const role = calendar.role ?? "view";
   const owner = calendar.owner_name ?? T.unknownUser;
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.info_title}>
+    <Dialog title={T.info_title} onClose={onClose}>
       <h2>{T.info_title}</h2>
       <p>{T.myRole(owner, T.role[role] ?? T.role.view!)}</p>
       {calendar.description && <p>{calendar.description}</p>}
@@ -239,11 +240,11 @@ export function CalendarInfo({
         <input type="checkbox" checked={!!calendar.hidden} onChange={(e) => onHide(e.currentTarget.checked)} />
         {T.hide}
       </label>
-      <footer>
-        <button type="button" onClick={onClose}>
+      <footer className="qm-confirm">
+        <button type="button" className="secondary" onClick={onClose}>
           {T.close}
         </button>
       </footer>
-    </div>
+    </Dialog>
   );
 }

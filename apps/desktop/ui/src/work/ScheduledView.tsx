@@ -9,6 +9,7 @@ import type { Scheduled } from "./scheduled";
 import { Confirm } from "./CalendarScope";
 import { useSourceName } from "./TaskDialog";
 import { SIMPLE } from "./texts";
+import { ConfirmFooter } from "../ui/Button";
 
 // The messages waiting to be posted, the next one first; each can be rewritten, moved to
 // another time or withdrawn until the server sends it.
@@ -47,14 +48,7 @@ function EditDialog({ item, onClose }: { item: Scheduled; onClose: () => void })
         <input type="datetime-local" value={when} onChange={(e) => setWhen(e.target.value)} />
       </label>
       <ErrorLine text={error} />
-      <div className="vq-dialog-actions">
-        <button type="button" className="secondary" onClick={onClose}>
-          {T.cancel}
-        </button>
-        <button type="button" disabled={busy} onClick={save}>
-          {T.save}
-        </button>
-      </div>
+      <ConfirmFooter action={T.save} onConfirm={save} onCancel={onClose} busy={busy} />
     </Dialog>
   );
 }

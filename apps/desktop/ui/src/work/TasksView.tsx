@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from "react";
-import { InlineMenuButton } from "../ui/InlineMenu";
+import { MenuDropButton } from "../ui/Menu";
 import { addTag, suggestedTags } from "./tags";
 import { useStore } from "../store/store";
 import { errorText } from "../store/nav";
@@ -43,7 +43,7 @@ const failed = (e: unknown) => T.failed + errorText(e);
 function MoveNext({ t, tags }: { t: Task; tags: string[] }) {
   return (
     <span className="qm-user-panel">
-      <InlineMenuButton
+      <MenuDropButton
         aria-label={T.moveNext}
         items={[
           { label: T.moveBare, run: () => void changeTask(t.id, { status: "next" }, failed) },
@@ -55,7 +55,7 @@ function MoveNext({ t, tags }: { t: Task; tags: string[] }) {
         ]}
       >
         {T.moveNext}
-      </InlineMenuButton>
+      </MenuDropButton>
     </span>
   );
 }
@@ -98,7 +98,7 @@ function ToWaiting({ t }: { t: Task }) {
 function ToProject({ t, projects, open }: { t: Task; projects: Project[]; open: (id: string) => void }) {
   return (
     <span className="qm-user-panel">
-      <InlineMenuButton
+      <MenuDropButton
         aria-label={T.toProject}
         items={[
           {
@@ -119,7 +119,7 @@ function ToProject({ t, projects, open }: { t: Task; projects: Project[]; open: 
         ]}
       >
         {T.toProject}
-      </InlineMenuButton>
+      </MenuDropButton>
     </span>
   );
 }

@@ -13,7 +13,6 @@ export const SCHEDULED = {
   save: "저장",
   remove: "삭제",
   removeAsk: "이 예약 메시지를 삭제할까요? 보내지 않고 지웁니다.",
-  cancel: "취소",
   inThread: " · 주제 대화",
   unknownRoom: "알 수 없는 대화",
   sendsAt: (at: string) => `${at}에 보냄`,

@@ -24,7 +24,7 @@ import {
 import { SEARCH as T } from "./texts";
 import { ErrorLine } from "../ui/ErrorLine";
 import { PreviewButton } from "../preview";
-import { PersonRow } from "../people/PersonMenu";
+import { Slot } from "../store/slots";
 import { lastSearch, type Criteria, type SearchTab } from "../store/search";
 
 function readRecent(): string[] {
@@ -335,11 +335,19 @@ export function SearchView() {
                 "people",
                 people.length,
                 people.map((m) => (
-                  <PersonRow key={m.user.id} person={m} testId="search-person">
-                    <button type="button" className="link" onClick={() => void openDm(m.user.id).catch(() => {})}>
-                      <Marked text={m.user.display_name} words={words} />
-                    </button>
-                  </PersonRow>
+                  <Slot
+                    key={m.user.id}
+                    name="personRow"
+                    props={{
+                      person: m,
+                      testId: "search-person",
+                      children: (
+                        <button type="button" className="link" onClick={() => void openDm(m.user.id).catch(() => {})}>
+                          <Marked text={m.user.display_name} words={words} />
+                        </button>
+                      ),
+                    }}
+                  />
                 )),
               ],
               [

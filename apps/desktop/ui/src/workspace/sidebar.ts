@@ -1,6 +1,6 @@
 // How the user's channels are arranged in the sidebar's sections.
 import type { Channel, NamedItem, OrgUnit, ReadState, User, Uuid } from "../model/types";
-import { buildChart } from "../people/chart";
+import { buildChart } from "../model/chart";
 import { unitChain } from "../model/org";
 import { dmCount, dmListed, mentionCount, isUnread, type ById } from "../store/workspace";
 import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderName, type FolderStore } from "../model/folders";

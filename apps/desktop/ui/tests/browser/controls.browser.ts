@@ -88,3 +88,33 @@ test("a menu moves with the arrow keys, closes on Escape, and its button gets th
   await expect(dialog).toHaveCount(0);
   await expect(button).toBeFocused();
 });
+
+test("a menu in place takes the same keys: headings are skipped, Escape closes it and its button gets the focus back", async ({
+  open,
+}) => {
+  const page = await open(inChannel(null));
+  const button = page.getByTestId("user-panel");
+  await button.click();
+  const menu = page.getByRole("menu");
+  const items = menu.getByRole("menuitem").or(menu.getByRole("menuitemcheckbox"));
+  await expect(items.first()).toBeFocused();
+  await page.keyboard.press("ArrowUp");
+  await expect(items.last()).toBeFocused();
+  // from the last item down goes round to the first, past the headings between them
+  await page.keyboard.press("ArrowDown");
+  await expect(items.first()).toBeFocused();
+  await page.keyboard.press("Escape");
+  await expect(menu).toHaveCount(0);
+  await expect(button).toBeFocused();
+});
+
+test("a menu at a point closes on a press outside it; its button opens it again", async ({ open }) => {
+  const page = await open(inChannel(null));
+  const button = page.getByTestId("channel-header").getByTestId("channel-menu");
+  await button.click();
+  await expect(page.getByRole("menu")).toBeVisible();
+  await page.locator(".vq-composer textarea").first().click();
+  await expect(page.getByRole("menu")).toHaveCount(0);
+  await button.click();
+  await expect(page.getByRole("menu").getByRole("menuitem").first()).toBeFocused();
+});

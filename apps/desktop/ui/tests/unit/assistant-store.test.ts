@@ -5,11 +5,11 @@ import {
   askAgain,
   clearConversation,
   pairsOf,
-  readStatus,
   resetAssistant,
   setAssistantDeps,
   stop,
 } from "../../src/assistant/store";
+import { readStatus } from "../../src/store/assistant";
 import { readJob, type JobApi } from "../../src/assistant/jobs";
 import { jobApi } from "../../src/assistant/api";
 import { installFake } from "./fake";

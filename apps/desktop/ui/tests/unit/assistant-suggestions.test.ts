@@ -13,7 +13,7 @@ import { draftForm } from "../../src/work/draftEvent";
 import { formError, formPayload } from "../../src/work/calendarForm";
 import { composeRequest, stillFits, actionLabel } from "../../src/assistant/compose";
 import { docStateText, processing, readDocs } from "../../src/assistant/knowledge";
-import { hideTranslation, translateMessage, translationStore } from "../../src/assistant/translations";
+import { hideTranslation, translateMessage, translationStore } from "../../src/conversation/translations";
 import { applyEvent, workspace } from "../../src/store/workspace";
 import { installFake } from "./fake";
 import { commandCase, gatewayEvent } from "./fixtures";

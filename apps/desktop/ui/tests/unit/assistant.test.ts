@@ -1,10 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage } from "./memoryStorage";
 import { costText, usageLabel } from "../../src/assistant/usage";
-import { isMostlyHangul, rememberTarget, translationTarget } from "../../src/assistant/translate";
+import { isMostlyHangul, rememberTarget, translationTarget } from "../../src/conversation/translate";
 import { readJob, runJob, type JobApi } from "../../src/assistant/jobs";
 import { historyOf, questionBody, stoppedText, type Pair } from "../../src/assistant/conversation";
-import { fileKind, readFileText } from "../../src/assistant/fileQuestion";
+import { readFileText } from "../../src/assistant/fileQuestion";
+import { fileKind } from "../../src/model/assistantFiles";
 import { aiMentionCandidate } from "../../src/conversation/autocomplete";
 import type { Member } from "../../src/model/types";
 

@@ -1,11 +1,13 @@
 // The layer rule of the interface's lint: a sideways or upward import fails, an import of the
 // folder itself or of a lower layer passes.
+import fs from "node:fs";
 import path from "node:path";
 import { ESLint } from "eslint";
 import { describe, expect, it } from "vitest";
-import { layers } from "../../eslint.layers.js";
+import { FEATURES, LAYERS, layers } from "../../eslint.layers.js";
 
 const UI = path.resolve(import.meta.dirname, "../..");
+const SRC = path.join(UI, "src");
 const lint = new ESLint({ cwd: UI, overrideConfigFile: true, overrideConfig: layers });
 
 async function refusals(file: string, code: string): Promise<string[]> {
@@ -50,5 +52,39 @@ describe("the layer rule", () => {
   });
   it.each(PASSED)("lets %s through", async (_name, file, code) => {
     expect(await refusals(file, code)).toEqual([]);
+  });
+});
+
+/** The folders of src/ each folder imports from, read from the import lines of its files. */
+function folderImports(): Map<string, Set<string>> {
+  const found = new Map<string, Set<string>>();
+  for (const file of fs.readdirSync(SRC, { recursive: true, encoding: "utf8" })) {
+    if (!/\.tsx?$/.test(file)) continue;
+    const from = file.split(path.sep)[0]!;
+    const code = fs.readFileSync(path.join(SRC, file), "utf8");
+    for (const [, spec] of code.matchAll(/(?:from|import)\s*\(?\s*"(\.[^"]+)"/g)) {
+      const to = path.relative(SRC, path.resolve(path.dirname(path.join(SRC, file)), spec!)).split(path.sep)[0]!;
+      if (to !== from && !to.startsWith("..")) found.set(from, (found.get(from) ?? new Set()).add(to));
+    }
+  }
+  return found;
+}
+
+describe("the interface's folders", () => {
+  it("are each held to the rule, but the shell that composes them", () => {
+    const folders = fs
+      .readdirSync(SRC, { withFileTypes: true })
+      .filter((d) => d.isDirectory())
+      .map((d) => d.name);
+    const held = new Set([...Object.keys(LAYERS), ...FEATURES]);
+    expect(folders.filter((f) => !held.has(f))).toEqual(["shell"]);
+  });
+  it("never import each other", () => {
+    const found = folderImports();
+    const both = [...found].flatMap(([from, tos]) =>
+      [...tos].filter((to) => from < to && found.get(to)?.has(from)).map((to) => `${from} <-> ${to}`),
+    );
+    expect(found.get("shell")?.size).toBeGreaterThan(0);
+    expect(both).toEqual([]);
   });
 });

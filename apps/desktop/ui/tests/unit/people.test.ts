@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { changedFields, expiresAt, statusAction } from "../../src/people/status";
-import { buildChart, isOpen, openedOn, searchChart } from "../../src/people/chart";
+import { buildChart, isOpen, openedOn, searchChart } from "../../src/model/chart";
 import type { Member, OrgUnit } from "../../src/model/types";
 
 describe("status", () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { tabsFor } from "../../src/channels/settingsTabs";
+import { tabsFor } from "../../src/store/settingsTabs";
 import { combine, permissionsToWire } from "../../src/model/permissions";
 import type { Channel } from "../../src/model/types";
 import { deleteChannel } from "../../src/data/channels";

@@ -5,7 +5,7 @@ import { dropInto, moveToChannel } from "../../src/voice/move";
 import { voice } from "../../src/voice/store";
 import { installFake } from "./fake";
 import type { Channel } from "../../src/model/types";
-import { moderationRights } from "../../src/voice/moderation";
+import { moderationRights } from "../../src/store/ranks";
 import { readAdmission, waitingChannels } from "../../src/voice/admission";
 
 describe("participant moderation rights", () => {

@@ -1,11 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage } from "./memoryStorage";
-import { initialWorkspace, workspace } from "../../src/store/workspace";
+import { canConnect, initialWorkspace, workspace } from "../../src/store/workspace";
 import type { Channel, ChannelModeration } from "../../src/model/types";
 import type { MediaPeer } from "../../src/model/media";
 import { FakeRoom } from "./media-room";
 import {
-  canConnect,
   deviceError,
   join,
   leave,

@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { useStore } from "../../store/store";
 import type { MediaRoom } from "../../model/media";
-import { assistant } from "../store";
+import { assistantStatus } from "../../store/assistant";
 import { notesStore, applyLiveRead } from "./store";
 import { readLiveNote, translateLines } from "./api";
 import { CAPTURE_FAILED, RECHECK_MS, trackSource } from "./capture";
@@ -37,7 +37,7 @@ export interface CallPresence {
   micOn: boolean;
 }
 
-const useNotesOn = () => useStore(assistant, (s) => s.status.enabled && s.status.voice_notes);
+const useNotesOn = () => useStore(assistantStatus, (s) => s.enabled && s.voice_notes);
 
 /** Records the user's speech into the channel's live note while it should; gives the own state. */
 function useCapture(channelId: string, room: MediaRoom, call: CallPresence): CaptureState {

@@ -7,7 +7,7 @@ import { RecordDialog } from "./RecordDialog";
 import { voiceNoteIds } from "./record";
 import { readNote, type VoiceNote } from "./store";
 
-export { VOICE_NOTE_PREFIX, voiceNoteIds } from "./record";
+export { voiceNoteIds } from "./record";
 
 const C = {
   open: "회의록 전체 보기",

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { useStore } from "../../store/store";
 import { errorText } from "../../contract/errors";
 import { Dialog } from "../../ui/Dialog";
-import { assistant } from "../store";
+import { assistantStatus } from "../../store/assistant";
 import { applyNoteUpdate, notesStore } from "./store";
 import { startNote, stopNote } from "./api";
 import {
@@ -42,8 +42,8 @@ const N = {
 } as const;
 
 export function NotesControls({ channelId, canConnect }: { channelId: string; canConnect: boolean }) {
-  const enabled = useStore(assistant, (s) => s.status.enabled && s.status.voice_notes);
-  const languages = useStore(assistant, (s) => s.status.languages);
+  const enabled = useStore(assistantStatus, (s) => s.enabled && s.voice_notes);
+  const languages = useStore(assistantStatus, (s) => s.languages);
   const note = useStore(notesStore, (s) => s.byChannel[channelId]);
   const [open, setOpen] = useState<"invite" | "menu" | "record" | null>(null);
   const [error, setError] = useState("");

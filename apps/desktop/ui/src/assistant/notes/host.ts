@@ -4,7 +4,7 @@ import { UploadQueue } from "./uploads";
 import { SpeechRecorder, shouldCapture, type AudioSource, type CaptureConditions } from "./capture";
 import { sendSegment } from "./api";
 import { markSummarizing } from "./store";
-import { onUserChange } from "../session";
+import { onUserChange } from "../../store/userChange";
 
 let made: { recorder: SpeechRecorder; queue: UploadQueue } | null = null;
 

@@ -1,6 +1,6 @@
 // The user's meeting-notes preferences, kept in local storage.
 import { createStore } from "../../store/store";
-import type { Language } from "../store";
+import type { Language } from "../../store/assistant";
 
 export const CAPTIONS_KEY = "qm.voiceNotes.captions";
 export const CAPTION_LANG_KEY = "qm.voiceNotes.captionLang";

@@ -1,4 +1,5 @@
 // The written record of a call: speaker statistics, offsets and the copied transcript.
+import { VOICE_NOTE_PREFIX } from "../../model/types";
 import type { NoteLine } from "./captions";
 
 export interface SpeakerStat {
@@ -61,8 +62,6 @@ export function startText(ms: number): string {
   const d = new Date(ms);
   return `${d.getMonth() + 1}월 ${d.getDate()}일 (${WEEKDAYS[d.getDay()]!}) ${two(d.getHours())}:${two(d.getMinutes())}`;
 }
-
-export const VOICE_NOTE_PREFIX = "qm-voice-note:";
 
 /** The note ids of a message's meeting-notes embeds, in order, once each. */
 export function voiceNoteIds(embeds: readonly unknown[] | null | undefined): string[] {

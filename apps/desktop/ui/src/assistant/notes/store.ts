@@ -2,7 +2,7 @@
 // kept current from the live-note reads and the event stream.
 import { createStore } from "../../store/store";
 import { featureSinks, workspace } from "../../store/workspace";
-import { onUserChange } from "../session";
+import { onUserChange } from "../../store/userChange";
 import { insertLine, type NoteLine } from "./captions";
 
 export interface VoiceNote {

@@ -326,3 +326,6 @@ export function permissionsIn(ch: Pick<Channel, "my_permissions"> | undefined): 
 /** Whether the user may write in the channel, or in its threads. */
 export const canWrite = (ch: Channel) => !!ch.membership && has(permissionsIn(ch), "SEND_MESSAGES");
 export const canWriteInThread = (ch: Channel) => !!ch.membership && has(permissionsIn(ch), "SEND_IN_THREADS");
+
+/** Whether the user may connect to the channel's voice room. */
+export const canConnect = (ch: Channel | undefined): boolean => !!ch && has(permissionsIn(ch), "CONNECT");

@@ -2,7 +2,8 @@ import { useStore } from "../../store/store";
 import { workspace } from "../../store/workspace";
 import { Boundary } from "../../ui/Boundary";
 import { nameOf, otherOf, roomPeople } from "../people";
-import { canConnect, join, voice } from "../store";
+import { join, voice } from "../store";
+import { canConnect } from "../../store/workspace";
 import { V } from "../texts";
 import { acceptCall, C, calls, cancelCall, declineCall, startCall } from "./calls";
 

@@ -1,5 +1,5 @@
-// The assistant's stores start clean for every signed-in user and after sign-out.
-import { workspace } from "../store/workspace";
+// Feature stores start clean for every signed-in user and after sign-out.
+import { workspace } from "./workspace";
 
 const resets: ((user: string | null) => void)[] = [];
 let seenUser: string | null = null;

@@ -2,7 +2,7 @@
 import { api } from "../contract/api";
 import { errorText } from "../contract/errors";
 import { createStore } from "../store/store";
-import { onUserChange } from "./session";
+import { onUserChange } from "../store/userChange";
 import { rememberTarget, translationTarget, type TargetStorage, type Translation } from "./translate";
 
 export const translationStore = createStore<{ byMessage: Record<string, Translation> }>({ byMessage: {} });

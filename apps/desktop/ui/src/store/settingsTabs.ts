@@ -1,8 +1,8 @@
 // Which tabs a channel's settings offer to this user, from the user's rights in the channel.
 import { has, toPermissions } from "../model/permissions";
 import type { Channel } from "../model/types";
-import { myPermissions, type WorkspaceState } from "../store/workspace";
-import { moderates } from "../voice/admission";
+import { myPermissions, type WorkspaceState } from "./workspace";
+import { moderates } from "./ranks";
 
 export type Tab = "general" | "admission" | "permissions" | "integrations" | "webhooks";
 

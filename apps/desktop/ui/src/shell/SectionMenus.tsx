@@ -19,9 +19,9 @@ import { myPermissions, openDm, workspace } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { showToast } from "../store/toast";
-import { InlineMenuButton, type InlineItem } from "../ui/InlineMenu";
+import { MenuDropButton, type MenuItem } from "../ui/Menu";
 import { PersonPicker } from "../ui/PersonPicker";
-import { type SidebarSection } from "./sidebar";
+import { type SidebarSection } from "../workspace/sidebar";
 import { categoryOrder } from "../model/channels";
 import { openView } from "../store/nav";
 
@@ -86,7 +86,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
               : { kind: "other" };
   const unitId = g.unitId ?? null;
   const categoryId = g.categoryId ?? null;
-  const actions: Record<GroupItem, InlineItem> = {
+  const actions: Record<GroupItem, MenuItem> = {
     newDm: { label: T.newDm, run: () => setOpen("newDm") },
     createVoice: {
       label: MENU.createVoice,
@@ -109,7 +109,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
   if (items.length === 0) return null;
   return (
     <>
-      <InlineMenuButton
+      <MenuDropButton
         className="qm-section-menu"
         data-testid="section-menu"
         data-section={g.key}
@@ -117,7 +117,7 @@ export function SectionMenu({ g, first, last }: { g: SidebarSection; first: bool
         items={items}
       >
         ⋯
-      </InlineMenuButton>
+      </MenuDropButton>
       {open === "rename" && (
         <NameDialog
           title={T.renameTitle}

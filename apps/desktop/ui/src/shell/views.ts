@@ -2,7 +2,7 @@
 // navigation entry of the sidebar, in this table's order; each feature adds its own line.
 import type { ComponentType } from "react";
 import type { WorkspaceState } from "../store/workspace";
-import { SearchView } from "./SearchView";
+import { SearchView } from "../workspace/SearchView";
 import { APPROVAL_VIEW, ApprovalView } from "../approval/ApprovalView";
 import { NoticesView } from "../notices/NoticesView";
 import { LibraryView } from "../library/LibraryView";
@@ -14,7 +14,7 @@ import { ThreadsView } from "../work/ThreadsView";
 import { TasksView } from "../work/TasksView";
 import { NAV } from "../work/texts";
 import { isCompleted } from "../work/saved";
-import { BrowseView } from "./BrowseView";
+import { BrowseView } from "../workspace/BrowseView";
 
 export type ViewState = WorkspaceState["view"];
 

@@ -1,5 +1,5 @@
-import type { Member, OrgUnit, Uuid } from "../model/types";
-import { chartMember, unitChain, unitPath } from "../model/org";
+import type { Member, OrgUnit, Uuid } from "./types";
+import { chartMember, unitChain, unitPath } from "./org";
 
 // The chart's tree: roots and children in display order, member counts, search and the
 // expansion kept in local storage.

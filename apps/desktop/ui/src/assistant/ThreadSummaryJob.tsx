@@ -1,8 +1,8 @@
 // The thread panel's summary: the assistant reads the thread and answers under its count.
 import type { Uuid } from "../model/types";
 import { useStore } from "../store/store";
-import { assistant } from "../assistant/store";
-import { useWorkJob } from "../assistant/WorkTab";
+import { assistantStatus } from "../store/assistant";
+import { useWorkJob } from "./WorkTab";
 
 export const SUMMARY = {
   button: "주제 요약",
@@ -11,7 +11,7 @@ export const SUMMARY = {
 } as const;
 
 export function ThreadSummaryJob({ channelId, rootId }: { channelId: Uuid; rootId: Uuid }) {
-  const enabled = useStore(assistant, (s) => s.status.enabled);
+  const enabled = useStore(assistantStatus, (s) => s.enabled);
   const job = useWorkJob(SUMMARY.activity);
   if (!enabled) return null;
   return (
