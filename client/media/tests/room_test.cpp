@@ -138,6 +138,14 @@ bool has_track_of(Events& events, const std::string& identity) {
   return false;
 }
 
+// Whether the room last said `identity` speaks; none before it said anything of them.
+std::optional<bool> last_told_speaking(Events& events, const std::string& identity) {
+  auto all = events.all<room_event::Speaking>();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->identity == identity) return it->speaking;
+  return std::nullopt;
+}
+
 TEST_F(MediaRoom, NativeParticipantsHearTheServersToneAndEachOther) {
   ASSERT_TRUE(server->add_tone("tone", "tone", "room", server_hz));
   Member& first = member();
@@ -192,12 +200,7 @@ TEST_F(MediaRoom, MutingSilencesTheOtherSideAndUnmutingRestoresIt) {
   ASSERT_TRUE(join(listener, "listener", low_hz));
   ASSERT_TRUE(eventually([&] { return hears(listener.heard, high_hz, low_hz); }));
   // the room names the speaker as speaking
-  auto speaking = [&](bool now) {
-    auto all = listener.events.all<room_event::Speaking>();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-      if (it->identity == "speaker") return it->speaking == now;
-    return false;
-  };
+  auto speaking = [&](bool now) { return last_told_speaking(listener.events, "speaker") == now; };
   EXPECT_TRUE(eventually([&] { return speaking(true); }));
 
   qm::testing::run_on(rt, mute_task(speaker.session, true));
@@ -207,6 +210,19 @@ TEST_F(MediaRoom, MutingSilencesTheOtherSideAndUnmutingRestoresIt) {
   qm::testing::run_on(rt, mute_task(speaker.session, false));
   EXPECT_TRUE(eventually([&] { return hears(listener.heard, high_hz, low_hz); })) << "not heard again";
   EXPECT_TRUE(eventually([&] { return speaking(true); }));
+}
+
+// The room tells of speakers as they start and stop: one who joins while another speaks is
+// told at once, not at the next change.
+TEST_F(MediaRoom, AJoinerIsToldWhoSpeaksAlready) {
+  ASSERT_TRUE(server->add_tone("tone", "tone", "room", server_hz));
+  Member& first = member();
+  Member& second = member();
+  ASSERT_TRUE(join(first, "u-1", low_hz));
+  ASSERT_TRUE(eventually([&] { return last_told_speaking(first.events, "tone") == true; }));
+  ASSERT_TRUE(join(second, "u-2", high_hz));
+  EXPECT_TRUE(eventually([&] { return last_told_speaking(second.events, "tone") == true; }))
+      << "the joiner was not told the tone speaks";
 }
 
 TEST_F(MediaRoom, ACameraPatternCrossesToTheOtherParticipantWithItsSize) {

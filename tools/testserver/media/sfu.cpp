@@ -142,6 +142,14 @@ std::map<std::string, std::vector<std::string>> msids(const GstSDPMessage* sdp) 
   return out;
 }
 
+// One entry of a speakers-changed message.
+void add_speaker(livekit::SignalResponse& update, const std::string& sid, float level, bool active) {
+  auto* s = update.mutable_speakers_changed()->add_speakers();
+  s->set_sid(sid);
+  s->set_level(level);
+  s->set_active(active);
+}
+
 }  // namespace
 
 struct Sfu::Impl : std::enable_shared_from_this<Impl> {
@@ -184,7 +192,8 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
   std::map<std::string, Participant> participants;
   std::map<std::string, Track> tracks;
   std::mt19937_64 random{std::random_device{}()};
-  std::map<std::string, std::set<std::string>> speaking;  // room → the participant sids speaking
+  // room → the participant sids speaking, with their level
+  std::map<std::string, std::map<std::string, float>> speaking;
 
   ~Impl() {
     if (pipeline) {
@@ -648,6 +657,11 @@ std::string Sfu::join(const Grant& grant, Link link) {
   join->mutable_server_info()->set_version("1.9.0");
   join->mutable_server_info()->set_protocol(16);
   p.link.send(response);
+  // the speaking set is sent only as it changes: a joiner is told who speaks already
+  livekit::SignalResponse speakers;
+  for (const auto& [speaker, level] : impl.speaking[grant.room])
+    if (speaker != sid) add_speaker(speakers, speaker, level, true);
+  if (speakers.has_speakers_changed()) p.link.send(speakers);
   impl.announce(p);
   return sid;
 }
@@ -716,23 +730,13 @@ void Sfu::check_speakers() {
   for (auto& [sid, p] : impl.participants) rooms.insert(p.room);
   for (const auto& room : rooms) {
     auto& before = impl.speaking[room];
-    const auto& current = now[room];
+    auto& current = now[room];
     livekit::SignalResponse update;
     for (const auto& [sid, level] : current)
-      if (!before.contains(sid)) {
-        auto* s = update.mutable_speakers_changed()->add_speakers();
-        s->set_sid(sid);
-        s->set_level(level);
-        s->set_active(true);
-      }
-    for (const auto& sid : before)
-      if (!current.contains(sid)) {
-        auto* s = update.mutable_speakers_changed()->add_speakers();
-        s->set_sid(sid);
-        s->set_active(false);
-      }
-    before.clear();
-    for (const auto& [sid, level] : current) before.insert(sid);
+      if (!before.contains(sid)) add_speaker(update, sid, level, true);
+    for (const auto& [sid, level] : before)
+      if (!current.contains(sid)) add_speaker(update, sid, 0, false);
+    before = std::move(current);
     if (!update.has_speakers_changed()) continue;
     for (auto* p : impl.room_of(room)) p->link.send(update);
   }
