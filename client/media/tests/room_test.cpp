@@ -18,6 +18,7 @@
 #include "probe/run_probe.hpp"
 #include "room.hpp"
 #include "runtime/log.hpp"
+#include "server_fixture.hpp"
 #include "tests/support/run_on.hpp"
 #include "testserver/media/media_server.hpp"
 
@@ -26,7 +27,6 @@ namespace {
 using namespace qm::media;
 using namespace qm::media::testing;
 using qm::probe::testing::run_probe;
-using qm::testserver::media::MediaServer;
 
 constexpr double server_hz = 330.0;
 
@@ -76,14 +76,8 @@ qm::runtime::Task<bool> mute_task(std::shared_ptr<RoomSession> session, bool mut
   co_return true;
 }
 
-class MediaRoom : public ::testing::Test {
+class MediaRoom : public WithMediaServer {
  protected:
-  void SetUp() override {
-    auto started = MediaServer::start();
-    ASSERT_TRUE(started) << started.error();
-    server = std::move(*started);
-  }
-
   void TearDown() override {
     for (auto& m : members) {
       if (m->session) qm::testing::run_on(rt, leave_task(m->session));
@@ -110,8 +104,6 @@ class MediaRoom : public ::testing::Test {
     return m;
   }
 
-  std::unique_ptr<MediaServer> server;
-  qm::runtime::Runtime rt{2, 2};
   std::vector<std::unique_ptr<Member>> members;
 };
 
