@@ -583,12 +583,13 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     for (auto t = tracks.begin(); t != tracks.end();) t = t->second.owner == sid ? tracks.erase(t) : std::next(t);
     p.info.set_state(livekit::ParticipantInfo::DISCONNECTED);
     announce(p);
+    // The peers stop first: a branch whose packets wait at a sink pad not yet negotiated is let
+    // go by the pad's flushing, and its queue can stop.
+    for (auto* peer : {&p.publisher, &p.subscriber})
+      if (peer->webrtc) gst_element_set_state(peer->webrtc, GST_STATE_NULL);
     for (auto& [track_sid, pad] : p.subscriber.outgoing) drop_branch(pad);
     for (auto* peer : {&p.publisher, &p.subscriber})
-      if (peer->webrtc) {
-        gst_element_set_state(peer->webrtc, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(pipeline), peer->webrtc);
-      }
+      if (peer->webrtc) gst_bin_remove(GST_BIN(pipeline), peer->webrtc);
     participants.erase(it);
   }
 };
