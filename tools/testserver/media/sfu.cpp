@@ -142,6 +142,15 @@ std::map<std::string, std::vector<std::string>> msids(const GstSDPMessage* sdp) 
   return out;
 }
 
+// The description a promise of webrtcbin answered with, if any, freed with its last holder (a
+// participant gone before it is used drops it unused).
+std::shared_ptr<GstWebRTCSessionDescription> description_of(const GstStructure* reply, const char* field) {
+  GstWebRTCSessionDescription* desc = nullptr;
+  if (reply) gst_structure_get(reply, field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &desc, nullptr);
+  if (!desc) return nullptr;
+  return {desc, gst_webrtc_session_description_free};
+}
+
 // One entry of a speakers-changed message.
 void add_speaker(livekit::SignalResponse& update, const std::string& sid, float level, bool active) {
   auto* s = update.mutable_speakers_changed()->add_speakers();
@@ -400,21 +409,19 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     peer.offering = true;
     Ref ref{weak_from_this(), p.info.sid(), true};
     with_promise(peer.webrtc, "create-offer", nullptr, [this, ref](const GstStructure* reply) {
-      GstWebRTCSessionDescription* desc = nullptr;
-      if (reply) gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &desc, nullptr);
-      later(ref, [desc](Impl& impl, Participant& p, Peer& peer) {
+      auto desc = description_of(reply, "offer");
+      later(ref, [desc = std::move(desc)](Impl& impl, Participant& p, Peer& peer) {
         if (!desc) {
           note("the subscriber peer made no offer");
           peer.offering = false;
           return;
         }
-        g_signal_emit_by_name(peer.webrtc, "set-local-description", desc, nullptr);
+        g_signal_emit_by_name(peer.webrtc, "set-local-description", desc.get(), nullptr);
         livekit::SignalResponse response;
         auto* sd = response.mutable_offer();
         sd->set_type("offer");
         sd->set_sdp(impl.named_offer(p, desc->sdp));
         sd->set_id(++peer.offer_id);
-        gst_webrtc_session_description_free(desc);
         p.link.send(response);
       });
     });
@@ -457,22 +464,20 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     with_promise(webrtc, "set-remote-description", desc, [this, ref, id](const GstStructure*) {
       later(ref, [this, ref, id](Impl&, Participant&, Peer& peer) {
         with_promise(peer.webrtc, "create-answer", nullptr, [this, ref, id](const GstStructure* reply) {
-          GstWebRTCSessionDescription* answer = nullptr;
-          if (reply) gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
-          later(ref, [answer, id](Impl&, Participant& p, Peer& peer) {
+          auto answer = description_of(reply, "answer");
+          later(ref, [answer = std::move(answer), id](Impl&, Participant& p, Peer& peer) {
             if (!answer) {
               note("the publisher peer made no answer");
               p.link.close();
               return;
             }
-            g_signal_emit_by_name(peer.webrtc, "set-local-description", answer, nullptr);
+            g_signal_emit_by_name(peer.webrtc, "set-local-description", answer.get(), nullptr);
             gchar* text = gst_sdp_message_as_text(answer->sdp);
             livekit::SignalResponse response;
             response.mutable_answer()->set_type("answer");
             response.mutable_answer()->set_sdp(text);
             response.mutable_answer()->set_id(id);
             g_free(text);
-            gst_webrtc_session_description_free(answer);
             p.link.send(response);
           });
         });
