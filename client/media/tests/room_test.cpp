@@ -233,7 +233,8 @@ TEST_F(MediaRoom, ACameraPatternCrossesToTheOtherParticipantWithItsSize) {
   for (const auto& t : viewer.events.all<room_event::Track>())
     if (t.identity == "sender" && t.kind == TrackKind::Video && t.subscribed) video_mid = t.mid;
   EXPECT_EQ(frame->mid, video_mid);
-  EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
+  // the sound beside it (its own track, which may start a little later)
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); }));
 }
 
 // The media server restarts mid-call: each participant is told it reconnects, joins again with
