@@ -51,12 +51,13 @@ if(QM_SANITIZE)
   add_link_options(-fsanitize=address,undefined -Wl,-z,pack-relative-relocs)
 endif()
 
-# Test programs that run whole media rooms (several WebRTC connections on GStreamer) run without
-# the leak checker under the sanitizers: the slow unwinding that its suppressions of GLib need
-# makes every connection's threads many times slower, and OpenSSL's per-thread state of
-# GStreamer's DTLS threads still parked at exit reads as leaked. qm_test(... ${QM_ROOM_TEST_ENV}).
+# Test programs that run media (GStreamer pipelines and WebRTC connections) give the leak checker
+# the suppressions of client/media/tests/lsan.supp: GLib's allocations at load, the sound server's
+# client, and OpenSSL's per-thread state of GStreamer's DTLS threads still parked at exit. The
+# suppressions need the slow unwinding. qm_test(... ${QM_MEDIA_TEST_ENV}).
 if(QM_SANITIZE)
-  set(QM_ROOM_TEST_ENV ENV ASAN_OPTIONS=detect_leaks=0:abort_on_error=1)
+  set(QM_MEDIA_TEST_ENV
+      ENV LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/client/media/tests/lsan.supp:fast_unwind_on_malloc=0)
 endif()
 
 # The core's libraries are static. A sanitizer build makes them shared: each of its test

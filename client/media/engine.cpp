@@ -166,10 +166,22 @@ struct OwnPipeline {
   OwnPipeline& operator=(OwnPipeline&&) = default;
 };
 
+// An element's running time once it plays; none before. While a pipeline starts, each element
+// has the pipeline's clock before its base time, and the running time read then is the clock's
+// own time: a buffer stamped with it lies hours ahead, and the connection then sends nothing of
+// the track, though it connects.
+GstClockTime playing_time(GstElement* element) {
+  GST_OBJECT_LOCK(element);
+  bool playing = GST_STATE(element) == GST_STATE_PLAYING;
+  GST_OBJECT_UNLOCK(element);
+  return playing ? gst_element_get_current_running_time(element) : GST_CLOCK_TIME_NONE;
+}
+
 // An appsrc fed with the buffers of another pipeline. Each buffer is stamped on the clock of
 // the appsrc's pipeline, right after the one before, so that a burst (a jitter buffer letting
 // go of several packets at once) still plays as continuous sound; the stamps start again from
-// now when they fall behind or run too far ahead.
+// now when they fall behind or run too far ahead. Buffers that come before the appsrc plays
+// are dropped: a live connection takes only sound of the present.
 struct Feed {
   ElementRef appsrc;
   std::mutex mutex;
@@ -180,8 +192,8 @@ struct Feed {
   static constexpr GstClockTime fallback_duration = 20 * GST_MSECOND;
 
   void push(GstBuffer* buffer) {
-    GstClockTime now = gst_element_get_current_running_time(appsrc.get());
-    if (!GST_CLOCK_TIME_IS_VALID(now)) return;  // not playing yet
+    GstClockTime now = playing_time(appsrc.get());
+    if (!GST_CLOCK_TIME_IS_VALID(now)) return;
     GstClockTime duration = GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : fallback_duration;
     GstClockTime pts;
     {

@@ -1,7 +1,9 @@
 // The session runs as one task of the runtime: a reader of the server's messages, a loop over
 // what the stack and the caller hand in (local candidates, mute, leave), a writer that sends
-// queued frames in order, and a pinger, joined so that the first to end ends the session. All
-// four share the task's strand, so the session's state needs no lock.
+// queued frames in order, and a pinger, joined so that the first to end ends the connection. A
+// connection lost (rather than ended by bad signalling, the server or our leave) is joined again
+// from the start, the loop over inputs still listening for a leave meanwhile; otherwise the
+// session ends. All share the task's strand, so the session's state needs no lock.
 //
 // A call whose arguments are strings or functions is made first and awaited after: g++ 12
 // destroys a temporary of a co_await expression twice when the wait ends by an exception (as a
@@ -172,6 +174,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   std::map<std::string, livekit::ParticipantInfo> others;  // sid → participant
   std::map<std::string, bool> microphones;                 // sid → microphone on, as last told
   bool removed = false;                                    // the server's leave put us out
+  bool lost = false;                                       // the connection failed: join again
+  std::set<std::string> speaking;                          // identities last told as speaking
   std::set<std::string> subscribed;                        // track sids asked for
   std::map<std::string, Section> bound;                    // mid → section, told as a track
 
@@ -239,6 +243,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     if (!first) co_return std::unexpected(first.error());
     if (!first->has_join()) co_return std::unexpected("the media server answered the join with another message");
     join = first->join();
+    last_heard = std::chrono::steady_clock::now();
     stream.expires_never();
     ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
     co_return std::expected<void, std::string>{};
@@ -248,6 +253,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     beast::flat_buffer buffer;
     auto [ec, n] = co_await socket->ws.async_read(buffer, kTuple);
     if (ec == websocket::error::message_too_big) co_return std::unexpected(signal_error({"too large"}));
+    if (ec && ec != websocket::error::message_too_big) lost = true;
     if (ec == websocket::error::closed)
       co_return std::unexpected(
           "the media server closed the connection" +
@@ -260,7 +266,9 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     co_return std::move(*message);
   }
 
-  std::expected<void, std::string> make_peers() {
+  // The two connections with the engine's tracks. Joining again keeps the microphone as the
+  // engine has it (muted, deafened or refused meanwhile).
+  std::expected<void, std::string> make_peers(bool again = false) {
     webrtc::PeerSettings settings;
     for (auto* peer : {&publisher, &subscriber}) {
       peer->target = peer == &publisher ? SignalTarget::PUBLISHER : SignalTarget::SUBSCRIBER;
@@ -276,8 +284,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     auto mic = engine->publish_audio(*publisher.pc, options.microphone);
     if (!mic) return std::unexpected(error_text(mic.error()));
     mic_cid = mic->track_id;
-    engine->set_microphone(!options.muted);
-    announce(mic_cid, livekit::AUDIO, options.muted);
+    bool on = again ? engine->controls().microphone() : engine->set_microphone(!options.muted);
+    announce(mic_cid, livekit::AUDIO, !on);
     if (options.camera) {
       auto camera = engine->publish_video(*publisher.pc, *options.camera);
       if (!camera) return std::unexpected(error_text(camera.error()));
@@ -309,8 +317,18 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   static runtime::Task<> run(std::shared_ptr<Impl> self) {
     self->wake.emplace(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
     self->welcome();
-    auto ended = co_await (self->read_loop() || self->input_loop() || self->write_loop() || self->ping_loop());
-    std::string why = std::visit([](std::string& s) { return std::move(s); }, ended);
+    std::string why;
+    for (;;) {
+      self->lost = false;
+      auto ended = co_await (self->read_loop() || self->input_loop() || self->write_loop() || self->ping_loop());
+      why = std::visit([](std::string& s) { return std::move(s); }, ended);
+      if (!self->lost || self->leaving || self->options.reconnect_waits.empty()) break;
+      runtime::log(runtime::LogLevel::Warn, kLog, "media room connection lost; joining again", {{"reason", why}});
+      auto again = co_await (self->rejoin() || self->input_loop());
+      if (again.index() == 0 && std::get<0>(again)) continue;
+      if (again.index() == 1) why = std::get<1>(again);  // our own leave came first
+      break;
+    }
     self->running = false;
     if (!why.empty()) runtime::log(runtime::LogLevel::Warn, kLog, "media room connection ended", {{"reason", why}});
     beast::error_code ignored;
@@ -319,6 +337,62 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       if (peer->pc) co_await peer->pc->close();
     self->emit(room_event::Disconnected{why, self->removed});
     self->ended.wake();
+  }
+
+  // Ends what the lost connection carried: the signalling, both peer connections, the others'
+  // tracks and who was speaking.
+  runtime::Task<> drop_connection() {
+    running = false;
+    beast::error_code ignored;
+    beast::get_lowest_layer(socket->ws).socket().close(ignored);
+    for (auto* peer : {&publisher, &subscriber}) {
+      if (peer->pc) co_await peer->pc->close();
+      *peer = Peer{};
+    }
+    for (const auto& [mid, section] : bound) {
+      engine->drop_track(mid);
+      emit(room_event::Track{identity_of(section.participant_sid), mid, section.kind, false});
+    }
+    bound.clear();
+    subscribed.clear();
+    unpublished.clear();
+    mic_sid.clear();
+    frames.clear();
+    closing = false;
+    for (const auto& who : speaking) emit(room_event::Speaking{who, false});
+    speaking.clear();
+  }
+
+  // Joins again after a loss, one attempt after each wait; true once joined with both
+  // connections made. The others are told anew: those gone leave, those new come.
+  runtime::Task<bool> rejoin() {
+    emit(room_event::Reconnecting{});
+    co_await drop_connection();
+    for (auto wait : options.reconnect_waits) {
+      co_await runtime::sleep_for(wait);
+      if (auto opened = co_await open(); !opened) {
+        runtime::log(runtime::LogLevel::Info, kLog, "media room join failed again", {{"reason", opened.error()}});
+        continue;
+      }
+      if (auto made = make_peers(true); !made) {
+        runtime::log(runtime::LogLevel::Info, kLog, "media room connections failed again", {{"reason", made.error()}});
+        co_await drop_connection();
+        continue;
+      }
+      std::map<std::string, std::string> before;  // identity → name
+      for (const auto& [sid, p] : others) before[p.identity()] = p.name();
+      others.clear();
+      microphones.clear();
+      for (const auto& p : join.other_participants()) {
+        if (before.erase(p.identity()) == 1) others[p.sid()] = p;  // still here: not told again
+        update(p);
+      }
+      for (const auto& [identity, name] : before) emit(room_event::Participant{identity, name, false});
+      running = true;
+      emit(room_event::Reconnected{});
+      co_return true;
+    }
+    co_return false;
   }
 
   void welcome() {
@@ -394,7 +468,14 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
         break;
       case R::kSpeakersChanged:
         for (const auto& s : message.speakers_changed().speakers())
-          if (auto who = identity_of(s.sid()); !who.empty()) emit(room_event::Speaking{who, s.active()});
+          if (auto who = identity_of(s.sid()); !who.empty()) {
+            if (s.active() ? speaking.insert(who).second : speaking.erase(who) == 1)
+              emit(room_event::Speaking{who, s.active()});
+          }
+        break;
+      case R::kRefreshToken:
+        // the token for the next join, should the connection be lost
+        if (!message.refresh_token().empty()) options.token = message.refresh_token();
         break;
       case R::kLeave:
         removed = message.leave().reason() == livekit::PARTICIPANT_REMOVED;
@@ -538,8 +619,10 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       while (!frames.empty()) {
         std::string frame = std::move(frames.front());
         frames.pop_front();
-        if (auto [ec, n] = co_await ws.async_write(asio::buffer(frame), kTuple); ec)
+        if (auto [ec, n] = co_await ws.async_write(asio::buffer(frame), kTuple); ec) {
+          lost = true;
           co_return leaving ? std::string() : "the connection to the media server failed: " + ec.message();
+        }
       }
       if (closing) {
         co_await ws.async_close(websocket::close_code::normal, kTuple);
@@ -557,7 +640,10 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     auto limit = std::chrono::seconds(std::max(join.ping_interval() + 1, join.ping_timeout()));
     for (;;) {
       co_await runtime::sleep_for(interval);
-      if (std::chrono::steady_clock::now() - last_heard > limit) co_return "the media server stopped answering";
+      if (std::chrono::steady_clock::now() - last_heard > limit) {
+        lost = true;
+        co_return "the media server stopped answering";
+      }
       livekit::SignalRequest ping;
       ping.mutable_ping_req()->set_timestamp(now_ms());
       send(ping);

@@ -9,13 +9,19 @@
 //
 // Events are handed to `on_event` on the session's own strand, in the order they happened; a
 // handler must not wait for the session. The token is never written to a log or an event.
+//
+// A lost connection (the signalling closed or failed, or the server stopped answering) is
+// Reconnecting, then after a new join with both connections made again Reconnected; when every
+// attempt fails, Disconnected with the reason of the loss. Bad signalling ends the session at once.
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "media/engine.hpp"
 #include "runtime/runtime.hpp"
@@ -28,6 +34,11 @@ struct RoomOptions {
   Microphone microphone;
   std::optional<VideoSource> camera;  // a camera (or a test pattern) published beside the microphone
   bool muted = false;                 // join with the microphone muted
+  // The wait before each attempt to join again once the connection is lost; none: a loss ends
+  // the session.
+  std::vector<std::chrono::milliseconds> reconnect_waits{
+      std::chrono::milliseconds(0),    std::chrono::milliseconds(300),  std::chrono::milliseconds(1200),
+      std::chrono::milliseconds(2700), std::chrono::milliseconds(4800), std::chrono::milliseconds(7000)};
 };
 
 namespace room_event {
@@ -55,6 +66,12 @@ struct MicrophoneState {
   std::string identity;
   bool on = false;
 };
+// The connection was lost; the session tries to join again. Until Reconnected, the others'
+// tracks have ended and nothing is sent.
+struct Reconnecting {};
+// Joined again: the others present are told anew (those gone as Participant events), their
+// tracks arrive again.
+struct Reconnected {};
 struct Disconnected {
   std::string reason;    // empty after our own leave
   bool removed = false;  // the room put this participant out
@@ -62,7 +79,8 @@ struct Disconnected {
 }  // namespace room_event
 
 using RoomEvent = std::variant<room_event::Joined, room_event::Participant, room_event::Track, room_event::Speaking,
-                               room_event::MicrophoneState, room_event::Disconnected>;
+                               room_event::MicrophoneState, room_event::Reconnecting, room_event::Reconnected,
+                               room_event::Disconnected>;
 
 class RoomSession {
  public:

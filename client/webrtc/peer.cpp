@@ -487,12 +487,15 @@ struct PeerConnection::Impl {
       std::lock_guard lock(core->mutex);
       core->local_mids = mids;
     }
-    GstWebRTCSessionDescription* desc = gst_webrtc_session_description_new(
-        type == SdpType::Offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
+    // owned by the frame: a caller that drops the task while it waits frees it too
+    std::unique_ptr<GstWebRTCSessionDescription, void (*)(GstWebRTCSessionDescription*)> desc(
+        gst_webrtc_session_description_new(
+            type == SdpType::Offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message),
+        gst_webrtc_session_description_free);
     const char* action = local ? "set-local-description" : "set-remote-description";
-    auto result =
-        co_await run_promise([&](GstPromise* promise) { g_signal_emit_by_name(webrtc, action, desc, promise); }, nullptr);
-    gst_webrtc_session_description_free(desc);
+    auto result = co_await run_promise(
+        [&](GstPromise* promise) { g_signal_emit_by_name(webrtc, action, desc.get(), promise); }, nullptr);
+    desc.reset();
     if (!result) co_return std::unexpected(result.error());
     if (!local) remote_mids = std::move(mids);
     co_return std::expected<void, std::string>{};

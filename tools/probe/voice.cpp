@@ -88,6 +88,10 @@ std::string line_of(const media::RoomEvent& event) {
         else if constexpr (std::is_same_v<E, MicrophoneState>)
           return R"({"event":"microphone","identity":)" + quoted(e.identity) + R"(,"on":)" + (e.on ? "true" : "false") +
                  "}";
+        else if constexpr (std::is_same_v<E, Reconnecting>)
+          return R"({"event":"reconnecting"})";
+        else if constexpr (std::is_same_v<E, Reconnected>)
+          return R"({"event":"reconnected"})";
         else
           return R"({"event":"disconnected","reason":)" + quoted(e.reason) + "}";
       },

@@ -1,5 +1,6 @@
 // Two engines on loopback through our webrtcbin connections; what is heard is judged by its
 // frequency, what is seen by its size and colours.
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include "display.hpp"
@@ -115,6 +116,25 @@ TEST_F(ToneRoom, SwitchingTheSourceAndTheProcessingKeepsTheTrack) {
   ASSERT_TRUE(room.sender->set_processing(Processing{false, true, true}));
   EXPECT_TRUE(eventually([&] { return hears(room.heard, other, tone, 0.01); })) << "processing lost the sound";
   EXPECT_EQ(room.heard.tracks_now().size(), 1u);
+}
+
+// A capture that produces while its connection's pipeline is on its way to playing: for a while
+// the pipeline's elements have their clock but not yet their base time, and a running time read
+// then is the clock's own time. The test holds the connection in that state (the clock given,
+// the base time not) while the tone runs, then lets it play.
+TEST(Sending, BuffersCapturedWhileTheConnectionStartsDoNotStallTheTrack) {
+  Room room;
+  ASSERT_TRUE(room.sender && room.receiver && room.offerer && room.answerer);
+  auto* pipeline = static_cast<GstElement*>(room.offerer->stack_pipeline());
+  GstClock* clock = gst_system_clock_obtain();
+  ASSERT_TRUE(gst_element_set_clock(pipeline, clock));
+  gst_object_unref(clock);
+  ASSERT_TRUE(room.sender->publish_audio(*room.offerer, Microphone{.tone_hz = tone}));
+  ASSERT_TRUE(room.sender->set_microphone(true));
+  gst_element_set_state(pipeline, GST_STATE_PAUSED);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(room.connect());
+  EXPECT_TRUE(eventually([&] { return hears(room.heard, tone, other, 0.25); }, 15s)) << "the tone never arrived";
 }
 
 // What peers expect to read in the offer: Opus named with its two channels (browsers refuse

@@ -18,6 +18,7 @@
 #include "probe/run_probe.hpp"
 #include "room.hpp"
 #include "runtime/log.hpp"
+#include "server_fixture.hpp"
 #include "tests/support/run_on.hpp"
 #include "testserver/media/media_server.hpp"
 
@@ -26,7 +27,6 @@ namespace {
 using namespace qm::media;
 using namespace qm::media::testing;
 using qm::probe::testing::run_probe;
-using qm::testserver::media::MediaServer;
 
 constexpr double server_hz = 330.0;
 
@@ -76,14 +76,8 @@ qm::runtime::Task<bool> mute_task(std::shared_ptr<RoomSession> session, bool mut
   co_return true;
 }
 
-class MediaRoom : public ::testing::Test {
+class MediaRoom : public WithMediaServer {
  protected:
-  void SetUp() override {
-    auto started = MediaServer::start();
-    ASSERT_TRUE(started) << started.error();
-    server = std::move(*started);
-  }
-
   void TearDown() override {
     for (auto& m : members) {
       if (m->session) qm::testing::run_on(rt, leave_task(m->session));
@@ -110,8 +104,6 @@ class MediaRoom : public ::testing::Test {
     return m;
   }
 
-  std::unique_ptr<MediaServer> server;
-  qm::runtime::Runtime rt{2, 2};
   std::vector<std::unique_ptr<Member>> members;
 };
 
@@ -136,6 +128,14 @@ bool has_track_of(Events& events, const std::string& identity) {
   for (const auto& t : events.all<room_event::Track>())
     if (t.identity == identity && t.subscribed && t.kind == TrackKind::Audio) return true;
   return false;
+}
+
+// Whether the room last said `identity` speaks; none before it said anything of them.
+std::optional<bool> last_told_speaking(Events& events, const std::string& identity) {
+  auto all = events.all<room_event::Speaking>();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->identity == identity) return it->speaking;
+  return std::nullopt;
 }
 
 TEST_F(MediaRoom, NativeParticipantsHearTheServersToneAndEachOther) {
@@ -192,12 +192,7 @@ TEST_F(MediaRoom, MutingSilencesTheOtherSideAndUnmutingRestoresIt) {
   ASSERT_TRUE(join(listener, "listener", low_hz));
   ASSERT_TRUE(eventually([&] { return hears(listener.heard, high_hz, low_hz); }));
   // the room names the speaker as speaking
-  auto speaking = [&](bool now) {
-    auto all = listener.events.all<room_event::Speaking>();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-      if (it->identity == "speaker") return it->speaking == now;
-    return false;
-  };
+  auto speaking = [&](bool now) { return last_told_speaking(listener.events, "speaker") == now; };
   EXPECT_TRUE(eventually([&] { return speaking(true); }));
 
   qm::testing::run_on(rt, mute_task(speaker.session, true));
@@ -207,6 +202,19 @@ TEST_F(MediaRoom, MutingSilencesTheOtherSideAndUnmutingRestoresIt) {
   qm::testing::run_on(rt, mute_task(speaker.session, false));
   EXPECT_TRUE(eventually([&] { return hears(listener.heard, high_hz, low_hz); })) << "not heard again";
   EXPECT_TRUE(eventually([&] { return speaking(true); }));
+}
+
+// The room tells of speakers as they start and stop: one who joins while another speaks is
+// told at once, not at the next change.
+TEST_F(MediaRoom, AJoinerIsToldWhoSpeaksAlready) {
+  ASSERT_TRUE(server->add_tone("tone", "tone", "room", server_hz));
+  Member& first = member();
+  Member& second = member();
+  ASSERT_TRUE(join(first, "u-1", low_hz));
+  ASSERT_TRUE(eventually([&] { return last_told_speaking(first.events, "tone") == true; }));
+  ASSERT_TRUE(join(second, "u-2", high_hz));
+  EXPECT_TRUE(eventually([&] { return last_told_speaking(second.events, "tone") == true; }))
+      << "the joiner was not told the tone speaks";
 }
 
 TEST_F(MediaRoom, ACameraPatternCrossesToTheOtherParticipantWithItsSize) {
@@ -225,7 +233,71 @@ TEST_F(MediaRoom, ACameraPatternCrossesToTheOtherParticipantWithItsSize) {
   for (const auto& t : viewer.events.all<room_event::Track>())
     if (t.identity == "sender" && t.kind == TrackKind::Video && t.subscribed) video_mid = t.mid;
   EXPECT_EQ(frame->mid, video_mid);
-  EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
+  // the sound beside it (its own track, which may start a little later)
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); }));
+}
+
+// The media server restarts mid-call: each participant is told it reconnects, joins again with
+// the token the server handed out (the join's own has expired by then) and hears the other
+// again. The server's own tone is gone with its rooms.
+TEST_F(MediaRoom, AfterTheServerRestartsTheParticipantsReconnectAndHearEachOther) {
+  Member& a = member();
+  Member& b = member();
+  auto join_briefly = [&](Member& m, const std::string& identity, double hz) {
+    RoomOptions options{.url = server->url(),
+                        .token = server->grant(identity, identity + " name", "room", std::chrono::seconds(2)),
+                        .microphone = {.device = "", .tone_hz = hz},
+                        .reconnect_waits = {0ms, 300ms, 600ms, 1000ms}};
+    auto joined = qm::testing::run_on(rt, join_task(rt, m.engine, std::move(options), m.events.sink()));
+    if (joined) m.session = *joined;
+    return joined.has_value();
+  };
+  ASSERT_TRUE(join_briefly(a, "u-a", low_hz));
+  ASSERT_TRUE(join_briefly(b, "u-b", high_hz));
+  ASSERT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz) && hears(b.heard, low_hz, high_hz); }));
+  std::this_thread::sleep_for(2500ms);  // the join tokens expire
+
+  ASSERT_TRUE(server->restart());
+  for (auto* m : {&a, &b}) {
+    EXPECT_TRUE(eventually([&] { return !m->events.all<room_event::Reconnected>().empty(); })) << "not reconnected";
+    EXPECT_EQ(m->events.all<room_event::Reconnecting>().size(), 1u);
+    EXPECT_TRUE(m->events.all<room_event::Disconnected>().empty());
+    EXPECT_EQ(m->events.all<room_event::Joined>().size(), 1u);
+    EXPECT_TRUE(m->session->connected());
+  }
+  // the other's old track ended with the loss, and a new one came; the sound heard is the new
+  // one's (the old one's last moments may still be in what was played just before)
+  auto tracks_of = [](Member& m, const std::string& other, bool subscribed) {
+    std::size_t count = 0;
+    for (const auto& t : m.events.all<room_event::Track>()) count += t.identity == other && t.subscribed == subscribed;
+    return count;
+  };
+  EXPECT_EQ(tracks_of(a, "u-b", false), 1u);
+  EXPECT_TRUE(eventually([&] { return tracks_of(a, "u-b", true) == 2 && tracks_of(b, "u-a", true) == 2; }));
+  EXPECT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz); })) << "a does not hear b again";
+  EXPECT_TRUE(eventually([&] { return hears(b.heard, low_hz, high_hz); })) << "b does not hear a again";
+}
+
+// A server that is gone for good: reconnecting, then after the attempts disconnected with the
+// reason of the loss.
+TEST_F(MediaRoom, AServerGoneForGoodEndsInDisconnectedAfterTheAttempts) {
+  Member& m = member();
+  RoomOptions options{.url = server->url(),
+                      .token = server->grant("u-1", "u-1", "room"),
+                      .microphone = {.device = "", .tone_hz = low_hz},
+                      .reconnect_waits = {0ms, 100ms, 200ms}};
+  auto joined = qm::testing::run_on(rt, join_task(rt, m.engine, std::move(options), m.events.sink()));
+  ASSERT_TRUE(joined) << joined.error();
+  m.session = *joined;
+  server.reset();
+  ASSERT_TRUE(eventually([&] { return !m.events.all<room_event::Disconnected>().empty(); }));
+  EXPECT_EQ(m.events.all<room_event::Reconnecting>().size(), 1u);
+  EXPECT_TRUE(m.events.all<room_event::Reconnected>().empty());
+  auto gone = m.events.all<room_event::Disconnected>();
+  ASSERT_EQ(gone.size(), 1u);
+  // the signalling failed or closed (whichever the cut connection shows first), not our leave
+  EXPECT_NE(gone[0].reason.find("connection"), std::string::npos) << gone[0].reason;
+  EXPECT_FALSE(m.session->connected());
 }
 
 TEST_F(MediaRoom, ARefusedOrUnreachableJoinIsTheCallersError) {
@@ -293,7 +365,7 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 // Accepts one upgrade and sends `frames` (binary, or text when marked) one after the other,
-// then reads until the client goes.
+// then reads until the client goes. Later connections are refused.
 struct BadServer {
   struct Frame {
     std::string bytes;
@@ -301,12 +373,15 @@ struct BadServer {
   };
   asio::io_context io;
   tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+  std::uint16_t port = acceptor.local_endpoint().port();
+  std::mutex mutex;  // guards the acceptor's close
   std::thread thread;
   explicit BadServer(std::vector<Frame> frames) {
     thread = std::thread([this, frames = std::move(frames)] {
       beast::error_code ec;
       tcp::socket socket(io);
       acceptor.accept(socket, ec);
+      stop_accepting();
       if (ec) return;
       websocket::stream<tcp::socket> ws(std::move(socket));
       ws.accept(ec);
@@ -319,11 +394,15 @@ struct BadServer {
     });
   }
   ~BadServer() {
-    beast::error_code ignored;
-    acceptor.close(ignored);
+    stop_accepting();
     thread.join();
   }
-  std::string url() const { return "ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()); }
+  void stop_accepting() {
+    std::lock_guard lock(mutex);
+    beast::error_code ignored;
+    acceptor.close(ignored);
+  }
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(port); }
 };
 
 TEST_F(MediaRoom, MalformedOrOversizedSignallingEndsTheJoinAndTheLogLeavesTheTokenOut) {
@@ -389,20 +468,26 @@ TEST_F(MediaRoom, BadSignallingOrASilentServerAfterTheJoinEndsTheSession) {
     const char* name;
     std::vector<BadServer::Frame> frames;
     std::string reason;
+    bool reconnects;  // a loss is joined again, which the server refuses; bad signalling is not
   };
   const Case cases[] = {
       {"malformed",
        {{join_answer()}, {std::string("\xff\xff\xff\xff\x0f", 5)}},
-       "the media server sent a malformed signalling message"},
+       "the media server sent a malformed signalling message",
+       false},
       {"oversized",
        {{join_answer()}, {std::string(qm::media_protocol::kMaxSignalBytes + 1, '\x08')}},
-       "the media server sent a signalling message too large"},
-      {"silent", {{join_answer()}}, "the media server stopped answering"},
+       "the media server sent a signalling message too large",
+       false},
+      {"silent", {{join_answer()}}, "the media server stopped answering", true},
   };
   for (const auto& c : cases) {
     BadServer bad(c.frames);
     Events events;
-    RoomOptions options{.url = bad.url(), .token = "t", .microphone = {.device = "", .tone_hz = low_hz}};
+    RoomOptions options{.url = bad.url(),
+                        .token = "t",
+                        .microphone = {.device = "", .tone_hz = low_hz},
+                        .reconnect_waits = {0ms, 100ms}};
     auto joined = qm::testing::run_on(rt, join_task(rt, m.engine, std::move(options), events.sink()));
     ASSERT_TRUE(joined) << c.name << ": " << joined.error();
     EXPECT_TRUE(eventually([&] { return !events.all<room_event::Disconnected>().empty(); })) << c.name;
@@ -411,6 +496,8 @@ TEST_F(MediaRoom, BadSignallingOrASilentServerAfterTheJoinEndsTheSession) {
     EXPECT_EQ(gone[0].reason, c.reason) << c.name;
     EXPECT_FALSE((*joined)->connected()) << c.name;
     ASSERT_EQ(events.all<room_event::Joined>().size(), 1u) << c.name;
+    EXPECT_EQ(events.all<room_event::Reconnecting>().size(), c.reconnects ? 1u : 0u) << c.name;
+    EXPECT_TRUE(events.all<room_event::Reconnected>().empty()) << c.name;
   }
 }
 

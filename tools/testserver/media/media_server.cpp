@@ -47,6 +47,9 @@ constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 
 void note(std::string_view what) { std::cerr << "media: " << what << "\n"; }
 
+// How long a token the server hands out to replace the one of a join stays valid.
+constexpr auto kRefreshedLifetime = std::chrono::hours(1);
+
 std::string path_of(std::string_view target) { return std::string(target.substr(0, target.find('?'))); }
 
 // One signalling connection's outgoing messages, written in order by its writer.
@@ -175,6 +178,11 @@ struct MediaServer::Impl {
                                                 [weak] {
                                                   if (auto o = weak.lock()) o->close();
                                                 }});
+    // the token to join again with, should the connection be lost
+    livekit::SignalResponse refresh;
+    grant.expires = std::chrono::system_clock::now() + kRefreshedLifetime;
+    refresh.set_refresh_token(key.sign(grant));
+    outbox->push(media_protocol::write(refresh));
     auto ended = co_await (read_loop(ws, sid) || write_loop(ws, *outbox));
     std::string why = std::visit([](std::string& s) { return std::move(s); }, ended);
     if (!why.empty()) {
@@ -222,6 +230,33 @@ struct MediaServer::Impl {
     }
   }
 
+  std::expected<void, std::string> make_sfu() {
+    auto made = Sfu::create([this](std::function<void()> fn) { asio::post(io, std::move(fn)); });
+    if (!made) return std::unexpected(made.error());
+    sfu = std::move(*made);
+    return {};
+  }
+
+  std::expected<void, std::string> listen(std::uint16_t at) {
+    beast::error_code ec;
+    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), at);
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return std::unexpected("the media server cannot listen: " + ec.message());
+    port = acceptor.local_endpoint().port();
+    asio::co_spawn(io, accept_loop(), asio::detached);
+    return {};
+  }
+
+  // Closes the listener and cuts every connection; each runs to its end on the thread.
+  void cut_all() {
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    for (auto& [id, cut] : open) cut();
+  }
+
   // Runs `fn` on the server's thread and waits for it.
   template <class Fn>
   auto on_thread(Fn fn) {
@@ -235,18 +270,8 @@ struct MediaServer::Impl {
 std::expected<std::unique_ptr<MediaServer>, std::string> MediaServer::start(MediaOptions options) {
   auto impl = std::make_unique<Impl>();
   auto* raw = impl.get();
-  auto sfu = Sfu::create([raw](std::function<void()> fn) { asio::post(raw->io, std::move(fn)); });
-  if (!sfu) return std::unexpected(sfu.error());
-  impl->sfu = std::move(*sfu);
-  beast::error_code ec;
-  tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), options.port);
-  impl->acceptor.open(endpoint.protocol(), ec);
-  if (!ec) impl->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) impl->acceptor.bind(endpoint, ec);
-  if (!ec) impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) return std::unexpected("the media server cannot listen: " + ec.message());
-  impl->port = impl->acceptor.local_endpoint().port();
-  asio::co_spawn(impl->io, impl->accept_loop(), asio::detached);
+  if (auto made = impl->make_sfu(); !made) return std::unexpected(made.error());
+  if (auto listening = impl->listen(options.port); !listening) return std::unexpected(listening.error());
   asio::co_spawn(impl->io, impl->speaker_loop(), asio::detached);
   impl->work.emplace(impl->io.get_executor());
   impl->thread = std::thread([raw] { raw->io.run(); });
@@ -258,15 +283,27 @@ MediaServer::MediaServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 // Every connection is cut and runs to its end, leaving its room, before the rooms go.
 MediaServer::~MediaServer() {
   impl_->on_thread([this] {
-    beast::error_code ignored;
-    impl_->acceptor.close(ignored);
     impl_->stopping = true;
-    for (auto& [id, cut] : impl_->open) cut();
+    impl_->cut_all();
     return 0;
   });
   impl_->work.reset();
   impl_->thread.join();
   impl_->sfu.reset();
+}
+
+std::expected<void, std::string> MediaServer::restart() {
+  impl_->on_thread([this] {
+    impl_->cut_all();
+    return 0;
+  });
+  // after the cut connections' handlers: what they still tell the rooms reaches the new ones,
+  // which know none of them
+  return impl_->on_thread([this]() -> std::expected<void, std::string> {
+    impl_->sfu.reset();
+    if (auto made = impl_->make_sfu(); !made) return made;
+    return impl_->listen(impl_->port);
+  });
 }
 
 std::uint16_t MediaServer::port() const { return impl_->port; }

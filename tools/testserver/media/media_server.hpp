@@ -2,7 +2,8 @@
 // The test media server: the signalling WebSocket of a media room on ws://127.0.0.1:<port>
 // ("/rtc" with the access token in the query), the check of a refused join ("/rtc/validate"),
 // and the rooms behind it (sfu.hpp). Tokens are signed with a key the server makes when it
-// starts; a connection without a valid one is refused before the upgrade. A signalling message
+// starts; a connection without a valid one is refused before the upgrade, and a joined one is
+// handed a fresh token (valid an hour) to join again with. A signalling message
 // that is malformed, oversized or refused by the room ends that connection alone, and the log
 // line says why without the token.
 
@@ -37,6 +38,9 @@ class MediaServer {
   std::expected<void, std::string> add_tone(std::string identity, std::string name, std::string room, double hz);
   // Takes `identity` out of `room` (a moderator's removal): told so, then disconnected.
   void remove(const std::string& identity, const std::string& room);
+  // Stops as a restarted server would, and serves again on the same port with the same key: every
+  // connection is cut and every room is gone (the server's own participants too).
+  std::expected<void, std::string> restart();
   // Signalling connections ended for bad input so far.
   std::size_t refused_messages() const;
 

@@ -142,6 +142,23 @@ std::map<std::string, std::vector<std::string>> msids(const GstSDPMessage* sdp) 
   return out;
 }
 
+// The description a promise of webrtcbin answered with, if any, freed with its last holder (a
+// participant gone before it is used drops it unused).
+std::shared_ptr<GstWebRTCSessionDescription> description_of(const GstStructure* reply, const char* field) {
+  GstWebRTCSessionDescription* desc = nullptr;
+  if (reply) gst_structure_get(reply, field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &desc, nullptr);
+  if (!desc) return nullptr;
+  return {desc, gst_webrtc_session_description_free};
+}
+
+// One entry of a speakers-changed message.
+void add_speaker(livekit::SignalResponse& update, const std::string& sid, float level, bool active) {
+  auto* s = update.mutable_speakers_changed()->add_speakers();
+  s->set_sid(sid);
+  s->set_level(level);
+  s->set_active(active);
+}
+
 }  // namespace
 
 struct Sfu::Impl : std::enable_shared_from_this<Impl> {
@@ -184,7 +201,8 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
   std::map<std::string, Participant> participants;
   std::map<std::string, Track> tracks;
   std::mt19937_64 random{std::random_device{}()};
-  std::map<std::string, std::set<std::string>> speaking;  // room → the participant sids speaking
+  // room → the participant sids speaking, with their level
+  std::map<std::string, std::map<std::string, float>> speaking;
 
   ~Impl() {
     if (pipeline) {
@@ -391,21 +409,19 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     peer.offering = true;
     Ref ref{weak_from_this(), p.info.sid(), true};
     with_promise(peer.webrtc, "create-offer", nullptr, [this, ref](const GstStructure* reply) {
-      GstWebRTCSessionDescription* desc = nullptr;
-      if (reply) gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &desc, nullptr);
-      later(ref, [desc](Impl& impl, Participant& p, Peer& peer) {
+      auto desc = description_of(reply, "offer");
+      later(ref, [desc = std::move(desc)](Impl& impl, Participant& p, Peer& peer) {
         if (!desc) {
           note("the subscriber peer made no offer");
           peer.offering = false;
           return;
         }
-        g_signal_emit_by_name(peer.webrtc, "set-local-description", desc, nullptr);
+        g_signal_emit_by_name(peer.webrtc, "set-local-description", desc.get(), nullptr);
         livekit::SignalResponse response;
         auto* sd = response.mutable_offer();
         sd->set_type("offer");
         sd->set_sdp(impl.named_offer(p, desc->sdp));
         sd->set_id(++peer.offer_id);
-        gst_webrtc_session_description_free(desc);
         p.link.send(response);
       });
     });
@@ -448,22 +464,20 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     with_promise(webrtc, "set-remote-description", desc, [this, ref, id](const GstStructure*) {
       later(ref, [this, ref, id](Impl&, Participant&, Peer& peer) {
         with_promise(peer.webrtc, "create-answer", nullptr, [this, ref, id](const GstStructure* reply) {
-          GstWebRTCSessionDescription* answer = nullptr;
-          if (reply) gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
-          later(ref, [answer, id](Impl&, Participant& p, Peer& peer) {
+          auto answer = description_of(reply, "answer");
+          later(ref, [answer = std::move(answer), id](Impl&, Participant& p, Peer& peer) {
             if (!answer) {
               note("the publisher peer made no answer");
               p.link.close();
               return;
             }
-            g_signal_emit_by_name(peer.webrtc, "set-local-description", answer, nullptr);
+            g_signal_emit_by_name(peer.webrtc, "set-local-description", answer.get(), nullptr);
             gchar* text = gst_sdp_message_as_text(answer->sdp);
             livekit::SignalResponse response;
             response.mutable_answer()->set_type("answer");
             response.mutable_answer()->set_sdp(text);
             response.mutable_answer()->set_id(id);
             g_free(text);
-            gst_webrtc_session_description_free(answer);
             p.link.send(response);
           });
         });
@@ -574,12 +588,13 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     for (auto t = tracks.begin(); t != tracks.end();) t = t->second.owner == sid ? tracks.erase(t) : std::next(t);
     p.info.set_state(livekit::ParticipantInfo::DISCONNECTED);
     announce(p);
+    // The peers stop first: a branch whose packets wait at a sink pad not yet negotiated is let
+    // go by the pad's flushing, and its queue can stop.
+    for (auto* peer : {&p.publisher, &p.subscriber})
+      if (peer->webrtc) gst_element_set_state(peer->webrtc, GST_STATE_NULL);
     for (auto& [track_sid, pad] : p.subscriber.outgoing) drop_branch(pad);
     for (auto* peer : {&p.publisher, &p.subscriber})
-      if (peer->webrtc) {
-        gst_element_set_state(peer->webrtc, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(pipeline), peer->webrtc);
-      }
+      if (peer->webrtc) gst_bin_remove(GST_BIN(pipeline), peer->webrtc);
     participants.erase(it);
   }
 };
@@ -648,6 +663,11 @@ std::string Sfu::join(const Grant& grant, Link link) {
   join->mutable_server_info()->set_version("1.9.0");
   join->mutable_server_info()->set_protocol(16);
   p.link.send(response);
+  // the speaking set is sent only as it changes: a joiner is told who speaks already
+  livekit::SignalResponse speakers;
+  for (const auto& [speaker, level] : impl.speaking[grant.room])
+    if (speaker != sid) add_speaker(speakers, speaker, level, true);
+  if (speakers.has_speakers_changed()) p.link.send(speakers);
   impl.announce(p);
   return sid;
 }
@@ -716,23 +736,13 @@ void Sfu::check_speakers() {
   for (auto& [sid, p] : impl.participants) rooms.insert(p.room);
   for (const auto& room : rooms) {
     auto& before = impl.speaking[room];
-    const auto& current = now[room];
+    auto& current = now[room];
     livekit::SignalResponse update;
     for (const auto& [sid, level] : current)
-      if (!before.contains(sid)) {
-        auto* s = update.mutable_speakers_changed()->add_speakers();
-        s->set_sid(sid);
-        s->set_level(level);
-        s->set_active(true);
-      }
-    for (const auto& sid : before)
-      if (!current.contains(sid)) {
-        auto* s = update.mutable_speakers_changed()->add_speakers();
-        s->set_sid(sid);
-        s->set_active(false);
-      }
-    before.clear();
-    for (const auto& [sid, level] : current) before.insert(sid);
+      if (!before.contains(sid)) add_speaker(update, sid, level, true);
+    for (const auto& [sid, level] : before)
+      if (!current.contains(sid)) add_speaker(update, sid, 0, false);
+    before = std::move(current);
     if (!update.has_speakers_changed()) continue;
     for (auto* p : impl.room_of(room)) p->link.send(update);
   }

@@ -39,14 +39,22 @@ struct MediaClient {
     return ec;
   }
 
+  // The next message; a fresh token the server hands out is kept aside in `refreshed`, as a
+  // client keeps it for joining again.
   livekit::SignalResponse read() {
-    beast::flat_buffer buffer;
-    ws.read(buffer);
-    auto data = buffer.cdata();
-    auto message = media_protocol::read_response(std::string_view(static_cast<const char*>(data.data()), data.size()));
-    EXPECT_TRUE(message);
-    return message ? *message : livekit::SignalResponse{};
+    for (;;) {
+      beast::flat_buffer buffer;
+      ws.read(buffer);
+      auto data = buffer.cdata();
+      auto message =
+          media_protocol::read_response(std::string_view(static_cast<const char*>(data.data()), data.size()));
+      EXPECT_TRUE(message);
+      if (!message) return {};
+      if (!message->has_refresh_token()) return *message;
+      refreshed = message->refresh_token();
+    }
   }
+  std::string refreshed;
 
   // Reads until the server closes; the close code it gave.
   websocket::close_code closed() {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "testserver/media/media_server.hpp"
 #include "testserver/media/token.hpp"
@@ -116,6 +117,27 @@ TEST_F(MediaSignalling, AJoinIsAnsweredWithTheParticipantAndTheOthersInTheRoom) 
   auto pong = first.read();
   ASSERT_TRUE(pong.has_pong_resp());
   EXPECT_EQ(pong.pong_resp().last_ping_timestamp(), 1234567);
+}
+
+// A joined connection is handed a token of its own to join again with once the join's token
+// has expired.
+TEST_F(MediaSignalling, AJoinedParticipantIsHandedAFreshTokenThatJoinsAgain) {
+  MediaClient first;
+  ASSERT_FALSE(first.open(server->port(), server->grant("u-1", "김서연", "회의실", std::chrono::seconds(1))));
+  ASSERT_TRUE(first.read().has_join());
+  livekit::SignalRequest ping;
+  ping.mutable_ping_req()->set_timestamp(1);
+  first.send(ping);
+  ASSERT_TRUE(first.read().has_pong_resp());  // the token came before the pong
+  ASSERT_FALSE(first.refreshed.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  MediaClient again;
+  ASSERT_FALSE(again.open(server->port(), first.refreshed));
+  auto join = again.read();
+  ASSERT_TRUE(join.has_join());
+  EXPECT_EQ(join.join().participant().identity(), "u-1");
+  EXPECT_EQ(join.join().participant().name(), "김서연");
+  EXPECT_EQ(join.join().room().name(), "회의실");
 }
 
 TEST_F(MediaSignalling, AParticipantWhoseMicrophoneCarriesSoundIsASpeaker) {
