@@ -459,19 +459,20 @@ struct Core : std::enable_shared_from_this<Core> {
     GstElement* bin = capture->own.pipeline.get();
     GstElement* src = audio_source(source);
     if (!src) return std::unexpected(DeviceError{DeviceWord::Microphone, Failure::Missing, "no sound source"});
-    bool any = processing.noise_suppression || processing.echo_cancellation || processing.auto_gain_control;
-    GstElement* dsp = any ? make("webrtcdsp", {{"probe", probe_name},
-                                               {"noise-suppression", processing.noise_suppression ? "true" : "false"},
-                                               {"echo-cancel", processing.echo_cancellation ? "true" : "false"},
-                                               {"gain-control", processing.auto_gain_control ? "true" : "false"}})
-                          : make("identity");
     GstElement* volume = make("volume", {{"mute", on ? "false" : "true"}});
-    GstElement* sink = quiet_appsink(pcm_caps);
-    if (!add_chain(bin, {src, make("audioconvert"), make("audioresample"), make("capsfilter", {{"caps", pcm_caps}}),
-                         dsp, volume, sink}))
+    std::vector<GstElement*> chain{src, make("audioconvert"), make("audioresample"),
+                                   make("capsfilter", {{"caps", pcm_caps}})};
+    // Sound that nothing processes goes straight on.
+    if (processing.noise_suppression || processing.echo_cancellation || processing.auto_gain_control)
+      chain.push_back(make("webrtcdsp", {{"probe", probe_name},
+                                         {"noise-suppression", processing.noise_suppression ? "true" : "false"},
+                                         {"echo-cancel", processing.echo_cancellation ? "true" : "false"},
+                                         {"gain-control", processing.auto_gain_control ? "true" : "false"}}));
+    chain.insert(chain.end(), {volume, quiet_appsink(pcm_caps)});
+    if (!add_chain(bin, chain))
       return std::unexpected(DeviceError{DeviceWord::Microphone, Failure::Other, "the capture cannot be built"});
     capture->volume = volume;
-    feed_from(sink, *capture, std::move(target), events.microphone);
+    feed_from(chain.back(), *capture, std::move(target), events.microphone);
     if (auto started = capture->own.start(); !started) return std::unexpected(started.error());
     return capture;
   }
