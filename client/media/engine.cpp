@@ -5,11 +5,10 @@
 //   in the publishing connection's pipeline, fed from the capture's appsink:
 //     appsrc → opusenc → rtpopuspay → webrtcbin        appsrc → vp8enc → rtpvp8pay → webrtcbin
 //   in the receiving connection's pipeline, for each remote track:
-//     webrtcbin → rtpopusdepay → opusdec → convert → appsink → (the playback pipeline)
+//     webrtcbin → rtpopusdepay → opusdec → appsink → (the playback pipeline)
 //     webrtcbin → rtpvp8depay → vp8dec → videoconvert → appsink → the frame callback
-//   playback (one pipeline and bus):
-//     silence ─┐
-//     appsrc → volume ─┴→ audiomixer → (tap) → webrtcechoprobe → sink
+//   playback (one pipeline and bus), each remote track at the volume of its mixer input:
+//     appsrc ─→ audiomixer (live, silence while nothing plays) → (tap) → webrtcechoprobe → sink
 //
 // Capture and playback own their pipelines so that a device can be swapped, or fail, without
 // touching a connection; the echo canceller finds the playback's probe by name. A capture's
@@ -42,16 +41,25 @@ namespace {
 constexpr std::string_view log_target = "qm_client::media";
 constexpr const char* pcm_caps = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
 constexpr int opus_payload = 111;
+// The engine's sound moves in blocks of one Opus frame (20 ms): the encoder takes nothing
+// sooner, and a smaller block only wakes every element of a pipeline twice as often.
+constexpr GstClockTime sound_block = 20 * GST_MSECOND;
+const std::string samples_per_block = std::to_string(sample_rate * sound_block / GST_SECOND);
+const std::string block_us = std::to_string(sound_block / GST_USECOND);
 constexpr int vp8_payload = 96;
 
 using Props = std::initializer_list<std::pair<const char*, std::string>>;
 
-// One element with its properties given as text, each parsed by the property's own type.
-GstElement* make(const char* factory, Props props = {}) {
-  GstElement* element = gst_element_factory_make(factory, nullptr);
+// Sets an element's properties given as text, each parsed by the property's own type.
+GstElement* with_props(GstElement* element, Props props) {
   if (!element) return nullptr;
   for (const auto& [name, value] : props) gst_util_set_object_arg(G_OBJECT(element), name, value.c_str());
   return element;
+}
+
+// One element with its properties.
+GstElement* make(const char* factory, Props props = {}) {
+  return with_props(gst_element_factory_make(factory, nullptr), props);
 }
 
 // Adds the elements to the bin, links them in order and brings them to the bin's state. A
@@ -216,9 +224,8 @@ std::shared_ptr<Feed> feed(GstElement* appsrc) {
   return f;
 }
 
-// A live appsrc that answers the latency query with a valid minimum (0): the mixer then knows
-// its inputs are live and mixes on time without waiting for an input that has stopped (a muted
-// or closed remote microphone sends nothing at all).
+// A live appsrc that answers the latency query with a valid minimum (0), adding nothing to
+// the latency of the pipeline it feeds.
 GstElement* live_appsrc(const std::string& caps) {
   return make("appsrc", {{"caps", caps},
                          {"is-live", "true"},
@@ -262,8 +269,8 @@ GstElement* audio_source(const Microphone& microphone) {
                                  {"freq", std::to_string(*microphone.tone_hz)},
                                  {"volume", "0.4"},
                                  {"is-live", "true"},
-                                 {"samplesperbuffer", "480"}});
-  GstElement* src = make("pulsesrc", {{"client-name", "qm"}});
+                                 {"samplesperbuffer", samples_per_block}});
+  GstElement* src = make("pulsesrc", {{"client-name", "qm"}, {"latency-time", block_us}});
   if (src && !microphone.device.empty()) g_object_set(src, "device", microphone.device.c_str(), nullptr);
   return src;
 }
@@ -340,8 +347,8 @@ struct Published {
 
 struct RemoteAudio {
   std::string mid;
-  std::shared_ptr<Feed> feed;  // the appsrc in the playback pipeline
-  ElementRef volume;
+  std::shared_ptr<Feed> feed;     // the appsrc in the playback pipeline
+  std::shared_ptr<GstPad> input;  // its input of the mixer, which sets its volume
   std::atomic<double> level{0.0};
 };
 
@@ -379,8 +386,10 @@ struct Core : std::enable_shared_from_this<Core> {
   std::expected<void, DeviceError> start_playback(bool to_device) {
     OwnPipeline own(DeviceWord::Speaker, reporter());
     GstElement* bin = own.pipeline.get();
-    GstElement* silence = make("audiotestsrc", {{"wave", "silence"}, {"is-live", "true"}, {"samplesperbuffer", "480"}});
-    GstElement* mix = make("audiomixer", {{"latency", "40000000"}});
+    // Live on its own clock: it mixes on time, silence when no track plays, and never waits for
+    // an input that has stopped (a muted or closed remote microphone sends nothing at all).
+    GstElement* mix = with_props(gst_element_factory_make_full("audiomixer", "force-live", TRUE, nullptr),
+                                 {{"latency", "40000000"}, {"output-buffer-duration", std::to_string(sound_block)}});
     GstElement* shape = make("capsfilter", {{"caps", pcm_caps}});
     GstElement* probe = make("webrtcechoprobe");
     GstElement* convert = make("audioconvert");
@@ -388,9 +397,7 @@ struct Core : std::enable_shared_from_this<Core> {
     if (probe) gst_object_set_name(GST_OBJECT(probe), probe_name.c_str());
     if (sink && to_device && !settings.audio_output.empty())
       g_object_set(sink, "device", settings.audio_output.c_str(), nullptr);
-    GstElement* silence_shape = make("capsfilter", {{"caps", pcm_caps}});
-    if (!add_chain(bin, {silence, silence_shape}) || !add_chain(bin, {mix, shape, probe, convert, sink}) ||
-        !gst_element_link(silence_shape, mix))
+    if (!add_chain(bin, {mix, shape, probe, convert, sink}))
       return std::unexpected(DeviceError{DeviceWord::Speaker, Failure::Other, "the playback cannot be built"});
     GstPad* tap = gst_element_get_static_pad(shape, "src");
     gst_pad_add_probe(
@@ -410,18 +417,20 @@ struct Core : std::enable_shared_from_this<Core> {
     return {};
   }
 
-  // A remote audio track: its decoded sound enters the mix through an appsrc of its own.
+  // A remote audio track: its decoded sound enters the mix through an appsrc of its own, at the
+  // volume of its input.
   std::shared_ptr<RemoteAudio> add_playback_track(const std::string& mid) {
     std::lock_guard lock(mutex);
     if (!playback || stopped) return nullptr;
     if (auto previous = audio.find(mid); previous != audio.end()) remove_from_playback(*previous->second);
     GstElement* src = live_appsrc(pcm_caps);
-    GstElement* volume = make("volume");
-    if (!add_chain(playback->pipeline.get(), {src, volume}) || !gst_element_link(volume, mixer)) return nullptr;
+    if (!add_chain(playback->pipeline.get(), {src}) || !gst_element_link(src, mixer)) return nullptr;
+    GstPad* out = gst_element_get_static_pad(src, "src");
     auto track = std::make_shared<RemoteAudio>();
     track->mid = mid;
     track->feed = feed(src);
-    track->volume = ref(volume);
+    track->input = std::shared_ptr<GstPad>(gst_pad_get_peer(out), [](GstPad* p) { gst_object_unref(p); });
+    gst_object_unref(out);
     audio[mid] = track;
     apply_gain(*track);
     return track;
@@ -430,24 +439,19 @@ struct Core : std::enable_shared_from_this<Core> {
   // Takes a track's input out of the mix and gives its mixer pad back; under the lock.
   void remove_from_playback(RemoteAudio& track) {
     GstElement* src = track.feed->appsrc.get();
-    GstElement* volume = track.volume.get();
     gst_element_set_state(src, GST_STATE_NULL);
-    gst_element_set_state(volume, GST_STATE_NULL);
-    GstPad* out = gst_element_get_static_pad(volume, "src");
-    if (GstPad* input = gst_pad_get_peer(out)) {
-      gst_pad_unlink(out, input);
-      gst_element_release_request_pad(mixer, input);
-      gst_object_unref(input);
-    }
+    GstPad* out = gst_element_get_static_pad(src, "src");
+    gst_pad_unlink(out, track.input.get());
     gst_object_unref(out);
-    gst_bin_remove_many(GST_BIN(playback->pipeline.get()), src, volume, nullptr);
+    gst_element_release_request_pad(mixer, track.input.get());
+    gst_bin_remove(GST_BIN(playback->pipeline.get()), src);
   }
 
   // Under the lock.
   void apply_gain(RemoteAudio& track) {
     // A track whose owner is not known yet plays at the default gain (still silent when deafened).
     auto owner = owners.find(track.mid);
-    g_object_set(track.volume.get(), "volume", controls.gain(owner == owners.end() ? std::string{} : owner->second),
+    g_object_set(track.input.get(), "volume", controls.gain(owner == owners.end() ? std::string{} : owner->second),
                  nullptr);
   }
   void apply_microphone() {
@@ -467,19 +471,20 @@ struct Core : std::enable_shared_from_this<Core> {
     GstElement* bin = capture->own.pipeline.get();
     GstElement* src = audio_source(source);
     if (!src) return std::unexpected(DeviceError{DeviceWord::Microphone, Failure::Missing, "no sound source"});
-    bool any = processing.noise_suppression || processing.echo_cancellation || processing.auto_gain_control;
-    GstElement* dsp = any ? make("webrtcdsp", {{"probe", probe_name},
-                                               {"noise-suppression", processing.noise_suppression ? "true" : "false"},
-                                               {"echo-cancel", processing.echo_cancellation ? "true" : "false"},
-                                               {"gain-control", processing.auto_gain_control ? "true" : "false"}})
-                          : make("identity");
     GstElement* volume = make("volume", {{"mute", on ? "false" : "true"}});
-    GstElement* sink = quiet_appsink(pcm_caps);
-    if (!add_chain(bin, {src, make("audioconvert"), make("audioresample"), make("capsfilter", {{"caps", pcm_caps}}),
-                         dsp, volume, sink}))
+    std::vector<GstElement*> chain{src, make("audioconvert"), make("audioresample"),
+                                   make("capsfilter", {{"caps", pcm_caps}})};
+    // Sound that nothing processes goes straight on.
+    if (processing.noise_suppression || processing.echo_cancellation || processing.auto_gain_control)
+      chain.push_back(make("webrtcdsp", {{"probe", probe_name},
+                                         {"noise-suppression", processing.noise_suppression ? "true" : "false"},
+                                         {"echo-cancel", processing.echo_cancellation ? "true" : "false"},
+                                         {"gain-control", processing.auto_gain_control ? "true" : "false"}}));
+    chain.insert(chain.end(), {volume, quiet_appsink(pcm_caps)});
+    if (!add_chain(bin, chain))
       return std::unexpected(DeviceError{DeviceWord::Microphone, Failure::Other, "the capture cannot be built"});
     capture->volume = volume;
-    feed_from(sink, *capture, std::move(target), events.microphone);
+    feed_from(chain.back(), *capture, std::move(target), events.microphone);
     if (auto started = capture->own.start(); !started) return std::unexpected(started.error());
     return capture;
   }
@@ -523,10 +528,8 @@ struct Core : std::enable_shared_from_this<Core> {
     bool linked = false;
     if (encoding == "OPUS") {
       auto track = add_playback_track(mid);
-      linked = track && decode(bin, pad,
-                               {make("rtpopusdepay"), make("opusdec", {{"plc", "true"}}), make("audioconvert"),
-                                make("audioresample"), make("capsfilter", {{"caps", pcm_caps}})},
-                               pcm_caps, [track](GstSample* sample) {
+      linked = track && decode(bin, pad, {make("rtpopusdepay"), make("opusdec", {{"plc", "true"}})}, pcm_caps,
+                               [track](GstSample* sample) {
                                  GstBuffer* buffer = gst_sample_get_buffer(sample);
                                  samples_of(buffer, [&](auto block) { track->level = rms(block); });
                                  track->feed->push(buffer);
@@ -694,8 +697,7 @@ std::expected<PublishedTrack, DeviceError> MediaEngine::publish_audio(webrtc::Pe
   auto& core = *impl_->core;
   auto target = Core::add_sender(
       peer, pcm_caps,
-      {make("audioconvert"),
-       make("opusenc", {{"bitrate", "32000"}, {"audio-type", "voice"}, {"dtx", "true"}, {"inband-fec", "true"}}),
+      {make("opusenc", {{"bitrate", "32000"}, {"audio-type", "voice"}, {"dtx", "true"}, {"inband-fec", "true"}}),
        make("rtpopuspay", {{"pt", std::to_string(opus_payload)}})},
       "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,encoding-params=(string)2,payload=" +
           std::to_string(opus_payload));
