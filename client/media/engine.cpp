@@ -345,6 +345,7 @@ struct Core : std::enable_shared_from_this<Core> {
   GstElement* output = nullptr;
   std::map<std::string, std::shared_ptr<RemoteAudio>> audio;
   std::map<std::string, std::string> owners;  // mid → identity
+  std::map<std::string, ElementRef> encoded;  // mid → the appsink of a track handed out encoded
   Microphone microphone;
   std::optional<Published> mic;
   std::map<VideoKind, VideoSource> video_sources;
@@ -520,10 +521,18 @@ struct Core : std::enable_shared_from_this<Core> {
                                  track->feed->push(buffer);
                                });
     } else if (encoding == "VP8" && !settings.decode_video) {
-      linked = decode(bin, pad, {vp8_depayloader()}, "video/x-vp8", [weak = weak_from_this(), mid](GstSample* sample) {
-        auto self = weak.lock();
-        if (self && self->events.encoded_frame) self->events.encoded_frame(encoded_of(mid, sample));
-      });
+      GstElement* sink = nullptr;
+      linked = decode(
+          bin, pad, {vp8_depayloader()}, "video/x-vp8",
+          [weak = weak_from_this(), mid](GstSample* sample) {
+            auto self = weak.lock();
+            if (self && self->events.encoded_frame) self->events.encoded_frame(encoded_of(mid, sample));
+          },
+          &sink);
+      if (linked) {
+        std::lock_guard lock(mutex);
+        encoded[mid] = ref(sink);
+      }
     } else if (encoding == "VP8") {
       constexpr const char* rgba = "video/x-raw,format=RGBA";
       linked = decode(bin, pad,
@@ -547,8 +556,9 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // Decodes a remote track through `chain` into an appsink whose samples go to `handle`.
   static bool decode(GstElement* bin, GstPad* pad, std::vector<GstElement*> chain, const char* caps,
-                     std::function<void(GstSample*)> handle) {
+                     std::function<void(GstSample*)> handle, GstElement** made = nullptr) {
     GstElement* sink = quiet_appsink(caps);
+    if (made) *made = sink;
     chain.push_back(sink);
     if (!add_chain(bin, chain)) return false;
     on_sample(sink, std::move(handle));
@@ -859,10 +869,26 @@ void MediaEngine::drop_track(const std::string& mid) {
   auto& core = *impl_->core;
   std::lock_guard lock(core.mutex);
   core.owners.erase(mid);
+  core.encoded.erase(mid);
   auto it = core.audio.find(mid);
   if (it == core.audio.end() || !core.playback) return;
   core.remove_from_playback(*it->second);
   core.audio.erase(it);
+}
+
+void MediaEngine::request_keyframe(const std::string& mid) {
+  auto& core = *impl_->core;
+  ElementRef sink;
+  {
+    std::lock_guard lock(core.mutex);
+    auto it = core.encoded.find(mid);
+    if (it == core.encoded.end()) return;
+    sink = it->second;
+  }
+  // The event travels upstream to the receiving connection, which asks the sender (RTCP PLI).
+  GstPad* pad = gst_element_get_static_pad(sink.get(), "sink");
+  gst_pad_push_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+  gst_object_unref(pad);
 }
 
 double MediaEngine::track_level(const std::string& mid) const {
@@ -887,6 +913,7 @@ void MediaEngine::stop() {
     playback = std::move(core.playback);
     core.playback.reset();
     core.audio.clear();
+    core.encoded.clear();
     core.mixer = nullptr;
     core.output = nullptr;
   }

@@ -1,5 +1,5 @@
 // The voice room commands: join and leave the media room, the microphone, deafen, a peer's
-// volume and the devices to choose from. The room itself is the shell's media owner.
+// volume, the videos the page shows and the devices to choose from. The room itself is the shell's media owner.
 
 #include "commands/args.hpp"
 #include "commands/table.hpp"
@@ -76,6 +76,13 @@ runtime::Task<Outcome> media_volume(Context& ctx, Invocation& inv) {
   if (!args) co_return rejected_text(args.error());
   auto& [identity, volume] = *args;
   co_return answered(ctx.state.media().set_volume(identity, volume));
+}
+
+runtime::Task<Outcome> media_video(Context& ctx, Invocation& inv) {
+  auto args = read_args<std::string, std::string, bool>(inv, "identity", "source", "on");
+  if (!args) co_return rejected_text(args.error());
+  auto& [identity, source, on] = *args;
+  co_return answered(ctx.state.media().watch_video(identity, source, on));
 }
 
 runtime::Task<Outcome> media_devices(Context& ctx, Invocation&) {

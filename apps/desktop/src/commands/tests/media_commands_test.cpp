@@ -67,6 +67,11 @@ TEST_F(MediaCommands, JoinedTheControlsAnswerAndRefuseWhatTheyCannotDo) {
       {"media_volume", R"({"identity":"them","volume":0})", {true, "null"}},
       {"media_volume", R"({"identity":"them","volume":2.5})", {false, out_of_range}},
       {"media_volume", R"({"identity":"them","volume":-1})", {false, out_of_range}},
+      {"media_video", R"({"identity":"them","source":"camera","on":true})", {true, "null"}},
+      {"media_video", R"({"identity":"them","source":"screen","on":false})", {true, "null"}},
+      {"media_video",
+       R"({"identity":"them","source":"microphone","on":true})",
+       {false, R"({"code":"media","message":"source must be camera or screen"})"}},
   };
   for (const auto& c : cases) EXPECT_EQ(h.invoke(c.command, c.args), c.outcome) << c.command << " " << c.args;
   for (const char* bad : {R"({"identity":"them"})", R"({"identity":"them","volume":"loud"})"}) {

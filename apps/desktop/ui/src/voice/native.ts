@@ -5,11 +5,18 @@ import { commands } from "../contract/commands";
 import { on as onEvent, type NativeMediaEvent } from "../contract/events";
 import type { DeviceKind, MediaEvent, MediaPeer, MediaRoom } from "../model/media";
 import { V } from "./texts";
+import { nativeVideos } from "./nativeVideo";
 
 const clampVolume = (v: number) => Math.min(2, Math.max(0, v));
 
 function peerOf(p: NonNullable<NativeMediaEvent["peers"]>[number]): MediaPeer {
-  return { identity: p.identity, name: p.name || undefined, micOn: p.micOn, cameraOn: false, screenOn: false };
+  return {
+    identity: p.identity,
+    name: p.name || undefined,
+    micOn: p.micOn,
+    cameraOn: p.cameraOn,
+    screenOn: p.screenOn,
+  };
 }
 
 /** A device to choose, by the id the engine opens it with. */
@@ -32,6 +39,11 @@ export function nativeRoom(): MediaRoom {
   /** Who speaks now: the engine tells only changes, which may come before anyone listens. */
   let speaking: string[] = [];
   let stopEvents: (() => void) | null = null;
+  const videos = nativeVideos((identity, source, on) => {
+    commands.media_video({ identity, source, on }).catch((e: unknown) => {
+      console.warn(`video not ${on ? "watched" : "left"}: ${JSON.stringify(e)}`);
+    });
+  });
 
   /** What each engine event becomes for the room's listeners; null for none. */
   const translate = (e: NativeMediaEvent): MediaEvent | null => {
@@ -46,6 +58,16 @@ export function nativeRoom(): MediaRoom {
         return { kind: "removed" };
       case "disconnected":
         return { kind: "disconnected" };
+      case "video":
+        if (e.identity !== undefined && e.source && e.data !== undefined)
+          videos.frame({
+            identity: e.identity,
+            source: e.source,
+            keyframe: !!e.keyframe,
+            timestamp: e.timestamp ?? 0,
+            data: e.data,
+          });
+        return null;
       case "device_error":
         console.warn(`media device: ${e.message ?? ""}`);
         return null;
@@ -81,6 +103,7 @@ export function nativeRoom(): MediaRoom {
     async leave() {
       stopListening();
       listeners.clear();
+      videos.clear();
       peers = [];
       speaking = [];
       await commands.media_leave();
@@ -102,8 +125,9 @@ export function nativeRoom(): MediaRoom {
         console.warn(`volume not set: ${JSON.stringify(e)}`);
       });
     },
-    setVideoSubscribed() {},
-    attachVideo: () => () => {},
+    setVideoSubscribed: (identity, source, on) => videos.setWanted(identity, source, on),
+    // the user's own camera and screen are not drawn here (an empty identity)
+    attachVideo: (identity, source, element) => (identity ? videos.attach(identity, source, element) : () => {}),
     canPlayAudio: () => true,
     startAudio: () => Promise.resolve(),
     on(listener) {
