@@ -448,6 +448,41 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // ---- capture ----
 
+  Processing processing() const {
+    std::lock_guard lock(mutex);
+    return settings.processing;
+  }
+  Microphone source() const {
+    std::lock_guard lock(mutex);
+    return microphone;
+  }
+
+  // Opens the published microphone again with this source and processing, which become the
+  // engine's; false when no microphone is published. The echo canceller's probe serves one
+  // capture at a time, so the old capture ends first (outside the lock: its streaming threads
+  // may be waiting for it); when the new one fails, the old source and processing open again.
+  std::expected<bool, DeviceError> restart_microphone(Microphone source, Processing processing) {
+    std::unique_ptr<Capture> old;
+    {
+      std::lock_guard lock(mutex);
+      if (!mic) return false;
+      old = std::move(mic->capture);
+    }
+    old.reset();
+    std::lock_guard lock(mutex);
+    if (!mic) return false;
+    auto capture = start_microphone(mic->target, source, processing, controls.microphone());
+    if (!capture) {
+      if (auto back = start_microphone(mic->target, microphone, settings.processing, controls.microphone()))
+        mic->capture = std::move(*back);
+      return std::unexpected(capture.error());
+    }
+    mic->capture = std::move(*capture);
+    microphone = std::move(source);
+    settings.processing = processing;
+    return true;
+  }
+
   // Builds and starts a microphone capture feeding `target`; the mute follows the controls.
   std::expected<std::unique_ptr<Capture>, DeviceError> start_microphone(std::shared_ptr<Feed> target,
                                                                         const Microphone& source,
@@ -774,28 +809,24 @@ Controls MediaEngine::controls() const {
 
 std::expected<void, DeviceError> MediaEngine::switch_microphone(Microphone microphone) {
   auto& core = *impl_->core;
-  std::lock_guard lock(core.mutex);
-  if (!core.mic) {
+  auto restarted = core.restart_microphone(microphone, core.processing());
+  if (!restarted) return std::unexpected(restarted.error());
+  if (!*restarted) {
+    std::lock_guard lock(core.mutex);
     core.microphone = std::move(microphone);
-    return {};
   }
-  auto capture =
-      core.start_microphone(core.mic->target, microphone, core.settings.processing, core.controls.microphone());
-  if (!capture) return std::unexpected(capture.error());
-  core.microphone = std::move(microphone);
-  core.mic->capture = std::move(*capture);
   return {};
 }
 
 std::expected<void, DeviceError> MediaEngine::set_processing(Processing processing) {
   auto& core = *impl_->core;
-  std::lock_guard lock(core.mutex);
-  if (processing == core.settings.processing) return {};
-  core.settings.processing = processing;
-  if (!core.mic) return {};
-  auto capture = core.start_microphone(core.mic->target, core.microphone, processing, core.controls.microphone());
-  if (!capture) return std::unexpected(capture.error());
-  core.mic->capture = std::move(*capture);
+  if (processing == core.processing()) return {};
+  auto restarted = core.restart_microphone(core.source(), processing);
+  if (!restarted) return std::unexpected(restarted.error());
+  if (!*restarted) {
+    std::lock_guard lock(core.mutex);
+    core.settings.processing = processing;
+  }
   return {};
 }
 
