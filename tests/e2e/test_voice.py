@@ -29,7 +29,7 @@ for (let i = 0; i < 7; i++) {
   const p = g.getImageData(Math.floor((i + 0.5) * c.width / 7), row, 1, 1).data;
   bars.push([p[0], p[1], p[2]]);
 }
-return {width: c.width, height: c.height, bars};
+return {frame: c.dataset.frame, width: c.width, height: c.height, bars};
 """
 # The engine's client name at the sound server.
 ENGINE = 'application.name = "qm"'
@@ -143,7 +143,9 @@ class Voice(harness.WindowTest):
             last.update(seen)
             close = all(abs(got - want) <= BAR_TOLERANCE for bar, expected in zip(seen["bars"], BARS)
                         for got, want in zip(bar, expected))
-            return seen if (seen["width"], seen["height"]) == CAMERA_SIZE and close else None
+            # decoded at its size, drawn at the tile's with its shape
+            shape = abs(seen["width"] * CAMERA_SIZE[1] - seen["height"] * CAMERA_SIZE[0]) <= CAMERA_SIZE[0]
+            return seen if seen["frame"] == "%dx%d" % CAMERA_SIZE and shape and close else None
 
         try:
             harness.wait_for(bars_drawn, harness.WAIT, f"the colour bars at {CAMERA_SIZE} in 박준호's tile")

@@ -288,8 +288,8 @@ std::expected<void, std::string> MediaServer::add_tone(std::string identity, std
 }
 
 std::expected<void, std::string> MediaServer::add_pattern(const std::string& identity, const std::string& room,
-                                                          int width, int height) {
-  return impl_->on_thread([&] { return impl_->sfu->add_pattern(identity, room, width, height); });
+                                                          int width, int height, int fps) {
+  return impl_->on_thread([&] { return impl_->sfu->add_pattern(identity, room, width, height, fps); });
 }
 
 void MediaServer::remove(const std::string& identity, const std::string& room) {

@@ -793,7 +793,7 @@ std::expected<void, std::string> Sfu::add_tone(const Grant& grant, double hz) {
 }
 
 std::expected<void, std::string> Sfu::add_pattern(const std::string& identity, const std::string& room, int width,
-                                                  int height) {
+                                                  int height, int fps) {
   auto members = impl_->room_of(room);
   auto own = std::ranges::find_if(members, [&](const auto* p) { return p->info.identity() == identity; });
   if (own == members.end()) return std::unexpected("no such participant of the server's own");
@@ -807,8 +807,9 @@ std::expected<void, std::string> Sfu::add_pattern(const std::string& identity, c
   return impl_->publish_own(
       **own, std::move(info),
       "videotestsrc is-live=true pattern=smpte ! video/x-raw,format=I420,width=" + std::to_string(width) +
-          ",height=" + std::to_string(height) +
-          ",framerate=15/1 ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 lag-in-frames=0 ! rtpvp8pay pt=96 "
+          ",height=" + std::to_string(height) + ",framerate=" + std::to_string(fps) +
+          "/1 ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=" + std::to_string(2 * fps) +
+          " target-bitrate=1500000 lag-in-frames=0 ! rtpvp8pay pt=96 "
           "picture-id-mode=15-bit",
       "application/x-rtp, media=(string)video, encoding-name=(string)VP8, clock-rate=(int)90000, payload=(int)96");
 }

@@ -55,6 +55,8 @@ struct MediaOwner::Room {
   std::mutex mutex;              // the two below: room events and engine events meet here
   std::vector<PeerState> peers;  // in arrival order
   std::set<std::string> speaking;
+  CaptureChoice capture;          // as the engine has it now
+  std::optional<double> tone_hz;  // the probe's and tests' tone instead of a microphone
   // The remote video tracks (mid → whose, and whether a screen) and what the page watches.
   std::map<std::string, std::pair<std::string, bool>> videos;
   std::map<std::pair<std::string, bool>, Watch> watched;
@@ -130,6 +132,8 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::join(runtime::Runtim
   {
     std::lock_guard guard(room->mutex);
     room->engine = *engine;
+    room->capture = {request.microphone, request.output, request.processing};
+    room->tone_hz = request.tone_hz;
   }
   media::RoomOptions options{.url = request.url,
                              .token = request.token,
@@ -189,6 +193,31 @@ runtime::Task<std::expected<bool, std::string>> MediaOwner::set_deafened(bool de
   bool now = room->engine->controls().microphone();
   co_await room->session->set_muted(!now);
   co_return now;
+}
+
+runtime::Task<std::expected<void, std::string>> MediaOwner::set_capture(CaptureChoice choice) {
+  auto lock = co_await ops_.lock();
+  auto room = current();
+  if (!room || !room->session) co_return std::unexpected(std::string(kNotInRoom));
+  auto& now = room->capture;  // only operations change it, one at a time
+  std::optional<media::DeviceError> failed;
+  auto apply = [&](auto&& field, auto& wanted, auto change) {
+    if (field == wanted || failed) return;
+    if (auto done = change(); !done)
+      failed = done.error();
+    else
+      field = wanted;
+  };
+  auto& engine = *room->engine;
+  apply(now.microphone, choice.microphone,
+        [&] { return engine.switch_microphone({.device = choice.microphone, .tone_hz = room->tone_hz}); });
+  apply(now.processing, choice.processing, [&] { return engine.set_processing(choice.processing); });
+  apply(now.output, choice.output, [&] { return engine.switch_output(choice.output); });
+  if (failed) {
+    runtime::log(runtime::LogLevel::Warn, kLog, "a media setting was not applied", {{"detail", failed->detail}});
+    co_return std::unexpected(media::error_text(*failed));
+  }
+  co_return std::expected<void, std::string>{};
 }
 
 std::expected<void, std::string> MediaOwner::set_volume(const std::string& identity, double volume) {

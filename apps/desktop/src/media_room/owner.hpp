@@ -91,6 +91,13 @@ struct JoinRequest {
   std::optional<double> tone_hz;  // a tone instead of the microphone (the probe and tests only)
 };
 
+// The devices and sound processing the page's media settings choose.
+struct CaptureChoice {
+  std::string microphone;  // a device id; empty: the system's default
+  std::string output;      // an output device id; empty: the system's default
+  media::Processing processing;
+};
+
 // A device the page offers to choose: "audioinput", "audiooutput" or "videoinput".
 struct MediaDevice {
   std::string kind, id, label;
@@ -132,6 +139,10 @@ class MediaOwner {
   runtime::Task<std::expected<bool, std::string>> set_deafened(bool deafened);
   // One participant's playback volume, 0 to 2.
   std::expected<void, std::string> set_volume(const std::string& identity, double volume);
+  // Applies changed media settings to the joined room at once: the engine rebuilds only what
+  // changed (the microphone's capture for its device or processing, the output's device). The
+  // error is the device's text; what failed stays as it was.
+  runtime::Task<std::expected<void, std::string>> set_capture(CaptureChoice choice);
   // Starts or stops handing the page one participant's camera or screen ("camera", "screen").
   std::expected<void, std::string> watch_video(const std::string& identity, const std::string& source, bool on);
 

@@ -3,7 +3,7 @@
 // through "media://event". The page holds only what the events said last.
 import { commands } from "../contract/commands";
 import { on as onEvent, type NativeMediaEvent } from "../contract/events";
-import type { DeviceKind, MediaEvent, MediaPeer, MediaRoom } from "../model/media";
+import type { CaptureOptions, DeviceKind, MediaEvent, MediaPeer, MediaRoom } from "../model/media";
 import { V } from "./texts";
 import { nativeVideos } from "./nativeVideo";
 
@@ -18,6 +18,16 @@ function peerOf(p: NonNullable<NativeMediaEvent["peers"]>[number]): MediaPeer {
     screenOn: p.screenOn,
   };
 }
+
+/** Only the capture settings of a larger record (the stored media settings). */
+const captureOf = (c: CaptureOptions): CaptureOptions => ({
+  audioinput: c.audioinput,
+  videoinput: c.videoinput,
+  audiooutput: c.audiooutput,
+  noiseSuppression: c.noiseSuppression,
+  echoCancellation: c.echoCancellation,
+  autoGainControl: c.autoGainControl,
+});
 
 /** A device to choose, by the id the engine opens it with. */
 export interface DeviceChoice {
@@ -39,6 +49,13 @@ export function nativeRoom(): MediaRoom {
   /** Who speaks now: the engine tells only changes, which may come before anyone listens. */
   let speaking: string[] = [];
   let stopEvents: (() => void) | null = null;
+  /** The media settings the engine was last given. */
+  let capture: CaptureOptions | null = null;
+  const applyCapture = async (next: CaptureOptions) => {
+    if (!capture) return;
+    capture = captureOf(next);
+    await commands.media_capture({ capture });
+  };
   const videos = nativeVideos((identity, source, on) => {
     commands.media_video({ identity, source, on }).catch((e: unknown) => {
       console.warn(`video not ${on ? "watched" : "left"}: ${JSON.stringify(e)}`);
@@ -69,8 +86,7 @@ export function nativeRoom(): MediaRoom {
           });
         return null;
       case "device_error":
-        console.warn(`media device: ${e.message ?? ""}`);
-        return null;
+        return { kind: "deviceError", message: e.message ?? "" };
       default:
         return null;
     }
@@ -87,6 +103,7 @@ export function nativeRoom(): MediaRoom {
 
   return {
     async connect(url, token, options) {
+      capture = captureOf(options);
       peers = [];
       speaking = [];
       // the room's first events may come before the join's answer
@@ -104,6 +121,7 @@ export function nativeRoom(): MediaRoom {
       stopListening();
       listeners.clear();
       videos.clear();
+      capture = null;
       peers = [];
       speaking = [];
       await commands.media_leave();
@@ -116,10 +134,9 @@ export function nativeRoom(): MediaRoom {
     microphoneTrack: () => null,
     setCamera: noVideo,
     setScreen: noVideo,
-    // The engine opens the devices and sets the processing as it joins: the stored media
-    // settings, which every join is given, take effect at the next join.
-    switchDevice: () => Promise.resolve(),
-    setCapture: () => Promise.resolve(),
+    // applied at once; the camera's choice waits for a camera this window can publish
+    switchDevice: (kind, deviceId) => (capture ? applyCapture({ ...capture, [kind]: deviceId }) : Promise.resolve()),
+    setCapture: applyCapture,
     setPeerVolume(identity, volume) {
       commands.media_volume({ identity, volume: clampVolume(volume) }).catch((e: unknown) => {
         console.warn(`volume not set: ${JSON.stringify(e)}`);

@@ -41,11 +41,16 @@ function startDrawing(element: HTMLVideoElement, identity: string, source: Video
   const context = canvas.getContext("2d");
   const decoder = new VideoDecoder({
     output(frame) {
-      if (canvas.width !== frame.displayWidth || canvas.height !== frame.displayHeight) {
-        canvas.width = frame.displayWidth;
-        canvas.height = frame.displayHeight;
+      // drawn at the size the tile shows, which costs less than the frame's own (measured)
+      const shown = Math.round((canvas.clientWidth || frame.displayWidth) * (globalThis.devicePixelRatio || 1));
+      const width = Math.min(frame.displayWidth, shown);
+      const height = Math.round((frame.displayHeight * width) / frame.displayWidth);
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
       }
-      context?.drawImage(frame, 0, 0);
+      canvas.dataset.frame = `${frame.displayWidth}x${frame.displayHeight}`;
+      context?.drawImage(frame, 0, 0, width, height);
       frame.close();
     },
     error(e) {

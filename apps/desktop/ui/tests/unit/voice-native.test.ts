@@ -6,6 +6,7 @@ import { createMediaRoom } from "../../src/voice/media";
 import type { CaptureOptions, MediaEvent } from "../../src/model/media";
 import type { NativeMediaEvent } from "../../src/contract/events";
 import { V } from "../../src/voice/texts";
+import { deviceError } from "../../src/voice/store";
 
 const MEDIA = "media://event";
 const payloads = () => eventFixtures().find((e) => e.event === MEDIA)!.payloads as NativeMediaEvent[];
@@ -72,6 +73,7 @@ class FakeElement {
   dataset: Record<string, string> = {};
   width = 0;
   height = 0;
+  clientWidth = 0;
   parent: FakeBox | null = null;
   drawn: unknown[] = [];
   constructor(readonly tag: string) {}
@@ -267,7 +269,7 @@ describe("the native media room", () => {
     ]);
     expect([canvas.width, canvas.height]).toEqual([320, 240]);
     expect(canvas.drawn).toHaveLength(2);
-    expect(canvas.dataset).toEqual({ testid: "voice-video", identity: them, source: "camera" });
+    expect(canvas.dataset).toEqual({ testid: "voice-video", identity: them, source: "camera", frame: "320x240" });
 
     detach();
     expect(tile.box.canvas()).toBeNull();
@@ -275,6 +277,27 @@ describe("the native media room", () => {
     expect(decoder!.state).toBe("closed");
     fake.emit(MEDIA, fixture);
     expect(decoder!.chunks).toHaveLength(2);
+  });
+
+  it("draws a frame at the size its tile shows, never larger than the frame", async () => {
+    withFakeDecoder();
+    const { fake, room } = await joined();
+    const cases: [number, number, [number, number]][] = [
+      [160, 1, [160, 120]],
+      [160, 2, [320, 240]],
+      [1000, 1, [320, 240]],
+      [0, 1, [320, 240]], // not laid out yet
+    ];
+    for (const [clientWidth, ratio, size] of cases) {
+      vi.stubGlobal("devicePixelRatio", ratio);
+      const tile = tileWithVideo();
+      const detach = room.attachVideo("a", "camera", tile.video);
+      const canvas = tile.box.canvas()!;
+      Object.assign(canvas, { clientWidth });
+      fake.emit(MEDIA, frameOf("a", true, 1, [1]));
+      expect([canvas.width, canvas.height], `${clientWidth} px at ${ratio}`).toEqual(size);
+      detach();
+    }
   });
 
   it("gives every tile of the same video a decoder of its own, each starting from a key frame", async () => {
@@ -290,6 +313,39 @@ describe("the native media room", () => {
     expect(FakeDecoder.made.map((d) => d.chunks.map((c) => c.timestamp))).toEqual([[1, 2, 3], [3]]);
     await room.leave();
     expect(FakeDecoder.made.map((d) => d.state)).toEqual(["closed", "closed"]);
+  });
+
+  it("applies the media settings at once, sending only the capture's keys", async () => {
+    const { fake, room } = await joined();
+    fake.fixture("media_capture", commandCase("media_capture", "processing"));
+    await room.switchDevice("audioinput", "mic-2");
+    await room.setCapture({ ...grant.capture, noiseSuppression: false, muteLargeRooms: true } as CaptureOptions);
+    await room.switchDevice("audiooutput", "out-2");
+    expect(fake.requests("media_capture").map((r) => ("args" in r ? r.args : null))).toEqual([
+      { capture: { ...grant.capture, audioinput: "mic-2" } },
+      { capture: { ...grant.capture, noiseSuppression: false } },
+      { capture: { ...grant.capture, noiseSuppression: false, audiooutput: "out-2" } },
+    ]);
+  });
+
+  it("rejects a device switch with the engine's text, and sends nothing outside a room", async () => {
+    const refused = commandCase("media_capture", "missing microphone");
+    const fake = installFake().fixture("media_capture", refused);
+    const room = nativeRoom();
+    await room.switchDevice("audioinput", "mic-2");
+    await room.setCapture(grant.capture);
+    expect(fake.requests("media_capture")).toEqual([]);
+    fake.fixture("media_join", join);
+    await room.connect(grant.url, grant.token, grant.capture);
+    const failure = await room.switchDevice("audioinput", "gone").catch((e: unknown) => e);
+    expect(deviceError(V.mic, failure)).toBe((refused.error as { message: string }).message);
+  });
+
+  it("tells the room of a device that fails after the join, in the engine's words", async () => {
+    const { fake, seen } = await joined();
+    const failed = payload("device_error");
+    fake.emit(MEDIA, failed);
+    expect(seen).toEqual([{ kind: "deviceError", message: failed.message }]);
   });
 
   it("lists the engine's devices by kind, with the ids the engine opens", async () => {
