@@ -364,6 +364,7 @@ struct Core : std::enable_shared_from_this<Core> {
   GstElement* output = nullptr;
   std::map<std::string, std::shared_ptr<RemoteAudio>> audio;
   std::map<std::string, std::string> owners;  // mid → identity
+  std::map<std::string, ElementRef> encoded;  // mid → the appsink of a track handed out encoded
   Microphone microphone;
   std::optional<Published> mic;
   std::map<VideoKind, VideoSource> video_sources;
@@ -463,6 +464,41 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // ---- capture ----
 
+  Processing processing() const {
+    std::lock_guard lock(mutex);
+    return settings.processing;
+  }
+  Microphone source() const {
+    std::lock_guard lock(mutex);
+    return microphone;
+  }
+
+  // Opens the published microphone again with this source and processing, which become the
+  // engine's; false when no microphone is published. The echo canceller's probe serves one
+  // capture at a time, so the old capture ends first (outside the lock: its streaming threads
+  // may be waiting for it); when the new one fails, the old source and processing open again.
+  std::expected<bool, DeviceError> restart_microphone(Microphone source, Processing processing) {
+    std::unique_ptr<Capture> old;
+    {
+      std::lock_guard lock(mutex);
+      if (!mic) return false;
+      old = std::move(mic->capture);
+    }
+    old.reset();
+    std::lock_guard lock(mutex);
+    if (!mic) return false;
+    auto capture = start_microphone(mic->target, source, processing, controls.microphone());
+    if (!capture) {
+      if (auto back = start_microphone(mic->target, microphone, settings.processing, controls.microphone()))
+        mic->capture = std::move(*back);
+      return std::unexpected(capture.error());
+    }
+    mic->capture = std::move(*capture);
+    microphone = std::move(source);
+    settings.processing = processing;
+    return true;
+  }
+
   // Builds and starts a microphone capture feeding `target`; the mute follows the controls.
   std::expected<std::unique_ptr<Capture>, DeviceError> start_microphone(std::shared_ptr<Feed> target,
                                                                         const Microphone& source,
@@ -535,10 +571,18 @@ struct Core : std::enable_shared_from_this<Core> {
                                  track->feed->push(buffer);
                                });
     } else if (encoding == "VP8" && !settings.decode_video) {
-      linked = decode(bin, pad, {vp8_depayloader()}, "video/x-vp8", [weak = weak_from_this(), mid](GstSample* sample) {
-        auto self = weak.lock();
-        if (self && self->events.encoded_frame) self->events.encoded_frame(encoded_of(mid, sample));
-      });
+      GstElement* sink = nullptr;
+      linked = decode(
+          bin, pad, {vp8_depayloader()}, "video/x-vp8",
+          [weak = weak_from_this(), mid](GstSample* sample) {
+            auto self = weak.lock();
+            if (self && self->events.encoded_frame) self->events.encoded_frame(encoded_of(mid, sample));
+          },
+          &sink);
+      if (linked) {
+        std::lock_guard lock(mutex);
+        encoded[mid] = ref(sink);
+      }
     } else if (encoding == "VP8") {
       constexpr const char* rgba = "video/x-raw,format=RGBA";
       linked = decode(bin, pad,
@@ -562,8 +606,9 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // Decodes a remote track through `chain` into an appsink whose samples go to `handle`.
   static bool decode(GstElement* bin, GstPad* pad, std::vector<GstElement*> chain, const char* caps,
-                     std::function<void(GstSample*)> handle) {
+                     std::function<void(GstSample*)> handle, GstElement** made = nullptr) {
     GstElement* sink = quiet_appsink(caps);
+    if (made) *made = sink;
     chain.push_back(sink);
     if (!add_chain(bin, chain)) return false;
     on_sample(sink, std::move(handle));
@@ -778,28 +823,24 @@ Controls MediaEngine::controls() const {
 
 std::expected<void, DeviceError> MediaEngine::switch_microphone(Microphone microphone) {
   auto& core = *impl_->core;
-  std::lock_guard lock(core.mutex);
-  if (!core.mic) {
+  auto restarted = core.restart_microphone(microphone, core.processing());
+  if (!restarted) return std::unexpected(restarted.error());
+  if (!*restarted) {
+    std::lock_guard lock(core.mutex);
     core.microphone = std::move(microphone);
-    return {};
   }
-  auto capture =
-      core.start_microphone(core.mic->target, microphone, core.settings.processing, core.controls.microphone());
-  if (!capture) return std::unexpected(capture.error());
-  core.microphone = std::move(microphone);
-  core.mic->capture = std::move(*capture);
   return {};
 }
 
 std::expected<void, DeviceError> MediaEngine::set_processing(Processing processing) {
   auto& core = *impl_->core;
-  std::lock_guard lock(core.mutex);
-  if (processing == core.settings.processing) return {};
-  core.settings.processing = processing;
-  if (!core.mic) return {};
-  auto capture = core.start_microphone(core.mic->target, core.microphone, processing, core.controls.microphone());
-  if (!capture) return std::unexpected(capture.error());
-  core.mic->capture = std::move(*capture);
+  if (processing == core.processing()) return {};
+  auto restarted = core.restart_microphone(core.source(), processing);
+  if (!restarted) return std::unexpected(restarted.error());
+  if (!*restarted) {
+    std::lock_guard lock(core.mutex);
+    core.settings.processing = processing;
+  }
   return {};
 }
 
@@ -873,10 +914,26 @@ void MediaEngine::drop_track(const std::string& mid) {
   auto& core = *impl_->core;
   std::lock_guard lock(core.mutex);
   core.owners.erase(mid);
+  core.encoded.erase(mid);
   auto it = core.audio.find(mid);
   if (it == core.audio.end() || !core.playback) return;
   core.remove_from_playback(*it->second);
   core.audio.erase(it);
+}
+
+void MediaEngine::request_keyframe(const std::string& mid) {
+  auto& core = *impl_->core;
+  ElementRef sink;
+  {
+    std::lock_guard lock(core.mutex);
+    auto it = core.encoded.find(mid);
+    if (it == core.encoded.end()) return;
+    sink = it->second;
+  }
+  // The event travels upstream to the receiving connection, which asks the sender (RTCP PLI).
+  GstPad* pad = gst_element_get_static_pad(sink.get(), "sink");
+  gst_pad_push_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+  gst_object_unref(pad);
 }
 
 double MediaEngine::track_level(const std::string& mid) const {
@@ -901,6 +958,7 @@ void MediaEngine::stop() {
     playback = std::move(core.playback);
     core.playback.reset();
     core.audio.clear();
+    core.encoded.clear();
     core.mixer = nullptr;
     core.output = nullptr;
   }

@@ -142,6 +142,9 @@ class MediaEngine {
   // A remote track that ended (its publisher left, or the connection that carried it was
   // replaced) leaves the mix; a track that arrives again under the same mid replaces it too.
   void drop_track(const std::string& mid);
+  // Asks the sender of a remote video track handed out encoded for a key frame, so that a
+  // decoder that starts now has one to start from; nothing for another track.
+  void request_keyframe(const std::string& mid);
   // The loudness of one remote audio track's last block, 0 to 1 (root mean square).
   double track_level(const std::string& mid) const;
 

@@ -104,6 +104,7 @@ struct Section {
   std::string mid;
   TrackKind kind = TrackKind::Audio;
   std::string participant_sid;
+  std::string track_sid;
 };
 
 // The media sections of the server's offer, each with the participant its "a=msid:" line
@@ -120,7 +121,9 @@ std::vector<Section> sections(const std::string& sdp) {
       out.back().mid = line.substr(6);
     } else if (!out.empty() && line.starts_with("a=msid:")) {
       std::string stream = line.substr(7, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 7);
-      out.back().participant_sid = stream.substr(0, stream.find('|'));
+      auto bar = stream.find('|');
+      out.back().participant_sid = stream.substr(0, bar);
+      if (bar != std::string::npos) out.back().track_sid = stream.substr(bar + 1);
     }
   }
   return out;
@@ -140,7 +143,16 @@ struct Mute {
   bool muted;
 };
 struct Leave {};
-using Input = std::variant<LocalCandidate, Mute, Leave>;
+struct WantVideo {
+  std::string identity;
+  bool screen = false;
+  bool on = false;
+};
+using Input = std::variant<LocalCandidate, Mute, Leave, WantVideo>;
+
+bool is_screen(const livekit::TrackInfo& t) {
+  return t.source() == livekit::TrackSource::SCREEN_SHARE || t.source() == livekit::TrackSource::SCREEN_SHARE_AUDIO;
+}
 
 // One peer connection with what waits for its descriptions.
 struct Peer {
@@ -170,14 +182,15 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   livekit::JoinResponse join;
   Peer publisher, subscriber;
   std::string mic_cid, mic_sid;
-  std::set<std::string> unpublished;                       // cids of our tracks the room has not answered for yet
-  std::map<std::string, livekit::ParticipantInfo> others;  // sid → participant
-  std::map<std::string, bool> microphones;                 // sid → microphone on, as last told
-  bool removed = false;                                    // the server's leave put us out
-  bool lost = false;                                       // the connection failed: join again
-  std::set<std::string> speaking;                          // identities last told as speaking
-  std::set<std::string> subscribed;                        // track sids asked for
-  std::map<std::string, Section> bound;                    // mid → section, told as a track
+  std::set<std::string> unpublished;                           // cids of our tracks the room has not answered for yet
+  std::map<std::string, livekit::ParticipantInfo> others;      // sid → participant
+  std::map<std::string, room_event::MicrophoneState> sources;  // sid → what was last told of them
+  bool removed = false;                                        // the server's leave put us out
+  bool lost = false;                                           // the connection failed: join again
+  std::set<std::string> speaking;                              // identities last told as speaking
+  std::set<std::string> subscribed;                            // track sids asked for
+  std::set<std::pair<std::string, bool>> wanted;               // (identity, screen) whose video to receive
+  std::map<std::string, Section> bound;                        // mid → section, told as a track
 
   // the writer's queue, on the task's strand
   std::deque<std::string> frames;
@@ -228,7 +241,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     websocket::response_type response;
     std::string host_header = url->host + ":" + port;
     // the token rides in the query, as the server expects; it never reaches a log
-    std::string target = "/rtc?access_token=" + query_escaped(options.token) + "&auto_subscribe=1&sdk=cpp&protocol=16";
+    std::string target = "/rtc?access_token=" + query_escaped(options.token) +
+                         "&auto_subscribe=" + (options.video_on_demand ? "0" : "1") + "&sdk=cpp&protocol=16";
     auto [hec] = co_await ws.async_handshake(response, host_header, target, kTuple);
     if (hec) {
       if (response.result_int() != 0 && response.result() != beast::http::status::switching_protocols) {
@@ -382,7 +396,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       std::map<std::string, std::string> before;  // identity → name
       for (const auto& [sid, p] : others) before[p.identity()] = p.name();
       others.clear();
-      microphones.clear();
+      sources.clear();
       for (const auto& p : join.other_participants()) {
         if (before.erase(p.identity()) == 1) others[p.sid()] = p;  // still here: not told again
         update(p);
@@ -412,30 +426,57 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
           continue;
         }
         engine->drop_track(it->first);
-        emit(room_event::Track{info.identity(), it->first, it->second.kind, false});
+        emit(room_event::Track{info.identity(), it->first, it->second.kind, false, screen_section(it->second)});
         it = bound.erase(it);
       }
       others.erase(info.sid());
-      microphones.erase(info.sid());
+      sources.erase(info.sid());
       emit(room_event::Participant{info.identity(), info.name(), false});
       return;
     }
     others[info.sid()] = info;
     if (!known) emit(room_event::Participant{info.identity(), info.name(), true});
-    bool mic = std::ranges::any_of(info.tracks(), [](const livekit::TrackInfo& t) {
-      return t.type() == livekit::AUDIO && t.source() == livekit::TrackSource::MICROPHONE && !t.muted();
-    });
-    if (auto [told, fresh] = microphones.try_emplace(info.sid(), mic); fresh || told->second != mic) {
-      told->second = mic;
-      emit(room_event::MicrophoneState{info.identity(), mic});
+    auto live = [&](livekit::TrackType type, livekit::TrackSource source) {
+      return std::ranges::any_of(info.tracks(), [&](const livekit::TrackInfo& t) {
+        return t.type() == type && t.source() == source && !t.muted();
+      });
+    };
+    room_event::MicrophoneState now{info.identity(), live(livekit::AUDIO, livekit::TrackSource::MICROPHONE),
+                                    live(livekit::VIDEO, livekit::TrackSource::CAMERA),
+                                    live(livekit::VIDEO, livekit::TrackSource::SCREEN_SHARE)};
+    if (auto [told, fresh] = sources.try_emplace(info.sid(), now); fresh || told->second != now) {
+      told->second = now;
+      emit(now);
     }
-    livekit::SignalRequest subscription;
-    for (const auto& track : info.tracks())
-      if (subscribed.insert(track.sid()).second) subscription.mutable_subscription()->add_track_sids(track.sid());
-    if (subscription.has_subscription()) {
-      subscription.mutable_subscription()->set_subscribe(true);
-      send(subscription);
+    subscribe_to(info);
+  }
+
+  // Asks for every sound of a participant and the video that is wanted of them, and gives up
+  // the video no longer wanted.
+  void subscribe_to(const livekit::ParticipantInfo& info) {
+    livekit::SignalRequest on, off;
+    for (const auto& track : info.tracks()) {
+      bool want = track.type() != livekit::VIDEO || !options.video_on_demand ||
+                  wanted.contains({info.identity(), is_screen(track)});
+      if (want && subscribed.insert(track.sid()).second) on.mutable_subscription()->add_track_sids(track.sid());
+      if (!want && subscribed.erase(track.sid()) > 0) off.mutable_subscription()->add_track_sids(track.sid());
     }
+    if (on.has_subscription()) {
+      on.mutable_subscription()->set_subscribe(true);
+      send(on);
+    }
+    if (off.has_subscription()) {
+      off.mutable_subscription()->set_subscribe(false);
+      send(off);
+    }
+  }
+
+  // Whether a section of the server's offer carries a screen share, by its track's source.
+  bool screen_section(const Section& section) const {
+    auto owner = others.find(section.participant_sid);
+    if (owner == others.end()) return false;
+    auto it = std::ranges::find(owner->second.tracks(), section.track_sid, &livekit::TrackInfo::sid);
+    return it != owner->second.tracks().end() && is_screen(*it);
   }
 
   runtime::Task<std::string> read_loop() {
@@ -535,7 +576,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       if (who.empty()) continue;
       engine->bind_track(section.mid, who);
       bound[section.mid] = section;
-      emit(room_event::Track{who, section.mid, section.kind, true});
+      emit(room_event::Track{who, section.mid, section.kind, true, screen_section(section)});
     }
     auto answer = co_await subscriber.pc->create_answer();
     if (!answer) co_return std::unexpected("the subscriber connection made no answer: " + answer.error());
@@ -599,6 +640,13 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
           request.mutable_mute()->set_sid(mic_sid);
           request.mutable_mute()->set_muted(m->muted);
           if (!mic_sid.empty()) send(request);
+        } else if (auto* w = std::get_if<WantVideo>(&*input)) {
+          if (w->on)
+            wanted.insert({w->identity, w->screen});
+          else
+            wanted.erase({w->identity, w->screen});
+          for (const auto& [sid, info] : others)
+            if (info.identity() == w->identity) subscribe_to(info);
         } else {
           livekit::SignalRequest request;
           request.mutable_leave()->set_reason(livekit::CLIENT_INITIATED);
@@ -687,6 +735,10 @@ runtime::Task<> RoomSession::leave() {
   impl_->inputs->send(Leave{});
   co_await impl_->ended.wait();
   impl_->ended.wake();  // a later leave() returns at once
+}
+
+void RoomSession::set_video_wanted(const std::string& identity, bool screen, bool on) {
+  impl_->inputs->send(WantVideo{identity, screen, on});
 }
 
 bool RoomSession::connected() const { return impl_->running; }

@@ -34,6 +34,7 @@ struct RoomOptions {
   Microphone microphone;
   std::optional<VideoSource> camera;  // a camera (or a test pattern) published beside the microphone
   bool muted = false;                 // join with the microphone muted
+  bool video_on_demand = false;       // receive video only as set_video_wanted asks, else all of it
   // The wait before each attempt to join again once the connection is lost; none: a loss ends
   // the session.
   std::vector<std::chrono::milliseconds> reconnect_waits{
@@ -56,15 +57,20 @@ struct Track {
   std::string mid;
   TrackKind kind = TrackKind::Audio;
   bool subscribed = true;  // false: it ended
+  bool screen = false;     // a screen share's video or sound, else a camera or microphone
 };
 struct Speaking {
   std::string identity;
   bool speaking = true;
 };
-// Whether a participant's microphone is published and unmuted; told on first sight and on change.
+// Whether a participant's microphone, camera and screen share are published and unmuted; told on
+// first sight and on change.
 struct MicrophoneState {
   std::string identity;
   bool on = false;
+  bool camera = false;
+  bool screen = false;
+  bool operator==(const MicrophoneState&) const = default;
 };
 // The connection was lost; the session tries to join again. Until Reconnected, the others'
 // tracks have ended and nothing is sent.
@@ -96,6 +102,9 @@ class RoomSession {
 
   // Mutes or unmutes the published microphone: the engine sends silence, the room is told.
   runtime::Task<> set_muted(bool muted);
+  // Receives one participant's camera (or screen share) from now on, or no longer. Sound is
+  // always received; video only while asked for, as the participant publishes it.
+  void set_video_wanted(const std::string& identity, bool screen, bool on);
   // Says goodbye to the room, closes both connections and the signalling; the engine stays
   // the caller's. Further calls do nothing.
   runtime::Task<> leave();

@@ -1,6 +1,7 @@
 """Voice in the real window: joining the demo's "회의실" plays the demo member's tone through the
 native engine into the test's own sound server (checked by its frequency), shows him in the
-room, holds the microphone only while the room is joined, and leaving stops the engine."""
+room with his camera's colour bars drawn in his tile, holds the microphone only while the room
+is joined, and leaving stops the engine."""
 
 import math
 import select
@@ -14,6 +15,22 @@ TONE_HZ = 330.0  # what the demo's second member publishes in "회의실"
 OTHER_HZ = (200.0, 500.0)  # where nothing should stand out
 RATE = 48_000
 RECORD_SECONDS = 1.0
+# The demo member's camera: colour bars of this size (left to right, as 8-bit RGB).
+CAMERA_SIZE = (640, 360)
+BARS = [(255, 255, 255), (255, 255, 0), (0, 255, 255), (0, 255, 0), (255, 0, 255), (255, 0, 0), (0, 0, 255)]
+BAR_TOLERANCE = 48  # per channel: the frames are lossy
+# The size of the canvas and the colour at the middle of each bar's upper part.
+CANVAS_BARS = """
+const c = arguments[0];
+const g = c.getContext("2d");
+const row = Math.floor(c.height / 3);
+const bars = [];
+for (let i = 0; i < 7; i++) {
+  const p = g.getImageData(Math.floor((i + 0.5) * c.width / 7), row, 1, 1).data;
+  bars.push([p[0], p[1], p[2]]);
+}
+return {frame: c.dataset.frame, width: c.width, height: c.height, bars};
+"""
 # The engine's client name at the sound server.
 ENGINE = 'application.name = "qm"'
 
@@ -114,6 +131,27 @@ class Voice(harness.WindowTest):
             return at > 0.02 and at > 4 * elsewhere
 
         harness.wait_for(heard, harness.WAIT, f"the {TONE_HZ:.0f} Hz tone on the speakers")
+
+        # his camera: decoded in the page and drawn in his tile at its size, with its colours
+        canvas = user.one(".//canvas[@data-testid='voice-video'][@data-source='camera']", "박준호's camera",
+                          within=tile)
+
+        last = {}
+
+        def bars_drawn():
+            seen = user.d.execute_script(CANVAS_BARS, canvas)
+            last.update(seen)
+            close = all(abs(got - want) <= BAR_TOLERANCE for bar, expected in zip(seen["bars"], BARS)
+                        for got, want in zip(bar, expected))
+            # decoded at its size, drawn at the tile's with its shape
+            shape = abs(seen["width"] * CAMERA_SIZE[1] - seen["height"] * CAMERA_SIZE[0]) <= CAMERA_SIZE[0]
+            return seen if seen["frame"] == "%dx%d" % CAMERA_SIZE and shape and close else None
+
+        try:
+            harness.wait_for(bars_drawn, harness.WAIT, f"the colour bars at {CAMERA_SIZE} in 박준호's tile")
+        finally:
+            self.stack.shot("camera")
+            self.stack.note(f"his tile's canvas: {last}")
         self.assertEqual(1, self.stack.engine_streams("sink-inputs"), "the engine plays one stream")
         self.assertEqual(1, self.stack.engine_streams("source-outputs"), "the microphone is not open in the room")
         user.settled()

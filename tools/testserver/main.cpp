@@ -225,8 +225,8 @@ int main(int argc, char** argv) {
     files->put("/attachments/00000000-0000-4000-8000-0000000000f1", StoredFile{std::move(bytes)});
     add_file_routes(**server, files);
   }
-  // The voice rooms: the media server, with the second member in the meeting room and a tone
-  // of his own. The listing of routes needs no rooms and starts no media.
+  // The voice rooms: the media server, with the second member in the meeting room, a tone of
+  // his own and colour bars as his camera. The listing of routes needs no rooms and starts no media.
   std::unique_ptr<media::MediaServer> media;
   if (!list_routes) {
     auto started = media::MediaServer::start();
@@ -235,9 +235,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     media = std::move(*started);
-    if (auto tone = media->add_tone(std::string(workspace::kJunho), "박준호", std::string(workspace::kVoice), 330);
-        !tone) {
-      std::cerr << "qm-testserver: " << tone.error() << "\n";
+    auto own = media->add_tone(std::string(workspace::kJunho), "박준호", std::string(workspace::kVoice), 330);
+    if (own) own = media->add_pattern(std::string(workspace::kJunho), std::string(workspace::kVoice), 640, 360);
+    if (!own) {
+      std::cerr << "qm-testserver: " << own.error() << "\n";
       return 1;
     }
   }

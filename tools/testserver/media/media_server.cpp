@@ -324,6 +324,11 @@ std::expected<void, std::string> MediaServer::add_tone(std::string identity, std
   return impl_->on_thread([&] { return impl_->sfu->add_tone(grant, hz); });
 }
 
+std::expected<void, std::string> MediaServer::add_pattern(const std::string& identity, const std::string& room,
+                                                          int width, int height, int fps) {
+  return impl_->on_thread([&] { return impl_->sfu->add_pattern(identity, room, width, height, fps); });
+}
+
 void MediaServer::remove(const std::string& identity, const std::string& room) {
   impl_->on_thread([&] {
     impl_->sfu->remove(identity, room);

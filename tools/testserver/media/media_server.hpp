@@ -36,6 +36,10 @@ class MediaServer {
                     std::chrono::seconds lifetime = std::chrono::hours(6)) const;
   // A participant of the server's own in `room`, publishing a sine tone of `hz`.
   std::expected<void, std::string> add_tone(std::string identity, std::string name, std::string room, double hz);
+  // A test pattern (colour bars) of that size and frame rate as the camera of a participant
+  // added by add_tone.
+  std::expected<void, std::string> add_pattern(const std::string& identity, const std::string& room, int width,
+                                               int height, int fps = 15);
   // Takes `identity` out of `room` (a moderator's removal): told so, then disconnected.
   void remove(const std::string& identity, const std::string& room);
   // Stops as a restarted server would, and serves again on the same port with the same key: every

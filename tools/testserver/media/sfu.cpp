@@ -16,6 +16,7 @@
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -560,6 +561,29 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
+  // Publishes media made by the server itself (a gst-launch description ending in an RTP
+  // payloader) as one of `p`'s tracks.
+  std::expected<void, std::string> publish_own(Participant& p, livekit::TrackInfo info, const std::string& description,
+                                               const std::string& rtp_caps) {
+    auto ssrc = static_cast<std::uint32_t>(random());
+    GError* error = nullptr;
+    GstElement* bin =
+        gst_parse_bin_from_description((description + " ssrc=" + std::to_string(ssrc)).c_str(), TRUE, &error);
+    if (!bin) {
+      std::string text = error ? error->message : "no media of the server's own";
+      if (error) g_error_free(error);
+      return std::unexpected(text);
+    }
+    gst_bin_add(GST_BIN(pipeline), bin);
+    GstPad* out = gst_element_get_static_pad(bin, "src");
+    auto [tee, voiced] = track_tee(out);
+    gst_object_unref(out);
+    gst_element_sync_state_with_parent(bin);
+    info.set_sid(new_id("TR_"));
+    publish(p, std::move(info), tee, voiced, rtp_caps + ", ssrc=(uint)" + std::to_string(ssrc));
+    return {};
+  }
+
   // Takes the queue that feeds a subscriber's sink pad off its track's tee, and lets the pad go.
   void drop_branch(GstPad* sink) {
     if (GstPad* queue_src = gst_pad_get_peer(sink)) {
@@ -764,37 +788,40 @@ void Sfu::remove(const std::string& identity, const std::string& room) {
 }
 
 std::expected<void, std::string> Sfu::add_tone(const Grant& grant, double hz) {
-  auto& impl = *impl_;
   std::string sid = join(grant, Link{.send = [](const livekit::SignalResponse&) {}, .close = [] {}});
-  auto& p = impl.participants[sid];
-  GError* error = nullptr;
-  auto ssrc = static_cast<std::uint32_t>(impl.random());
-  std::string description = "audiotestsrc is-live=true wave=sine volume=0.3 freq=" + std::to_string(hz) +
-                            " ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=2 ! opusenc ! "
-                            "rtpopuspay pt=111 ssrc=" +
-                            std::to_string(ssrc);
-  GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
-  if (!bin) {
-    std::string text = error ? error->message : "no tone";
-    if (error) g_error_free(error);
-    return std::unexpected(text);
-  }
-  gst_bin_add(GST_BIN(impl.pipeline), bin);
-  GstPad* out = gst_element_get_static_pad(bin, "src");
-  auto [tee, voiced] = impl.track_tee(out);
-  gst_object_unref(out);
-  gst_element_sync_state_with_parent(bin);
   livekit::TrackInfo info;
-  info.set_sid(impl.new_id("TR_"));
   info.set_type(livekit::AUDIO);
   info.set_source(livekit::TrackSource::MICROPHONE);
   info.set_name("microphone");
   info.set_mime_type("audio/opus");
-  impl.publish(p, std::move(info), tee, voiced,
-               "application/x-rtp, media=(string)audio, encoding-name=(string)OPUS, clock-rate=(int)48000, "
-               "payload=(int)111, encoding-params=(string)2, ssrc=(uint)" +
-                   std::to_string(ssrc));
-  return {};
+  return impl_->publish_own(impl_->participants[sid], std::move(info),
+                            "audiotestsrc is-live=true wave=sine volume=0.3 freq=" + std::to_string(hz) +
+                                " ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=2 ! opusenc ! "
+                                "rtpopuspay pt=111",
+                            "application/x-rtp, media=(string)audio, encoding-name=(string)OPUS, "
+                            "clock-rate=(int)48000, payload=(int)111, encoding-params=(string)2");
+}
+
+std::expected<void, std::string> Sfu::add_pattern(const std::string& identity, const std::string& room, int width,
+                                                  int height, int fps) {
+  auto members = impl_->room_of(room);
+  auto own = std::ranges::find_if(members, [&](const auto* p) { return p->info.identity() == identity; });
+  if (own == members.end()) return std::unexpected("no such participant of the server's own");
+  livekit::TrackInfo info;
+  info.set_type(livekit::VIDEO);
+  info.set_source(livekit::TrackSource::CAMERA);
+  info.set_name("camera");
+  info.set_mime_type("video/VP8");
+  info.set_width(static_cast<std::uint32_t>(width));
+  info.set_height(static_cast<std::uint32_t>(height));
+  return impl_->publish_own(
+      **own, std::move(info),
+      "videotestsrc is-live=true pattern=smpte ! video/x-raw,format=I420,width=" + std::to_string(width) +
+          ",height=" + std::to_string(height) + ",framerate=" + std::to_string(fps) +
+          "/1 ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=" + std::to_string(2 * fps) +
+          " target-bitrate=1500000 lag-in-frames=0 ! rtpvp8pay pt=96 "
+          "picture-id-mode=15-bit",
+      "application/x-rtp, media=(string)video, encoding-name=(string)VP8, clock-rate=(int)90000, payload=(int)96");
 }
 
 }  // namespace qm::testserver::media

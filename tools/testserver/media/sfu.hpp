@@ -49,6 +49,9 @@ class Sfu {
   // A participant of the server's own in `grant.room` publishing a sine tone of `hz` as its
   // microphone.
   std::expected<void, std::string> add_tone(const Grant& grant, double hz);
+  // A test pattern (VP8) as the camera of a participant of the server's own.
+  std::expected<void, std::string> add_pattern(const std::string& identity, const std::string& room, int width,
+                                               int height, int fps);
 
  private:
   struct Impl;

@@ -1,5 +1,6 @@
 // The voice room commands: join and leave the media room, the microphone, deafen, a peer's
-// volume and the devices to choose from. The room itself is the shell's media owner.
+// volume, the media settings applied live, the videos the page shows and the devices to choose
+// from. The room itself is the shell's media owner.
 
 #include "commands/args.hpp"
 #include "commands/table.hpp"
@@ -24,6 +25,12 @@ struct Capture {
   }
 };
 
+media_room::CaptureChoice choice_of(const Capture& c) {
+  return {.microphone = c.audioinput,
+          .output = c.audiooutput,
+          .processing = {c.noise_suppression, c.echo_cancellation, c.auto_gain_control}};
+}
+
 CommandError media_error(std::string message) { return {"media", std::move(message)}; }
 
 template <class T>
@@ -43,13 +50,12 @@ runtime::Task<Outcome> media_join(Context& ctx, Invocation& inv) {
   // A room belongs to a signed-in user: signing out leaves it.
   if (auto client = co_await current_client(ctx.state); !client) co_return rejected(client.error());
   auto& [url, token, capture, muted] = *args;
-  media_room::JoinRequest request{
-      .url = url,
-      .token = token,
-      .microphone = capture.audioinput,
-      .output = capture.audiooutput,
-      .processing = {capture.noise_suppression, capture.echo_cancellation, capture.auto_gain_control},
-      .muted = muted};
+  media_room::JoinRequest request{.url = url,
+                                  .token = token,
+                                  .microphone = capture.audioinput,
+                                  .output = capture.audiooutput,
+                                  .processing = choice_of(capture).processing,
+                                  .muted = muted};
   auto joining = ctx.state.media().join(ctx.rt, std::move(request));
   co_return answered(co_await std::move(joining));
 }
@@ -76,6 +82,19 @@ runtime::Task<Outcome> media_volume(Context& ctx, Invocation& inv) {
   if (!args) co_return rejected_text(args.error());
   auto& [identity, volume] = *args;
   co_return answered(ctx.state.media().set_volume(identity, volume));
+}
+
+runtime::Task<Outcome> media_capture(Context& ctx, Invocation& inv) {
+  auto capture = Args(inv).required<Capture>("capture");
+  if (!capture) co_return rejected_text(capture.error());
+  co_return answered(co_await ctx.state.media().set_capture(choice_of(*capture)));
+}
+
+runtime::Task<Outcome> media_video(Context& ctx, Invocation& inv) {
+  auto args = read_args<std::string, std::string, bool>(inv, "identity", "source", "on");
+  if (!args) co_return rejected_text(args.error());
+  auto& [identity, source, on] = *args;
+  co_return answered(ctx.state.media().watch_video(identity, source, on));
 }
 
 runtime::Task<Outcome> media_devices(Context& ctx, Invocation&) {

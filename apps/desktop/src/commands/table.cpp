@@ -84,6 +84,8 @@ constexpr CommandEntry kCommands[] = {
     {"media_microphone", &media_microphone},
     {"media_deafen", &media_deafen},
     {"media_volume", &media_volume},
+    {"media_video", &media_video},
+    {"media_capture", &media_capture},
     {"media_devices", &media_devices},
 };
 

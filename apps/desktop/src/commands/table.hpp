@@ -61,6 +61,8 @@ runtime::Task<Outcome> media_leave(Context&, Invocation&);
 runtime::Task<Outcome> media_microphone(Context&, Invocation&);
 runtime::Task<Outcome> media_deafen(Context&, Invocation&);
 runtime::Task<Outcome> media_volume(Context&, Invocation&);
+runtime::Task<Outcome> media_video(Context&, Invocation&);
+runtime::Task<Outcome> media_capture(Context&, Invocation&);
 runtime::Task<Outcome> media_devices(Context&, Invocation&);
 
 // Every sign-in ends here: stores or clears the automatic login, starts the session and puts

@@ -1,11 +1,15 @@
 #include "media_room/owner.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <set>
+#include <span>
 
 #include "media/devices.hpp"
 #include "media/errors.hpp"
 #include "runtime/log.hpp"
+#include "wire/base64.hpp"
 #include "wire/json.hpp"
 
 namespace qm::desktop::media_room {
@@ -34,6 +38,14 @@ std::vector<MediaDevice> list_media_devices() {
   return out;
 }
 
+// A video the page watches: until a key frame came, none of its frames can be decoded, so none
+// is handed on and the sender is asked for one now and then.
+struct Watch {
+  bool awaiting_key = true;
+  std::chrono::steady_clock::time_point asked{};
+};
+constexpr auto kKeyframeAgain = std::chrono::milliseconds(500);
+
 // A joined room: its engine and session, and what the page was last told of the others.
 struct MediaOwner::Room {
   runtime::Runtime* rt = nullptr;
@@ -43,6 +55,11 @@ struct MediaOwner::Room {
   std::mutex mutex;              // the two below: room events and engine events meet here
   std::vector<PeerState> peers;  // in arrival order
   std::set<std::string> speaking;
+  CaptureChoice capture;          // as the engine has it now
+  std::optional<double> tone_hz;  // the probe's and tests' tone instead of a microphone
+  // The remote video tracks (mid → whose, and whether a screen) and what the page watches.
+  std::map<std::string, std::pair<std::string, bool>> videos;
+  std::map<std::pair<std::string, bool>, Watch> watched;
   bool announced = false;  // the join was answered: device errors go to the page
 };
 
@@ -102,6 +119,9 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::join(runtime::Runtim
     std::lock_guard guard(mutex_);
     if (generation_ == generation) emit({.kind = "device_error", .message = media::error_text(error)});
   };
+  events.encoded_frame = [this, generation](media::EncodedFrame frame) {
+    on_encoded_frame(generation, std::move(frame));
+  };
   auto engine = factory_(
       {.audio_output = request.output, .play_to_device = true, .decode_video = false, .processing = request.processing},
       std::move(events));
@@ -112,12 +132,15 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::join(runtime::Runtim
   {
     std::lock_guard guard(room->mutex);
     room->engine = *engine;
+    room->capture = {request.microphone, request.output, request.processing};
+    room->tone_hz = request.tone_hz;
   }
   media::RoomOptions options{.url = request.url,
                              .token = request.token,
                              .microphone = {.device = request.microphone, .tone_hz = request.tone_hz},
                              .camera = std::nullopt,
-                             .muted = request.muted};
+                             .muted = request.muted,
+                             .video_on_demand = true};
   auto joining = media::RoomSession::join(rt, room->engine, std::move(options), [this, generation](media::RoomEvent e) {
     on_room_event(generation, std::move(e));
   });
@@ -172,6 +195,31 @@ runtime::Task<std::expected<bool, std::string>> MediaOwner::set_deafened(bool de
   co_return now;
 }
 
+runtime::Task<std::expected<void, std::string>> MediaOwner::set_capture(CaptureChoice choice) {
+  auto lock = co_await ops_.lock();
+  auto room = current();
+  if (!room || !room->session) co_return std::unexpected(std::string(kNotInRoom));
+  auto& now = room->capture;  // only operations change it, one at a time
+  std::optional<media::DeviceError> failed;
+  auto apply = [&](auto&& field, auto& wanted, auto change) {
+    if (field == wanted || failed) return;
+    if (auto done = change(); !done)
+      failed = done.error();
+    else
+      field = wanted;
+  };
+  auto& engine = *room->engine;
+  apply(now.microphone, choice.microphone,
+        [&] { return engine.switch_microphone({.device = choice.microphone, .tone_hz = room->tone_hz}); });
+  apply(now.processing, choice.processing, [&] { return engine.set_processing(choice.processing); });
+  apply(now.output, choice.output, [&] { return engine.switch_output(choice.output); });
+  if (failed) {
+    runtime::log(runtime::LogLevel::Warn, kLog, "a media setting was not applied", {{"detail", failed->detail}});
+    co_return std::unexpected(media::error_text(*failed));
+  }
+  co_return std::expected<void, std::string>{};
+}
+
 std::expected<void, std::string> MediaOwner::set_volume(const std::string& identity, double volume) {
   if (!(volume >= 0.0 && volume <= 2.0)) return std::unexpected("volume must be between 0 and 2");
   auto room = current();
@@ -180,6 +228,59 @@ std::expected<void, std::string> MediaOwner::set_volume(const std::string& ident
   if (!room->engine) return std::unexpected(std::string(kNotInRoom));
   room->engine->set_peer(identity, {.volume = volume, .muted = false});
   return {};
+}
+
+std::expected<void, std::string> MediaOwner::watch_video(const std::string& identity, const std::string& source,
+                                                         bool on) {
+  if (source != "camera" && source != "screen") return std::unexpected("source must be camera or screen");
+  auto room = current();
+  if (!room || !room->session) return std::unexpected(std::string(kNotInRoom));
+  const std::pair<std::string, bool> key{identity, source == "screen"};
+  {
+    std::lock_guard guard(room->mutex);
+    if (on ? !room->watched.try_emplace(key).second : room->watched.erase(key) == 0) return {};
+  }
+  room->session->set_video_wanted(identity, key.second, on);
+  return {};
+}
+
+void MediaOwner::on_encoded_frame(std::uint64_t generation, media::EncodedFrame frame) {
+  std::shared_ptr<Room> room;
+  {
+    std::lock_guard guard(mutex_);
+    if (generation != generation_) return;
+    room = room_;
+  }
+  if (!room) return;
+  std::pair<std::string, bool> whose;
+  bool ask = false;
+  {
+    std::lock_guard guard(room->mutex);
+    auto it = room->videos.find(frame.mid);
+    if (it == room->videos.end()) return;
+    auto watch = room->watched.find(it->second);
+    if (watch == room->watched.end()) return;
+    whose = it->second;
+    auto& w = watch->second;
+    if (frame.keyframe) {
+      w.awaiting_key = false;
+    } else if (w.awaiting_key) {
+      auto now = std::chrono::steady_clock::now();
+      ask = now - w.asked >= kKeyframeAgain;
+      if (ask) w.asked = now;
+    }
+    if (w.awaiting_key && !ask) return;
+  }
+  if (ask) {
+    room->engine->request_keyframe(frame.mid);
+    return;
+  }
+  emit({.kind = "video",
+        .identity = whose.first,
+        .source = whose.second ? "screen" : "camera",
+        .keyframe = frame.keyframe,
+        .timestamp = static_cast<std::int64_t>(frame.timestamp_us),
+        .data = wire::encode_base64(std::span<const std::uint8_t>(frame.data))});
 }
 
 void MediaOwner::on_room_event(std::uint64_t generation, media::RoomEvent event) {
@@ -209,7 +310,7 @@ void MediaOwner::on_room_event(std::uint64_t generation, media::RoomEvent event)
             if (!e.present) {
               if (it != peers.end()) peers.erase(it);
             } else if (it == peers.end()) {
-              peers.push_back({e.identity, e.name, false});
+              peers.push_back({e.identity, e.name});
             } else {
               it->name = e.name;
             }
@@ -217,8 +318,20 @@ void MediaOwner::on_room_event(std::uint64_t generation, media::RoomEvent event)
         } else if constexpr (std::is_same_v<E, MicrophoneState>) {
           peers_now([&](std::vector<PeerState>& peers) {
             auto it = std::ranges::find(peers, e.identity, &PeerState::identity);
-            if (it != peers.end()) it->mic_on = e.on;
+            if (it == peers.end()) return;
+            it->mic_on = e.on;
+            it->camera_on = e.camera;
+            it->screen_on = e.screen;
           });
+        } else if constexpr (std::is_same_v<E, Track>) {
+          if (e.kind != media::TrackKind::Video || !room) return;
+          std::lock_guard guard(room->mutex);
+          if (e.subscribed)
+            room->videos[e.mid] = {e.identity, e.screen};
+          else
+            room->videos.erase(e.mid);
+          // a track that comes (again) starts from a key frame
+          if (auto w = room->watched.find({e.identity, e.screen}); w != room->watched.end()) w->second = {};
         } else if constexpr (std::is_same_v<E, Speaking>) {
           if (!room) return;
           std::lock_guard guard(room->mutex);

@@ -2,11 +2,16 @@
 // The one voice room the window may be in: the media engine and the room session, joined and
 // left as the page asks, and stopped when the user signs out or the window quits. The room's
 // events reach the page as "media://event":
-//   {"kind":"joined","room","identity"}  {"kind":"peers","peers":[{"identity","name","micOn"}]}
+//   {"kind":"joined","room","identity"}
+//   {"kind":"peers","peers":[{"identity","name","micOn","cameraOn","screenOn"}]}
 //   {"kind":"speaking","identities":[...]}  {"kind":"disconnected","reason"}  {"kind":"removed"}
 //   {"kind":"device_error","message"}
+//   {"kind":"video","identity","source","keyframe","timestamp","data"}
 // Events of a room already left never reach the page. The microphone is open only while the
 // room is joined: the engine that holds it is made for the join and stopped with the room.
+// A participant's camera or screen is received only while the page watches it, and its frames
+// reach the page as sent (VP8, Base64 in "data", "timestamp" in microseconds), for the page's
+// own decoder; watching asks the sender for a key frame to start from.
 
 #include <cstdint>
 #include <expected>
@@ -34,11 +39,14 @@ struct PeerState {
   std::string identity;
   std::string name;
   bool mic_on = false;
+  bool camera_on = false;
+  bool screen_on = false;
   static constexpr std::string_view wire_name = "MediaPeer";
   static auto wire_fields() {
     using wire::field;
     return std::tuple{field("identity", &PeerState::identity), field("name", &PeerState::name),
-                      field("micOn", &PeerState::mic_on)};
+                      field("micOn", &PeerState::mic_on), field("cameraOn", &PeerState::camera_on),
+                      field("screenOn", &PeerState::screen_on)};
   }
   bool operator==(const PeerState&) const = default;
 };
@@ -50,6 +58,10 @@ struct MediaEvent {
   std::optional<std::vector<PeerState>> peers;
   std::optional<std::vector<std::string>> identities;
   std::optional<std::string> reason, message;
+  std::optional<std::string> source;  // "camera" or "screen"
+  std::optional<bool> keyframe;
+  std::optional<std::int64_t> timestamp;
+  std::optional<std::string> data;
   static constexpr std::string_view wire_name = "MediaEvent";
   static auto wire_fields() {
     using wire::field;
@@ -60,7 +72,11 @@ struct MediaEvent {
                       field("peers", &MediaEvent::peers, O::IfNone),
                       field("identities", &MediaEvent::identities, O::IfNone),
                       field("reason", &MediaEvent::reason, O::IfNone),
-                      field("message", &MediaEvent::message, O::IfNone)};
+                      field("message", &MediaEvent::message, O::IfNone),
+                      field("source", &MediaEvent::source, O::IfNone),
+                      field("keyframe", &MediaEvent::keyframe, O::IfNone),
+                      field("timestamp", &MediaEvent::timestamp, O::IfNone),
+                      field("data", &MediaEvent::data, O::IfNone)};
   }
   bool operator==(const MediaEvent&) const = default;
 };
@@ -73,6 +89,13 @@ struct JoinRequest {
   media::Processing processing;
   bool muted = false;
   std::optional<double> tone_hz;  // a tone instead of the microphone (the probe and tests only)
+};
+
+// The devices and sound processing the page's media settings choose.
+struct CaptureChoice {
+  std::string microphone;  // a device id; empty: the system's default
+  std::string output;      // an output device id; empty: the system's default
+  media::Processing processing;
 };
 
 // A device the page offers to choose: "audioinput", "audiooutput" or "videoinput".
@@ -116,12 +139,19 @@ class MediaOwner {
   runtime::Task<std::expected<bool, std::string>> set_deafened(bool deafened);
   // One participant's playback volume, 0 to 2.
   std::expected<void, std::string> set_volume(const std::string& identity, double volume);
+  // Applies changed media settings to the joined room at once: the engine rebuilds only what
+  // changed (the microphone's capture for its device or processing, the output's device). The
+  // error is the device's text; what failed stays as it was.
+  runtime::Task<std::expected<void, std::string>> set_capture(CaptureChoice choice);
+  // Starts or stops handing the page one participant's camera or screen ("camera", "screen").
+  std::expected<void, std::string> watch_video(const std::string& identity, const std::string& source, bool on);
 
   OwnerState state() const;
 
  private:
   struct Room;
   void on_room_event(std::uint64_t generation, media::RoomEvent event);
+  void on_encoded_frame(std::uint64_t generation, media::EncodedFrame frame);
   void emit(const MediaEvent& event) const;
   runtime::Task<> end_room();
   std::shared_ptr<Room> current() const;

@@ -93,7 +93,8 @@ struct Contract {
 
 constexpr const char* kNotInRoom = R"x({"code":"media","message":"음성 채널에 연결되어 있지 않습니다."})x";
 
-constexpr const char* kFileMissing = R"x({"code":"file_missing","message":"파일을 찾을 수 없습니다 (이동되었거나 삭제됨)"})x";
+constexpr const char* kFileMissing =
+    R"x({"code":"file_missing","message":"파일을 찾을 수 없습니다 (이동되었거나 삭제됨)"})x";
 
 const Contract kContracts[] = {
     {"open_dm", &produced_as<model::Channel>},
@@ -165,6 +166,8 @@ const Contract kContracts[] = {
     {"media_microphone", &produced_as<bool>, Runs::Rest, kNotInRoom},
     {"media_deafen", &produced_as<bool>, Runs::Rest, kNotInRoom},
     {"media_volume", &answers_null, Runs::Rest, kNotInRoom},
+    {"media_video", &answers_null, Runs::Rest, kNotInRoom},
+    {"media_capture", &answers_null, Runs::Rest, kNotInRoom},
     // What the machine offers differs from the examples.
     {"media_devices", &produced_as<std::vector<media_room::MediaDevice>>, Runs::Offline},
 };
@@ -253,7 +256,8 @@ TEST(Contract, RawAnswerExamplesAreTheBytesOfTheFile) {
   auto store = std::make_shared<testserver::FileStore>();
   testserver::add_file_routes(*h.server, store);
   h.sign_in();
-  auto doc = wire::parse_value(read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/commands/preview_document.json"));
+  auto doc = wire::parse_value(
+      read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/commands/preview_document.json"));
   ASSERT_TRUE(doc);
   for (const auto& one : member(*doc, "cases")->as<wire::Value::Array>()) {
     auto bytes = example_bytes(member(one, "answerBytes"));
@@ -288,7 +292,8 @@ TEST(Contract, EventExamplesAreWhatTheNativeSideEmits) {
       {"media-event", &emitted_as<media_room::MediaEvent>},
   };
   for (const auto& [file, emitted] : events) {
-    auto doc = wire::parse_value(read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/" + file + ".json"));
+    auto doc =
+        wire::parse_value(read_file(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/events/" + file + ".json"));
     ASSERT_TRUE(doc) << file;
     const auto* payloads = member(*doc, "payloads");
     ASSERT_TRUE(payloads && payloads->is<wire::Value::Array>()) << file;

@@ -67,6 +67,11 @@ TEST_F(MediaCommands, JoinedTheControlsAnswerAndRefuseWhatTheyCannotDo) {
       {"media_volume", R"({"identity":"them","volume":0})", {true, "null"}},
       {"media_volume", R"({"identity":"them","volume":2.5})", {false, out_of_range}},
       {"media_volume", R"({"identity":"them","volume":-1})", {false, out_of_range}},
+      {"media_video", R"({"identity":"them","source":"camera","on":true})", {true, "null"}},
+      {"media_video", R"({"identity":"them","source":"screen","on":false})", {true, "null"}},
+      {"media_video",
+       R"({"identity":"them","source":"microphone","on":true})",
+       {false, R"({"code":"media","message":"source must be camera or screen"})"}},
   };
   for (const auto& c : cases) EXPECT_EQ(h.invoke(c.command, c.args), c.outcome) << c.command << " " << c.args;
   for (const char* bad : {R"({"identity":"them"})", R"({"identity":"them","volume":"loud"})"}) {
@@ -79,6 +84,40 @@ TEST_F(MediaCommands, JoinedTheControlsAnswerAndRefuseWhatTheyCannotDo) {
   EXPECT_FALSE(h.state.media().state().engine);
   EXPECT_EQ(h.invoke("media_microphone", R"({"on":true})"),
             (Outcome{false, R"({"code":"media","message":"음성 채널에 연결되어 있지 않습니다."})"}));
+}
+
+// The page's media settings as media_capture sends them.
+std::string capture_args(const std::string& microphone, const std::string& output, bool noise_suppression) {
+  return R"({"capture":{"audioinput":")" + microphone + R"(","videoinput":"","audiooutput":")" + output +
+         R"(","noiseSuppression":)" + (noise_suppression ? "true" : "false") +
+         R"(,"echoCancellation":true,"autoGainControl":false}})";
+}
+
+TEST_F(MediaCommands, MediaSettingsApplyWhileJoinedAndAFailingDeviceIsNamed) {
+  EXPECT_EQ(h.invoke("media_capture", capture_args("", "", false)),
+            (Outcome{false, R"({"code":"media","message":"음성 채널에 연결되어 있지 않습니다."})"}));
+  ASSERT_EQ(h.invoke("media_join", join_args()), (Outcome{true, "null"}));
+  const std::string missing_mic = R"({"code":"media","message":"마이크 장치를 찾을 수 없습니다."})";
+  const std::string missing_speaker = R"({"code":"media","message":"스피커 장치를 찾을 수 없습니다."})";
+  struct Case {
+    const char* what;
+    std::string args;
+    Outcome outcome;
+  } cases[] = {
+      {"the same settings", capture_args("", "", false), {true, "null"}},
+      {"another microphone", capture_args("qm_mic", "", false), {true, "null"}},
+      {"noise suppression on", capture_args("qm_mic", "", true), {true, "null"}},
+      {"another output", capture_args("qm_mic", "qm_out", true), {true, "null"}},
+      {"a microphone that is gone", capture_args("qm_no_such_mic", "qm_out", true), {false, missing_mic}},
+      {"an output that is gone", capture_args("qm_mic", "qm_no_such_out", true), {false, missing_speaker}},
+      {"back to the defaults", capture_args("", "", false), {true, "null"}},
+  };
+  for (const auto& c : cases) {
+    auto o = h.invoke("media_capture", c.args);
+    EXPECT_EQ(o, c.outcome) << c.what << ": " << o.json;
+  }
+  EXPECT_TRUE(h.state.media().state().joined) << "a failed switch leaves the room";
+  EXPECT_FALSE(h.invoke("media_capture", R"({"capture":{"audioinput":1}})").ok);
 }
 
 TEST_F(MediaCommands, AJoinThatFailsAnswersTheEnginesReason) {

@@ -8,6 +8,7 @@
 #include "room.hpp"
 #include "tests/support/run_on.hpp"
 #include "testserver/media/media_server.hpp"
+#include "wire/base64.hpp"
 #include "wire/json.hpp"
 
 namespace qm::desktop::media_room {
@@ -185,11 +186,55 @@ TEST_F(Owner, MicrophoneVolumeAndDeafenActOnTheSound) {
   EXPECT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz); }));
 }
 
+// The size a VP8 key frame's header gives, or none for another frame.
+std::optional<std::pair<int, int>> keyframe_size(const std::vector<std::uint8_t>& f) {
+  if (f.size() < 10 || (f[0] & 1) != 0 || f[3] != 0x9d || f[4] != 0x01 || f[5] != 0x2a) return std::nullopt;
+  return std::pair{(f[6] | (f[7] << 8)) & 0x3fff, (f[8] | (f[9] << 8)) & 0x3fff};
+}
+
+TEST_F(Owner, ACameraReachesThePageOnlyWhileWatchedStartingFromAKeyFrame) {
+  ASSERT_TRUE(server->add_tone("bot", "박준호", "room", kBotHz));
+  ASSERT_TRUE(server->add_pattern("bot", "room", 320, 240));
+  Window& w = window();
+  ASSERT_TRUE(join(w, "me", 440.0));
+  EXPECT_TRUE(eventually([&] {
+    auto bot = w.peer("bot");
+    return bot && bot->camera_on && !bot->screen_on;
+  }));
+  auto videos = [&] {
+    std::vector<MediaEvent> out;
+    for (auto& e : w.seen())
+      if (e.kind == "video") out.push_back(e);
+    return out;
+  };
+  // not watched: not even received
+  EXPECT_FALSE(eventually([&] { return !videos().empty(); }, std::chrono::milliseconds(800)));
+  EXPECT_FALSE(w.owner.watch_video("bot", "microphone", true));
+
+  ASSERT_TRUE(w.owner.watch_video("bot", "camera", true));
+  ASSERT_TRUE(eventually([&] { return videos().size() >= 5; }));
+  auto first = videos().front();
+  EXPECT_EQ(first.identity, "bot");
+  EXPECT_EQ(first.source, "camera");
+  EXPECT_EQ(first.keyframe, true);
+  auto bytes = wire::decode_base64(*first.data);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(keyframe_size(std::vector<std::uint8_t>(bytes->begin(), bytes->end())), std::pair(320, 240));
+  auto all = videos();
+  for (std::size_t i = 1; i < all.size(); ++i) EXPECT_GE(*all[i].timestamp, *all[i - 1].timestamp);
+
+  // no longer watched: the frames stop (one already past the check may still come)
+  ASSERT_TRUE(w.owner.watch_video("bot", "camera", false));
+  auto told = videos().size();
+  EXPECT_FALSE(eventually([&] { return videos().size() > told + 1; }, std::chrono::milliseconds(600)));
+}
+
 TEST_F(Owner, ControlsOutsideARoomAreRefused) {
   Window& w = window();
   EXPECT_EQ(run_on(rt, mic_task(w.owner, true)).error(), kNotInRoom);
   EXPECT_EQ(run_on(rt, deafen_task(w.owner, true)).error(), kNotInRoom);
   EXPECT_EQ(w.owner.set_volume("a", 1.0).error(), kNotInRoom);
+  EXPECT_EQ(w.owner.watch_video("a", "camera", true).error(), kNotInRoom);
   run_on(rt, leave_task(w.owner));  // nothing to leave
   EXPECT_TRUE(w.seen().empty());
 }

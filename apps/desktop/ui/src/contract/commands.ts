@@ -11,7 +11,7 @@ import type {
   Uuid,
   Webhook,
 } from "../model/types";
-import type { CaptureOptions, DeviceKind } from "../model/media";
+import type { CaptureOptions, DeviceKind, VideoSource } from "../model/media";
 
 type Id = Uuid;
 type Opt<T> = T | null | undefined;
@@ -160,6 +160,8 @@ export interface CommandTypes {
   media_microphone: [{ on: boolean }, boolean];
   media_deafen: [{ deafened: boolean }, boolean];
   media_volume: [{ identity: string; volume: number }, null];
+  media_video: [{ identity: string; source: VideoSource; on: boolean }, null];
+  media_capture: [{ capture: CaptureOptions }, null];
   media_devices: [NoArgs, NativeDevice[]];
 }
 
@@ -239,6 +241,8 @@ const KEYS = {
   media_microphone: ["on"],
   media_deafen: ["deafened"],
   media_volume: ["identity", "volume"],
+  media_video: ["identity", "source", "on"],
+  media_capture: ["capture"],
   media_devices: [],
 } as const satisfies { [C in Command]: readonly KeyEntry<C>[] };
 

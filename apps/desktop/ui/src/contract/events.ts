@@ -40,13 +40,18 @@ export interface UpdateProgress {
 
 /** The native media room's news ("media://event"): only the keys of its kind are present. */
 export interface NativeMediaEvent {
-  kind: "joined" | "peers" | "speaking" | "disconnected" | "removed" | "device_error";
+  kind: "joined" | "peers" | "speaking" | "disconnected" | "removed" | "device_error" | "video";
   room?: string;
   identity?: string;
-  peers?: { identity: string; name: string; micOn: boolean }[];
+  peers?: { identity: string; name: string; micOn: boolean; cameraOn: boolean; screenOn: boolean }[];
   identities?: string[];
   reason?: string;
   message?: string;
+  /** A frame of a watched video: VP8 as sent, Base64; the timestamp in microseconds. */
+  source?: "camera" | "screen";
+  keyframe?: boolean;
+  timestamp?: number;
+  data?: string;
 }
 
 /** Every event the native side emits, with the payload the interface reads. */

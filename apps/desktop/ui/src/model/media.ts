@@ -19,7 +19,9 @@ export type MediaEvent =
   | { kind: "reconnecting" }
   | { kind: "reconnected" }
   | { kind: "removed" }
-  | { kind: "disconnected" };
+  | { kind: "disconnected" }
+  /** A device failed while in the room; the text says which and why. */
+  | { kind: "deviceError"; message: string };
 
 export interface CaptureOptions {
   audioinput: string;

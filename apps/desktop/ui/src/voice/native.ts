@@ -3,14 +3,31 @@
 // through "media://event". The page holds only what the events said last.
 import { commands } from "../contract/commands";
 import { on as onEvent, type NativeMediaEvent } from "../contract/events";
-import type { DeviceKind, MediaEvent, MediaPeer, MediaRoom } from "../model/media";
+import type { CaptureOptions, DeviceKind, MediaEvent, MediaPeer, MediaRoom } from "../model/media";
 import { V } from "./texts";
+import { nativeVideos } from "./nativeVideo";
 
 const clampVolume = (v: number) => Math.min(2, Math.max(0, v));
 
 function peerOf(p: NonNullable<NativeMediaEvent["peers"]>[number]): MediaPeer {
-  return { identity: p.identity, name: p.name || undefined, micOn: p.micOn, cameraOn: false, screenOn: false };
+  return {
+    identity: p.identity,
+    name: p.name || undefined,
+    micOn: p.micOn,
+    cameraOn: p.cameraOn,
+    screenOn: p.screenOn,
+  };
 }
+
+/** Only the capture settings of a larger record (the stored media settings). */
+const captureOf = (c: CaptureOptions): CaptureOptions => ({
+  audioinput: c.audioinput,
+  videoinput: c.videoinput,
+  audiooutput: c.audiooutput,
+  noiseSuppression: c.noiseSuppression,
+  echoCancellation: c.echoCancellation,
+  autoGainControl: c.autoGainControl,
+});
 
 /** A device to choose, by the id the engine opens it with. */
 export interface DeviceChoice {
@@ -32,6 +49,18 @@ export function nativeRoom(): MediaRoom {
   /** Who speaks now: the engine tells only changes, which may come before anyone listens. */
   let speaking: string[] = [];
   let stopEvents: (() => void) | null = null;
+  /** The media settings the engine was last given. */
+  let capture: CaptureOptions | null = null;
+  const applyCapture = async (next: CaptureOptions) => {
+    if (!capture) return;
+    capture = captureOf(next);
+    await commands.media_capture({ capture });
+  };
+  const videos = nativeVideos((identity, source, on) => {
+    commands.media_video({ identity, source, on }).catch((e: unknown) => {
+      console.warn(`video not ${on ? "watched" : "left"}: ${JSON.stringify(e)}`);
+    });
+  });
 
   /** What each engine event becomes for the room's listeners; null for none. */
   const translate = (e: NativeMediaEvent): MediaEvent | null => {
@@ -46,9 +75,18 @@ export function nativeRoom(): MediaRoom {
         return { kind: "removed" };
       case "disconnected":
         return { kind: "disconnected" };
-      case "device_error":
-        console.warn(`media device: ${e.message ?? ""}`);
+      case "video":
+        if (e.identity !== undefined && e.source && e.data !== undefined)
+          videos.frame({
+            identity: e.identity,
+            source: e.source,
+            keyframe: !!e.keyframe,
+            timestamp: e.timestamp ?? 0,
+            data: e.data,
+          });
         return null;
+      case "device_error":
+        return { kind: "deviceError", message: e.message ?? "" };
       default:
         return null;
     }
@@ -65,6 +103,7 @@ export function nativeRoom(): MediaRoom {
 
   return {
     async connect(url, token, options) {
+      capture = captureOf(options);
       peers = [];
       speaking = [];
       // the room's first events may come before the join's answer
@@ -81,6 +120,8 @@ export function nativeRoom(): MediaRoom {
     async leave() {
       stopListening();
       listeners.clear();
+      videos.clear();
+      capture = null;
       peers = [];
       speaking = [];
       await commands.media_leave();
@@ -93,17 +134,17 @@ export function nativeRoom(): MediaRoom {
     microphoneTrack: () => null,
     setCamera: noVideo,
     setScreen: noVideo,
-    // The engine opens the devices and sets the processing as it joins: the stored media
-    // settings, which every join is given, take effect at the next join.
-    switchDevice: () => Promise.resolve(),
-    setCapture: () => Promise.resolve(),
+    // applied at once; the camera's choice waits for a camera this window can publish
+    switchDevice: (kind, deviceId) => (capture ? applyCapture({ ...capture, [kind]: deviceId }) : Promise.resolve()),
+    setCapture: applyCapture,
     setPeerVolume(identity, volume) {
       commands.media_volume({ identity, volume: clampVolume(volume) }).catch((e: unknown) => {
         console.warn(`volume not set: ${JSON.stringify(e)}`);
       });
     },
-    setVideoSubscribed() {},
-    attachVideo: () => () => {},
+    setVideoSubscribed: (identity, source, on) => videos.setWanted(identity, source, on),
+    // the user's own camera and screen are not drawn here (an empty identity)
+    attachVideo: (identity, source, element) => (identity ? videos.attach(identity, source, element) : () => {}),
     canPlayAudio: () => true,
     startAudio: () => Promise.resolve(),
     on(listener) {

@@ -4,7 +4,7 @@
 // discarded and its admission request withdrawn.
 import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
-import { errorText } from "../contract/errors";
+import { errorCode, errorText } from "../contract/errors";
 import { has } from "../model/permissions";
 import type { Channel, ChannelModeration, Uuid } from "../model/types";
 import { createStore } from "../store/store";
@@ -327,6 +327,9 @@ function onRoomEvent(room: MediaRoom, e: MediaEvent): void {
     case "disconnected":
       void leave();
       break;
+    case "deviceError":
+      setNotice(e.message);
+      break;
   }
 }
 
@@ -346,6 +349,8 @@ function peerSounds(room: MediaRoom): void {
 
 /** The device word, then why it failed. */
 export function deviceError(word: string, e: unknown): string {
+  // the native engine's refusals are whole texts already
+  if (errorCode(e) === "media") return errorText(e);
   const name = (e as { name?: unknown } | null)?.name;
   if (name === "NotAllowedError" || name === "SecurityError") return word + V.deniedDevice;
   if (name === "NotFoundError" || name === "OverconstrainedError") return word + V.missingDevice;

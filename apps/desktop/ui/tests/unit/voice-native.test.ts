@@ -6,6 +6,7 @@ import { createMediaRoom } from "../../src/voice/media";
 import type { CaptureOptions, MediaEvent } from "../../src/model/media";
 import type { NativeMediaEvent } from "../../src/contract/events";
 import { V } from "../../src/voice/texts";
+import { deviceError } from "../../src/voice/store";
 
 const MEDIA = "media://event";
 const payloads = () => eventFixtures().find((e) => e.event === MEDIA)!.payloads as NativeMediaEvent[];
@@ -26,6 +27,94 @@ async function joined() {
 
 afterEach(() => vi.unstubAllGlobals());
 
+/** A decoder that records what it is given and "decodes" each chunk into a frame of a fixed size. */
+class FakeDecoder {
+  static made: FakeDecoder[] = [];
+  state: "unconfigured" | "configured" | "closed" = "unconfigured";
+  config: unknown = null;
+  chunks: { type: string; timestamp: number; data: Uint8Array }[] = [];
+  constructor(private readonly init: { output: (frame: unknown) => void }) {
+    FakeDecoder.made.push(this);
+  }
+  configure(config: unknown) {
+    this.config = config;
+    this.state = "configured";
+  }
+  decode(chunk: { type: string; timestamp: number; data: Uint8Array }) {
+    this.chunks.push(chunk);
+    this.init.output({ displayWidth: 320, displayHeight: 240, close: () => {} });
+  }
+  close() {
+    this.state = "closed";
+  }
+}
+
+class FakeChunk {
+  type: string;
+  timestamp: number;
+  data: Uint8Array;
+  constructor(init: { type: string; timestamp: number; data: Uint8Array }) {
+    this.type = init.type;
+    this.timestamp = init.timestamp;
+    this.data = new Uint8Array(init.data);
+  }
+}
+
+function withFakeDecoder() {
+  FakeDecoder.made = [];
+  vi.stubGlobal("VideoDecoder", FakeDecoder);
+  vi.stubGlobal("EncodedVideoChunk", FakeChunk);
+}
+
+/** Just enough of an element for the tiles (the unit tests run without a DOM). */
+class FakeElement {
+  className = "";
+  hidden = false;
+  dataset: Record<string, string> = {};
+  width = 0;
+  height = 0;
+  clientWidth = 0;
+  parent: FakeBox | null = null;
+  drawn: unknown[] = [];
+  constructor(readonly tag: string) {}
+  after(node: FakeElement) {
+    const siblings = this.parent!.children;
+    siblings.splice(siblings.indexOf(this) + 1, 0, node);
+    node.parent = this.parent;
+  }
+  remove() {
+    this.parent?.children.splice(this.parent.children.indexOf(this), 1);
+    this.parent = null;
+  }
+  getContext() {
+    return { drawImage: (frame: unknown) => this.drawn.push(frame) };
+  }
+}
+class FakeBox {
+  children: FakeElement[] = [];
+  canvas = () => this.children.find((c) => c.tag === "canvas") ?? null;
+}
+
+/** A tile's box with the video element the grid gives the room. */
+function tileWithVideo() {
+  vi.stubGlobal("document", { createElement: (tag: string) => new FakeElement(tag) });
+  const box = new FakeBox();
+  const element = new FakeElement("video");
+  element.className = "qv-mirror";
+  element.parent = box;
+  box.children.push(element);
+  return { box, element, video: element as unknown as HTMLVideoElement };
+}
+
+const frameOf = (identity: string, keyframe: boolean, timestamp: number, bytes: number[]): NativeMediaEvent => ({
+  kind: "video",
+  identity,
+  source: "camera",
+  keyframe,
+  timestamp,
+  data: btoa(String.fromCharCode(...bytes)),
+});
+
 describe("the native media room", () => {
   it("joins with the grant and the capture settings, its microphone published off", async () => {
     const { fake } = await joined();
@@ -38,11 +127,11 @@ describe("the native media room", () => {
     fake.emit(MEDIA, peers);
     const them = peers.peers![0]!;
     expect(room.peers()).toEqual([
-      { identity: them.identity, name: them.name, micOn: them.micOn, cameraOn: false, screenOn: false },
+      { identity: them.identity, name: them.name, micOn: them.micOn, cameraOn: them.cameraOn, screenOn: them.screenOn },
     ]);
-    fake.emit(MEDIA, { kind: "peers", peers: [{ ...them, name: "", micOn: false }] });
+    fake.emit(MEDIA, { kind: "peers", peers: [{ ...them, name: "", micOn: false, cameraOn: false, screenOn: true }] });
     expect(room.peers()).toEqual([
-      { identity: them.identity, name: undefined, micOn: false, cameraOn: false, screenOn: false },
+      { identity: them.identity, name: undefined, micOn: false, cameraOn: false, screenOn: true },
     ]);
     fake.emit(MEDIA, payload("speaking"));
     expect(seen).toEqual([
@@ -123,14 +212,140 @@ describe("the native media room", () => {
     );
   });
 
-  it("refuses camera and screen, has no microphone track and shows no video", async () => {
+  it("refuses camera and screen, has no microphone track and draws no own video", async () => {
     const { room } = await joined();
     await expect(room.setCamera(true)).rejects.toThrow(V.nativeVideo);
     await expect(room.setScreen(true)).rejects.toThrow(V.nativeVideo);
     expect(room.microphoneTrack()).toBeNull();
-    const detach = room.attachVideo("peer", "camera", {} as HTMLVideoElement);
-    expect(detach).toBeTypeOf("function");
+    const tile = tileWithVideo();
+    const detach = room.attachVideo("", "camera", tile.video);
+    expect(tile.box.canvas()).toBeNull();
     expect(() => detach()).not.toThrow();
+  });
+
+  it("asks the engine for a video once while any tile wants it, and lets it go after the last", async () => {
+    const { fake, room } = await joined();
+    fake.fixture("media_video", commandCase("media_video", "watch"));
+    const steps: [string, boolean][] = [
+      ["a", true],
+      ["a", true],
+      ["b", true],
+      ["a", false],
+      ["a", false],
+      ["a", false],
+    ];
+    for (const [who, on] of steps) room.setVideoSubscribed(who, "camera", on);
+    await Promise.resolve();
+    expect(fake.requests("media_video").map((r) => ("args" in r ? r.args : null))).toEqual([
+      { identity: "a", source: "camera", on: true },
+      { identity: "b", source: "camera", on: true },
+      { identity: "a", source: "camera", on: false },
+    ]);
+  });
+
+  it("decodes a watched video in the tile from its first key frame and draws it on a canvas", async () => {
+    withFakeDecoder();
+    const { fake, room } = await joined();
+    const fixture = payload("video");
+    const them = fixture.identity!;
+    const tile = tileWithVideo();
+    const detach = room.attachVideo(them, "camera", tile.video);
+    const canvas = tile.box.canvas()!;
+    expect(canvas).not.toBeNull();
+    expect(canvas.className).toBe("qv-mirror");
+    expect(tile.element.hidden).toBe(true);
+    const [decoder] = FakeDecoder.made;
+    expect(decoder!.config).toMatchObject({ codec: "vp8" });
+
+    fake.emit(MEDIA, frameOf(them, false, 1, [1, 2, 3])); // before any key frame: undecodable
+    fake.emit(MEDIA, fixture);
+    fake.emit(MEDIA, frameOf(them, false, fixture.timestamp! + 66_666, [7, 8]));
+    fake.emit(MEDIA, frameOf("someone else", true, 5, [9]));
+    fake.emit(MEDIA, { ...frameOf(them, true, 6, [9]), source: "screen" });
+    const key = Uint8Array.from(atob(fixture.data!), (c) => c.charCodeAt(0));
+    expect(decoder!.chunks).toEqual([
+      { type: "key", timestamp: fixture.timestamp, data: key },
+      { type: "delta", timestamp: fixture.timestamp! + 66_666, data: Uint8Array.from([7, 8]) },
+    ]);
+    expect([canvas.width, canvas.height]).toEqual([320, 240]);
+    expect(canvas.drawn).toHaveLength(2);
+    expect(canvas.dataset).toEqual({ testid: "voice-video", identity: them, source: "camera", frame: "320x240" });
+
+    detach();
+    expect(tile.box.canvas()).toBeNull();
+    expect(tile.element.hidden).toBe(false);
+    expect(decoder!.state).toBe("closed");
+    fake.emit(MEDIA, fixture);
+    expect(decoder!.chunks).toHaveLength(2);
+  });
+
+  it("draws a frame at the size its tile shows, never larger than the frame", async () => {
+    withFakeDecoder();
+    const { fake, room } = await joined();
+    const cases: [number, number, [number, number]][] = [
+      [160, 1, [160, 120]],
+      [160, 2, [320, 240]],
+      [1000, 1, [320, 240]],
+      [0, 1, [320, 240]], // not laid out yet
+    ];
+    for (const [clientWidth, ratio, size] of cases) {
+      vi.stubGlobal("devicePixelRatio", ratio);
+      const tile = tileWithVideo();
+      const detach = room.attachVideo("a", "camera", tile.video);
+      const canvas = tile.box.canvas()!;
+      Object.assign(canvas, { clientWidth });
+      fake.emit(MEDIA, frameOf("a", true, 1, [1]));
+      expect([canvas.width, canvas.height], `${clientWidth} px at ${ratio}`).toEqual(size);
+      detach();
+    }
+  });
+
+  it("gives every tile of the same video a decoder of its own, each starting from a key frame", async () => {
+    withFakeDecoder();
+    const { fake, room } = await joined();
+    const first = tileWithVideo();
+    room.attachVideo("a", "camera", first.video);
+    fake.emit(MEDIA, frameOf("a", true, 1, [1]));
+    const second = tileWithVideo();
+    room.attachVideo("a", "camera", second.video);
+    fake.emit(MEDIA, frameOf("a", false, 2, [2]));
+    fake.emit(MEDIA, frameOf("a", true, 3, [3]));
+    expect(FakeDecoder.made.map((d) => d.chunks.map((c) => c.timestamp))).toEqual([[1, 2, 3], [3]]);
+    await room.leave();
+    expect(FakeDecoder.made.map((d) => d.state)).toEqual(["closed", "closed"]);
+  });
+
+  it("applies the media settings at once, sending only the capture's keys", async () => {
+    const { fake, room } = await joined();
+    fake.fixture("media_capture", commandCase("media_capture", "processing"));
+    await room.switchDevice("audioinput", "mic-2");
+    await room.setCapture({ ...grant.capture, noiseSuppression: false, muteLargeRooms: true } as CaptureOptions);
+    await room.switchDevice("audiooutput", "out-2");
+    expect(fake.requests("media_capture").map((r) => ("args" in r ? r.args : null))).toEqual([
+      { capture: { ...grant.capture, audioinput: "mic-2" } },
+      { capture: { ...grant.capture, noiseSuppression: false } },
+      { capture: { ...grant.capture, noiseSuppression: false, audiooutput: "out-2" } },
+    ]);
+  });
+
+  it("rejects a device switch with the engine's text, and sends nothing outside a room", async () => {
+    const refused = commandCase("media_capture", "missing microphone");
+    const fake = installFake().fixture("media_capture", refused);
+    const room = nativeRoom();
+    await room.switchDevice("audioinput", "mic-2");
+    await room.setCapture(grant.capture);
+    expect(fake.requests("media_capture")).toEqual([]);
+    fake.fixture("media_join", join);
+    await room.connect(grant.url, grant.token, grant.capture);
+    const failure = await room.switchDevice("audioinput", "gone").catch((e: unknown) => e);
+    expect(deviceError(V.mic, failure)).toBe((refused.error as { message: string }).message);
+  });
+
+  it("tells the room of a device that fails after the join, in the engine's words", async () => {
+    const { fake, seen } = await joined();
+    const failed = payload("device_error");
+    fake.emit(MEDIA, failed);
+    expect(seen).toEqual([{ kind: "deviceError", message: failed.message }]);
   });
 
   it("lists the engine's devices by kind, with the ids the engine opens", async () => {

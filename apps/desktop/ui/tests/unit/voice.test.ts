@@ -364,6 +364,9 @@ describe("in the room", () => {
     expect(voice.get().reconnecting).toBe(true);
     rooms[0]!.emit({ kind: "reconnected" });
     expect(voice.get().reconnecting).toBe(false);
+    // a device that fails in the room is shown, and the room stays
+    rooms[0]!.emit({ kind: "deviceError", message: "스피커 장치를 찾을 수 없습니다." });
+    expect(voice.get()).toMatchObject({ channelId: VOICE, notice: "스피커 장치를 찾을 수 없습니다." });
     rooms[0]!.emit({ kind: "removed" });
     await vi.advanceTimersByTimeAsync(0);
     expect(voice.get()).toMatchObject({
