@@ -339,6 +339,10 @@ void MediaOwner::on_room_event(std::uint64_t generation, media::RoomEvent event)
           if (changed)
             out = MediaEvent{.kind = "speaking",
                              .identities = std::vector<std::string>(room->speaking.begin(), room->speaking.end())};
+        } else if constexpr (std::is_same_v<E, Reconnecting>) {
+          out = MediaEvent{.kind = "reconnecting"};
+        } else if constexpr (std::is_same_v<E, Reconnected>) {
+          out = MediaEvent{.kind = "reconnected"};
         } else if constexpr (std::is_same_v<E, Disconnected>) {
           ended = true;
           if (e.removed)

@@ -270,6 +270,20 @@ TEST_F(Owner, ARemovalIsToldAndStopsTheEngine) {
   EXPECT_FALSE(w.last("disconnected"));
 }
 
+// A lost connection is told as it happens and as it mends; the room and its engine stay.
+TEST_F(Owner, ARestartedServerIsToldAsReconnectingThenReconnected) {
+  Window& w = window();
+  ASSERT_TRUE(join(w, "me", 440.0));
+  ASSERT_TRUE(server->restart());
+  EXPECT_TRUE(eventually([&] { return w.last("reconnected").has_value(); }));
+  std::vector<std::string> kinds;
+  for (const auto& e : w.seen())
+    if (e.kind == "reconnecting" || e.kind == "reconnected") kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"reconnecting", "reconnected"}));
+  EXPECT_FALSE(w.last("disconnected"));
+  EXPECT_TRUE(w.owner.state().engine);
+}
+
 TEST_F(Owner, AnotherJoinLeavesTheFirstRoom) {
   ASSERT_TRUE(server->add_tone("bot", "bot", "first", kBotHz));
   Window& w = window();

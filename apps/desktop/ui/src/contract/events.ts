@@ -40,7 +40,16 @@ export interface UpdateProgress {
 
 /** The native media room's news ("media://event"): only the keys of its kind are present. */
 export interface NativeMediaEvent {
-  kind: "joined" | "peers" | "speaking" | "disconnected" | "removed" | "device_error" | "video";
+  kind:
+    | "joined"
+    | "peers"
+    | "speaking"
+    | "reconnecting"
+    | "reconnected"
+    | "disconnected"
+    | "removed"
+    | "device_error"
+    | "video";
   room?: string;
   identity?: string;
   peers?: { identity: string; name: string; micOn: boolean; cameraOn: boolean; screenOn: boolean }[];

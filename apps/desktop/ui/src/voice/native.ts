@@ -71,8 +71,10 @@ export function nativeRoom(): MediaRoom {
       case "speaking":
         speaking = e.identities ?? [];
         return { kind: "speaking", identities: speaking };
+      case "reconnecting":
+      case "reconnected":
       case "removed":
-        return { kind: "removed" };
+        return { kind: e.kind };
       case "disconnected":
         return { kind: "disconnected" };
       case "video":

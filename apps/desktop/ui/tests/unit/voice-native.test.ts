@@ -160,6 +160,8 @@ describe("the native media room", () => {
   });
 
   it.each([
+    ["reconnecting", { kind: "reconnecting" }],
+    ["reconnected", { kind: "reconnected" }],
     ["disconnected", { kind: "disconnected" }],
     ["removed", { kind: "removed" }],
   ])("hands on the engine's %s", async (kind, expected) => {
