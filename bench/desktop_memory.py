@@ -60,6 +60,19 @@ def measure(root):
     return rows
 
 
+def mappings(pid, path):
+    """Writes the resident kB of each mapped file (and of the unnamed mappings) of a process,
+    largest first: where the figures of a moment come from."""
+    resident, name = {}, ""
+    for line in Path(f"/proc/{pid}/smaps").read_text().splitlines():
+        first = line.split(maxsplit=5)
+        if "-" in first[0] and not first[0].endswith(":"):
+            name = first[5] if len(first) > 5 else "[anonymous]"
+        elif first[0] == "Rss:":
+            resident[name] = resident.get(name, 0) + int(first[1])
+    path.write_text("".join(f"{kb:8d} {n}\n" for n, kb in sorted(resident.items(), key=lambda e: -e[1])))
+
+
 def table(moment, label, rows):
     for name, v in rows.items():
         print(f"{moment:<5} {label:<12} {name:<16} {v['VmRSS']:8d} {v['RssAnon']:8d} {v['RssShmem']:8d} {v['Pss']:8d}",
@@ -109,12 +122,14 @@ class Bench:
         wait_for(lambda: "interface loaded" in log.read_text(errors="replace"), 60, "qm-desktop to load its interface")
         time.sleep(5)
         ours = measure(app.pid)
+        self.keep_mappings("load", app.pid)
         self.stack.end("app")
         self.http = serve(dist)
         self.mini = self.stack.spawn("mini", [MINI, f"http://127.0.0.1:{self.http.server_port}/index.html"],
                                      env=self.display_env())
         time.sleep(8)
         theirs = measure(self.mini.pid)
+        self.keep_mappings("load", self.mini.pid)
         return ours, theirs
 
     def second_moment(self):
@@ -143,7 +158,15 @@ class Bench:
             time.sleep(min(10, max(0, end - time.monotonic())))
         time.sleep(5)
         self.stack.note(f"{turn} rounds over {len(names)} channels")
+        self.keep_mappings("long", desktop)
+        self.keep_mappings("long", self.mini.pid)
         return measure(desktop), measure(self.mini.pid)
+
+    def keep_mappings(self, moment, root):
+        """The UI process's mappings at a moment, in the bench's output folder."""
+        ui = next(p for p in tree(root) if Path(f"/proc/{p}/comm").read_text().strip() in ("qm-desktop", "MiniBrowser"))
+        name = Path(f"/proc/{ui}/comm").read_text().strip()
+        mappings(ui, self.stack.out / f"{moment}-{name}-mappings.txt")
 
     @staticmethod
     def back_through_history(user):
