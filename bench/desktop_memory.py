@@ -3,7 +3,8 @@ private display with the window suite's demo server and driver (tests/e2e/harnes
 
 Two moments, each with RSS, RssAnon, RssShmem and PSS (kB) of every process of both programs:
 - "load": qm-desktop started on its own, 5 s after its interface loaded (the sign-in screen);
-  MiniBrowser on the same build over loopback HTTP, 8 s after it started.
+  MiniBrowser on the same build over loopback HTTP, its window sized as qm-desktop's (the
+  window's pixels are shared memory of the UI process), 8 s after it started.
 - "long": qm-desktop signed in to the demo workspace through the driver, every channel's
   history loaded, then for --seconds (600 unless told) going from channel to channel, scrolling
   back through history, its window hidden and shown again; MiniBrowser, kept from the first
@@ -17,6 +18,7 @@ Goal at both moments: the UI process's RSS at most 1.10 x MiniBrowser's and its 
 import argparse
 import functools
 import http.server
+import os
 import subprocess
 import sys
 import threading
@@ -89,10 +91,24 @@ def verdict(moment, ours, theirs):
     return met
 
 
+def ui_process(root):
+    """The program's own process under root (not a launcher or a WebKit helper)."""
+    return next(p for p in tree(root) if Path(f"/proc/{p}/comm").read_text().strip() in ("qm-desktop", "MiniBrowser"))
+
+
 def windows(pid):
-    """The X windows of a process that are shown now."""
-    run = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), ""], capture_output=True, text=True)
+    """The titled X windows of a process that are shown now."""
+    run = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "."],
+                         capture_output=True, text=True)
     return run.stdout.split()
+
+
+def window_size(pid):
+    """Width and height of the process's shown window."""
+    shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", windows(pid)[0]],
+                           capture_output=True, text=True, check=True).stdout
+    found = dict(line.split("=", 1) for line in shell.split())
+    return found["WIDTH"], found["HEIGHT"]
 
 
 def serve(folder):
@@ -123,11 +139,16 @@ class Bench:
         time.sleep(5)
         ours = measure(app.pid)
         self.keep_mappings("load", app.pid)
+        size = window_size(ui_process(app.pid))
         self.stack.end("app")
         self.http = serve(dist)
         self.mini = self.stack.spawn("mini", [MINI, f"http://127.0.0.1:{self.http.server_port}/index.html"],
                                      env=self.display_env())
-        time.sleep(8)
+        started = time.monotonic()
+        # the same page in a window of the same size: its pixels are shared memory of both
+        wait_for(lambda: any(subprocess.run(["xdotool", "windowsize", "--sync", w, *size], capture_output=True)
+                             .returncode == 0 for w in windows(self.mini.pid)), 30, "MiniBrowser's window to take the size")
+        time.sleep(max(0, 8 - (time.monotonic() - started)))
         theirs = measure(self.mini.pid)
         self.keep_mappings("load", self.mini.pid)
         return ours, theirs
@@ -147,6 +168,7 @@ class Bench:
             user.settled()
             self.back_through_history(user)
             shown = windows(desktop) + windows(self.mini.pid)
+            assert len(shown) == 2, f"one window of each program expected, found {shown}"
             for w in shown:
                 subprocess.run(["xdotool", "windowunmap", "--sync", w], check=True)
             time.sleep(min(10, max(0, end - time.monotonic())))
@@ -164,7 +186,7 @@ class Bench:
 
     def keep_mappings(self, moment, root):
         """The UI process's mappings at a moment, in the bench's output folder."""
-        ui = next(p for p in tree(root) if Path(f"/proc/{p}/comm").read_text().strip() in ("qm-desktop", "MiniBrowser"))
+        ui = ui_process(root)
         name = Path(f"/proc/{ui}/comm").read_text().strip()
         mappings(ui, self.stack.out / f"{moment}-{name}-mappings.txt")
 
@@ -186,6 +208,7 @@ def main():
     stack = Stack("bench-memory")
     try:
         stack.start()
+        os.environ["DISPLAY"] = stack.display  # for xdotool
         bench = Bench(stack, args.seconds)
         print(f"{'when':<5} {'program':<12} {'process':<16} {'RSS':>8} {'RssAnon':>8} {'RssShmem':>8} {'PSS':>8}",
               flush=True)
