@@ -15,28 +15,21 @@ namespace {
 constexpr int kMapFrom = 128 * 1024;
 constexpr int kArenas = 4;
 
-// The whole pages inside [begin, end).
-void drop_pages(std::uintptr_t begin, std::uintptr_t end) {
+}  // namespace
+
+void release_pages(std::span<const unsigned char> bytes) {
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  begin = (begin + page - 1) & ~(page - 1);
-  end &= ~(page - 1);
-  // Read-only pages of the executable: dropping them only means reading them again from disk.
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) & ~(page - 1);
+  // Read-only, never written pages: dropping them only means reading them again.
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
-
-}  // namespace
 
 void tune_allocator() {
   mallopt(M_MMAP_THRESHOLD, kMapFrom);
   mallopt(M_ARENA_MAX, kArenas);
 }
 
-void release_unused(std::span<const context::StoredAsset> assets) {
-  for (const auto& a : assets) {
-    const auto begin = reinterpret_cast<std::uintptr_t>(a.stream.data());
-    drop_pages(begin, begin + a.stream.size());
-  }
-  malloc_trim(0);
-}
+void release_unused() { malloc_trim(0); }
 
 }  // namespace qm::desktop::app

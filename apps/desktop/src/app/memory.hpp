@@ -1,10 +1,8 @@
 #pragma once
 // What the UI process gives back to the system: the allocator's settings for a long-running
-// window with many threads, and the moments it hands back what it no longer uses.
+// window with many threads, pages of the executable it has done with, and freed memory.
 
 #include <span>
-
-#include "context/assets.hpp"
 
 namespace qm::desktop::app {
 
@@ -13,9 +11,12 @@ namespace qm::desktop::app {
 // keeping one each.
 void tune_allocator();
 
-// Freed memory of every arena back to the system, and the interface's compressed files no
-// longer held in memory (read again from the executable when the page loads again). For the
-// moments the window's work settles: the page has loaded, the window was hidden.
-void release_unused(std::span<const context::StoredAsset> assets);
+// The whole pages of read-only bytes of the executable no longer held in memory: they are
+// read again from disk when next touched.
+void release_pages(std::span<const unsigned char> bytes);
+
+// Freed memory of every arena back to the system, for the moments the window's work settles:
+// the page has loaded, the window was hidden.
+void release_unused();
 
 }  // namespace qm::desktop::app

@@ -213,10 +213,10 @@ class Shell final : public shell::Desktop {
                        s->close_main_window();
                        return TRUE;
                      }), this);
-    g_signal_connect(window_, "unmap-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Shell* s) -> gboolean {
-                       release_unused(s->ctx_.assets.entries());
+    g_signal_connect(window_, "unmap-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                       release_unused();
                        return FALSE;
-                     }), this);
+                     }), nullptr);
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Shell* s) -> gboolean {
                        std::call_once(s->first_focus_, [s] { s->prepare_p2p(); });
                        return FALSE;
@@ -274,7 +274,7 @@ class Shell final : public shell::Desktop {
                        if (e == WEBKIT_LOAD_FINISHED && !s->loaded_ && is_own_page(webkit_web_view_get_uri(v))) {
                          s->loaded_ = true;
                          runtime::log(runtime::LogLevel::Info, kLogTarget, "interface loaded");
-                         release_unused(s->ctx_.assets.entries());
+                         release_unused();
                          if (s->hooks_.loaded) s->hooks_.loaded(s->view());
                        }
                      }),
