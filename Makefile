@@ -75,7 +75,6 @@ run: build
 
 bench: build
 	@set -e; for b in build/bench/*_bench; do [ -x $$b ] && $$b; done; true
-	@cd apps/desktop/ui && . ../../../scripts/ui-env.sh && ui_install && npm run --silent bench
 
 # The gateway's long run under seeded faults (a few minutes; QM_SOAK_SECONDS, QM_SOAK_SEED).
 soak: build

@@ -9,6 +9,7 @@
 
 #include "app/headless.hpp"
 #include "app/logging.hpp"
+#include "app/memory.hpp"
 #include "app/window.hpp"
 
 namespace {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   if (auto rc = qm::desktop::app::run_headless(args, options)) return *rc;
 
   qm::desktop::app::install_logging();
+  qm::desktop::app::tune_allocator();
   auto context = build_on_big_stack();
   if (!context) {
     std::fprintf(stderr, "qm-desktop: the application context failed during creation: %s\n", context.error().c_str());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/main_thread.hpp"
+#include "app/memory.hpp"
 #include "files/image_scheme.hpp"
 
 namespace qm::desktop::app {
@@ -70,6 +71,8 @@ void PageSchemes::serve_app(WebKitURISchemeRequest* request) {
   if (uri) g_uri_unref(uri);
   if (!ours) return respond(request, {404, {{"Content-Type", "text/plain; charset=utf-8"}}, "asset not found"});
   respond(request, assets_.respond(path));
+  // The answer holds the decoded bytes; the compressed ones are read again if asked again.
+  if (const auto* served = assets_.resolve(path)) release_pages(served->stream);
 }
 
 }  // namespace qm::desktop::app

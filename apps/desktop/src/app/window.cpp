@@ -13,6 +13,7 @@
 #include "app/drop_site.hpp"
 #include "app/logging.hpp"
 #include "app/main_thread.hpp"
+#include "app/memory.hpp"
 #include "app/page_bridge.hpp"
 #include "app/page_policy.hpp"
 #include "app/page_schemes.hpp"
@@ -212,6 +213,10 @@ class Shell final : public shell::Desktop {
                        s->close_main_window();
                        return TRUE;
                      }), this);
+    g_signal_connect(window_, "unmap-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                       release_unused();
+                       return FALSE;
+                     }), nullptr);
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Shell* s) -> gboolean {
                        std::call_once(s->first_focus_, [s] { s->prepare_p2p(); });
                        return FALSE;
@@ -269,6 +274,7 @@ class Shell final : public shell::Desktop {
                        if (e == WEBKIT_LOAD_FINISHED && !s->loaded_ && is_own_page(webkit_web_view_get_uri(v))) {
                          s->loaded_ = true;
                          runtime::log(runtime::LogLevel::Info, kLogTarget, "interface loaded");
+                         release_unused();
                          if (s->hooks_.loaded) s->hooks_.loaded(s->view());
                        }
                      }),
