@@ -19,17 +19,22 @@ RECORD_SECONDS = 1.0
 CAMERA_SIZE = (640, 360)
 BARS = [(255, 255, 255), (255, 255, 0), (0, 255, 255), (0, 255, 0), (255, 0, 255), (255, 0, 0), (0, 0, 255)]
 BAR_TOLERANCE = 48  # per channel: the frames are lossy
-# The size of the canvas and the colour at the middle of each bar's upper part.
+# The size of the canvas and the colour at the middle of each bar's upper part, read from a copy
+# of what the tile shows (its canvas may draw with WebGL or 2D).
 CANVAS_BARS = """
 const c = arguments[0];
-const g = c.getContext("2d");
+const copy = document.createElement("canvas");
+copy.width = c.width;
+copy.height = c.height;
+const g = copy.getContext("2d");
+if (c.width && c.height) g.drawImage(c, 0, 0);
 const row = Math.floor(c.height / 3);
 const bars = [];
 for (let i = 0; i < 7; i++) {
   const p = g.getImageData(Math.floor((i + 0.5) * c.width / 7), row, 1, 1).data;
   bars.push([p[0], p[1], p[2]]);
 }
-return {frame: c.dataset.frame, width: c.width, height: c.height, bars};
+return {frame: c.dataset.frame, painter: c.dataset.painter, width: c.width, height: c.height, bars};
 """
 # The engine's client name at the sound server.
 ENGINE = 'application.name = "qm"'

@@ -27,6 +27,39 @@ async function joined() {
 
 afterEach(() => vi.unstubAllGlobals());
 
+/**
+ * A decoded frame that counts how often it was closed. A planar one (I420, 4×2) hands out its
+ * planes (bytes 1, 2 and 3) when the test lets its copy finish.
+ */
+class FakeFrame {
+  static made: FakeFrame[] = [];
+  static planar = false;
+  displayWidth = 320;
+  displayHeight = 240;
+  format: string | null = null;
+  visibleRect: { width: number; height: number } | null = null;
+  closes = 0;
+  copied = () => {};
+  constructor(readonly timestamp: number) {
+    FakeFrame.made.push(this);
+    if (FakeFrame.planar)
+      Object.assign(this, { displayWidth: 4, displayHeight: 2, format: "I420", visibleRect: { width: 4, height: 2 } });
+  }
+  copyTo(buffer: Uint8Array, { layout }: { layout: { offset: number; stride: number }[] }) {
+    const rows = [2, 1, 1];
+    return new Promise<void>((resolve) => {
+      this.copied = () => {
+        if (this.closes) throw new Error("copied from a closed frame");
+        layout.forEach((p, i) => buffer.fill(i + 1, p.offset, p.offset + p.stride * rows[i]!));
+        resolve();
+      };
+    });
+  }
+  close() {
+    this.closes++;
+  }
+}
+
 /** A decoder that records what it is given and "decodes" each chunk into a frame of a fixed size. */
 class FakeDecoder {
   static made: FakeDecoder[] = [];
@@ -42,7 +75,7 @@ class FakeDecoder {
   }
   decode(chunk: { type: string; timestamp: number; data: Uint8Array }) {
     this.chunks.push(chunk);
-    this.init.output({ displayWidth: 320, displayHeight: 240, close: () => {} });
+    this.init.output(new FakeFrame(chunk.timestamp));
   }
   close() {
     this.state = "closed";
@@ -60,10 +93,49 @@ class FakeChunk {
   }
 }
 
+/** The page's animation frames, run when the test says the screen is painted. */
+const animation = { callbacks: new Map<number, () => void>(), next: 1 };
+function paintScreen() {
+  const due = [...animation.callbacks.values()];
+  animation.callbacks.clear();
+  for (const callback of due) callback();
+}
+
 function withFakeDecoder() {
   FakeDecoder.made = [];
+  FakeFrame.made = [];
+  animation.callbacks.clear();
   vi.stubGlobal("VideoDecoder", FakeDecoder);
   vi.stubGlobal("EncodedVideoChunk", FakeChunk);
+  vi.stubGlobal("requestAnimationFrame", (callback: () => void) => {
+    animation.callbacks.set(animation.next, callback);
+    return animation.next++;
+  });
+  vi.stubGlobal("cancelAnimationFrame", (id: number) => animation.callbacks.delete(id));
+}
+
+/** Just enough of a WebGL context: records the frames uploaded and the draws. */
+class FakeGl {
+  uploaded: unknown[] = [];
+  draws = 0;
+  links = true;
+  refuses = false;
+  constructor() {
+    return new Proxy(this, {
+      get: (target, name) => (name in target ? target[name as keyof FakeGl] : () => ({})),
+    });
+  }
+  getProgramParameter = () => this.links;
+  isContextLost = () => false;
+  texImage2D = (...args: unknown[]) => {
+    if (this.refuses) throw new Error("not a source");
+    // a frame as the page converts it, or a plane of bytes with its size
+    this.uploaded.push(args.length === 6 ? args[5] : { size: [args[3], args[4]], bytes: [...(args[8] as Uint8Array)] });
+  };
+  drawArrays = () => this.draws++;
+  /** Whether the tile let its context go. */
+  lost = false;
+  getExtension = (name: string) => (name === "WEBGL_lose_context" ? { loseContext: () => (this.lost = true) } : null);
 }
 
 /** Just enough of an element for the tiles (the unit tests run without a DOM). */
@@ -76,7 +148,15 @@ class FakeElement {
   clientWidth = 0;
   parent: FakeBox | null = null;
   drawn: unknown[] = [];
+  /** What getContext("webgl") answers: null where the page has no WebGL. */
+  gl: FakeGl | null = null;
   constructor(readonly tag: string) {}
+  replaceWith(node: FakeElement) {
+    const siblings = this.parent!.children;
+    siblings.splice(siblings.indexOf(this), 1, node);
+    node.parent = this.parent;
+    this.parent = null;
+  }
   after(node: FakeElement) {
     const siblings = this.parent!.children;
     siblings.splice(siblings.indexOf(this) + 1, 0, node);
@@ -86,8 +166,9 @@ class FakeElement {
     this.parent?.children.splice(this.parent.children.indexOf(this), 1);
     this.parent = null;
   }
-  getContext() {
-    return { drawImage: (frame: unknown) => this.drawn.push(frame) };
+  getContext(kind: string) {
+    if (kind === "webgl") return this.gl;
+    return kind === "2d" ? { drawImage: (frame: unknown) => this.drawn.push(frame) } : null;
   }
 }
 class FakeBox {
@@ -96,8 +177,10 @@ class FakeBox {
 }
 
 /** A tile's box with the video element the grid gives the room. */
-function tileWithVideo() {
-  vi.stubGlobal("document", { createElement: (tag: string) => new FakeElement(tag) });
+function tileWithVideo(webgl?: () => FakeGl) {
+  vi.stubGlobal("document", {
+    createElement: (tag: string) => Object.assign(new FakeElement(tag), { gl: webgl?.() ?? null }),
+  });
   const box = new FakeBox();
   const element = new FakeElement("video");
   element.className = "qv-mirror";
@@ -114,6 +197,17 @@ const frameOf = (identity: string, keyframe: boolean, timestamp: number, bytes: 
   timestamp,
   data: btoa(String.fromCharCode(...bytes)),
 });
+
+/** A joined room with a WebGL tile of "a"'s camera, its key frame (1) drawn or being read. */
+async function drawingWithWebgl() {
+  const { fake, room } = await joined();
+  const gl = new FakeGl();
+  const tile = tileWithVideo(() => gl);
+  const detach = room.attachVideo("a", "camera", tile.video);
+  fake.emit(MEDIA, frameOf("a", true, 1, [1]));
+  paintScreen();
+  return { fake, gl, tile, detach };
+}
 
 describe("the native media room", () => {
   it("joins with the grant and the capture settings, its microphone published off", async () => {
@@ -261,7 +355,9 @@ describe("the native media room", () => {
 
     fake.emit(MEDIA, frameOf(them, false, 1, [1, 2, 3])); // before any key frame: undecodable
     fake.emit(MEDIA, fixture);
+    paintScreen();
     fake.emit(MEDIA, frameOf(them, false, fixture.timestamp! + 66_666, [7, 8]));
+    paintScreen();
     fake.emit(MEDIA, frameOf("someone else", true, 5, [9]));
     fake.emit(MEDIA, { ...frameOf(them, true, 6, [9]), source: "screen" });
     const key = Uint8Array.from(atob(fixture.data!), (c) => c.charCodeAt(0));
@@ -271,7 +367,13 @@ describe("the native media room", () => {
     ]);
     expect([canvas.width, canvas.height]).toEqual([320, 240]);
     expect(canvas.drawn).toHaveLength(2);
-    expect(canvas.dataset).toEqual({ testid: "voice-video", identity: them, source: "camera", frame: "320x240" });
+    expect(canvas.dataset).toEqual({
+      testid: "voice-video",
+      identity: them,
+      source: "camera",
+      painter: "2d",
+      frame: "320x240",
+    });
 
     detach();
     expect(tile.box.canvas()).toBeNull();
@@ -297,9 +399,115 @@ describe("the native media room", () => {
       const canvas = tile.box.canvas()!;
       Object.assign(canvas, { clientWidth });
       fake.emit(MEDIA, frameOf("a", true, 1, [1]));
+      paintScreen();
       expect([canvas.width, canvas.height], `${clientWidth} px at ${ratio}`).toEqual(size);
       detach();
     }
+  });
+
+  it("draws only the newest frame at each painting and closes every frame exactly once", async () => {
+    withFakeDecoder();
+    const { fake, room } = await joined();
+    const tile = tileWithVideo();
+    const detach = room.attachVideo("a", "camera", tile.video);
+    const canvas = tile.box.canvas()!;
+    for (const [key, t] of [
+      [true, 1],
+      [false, 2],
+      [false, 3],
+    ] as const)
+      fake.emit(MEDIA, frameOf("a", key, t, [t]));
+    expect(canvas.drawn).toEqual([]);
+    expect(animation.callbacks.size).toBe(1);
+    paintScreen();
+    expect(canvas.drawn.map((f) => (f as FakeFrame).timestamp)).toEqual([3]);
+    paintScreen(); // nothing new: nothing drawn again
+    expect(canvas.drawn).toHaveLength(1);
+    expect(FakeFrame.made.map((f) => f.closes)).toEqual([1, 1, 1]);
+
+    fake.emit(MEDIA, frameOf("a", false, 4, [4])); // decoded, not yet shown, when the tile goes
+    detach();
+    expect(animation.callbacks.size).toBe(0);
+    expect(canvas.drawn).toHaveLength(1);
+    expect(FakeFrame.made.map((f) => f.closes)).toEqual([1, 1, 1, 1]);
+  });
+
+  it("draws with WebGL where the page has it, and on a 2D canvas where not", async () => {
+    withFakeDecoder();
+    const { fake, room } = await joined();
+    const cases: [string, (() => FakeGl) | undefined, string][] = [
+      ["WebGL", () => new FakeGl(), "webgl"],
+      ["no WebGL", undefined, "2d"],
+      ["WebGL whose program does not link", () => Object.assign(new FakeGl(), { links: false }), "2d"],
+    ];
+    for (const [name, webgl, painter] of cases) {
+      const tile = tileWithVideo(webgl);
+      const detach = room.attachVideo("a", "camera", tile.video);
+      const canvas = tile.box.canvas()!;
+      fake.emit(MEDIA, frameOf("a", true, 1, [1]));
+      paintScreen();
+      const frame = FakeFrame.made.at(-1)!;
+      expect(canvas.dataset.painter, name).toBe(painter);
+      const shown = painter === "webgl" ? canvas.gl!.uploaded : canvas.drawn;
+      expect(shown, name).toEqual([frame]);
+      expect(frame.closes, name).toBe(1);
+      detach();
+      if (canvas.gl) expect(canvas.gl.lost, `${name}: the context let go with the tile`).toBe(painter === "webgl");
+    }
+  });
+
+  it("draws a planar frame from its three planes, and closes it once they are read", async () => {
+    withFakeDecoder();
+    FakeFrame.planar = true;
+    try {
+      const { fake, gl, tile, detach } = await drawingWithWebgl();
+      const [first] = FakeFrame.made;
+      fake.emit(MEDIA, frameOf("a", false, 2, [2])); // decoded while the first is still read
+      paintScreen();
+      expect([first!.closes, gl.draws, animation.callbacks.size]).toEqual([0, 0, 0]);
+      first!.copied();
+      await vi.waitFor(() => expect(first!.closes).toBe(1));
+      expect(gl.uploaded).toEqual([
+        { size: [4, 2], bytes: [1, 1, 1, 1, 1, 1, 1, 1] },
+        { size: [2, 1], bytes: [2, 2] },
+        { size: [2, 1], bytes: [3, 3] },
+      ]);
+      expect(gl.draws).toBe(1);
+      // the one decoded meanwhile is drawn at the next painting; the tile goes while it is read
+      expect(animation.callbacks.size).toBe(1);
+      paintScreen();
+      detach();
+      FakeFrame.made[1]!.copied();
+      await vi.waitFor(() => expect(FakeFrame.made[1]!.closes).toBe(1));
+      expect(gl.draws).toBe(1);
+      expect(tile.box.canvas()).toBeNull();
+    } finally {
+      FakeFrame.planar = false;
+    }
+  });
+
+  it("goes over to a 2D canvas in the tile when WebGL cannot take a frame", async () => {
+    withFakeDecoder();
+    const { fake, gl, tile, detach } = await drawingWithWebgl();
+    expect(gl.draws).toBe(1);
+    gl.refuses = true;
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    fake.emit(MEDIA, frameOf("a", false, 2, [2]));
+    paintScreen();
+    const canvas = tile.box.canvas()!;
+    expect(tile.box.children.filter((c) => c.tag === "canvas")).toHaveLength(1);
+    expect(canvas.dataset).toMatchObject({ testid: "voice-video", identity: "a", painter: "2d", frame: "320x240" });
+    expect([canvas.width, canvas.height]).toEqual([320, 240]);
+    expect(canvas.drawn).toEqual([FakeFrame.made[1]]);
+    fake.emit(MEDIA, frameOf("a", false, 3, [3]));
+    paintScreen();
+    expect(gl.draws).toBe(1);
+    expect(canvas.drawn).toHaveLength(2);
+    expect(FakeFrame.made.map((f) => f.closes)).toEqual([1, 1, 1]);
+    expect(gl.lost).toBe(true);
+    detach();
+    expect(tile.box.canvas()).toBeNull();
+    expect(tile.element.hidden).toBe(false);
   });
 
   it("gives every tile of the same video a decoder of its own, each starting from a key frame", async () => {
