@@ -40,6 +40,8 @@ START = 60.0
 
 # A line of the page's console at error level, as WebKit writes it to standard output.
 CONSOLE_ERROR = re.compile(r"^.*CONSOLE (?:\S+ )?ERROR .*$", re.MULTILINE)
+# GLib's criticals (a reference dropped twice, a wrong object given) of qm-desktop itself.
+CRITICAL = re.compile(r"^\(com\.[\w.]+:\d+\): [\w-]+-CRITICAL \*\*.*$", re.MULTILINE)
 
 
 # A stopped run (ctest's time-out sends SIGTERM) still tears down what it started.
@@ -216,6 +218,20 @@ class Stack:
 
     def console_errors(self):
         return CONSOLE_ERROR.findall(self.driver_log())
+
+    def criticals(self):
+        return CRITICAL.findall(self.driver_log())
+
+    def hide_and_show(self):
+        """Unmaps and maps qm-desktop's window as a desktop's minimise and restore do."""
+        pid = self.desktop_pids()[0]
+        env = dict(os.environ, DISPLAY=self.display)
+        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "."],
+                               env=env, capture_output=True, text=True, check=True).stdout.split()
+        assert len(found) == 1, f"one window expected, found {found}"
+        for step in ("windowunmap", "windowmap"):
+            subprocess.run(["xdotool", step, "--sync", found[0]], env=env, check=True)
+            time.sleep(0.5)
 
     # ---- tear-down ----
 
@@ -441,6 +457,7 @@ class User:
                  if _shown(e) and e.text.strip()]
         found += [f"English text: {m}" for m in ENGLISH.findall(self.body())]
         found += [f"console: {line}" for line in self.stack.console_errors()]
+        found += [f"GLib: {line}" for line in self.stack.criticals()]
         return found
 
 

@@ -14,6 +14,9 @@ QUIT_BOUND = 4.0
 class Session(harness.WindowTest):
     def test_password_sign_in_then_sign_out_and_in_again(self):
         user = self.signed_in()
+        # shown again, the page asks again whether notifications can be shown
+        for _ in range(2):
+            self.stack.hide_and_show()
         self.assertClean("signed-in")
         user.sign_out()
         self.stack.shot("signed-out")

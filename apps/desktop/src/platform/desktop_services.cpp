@@ -54,6 +54,9 @@ void set_launcher_count(std::uint32_t count) {
 }
 
 bool show_notification(const std::string& title, const std::string& body, bool im_sound) {
+  // libnotify keeps its connection in globals of its own: one notification at a time.
+  static std::mutex shown;
+  std::lock_guard lock(shown);
   ensure_notify();
   gchar* escaped = g_markup_escape_text(body.c_str(), -1);
   GObjectPtr<NotifyNotification> n(notify_notification_new(title.c_str(), escaped, nullptr));
@@ -71,12 +74,20 @@ bool show_notification(const std::string& title, const std::string& body, bool i
   return ok;
 }
 
+// Asked on the bus directly: libnotify 0.8.1 drops its cached proxy once too often when no
+// server answers, and the next question then unrefs a freed object (a GLib critical, at worst
+// a crash) — and the page asks each time the window is shown.
 bool notification_server_answers() {
-  ensure_notify();
-  char *name = nullptr, *vendor = nullptr, *version = nullptr, *protocol_version = nullptr;
-  bool ok = notify_get_server_info(&name, &vendor, &version, &protocol_version);
-  g_free(name), g_free(vendor), g_free(version), g_free(protocol_version);
-  return ok;
+  constexpr int kAskLimitMs = 5000;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return false;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+      "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, kAskLimitMs, nullptr, nullptr);
+  g_object_unref(bus);
+  if (!reply) return false;
+  g_variant_unref(reply);
+  return true;
 }
 
 namespace {
