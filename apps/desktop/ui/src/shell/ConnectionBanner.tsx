@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { commands } from "../contract/commands";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
+import { Dialog } from "../ui/Dialog";
 
 export const DIALOG_AFTER_MS = 3000;
 
@@ -124,33 +125,31 @@ export function ConnectionBanner() {
         )}
       </div>
       {dialog === "open" && (
-        <div className="vq-backdrop">
-          <div className="vq-dialog" role="dialog" aria-modal="true" aria-labelledby="conn-title">
-            <h2 id="conn-title">{title}</h2>
-            <p>
-              {online
-                ? "자동으로 다시 연결하고 있습니다. 연결되면 그동안 온 메시지를 다시 불러옵니다."
-                : "네트워크가 돌아오면 바로 다시 연결합니다. Wi-Fi나 랜선을 확인해 주세요."}
-            </p>
-            <p className="vq-hint">{status}</p>
-            <dl className="vq-facts">
-              <dt>끊긴 시간</dt>
-              <dd>{formatDuration(downFor)}</dd>
-              <dt>시도</dt>
-              <dd>{failures.current > 0 ? `${failures.current}번 실패` : failures.current}</dd>
-            </dl>
-            <div className="vq-dialog-actions">
-              <button type="button" className="ghost" onClick={() => setDialog("dismissed")}>
-                닫기
+        <Dialog title={title} onClose={() => setDialog("dismissed")}>
+          <h2>{title}</h2>
+          <p>
+            {online
+              ? "자동으로 다시 연결하고 있습니다. 연결되면 그동안 온 메시지를 다시 불러옵니다."
+              : "네트워크가 돌아오면 바로 다시 연결합니다. Wi-Fi나 랜선을 확인해 주세요."}
+          </p>
+          <p className="vq-hint">{status}</p>
+          <dl className="vq-facts">
+            <dt>끊긴 시간</dt>
+            <dd>{formatDuration(downFor)}</dd>
+            <dt>시도</dt>
+            <dd>{failures.current > 0 ? `${failures.current}번 실패` : failures.current}</dd>
+          </dl>
+          <div className="vq-dialog-actions">
+            <button type="button" className="ghost" onClick={() => setDialog("dismissed")}>
+              닫기
+            </button>
+            {conn !== "connecting" && (
+              <button type="button" className="primary" onClick={reconnect}>
+                지금 다시 연결
               </button>
-              {conn !== "connecting" && (
-                <button type="button" className="primary" onClick={reconnect}>
-                  지금 다시 연결
-                </button>
-              )}
-            </div>
+            )}
           </div>
-        </div>
+        </Dialog>
       )}
     </>
   );

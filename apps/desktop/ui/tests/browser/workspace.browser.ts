@@ -356,15 +356,19 @@ test("no workspace shortcut acts while the bulk channel manager is open", async 
   await expect(switcher(page)).toBeVisible();
 });
 
-test("the time offline counts from the loss of the connection, through every retry, until it is back", async ({
-  open,
-}) => {
-  const page = await open(signedIn, true);
+/** Loses the connection for three seconds, long enough for its details to open. */
+async function lostConnection(page: Page) {
   await page.clock.runFor(500);
   await expect(page.getByTestId("sidebar")).toBeVisible();
   await emit(page, "gateway://status", "disconnected");
   await page.clock.runFor(3000);
-  const dialog = page.getByRole("dialog", { name: "서버와 연결이 끊겼습니다" });
+  return { page, dialog: page.getByRole("dialog", { name: "서버와 연결이 끊겼습니다" }) };
+}
+
+test("the time offline counts from the loss of the connection, through every retry, until it is back", async ({
+  open,
+}) => {
+  const { page, dialog } = await lostConnection(await open(signedIn, true));
   const lost = dialog.locator("dt", { hasText: "끊긴 시간" }).locator("+ dd");
   await expect(lost).toHaveText("3초");
   // the gateway retries: connecting, failing, waiting, again
@@ -383,6 +387,23 @@ test("the time offline counts from the loss of the connection, through every ret
   await emit(page, "gateway://status", "disconnected");
   await page.clock.runFor(4000);
   await expect(lost).toHaveText("4초");
+});
+
+test("the connection details close on Escape and a press beside them, and open again from the strip", async ({
+  open,
+}) => {
+  const { page, dialog } = await lostConnection(await open(signedIn, true));
+  const more = page.getByRole("button", { name: "자세히" });
+  for (const close of [
+    () => dialog.getByRole("button", { name: "닫기" }).press("Escape"),
+    () => page.locator(".vq-overlay").click({ position: { x: 5, y: 300 } }),
+  ]) {
+    await expect(dialog).toBeVisible();
+    await close();
+    await expect(dialog).toHaveCount(0);
+    await more.click();
+  }
+  await expect(dialog).toBeVisible();
 });
 
 test("a press on the top bar or the sidebar header moves the window, a press on their buttons does not", async ({
