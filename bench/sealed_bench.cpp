@@ -123,24 +123,35 @@ void print_ratios() {
     int ops = static_cast<int>(std::max<std::size_t>(1, (4u << 20) / n));
     double raw_seal = 1e9, seal = 1e9, raw_open = 1e9, open = 1e9;
     for (int round = 0; round < 200; ++round) {
-      raw_seal = std::min(raw_seal, best_seconds_per_op([&] {
-        raw_gcm(true, key.data(), nonce.data(), plain.data(), raw_work.data(), n, raw_work.data() + n);
-        benchmark::DoNotOptimize(raw_work.data());
-      }, ops));
-      seal = std::min(seal, best_seconds_per_op([&] {
-        auto r = qm::protocol::seal_record(as_bytes(kKey), as_bytes(kContext), plain);
-        benchmark::DoNotOptimize(r);
-      }, ops));
+      raw_seal = std::min(raw_seal, best_seconds_per_op(
+                                        [&] {
+                                          raw_gcm(true, key.data(), nonce.data(), plain.data(), raw_work.data(), n,
+                                                  raw_work.data() + n);
+                                          benchmark::DoNotOptimize(raw_work.data());
+                                        },
+                                        ops));
+      seal = std::min(seal, best_seconds_per_op(
+                                [&] {
+                                  auto r = qm::protocol::seal_record(as_bytes(kKey), as_bytes(kContext), plain);
+                                  benchmark::DoNotOptimize(r);
+                                },
+                                ops));
       // Opening refuses a record it already opened in place, so each op opens a fresh copy
       // and the baseline pays the same copy.
-      raw_open = std::min(raw_open, best_seconds_per_op([&] {
-        std::copy(raw_out.begin(), raw_out.end(), raw_work.begin());
-        raw_gcm(false, key.data(), nonce.data(), raw_work.data(), raw_work.data(), n, raw_work.data() + n);
-      }, ops));
-      open = std::min(open, best_seconds_per_op([&] {
-        std::copy(record.begin(), record.end(), work.begin());
-        benchmark::DoNotOptimize(qm::protocol::open_record(as_bytes(kKey), as_bytes(kContext), work));
-      }, ops));
+      raw_open = std::min(raw_open, best_seconds_per_op(
+                                        [&] {
+                                          std::copy(raw_out.begin(), raw_out.end(), raw_work.begin());
+                                          raw_gcm(false, key.data(), nonce.data(), raw_work.data(), raw_work.data(), n,
+                                                  raw_work.data() + n);
+                                        },
+                                        ops));
+      open = std::min(
+          open, best_seconds_per_op(
+                    [&] {
+                      std::copy(record.begin(), record.end(), work.begin());
+                      benchmark::DoNotOptimize(qm::protocol::open_record(as_bytes(kKey), as_bytes(kContext), work));
+                    },
+                    ops));
     }
     std::printf("  %8zu bytes: seal %.2f (%.1f vs %.1f us), open %.2f (%.1f vs %.1f us)\n", n, raw_seal / seal,
                 seal * 1e6, raw_seal * 1e6, raw_open / open, open * 1e6, raw_open * 1e6);

@@ -147,7 +147,8 @@ std::optional<Bytes> seal_record(std::span<const std::uint8_t> key, std::span<co
   bool ok = derive_key(c, key, salt, context, record_key) && c.start(true, record_key.data(), record.data() + 36);
   EVP_CIPHER_CTX* ctx = c.seal.get();
   int len = 0;
-  ok = ok && (context.empty() || EVP_EncryptUpdate(ctx, nullptr, &len, context.data(), static_cast<int>(context.size())) == 1);
+  ok = ok && (context.empty() ||
+              EVP_EncryptUpdate(ctx, nullptr, &len, context.data(), static_cast<int>(context.size())) == 1);
   OPENSSL_cleanse(record_key.data(), record_key.size());
   if (!ok) return std::nullopt;
 
@@ -157,8 +158,7 @@ std::optional<Bytes> seal_record(std::span<const std::uint8_t> key, std::span<co
       EVP_EncryptUpdate(ctx, out, &len, plaintext.data(), static_cast<int>(plaintext.size())) != 1)
     return std::nullopt;
   if (EVP_EncryptFinal_ex(ctx, out + plaintext.size(), &len) != 1) return std::nullopt;
-  if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out + plaintext.size()) != 1)
-    return std::nullopt;
+  if (EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out + plaintext.size()) != 1) return std::nullopt;
   return record;
 }
 
@@ -178,10 +178,11 @@ std::optional<std::span<std::uint8_t>> open_record(std::span<const std::uint8_t>
             c.start(false, record_key.data(), record.data() + 36);
   EVP_CIPHER_CTX* ctx = c.open.get();
   int len = 0;
-  ok = ok && (context.empty() || EVP_DecryptUpdate(ctx, nullptr, &len, context.data(), static_cast<int>(context.size())) == 1);
+  ok = ok && (context.empty() ||
+              EVP_DecryptUpdate(ctx, nullptr, &len, context.data(), static_cast<int>(context.size())) == 1);
   OPENSSL_cleanse(record_key.data(), record_key.size());
-  ok = ok && (body.empty() ||
-              EVP_DecryptUpdate(ctx, body.data(), &len, body.data(), static_cast<int>(body.size())) == 1);
+  ok = ok &&
+       (body.empty() || EVP_DecryptUpdate(ctx, body.data(), &len, body.data(), static_cast<int>(body.size())) == 1);
   // The tag check inside Final is constant time.
   ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
        EVP_DecryptFinal_ex(ctx, body.data() + body.size(), &len) == 1;

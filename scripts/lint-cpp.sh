@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# clang-tidy over every C++ source of the project that the dev build compiles, with the checks
-# of .clang-tidy; any finding fails. Needs the dev build's compile_commands.json.
+# The layout of every C++ file (clang-format), then clang-tidy over every C++ source of the
+# project that the dev build compiles, with the checks of .clang-tidy; any finding fails.
+# Needs the dev build's compile_commands.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 [[ -f $build/compile_commands.json ]] || { echo "lint-cpp: $build/compile_commands.json missing; run cmake --preset dev" >&2; exit 1; }
 command -v clang-tidy-16 >/dev/null || { echo "lint-cpp: clang-tidy-16 missing (make deps installs it)" >&2; exit 1; }
+command -v clang-format-16 >/dev/null || { echo "lint-cpp: clang-format-16 missing (make deps installs it)" >&2; exit 1; }
+
+# Every C++ file the repository holds is laid out as .clang-format says.
+mapfile -t tracked < <(git ls-files '*.cpp' '*.hpp' '*.h' '*.cc')
+if ! printf '%s\n' "${tracked[@]}" | xargs clang-format-16 --dry-run --Werror 2>/dev/null; then
+  echo "lint-cpp: files differ from .clang-format (run: git ls-files '*.cpp' '*.hpp' | xargs clang-format-16 -i):" >&2
+  printf '%s\n' "${tracked[@]}" | xargs clang-format-16 --dry-run 2>&1 | grep -o '^[^:]*:' | sort -u | tr -d : >&2
+  exit 1
+fi
+echo "lint-cpp: ${#tracked[@]} files formatted"
 
 # The dev build is g++'s: clang reads its flags with C++23 under its own name, without g++'s
 # warning options, and with the concepts level that libstdc++'s <expected> asks for (as the

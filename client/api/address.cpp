@@ -18,9 +18,9 @@ constexpr std::string_view kNeedsCertificate = "인증서가 있는 https:// 서
 // Length of the Unicode white space character that starts `s`, or 0.
 std::size_t white_space_at(std::string_view s) {
   static constexpr std::string_view kMultiByte[] = {
-      "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
-      "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
-      "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
+      "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+      "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+      "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
   };
   if (s.empty()) return 0;
   if (s[0] == ' ' || (s[0] >= '\t' && s[0] <= '\r')) return 1;
@@ -81,19 +81,24 @@ std::expected<Url, ClientError> normalize_server_url(std::string_view text) {
   while (url->path.size() > 1 && url->path.ends_with('/')) url->path.pop_back();
   if (url->scheme == "http" && is_loopback_host(*url) && !url->set_scheme("https"))
     return std::unexpected(ClientError::invalid_url(std::string(kNeedsHttps)));
-  if (url->scheme != "https" || !url->has_host() || !url->username.empty() || !url->password.empty() ||
-      url->query || url->fragment)
+  if (url->scheme != "https" || !url->has_host() || !url->username.empty() || !url->password.empty() || url->query ||
+      url->fragment)
     return std::unexpected(ClientError::invalid_url(std::string(kNeedsCertificate)));
   return std::move(*url);
 }
 
 bool is_loopback_host(const Url& url) {
   switch (url.host_kind) {
-    case HostKind::Domain: return wire::iequals(url.host, "localhost");
-    case HostKind::Ipv4: return url.ipv4 >> 24 == 127;
-    case HostKind::Ipv6: return url.ipv6 == std::array<std::uint16_t, 8>{0, 0, 0, 0, 0, 0, 0, 1};
-    case HostKind::Opaque: return wire::iequals(url.host, "localhost") || strict_ipv4_first_octet(url.host) == 127;
-    case HostKind::None: return false;
+    case HostKind::Domain:
+      return wire::iequals(url.host, "localhost");
+    case HostKind::Ipv4:
+      return url.ipv4 >> 24 == 127;
+    case HostKind::Ipv6:
+      return url.ipv6 == std::array<std::uint16_t, 8>{0, 0, 0, 0, 0, 0, 0, 1};
+    case HostKind::Opaque:
+      return wire::iequals(url.host, "localhost") || strict_ipv4_first_octet(url.host) == 127;
+    case HostKind::None:
+      return false;
   }
   return false;
 }

@@ -40,7 +40,8 @@ std::expected<std::string, ClientError> send_plain(const HttpClient& http, const
     const std::string* type = response->headers.find("Content-Type");
     std::optional<std::span<const std::uint8_t>> bytes;
     if (!response->body_error) bytes = protocol::as_bytes(response->body);
-    return std::unexpected(error_from_reply(response->status, type ? std::optional<std::string_view>(*type) : std::nullopt, bytes));
+    return std::unexpected(
+        error_from_reply(response->status, type ? std::optional<std::string_view>(*type) : std::nullopt, bytes));
   }
   if (response->body_error) return std::unexpected(ClientError::network(*response->body_error));
   return std::move(response->body);
@@ -170,7 +171,8 @@ HttpRequest upload_request(const ApiClient& client, const wire::Uuid& channel_id
 std::expected<model::Attachment, ClientError> read_attachment(std::expected<std::string, ClientError> reply) {
   if (!reply) return std::unexpected(std::move(reply.error()));
   auto attachment = wire::from_text<model::Attachment>(*reply);
-  if (!attachment) return std::unexpected(ClientError::network("error decoding response body: " + attachment.error().text()));
+  if (!attachment)
+    return std::unexpected(ClientError::network("error decoding response body: " + attachment.error().text()));
   return std::move(*attachment);
 }
 

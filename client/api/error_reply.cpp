@@ -98,10 +98,10 @@ struct IconvClose {
 
 // Labels that browsers read as another, wider encoding than their name says.
 constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
-    {"euc-kr", "CP949"},        {"ks_c_5601-1987", "CP949"}, {"ks_c_5601-1989", "CP949"}, {"ksc5601", "CP949"},
-    {"ksc_5601", "CP949"},      {"korean", "CP949"},         {"windows-949", "CP949"},    {"csksc56011987", "CP949"},
-    {"iso-8859-1", "CP1252"},   {"latin1", "CP1252"},        {"us-ascii", "CP1252"},      {"ascii", "CP1252"},
-    {"shift_jis", "CP932"},     {"gb2312", "GBK"},
+    {"euc-kr", "CP949"},      {"ks_c_5601-1987", "CP949"}, {"ks_c_5601-1989", "CP949"}, {"ksc5601", "CP949"},
+    {"ksc_5601", "CP949"},    {"korean", "CP949"},         {"windows-949", "CP949"},    {"csksc56011987", "CP949"},
+    {"iso-8859-1", "CP1252"}, {"latin1", "CP1252"},        {"us-ascii", "CP1252"},      {"ascii", "CP1252"},
+    {"shift_jis", "CP932"},   {"gb2312", "GBK"},
 };
 
 // Another character set through the C library's converters; none when it has no such set.
@@ -169,24 +169,67 @@ std::string decode_text(std::span<const std::uint8_t> bytes, std::string_view ch
 
 std::string_view reason_phrase(unsigned status) {
   static constexpr std::pair<unsigned, std::string_view> phrases[] = {
-      {100, "Continue"}, {101, "Switching Protocols"}, {102, "Processing"}, {103, "Early Hints"},
-      {200, "OK"}, {201, "Created"}, {202, "Accepted"}, {203, "Non Authoritative Information"},
-      {204, "No Content"}, {205, "Reset Content"}, {206, "Partial Content"}, {207, "Multi-Status"},
-      {208, "Already Reported"}, {226, "IM Used"}, {300, "Multiple Choices"}, {301, "Moved Permanently"},
-      {302, "Found"}, {303, "See Other"}, {304, "Not Modified"}, {305, "Use Proxy"},
-      {307, "Temporary Redirect"}, {308, "Permanent Redirect"}, {400, "Bad Request"}, {401, "Unauthorized"},
-      {402, "Payment Required"}, {403, "Forbidden"}, {404, "Not Found"}, {405, "Method Not Allowed"},
-      {406, "Not Acceptable"}, {407, "Proxy Authentication Required"}, {408, "Request Timeout"},
-      {409, "Conflict"}, {410, "Gone"}, {411, "Length Required"}, {412, "Precondition Failed"},
-      {413, "Payload Too Large"}, {414, "URI Too Long"}, {415, "Unsupported Media Type"},
-      {416, "Range Not Satisfiable"}, {417, "Expectation Failed"}, {418, "I'm a teapot"},
-      {421, "Misdirected Request"}, {422, "Unprocessable Entity"}, {423, "Locked"}, {424, "Failed Dependency"},
-      {426, "Upgrade Required"}, {428, "Precondition Required"}, {429, "Too Many Requests"},
-      {431, "Request Header Fields Too Large"}, {451, "Unavailable For Legal Reasons"},
-      {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"},
-      {503, "Service Unavailable"}, {504, "Gateway Timeout"}, {505, "HTTP Version Not Supported"},
-      {506, "Variant Also Negotiates"}, {507, "Insufficient Storage"}, {508, "Loop Detected"},
-      {510, "Not Extended"}, {511, "Network Authentication Required"},
+      {100, "Continue"},
+      {101, "Switching Protocols"},
+      {102, "Processing"},
+      {103, "Early Hints"},
+      {200, "OK"},
+      {201, "Created"},
+      {202, "Accepted"},
+      {203, "Non Authoritative Information"},
+      {204, "No Content"},
+      {205, "Reset Content"},
+      {206, "Partial Content"},
+      {207, "Multi-Status"},
+      {208, "Already Reported"},
+      {226, "IM Used"},
+      {300, "Multiple Choices"},
+      {301, "Moved Permanently"},
+      {302, "Found"},
+      {303, "See Other"},
+      {304, "Not Modified"},
+      {305, "Use Proxy"},
+      {307, "Temporary Redirect"},
+      {308, "Permanent Redirect"},
+      {400, "Bad Request"},
+      {401, "Unauthorized"},
+      {402, "Payment Required"},
+      {403, "Forbidden"},
+      {404, "Not Found"},
+      {405, "Method Not Allowed"},
+      {406, "Not Acceptable"},
+      {407, "Proxy Authentication Required"},
+      {408, "Request Timeout"},
+      {409, "Conflict"},
+      {410, "Gone"},
+      {411, "Length Required"},
+      {412, "Precondition Failed"},
+      {413, "Payload Too Large"},
+      {414, "URI Too Long"},
+      {415, "Unsupported Media Type"},
+      {416, "Range Not Satisfiable"},
+      {417, "Expectation Failed"},
+      {418, "I'm a teapot"},
+      {421, "Misdirected Request"},
+      {422, "Unprocessable Entity"},
+      {423, "Locked"},
+      {424, "Failed Dependency"},
+      {426, "Upgrade Required"},
+      {428, "Precondition Required"},
+      {429, "Too Many Requests"},
+      {431, "Request Header Fields Too Large"},
+      {451, "Unavailable For Legal Reasons"},
+      {500, "Internal Server Error"},
+      {501, "Not Implemented"},
+      {502, "Bad Gateway"},
+      {503, "Service Unavailable"},
+      {504, "Gateway Timeout"},
+      {505, "HTTP Version Not Supported"},
+      {506, "Variant Also Negotiates"},
+      {507, "Insufficient Storage"},
+      {508, "Loop Detected"},
+      {510, "Not Extended"},
+      {511, "Network Authentication Required"},
   };
   for (const auto& [code, phrase] : phrases)
     if (code == status) return phrase;
@@ -195,7 +238,8 @@ std::string_view reason_phrase(unsigned status) {
 
 ClientError error_from_reply(std::uint16_t status, std::optional<std::string_view> content_type,
                              std::optional<std::span<const std::uint8_t>> body) {
-  std::string text = body ? decode_text(*body, content_type ? charset_of(*content_type) : std::string()) : std::string();
+  std::string text =
+      body ? decode_text(*body, content_type ? charset_of(*content_type) : std::string()) : std::string();
   if (auto parsed = wire::from_text<model::ErrorBody>(text))
     return ClientError::api(status, std::move(parsed->code), std::move(parsed->message));
   if (text.empty()) {

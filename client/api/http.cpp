@@ -95,8 +95,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     if (t.response.status >= 200) {
       t.head_done = true;
       if (t.sink)
-        t.limit = t.sink->start(t.response.status, t.response.headers) ? std::optional<std::size_t>(SIZE_MAX)
-                                                                        : std::nullopt;
+        t.limit =
+            t.sink->start(t.response.status, t.response.headers) ? std::optional<std::size_t>(SIZE_MAX) : std::nullopt;
       else
         t.limit = (*t.policy)(t.response.status, t.response.headers);
     }
@@ -335,7 +335,8 @@ std::expected<HttpResponse, ClientError> HttpClient::perform(const HttpRequest& 
   CURLcode rc = curl_easy_perform(c);
   if (t.aborted) std::snprintf(detail, sizeof detail, "the transfer was aborted");
   if (t.source_failed) std::snprintf(detail, sizeof detail, "the request body could not be read");
-  if (t.stalled) std::snprintf(detail, sizeof detail, "no data for %lld ms", static_cast<long long>(t.stall_limit->count()));
+  if (t.stalled)
+    std::snprintf(detail, sizeof detail, "no data for %lld ms", static_cast<long long>(t.stall_limit->count()));
   if (rc != CURLE_OK) {
     if (!t.head_done) return std::unexpected(ClientError::network(describe(rc, detail)));
     if (t.too_large)

@@ -55,7 +55,8 @@ std::expected<std::vector<std::uint8_t>, ClientError> send_sealed(HttpRequest re
   std::span<std::uint8_t> record_bytes(reinterpret_cast<std::uint8_t*>(body.data()), body.size());
   auto opened = protocol::open_record(key, as_bytes(protocol::reply_context(response->status, context)), record_bytes);
   if (!opened) return std::unexpected(ClientError::sealed_transport());
-  if (response->status >= 200 && response->status <= 299) return std::vector<std::uint8_t>(opened->begin(), opened->end());
+  if (response->status >= 200 && response->status <= 299)
+    return std::vector<std::uint8_t>(opened->begin(), opened->end());
   auto error = wire::from_bytes<model::ErrorBody>(*opened);
   if (!error) return std::unexpected(ClientError::sealed_transport());
   return std::unexpected(ClientError::api(response->status, std::move(error->code), std::move(error->message)));

@@ -45,12 +45,18 @@ bool in_set(unsigned char c, EncodeSet set) {
   if (c < 0x20 || c >= 0x7F) return true;
   auto any = [c](std::string_view chars) { return chars.find(static_cast<char>(c)) != std::string_view::npos; };
   switch (set) {
-    case EncodeSet::C0: return false;
-    case EncodeSet::Fragment: return any(" \"<>`");
-    case EncodeSet::Query: return any(" \"#<>");
-    case EncodeSet::SpecialQuery: return any(" \"#<>'");
-    case EncodeSet::Path: return any(" \"#<>?`{}");
-    case EncodeSet::Userinfo: return any(" \"#<>?`{}/:;=@[\\]^|");
+    case EncodeSet::C0:
+      return false;
+    case EncodeSet::Fragment:
+      return any(" \"<>`");
+    case EncodeSet::Query:
+      return any(" \"#<>");
+    case EncodeSet::SpecialQuery:
+      return any(" \"#<>'");
+    case EncodeSet::Path:
+      return any(" \"#<>?`{}");
+    case EncodeSet::Userinfo:
+      return any(" \"#<>?`{}/:;=@[\\]^|");
   }
   return false;
 }
@@ -106,7 +112,8 @@ bool is_ascii(std::string_view s) {
 }
 
 bool starts_with_ace_prefix(std::string_view label) {
-  return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' && label[2] == '-' && label[3] == '-';
+  return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' && label[2] == '-' &&
+         label[3] == '-';
 }
 
 // The full stops that UTS #46 maps to "." and so separate labels: U+002E, U+3002, U+FF0E and
@@ -122,8 +129,8 @@ std::size_t label_separator_at(std::string_view s) {
 // label is not a valid international name or its encoded form is longer than a label may be.
 std::optional<std::string> label_to_ascii(const std::string& label) {
   char* mapped = nullptr;
-  int rc = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(label.c_str()), reinterpret_cast<std::uint8_t**>(&mapped),
-                          IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+  int rc = idn2_lookup_u8(reinterpret_cast<const std::uint8_t*>(label.c_str()),
+                          reinterpret_cast<std::uint8_t**>(&mapped), IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
   std::unique_ptr<char, decltype(&idn2_free)> owner(mapped, &idn2_free);
   if (rc != IDN2_OK || mapped == nullptr) return std::nullopt;
   return std::string(mapped);
@@ -160,7 +167,9 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
   return out;
 }
 
-bool forbidden_host_char(char c) { return std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17).find(c) != std::string_view::npos; }
+bool forbidden_host_char(char c) {
+  return std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17).find(c) != std::string_view::npos;
+}
 bool forbidden_domain_char(char c) {
   auto u = static_cast<unsigned char>(c);
   return forbidden_host_char(c) || u < 0x20 || c == '%' || u == 0x7F;
@@ -386,7 +395,8 @@ std::expected<void, std::string> parse_authority(std::string_view authority, Url
   bool special = url.special();
   if (host.empty()) {
     if (special) return std::unexpected(std::string(kEmptyHost));
-    if (at != std::string_view::npos || colon != std::string_view::npos) return std::unexpected(std::string(kEmptyHost));
+    if (at != std::string_view::npos || colon != std::string_view::npos)
+      return std::unexpected(std::string(kEmptyHost));
   } else if (auto ok = parse_host(host, special, url); !ok) {
     return ok;
   }
@@ -455,10 +465,12 @@ std::expected<Url, std::string> Url::parse(std::string_view text) {
 
   Url url;
   std::size_t colon = input.find(':');
-  if (input.empty() || !is_alpha(input[0]) || colon == std::string::npos) return std::unexpected(std::string(kRelative));
+  if (input.empty() || !is_alpha(input[0]) || colon == std::string::npos)
+    return std::unexpected(std::string(kRelative));
   for (std::size_t i = 0; i < colon; ++i) {
     char c = input[i];
-    if (!(is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.')) return std::unexpected(std::string(kRelative));
+    if (!(is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.'))
+      return std::unexpected(std::string(kRelative));
     url.scheme += ascii_lower(c);
   }
   std::string_view rest = std::string_view(input).substr(colon + 1);

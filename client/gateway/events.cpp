@@ -6,10 +6,14 @@ namespace qm::gateway {
 
 std::string_view status_name(ConnectionStatus status) {
   switch (status) {
-    case ConnectionStatus::Connecting: return "connecting";
-    case ConnectionStatus::Connected: return "connected";
-    case ConnectionStatus::Disconnected: return "disconnected";
-    case ConnectionStatus::Unauthorized: return "unauthorized";
+    case ConnectionStatus::Connecting:
+      return "connecting";
+    case ConnectionStatus::Connected:
+      return "connected";
+    case ConnectionStatus::Disconnected:
+      return "disconnected";
+    case ConnectionStatus::Unauthorized:
+      return "unauthorized";
   }
   return "disconnected";
 }

@@ -20,7 +20,7 @@ std::string_view status_name(ConnectionStatus status);
 std::string serialize(ConnectionStatus status);
 
 struct RetryInfo {
-  std::uint32_t attempt = 0;  // failed or lost connections since the last success, this one counted
+  std::uint32_t attempt = 0;   // failed or lost connections since the last success, this one counted
   std::uint64_t delay_ms = 0;  // the back-off about to be waited
   bool operator==(const RetryInfo&) const = default;
 };

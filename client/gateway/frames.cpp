@@ -85,8 +85,8 @@ std::optional<std::vector<std::uint8_t>> gunzip_limited(std::span<const std::uin
 
 std::optional<std::vector<model::Member>> decode_roster_frame(std::span<const std::uint8_t> plaintext) {
   if (plaintext.size() < 8 || !begins_with(plaintext, kRosterMagic)) return std::nullopt;
-  std::uint64_t n = std::uint64_t(plaintext[4]) | std::uint64_t(plaintext[5]) << 8 |
-                    std::uint64_t(plaintext[6]) << 16 | std::uint64_t(plaintext[7]) << 24;
+  std::uint64_t n = std::uint64_t(plaintext[4]) | std::uint64_t(plaintext[5]) << 8 | std::uint64_t(plaintext[6]) << 16 |
+                    std::uint64_t(plaintext[7]) << 24;
   if (plaintext.size() - 8 < n) return std::nullopt;
   auto states = plaintext.subspan(8, static_cast<std::size_t>(n));
   // Every state byte must be known; checking them first spares the inflation of a frame

@@ -1,9 +1,9 @@
 #include "gateway/loop.hpp"
 
+#include <array>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <array>
 #include <optional>
 #include <random>
 
@@ -99,11 +99,11 @@ bool refused_code(std::optional<std::uint16_t> code) { return code && (*code == 
 enum class EndReason { Silence, Unopened, BadFrame, Closed, TooLarge, ReadError, WriteError, OperationsClosed };
 
 constexpr std::array<std::string_view, 8> kEndReasonNames{
-    "silence",           // nothing arrived within the dead-connection limit
-    "frame not opened",  // a sealed frame did not open under its number
-    "bad frame",         // a message or an opened frame the client cannot read
-    "close",             // the server's close frame
-    "message too large", // longer than kMaxMessageSize
+    "silence",            // nothing arrived within the dead-connection limit
+    "frame not opened",   // a sealed frame did not open under its number
+    "bad frame",          // a message or an opened frame the client cannot read
+    "close",              // the server's close frame
+    "message too large",  // longer than kMaxMessageSize
     "read error",
     "write error",
     "operations closed",  // every sender of operations is gone
@@ -139,7 +139,7 @@ runtime::Task<bool> aborted() {
 }  // namespace
 
 runtime::Task<std::expected<void, std::string>> send_client_frame(Connection& connection, FrameSealer& sealer,
-                                                                   const ClientOp& op) {
+                                                                  const ClientOp& op) {
   std::vector<std::uint8_t> json = ClientOp::serialize(op);
   auto sealed = seal_client_frame(sealer, json);
   if (!sealed) co_return std::unexpected("the frame could not be sealed");  // like a closed connection
@@ -190,7 +190,8 @@ runtime::Task<SessionEnd> session_until_end(std::shared_ptr<Connection> connecti
         auto plaintext = open_server_frame(from_server, m.data);
         if (!plaintext) co_return SessionEnd{EndReason::Unopened, "frame " + std::to_string(from_server.counter())};
         switch (classify_frame(*plaintext)) {
-          case FrameKind::Invalid: co_return bad_frame("neither a binary frame nor UTF-8");
+          case FrameKind::Invalid:
+            co_return bad_frame("neither a binary frame nor UTF-8");
           case FrameKind::Roster:
           case FrameKind::Presence:
             if (!ready_seen) {
@@ -263,9 +264,9 @@ runtime::Task<> run_connection_loop(LoopInputs in) {
 
   for (;;) {
     status(ConnectionStatus::Connecting);
-    auto outcome = co_await (connect_websocket(in.address, in.authorization, in.settings.base_folder,
-                                               timing.connect_timeout) ||
-                             runtime::sleep_for(timing.connect_timeout) || in.reconnect->wait());
+    auto outcome =
+        co_await (connect_websocket(in.address, in.authorization, in.settings.base_folder, timing.connect_timeout) ||
+                  runtime::sleep_for(timing.connect_timeout) || in.reconnect->wait());
     if (co_await aborted()) co_return;
     if (outcome.index() == 2) continue;  // start the attempt over; back-off and attempt stay
 

@@ -28,8 +28,8 @@ namespace qm::gateway {
 inline constexpr std::string_view kLogTarget = "qm_client::gateway";
 
 struct LoopInputs {
-  std::string address;        // the whole gateway address, query included
-  std::string authorization;  // "Bearer " and the session token
+  std::string address;            // the whole gateway address, query included
+  std::string authorization;      // "Bearer " and the session token
   std::vector<std::uint8_t> key;  // the frames' sealing key: the token's bytes
   EventSink sink;
   std::shared_ptr<runtime::Notify> reconnect;
@@ -49,6 +49,6 @@ runtime::Task<bool> run_session(std::shared_ptr<Connection> connection, std::str
 // Seals and sends one operation; the failure's text when the connection failed or the frame
 // could not be sealed (no number left).
 runtime::Task<std::expected<void, std::string>> send_client_frame(Connection& connection, FrameSealer& sealer,
-                                                                   const ClientOp& op);
+                                                                  const ClientOp& op);
 
 }  // namespace qm::gateway

@@ -15,7 +15,7 @@
 namespace qm::gateway {
 
 struct SecureWsSettings {
-  std::string host;         // for the TLS name check and SNI: a name, or an address without brackets
+  std::string host;  // for the TLS name check and SNI: a name, or an address without brackets
   std::uint16_t port = 443;
   std::string host_header;  // "host" or "host:port"
   std::string target;       // path and query

@@ -5,9 +5,9 @@
 namespace qm::model {
 
 std::span<const WireType> channels_wire_types() {
-  static constexpr WireType types[] = {
-      wire_type<ChannelMembership>("ChannelMembership"), wire_type<SidebarSection>("SidebarSection"),
-      wire_type<ChannelCategory>("ChannelCategory"), wire_type<Channel>("Channel")};
+  static constexpr WireType types[] = {wire_type<ChannelMembership>("ChannelMembership"),
+                                       wire_type<SidebarSection>("SidebarSection"),
+                                       wire_type<ChannelCategory>("ChannelCategory"), wire_type<Channel>("Channel")};
   return types;
 }
 

@@ -33,10 +33,14 @@ struct Poll {
   static constexpr std::string_view wire_name = "variant ChatTool::Poll";
   static auto wire_fields() {
     using wire::field;
-    return std::tuple{field("title", &Poll::title),   field("options", &Poll::options),
-                      field("multiple", &Poll::multiple), field("anonymous", &Poll::anonymous),
-                      field("deadline", &Poll::deadline), field("closed", &Poll::closed),
-                      field("participants", &Poll::participants), field("counts", &Poll::counts),
+    return std::tuple{field("title", &Poll::title),
+                      field("options", &Poll::options),
+                      field("multiple", &Poll::multiple),
+                      field("anonymous", &Poll::anonymous),
+                      field("deadline", &Poll::deadline),
+                      field("closed", &Poll::closed),
+                      field("participants", &Poll::participants),
+                      field("counts", &Poll::counts),
                       field("version", &Poll::version)};
   }
   bool operator==(const Poll&) const = default;
@@ -50,8 +54,7 @@ struct Ladder {
   static constexpr std::string_view wire_name = "variant ChatTool::Ladder";
   static auto wire_fields() {
     using wire::field;
-    return std::tuple{field("title", &Ladder::title), field("players", &Ladder::players),
-                      field("rows", &Ladder::rows)};
+    return std::tuple{field("title", &Ladder::title), field("players", &Ladder::players), field("rows", &Ladder::rows)};
   }
   bool operator==(const Ladder&) const = default;
 };

@@ -40,10 +40,12 @@ struct CommandOption {
   static auto wire_fields() {
     using wire::defaulted;
     using wire::field;
-    return std::tuple{field("type", &CommandOption::type),           field("name", &CommandOption::name),
+    return std::tuple{field("type", &CommandOption::type),
+                      field("name", &CommandOption::name),
                       defaulted("description", &CommandOption::description),
                       defaulted("required", &CommandOption::required),
-                      defaulted("choices", &CommandOption::choices), defaulted("options", &CommandOption::options)};
+                      defaulted("choices", &CommandOption::choices),
+                      defaulted("options", &CommandOption::options)};
   }
   bool operator==(const CommandOption&) const = default;
 };
@@ -60,9 +62,10 @@ struct SlashCommand {
   static auto wire_fields() {
     using wire::defaulted;
     using wire::field;
-    return std::tuple{field("command", &SlashCommand::command),      field("description", &SlashCommand::description),
-                      field("usage_hint", &SlashCommand::usage_hint), field("bot_id", &SlashCommand::bot_id),
-                      defaulted("options", &SlashCommand::options),  defaulted("channel_ids", &SlashCommand::channel_ids)};
+    return std::tuple{
+        field("command", &SlashCommand::command),       field("description", &SlashCommand::description),
+        field("usage_hint", &SlashCommand::usage_hint), field("bot_id", &SlashCommand::bot_id),
+        defaulted("options", &SlashCommand::options),   defaulted("channel_ids", &SlashCommand::channel_ids)};
   }
   bool operator==(const SlashCommand&) const = default;
 };

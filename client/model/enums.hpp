@@ -25,9 +25,7 @@ enum class ButtonStyle { Default, Primary, Danger };
 constexpr auto wire_enum(ButtonStyle) { return EnumNames<3>{"ButtonStyle", {"default", "primary", "danger"}}; }
 
 enum class ClientDevice { Desktop, Web, Mobile, Unknown };
-constexpr auto wire_enum(ClientDevice) {
-  return EnumNames<4>{"ClientDevice", {"desktop", "web", "mobile", "unknown"}};
-}
+constexpr auto wire_enum(ClientDevice) { return EnumNames<4>{"ClientDevice", {"desktop", "web", "mobile", "unknown"}}; }
 
 enum class CallStatus { Ringing, Accepted, Declined, Ended };
 constexpr auto wire_enum(CallStatus) {

@@ -56,7 +56,8 @@ struct ChannelUser {
   Uuid user_id;
   static constexpr std::string_view wire_name = Name.view();
   static auto wire_fields() {
-    return std::tuple{wire::field("channel_id", &ChannelUser::channel_id), wire::field("user_id", &ChannelUser::user_id)};
+    return std::tuple{wire::field("channel_id", &ChannelUser::channel_id),
+                      wire::field("user_id", &ChannelUser::user_id)};
   }
   bool operator==(const ChannelUser&) const = default;
 };
@@ -267,13 +268,73 @@ struct ServerEvent {
   using AiSuggestionClosed = events::AiSuggestionClosed;
 
   // In the variants' order, which the gateway client acts on.
-  std::variant<Ready, HeartbeatAck, MessageCreate, MessageUpdate, MessageDelete, ChannelUpsert, ChannelRemove, MemberUpsert, RoleUpsert, RoleRemove, MeUpdate, PresenceUpdate, PresenceDevices, TypingStart, VoiceJoin, DmCall, VoiceLeave, ChannelModeration, VoiceNoteUpdate, VoiceNoteLine, Signal, ReactionUpdate, ChannelMemberAdd, ChannelMemberRemove, GroupUpsert, GroupRemove, OrgUpdate, CommandsUpdate, Notify, ReadUpdate, DmReceipt, DmHidden, ActivityUpdate, ThreadUpdate, SectionsUpdate, CategoriesUpdate, SavedUpsert, SavedRemove, ScheduledUpsert, ScheduledRemove, Ephemeral, VoiceMove, CalendarSync, NoticesSync, ApprovalsSync, LeaveCalendarSync, TaskUpsert, TaskRemove, ProjectUpsert, ProjectRemove, GtdReviewed, ClientConfigChanged, AiSuggestion, AiSuggestionClosed>
+  std::variant<Ready, HeartbeatAck, MessageCreate, MessageUpdate, MessageDelete, ChannelUpsert, ChannelRemove,
+               MemberUpsert, RoleUpsert, RoleRemove, MeUpdate, PresenceUpdate, PresenceDevices, TypingStart, VoiceJoin,
+               DmCall, VoiceLeave, ChannelModeration, VoiceNoteUpdate, VoiceNoteLine, Signal, ReactionUpdate,
+               ChannelMemberAdd, ChannelMemberRemove, GroupUpsert, GroupRemove, OrgUpdate, CommandsUpdate, Notify,
+               ReadUpdate, DmReceipt, DmHidden, ActivityUpdate, ThreadUpdate, SectionsUpdate, CategoriesUpdate,
+               SavedUpsert, SavedRemove, ScheduledUpsert, ScheduledRemove, Ephemeral, VoiceMove, CalendarSync,
+               NoticesSync, ApprovalsSync, LeaveCalendarSync, TaskUpsert, TaskRemove, ProjectUpsert, ProjectRemove,
+               GtdReviewed, ClientConfigChanged, AiSuggestion, AiSuggestionClosed>
       value;
 
   static constexpr std::string_view wire_name = "ServerEvent";
   static constexpr std::string_view wire_tag = "t";
   static constexpr std::string_view wire_content = "d";
-  static constexpr std::array<std::string_view, 54> wire_variants{"ready", "heartbeat_ack", "message_create", "message_update", "message_delete", "channel_upsert", "channel_remove", "member_upsert", "role_upsert", "role_remove", "me_update", "presence_update", "presence_devices", "typing_start", "voice_join", "dm_call", "voice_leave", "channel_moderation", "voice_note_update", "voice_note_line", "signal", "reaction_update", "channel_member_add", "channel_member_remove", "group_upsert", "group_remove", "org_update", "commands_update", "notify", "read_update", "dm_receipt", "dm_hidden", "activity_update", "thread_update", "sections_update", "categories_update", "saved_upsert", "saved_remove", "scheduled_upsert", "scheduled_remove", "ephemeral", "voice_move", "calendar_sync", "notices_sync", "approvals_sync", "leave_calendar_sync", "task_upsert", "task_remove", "project_upsert", "project_remove", "gtd_reviewed", "client_config_changed", "ai_suggestion", "ai_suggestion_closed"};
+  static constexpr std::array<std::string_view, 54> wire_variants{"ready",
+                                                                  "heartbeat_ack",
+                                                                  "message_create",
+                                                                  "message_update",
+                                                                  "message_delete",
+                                                                  "channel_upsert",
+                                                                  "channel_remove",
+                                                                  "member_upsert",
+                                                                  "role_upsert",
+                                                                  "role_remove",
+                                                                  "me_update",
+                                                                  "presence_update",
+                                                                  "presence_devices",
+                                                                  "typing_start",
+                                                                  "voice_join",
+                                                                  "dm_call",
+                                                                  "voice_leave",
+                                                                  "channel_moderation",
+                                                                  "voice_note_update",
+                                                                  "voice_note_line",
+                                                                  "signal",
+                                                                  "reaction_update",
+                                                                  "channel_member_add",
+                                                                  "channel_member_remove",
+                                                                  "group_upsert",
+                                                                  "group_remove",
+                                                                  "org_update",
+                                                                  "commands_update",
+                                                                  "notify",
+                                                                  "read_update",
+                                                                  "dm_receipt",
+                                                                  "dm_hidden",
+                                                                  "activity_update",
+                                                                  "thread_update",
+                                                                  "sections_update",
+                                                                  "categories_update",
+                                                                  "saved_upsert",
+                                                                  "saved_remove",
+                                                                  "scheduled_upsert",
+                                                                  "scheduled_remove",
+                                                                  "ephemeral",
+                                                                  "voice_move",
+                                                                  "calendar_sync",
+                                                                  "notices_sync",
+                                                                  "approvals_sync",
+                                                                  "leave_calendar_sync",
+                                                                  "task_upsert",
+                                                                  "task_remove",
+                                                                  "project_upsert",
+                                                                  "project_remove",
+                                                                  "gtd_reviewed",
+                                                                  "client_config_changed",
+                                                                  "ai_suggestion",
+                                                                  "ai_suggestion_closed"};
 
   bool operator==(const ServerEvent&) const = default;
 };

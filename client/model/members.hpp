@@ -97,9 +97,12 @@ struct Member {
   static auto wire_fields() {
     using wire::defaulted;
     using wire::field;
-    return std::tuple{field("user", &Member::user),           field("role_ids", &Member::role_ids),
-                      field("online", &Member::online),       defaulted("auto_away", &Member::auto_away),
-                      field("is_disabled", &Member::is_disabled), field("profile", &Member::profile)};
+    return std::tuple{field("user", &Member::user),
+                      field("role_ids", &Member::role_ids),
+                      field("online", &Member::online),
+                      defaulted("auto_away", &Member::auto_away),
+                      field("is_disabled", &Member::is_disabled),
+                      field("profile", &Member::profile)};
   }
   bool operator==(const Member&) const = default;
 };

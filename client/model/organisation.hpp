@@ -24,9 +24,8 @@ struct OrgUnit {
   static constexpr std::string_view wire_name = "OrgUnit";
   static auto wire_fields() {
     using wire::field;
-    return std::tuple{field("id", &OrgUnit::id), field("parent_id", &OrgUnit::parent_id),
-                      field("name", &OrgUnit::name), field("position", &OrgUnit::position),
-                      field("leader_id", &OrgUnit::leader_id)};
+    return std::tuple{field("id", &OrgUnit::id), field("parent_id", &OrgUnit::parent_id), field("name", &OrgUnit::name),
+                      field("position", &OrgUnit::position), field("leader_id", &OrgUnit::leader_id)};
   }
   bool operator==(const OrgUnit&) const = default;
 };
@@ -41,9 +40,8 @@ struct UserGroup {
   static constexpr std::string_view wire_name = "UserGroup";
   static auto wire_fields() {
     using wire::field;
-    return std::tuple{field("id", &UserGroup::id), field("handle", &UserGroup::handle),
-                      field("name", &UserGroup::name), field("description", &UserGroup::description),
-                      field("member_ids", &UserGroup::member_ids)};
+    return std::tuple{field("id", &UserGroup::id), field("handle", &UserGroup::handle), field("name", &UserGroup::name),
+                      field("description", &UserGroup::description), field("member_ids", &UserGroup::member_ids)};
   }
   bool operator==(const UserGroup&) const = default;
 };

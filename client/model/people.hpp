@@ -42,8 +42,11 @@ struct Me {
   static auto wire_fields() {
     using wire::defaulted;
     using wire::field;
-    return std::tuple{defaulted("invisible", &Me::invisible), defaulted("visibility_revision", &Me::visibility_revision),
-                      field("user", &Me::user), field("email", &Me::email), field("role_ids", &Me::role_ids),
+    return std::tuple{defaulted("invisible", &Me::invisible),
+                      defaulted("visibility_revision", &Me::visibility_revision),
+                      field("user", &Me::user),
+                      field("email", &Me::email),
+                      field("role_ids", &Me::role_ids),
                       field("permissions", &Me::permissions)};
   }
   bool operator==(const Me&) const = default;

@@ -41,9 +41,12 @@ struct Button {
   static auto wire_fields() {
     using wire::defaulted;
     using wire::field;
-    return std::tuple{defaulted("action_id", &Button::action_id), field("label", &Button::label),
-                      defaulted("style", &Button::style),         defaulted("value", &Button::value),
-                      defaulted("url", &Button::url),             defaulted("confirm", &Button::confirm)};
+    return std::tuple{defaulted("action_id", &Button::action_id),
+                      field("label", &Button::label),
+                      defaulted("style", &Button::style),
+                      defaulted("value", &Button::value),
+                      defaulted("url", &Button::url),
+                      defaulted("confirm", &Button::confirm)};
   }
   bool operator==(const Button&) const = default;
 };

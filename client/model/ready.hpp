@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/enums.hpp"
 #include "model/channels.hpp"
 #include "model/commands.hpp"
+#include "model/enums.hpp"
 #include "model/members.hpp"
 #include "model/organisation.hpp"
 #include "model/people.hpp"

@@ -40,9 +40,10 @@ struct LoginRequest {
   static constexpr bool wire_conceal = true;
   static auto wire_fields() {
     using wire::field;
-    return std::tuple{field("login", &LoginRequest::login),           field("password", &LoginRequest::password),
-                      field("client", &LoginRequest::client),         field("otp", &LoginRequest::otp),
-                      field("email_code", &LoginRequest::email_code), field("new_password", &LoginRequest::new_password)};
+    return std::tuple{
+        field("login", &LoginRequest::login),           field("password", &LoginRequest::password),
+        field("client", &LoginRequest::client),         field("otp", &LoginRequest::otp),
+        field("email_code", &LoginRequest::email_code), field("new_password", &LoginRequest::new_password)};
   }
   bool operator==(const LoginRequest&) const = default;
 };
@@ -99,9 +100,12 @@ struct RestartTarget {
   static constexpr std::string_view wire_name = "RestartTarget";
   static auto wire_fields() {
     using wire::field;
-    return std::tuple{field("channel_id", &RestartTarget::channel_id), field("message_id", &RestartTarget::message_id),
-                      field("owner_id", &RestartTarget::owner_id),     field("thread_id", &RestartTarget::thread_id),
-                      field("also_in_channel", &RestartTarget::also_in_channel), field("file", &RestartTarget::file)};
+    return std::tuple{field("channel_id", &RestartTarget::channel_id),
+                      field("message_id", &RestartTarget::message_id),
+                      field("owner_id", &RestartTarget::owner_id),
+                      field("thread_id", &RestartTarget::thread_id),
+                      field("also_in_channel", &RestartTarget::also_in_channel),
+                      field("file", &RestartTarget::file)};
   }
   bool operator==(const RestartTarget&) const = default;
 };
@@ -303,7 +307,8 @@ struct CreateWebhookRequest {
   static constexpr std::string_view wire_name = "CreateWebhookRequest";
   static auto wire_fields() {
     using wire::field;
-    return std::tuple{field("name", &CreateWebhookRequest::name), field("avatar_url", &CreateWebhookRequest::avatar_url)};
+    return std::tuple{field("name", &CreateWebhookRequest::name),
+                      field("avatar_url", &CreateWebhookRequest::avatar_url)};
   }
   bool operator==(const CreateWebhookRequest&) const = default;
 };

@@ -5,8 +5,7 @@
 namespace qm::model {
 
 std::span<const WireType> roles_wire_types() {
-  static constexpr WireType types[] = {wire_type<Role>("Role"),
-                                       wire_type<PermissionOverwrite>("PermissionOverwrite")};
+  static constexpr WireType types[] = {wire_type<Role>("Role"), wire_type<PermissionOverwrite>("PermissionOverwrite")};
   return types;
 }
 

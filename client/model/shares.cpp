@@ -18,8 +18,8 @@ constexpr std::string_view kNanos = "nanos_since_epoch";
 constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
 
 std::string unknown_field(std::string_view key) {
-  return "unknown field `" + std::string(key) + "`, expected `" + std::string(kSecs) + "` or `" +
-         std::string(kNanos) + "`";
+  return "unknown field `" + std::string(key) + "`, expected `" + std::string(kSecs) + "` or `" + std::string(kNanos) +
+         "`";
 }
 
 // Seconds and nanoseconds since 1970 as the epoch offset that they add up to: false with the

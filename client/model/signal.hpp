@@ -9,8 +9,8 @@
 #include <tuple>
 #include <variant>
 
-#include "model/enums.hpp"
 #include "model/attachment.hpp"
+#include "model/enums.hpp"
 #include "wire/union.hpp"
 #include "wire/variants.hpp"
 
@@ -109,8 +109,8 @@ struct RtcSignal {
   static constexpr std::string_view wire_name = "RtcSignal";
   static constexpr std::string_view wire_tag = "type";
   static constexpr std::array<std::string_view, 11> wire_variants{
-      "request", "offer", "answer", "candidate", "reject", "cancel",
-      "relay", "cloud_request", "cloud_progress", "cloud_ready", "cloud_failed"};
+      "request", "offer",         "answer",         "candidate",   "reject",      "cancel",
+      "relay",   "cloud_request", "cloud_progress", "cloud_ready", "cloud_failed"};
   bool operator==(const RtcSignal&) const = default;
 };
 

@@ -27,11 +27,17 @@ WireType::Result written(std::expected<T, wire::Error> r) {
   return wire::to_json(*r);
 }
 template <class T>
-WireType::Result read_text(std::string_view s) { return written(wire::from_text<T>(s)); }
+WireType::Result read_text(std::string_view s) {
+  return written(wire::from_text<T>(s));
+}
 template <class T>
-WireType::Result read_bytes(std::span<const std::uint8_t> b) { return written(wire::from_bytes<T>(b)); }
+WireType::Result read_bytes(std::span<const std::uint8_t> b) {
+  return written(wire::from_bytes<T>(b));
+}
 template <class T>
-WireType::Result read_held(wire::Value v) { return written(wire::from_held<T>(std::move(v))); }
+WireType::Result read_held(wire::Value v) {
+  return written(wire::from_held<T>(std::move(v)));
+}
 }  // namespace detail
 
 template <class T>

@@ -64,9 +64,12 @@ struct GtdProject {
   static constexpr std::string_view wire_name = "GtdProject";
   static auto wire_fields() {
     using wire::field;
-    return std::tuple{field("id", &GtdProject::id),         field("name", &GtdProject::name),
-                      field("notes", &GtdProject::notes),   field("status", &GtdProject::status),
-                      field("created_at", &GtdProject::created_at), field("updated_at", &GtdProject::updated_at)};
+    return std::tuple{field("id", &GtdProject::id),
+                      field("name", &GtdProject::name),
+                      field("notes", &GtdProject::notes),
+                      field("status", &GtdProject::status),
+                      field("created_at", &GtdProject::created_at),
+                      field("updated_at", &GtdProject::updated_at)};
   }
   bool operator==(const GtdProject&) const = default;
 };

@@ -34,7 +34,6 @@ class KeyPair {
   // result (a low-order peer key) included.
   std::optional<Key32> agree(std::span<const std::uint8_t, 32> peer_public) &&;
 
-
  private:
   struct Free {
     void operator()(evp_pkey_st* key) const;

@@ -27,8 +27,9 @@ void P2pHub::set_config(const model::ClientConfig& config) {
   std::lock_guard lock(config_mutex_);
   config_.ice_servers = config.ice_servers;
   config_.relay_mode = config.p2p_relay;
-  config_.relay_limit = config.p2p_relay_max_mb == 0 ? std::nullopt
-                                                      : std::optional<std::uint64_t>(std::uint64_t{config.p2p_relay_max_mb} << 20);
+  config_.relay_limit = config.p2p_relay_max_mb == 0
+                            ? std::nullopt
+                            : std::optional<std::uint64_t>(std::uint64_t{config.p2p_relay_max_mb} << 20);
 }
 
 void P2pHub::set_server(std::optional<api::RelayEndpoint> endpoint) {
@@ -92,7 +93,8 @@ Uuid P2pHub::start_receive(const Uuid& owner, const model::P2pFile& file, std::f
   }
   emit({TransferEvent::Started{id, SendMode::P2p, TransferDirection::Receive, file.filename, file.size, owner,
                                file.offer_id}});
-  runtime().spawn_detached(receive_file_task(shared_from_this(), id, owner, std::move(rx), file, std::move(final_path)));
+  runtime().spawn_detached(
+      receive_file_task(shared_from_this(), id, owner, std::move(rx), file, std::move(final_path)));
   return id;
 }
 
@@ -148,9 +150,15 @@ void P2pHub::handle_signal(const Uuid& from, const Uuid& transfer_id, model::Rtc
 void P2pHub::finish_transfer(const Uuid& transfer_id, const TransferOutcome& outcome) {
   forget_transfer(transfer_id);
   switch (outcome.kind) {
-    case TransferOutcome::Kind::Completed: emit({TransferEvent::Completed{transfer_id}}); break;
-    case TransferOutcome::Kind::Cancelled: emit({TransferEvent::Cancelled{transfer_id}}); break;
-    case TransferOutcome::Kind::Failed: emit({TransferEvent::Failed{transfer_id, outcome.text}}); break;
+    case TransferOutcome::Kind::Completed:
+      emit({TransferEvent::Completed{transfer_id}});
+      break;
+    case TransferOutcome::Kind::Cancelled:
+      emit({TransferEvent::Cancelled{transfer_id}});
+      break;
+    case TransferOutcome::Kind::Failed:
+      emit({TransferEvent::Failed{transfer_id, outcome.text}});
+      break;
   }
 }
 

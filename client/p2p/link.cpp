@@ -125,8 +125,7 @@ runtime::Task<StreamOutcome> stream_file(runtime::Runtime& rt, std::filesystem::
   if (!opened.file) co_return StreamOutcome{Kind::LocalFailed, "파일을 열 수 없습니다: " + opened.error};
 
   const Control header{Control::Header{filename, size, true}};
-  if (auto r = co_await send_control(link, header); !r)
-    co_return StreamOutcome{Kind::LinkFailed, r.error()};
+  if (auto r = co_await send_control(link, header); !r) co_return StreamOutcome{Kind::LinkFailed, r.error()};
 
   Sha256 digest;
   std::uint64_t count = 0;
@@ -160,8 +159,7 @@ runtime::Task<StreamOutcome> stream_file(runtime::Runtime& rt, std::filesystem::
     }
   }
   const Control done{Control::Done{hex_lower(digest.finish())}};
-  if (auto r = co_await send_control(link, done); !r)
-    co_return StreamOutcome{Kind::LinkFailed, r.error()};
+  if (auto r = co_await send_control(link, done); !r) co_return StreamOutcome{Kind::LinkFailed, r.error()};
   co_return StreamOutcome{Kind::Sent, {}};
 }
 

@@ -148,6 +148,7 @@ struct StreamOutcome {
 // Streams the file at `path`: header (with progress asked for), the bytes in chunks of the
 // link's size, done with the digest. `sent` holds the bytes handed to the link so far.
 runtime::Task<StreamOutcome> stream_file(runtime::Runtime& rt, std::filesystem::path path, std::string filename,
-                                         std::uint64_t size, PeerLink link, std::shared_ptr<std::atomic<std::uint64_t>> sent);
+                                         std::uint64_t size, PeerLink link,
+                                         std::shared_ptr<std::atomic<std::uint64_t>> sent);
 
 }  // namespace qm::p2p

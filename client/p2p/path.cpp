@@ -22,7 +22,8 @@ runtime::Task<> add_candidate_now(PeerConnection& pc, IceCandidate candidate) {
     pc.add_remote_candidate(std::move(candidate), std::move(done));
   };
   auto result = co_await await_stack<RtcResult<>>(std::move(start));
-  if (!result) runtime::log(runtime::LogLevel::Debug, kLogTarget, "ignoring bad ICE candidate", {{"error", result.error()}});
+  if (!result)
+    runtime::log(runtime::LogLevel::Debug, kLogTarget, "ignoring bad ICE candidate", {{"error", result.error()}});
 }
 
 }  // namespace
@@ -31,7 +32,11 @@ DirectPath::DirectPath(std::shared_ptr<P2pHub> h, Uuid id, Uuid p)
     : DirectPath(std::move(h), id, p, runtime::make_queue<RtcEvent>()) {}
 
 DirectPath::DirectPath(std::shared_ptr<P2pHub> h, Uuid id, Uuid p, RtcQueue queue)
-    : hub(std::move(h)), transfer_id(id), peer(p), events(std::move(queue.first)), event_queue(std::move(queue.second)) {}
+    : hub(std::move(h)),
+      transfer_id(id),
+      peer(p),
+      events(std::move(queue.first)),
+      event_queue(std::move(queue.second)) {}
 
 std::string fallback_note(const HubConfig& config, std::uint64_t size) {
   std::string note = "상대와 직접 연결하지 못했습니다.";
@@ -44,11 +49,16 @@ std::string fallback_note(const HubConfig& config, std::uint64_t size) {
 std::string reject_text(model::RejectReason reason) {
   using R = model::RejectReason;
   switch (reason) {
-    case R::Offline: return "보낸 사람이 오프라인입니다. 상대가 접속해 있을 때 다시 시도하세요.";
-    case R::Unavailable: return "보낸 사람이 더 이상 이 파일을 공유하지 않습니다.";
-    case R::Forbidden: return "이 파일을 받을 권한이 없습니다.";
-    case R::Busy: return "보낸 사람이 다른 전송을 처리 중입니다. 잠시 후 다시 시도하세요.";
-    case R::NoConnection: return "보낸 사람 PC에서 연결을 열지 못했습니다. 상대의 네트워크 설정을 확인하세요.";
+    case R::Offline:
+      return "보낸 사람이 오프라인입니다. 상대가 접속해 있을 때 다시 시도하세요.";
+    case R::Unavailable:
+      return "보낸 사람이 더 이상 이 파일을 공유하지 않습니다.";
+    case R::Forbidden:
+      return "이 파일을 받을 권한이 없습니다.";
+    case R::Busy:
+      return "보낸 사람이 다른 전송을 처리 중입니다. 잠시 후 다시 시도하세요.";
+    case R::NoConnection:
+      return "보낸 사람 PC에서 연결을 열지 못했습니다. 상대의 네트워크 설정을 확인하세요.";
   }
   return {};
 }
@@ -65,11 +75,14 @@ runtime::Task<RtcResult<>> make_peer_connection(DirectPath& path, std::optional<
   auto gathered = std::make_shared<std::atomic<bool>>(false);
   PeerCallbacks callbacks;
   callbacks.local_candidate = [hub = path.hub, peer = path.peer, id = path.transfer_id](IceCandidate c) {
-    hub->send_signal(peer, id, {model::RtcSignal::Candidate{std::move(c.candidate), std::move(c.sdp_mid), c.sdp_mline_index}});
+    hub->send_signal(peer, id,
+                     {model::RtcSignal::Candidate{std::move(c.candidate), std::move(c.sdp_mid), c.sdp_mline_index}});
   };
   callbacks.gathering = [gathered](bool complete) { gathered->store(complete); };
   callbacks.state = [events = path.events](ConnectionState s) { events.send(RtcEvent{s}); };
-  callbacks.data_channel = [events = path.events](std::shared_ptr<DataChannel> c) { events.send(RtcEvent{std::move(c)}); };
+  callbacks.data_channel = [events = path.events](std::shared_ptr<DataChannel> c) {
+    events.send(RtcEvent{std::move(c)});
+  };
 
   auto made = path.hub->peers().make(settings, std::move(callbacks));
   if (!made) co_return std::unexpected("WebRTC 초기화 실패: " + made.error());
@@ -145,7 +158,8 @@ runtime::Task<> wait_sources(DirectPath& path, Commands& commands, PeerInbox* in
   if (tick <= std::chrono::steady_clock::duration::zero()) co_return;
   auto* rtc = path.connection ? &path.event_queue : nullptr;
   // While data flows something is nearly always ready: no race to set up then.
-  if (commands.ready() || (rtc && rtc->ready()) || (inbox && inbox->ready()) || (outcome && outcome->ready())) co_return;
+  if (commands.ready() || (rtc && rtc->ready()) || (inbox && inbox->ready()) || (outcome && outcome->ready()))
+    co_return;
   co_await (commands.wait_ready() || ready_or_never(rtc) || ready_or_never(inbox) || ready_or_never(outcome) ||
             runtime::sleep_for(tick));
 }

@@ -38,8 +38,10 @@ runtime::Task<OfferWait> wait_for_offer(DirectPath& path, Commands& commands, Re
   for (;;) {
     auto left = deadline - clock.now();
     if (left <= std::chrono::steady_clock::duration::zero())
-      co_return OfferWait{{}, false,
-                          TransferOutcome::failed("보낸 사람의 응답이 없습니다. 상대 앱이 꺼져 있거나 공유가 중지되었을 수 있습니다.")};
+      co_return OfferWait{
+          {},
+          false,
+          TransferOutcome::failed("보낸 사람의 응답이 없습니다. 상대 앱이 꺼져 있거나 공유가 중지되었을 수 있습니다.")};
     co_await (commands.wait_ready() || runtime::sleep_for(clock.real(left)));
     bool closed = false;
     auto command = commands.try_take(&closed);
@@ -65,7 +67,8 @@ runtime::Task<OfferWait> wait_for_offer(DirectPath& path, Commands& commands, Re
 // Answers the owner's offer; the error is the failing step's text.
 runtime::Task<RtcResult<>> answer_offer(DirectPath& path, std::string sdp) {
   if (auto made = co_await make_peer_connection(path, std::nullopt); !made) co_return made;
-  if (auto applied = co_await apply_remote_description(path, SdpType::Offer, std::move(sdp)); !applied) co_return applied;
+  if (auto applied = co_await apply_remote_description(path, SdpType::Offer, std::move(sdp)); !applied)
+    co_return applied;
   if (auto local = co_await create_local_description(path, SdpType::Answer); !local) co_return local;
   auto answer = co_await local_description_after_gathering(path);
   if (!answer) co_return std::unexpected(std::string("SDP answer 생성 실패"));
@@ -122,7 +125,8 @@ runtime::Task<> receive_file_task(std::shared_ptr<P2pHub> hub, Uuid transfer_id,
   } else {
     ReceiveRun direct = fresh_run();
     const bool fallback = plan == RelayPlan::Fallback;
-    direct.header_deadline = hub->clock().now() + (fallback ? config.direct_connect_allowance : std::chrono::milliseconds(30'000));
+    direct.header_deadline =
+        hub->clock().now() + (fallback ? config.direct_connect_allowance : std::chrono::milliseconds(30'000));
     direct.relay_allowed = fallback;
     auto result = co_await receive_loop(path, commands, std::move(direct));
     if (auto* s = std::get_if<SwitchToRelay>(&result)) {

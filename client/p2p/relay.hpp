@@ -37,9 +37,8 @@ struct RelayLink {
 // Connects (TLS verified; a loopback server's development certificate under `base_folder` is
 // trusted) and starts the session's tasks on the caller's executor. The error is the text the
 // user sees. Dropping both results ends the session and closes the WebSocket.
-runtime::Task<std::expected<RelayLink, std::string>> connect_relay(wire::Uuid transfer_id, RelaySide side,
-                                                                   RelayEndpoint endpoint,
-                                                                   std::filesystem::path base_folder,
-                                                                   std::chrono::milliseconds limit = RELAY_CONNECT_TIMEOUT);
+runtime::Task<std::expected<RelayLink, std::string>> connect_relay(
+    wire::Uuid transfer_id, RelaySide side, RelayEndpoint endpoint, std::filesystem::path base_folder,
+    std::chrono::milliseconds limit = RELAY_CONNECT_TIMEOUT);
 
 }  // namespace qm::p2p

@@ -13,13 +13,10 @@ namespace {
 void append(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
-void append(std::vector<std::uint8_t>& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
-}
+void append(std::vector<std::uint8_t>& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
-std::optional<DirectionKey> expand(std::span<const std::uint8_t> salt, const Key32& secret,
-                                   std::string_view direction, const Key32& sender_public,
-                                   const Key32& receiver_public) {
+std::optional<DirectionKey> expand(std::span<const std::uint8_t> salt, const Key32& secret, std::string_view direction,
+                                   const Key32& sender_public, const Key32& receiver_public) {
   std::vector<std::uint8_t> info;
   info.reserve(kRelayProtocolLabel.size() + direction.size() + 64);
   append(info, kRelayProtocolLabel);
@@ -56,8 +53,8 @@ std::optional<RelayKeys> derive_relay_keys(KeyPair&& own, const Key32& peer_publ
   return RelayKeys{*s2r, *r2s};
 }
 
-std::optional<SideKeys> relay_agree_keys(KeyPair&& own, std::span<const std::uint8_t> message,
-                                         const wire::Uuid& salt, bool is_sender) {
+std::optional<SideKeys> relay_agree_keys(KeyPair&& own, std::span<const std::uint8_t> message, const wire::Uuid& salt,
+                                         bool is_sender) {
   if (message.size() != kKeyMessageSize || message[0] != KEY_MESSAGE_TAG) return std::nullopt;
   Key32 peer{};
   std::ranges::copy(message.subspan(1), peer.begin());

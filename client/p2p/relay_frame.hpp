@@ -52,8 +52,8 @@ std::optional<RelayKeys> derive_relay_keys(KeyPair&& own, const Key32& peer_publ
 
 // Accepts the peer's key message and returns this side's sending and receiving keys. Refuses a
 // message of another length or tag, and one that repeats this side's own public key.
-std::optional<SideKeys> relay_agree_keys(KeyPair&& own, std::span<const std::uint8_t> message,
-                                         const wire::Uuid& salt, bool is_sender);
+std::optional<SideKeys> relay_agree_keys(KeyPair&& own, std::span<const std::uint8_t> message, const wire::Uuid& salt,
+                                         bool is_sender);
 
 // A plaintext frame with room for its tag: the kind byte, then the payload.
 std::vector<std::uint8_t> plain_frame(FrameKind kind, std::span<const std::uint8_t> payload);

@@ -23,7 +23,7 @@ runtime::Task<R> await_stack(Start start) {
     auto shared = std::make_shared<decltype(handler)>(std::move(handler));
     start([shared](R result) {
       auto ex = asio::get_associated_executor(*shared);
-      asio::dispatch(ex, [shared, result = std::move(result)]() mutable { std::move(*shared)(std::move(result)); });
+      asio::dispatch(ex, [shared, result = std::move(result)]() mutable { std::move (*shared)(std::move(result)); });
     });
   };
   co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(R)>(std::move(initiate),

@@ -53,7 +53,8 @@ struct SendLoop {
   }
 
   void on_command(TransferCommand command) {
-    if (std::holds_alternative<TransferCommand::Cancel>(command.value)) return end({TransferOutcome::Kind::Cancelled, {}});
+    if (std::holds_alternative<TransferCommand::Cancel>(command.value))
+      return end({TransferOutcome::Kind::Cancelled, {}});
     auto& signal = std::get<model::RtcSignal>(command.value).value;
     if (std::holds_alternative<model::RtcSignal::Cancel>(signal)) return end({TransferOutcome::Kind::Cancelled, {}});
     if (std::holds_alternative<model::RtcSignal::Relay>(signal) && fallback) return ask_relay(false);
@@ -106,7 +107,8 @@ struct SendLoop {
     }
     if (event->kind == PeerEvent::Kind::Open) {
       if (!streaming.empty()) return;
-      path.hub->emit({TransferEvent::Route{path.transfer_id, link.is_relay() ? TransferRoute::Relay : TransferRoute::Direct}});
+      path.hub->emit(
+          {TransferEvent::Route{path.transfer_id, link.is_relay() ? TransferRoute::Relay : TransferRoute::Direct}});
       return start_streaming();
     }
     if (event->kind != PeerEvent::Kind::Control) return;
@@ -126,11 +128,17 @@ struct SendLoop {
 
   void on_outcome(StreamOutcome o) {
     switch (o.kind) {
-      case StreamOutcome::Kind::Sent: all_sent = true; break;
-      case StreamOutcome::Kind::LocalFailed: fail(std::move(o.text)); break;
+      case StreamOutcome::Kind::Sent:
+        all_sent = true;
+        break;
+      case StreamOutcome::Kind::LocalFailed:
+        fail(std::move(o.text));
+        break;
       case StreamOutcome::Kind::LinkFailed:
-        if (fallback) record_failure();
-        else fail(std::move(o.text));
+        if (fallback)
+          record_failure();
+        else
+          fail(std::move(o.text));
         break;
     }
   }
@@ -144,11 +152,13 @@ struct SendLoop {
     }
     if (streaming.empty() && !failure_time && now > deadline) {
       if (fallback) return ask_relay(true);
-      return fail(link.is_relay() ? "받는 사람이 서버 중계에 연결하지 않았습니다." : "받는 사람과 연결하지 못했습니다 (시간 초과).");
+      return fail(link.is_relay() ? "받는 사람이 서버 중계에 연결하지 않았습니다."
+                                  : "받는 사람과 연결하지 못했습니다 (시간 초과).");
     }
     if (failure_time && now - *failure_time > (fallback ? std::chrono::seconds(4) : std::chrono::seconds(1)))
       return fail("전송 중 연결이 끊어졌습니다.");
-    if (!streaming.empty() && !failure_time && now - last_progress > STALL_LIMIT) fail("전송이 멈췄습니다 (응답 없음).");
+    if (!streaming.empty() && !failure_time && now - last_progress > STALL_LIMIT)
+      fail("전송이 멈췄습니다 (응답 없음).");
   }
 
   runtime::Task<> step() {
@@ -239,10 +249,12 @@ runtime::Task<std::optional<TransferOutcome>> send_direct(DirectPath& path, Comm
                                                           bool fallback, const HubConfig& config) {
   auto& hub = *path.hub;
   auto setup = [&]() -> runtime::Task<RtcResult<std::shared_ptr<DataChannel>>> {
-    if (auto made = co_await make_peer_connection(path, kSenderBufferLimit); !made) co_return std::unexpected(made.error());
+    if (auto made = co_await make_peer_connection(path, kSenderBufferLimit); !made)
+      co_return std::unexpected(made.error());
     auto channel = path.connection->create_data_channel(std::string(kDataChannelLabel));
     if (!channel) co_return std::unexpected(channel.error());
-    if (auto local = co_await create_local_description(path, SdpType::Offer); !local) co_return std::unexpected(local.error());
+    if (auto local = co_await create_local_description(path, SdpType::Offer); !local)
+      co_return std::unexpected(local.error());
     auto sdp = co_await local_description_after_gathering(path);
     if (!sdp) co_return std::unexpected(std::string("SDP offer 생성 실패"));
     hub.send_signal(path.peer, path.transfer_id, {model::RtcSignal::Offer{std::move(*sdp)}});
@@ -263,8 +275,8 @@ runtime::Task<std::optional<TransferOutcome>> send_direct(DirectPath& path, Comm
   auto alive = keep_alive(path, *channel, hearing, LinkSide::Sender);
   auto wait = fallback ? config.direct_connect_allowance + DIRECT_EXTRA : std::chrono::milliseconds(LONE_PATH_WAIT);
   PeerLink link{PeerLink::Direct{*channel}};
-  auto end = co_await run_loop(path, commands, share, std::move(link), std::move(inbox), fallback,
-                               hub.clock().now() + wait);
+  auto end =
+      co_await run_loop(path, commands, share, std::move(link), std::move(inbox), fallback, hub.clock().now() + wait);
   alive.abort();
   if (end.outcome) co_return end.outcome;
   if (end.send_relay_signal) hub.send_signal(path.peer, path.transfer_id, {model::RtcSignal::Relay{}});

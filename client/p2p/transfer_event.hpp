@@ -21,9 +21,7 @@ using wire::Uuid;
 enum class SendMode { Server, P2p };
 constexpr auto wire_enum(SendMode) { return wire::EnumNames<2>{"SendMode", {"server", "p2p"}}; }
 enum class TransferDirection { Send, Receive };
-constexpr auto wire_enum(TransferDirection) {
-  return wire::EnumNames<2>{"TransferDirection", {"send", "receive"}};
-}
+constexpr auto wire_enum(TransferDirection) { return wire::EnumNames<2>{"TransferDirection", {"send", "receive"}}; }
 enum class TransferRoute { Direct, Relay };
 constexpr auto wire_enum(TransferRoute) { return wire::EnumNames<2>{"TransferRoute", {"direct", "relay"}}; }
 
@@ -41,8 +39,12 @@ struct Started {
   static auto wire_fields() {
     using wire::field;
     using R = Started;
-    return std::tuple{field("id", &R::id),         field("mode", &R::mode),   field("direction", &R::direction),
-                      field("filename", &R::filename), field("total", &R::total), field("peer", &R::peer),
+    return std::tuple{field("id", &R::id),
+                      field("mode", &R::mode),
+                      field("direction", &R::direction),
+                      field("filename", &R::filename),
+                      field("total", &R::total),
+                      field("peer", &R::peer),
                       field("file_id", &R::file_id)};
   }
   bool operator==(const Started&) const = default;

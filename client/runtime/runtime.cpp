@@ -118,18 +118,15 @@ void Runtime::LastingPool::stop() {
   for (auto& t : threads) t.join();
 }
 
-void Runtime::spawn_detached(Task<> task) {
-  asio::co_spawn(asio::make_strand(io_), std::move(task), log_task_end);
-}
+void Runtime::spawn_detached(Task<> task) { asio::co_spawn(asio::make_strand(io_), std::move(task), log_task_end); }
 
 TaskHandle Runtime::spawn(Task<> task) {
   auto state = std::make_shared<TaskHandle::State>(io_.get_executor());
   asio::co_spawn(state->strand, std::move(task),
-                 asio::bind_cancellation_slot(state->signal.slot(),
-                                              [state](std::exception_ptr error) {
-                                                log_task_end(error);
-                                                state->mark_done();
-                                              }));
+                 asio::bind_cancellation_slot(state->signal.slot(), [state](std::exception_ptr error) {
+                   log_task_end(error);
+                   state->mark_done();
+                 }));
   return TaskHandle(state);
 }
 

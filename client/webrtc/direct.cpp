@@ -49,8 +49,7 @@ std::expected<void, std::string> DirectConnection::make(PeerSettings settings) {
 
 void DirectConnection::add_now(const Candidate& candidate) {
   if (auto added = connection_->add_ice_candidate(candidate); !added)
-    runtime::log(runtime::LogLevel::Debug, "qm_client::p2p", "ignoring bad ICE candidate",
-                 {{"error", added.error()}});
+    runtime::log(runtime::LogLevel::Debug, "qm_client::p2p", "ignoring bad ICE candidate", {{"error", added.error()}});
 }
 
 void DirectConnection::add_remote_candidate(Candidate candidate) {

@@ -10,12 +10,18 @@ namespace {
 
 p2p::ConnectionState to_p2p(ConnectionState state) {
   switch (state) {
-    case ConnectionState::New: return p2p::ConnectionState::New;
-    case ConnectionState::Connecting: return p2p::ConnectionState::Connecting;
-    case ConnectionState::Connected: return p2p::ConnectionState::Connected;
-    case ConnectionState::Disconnected: return p2p::ConnectionState::Disconnected;
-    case ConnectionState::Failed: return p2p::ConnectionState::Failed;
-    case ConnectionState::Closed: return p2p::ConnectionState::Closed;
+    case ConnectionState::New:
+      return p2p::ConnectionState::New;
+    case ConnectionState::Connecting:
+      return p2p::ConnectionState::Connecting;
+    case ConnectionState::Connected:
+      return p2p::ConnectionState::Connected;
+    case ConnectionState::Disconnected:
+      return p2p::ConnectionState::Disconnected;
+    case ConnectionState::Failed:
+      return p2p::ConnectionState::Failed;
+    case ConnectionState::Closed:
+      return p2p::ConnectionState::Closed;
   }
   return p2p::ConnectionState::Failed;
 }
@@ -143,15 +149,18 @@ class Factory final : public p2p::PeerFactory {
   explicit Factory(runtime::Runtime& rt) : rt_(rt) {}
 
   p2p::RtcResult<std::shared_ptr<p2p::PeerConnection>> make(const p2p::PeerSettings& settings,
-                                                           p2p::PeerCallbacks callbacks) override {
+                                                            p2p::PeerCallbacks callbacks) override {
     PeerSettings s;
-    for (const auto& server : settings.ice_servers) s.ice_servers.push_back({server.urls, server.username, server.credential});
+    for (const auto& server : settings.ice_servers)
+      s.ice_servers.push_back({server.urls, server.username, server.credential});
     s.udp_bind = settings.first_bind_addresses;
     s.tcp_bind = settings.second_bind_addresses;
     s.send_buffer_limit = settings.send_buffer_limit.value_or(0);
     PeerEvents events;
     if (auto cb = std::move(callbacks.local_candidate))
-      events.local_candidate = [cb](Candidate c) { cb({std::move(c.candidate), std::move(c.sdp_mid), c.sdp_mline_index}); };
+      events.local_candidate = [cb](Candidate c) {
+        cb({std::move(c.candidate), std::move(c.sdp_mid), c.sdp_mline_index});
+      };
     events.gathering = std::move(callbacks.gathering);
     if (auto cb = std::move(callbacks.state)) events.state = [cb](ConnectionState st) { cb(to_p2p(st)); };
     if (auto cb = std::move(callbacks.data_channel))

@@ -102,12 +102,18 @@ GstBusSyncReply on_bus_message(GstBus*, GstMessage* message, gpointer) {
 
 ConnectionState from_stack(GstWebRTCPeerConnectionState state) {
   switch (state) {
-    case GST_WEBRTC_PEER_CONNECTION_STATE_NEW: return ConnectionState::New;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING: return ConnectionState::Connecting;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED: return ConnectionState::Connected;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED: return ConnectionState::Disconnected;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED: return ConnectionState::Failed;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED: return ConnectionState::Closed;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_NEW:
+      return ConnectionState::New;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING:
+      return ConnectionState::Connecting;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
+      return ConnectionState::Connected;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
+      return ConnectionState::Disconnected;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED:
+      return ConnectionState::Failed;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
+      return ConnectionState::Closed;
   }
   return ConnectionState::Failed;
 }
@@ -231,9 +237,9 @@ Task<std::expected<std::string, std::string>> run_promise(Emit emit, const char*
   auto state = std::make_shared<PromiseState>();
   state->field = field;
   auto holder = std::make_unique<std::shared_ptr<PromiseState>>(state);
-  GstPromise* promise = gst_promise_new_with_change_func(
-      on_promise_changed, holder.release(),
-      [](gpointer p) { std::unique_ptr<std::shared_ptr<PromiseState>>(static_cast<std::shared_ptr<PromiseState>*>(p)); });
+  GstPromise* promise = gst_promise_new_with_change_func(on_promise_changed, holder.release(), [](gpointer p) {
+    std::unique_ptr<std::shared_ptr<PromiseState>>(static_cast<std::shared_ptr<PromiseState>*>(p));
+  });
   emit(promise);
   gst_promise_unref(promise);
   co_await state->waiters.wait([&s = *state] { return s.done; });
@@ -245,12 +251,18 @@ Task<std::expected<std::string, std::string>> run_promise(Emit emit, const char*
 
 std::string_view state_name(ConnectionState state) {
   switch (state) {
-    case ConnectionState::New: return "new";
-    case ConnectionState::Connecting: return "connecting";
-    case ConnectionState::Connected: return "connected";
-    case ConnectionState::Disconnected: return "disconnected";
-    case ConnectionState::Failed: return "failed";
-    case ConnectionState::Closed: return "closed";
+    case ConnectionState::New:
+      return "new";
+    case ConnectionState::Connecting:
+      return "connecting";
+    case ConnectionState::Connected:
+      return "connected";
+    case ConnectionState::Disconnected:
+      return "disconnected";
+    case ConnectionState::Failed:
+      return "failed";
+    case ConnectionState::Closed:
+      return "closed";
   }
   return "unknown";
 }
@@ -382,10 +394,10 @@ DataChannel::Options DataChannel::options() const {
   gchar* protocol = nullptr;
   gboolean ordered = FALSE, negotiated = FALSE;
   gint retransmits = -1, lifetime = -1;
-  g_object_get(impl_->channel, "label", &label, "protocol", &protocol, "ordered", &ordered, "negotiated",
-               &negotiated, "max-retransmits", &retransmits, "max-packet-lifetime", &lifetime, nullptr);
-  Options out{label ? label : "", protocol ? protocol : "", ordered != FALSE, negotiated != FALSE, retransmits,
-              lifetime};
+  g_object_get(impl_->channel, "label", &label, "protocol", &protocol, "ordered", &ordered, "negotiated", &negotiated,
+               "max-retransmits", &retransmits, "max-packet-lifetime", &lifetime, nullptr);
+  Options out{
+      label ? label : "", protocol ? protocol : "", ordered != FALSE, negotiated != FALSE, retransmits, lifetime};
   g_free(label);
   g_free(protocol);
   return out;
@@ -560,8 +572,8 @@ PeerConnection::~PeerConnection() = default;
 
 std::expected<std::shared_ptr<DataChannel>, std::string> PeerConnection::create_data_channel(std::string_view label) {
   if (!impl_->webrtc) return std::unexpected("the peer connection is closed");
-  GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, TRUE, "protocol", G_TYPE_STRING,
-                                            "", "negotiated", G_TYPE_BOOLEAN, FALSE, nullptr);
+  GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, TRUE, "protocol", G_TYPE_STRING, "",
+                                            "negotiated", G_TYPE_BOOLEAN, FALSE, nullptr);
   GstWebRTCDataChannel* channel = nullptr;
   std::string name(label);
   g_signal_emit_by_name(impl_->webrtc, "create-data-channel", name.c_str(), options, &channel);

@@ -125,8 +125,7 @@ struct PeerEvents {
 class PeerConnection {
  public:
   // Builds the connection; fails with the stack's error text.
-  static std::expected<std::shared_ptr<PeerConnection>, std::string> create(runtime::Runtime& rt,
-                                                                            PeerSettings settings,
+  static std::expected<std::shared_ptr<PeerConnection>, std::string> create(runtime::Runtime& rt, PeerSettings settings,
                                                                             PeerEvents events);
 
   // Opens an ordered, reliable, in-band negotiated channel with an empty sub-protocol.

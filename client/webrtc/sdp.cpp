@@ -23,9 +23,9 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 }
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
+  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char lower, char c) {
+           return std::tolower(static_cast<unsigned char>(c)) == lower;
+         });
 }
 
 bool equals_nocase(std::string_view a, std::string_view lower) {
@@ -41,9 +41,8 @@ bool decimal(std::string_view text, std::size_t digits, std::uint64_t max) {
 }
 
 bool ice_chars(std::string_view text) {
-  return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '+' || c == '/';
-  });
+  return !text.empty() && text.size() <= 32 &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '/'; });
 }
 
 }  // namespace
@@ -120,8 +119,8 @@ StackIceServers stack_ice_servers(const std::vector<IceServer>& servers) {
         else
           out.stun = scheme + "://" + std::string(rest);
       } else if (scheme == "turn" || scheme == "turns") {
-        out.turn.push_back(scheme + "://" + percent_encode(server.username) + ":" +
-                           percent_encode(server.credential) + "@" + std::string(rest));
+        out.turn.push_back(scheme + "://" + percent_encode(server.username) + ":" + percent_encode(server.credential) +
+                           "@" + std::string(rest));
       } else {
         ++out.unusable;
       }

@@ -202,8 +202,10 @@ struct Codec<U> {
             o += ",\"";
             o += U::wire_content;
             o += "\":";
-            if constexpr (is_carrying<Alt>::value) Codec<typename is_carrying<Alt>::carried>::write(o, alt.value);
-            else Codec<Alt>::write(o, alt);
+            if constexpr (is_carrying<Alt>::value)
+              Codec<typename is_carrying<Alt>::carried>::write(o, alt.value);
+            else
+              Codec<Alt>::write(o, alt);
           }
         },
         u.value);

@@ -96,14 +96,10 @@ concept WireRecord = requires {
 // `static constexpr bool wire_conceal = true;`: its failures then name what was found by its
 // kind alone, so that a misplaced secret never reaches an error text.
 template <class R>
-concept ConcealedRecord = requires {
-  requires R::wire_conceal;
-};
+concept ConcealedRecord = requires { requires R::wire_conceal; };
 
 template <class E>
-concept WireEnum = std::is_enum_v<E> && requires(E e) {
-  wire_enum(e);
-};
+concept WireEnum = std::is_enum_v<E> && requires(E e) { wire_enum(e); };
 
 // Held-value failures carry no position.
 inline bool held_fail(Error& err, std::string message) {

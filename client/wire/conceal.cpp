@@ -13,7 +13,8 @@ bool found_value(std::string_view s, std::size_t at, std::string_view& kind, std
     kind = "string";
     // The text was written with JSON escaping: its first unescaped quote ends it.
     for (std::size_t i = 8; i < tail.size(); ++i) {
-      if (tail[i] == '\\') ++i;
+      if (tail[i] == '\\')
+        ++i;
       else if (tail[i] == '"') {
         rest = at + i + 1;
         return true;

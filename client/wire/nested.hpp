@@ -19,8 +19,10 @@ bool read_nested(Reader& r, bool is_map, Inside&& inside) {
   r.leave();
   if (!ok) {
     if (r.pending()) {
-      if (is_map) r.settle_map();
-      else r.settle_seq();
+      if (is_map)
+        r.settle_map();
+      else
+        r.settle_seq();
       r.fix_position();
     }
     return false;

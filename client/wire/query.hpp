@@ -65,8 +65,10 @@ void append_query(std::string& address, const R& q) {
   std::string pairs = query_string(q);
   if (pairs.empty()) return;
   auto mark = address.find('?');
-  if (mark == std::string::npos) address += '?';
-  else if (mark + 1 != address.size() && address.back() != '&') address += '&';
+  if (mark == std::string::npos)
+    address += '?';
+  else if (mark + 1 != address.size() && address.back() != '&')
+    address += '&';
   address += pairs;
 }
 

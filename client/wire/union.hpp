@@ -180,8 +180,10 @@ struct Codec<U> {
         [&](const auto& alt) {
           using Alt = std::remove_cvref_t<decltype(alt)>;
           std::size_t at = o.size();
-          if constexpr (is_unit<Alt>::value) o += "{}";
-          else Codec<Alt>::write(o, alt);
+          if constexpr (is_unit<Alt>::value)
+            o += "{}";
+          else
+            Codec<Alt>::write(o, alt);
           std::string head = "\"" + std::string(U::wire_tag) + "\":";
           write_string(head, U::wire_variants[v.value.index()]);
           if (o[at + 1] != '}') head += ',';

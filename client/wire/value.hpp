@@ -37,15 +37,25 @@ class Value {
 
   bool is_null() const { return std::holds_alternative<Null>(v_); }
   template <class T>
-  bool is() const { return std::holds_alternative<T>(v_); }
+  bool is() const {
+    return std::holds_alternative<T>(v_);
+  }
   template <class T>
-  T& as() { return std::get<T>(v_); }
+  T& as() {
+    return std::get<T>(v_);
+  }
   template <class T>
-  const T& as() const { return std::get<T>(v_); }
+  const T& as() const {
+    return std::get<T>(v_);
+  }
   template <class T>
-  T* get_if() { return std::get_if<T>(&v_); }
+  T* get_if() {
+    return std::get_if<T>(&v_);
+  }
   template <class T>
-  const T* get_if() const { return std::get_if<T>(&v_); }
+  const T* get_if() const {
+    return std::get_if<T>(&v_);
+  }
   Storage& storage() { return v_; }
   const Storage& storage() const { return v_; }
 

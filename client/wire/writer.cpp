@@ -11,10 +11,12 @@ namespace qm::wire {
 namespace {
 // For each byte: 0 = written as is, otherwise the letter of its short escape, or 'u'.
 constexpr auto kEscape = [] {
-  struct Table { char c[256]; } t{};
+  struct Table {
+    char c[256];
+  } t{};
   for (int i = 0; i < 0x20; ++i) t.c[i] = 'u';
-  for (auto [byte, letter] : {std::pair{'\b', 'b'}, {'\t', 't'}, {'\n', 'n'}, {'\f', 'f'}, {'\r', 'r'},
-                              {'"', '"'}, {'\\', '\\'}})
+  for (auto [byte, letter] :
+       {std::pair{'\b', 'b'}, {'\t', 't'}, {'\n', 'n'}, {'\f', 'f'}, {'\r', 'r'}, {'"', '"'}, {'\\', '\\'}})
     t.c[static_cast<unsigned char>(byte)] = letter;
   return t;
 }();

@@ -92,16 +92,11 @@ TEST(SealedRecord, RefusesOtherKeyContextOrShape) {
     std::string key, context;
     Bytes record;
   } cases[] = {
-      {"other key", "kez", "vreq/a", record},
-      {"key prefix", "ke", "vreq/a", record},
-      {"empty key", "", "vreq/a", record},
-      {"other context", "key", "vreq/b", record},
-      {"context prefix", "key", "vreq/", record},
-      {"empty context", "key", "", record},
-      {"63 bytes", "key", "vreq/a", shorter},
-      {"one byte more", "key", "vreq/a", longer},
-      {"empty", "key", "vreq/a", Bytes{}},
-      {"64 zero bytes", "key", "vreq/a", Bytes(64, 0)},
+      {"other key", "kez", "vreq/a", record},     {"key prefix", "ke", "vreq/a", record},
+      {"empty key", "", "vreq/a", record},        {"other context", "key", "vreq/b", record},
+      {"context prefix", "key", "vreq/", record}, {"empty context", "key", "", record},
+      {"63 bytes", "key", "vreq/a", shorter},     {"one byte more", "key", "vreq/a", longer},
+      {"empty", "key", "vreq/a", Bytes{}},        {"64 zero bytes", "key", "vreq/a", Bytes(64, 0)},
   };
   for (const auto& c : cases) EXPECT_FALSE(open_text(c.key, c.context, c.record)) << c.what;
   EXPECT_EQ(open_text("key", "vreq/a", record), "payload");

@@ -30,7 +30,8 @@ void check_host(const Url& url) {
   switch (url.host_kind) {
     case HostKind::Domain:
       require(!url.host.empty() && url.host.size() <= 254);
-      require(std::ranges::none_of(url.host, [](char c) { return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80; }));
+      require(std::ranges::none_of(
+          url.host, [](char c) { return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80; }));
       break;
     case HostKind::Ipv4: {
       in_addr a{};

@@ -22,9 +22,16 @@ void require(bool ok) {
 }
 
 constexpr std::string_view kContentTypes[] = {
-    "application/json", "text/html; charset=utf-8", "text/plain; charset=euc-kr", "text/plain; charset=utf-16le",
-    "text/plain; charset=UTF-16BE", "text/plain; charset=iso-8859-1", "text/plain; charset=shift_jis",
-    "text/plain; charset=\"no-such\"", "text/plain; charset=UTF-8//", "text/plain; charset=iso-10646/utf8/",
+    "application/json",
+    "text/html; charset=utf-8",
+    "text/plain; charset=euc-kr",
+    "text/plain; charset=utf-16le",
+    "text/plain; charset=UTF-16BE",
+    "text/plain; charset=iso-8859-1",
+    "text/plain; charset=shift_jis",
+    "text/plain; charset=\"no-such\"",
+    "text/plain; charset=UTF-8//",
+    "text/plain; charset=iso-10646/utf8/",
     "text/plain; charset=UTF-7",
 };
 constexpr std::size_t kChoices = std::size(kContentTypes) + 1;  // the last: no Content-Type

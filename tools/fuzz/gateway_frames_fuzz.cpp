@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto members = decode_roster_frame(input);
       if (members) {
         require(size >= 8);
-        std::size_t n = std::size_t(data[4]) | std::size_t(data[5]) << 8 | std::size_t(data[6]) << 16 |
-                        std::size_t(data[7]) << 24;
+        std::size_t n =
+            std::size_t(data[4]) | std::size_t(data[5]) << 8 | std::size_t(data[6]) << 16 | std::size_t(data[7]) << 24;
         require(members->size() == n);
         for (std::size_t i = 0; i < n; ++i)
           require((*members)[i].online == (data[8 + i] != 0) && (*members)[i].auto_away == (data[8 + i] == 2));

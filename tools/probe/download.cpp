@@ -74,8 +74,10 @@ struct Watch {
 commands::Outcome run(commands::Context& ctx, std::string name, wire::Value args) {
   auto answer = std::make_shared<std::promise<commands::Outcome>>();
   auto outcome = answer->get_future();
-  commands::Invocation inv{std::move(name), std::move(args), std::nullopt, {},
-                           commands::Responder([answer](commands::Outcome o) { answer->set_value(std::move(o)); })};
+  commands::Invocation inv{
+      std::move(name), std::move(args), std::nullopt, {}, commands::Responder([answer](commands::Outcome o) {
+        answer->set_value(std::move(o));
+      })};
   commands::dispatch(ctx, std::move(inv));
   return outcome.get();
 }
@@ -147,11 +149,16 @@ int upload_command(std::span<char*> args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view flag = args[i];
     bool has_value = i + 1 < args.size();
-    if (flag == "--server" && has_value) server = args[++i];
-    else if (flag == "--token" && has_value) token = args[++i];
-    else if (flag == "--channel" && has_value) channel = args[++i];
-    else if (flag.starts_with("--")) return usage_error("upload");
-    else paths.emplace_back(args[i]);
+    if (flag == "--server" && has_value)
+      server = args[++i];
+    else if (flag == "--token" && has_value)
+      token = args[++i];
+    else if (flag == "--channel" && has_value)
+      channel = args[++i];
+    else if (flag.starts_with("--"))
+      return usage_error("upload");
+    else
+      paths.emplace_back(args[i]);
   }
   token = session_token(std::move(token));
   if (!server || !token || !channel || paths.empty()) return usage_error("upload");
@@ -182,9 +189,12 @@ int upload_command(std::span<char*> args) {
 int org_export_command(std::span<char*> args) {
   std::optional<std::string> out;
   bool cancel = false;
-  if (args.size() == 2 && std::string_view(args[0]) == "--out") out = args[1];
-  else if (args.size() == 1 && std::string_view(args[0]) == "--cancel") cancel = true;
-  else return usage_error("org-export");
+  if (args.size() == 2 && std::string_view(args[0]) == "--out")
+    out = args[1];
+  else if (args.size() == 1 && std::string_view(args[0]) == "--cancel")
+    cancel = true;
+  else
+    return usage_error("org-export");
   auto parsed = stdin_arguments();
   if (!parsed) return 1;
   Probe p(printing_sinks());
@@ -213,12 +223,18 @@ int download_command(std::span<char*> args) {
     std::string_view flag = args[i];
     if (i + 1 >= args.size()) return usage_error("download");
     std::string value = args[i + 1];
-    if (flag == "--server") server = value;
-    else if (flag == "--token") token = value;
-    else if (flag == "--dir") dir = value;
-    else if (flag == "--cancel-at") cancel_at = std::stoull(value);
-    else if (flag == "--then" && (value == "reveal" || value == "open")) then = value;
-    else return usage_error("download");
+    if (flag == "--server")
+      server = value;
+    else if (flag == "--token")
+      token = value;
+    else if (flag == "--dir")
+      dir = value;
+    else if (flag == "--cancel-at")
+      cancel_at = std::stoull(value);
+    else if (flag == "--then" && (value == "reveal" || value == "open"))
+      then = value;
+    else
+      return usage_error("download");
   }
   if (!dir || (token && !server)) return usage_error("download");
   if (server) {
@@ -240,7 +256,8 @@ int download_command(std::span<char*> args) {
   line(o.ok ? "OK" : "ERR", o.json);
   int status = 1;
   if (o.ok) {
-    std::string id = wire::parse_value(o.json)->get_if<std::string>() ? *wire::parse_value(o.json)->get_if<std::string>() : "";
+    std::string id =
+        wire::parse_value(o.json)->get_if<std::string>() ? *wire::parse_value(o.json)->get_if<std::string>() : "";
     std::unique_lock lock(watch.mutex);
     for (;;) {
       watch.changed.wait(lock, [&] { return watch.end || watch.cancel_now; });

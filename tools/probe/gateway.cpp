@@ -51,7 +51,8 @@ int gateway_command(std::span<char*> args) {
     wire::write_string(line, page.name);
     line += ",\"payload\":" + page.payload + "}\n";
     write_stdout(line);
-    if (auto* s = std::get_if<gateway::ConnectionStatus>(&event.value); s && *s == gateway::ConnectionStatus::Unauthorized) {
+    if (auto* s = std::get_if<gateway::ConnectionStatus>(&event.value);
+        s && *s == gateway::ConnectionStatus::Unauthorized) {
       std::lock_guard lock(mutex);
       unauthorized = true;
       ended.notify_all();

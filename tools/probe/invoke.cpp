@@ -80,8 +80,10 @@ int invoke_command(std::span<char*> args) {
 
   auto answer = std::make_shared<std::promise<commands::Outcome>>();
   auto outcome = answer->get_future();
-  commands::Invocation inv{name, std::move(*parsed), std::nullopt, {},
-                           commands::Responder([answer](commands::Outcome o) { answer->set_value(std::move(o)); })};
+  commands::Invocation inv{
+      name, std::move(*parsed), std::nullopt, {}, commands::Responder([answer](commands::Outcome o) {
+        answer->set_value(std::move(o));
+      })};
   if (!commands::dispatch(ctx, std::move(inv))) return print_text(commands::not_found_text(name));
   commands::Outcome o = outcome.get();
   if (o.bytes) {

@@ -16,55 +16,66 @@ constexpr Command kCommands[] = {
     {"seal", "--key TEXT --context TEXT: seals standard input and writes the record", seal_command},
     {"open", "--key TEXT --context TEXT: opens the record on standard input and writes its plaintext", open_command},
     {"url", "TEXT: prints the base, API root, gateway and relay addresses, or ERR <text>", url_command},
-    {"write", "<Type>: reads a request record as the interface sends it and prints its body as sent to the server;"
-              " ERR <message> and status 1 when it does not read",
+    {"write",
+     "<Type>: reads a request record as the interface sends it and prints its body as sent to the server;"
+     " ERR <message> and status 1 when it does not read",
      write_command},
-    {"invoke", "<command> [--server URL [--token TOKEN]]: runs the command with the arguments object on standard input,"
-               " signed in to that server with the token (--token, or else QM_TOKEN; \"-\" reads it from the"
-               " first line of standard input) when a server is given; prints OK <result> or ERR <rejection>",
+    {"invoke",
+     "<command> [--server URL [--token TOKEN]]: runs the command with the arguments object on standard input,"
+     " signed in to that server with the token (--token, or else QM_TOKEN; \"-\" reads it from the"
+     " first line of standard input) when a server is given; prints OK <result> or ERR <rejection>",
      invoke_command},
-    {"gateway", "--server URL [--token TOKEN] [--seconds N]: with the token of --token or QM_TOKEN, runs the gateway task and prints each event, status and"
-                " retry notice it hands on as one JSON line {\"event\",\"payload\"}; ends after N seconds, or with"
-                " status 3 when the server refuses the token",
+    {"gateway",
+     "--server URL [--token TOKEN] [--seconds N]: with the token of --token or QM_TOKEN, runs the gateway task and "
+     "prints each event, status and"
+     " retry notice it hands on as one JSON line {\"event\",\"payload\"}; ends after N seconds, or with"
+     " status 3 when the server refuses the token",
      gateway_command},
-    {"update", "check --server BASE --current-version V | install --server BASE --current-version V --target PATH"
-               " --pubkey KEY: checks for an update (OK <UpdateInfo>, OK null or ERR <text>); install then"
-               " downloads, verifies and puts it in place of PATH without restarting, printing each progress event"
-               " as one JSON line first",
+    {"update",
+     "check --server BASE --current-version V | install --server BASE --current-version V --target PATH"
+     " --pubkey KEY: checks for an update (OK <UpdateInfo>, OK null or ERR <text>); install then"
+     " downloads, verifies and puts it in place of PATH without restarting, printing each progress event"
+     " as one JSON line first",
      update_command},
-    {"session", "<login|qr|restore|logout|last-server> [--data-dir DIR] [--default-server URL] [--seconds N]"
-                " (login: --server URL --login NAME --password TEXT [--auto-login true|false] [--otp CODE]"
-                " [--new-password TEXT]; qr: --server URL [--poll-ms N] [--max-polls N]): runs the sign-in commands"
-                " through the real dispatch; prints OK/ERR <json> per answer, then the page events for N seconds",
+    {"session",
+     "<login|qr|restore|logout|last-server> [--data-dir DIR] [--default-server URL] [--seconds N]"
+     " (login: --server URL --login NAME --password TEXT [--auto-login true|false] [--otp CODE]"
+     " [--new-password TEXT]; qr: --server URL [--poll-ms N] [--max-polls N]): runs the sign-in commands"
+     " through the real dispatch; prints OK/ERR <json> per answer, then the page events for N seconds",
      session_command},
-    {"download", "[--server URL [--token TOKEN]] --dir DIR [--cancel-at BYTES] [--then reveal|open]: runs"
-                 " download_attachment with the arguments on standard input into DIR; prints its answer OK/ERR <json>,"
-                 " each transfer event as EVENT <json> and alert as ALERT {\"title\",\"body\"}, PATH <path> once"
-                 " completed; --cancel-at cancels once progress reaches BYTES, --then reveals or opens the file."
-                 " Exits 0 when the download completed",
+    {"download",
+     "[--server URL [--token TOKEN]] --dir DIR [--cancel-at BYTES] [--then reveal|open]: runs"
+     " download_attachment with the arguments on standard input into DIR; prints its answer OK/ERR <json>,"
+     " each transfer event as EVENT <json> and alert as ALERT {\"title\",\"body\"}, PATH <path> once"
+     " completed; --cancel-at cancels once progress reaches BYTES, --then reveals or opens the file."
+     " Exits 0 when the download completed",
      download_command},
-    {"upload", "--server URL [--token TOKEN] --channel ID PATH...: pick_files with the dialog answering the paths"
-               " (PICKED <json>), then upload_picked for each token with its answer; events as EVENT <json>",
+    {"upload",
+     "--server URL [--token TOKEN] --channel ID PATH...: pick_files with the dialog answering the paths"
+     " (PICKED <json>), then upload_picked for each token with its answer; events as EVENT <json>",
      upload_command},
-    {"org-export", "--out PATH | --cancel: save_org_export with the arguments on standard input; the save dialog"
-                   " prints DIALOG {\"title\",\"name\",\"filter\",\"extension\"} and answers PATH or cancels;"
-                   " then the answer OK/ERR <json>",
+    {"org-export",
+     "--out PATH | --cancel: save_org_export with the arguments on standard input; the save dialog"
+     " prints DIALOG {\"title\",\"name\",\"filter\",\"extension\"} and answers PATH or cancels;"
+     " then the answer OK/ERR <json>",
      org_export_command},
-    {"p2p", "send --server URL --token T --file PATH | receive --server URL --token T --offer-json FILE|- --dir DIR,"
-            " then [--mode auto|direct|relay] [--signals gateway|stdio] [--user-id UUID] [--bind ADDR:PORT] [--seconds N]:"
-            " shares one file"
-            " (printing {\"offer\"} first) or receives one offered file, printing one-key JSON lines \"signal\","
-            " \"event\", \"path\" and \"error\"; status 0 when the first transfer completes, 1 when it fails,"
-            " 3 after N seconds (120)",
+    {"p2p",
+     "send --server URL --token T --file PATH | receive --server URL --token T --offer-json FILE|- --dir DIR,"
+     " then [--mode auto|direct|relay] [--signals gateway|stdio] [--user-id UUID] [--bind ADDR:PORT] [--seconds N]:"
+     " shares one file"
+     " (printing {\"offer\"} first) or receives one offered file, printing one-key JSON lines \"signal\","
+     " \"event\", \"path\" and \"error\"; status 0 when the first transfer completes, 1 when it fails,"
+     " 3 after N seconds (120)",
      p2p_command},
-    {"voice", "--url URL --token TOKEN [--tone HZ] [--record FILE.wav] [--camera-pattern] [--switch-every MS]"
-              " [--seconds N]: joins the media"
-              " room through the media engine publishing a sine tone of HZ (440) and with --camera-pattern a test"
-              " pattern as camera (640x480, 15 fps), prints one JSON line per room event (\"event\":"
-              " joined, participant, track, speaking, disconnected), writes what it heard, mixed, to a 48 kHz mono"
-              " WAV file; with --switch-every the tone goes off and on every MS milliseconds, each switch printed"
-              " as {\"event\":\"tone\",\"on\",\"at_ms\"} (monotonic clock); exits 0 after N seconds (10), 1 with"
-              " {\"error\"} when the join fails",
+    {"voice",
+     "--url URL --token TOKEN [--tone HZ] [--record FILE.wav] [--camera-pattern] [--switch-every MS]"
+     " [--seconds N]: joins the media"
+     " room through the media engine publishing a sine tone of HZ (440) and with --camera-pattern a test"
+     " pattern as camera (640x480, 15 fps), prints one JSON line per room event (\"event\":"
+     " joined, participant, track, speaking, disconnected), writes what it heard, mixed, to a 48 kHz mono"
+     " WAV file; with --switch-every the tone goes off and on every MS milliseconds, each switch printed"
+     " as {\"event\":\"tone\",\"on\",\"at_ms\"} (monotonic clock); exits 0 after N seconds (10), 1 with"
+     " {\"error\"} when the join fails",
      voice_command},
 };
 
@@ -86,9 +97,7 @@ int usage_error(std::string_view name) {
   return 2;
 }
 
-std::string read_stdin() {
-  return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-}
+std::string read_stdin() { return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()}; }
 
 std::optional<std::string> session_token(std::optional<std::string> flag) {
   if (flag == "-") {

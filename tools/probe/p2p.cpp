@@ -67,16 +67,25 @@ std::optional<Options> parse(std::span<char*> args) {
     if (i + 1 >= args.size()) return std::nullopt;
     std::string_view flag = args[i];
     std::string value = args[i + 1];
-    if (flag == "--server") o.server = value;
-    else if (flag == "--token") token = value;
-    else if (flag == "--file" && o.send) o.file = value;
-    else if (flag == "--offer-json" && !o.send) o.offer_json = value;
-    else if (flag == "--dir" && !o.send) o.dir = value;
+    if (flag == "--server")
+      o.server = value;
+    else if (flag == "--token")
+      token = value;
+    else if (flag == "--file" && o.send)
+      o.file = value;
+    else if (flag == "--offer-json" && !o.send)
+      o.offer_json = value;
+    else if (flag == "--dir" && !o.send)
+      o.dir = value;
     else if (flag == "--mode") {
-      if (value == "auto") o.mode = p2p::RelayMode::Auto;
-      else if (value == "direct") o.mode = p2p::RelayMode::Off;
-      else if (value == "relay") o.mode = p2p::RelayMode::Always;
-      else return std::nullopt;
+      if (value == "auto")
+        o.mode = p2p::RelayMode::Auto;
+      else if (value == "direct")
+        o.mode = p2p::RelayMode::Off;
+      else if (value == "relay")
+        o.mode = p2p::RelayMode::Always;
+      else
+        return std::nullopt;
     } else if (flag == "--signals") {
       if (value != "gateway" && value != "stdio") return std::nullopt;
       o.stdio = value == "stdio";
@@ -245,8 +254,10 @@ int p2p_command(std::span<char*> args) {
     std::thread([hub] {
       std::string line;
       while (std::getline(std::cin, line)) {
-        if (auto s = wire::from_text<model::ServerEvent::Signal>(line)) hub->handle_signal(s->from, s->transfer_id, s->signal);
-        else if (auto c = wire::from_text<CancelLine>(line)) hub->cancel_transfer(c->cancel);
+        if (auto s = wire::from_text<model::ServerEvent::Signal>(line))
+          hub->handle_signal(s->from, s->transfer_id, s->signal);
+        else if (auto c = wire::from_text<CancelLine>(line))
+          hub->cancel_transfer(c->cancel);
       }
     }).detach();
   }

@@ -78,7 +78,10 @@ struct Probe {
     auto args = wire::parse_value(args_json);
     auto answer = std::make_shared<std::promise<commands::Outcome>>();
     auto outcome = answer->get_future();
-    commands::Invocation inv{std::move(name), args ? std::move(*args) : wire::Value(), std::nullopt, {},
+    commands::Invocation inv{std::move(name),
+                             args ? std::move(*args) : wire::Value(),
+                             std::nullopt,
+                             {},
                              commands::Responder([answer](commands::Outcome o) { answer->set_value(std::move(o)); })};
     commands::dispatch(ctx, std::move(inv));
     commands::Outcome o = outcome.get();
@@ -128,11 +131,11 @@ int session_command(std::span<char*> args) {
   auto seconds = number(f, "seconds", 0);
   if (!seconds) return usage_error("session");
 
-  bool ok_flags = verb == "login"   ? only(f, {"server", "login", "password", "auto-login", "otp", "new-password"}) &&
+  bool ok_flags = verb == "login" ? only(f, {"server", "login", "password", "auto-login", "otp", "new-password"}) &&
                                         f.contains("server") && f.contains("login") && f.contains("password")
-                  : verb == "qr"    ? only(f, {"server", "poll-ms", "max-polls"}) && f.contains("server")
+                  : verb == "qr" ? only(f, {"server", "poll-ms", "max-polls"}) && f.contains("server")
                   : verb == "restore" || verb == "logout" || verb == "last-server" ? only(f, {})
-                                                                                    : false;
+                                                                                   : false;
   auto auto_login = f.contains("auto-login") ? f["auto-login"] : "true";
   auto poll_ms = number(f, "poll-ms", 1000), max_polls = number(f, "max-polls", 60);
   if (!ok_flags || (auto_login != "true" && auto_login != "false") || !poll_ms || !max_polls)
@@ -157,7 +160,8 @@ int session_command(std::span<char*> args) {
     ok = start.ok;
     if (ok) {
       auto ticket = wire::from_text<model::QrLogin>(start.json);
-      std::string poll = server + R"(,"pollKey":)" + text(ticket ? ticket->poll_key : "") + R"(,"visibility":{"__channel":0}})";
+      std::string poll =
+          server + R"(,"pollKey":)" + text(ticket ? ticket->poll_key : "") + R"(,"visibility":{"__channel":0}})";
       bool confirmed = false;
       for (unsigned i = 0; i < *max_polls && ok && !confirmed; ++i) {
         if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(*poll_ms));

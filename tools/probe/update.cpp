@@ -48,8 +48,8 @@ int update_command(std::span<char*> args) {
   std::map<std::string_view, std::string> flags;
   for (std::size_t i = 1; i < args.size(); i += 2) {
     std::string_view flag = args[i];
-    bool known = flag == "--server" || flag == "--current-version" ||
-                 (install && (flag == "--target" || flag == "--pubkey"));
+    bool known =
+        flag == "--server" || flag == "--current-version" || (install && (flag == "--target" || flag == "--pubkey"));
     if (!known || i + 1 >= args.size() || flags.contains(flag)) return usage_error("update");
     flags[flag] = args[i + 1];
   }

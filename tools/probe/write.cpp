@@ -23,8 +23,10 @@ template <class T, bool AsQuery = false>
 Written body(qm::wire::Value input) {
   auto record = qm::wire::from_argument<T>(std::move(input));
   if (!record) return std::unexpected(std::move(record.error()));
-  if constexpr (AsQuery) return qm::wire::query_string(*record);
-  else return qm::wire::to_json(*record);
+  if constexpr (AsQuery)
+    return qm::wire::query_string(*record);
+  else
+    return qm::wire::to_json(*record);
 }
 
 struct Writable {

@@ -28,7 +28,8 @@ Reply login(TestServer& server, const Request& r) {
   auto password = text_member(r.body, "password");
   if (text_member(r.body, "client") != "desktop") return Reply::error(400, "bad_request", "client must be desktop");
   bool known = name == kLogin || name == kOtpLogin || name == kChangeLogin;
-  if (!known || password != kPassword) return Reply::error(401, "invalid_credentials", "아이디 또는 비밀번호가 올바르지 않습니다.");
+  if (!known || password != kPassword)
+    return Reply::error(401, "invalid_credentials", "아이디 또는 비밀번호가 올바르지 않습니다.");
   if (name == kOtpLogin && text_member(r.body, "otp") != kOtp)
     return Reply::error(401, "otp_required", "휴대폰 인증 앱의 6자리 코드를 입력하세요.");
   if (name == kChangeLogin && text_member(r.body, "new_password") != kNewPassword)
@@ -73,23 +74,31 @@ Auth add_routes(TestServer& server) {
   Auth auth;
   auto state = auth.state;
   TestServer* s = &server;
-  server.route("POST", "/api/v1/auth/login", [s](const Request& r) { return login(*s, r); }, false);
-  server.route("POST", "/api/v1/auth/qr/start", [](const Request& r) {
-    if (text_member(r.body, "client") != "desktop") return Reply::error(400, "bad_request", "client must be desktop");
-    return Reply::json(200, R"({"image":"data:image/png;base64,iVBORw0KGgo=","poll_key":")" + std::string(kPollKey) +
-                                R"(","number":")" + std::string(kQrNumber) + R"("})");
-  }, false);
-  server.route("POST", "/api/v1/auth/qr/poll", [s, state](const Request& r) {
-    if (text_member(r.body, "poll_key") != kPollKey) return Reply::error(404, "qr_expired", "QR 코드가 만료되었습니다.");
-    std::lock_guard lock(state->mutex);
-    if (!state->qr_confirmed) return Reply::json(200, " null\n");
-    s->revoke_token(false);
-    return Reply::json(200, login_answer(*s));
-  }, false);
+  server.route(
+      "POST", "/api/v1/auth/login", [s](const Request& r) { return login(*s, r); }, false);
+  server.route(
+      "POST", "/api/v1/auth/qr/start",
+      [](const Request& r) {
+        if (text_member(r.body, "client") != "desktop")
+          return Reply::error(400, "bad_request", "client must be desktop");
+        return Reply::json(200, R"({"image":"data:image/png;base64,iVBORw0KGgo=","poll_key":")" +
+                                    std::string(kPollKey) + R"(","number":")" + std::string(kQrNumber) + R"("})");
+      },
+      false);
+  server.route(
+      "POST", "/api/v1/auth/qr/poll",
+      [s, state](const Request& r) {
+        if (text_member(r.body, "poll_key") != kPollKey)
+          return Reply::error(404, "qr_expired", "QR 코드가 만료되었습니다.");
+        std::lock_guard lock(state->mutex);
+        if (!state->qr_confirmed) return Reply::json(200, " null\n");
+        s->revoke_token(false);
+        return Reply::json(200, login_answer(*s));
+      },
+      false);
   // Another user (TestServer::add_user) gets its own id under the same profile.
-  server.route("GET", "/api/v1/users/@me", [](const Request& r) {
-    return Reply::json(200, r.user_id.empty() ? me_json() : me_json(r.user_id));
-  });
+  server.route("GET", "/api/v1/users/@me",
+               [](const Request& r) { return Reply::json(200, r.user_id.empty() ? me_json() : me_json(r.user_id)); });
   // One record per user; a PUT replaces it with the object the client sends.
   server.route("GET", "/api/v1/users/@me/transfer-consent", [state](const Request& r) {
     std::string user = r.user_id.empty() ? std::string(workspace::kMe) : r.user_id;
@@ -109,7 +118,8 @@ Auth add_routes(TestServer& server) {
   });
   server.route("GET", "/api/v1/client-config", [state](const Request&) {
     std::lock_guard lock(state->mutex);
-    if (state->config_status != 200) return Reply::error(state->config_status, "config_unavailable", "설정을 읽을 수 없습니다.");
+    if (state->config_status != 200)
+      return Reply::error(state->config_status, "config_unavailable", "설정을 읽을 수 없습니다.");
     return Reply::json(200, state->config_json);
   });
   server.route("POST", "/api/v1/auth/logout", [s](const Request&) {

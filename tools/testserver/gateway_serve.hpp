@@ -28,7 +28,8 @@ inline constexpr auto kTuple = boost::asio::as_tuple(boost::asio::use_awaitable)
 template <class Seen>
 void note_request(const GatewayRequest& request, Seen& seen) {
   seen.target = std::string(request.target());
-  for (const auto& field : request) seen.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  for (const auto& field : request)
+    seen.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
 }
 
 // Answers an upgrade with `status` and a JSON error of code "refused", then closes.

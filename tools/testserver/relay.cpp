@@ -95,7 +95,8 @@ std::string query_value(std::string_view target, std::string_view key) {
     auto amp = query.find('&');
     std::string_view pair = query.substr(0, amp);
     auto eq = pair.find('=');
-    if (pair.substr(0, eq) == key) return eq == std::string_view::npos ? std::string() : std::string(pair.substr(eq + 1));
+    if (pair.substr(0, eq) == key)
+      return eq == std::string_view::npos ? std::string() : std::string(pair.substr(eq + 1));
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);
   }
@@ -209,11 +210,16 @@ asio::awaitable<void> serve_relay(TlsStream stream, GatewayRequest request, Rela
   auto& pair = state.pairs[seen.transfer_id];
   auto& slot = seen.side == "sender" ? pair.sender : pair.receiver;
   unsigned status = 101;
-  if (faults.refuse) status = *faults.refuse;
-  else if (!callers(seen.header("Authorization"))) status = 401;
-  else if (seen.side != "sender" && seen.side != "receiver") status = 400;
-  else if (!routed) status = 404;
-  else if (slot && !slot->ended) status = 409;
+  if (faults.refuse)
+    status = *faults.refuse;
+  else if (!callers(seen.header("Authorization")))
+    status = 401;
+  else if (seen.side != "sender" && seen.side != "receiver")
+    status = 400;
+  else if (!routed)
+    status = 404;
+  else if (slot && !slot->ended)
+    status = 409;
   seen.status = faults.hang ? 0 : status;
   std::size_t index = state.seen.record(seen);
   auto mark_ended = [&] { state.seen.update(index, [](RelaySeen& s) { s.ended = true; }); };

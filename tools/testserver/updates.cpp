@@ -4,8 +4,10 @@ namespace qm::testserver {
 
 std::shared_ptr<UpdateRoutes> UpdateRoutes::add_to(TestServer& server) {
   auto routes = std::make_shared<UpdateRoutes>();
-  server.route("GET", "/updates/check/*/*/*", [routes](const Request&) { return routes->check(); }, false);
-  server.route("GET", "/releases/*", [routes](const Request& r) { return routes->file(r.params[0]); }, false);
+  server.route(
+      "GET", "/updates/check/*/*/*", [routes](const Request&) { return routes->check(); }, false);
+  server.route(
+      "GET", "/releases/*", [routes](const Request& r) { return routes->file(r.params[0]); }, false);
   return routes;
 }
 

@@ -83,21 +83,23 @@ std::string message(std::string_view id, std::string_view author, std::string_vi
          std::string(author) + R"(","webhook_id":null,"name":)" + quoted(author_name) +
          R"(,"avatar_url":null,"is_bot":false},"content":)" + content_json +
          R"(,"embeds":[],"mentions":[],"mention_everyone":false,"reply_to":null,"attachments":[],"p2p_files":[],)"
-         R"("created_at":"2026-06-02T01:23:45Z","edited_at":)" + edited_at +
+         R"("created_at":"2026-06-02T01:23:45Z","edited_at":)" +
+         edited_at +
          R"(,"thread_id":null,"also_in_channel":false,"thread":null,"reactions":[],"mention_here":false,"buttons":[],)"
          R"("command":null,"deleted":null,"reply_preview":null,"forwarded_from":null,"chat_tool":null})";
 }
 
 std::string role(std::string_view id, std::string name_json, std::string color_json, int position,
                  std::string permissions, bool is_default) {
-  return R"({"id":")" + std::string(id) + R"(","name":)" + name_json + R"(,"color":)" + color_json +
-         R"(,"position":)" + std::to_string(position) + R"(,"permissions":)" + permissions +
-         R"(,"is_default":)" + (is_default ? "true" : "false") + R"(,"managed_by":null})";
+  return R"({"id":")" + std::string(id) + R"(","name":)" + name_json + R"(,"color":)" + color_json + R"(,"position":)" +
+         std::to_string(position) + R"(,"permissions":)" + permissions + R"(,"is_default":)" +
+         (is_default ? "true" : "false") + R"(,"managed_by":null})";
 }
 
 std::string member_of(std::string user_json, std::string role_ids_json, std::string title_json = "null") {
   return R"({"user":)" + user_json + R"(,"role_ids":)" + role_ids_json +
-         R"(,"online":false,"auto_away":false,"is_disabled":false,"profile":{"job_grade":"선임","title":)" + title_json +
+         R"(,"online":false,"auto_away":false,"is_disabled":false,"profile":{"job_grade":"선임","title":)" +
+         title_json +
          R"(,"department":"플랫폼팀","responsibilities":null,"work_location":null,"work_hours":null,"bio":null,)"
          R"("org_unit_id":"0190a1b2-7000-4000-8000-000000000001","phone":null,"mobile":null,"email":null,)"
          R"("timezone":"Asia/Seoul","status":null,"away":false,"dnd_until":null,"dnd_schedule":null}})";
@@ -140,8 +142,8 @@ void add_routes(TestServer& s) {
     auto body = parse(r.body);
     if (!body) return bad_body();
     return Reply::json(200, channel(c->id, c->kind, json_or(*body, "name", quoted(c->name)),
-                                    json_or(*body, "topic", c->topic.empty() ? "null" : quoted(c->topic)),
-                                    c->position, json_or(*body, "is_private", "false")));
+                                    json_or(*body, "topic", c->topic.empty() ? "null" : quoted(c->topic)), c->position,
+                                    json_or(*body, "is_private", "false")));
   });
   s.route("POST", "/api/v1/channels", [](const Request& r) {
     auto body = parse(r.body);
@@ -155,8 +157,8 @@ void add_routes(TestServer& s) {
     if (r.params[1] != kFirstMessage) return Reply::error(404, "not_found", "메시지를 찾을 수 없습니다");
     auto body = parse(r.body);
     if (!body) return bad_body();
-    return Reply::json(200, message(kFirstMessage, kMe, "김민지", json_or(*body, "content", R"("")"),
-                                    R"("2026-06-02T02:00:00Z")"));
+    return Reply::json(
+        200, message(kFirstMessage, kMe, "김민지", json_or(*body, "content", R"("")"), R"("2026-06-02T02:00:00Z")"));
   });
   s.route("GET", "/api/v1/channels/*/messages", [](const Request& r) {
     if (!find_channel(r.params[0])) return no_channel();
@@ -167,8 +169,8 @@ void add_routes(TestServer& s) {
   s.route("POST", "/api/v1/channels/*/voice/join", [](const Request& r) {
     if (!find_channel(r.params[0])) return no_channel();
     if (r.params[0] != kVoice) return Reply::error(400, "not_voice", "음성 채널이 아닙니다");
-    return Reply::json(200, R"({"url":)" + quoted(kMediaUrl) + R"(,"token":)" + quoted(kMediaToken) +
-                                R"(,"mute_on_join":true})");
+    return Reply::json(
+        200, R"({"url":)" + quoted(kMediaUrl) + R"(,"token":)" + quoted(kMediaToken) + R"(,"mute_on_join":true})");
   });
   s.route("GET", "/api/v1/channels/*/overwrites", [](const Request& r) {
     if (!find_channel(r.params[0])) return no_channel();
@@ -180,11 +182,11 @@ void add_routes(TestServer& s) {
     if (!find_channel(r.params[0])) return no_channel();
     auto body = parse(r.body);
     if (!body) return bad_body();
-    return Reply::json(200, overwrite(r.params[1], r.params[2], json_or(*body, "allow", "0"), json_or(*body, "deny", "0")));
+    return Reply::json(200,
+                       overwrite(r.params[1], r.params[2], json_or(*body, "allow", "0"), json_or(*body, "deny", "0")));
   });
-  s.route("DELETE", "/api/v1/channels/*/overwrites/*/*", [](const Request& r) {
-    return find_channel(r.params[0]) ? no_content() : no_channel();
-  });
+  s.route("DELETE", "/api/v1/channels/*/overwrites/*/*",
+          [](const Request& r) { return find_channel(r.params[0]) ? no_content() : no_channel(); });
   s.route("POST", "/api/v1/channels/*/webhooks", [](const Request& r) {
     if (!find_channel(r.params[0])) return no_channel();
     auto body = parse(r.body);
@@ -196,9 +198,8 @@ void add_routes(TestServer& s) {
     if (r.params[0] != kGeneral) return Reply::json(200, "[]");
     return Reply::json(200, "[" + webhook(kWebhook, kGeneral, R"("관리 서버")") + "]");
   });
-  s.route("DELETE", "/api/v1/channels/*", [](const Request& r) {
-    return find_channel(r.params[0]) ? no_content() : no_channel();
-  });
+  s.route("DELETE", "/api/v1/channels/*",
+          [](const Request& r) { return find_channel(r.params[0]) ? no_content() : no_channel(); });
   s.route("POST", "/api/v1/channels/*/read", [](const Request& r) {
     if (!find_channel(r.params[0])) return no_channel();
     auto body = parse(r.body);

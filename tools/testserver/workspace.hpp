@@ -11,12 +11,12 @@
 namespace qm::testserver::workspace {
 
 // The seed's identifiers.
-inline constexpr std::string_view kMe = "0190a1b2-0000-4000-8000-000000000001";        // 김민지
-inline constexpr std::string_view kJunho = "0190a1b2-0000-4000-8000-000000000002";     // 박준호
-inline constexpr std::string_view kGeneral = "0190a1b2-1000-4000-8000-0000000000c1";   // 일반, two messages
-inline constexpr std::string_view kDev = "0190a1b2-1000-4000-8000-0000000000c2";       // 개발, empty
-inline constexpr std::string_view kVoice = "0190a1b2-1000-4000-8000-0000000000e1";     // 회의실
-inline constexpr std::string_view kDm = "0190a1b2-1000-4000-8000-0000000000d1";        // with 박준호
+inline constexpr std::string_view kMe = "0190a1b2-0000-4000-8000-000000000001";       // 김민지
+inline constexpr std::string_view kJunho = "0190a1b2-0000-4000-8000-000000000002";    // 박준호
+inline constexpr std::string_view kGeneral = "0190a1b2-1000-4000-8000-0000000000c1";  // 일반, two messages
+inline constexpr std::string_view kDev = "0190a1b2-1000-4000-8000-0000000000c2";      // 개발, empty
+inline constexpr std::string_view kVoice = "0190a1b2-1000-4000-8000-0000000000e1";    // 회의실
+inline constexpr std::string_view kDm = "0190a1b2-1000-4000-8000-0000000000d1";       // with 박준호
 inline constexpr std::string_view kNewChannel = "0190a1b2-1000-4000-8000-0000000000c3";
 inline constexpr std::string_view kMemberRole = "0190a1b2-2000-4000-8000-000000000001";  // the default role
 inline constexpr std::string_view kLeadRole = "0190a1b2-2000-4000-8000-000000000002";

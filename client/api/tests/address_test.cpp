@@ -16,7 +16,9 @@ std::string normalized(std::string_view text) {
 TEST(ServerAddress, AcceptedAndRefused) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"  chat.example.com/ ", "https://chat.example.com/"},
-      {"\xE3\x80\x80" "chat.example.com\t", "https://chat.example.com/"},
+      {"\xE3\x80\x80"
+       "chat.example.com\t",
+       "https://chat.example.com/"},
       {"https://Chat.Example.COM:443///", "https://chat.example.com/"},
       {"https://chat.example.com:8443/team/", "https://chat.example.com:8443/team"},
       {"http://localhost:8080", "https://localhost:8080/"},
@@ -53,7 +55,9 @@ TEST(ServerAddress, AcceptedAndRefused) {
       {"https://a%25b.com", "ERR 잘못된 서버 주소: invalid domain character"},
       {"https://a\xFF.com", "ERR 잘못된 서버 주소: invalid international domain name"},
       {"https://xn--abc.example", "ERR 잘못된 서버 주소: invalid international domain name"},
-      {"https://a\xE2\x80\x8D" "b.example", "ERR 잘못된 서버 주소: invalid international domain name"},
+      {"https://a\xE2\x80\x8D"
+       "b.example",
+       "ERR 잘못된 서버 주소: invalid international domain name"},
       {"https://a%00b.com", "ERR 잘못된 서버 주소: invalid domain character"},
       {"https://a＜b.com", "ERR 잘못된 서버 주소: invalid domain character"},
       {"1http://x", "ERR 잘못된 서버 주소: relative URL without a base"},
@@ -116,12 +120,23 @@ TEST(ServerAddress, RefusalIsInvalidUrl) {
 
 TEST(ServerAddress, LoopbackHosts) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"https://localhost/", true},       {"https://LOCALHOST:1/", true},      {"https://lOcAlHoSt/", true},
-      {"https://127.0.0.1/", true},       {"https://127.255.0.9/", true},      {"https://[::1]/", true},
-      {"https://localhost.example/", false}, {"https://localhostx/", false},  {"https://128.0.0.1/", false},
-      {"https://[::2]/", false},          {"https://[::ffff:127.0.0.1]/", false}, {"https://example.com/", false},
-      {"qm://localhost/", true},          {"qm://127.0.0.5/", true},           {"qm://127.1/", false},
-      {"qm://[::1]/", true},              {"mailto:localhost", false},
+      {"https://localhost/", true},
+      {"https://LOCALHOST:1/", true},
+      {"https://lOcAlHoSt/", true},
+      {"https://127.0.0.1/", true},
+      {"https://127.255.0.9/", true},
+      {"https://[::1]/", true},
+      {"https://localhost.example/", false},
+      {"https://localhostx/", false},
+      {"https://128.0.0.1/", false},
+      {"https://[::2]/", false},
+      {"https://[::ffff:127.0.0.1]/", false},
+      {"https://example.com/", false},
+      {"qm://localhost/", true},
+      {"qm://127.0.0.5/", true},
+      {"qm://127.1/", false},
+      {"qm://[::1]/", true},
+      {"mailto:localhost", false},
   };
   for (const auto& [text, loopback] : cases) {
     auto url = Url::parse(text);
@@ -204,7 +219,10 @@ TEST(Url, SerialisesLikeABrowser) {
     EXPECT_EQ(Url::parse(url->text()), url) << in;
   }
   const std::pair<std::string_view, std::string_view> hosts[] = {
-      {"file:///etc/passwd", ""}, {"file://server/share", "server"}, {"a:/.//x", ""}, {"a://x/", "x"},
+      {"file:///etc/passwd", ""},
+      {"file://server/share", "server"},
+      {"a:/.//x", ""},
+      {"a://x/", "x"},
   };
   for (const auto& [in, host] : hosts) EXPECT_EQ(Url::parse(in)->host, host) << in;
   EXPECT_EQ(Url::parse("file://h:80/").error(), "invalid domain character");

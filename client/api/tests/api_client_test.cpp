@@ -26,11 +26,14 @@ class Client : public ::testing::Test {
     server = std::move(*started);
     server->route("GET", "/api/v1/empty", [](const testserver::Request&) { return Reply{204, "", ""}; });
     server->route("GET", "/api/v1/users/@me", [](const testserver::Request&) { return Reply::json(200, "{}"); });
-    server->route("POST", "/api/v1/channels/*/attachments", [](const testserver::Request& r) {
-      if (r.target.ends_with("filename=moved")) return Reply{302, "", "text/html"};
-      if (r.body != "hello") return Reply::json(400, R"({"code":"bad_body","message":"본문이 다릅니다"})");
-      return Reply::json(200, kAttachment);
-    }, false);
+    server->route(
+        "POST", "/api/v1/channels/*/attachments",
+        [](const testserver::Request& r) {
+          if (r.target.ends_with("filename=moved")) return Reply{302, "", "text/html"};
+          if (r.body != "hello") return Reply::json(400, R"({"code":"bad_body","message":"본문이 다릅니다"})");
+          return Reply::json(200, kAttachment);
+        },
+        false);
   }
 
   ApiClient client(std::string token) {
@@ -81,8 +84,8 @@ TEST_F(Client, UploadSendsTheBytesPlainly) {
   EXPECT_EQ(uploaded->filename, "회의 록.txt");
   EXPECT_EQ(uploaded->size, 5u);
   const auto r = server->seen().at(0);
-  EXPECT_EQ(r.target, "/api/v1/channels/" + std::string(kChannel) +
-                          "/attachments?filename=%ED%9A%8C%EC%9D%98+%EB%A1%9D.txt");
+  EXPECT_EQ(r.target,
+            "/api/v1/channels/" + std::string(kChannel) + "/attachments?filename=%ED%9A%8C%EC%9D%98+%EB%A1%9D.txt");
   EXPECT_EQ(*r.header("Content-Type"), "text/plain");
   EXPECT_EQ(*r.header("Content-Length"), "5");
   EXPECT_EQ(r.body, "hello");
@@ -93,7 +96,12 @@ TEST_F(Client, UploadSendsTheBytesPlainly) {
 }
 
 TEST_F(Client, RedirectsAreNotFollowed) {
-  server->route("GET", "/api/v1/moved", [](const testserver::Request&) { return Reply{302, "", "text/html"}; }, false);
+  server->route(
+      "GET", "/api/v1/moved",
+      [](const testserver::Request&) {
+        return Reply{302, "", "text/html"};
+      },
+      false);
   ApiClient c = client(server->token());
   EXPECT_EQ(c.get_json("GET", "/moved", std::nullopt, std::nullopt).error(), ClientError::sealed_transport());
   EXPECT_EQ(c.upload_attachment(*wire::Uuid::parse(kChannel), "moved", "text/plain", 1, "x").error(),

@@ -7,7 +7,9 @@
 namespace qm::api {
 namespace {
 
-std::span<const std::uint8_t> bytes(std::string_view s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
+std::span<const std::uint8_t> bytes(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
 
 TEST(ClientError, DisplayAndDebugTexts) {
   struct Case {
@@ -21,8 +23,8 @@ TEST(ClientError, DisplayAndDebugTexts) {
       {ClientError::invalid_url("인증서가 있는 https:// 서버 주소를 입력하세요."),
        "잘못된 서버 주소: 인증서가 있는 https:// 서버 주소를 입력하세요.",
        R"(InvalidUrl("인증서가 있는 https:// 서버 주소를 입력하세요."))"},
-      {ClientError::io(std::make_error_code(std::errc::no_such_file_or_directory)), "파일 오류: No such file or directory",
-       R"(Io("No such file or directory"))"},
+      {ClientError::io(std::make_error_code(std::errc::no_such_file_or_directory)),
+       "파일 오류: No such file or directory", R"(Io("No such file or directory"))"},
       {ClientError::other("a \"quoted\" text"), "a \"quoted\" text", R"(Other("a \"quoted\" text"))"},
       {ClientError::sealed_transport(), "암호화된 통신을 확인할 수 없습니다. 서버와 앱 버전을 확인해 주세요.",
        R"(Other("암호화된 통신을 확인할 수 없습니다. 서버와 앱 버전을 확인해 주세요."))"},
@@ -60,11 +62,19 @@ TEST(ErrorReply, BecomesApi) {
       {500, "text/plain", std::nullopt, ClientError::api(500, "http", "Internal Server Error")},
       {500, "text/plain; charset=EUC-KR", euc_kr, ClientError::api(500, "http", "오류")},
       {500, "text/plain; Charset=\"ks_c_5601-1987\"", euc_kr, ClientError::api(500, "http", "오류")},
-      {500, "text/plain; charset=euc-kr", "\xEF\xBB\xBF" "오류", ClientError::api(500, "http", "오류")},
+      {500, "text/plain; charset=euc-kr",
+       "\xEF\xBB\xBF"
+       "오류",
+       ClientError::api(500, "http", "오류")},
       {500, "text/plain; charset=utf-8", utf16le, ClientError::api(500, "http", "오류")},
       {500, std::nullopt, utf16be, ClientError::api(500, "http", "오류")},
       {500, "text/plain; charset=no-such-set", "오류", ClientError::api(500, "http", "오류")},
-      {500, "text/plain", "a\xFF" "b\xE2\x82", ClientError::api(500, "http", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD")},
+      {500, "text/plain",
+       "a\xFF"
+       "b\xE2\x82",
+       ClientError::api(500, "http",
+                        "a\xEF\xBF\xBD"
+                        "b\xEF\xBF\xBD")},
       {500, "text/plain; charset=iso-8859-1", "caf\xE9", ClientError::api(500, "http", "caf\xC3\xA9")},
       {400, "application/json", R"({"code":"x"})", ClientError::api(400, "http", R"({"code":"x"})")},
       {400, "application/json; charset=utf-16le", std::string("{\0}\0", 4), ClientError::api(400, "http", "{}")},
@@ -76,7 +86,8 @@ TEST(ErrorReply, BecomesApi) {
     std::optional<std::span<const std::uint8_t>> body;
     if (c.body) body = bytes(*c.body);
     EXPECT_EQ(error_from_reply(c.status, c.content_type, body), c.expected)
-        << c.status << " " << c.content_type.value_or("-") << " " << error_from_reply(c.status, c.content_type, body).debug();
+        << c.status << " " << c.content_type.value_or("-") << " "
+        << error_from_reply(c.status, c.content_type, body).debug();
   }
 }
 

@@ -29,16 +29,14 @@ class SealedExchange : public ::testing::Test {
     auto started = testserver::TestServer::start({.base_folder = home.path, .lifetime = std::chrono::seconds(60)});
     ASSERT_TRUE(started) << started.error();
     server = std::move(*started);
-    server->route("GET", "/api/v1/users/@me", [](const testserver::Request&) {
-      return Reply::json(200, R"({"id":"me"})");
-    });
+    server->route("GET", "/api/v1/users/@me",
+                  [](const testserver::Request&) { return Reply::json(200, R"({"id":"me"})"); });
     server->route("POST", "/api/v1/channels/*/messages", [](const testserver::Request& r) {
       return Reply::json(200, R"({"echo":)" + r.body + R"(,"channel":")" + r.params.at(0) + "\"}");
     });
     server->route("DELETE", "/api/v1/p2p-offers/*", [](const testserver::Request&) { return Reply{204, "", ""}; });
-    server->route("GET", "/api/v1/missing", [](const testserver::Request&) {
-      return Reply::error(404, "not_found", "채널을 찾을 수 없습니다");
-    });
+    server->route("GET", "/api/v1/missing",
+                  [](const testserver::Request&) { return Reply::error(404, "not_found", "채널을 찾을 수 없습니다"); });
     server->route("GET", "/api/v1/broken", [](const testserver::Request&) {
       return Reply{404, "not json", "text/plain"};
     });
@@ -146,7 +144,8 @@ TEST_F(SealedExchange, FailureTable) {
       {"unsealed reply", {.fault = Fault::Unsealed}, sealed},
       {"content type with charset", {.fault = Fault::WrongContentType}, sealed},
       {"content type capitalised",
-       {.fault = Fault::WrongContentType, .content_type = "Application/vnd.vantrel.sealed-v1"}, sealed},
+       {.fault = Fault::WrongContentType, .content_type = "Application/vnd.vantrel.sealed-v1"},
+       sealed},
       {"content type missing", {.fault = Fault::WrongContentType, .content_type = ""}, sealed},
       {"damaged record", {.fault = Fault::DamagedRecord}, sealed},
       {"sealed for another request", {.fault = Fault::OtherContext}, sealed},
@@ -158,12 +157,14 @@ TEST_F(SealedExchange, FailureTable) {
   for (const auto& c : cases) {
     server->set_fault(c.fault);
     HttpRequest request = api_request(base, server->token(), "GET", "/users/@me");
-    auto reply = send_sealed(std::move(request), client(std::chrono::milliseconds(800)), protocol::as_bytes(server->token()));
+    auto reply =
+        send_sealed(std::move(request), client(std::chrono::milliseconds(800)), protocol::as_bytes(server->token()));
     ASSERT_FALSE(reply) << c.what;
     if (c.expected) {
       EXPECT_EQ(reply.error(), *c.expected) << c.what << ": " << reply.error().debug();
     } else {
-      EXPECT_TRUE(std::holds_alternative<ClientError::Network>(reply.error().kind)) << c.what << ": " << reply.error().debug();
+      EXPECT_TRUE(std::holds_alternative<ClientError::Network>(reply.error().kind))
+          << c.what << ": " << reply.error().debug();
       EXPECT_TRUE(reply.error().display().starts_with("서버에 연결할 수 없습니다: ")) << c.what;
     }
   }
@@ -173,7 +174,8 @@ TEST_F(SealedExchange, FailureTable) {
 TEST_F(SealedExchange, RepliesPastTheBodyLimitAreRefused) {
   const std::string big(kReplyBodyLimit + (std::size_t{1} << 20), 'x');
   server->route("GET", "/api/v1/huge", [&big](const testserver::Request&) { return Reply::json(200, big); });
-  server->route("GET", "/api/v1/huge-plain", [&big](const testserver::Request&) { return Reply::json(200, big); }, false);
+  server->route(
+      "GET", "/api/v1/huge-plain", [&big](const testserver::Request&) { return Reply::json(200, big); }, false);
   server->route("GET", "/api/v1/at-limit", [](const testserver::Request&) {
     return Reply::json(200, std::string(kReplyBodyLimit - protocol::kRecordOverhead, 'y'));
   });

@@ -17,8 +17,9 @@ wire::Uuid uuid(std::string_view text) {
 }
 
 TEST(PresenceBatch, DecodesPairsInOrderWhateverTheUuidForm) {
-  std::string json = std::string(" [[\"") + std::string(kUserA) + "\",true],[\"{" + "0190A1B2-0000-4000-8000-00000000000B" +
-                     "}\",false],[\"" + std::string(kUserA) + "\",false]] \r\n\t";
+  std::string json = std::string(" [[\"") + std::string(kUserA) + "\",true],[\"{" +
+                     "0190A1B2-0000-4000-8000-00000000000B" + "}\",false],[\"" + std::string(kUserA) +
+                     "\",false]] \r\n\t";
   auto batch = decode_presence_batch(bytes_of(json));
   ASSERT_TRUE(batch) << batch.error().text();
   std::vector<PresenceEntry> expected{{uuid(kUserA), true}, {uuid(kUserB), false}, {uuid(kUserA), false}};
@@ -32,18 +33,18 @@ TEST(PresenceBatch, DecodesPairsInOrderWhateverTheUuidForm) {
 TEST(PresenceBatch, RefusesTheWholeBatchForAnyFault) {
   std::string a(kUserA);
   const std::string cases[] = {
-      "",                                           // nothing after the magic
-      "{}",                                         // not an array
-      "[[\"" + a + "\",true,1]]",                   // a third element
-      "[{\"id\":\"" + a + "\",\"online\":true}]",   // an object item
-      "[[\"" + a + "\",1]]",                        // a number for the flag
-      "[[\"" + a + "\",\"true\"]]",                 // a string for the flag
-      "[[\"" + a + "\",null]]",                     // null for the flag
-      "[[\"not-a-uuid\",true]]",                    // not a UUID
-      "[[\"" + a + "\"]]",                          // one element
-      "[[\"" + a + "\",true]",                      // cut short
-      "[[\"" + a + "\",true]] x",                   // trailing characters
-      "[[\"" + a + "\",true]][]",                   // a second value
+      "",                                             // nothing after the magic
+      "{}",                                           // not an array
+      "[[\"" + a + "\",true,1]]",                     // a third element
+      "[{\"id\":\"" + a + "\",\"online\":true}]",     // an object item
+      "[[\"" + a + "\",1]]",                          // a number for the flag
+      "[[\"" + a + "\",\"true\"]]",                   // a string for the flag
+      "[[\"" + a + "\",null]]",                       // null for the flag
+      "[[\"not-a-uuid\",true]]",                      // not a UUID
+      "[[\"" + a + "\"]]",                            // one element
+      "[[\"" + a + "\",true]",                        // cut short
+      "[[\"" + a + "\",true]] x",                     // trailing characters
+      "[[\"" + a + "\",true]][]",                     // a second value
       std::string(200, '[') + std::string(200, ']'),  // too deep
   };
   for (const auto& c : cases) EXPECT_FALSE(decode_presence_batch(bytes_of(c))) << c;
@@ -85,9 +86,10 @@ TEST(Roster, RefusesEveryFaultyFrame) {
   bad_crc[bad_crc.size() - 6] ^= 0x01;  // inside the CRC-32 of the trailer
   std::string bad_length = good;
   bad_length[bad_length.size() - 1] ^= 0x01;  // the length of the trailer
-  std::string no_online = members_array({"{\"user\":{\"id\":\"" + std::string(kUserA) +
-                                         "\",\"username\":\"a\",\"display_name\":\"a\",\"avatar_url\":null,"
-                                         "\"is_bot\":false},\"role_ids\":[],\"is_disabled\":false,\"profile\":{\"away\":false}}"});
+  std::string no_online =
+      members_array({"{\"user\":{\"id\":\"" + std::string(kUserA) +
+                     "\",\"username\":\"a\",\"display_name\":\"a\",\"avatar_url\":null,"
+                     "\"is_bot\":false},\"role_ids\":[],\"is_disabled\":false,\"profile\":{\"away\":false}}"});
   const std::pair<const char*, std::string> cases[] = {
       {"eight bytes, no gzip member", std::string("QMR1\0\0\0\0", 8)},
       {"shorter than the header", "QMR1"},

@@ -149,7 +149,8 @@ class GatewayTest : public ::testing::Test {
     return start_into(recorder_, timing, std::move(token));
   }
   // The same, handing events to a recorder of the caller's (one per case of a table).
-  GatewayHandle start_into(Recorder& recorder, Timing timing = fast_timing(), std::string token = "gateway-test-token") {
+  GatewayHandle start_into(Recorder& recorder, Timing timing = fast_timing(),
+                           std::string token = "gateway-test-token") {
     auto url = api::Url::parse(server_->base_url());
     return spawn(rt_, gateway_target(*url, token), recorder.sink(), Settings{timing, base_});
   }
@@ -322,12 +323,12 @@ TEST_F(GatewayTest, ALostConnectionStartsTheBackOffAgain) {
   gw().plan(GatewayPlan{101, {GatewayAction::drop()}});
   gw().plan(GatewayPlan{101, {GatewayAction::close(1000)}});
   auto handle = start();
-  ASSERT_TRUE(recorder_.wait([](const auto& e) { return std::count_if(e.begin(), e.end(), [](const auto& x) {
-                                                   return Recorder::word(x) == "connected";
-                                                 }) >= 2 && has_word(e, "retry 1 10") &&
-                                                 Recorder::word(e.back()).starts_with("retry"); }));
-  std::vector<std::string> expected{"connecting", "disconnected", "retry 1 10", "connecting", "disconnected",
-                                    "retry 2 20", "connecting",   "connected",  "disconnected", "retry 1 10",
+  ASSERT_TRUE(recorder_.wait([](const auto& e) {
+    return std::count_if(e.begin(), e.end(), [](const auto& x) { return Recorder::word(x) == "connected"; }) >= 2 &&
+           has_word(e, "retry 1 10") && Recorder::word(e.back()).starts_with("retry");
+  }));
+  std::vector<std::string> expected{"connecting", "disconnected", "retry 1 10",   "connecting",   "disconnected",
+                                    "retry 2 20", "connecting",   "connected",    "disconnected", "retry 1 10",
                                     "connecting", "connected",    "disconnected", "retry 1 10"};
   auto words = recorder_.words();
   words.resize(expected.size());
@@ -335,7 +336,8 @@ TEST_F(GatewayTest, ALostConnectionStartsTheBackOffAgain) {
 }
 
 // Fires the signal until `done` holds: a firing reaches only a task that waits at that moment.
-bool fire_until(GatewayHandle& handle, Recorder& recorder, const std::function<bool(const std::vector<GatewayEvent>&)>& done) {
+bool fire_until(GatewayHandle& handle, Recorder& recorder,
+                const std::function<bool(const std::vector<GatewayEvent>&)>& done) {
   return qm::testing::eventually(
       [&] {
         handle.reconnect_now();
@@ -363,7 +365,8 @@ TEST_F(GatewayTest, TheReconnectSignalEndsTheWaitAtOnce) {
   // Fire only until the third attempt has begun: a firing during it would start it over and
   // leave the server an abandoned connection that may look newer than the one the task keeps.
   auto attempts = count_of(recorder_.events(), "connecting");
-  ASSERT_TRUE(fire_until(handle, recorder_, [attempts](const auto& e) { return count_of(e, "connecting") > attempts; }));
+  ASSERT_TRUE(
+      fire_until(handle, recorder_, [attempts](const auto& e) { return count_of(e, "connecting") > attempts; }));
   ASSERT_TRUE(recorder_.wait([](const auto& e) { return has_word(e, "connected"); }));
   // A firing during an attempt starts it over with a new "connecting"; everything else keeps
   // its order.
@@ -394,13 +397,17 @@ TEST_F(GatewayTest, StopsForGoodWhenTheServerRefusesTheCredentials) {
       {"close 4001", GatewayPlan{101, {GatewayAction::close(4001)}}, {"connecting", "connected", "unauthorized"}},
       {"close 4003", GatewayPlan{101, {GatewayAction::close(4003)}}, {"connecting", "connected", "unauthorized"}},
       // A close frame that arrived decides, however the transport then ends.
-      {"close 4001, then dropped at once", GatewayPlan{101, {GatewayAction::close_then_drop(4001)}},
+      {"close 4001, then dropped at once",
+       GatewayPlan{101, {GatewayAction::close_then_drop(4001)}},
        {"connecting", "connected", "unauthorized"}},
-      {"close 4003, then dropped at once", GatewayPlan{101, {GatewayAction::close_then_drop(4003)}},
+      {"close 4003, then dropped at once",
+       GatewayPlan{101, {GatewayAction::close_then_drop(4003)}},
        {"connecting", "connected", "unauthorized"}},
-      {"close 4001, dropped after the reply", GatewayPlan{101, {GatewayAction::close_then_drop_on_reply(4001)}},
+      {"close 4001, dropped after the reply",
+       GatewayPlan{101, {GatewayAction::close_then_drop_on_reply(4001)}},
        {"connecting", "connected", "unauthorized"}},
-      {"close 4003, dropped after the reply", GatewayPlan{101, {GatewayAction::close_then_drop_on_reply(4003)}},
+      {"close 4003, dropped after the reply",
+       GatewayPlan{101, {GatewayAction::close_then_drop_on_reply(4003)}},
        {"connecting", "connected", "unauthorized"}},
   };
   for (const auto& c : cases) {
@@ -409,7 +416,8 @@ TEST_F(GatewayTest, StopsForGoodWhenTheServerRefusesTheCredentials) {
     auto before = gw().connections().size();
     gw().plan(c.plan);
     auto handle = start_into(recorder);
-    ASSERT_TRUE(recorder.wait([](const auto& e) { return has_word(e, "unauthorized") || has_word(e, "disconnected"); }));
+    ASSERT_TRUE(
+        recorder.wait([](const auto& e) { return has_word(e, "unauthorized") || has_word(e, "disconnected"); }));
     // The task ends after it: nothing more comes, and an operation goes nowhere.
     EXPECT_TRUE(qm::testing::eventually([&] { return handle.finished(); }));
     handle.send_op(ClientOp{ClientOp::Idle{false}});
@@ -463,8 +471,8 @@ TEST_F(GatewayTest, OtherRefusalsAndCloseCodesAreRetriedAndTheEndIsLoggedWithIts
        GatewayPlan{101, {GatewayAction::sealed(ready()), GatewayAction::sealed("QMP1[[\"x\",true]]")}}, true,
        "bad frame", "presence batch does not decode"},
       {"a message one byte over the limit",
-       GatewayPlan{101, {GatewayAction::sealed(event_of_message_size(kMaxMessageSize + 1))}}, true,
-       "message too large", ""},
+       GatewayPlan{101, {GatewayAction::sealed(event_of_message_size(kMaxMessageSize + 1))}}, true, "message too large",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -501,12 +509,13 @@ TEST_F(GatewayTest, OtherRefusalsAndCloseCodesAreRetriedAndTheEndIsLoggedWithIts
 }
 
 TEST_F(GatewayTest, AcceptsAMessageOfTheLargestSize) {
-  gw().plan(GatewayPlan{101, {GatewayAction::sealed(event_of_message_size(kMaxMessageSize)),
-                              GatewayAction::sealed(activity(1))}});
+  gw().plan(GatewayPlan{
+      101, {GatewayAction::sealed(event_of_message_size(kMaxMessageSize)), GatewayAction::sealed(activity(1))}});
   auto handle = start();
   ASSERT_TRUE(recorder_.wait_count(4));
   auto words = recorder_.words();
-  EXPECT_EQ(words, (std::vector<std::string>{"connecting", "connected", "event calendar_sync", "event activity_update"}));
+  EXPECT_EQ(words,
+            (std::vector<std::string>{"connecting", "connected", "event calendar_sync", "event activity_update"}));
 }
 
 TEST_F(GatewayTest, ADropOnAWorkerLeavesTheTaskToEndOnItsOwn) {
@@ -515,9 +524,10 @@ TEST_F(GatewayTest, ADropOnAWorkerLeavesTheTaskToEndOnItsOwn) {
   runtime::Runtime one{1, 1};
   auto sink_life = std::make_shared<int>(0);
   std::weak_ptr<int> sink_alive = sink_life;
-  auto handle = std::make_optional(spawn(one, gateway_target(*api::Url::parse(server_->base_url()), "gateway-test-token"),
-                                         [this, life = std::move(sink_life)](GatewayEvent e) { recorder_.sink()(std::move(e)); },
-                                         Settings{fast_timing(), base_}));
+  auto handle = std::make_optional(spawn(
+      one, gateway_target(*api::Url::parse(server_->base_url()), "gateway-test-token"),
+      [this, life = std::move(sink_life)](GatewayEvent e) { recorder_.sink()(std::move(e)); },
+      Settings{fast_timing(), base_}));
   ASSERT_TRUE(recorder_.wait([](const auto& e) { return has_word(e, "connected"); }));
 
   // Another task keeps running on the runtime meanwhile.
@@ -530,11 +540,12 @@ TEST_F(GatewayTest, ADropOnAWorkerLeavesTheTaskToEndOnItsOwn) {
   }(beats));
   std::promise<int> dropped;
   auto beats_at_drop = dropped.get_future();
-  one.spawn_detached([](std::optional<GatewayHandle> h, std::atomic<int>& count, std::promise<int> done) -> runtime::Task<> {
-    h.reset();
-    done.set_value(count.load());
-    co_return;
-  }(std::move(handle), beats, std::move(dropped)));
+  one.spawn_detached(
+      [](std::optional<GatewayHandle> h, std::atomic<int>& count, std::promise<int> done) -> runtime::Task<> {
+        h.reset();
+        done.set_value(count.load());
+        co_return;
+      }(std::move(handle), beats, std::move(dropped)));
 
   ASSERT_EQ(beats_at_drop.wait_for(20s), std::future_status::ready);
   int at_drop = beats_at_drop.get();
@@ -601,8 +612,7 @@ TEST_F(GatewayTest, AnUnknownEventIsLoggedAndSkippedAndEventsKeepTheirOrder) {
   LogCapture logs;
   std::vector<GatewayAction> actions{GatewayAction::sealed(ready()),
                                      GatewayAction::sealed(R"({"t":"no_such_event","d":{}})"),
-                                     GatewayAction::sealed("ok"),
-                                     GatewayAction::sealed(R"({"t":"heartbeat_ack"})")};
+                                     GatewayAction::sealed("ok"), GatewayAction::sealed(R"({"t":"heartbeat_ack"})")};
   for (int i = 0; i < 30; ++i)
     actions.push_back(GatewayAction::sealed(R"({"t":"activity_update","d":{"unseen":)" + std::to_string(i) + "}}"));
   gw().plan(GatewayPlan{101, std::move(actions)});
@@ -640,7 +650,8 @@ TEST_F(GatewayTest, AnInvalidTokenIsRetriedWithoutTraffic) {
   EXPECT_EQ(count_word(recorder_.words(), "unauthorized"), 0u);
   bool logged = false;
   for (const auto& r : logs.records())
-    if (r.message == "gateway connect failed" && !r.fields.empty() && r.fields[0].value == "invalid token") logged = true;
+    if (r.message == "gateway connect failed" && !r.fields.empty() && r.fields[0].value == "invalid token")
+      logged = true;
   EXPECT_TRUE(logged);
 }
 
@@ -689,8 +700,8 @@ TEST_F(GatewayTest, StoppingEndsTheTaskWhereverItWaits) {
     SCOPED_TRACE("in an attempt that is never answered");
     qm::testing::SilentServer silent;
     Recorder recorder;
-    auto handle = spawn(rt_, gateway_target(*api::Url::parse(silent.address()), "tok"), recorder.sink(),
-                        Settings{slow, base_});
+    auto handle =
+        spawn(rt_, gateway_target(*api::Url::parse(silent.address()), "tok"), recorder.sink(), Settings{slow, base_});
     ASSERT_TRUE(silent.connected(20s));
     EXPECT_TRUE(handle.stop());
   }
@@ -710,7 +721,8 @@ TEST_F(GatewayTest, TheProbePrintsEachItemAsOneJsonLine) {
                          GatewayAction::sealed(R"({"t":"calendar_sync"})"), GatewayAction::close(4001)}});
   // The probe finds the development certificate under its home folder.
   ::setenv("HOME", base_.c_str(), 1);
-  auto run = probe::testing::run_probe("gateway --server " + server_->base_url() + " --token gateway-test-token --seconds 20", "");
+  auto run = probe::testing::run_probe(
+      "gateway --server " + server_->base_url() + " --token gateway-test-token --seconds 20", "");
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out,
             "{\"event\":\"gateway://status\",\"payload\":\"connecting\"}\n"

@@ -173,8 +173,9 @@ TEST(SecureSettings, OnlyWssIsAccepted) {
 TEST(Authorization, VisibleAsciiAndTabOnly) {
   EXPECT_TRUE(valid_authorization("Bearer abc.DEF-123_~"));
   EXPECT_TRUE(valid_authorization("Bearer a\tb"));
-  for (const std::string& bad : {std::string("Bearer a\x7f"), std::string("Bearer \x80"), std::string("Bearer a\nb"),
-                          std::string("Bearer a\rb"), std::string("Bearer \x01"), std::string("Bearer \xc3\xa9")})
+  for (const std::string& bad :
+       {std::string("Bearer a\x7f"), std::string("Bearer \x80"), std::string("Bearer a\nb"), std::string("Bearer a\rb"),
+        std::string("Bearer \x01"), std::string("Bearer \xc3\xa9")})
     EXPECT_FALSE(valid_authorization(bad)) << bad;
 }
 

@@ -23,9 +23,9 @@
 #include "frame_fixtures.hpp"
 #include "gateway/handle.hpp"
 #include "runtime/log.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "testserver/gateway.hpp"
 #include "testserver/test_server.hpp"
-#include "tests/support/temp_dir.hpp"
 
 namespace qm::gateway {
 namespace {
@@ -102,8 +102,8 @@ class Planner {
       if (chance(0.1)) plan.on_open.push_back(GatewayAction::sealed(R"({"t":"no_such_event","d":{}})"));
       if (chance(0.05)) plan.on_open.push_back(GatewayAction::sealed("QMP1[]"));
       planned.events.push_back(++sequence_);
-      plan.on_open.push_back(GatewayAction::sealed(R"({"t":"activity_update","d":{"unseen":)" +
-                                                    std::to_string(sequence_) + "}}"));
+      plan.on_open.push_back(
+          GatewayAction::sealed(R"({"t":"activity_update","d":{"unseen":)" + std::to_string(sequence_) + "}}"));
     }
     const Ending& ending = endings()[std::uniform_int_distribution<std::size_t>(0, endings().size() - 1)(random_)];
     plan.on_open.push_back(ending.action);
@@ -114,12 +114,12 @@ class Planner {
   GatewayPlan refusal(Planned& planned) {
     planned.events.push_back(++sequence_);
     std::uint16_t code = chance(0.5) ? 4001 : 4003;
-    GatewayAction end = chance(0.5) ? GatewayAction::close_then_drop(code) : GatewayAction::close_then_drop_on_reply(code);
-    return GatewayPlan{101,
-                       {GatewayAction::sealed(ready_frame()),
-                        GatewayAction::sealed(R"({"t":"activity_update","d":{"unseen":)" + std::to_string(sequence_) +
-                                              "}}"),
-                        end}};
+    GatewayAction end =
+        chance(0.5) ? GatewayAction::close_then_drop(code) : GatewayAction::close_then_drop_on_reply(code);
+    return GatewayPlan{
+        101,
+        {GatewayAction::sealed(ready_frame()),
+         GatewayAction::sealed(R"({"t":"activity_update","d":{"unseen":)" + std::to_string(sequence_) + "}}"), end}};
   }
 
  private:
@@ -193,8 +193,9 @@ TEST(GatewaySoak, HoldsUpUnderSeededFaults) {
   runtime::Runtime rt{2, 1};
   std::size_t rss_start = 0;
   {
-    auto handle = spawn(rt, gateway_target(*api::Url::parse(server.base_url()), "soak-token"),
-                        [&seen](GatewayEvent e) { seen.take(e); }, Settings{timing, base});
+    auto handle = spawn(
+        rt, gateway_target(*api::Url::parse(server.base_url()), "soak-token"),
+        [&seen](GatewayEvent e) { seen.take(e); }, Settings{timing, base});
     auto start = std::chrono::steady_clock::now();
     bool measured = false;
     while (std::chrono::steady_clock::now() - start < seconds) {
@@ -269,10 +270,11 @@ TEST(GatewaySoak, HoldsUpUnderSeededFaults) {
   EXPECT_EQ(keys.size(), records.size());
 
   long growth_kib = (static_cast<long>(rss_end) - static_cast<long>(rss_start)) / 1024;
-  std::printf("soak: %lld s, seed %u: %zu events (%zu numbered), %zu connections, %zu upgrade attempts, "
-              "%zu retry notices, %zu log records, resident memory %+ld KiB (%zu KiB at the start)\n",
-              static_cast<long long>(seconds.count()), seed, seen.events, numbered, accepted, upgrades,
-              seen.retries.size(), logged.load(), growth_kib, rss_start / 1024);
+  std::printf(
+      "soak: %lld s, seed %u: %zu events (%zu numbered), %zu connections, %zu upgrade attempts, "
+      "%zu retry notices, %zu log records, resident memory %+ld KiB (%zu KiB at the start)\n",
+      static_cast<long long>(seconds.count()), seed, seen.events, numbered, accepted, upgrades, seen.retries.size(),
+      logged.load(), growth_kib, rss_start / 1024);
   // The test server's own records of every connection are part of the figure.
   EXPECT_LT(growth_kib, 8 * 1024);
 }

@@ -11,8 +11,8 @@ namespace qm::model {
 namespace {
 
 using testing::at_first;
-using testing::expect_all;
 using testing::Expect;
+using testing::expect_all;
 
 const std::string kPollFields =
     R"("title":"t","options":["a","b","c"],"multiple":false,"anonymous":false,"closed":false,"participants":0,"counts":[1,2],"version":1)";
@@ -49,10 +49,10 @@ TEST(ChatTool, TagMessages) {
       {R"({"kind":"Poll"})", "ERR unknown variant `Poll`, expected `poll` or `ladder` at line 1 column 14"},
       {R"({"kind":"vote"})", "ERR unknown variant `vote`, expected `poll` or `ladder` at line 1 column 14"},
       // A held value may name the variant by its index; JSON text may not.
-      {R"({"kind":1,)" + ladder_body + "}", "ERR invalid type: integer `1`, expected variant identifier at line 1 column 9",
-       kLadderWritten},
-      {R"({"kind":0,)" + ladder_body + "}", "ERR invalid type: integer `0`, expected variant identifier at line 1 column 9",
-       "ERR missing field `options`"},
+      {R"({"kind":1,)" + ladder_body + "}",
+       "ERR invalid type: integer `1`, expected variant identifier at line 1 column 9", kLadderWritten},
+      {R"({"kind":0,)" + ladder_body + "}",
+       "ERR invalid type: integer `0`, expected variant identifier at line 1 column 9", "ERR missing field `options`"},
       {R"({"kind":2})", "ERR invalid type: integer `2`, expected variant identifier at line 1 column 9",
        "ERR invalid value: integer `2`, expected variant index 0 <= i < 2"},
       {R"({"kind":null})", "ERR invalid type: null, expected variant identifier at line 1 column 12"},
@@ -67,8 +67,9 @@ TEST(ChatTool, VariantFieldMessages) {
   };
   expect_all<ChatTool>({
       fails(R"({"kind":"poll","title":"t"})", "missing field `options`"),
-      fails(R"({"kind":"poll","title":"t","options":[],"multiple":false,"anonymous":false,"participants":0,"counts":[]})",
-            "missing field `closed`"),
+      fails(
+          R"({"kind":"poll","title":"t","options":[],"multiple":false,"anonymous":false,"participants":0,"counts":[]})",
+          "missing field `closed`"),
       fails(poll("").replace(poll("").find(R"(,"version":1)"), 12, ""), "missing field `version`"),
       fails(poll(R"(,"multiple":true)"), "duplicate field `multiple`"),
       fails(R"({"kind":"poll","multiple":1})", "invalid type: integer `1`, expected a boolean"),
@@ -83,21 +84,26 @@ TEST(ChatTool, VariantFieldMessages) {
       fails(R"({"kind":"ladder","rows":[null]})", "invalid type: null, expected a sequence"),
       fails(R"(["ladder","t"])", "invalid length 1, expected struct variant ChatTool::Ladder with 3 elements"),
       fails(R"(["ladder","t",[],[],null])", "invalid length 4, expected 3 elements in sequence"),
-      fails(R"(["poll","t",[],false,false])", "invalid length 4, expected struct variant ChatTool::Poll with 9 elements"),
+      fails(R"(["poll","t",[],false,false])",
+            "invalid length 4, expected struct variant ChatTool::Poll with 9 elements"),
   });
 }
 
 TEST(ChatTool, InAMessage) {
-  std::string head = std::string(R"({"id":")") + testing::kId + R"(","channel_id":")" + testing::kId +
-                     R"(","author":{"name":"n","is_bot":false},"content":"","embeds":[],"mentions":[],"mention_everyone":false,)"
-                     R"("attachments":[],"p2p_files":[],"created_at":"2024-05-01T09:30:00Z","also_in_channel":false,)"
-                     R"("reactions":[],"mention_here":false,"buttons":[])";
-  auto message = wire::from_text<Message>(head + R"(,"chat_tool":{"title":"t","kind":"ladder","players":[],"rows":[]}})");
+  std::string head =
+      std::string(R"({"id":")") + testing::kId + R"(","channel_id":")" + testing::kId +
+      R"(","author":{"name":"n","is_bot":false},"content":"","embeds":[],"mentions":[],"mention_everyone":false,)"
+      R"("attachments":[],"p2p_files":[],"created_at":"2024-05-01T09:30:00Z","also_in_channel":false,)"
+      R"("reactions":[],"mention_here":false,"buttons":[])";
+  auto message =
+      wire::from_text<Message>(head + R"(,"chat_tool":{"title":"t","kind":"ladder","players":[],"rows":[]}})");
   ASSERT_TRUE(message) << message.error().text();
   ASSERT_TRUE(message->chat_tool);
   EXPECT_EQ(std::get<Ladder>(message->chat_tool->value).title, "t");
   std::string out = wire::to_json(*message);
-  EXPECT_TRUE(out.ends_with(R"("reply_preview":null,"chat_tool":{"kind":"ladder","title":"t","players":[],"rows":[]}})")) << out;
+  EXPECT_TRUE(
+      out.ends_with(R"("reply_preview":null,"chat_tool":{"kind":"ladder","title":"t","players":[],"rows":[]}})"))
+      << out;
   // A failing tool fails the message, placed where the message closes.
   std::string bad = head + R"(,"chat_tool":{"kind":"poll"} })";
   expect_all<Message>({{bad, "ERR missing field `title`" + at_first(bad)}});

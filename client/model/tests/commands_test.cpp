@@ -30,7 +30,8 @@ TEST(SlashCommand, FullRecordFromEveryInput) {
 }
 
 TEST(SlashCommand, Fields) {
-  const char* bare = R"(OK {"command":"c","description":"d","usage_hint":null,"bot_id":null,"options":[],"channel_ids":[]})";
+  const char* bare =
+      R"(OK {"command":"c","description":"d","usage_hint":null,"bot_id":null,"options":[],"channel_ids":[]})";
   const std::string no_description = R"({"command":"c"})";
   const std::string two = R"(["c","d"])";
   const std::string bad_bot = R"({"command":"c","description":"d","bot_id":"bot"})";
@@ -42,7 +43,8 @@ TEST(SlashCommand, Fields) {
       {two, "ERR invalid length 2, expected struct SlashCommand with 6 elements" + at(two)},
       {no_description, "ERR missing field `description`" + at(no_description)},
       {"{}", "ERR missing field `command` at line 1 column 2"},
-      {R"({"command":"c","description":"d","options":null})", "ERR invalid type: null, expected a sequence at line 1 column 47"},
+      {R"({"command":"c","description":"d","options":null})",
+       "ERR invalid type: null, expected a sequence at line 1 column 47"},
       {R"({"command":"c","description":"d","channel_ids":null})",
        "ERR invalid type: null, expected a sequence at line 1 column 51"},
       {bad_bot, "ERR UUID parsing failed: invalid character: found `o` at 2" + at(bad_bot, R"("bot")")},
@@ -59,11 +61,14 @@ TEST(CommandOption, FieldsAndDefaults) {
       {R"({"name":"s"})", "ERR missing field `type` at line 1 column 12"},
       {R"({"description":"x"})", "ERR missing field `type` at line 1 column 19"},
       {R"({"type":"string"})", "ERR missing field `name` at line 1 column 17"},
-      {R"({"type":"string","name":"s","choices":null})", "ERR invalid type: null, expected a sequence at line 1 column 42"},
-      {R"({"type":"string","name":"s","description":null})", "ERR invalid type: null, expected a string at line 1 column 46"},
+      {R"({"type":"string","name":"s","choices":null})",
+       "ERR invalid type: null, expected a sequence at line 1 column 42"},
+      {R"({"type":"string","name":"s","description":null})",
+       "ERR invalid type: null, expected a string at line 1 column 46"},
       {one, "ERR invalid length 1, expected struct CommandOption with 6 elements" + at(one)},
       {unknown,
-       "ERR unknown variant `String`, expected one of `subcommand`, `string`, `integer`, `number`, `boolean`, `user`, `channel`" +
+       "ERR unknown variant `String`, expected one of `subcommand`, `string`, `integer`, `number`, `boolean`, `user`, "
+       "`channel`" +
            at(unknown, R"(String")")},
   });
   expect_all<CommandChoice>({

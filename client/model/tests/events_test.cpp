@@ -93,15 +93,18 @@ TEST(ServerEventEnvelope, ArrayForm) {
 
 TEST(ServerEventEnvelope, EventsWithoutDataAreWrittenAsTheTagAlone) {
   const std::pair<std::string, std::string> units[] = {
-      {"heartbeat_ack", "HeartbeatAck"},        {"calendar_sync", "CalendarSync"},
-      {"notices_sync", "NoticesSync"},          {"approvals_sync", "ApprovalsSync"},
-      {"leave_calendar_sync", "LeaveCalendarSync"}, {"client_config_changed", "ClientConfigChanged"},
+      {"heartbeat_ack", "HeartbeatAck"},
+      {"calendar_sync", "CalendarSync"},
+      {"notices_sync", "NoticesSync"},
+      {"approvals_sync", "ApprovalsSync"},
+      {"leave_calendar_sync", "LeaveCalendarSync"},
+      {"client_config_changed", "ClientConfigChanged"},
   };
   for (const auto& [tag, variant] : units) {
     std::string q = "\"" + tag + "\"";
     std::string written = "OK {\"t\":" + q + "}";
-    for (const std::string& input : {"{\"t\":" + q + "}", "{\"t\":" + q + ",\"d\":null}", "{\"d\":null,\"t\":" + q + "}",
-                                     "[" + q + ",null]", "{\"t\":{" + q + ":null}}"})
+    for (const std::string& input : {"{\"t\":" + q + "}", "{\"t\":" + q + ",\"d\":null}",
+                                     "{\"d\":null,\"t\":" + q + "}", "[" + q + ",null]", "{\"t\":{" + q + ":null}}"})
       EXPECT_EQ(decoded(input), written) << input;
     std::string expected = ", expected unit variant ServerEvent::" + variant;
     EXPECT_EQ(decoded_bare("{\"t\":" + q + ",\"d\":{}}"), "ERR invalid type: map" + expected);
@@ -153,9 +156,10 @@ TEST(ServerEventEnvelope, NestingCountsTheEnvelopeAsTheFirstLevel) {
 TEST(ServerEventEnvelope, VariantIndexFollowsTheTable) {
   EXPECT_EQ(wire::from_text<ServerEvent>(R"({"t":"ready","d":[]})").error().message,
             "invalid length 0, expected struct ReadyPayload with 19 elements");
-  const std::pair<const char*, std::size_t> cases[] = {
-      {R"({"t":"heartbeat_ack"})", 1}, {R"({"t":"calendar_sync"})", 42}, {R"({"t":"client_config_changed"})", 51},
-      {R"({"t":"ai_suggestion_closed","d":{"id":"A"}})", 53}};
+  const std::pair<const char*, std::size_t> cases[] = {{R"({"t":"heartbeat_ack"})", 1},
+                                                       {R"({"t":"calendar_sync"})", 42},
+                                                       {R"({"t":"client_config_changed"})", 51},
+                                                       {R"({"t":"ai_suggestion_closed","d":{"id":"A"}})", 53}};
   for (auto [input, index] : cases) EXPECT_EQ(wire::from_text<ServerEvent>(ids(input))->value.index(), index);
 }
 
@@ -253,12 +257,17 @@ TEST(EventPayloads, KeysDefaultsAndRefusals) {
 
 TEST(EventPayloads, HeldContentFollowsTheBufferedRules) {
   // Only content held before its tag meets the buffered forms of names and tags.
-  EXPECT_EQ(decoded_bare(R"({"d":{"channel_id":"C","id":"A","caller_id":"A","callee_id":"B","status":{"ended":{}}},"t":"dm_call"})"),
-            ids(R"(OK {"t":"dm_call","d":{"channel_id":"C","id":"A","caller_id":"A","callee_id":"B","status":"ended"}})"));
-  EXPECT_EQ(decoded_bare(R"({"t":"dm_call","d":{"channel_id":"C","id":"A","caller_id":"A","callee_id":"B","status":{"ended":{}}}})"),
-            "ERR invalid type: map, expected unit");
-  EXPECT_EQ(decoded_bare(R"({"d":{"channel_id":"C","id":"A","caller_id":"A","callee_id":"B","status":{}},"t":"dm_call"})"),
-            "ERR invalid value: map, expected map with a single key");
+  EXPECT_EQ(
+      decoded_bare(
+          R"({"d":{"channel_id":"C","id":"A","caller_id":"A","callee_id":"B","status":{"ended":{}}},"t":"dm_call"})"),
+      ids(R"(OK {"t":"dm_call","d":{"channel_id":"C","id":"A","caller_id":"A","callee_id":"B","status":"ended"}})"));
+  EXPECT_EQ(
+      decoded_bare(
+          R"({"t":"dm_call","d":{"channel_id":"C","id":"A","caller_id":"A","callee_id":"B","status":{"ended":{}}}})"),
+      "ERR invalid type: map, expected unit");
+  EXPECT_EQ(
+      decoded_bare(R"({"d":{"channel_id":"C","id":"A","caller_id":"A","callee_id":"B","status":{}},"t":"dm_call"})"),
+      "ERR invalid value: map, expected map with a single key");
   EXPECT_EQ(decoded_bare(R"({"d":{"from":"A","transfer_id":"B","signal":{"type":1,"sdp":"v=0"}},"t":"signal"})"),
             ids(R"(OK {"t":"signal","d":{"from":"A","transfer_id":"B","signal":{"type":"offer","sdp":"v=0"}}})"));
   EXPECT_EQ(decoded_bare(R"({"t":"signal","d":{"from":"A","transfer_id":"B","signal":{"type":1,"sdp":"v=0"}}})"),
@@ -267,7 +276,8 @@ TEST(EventPayloads, HeldContentFollowsTheBufferedRules) {
 
 TEST(EventPayloads, RecordsOfOneShapeDifferOnlyByTheirTag) {
   const std::vector<std::pair<const char*, std::vector<const char*>>> shapes = {
-      {R"({"channel_id":"C","user_id":"A"})", {"typing_start", "voice_leave", "channel_member_add", "channel_member_remove"}},
+      {R"({"channel_id":"C","user_id":"A"})",
+       {"typing_start", "voice_leave", "channel_member_add", "channel_member_remove"}},
       {R"({"channel_id":"C","message_id":"B"})", {"message_delete", "dm_receipt", "dm_hidden"}},
       {R"({"id":"A"})", {"saved_remove", "scheduled_remove", "task_remove", "project_remove", "ai_suggestion_closed"}},
   };

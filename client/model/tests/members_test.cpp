@@ -42,7 +42,8 @@ TEST(Member, FullRecordFromEveryInput) {
 TEST(Member, Fields) {
   auto member = [](std::string_view rest) { return R"({"user":)" + kUser + std::string(rest) + "}"; };
   const std::string bare = R"(,"role_ids":[],"online":false,"is_disabled":true,"profile":{"away":false})";
-  const std::string written = "OK " + member(R"(,"role_ids":[],"online":false,"auto_away":false,"is_disabled":true,"profile":)" + kBareProfile);
+  const std::string written =
+      "OK " + member(R"(,"role_ids":[],"online":false,"auto_away":false,"is_disabled":true,"profile":)" + kBareProfile);
   const std::string no_profile = member(R"(,"role_ids":[],"online":false,"is_disabled":true)");
   const std::string null_profile = member(R"(,"role_ids":[],"online":false,"is_disabled":true,"profile":null)");
   const std::string missing_two = member(R"(,"is_disabled":true,"profile":{"away":false})");
@@ -54,7 +55,8 @@ TEST(Member, Fields) {
       {null_profile, "ERR invalid type: null, expected struct Profile" + at(null_profile, "null")},
       {missing_two, "ERR missing field `role_ids`" + at(missing_two)},
       {three, "ERR invalid length 4, expected struct Member with 6 elements" + at(three)},
-      {member(bare + R"(,"online":true)"), "ERR duplicate field `online`" + at(member(bare + R"(,"online":true)"), R"("online")")},
+      {member(bare + R"(,"online":true)"),
+       "ERR duplicate field `online`" + at(member(bare + R"(,"online":true)"), R"("online")")},
       {member(R"(,"role_ids":[],"online":0,"is_disabled":true,"profile":{"away":false})"),
        "ERR invalid type: integer `0`, expected a boolean" + at(member(R"(,"role_ids":[],"online":0)"), ":0")},
   });
@@ -95,7 +97,8 @@ TEST(UserStatus, FieldsAndExpiry) {
       {R"({"emoji":"e","text":"t","expires_at":"2025-03-01 09:30:00.5z"})",
        R"(OK {"emoji":"e","text":"t","expires_at":"2025-03-01T09:30:00.500Z"})"},
       {no_offset, "ERR premature end of input" + at(no_offset, "00\"")},
-      {R"({"emoji":"a","text":"b","expires_at":"tomorrow"})", "ERR input contains invalid characters at line 1 column 47"},
+      {R"({"emoji":"a","text":"b","expires_at":"tomorrow"})",
+       "ERR input contains invalid characters at line 1 column 47"},
       {R"({"emoji":"a","text":"b","expires_at":17})",
        "ERR invalid type: integer `17`, expected an RFC 3339 formatted date and time string at line 1 column 39"},
       {R"({"text":"b"})", "ERR missing field `emoji` at line 1 column 12"},

@@ -27,7 +27,8 @@ TEST(MessageAuthor, Fields) {
   expect_all<MessageAuthor>(R"({"name":"봇","is_bot":false})", bare);
   expect_all<MessageAuthor>(R"([null,null,"봇",null,false])", bare);
   expect_all<MessageAuthor>(R"({"name":"봇","is_bot":false,"avatar_url":null,"extra":{"a":[1,2]}})", bare);
-  std::string both = std::string(R"({"user_id":")") + kId + R"(","webhook_id":")" + kId + R"(","name":"n","is_bot":true})";
+  std::string both =
+      std::string(R"({"user_id":")") + kId + R"(","webhook_id":")" + kId + R"(","name":"n","is_bot":true})";
   expect_all<MessageAuthor>(both, std::string("OK {\"user_id\":\"") + kId + "\",\"webhook_id\":\"" + kId +
                                       R"(","name":"n","avatar_url":null,"is_bot":true})");
   expect_all<MessageAuthor>(R"({"name":"n"})", "ERR missing field `is_bot` at line 1 column 12");
@@ -53,12 +54,14 @@ TEST(ForwardsAndDeletions, Fields) {
   expect_all<ForwardedFrom>(R"({"author_name":"a"})", "ERR missing field `created_at` at line 1 column 19");
   expect_all<ForwardedFrom>(R"({"author_name":"a","created_at":"2024-05-01T09:30:00+24:00"})",
                             "ERR input is out of range at line 1 column 59");
-  expect_all<ForwardedFrom>(R"({"author_name":"a","created_at":null})",
-                            "ERR invalid type: null, expected an RFC 3339 formatted date and time string at line 1 column 36");
+  expect_all<ForwardedFrom>(
+      R"({"author_name":"a","created_at":null})",
+      "ERR invalid type: null, expected an RFC 3339 formatted date and time string at line 1 column 36");
   expect_all<MessageDeletion>(R"({"deleted_at":"2024-05-01T09:30:00.5Z"})",
                               R"(OK {"deleted_at":"2024-05-01T09:30:00.500Z","deleted_by":null})");
-  expect_all<MessageDeletion>(R"(["2024-05-01T09:30:00Z"])",
-                              "ERR invalid length 1, expected struct MessageDeletion with 2 elements at line 1 column 24");
+  expect_all<MessageDeletion>(
+      R"(["2024-05-01T09:30:00Z"])",
+      "ERR invalid length 1, expected struct MessageDeletion with 2 elements at line 1 column 24");
   expect_all<MessageDeletion>(R"("2024")",
                               R"(ERR invalid type: string "2024", expected struct MessageDeletion at line 1 column 6)");
 }
@@ -84,8 +87,9 @@ const std::string kWritten =
     R"(,"content":"c","embeds":[],"mentions":[],"mention_everyone":false,"reply_to":null,"attachments":[],)"
     R"("p2p_files":[],"created_at":"2024-05-01T09:30:00Z","edited_at":null,"thread_id":null,"also_in_channel":false,)"
     R"("thread":null,"reactions":[],"mention_here":false,"buttons":[],"command":null,"deleted":null,"reply_preview":null})";
-const std::string kFirst19 = std::string(R"([")") + kId + R"(",")" + kId +
-                             R"(",{"name":"n","is_bot":false},"c",[],[],false,null,[],[],"2024-05-01T09:30:00Z",null,null,false,null,[],false,[],null)";
+const std::string kFirst19 =
+    std::string(R"([")") + kId + R"(",")" + kId +
+    R"(",{"name":"n","is_bot":false},"c",[],[],false,null,[],[],"2024-05-01T09:30:00Z",null,null,false,null,[],false,[],null)";
 
 std::string message(std::string_view extra = "") { return "{" + kRequired + std::string(extra) + "}"; }
 std::string without(std::string_view key, std::string m = message()) {
@@ -106,8 +110,10 @@ TEST(Message, OptionalKeysAndTheTwoLeftOut) {
       {kFirst19 + "]", kWritten},
       {kFirst19 + ",null,null,null,null]", kWritten},
       {kFirst19.substr(0, kFirst19.rfind(',')) + "]",
-       "ERR invalid length 18, expected struct Message with 23 elements" + at_first(kFirst19.substr(0, kFirst19.rfind(',')) + "]")},
-      {kFirst19 + ",null,null,null,null,null]", "ERR trailing characters" + at_first(kFirst19 + ",null,null,null,null,n"),
+       "ERR invalid length 18, expected struct Message with 23 elements" +
+           at_first(kFirst19.substr(0, kFirst19.rfind(',')) + "]")},
+      {kFirst19 + ",null,null,null,null,null]",
+       "ERR trailing characters" + at_first(kFirst19 + ",null,null,null,null,n"),
        "ERR invalid length 24, expected 23 elements in sequence"},
   });
 }
@@ -121,18 +127,23 @@ TEST(Message, Refusals) {
       {no_content, "ERR missing field `content`" + at_first(no_content)},
       {without("mention_here"), "ERR missing field `mention_here`" + at_first(without("mention_here"))},
       {twice, "ERR duplicate field `id`" + at_first(twice, ",\"id\"")},
-      {message(R"(,"embeds":null)"), "ERR duplicate field `embeds`" + at_first(message(R"(,"embeds":null)"), "\"buttons\":[],\"embeds\"")},
-      {without("embeds", message(R"(,"embeds":null)")), "ERR invalid type: null, expected a sequence" +
-                                                            at_first(without("embeds", message(R"(,"embeds":null)")), "null")},
-      {without("embeds", message(R"(,"embeds":[null])")), "ERR invalid type: null, expected struct Embed" +
-                                                              at_first(without("embeds", message(R"(,"embeds":[null])")), "[null")},
+      {message(R"(,"embeds":null)"),
+       "ERR duplicate field `embeds`" + at_first(message(R"(,"embeds":null)"), "\"buttons\":[],\"embeds\"")},
+      {without("embeds", message(R"(,"embeds":null)")),
+       "ERR invalid type: null, expected a sequence" +
+           at_first(without("embeds", message(R"(,"embeds":null)")), "null")},
+      {without("embeds", message(R"(,"embeds":[null])")),
+       "ERR invalid type: null, expected struct Embed" +
+           at_first(without("embeds", message(R"(,"embeds":[null])")), "[null")},
       {message(R"(,"command":{})"), "ERR missing field `user_id`" + at_first(message(R"(,"command":{})"), "{}")},
       {message(R"(,"thread":"x")"), R"(ERR invalid type: string "x", expected struct ThreadSummary)" +
                                         at_first(message(R"(,"thread":"x")"), "\"x\"")},
       {message(R"(,"reply_preview":nul)"), "ERR expected ident" + at_first(message(R"(,"reply_preview":nul)"), "nul}"),
        "ERR expected ident" + at_first(message(R"(,"reply_preview":nul)"), "nul}")},
       {without("p2p_files", message(R"(,"p2p_files":[{"filename":"f","content_type":"","size":1}])")),
-       "ERR missing field `offer_id`" + at_first(without("p2p_files", message(R"(,"p2p_files":[{"filename":"f","content_type":"","size":1}])")), "\"size\":1}")},
+       "ERR missing field `offer_id`" +
+           at_first(without("p2p_files", message(R"(,"p2p_files":[{"filename":"f","content_type":"","size":1}])")),
+                    "\"size\":1}")},
       {"null", "ERR invalid type: null, expected struct Message at line 1 column 4"},
   });
 }

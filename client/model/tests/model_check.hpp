@@ -34,7 +34,7 @@ inline std::string at_first(std::string_view input, std::string_view marker = {}
 
 struct Expect {
   std::string input;
-  std::string outcome;  // "OK <json>" or "ERR <text>" from text and bytes
+  std::string outcome;                // "OK <json>" or "ERR <text>" from text and bytes
   std::optional<std::string> held{};  // the held outcome when it is not `outcome` without its position
 };
 

@@ -40,18 +40,22 @@ TEST(User, Fields) {
 }
 
 TEST(Me, DefaultsComeFirstAndFullRanges) {
-  std::string user = std::string(R"({"id":")") + kId + R"(","username":"kim","display_name":"k","avatar_url":null,"is_bot":false})";
+  std::string user =
+      std::string(R"({"id":")") + kId + R"(","username":"kim","display_name":"k","avatar_url":null,"is_bot":false})";
   auto me = [&](std::string_view rest) { return "{\"user\":" + user + std::string(rest) + "}"; };
   const Expect cases[] = {
-      {me(R"(,"role_ids":[],"permissions":0)"),
-       R"(OK {"invisible":false,"visibility_revision":0,"user":)" + user + R"(,"email":null,"role_ids":[],"permissions":0})"},
-      {me(R"(,"role_ids":[")" + std::string(kId) + R"("],"permissions":18446744073709551615,"invisible":true,"visibility_revision":-2147483648,"email":"k@x")"),
+      {me(R"(,"role_ids":[],"permissions":0)"), R"(OK {"invisible":false,"visibility_revision":0,"user":)" + user +
+                                                    R"(,"email":null,"role_ids":[],"permissions":0})"},
+      {me(R"(,"role_ids":[")" + std::string(kId) +
+          R"("],"permissions":18446744073709551615,"invisible":true,"visibility_revision":-2147483648,"email":"k@x")"),
        R"(OK {"invisible":true,"visibility_revision":-2147483648,"user":)" + user + R"(,"email":"k@x","role_ids":[")" +
            kId + R"("],"permissions":18446744073709551615})"},
       {me(R"(,"role_ids":[],"permissions":0,"invisible":null)"),
-       "ERR invalid type: null, expected a boolean" + at(me(R"(,"role_ids":[],"permissions":0,"invisible":null)"), "invisible\":null")},
+       "ERR invalid type: null, expected a boolean" +
+           at(me(R"(,"role_ids":[],"permissions":0,"invisible":null)"), "invisible\":null")},
       {me(R"(,"role_ids":[],"permissions":0,"visibility_revision":2147483648)"),
-       "ERR invalid value: integer `2147483648`, expected i32" + at(me(R"(,"role_ids":[],"permissions":0,"visibility_revision":2147483648)"), "2147483648")},
+       "ERR invalid value: integer `2147483648`, expected i32" +
+           at(me(R"(,"role_ids":[],"permissions":0,"visibility_revision":2147483648)"), "2147483648")},
       {me(R"(,"role_ids":[],"permissions":-1)"),
        "ERR invalid value: integer `-1`, expected u64" + at(me(R"(,"role_ids":[],"permissions":-1)"), ":-1")},
       {me(R"(,"role_ids":[],"permissions":1.5)"),
@@ -61,7 +65,8 @@ TEST(Me, DefaultsComeFirstAndFullRanges) {
       {me(R"(,"permissions":0)"), "ERR missing field `role_ids`" + at(me(R"(,"permissions":0)"))},
       {R"({"email":"x"})", "ERR missing field `user` at line 1 column 13"},
       {"[]", "ERR invalid length 2, expected struct Me with 6 elements at line 1 column 2"},
-      {"[false,0," + user + "]", "ERR invalid length 3, expected struct Me with 6 elements" + at("[false,0," + user + "]")},
+      {"[false,0," + user + "]",
+       "ERR invalid length 3, expected struct Me with 6 elements" + at("[false,0," + user + "]")},
   };
   for (const auto& c : cases) expect_all<Me>(c);
 }

@@ -13,7 +13,8 @@ using qm::probe::testing::run_probe;
 
 TEST(ProbeWire, PrintsOneLinePerInput) {
   const char* author = R"({"name":"n","is_bot":true,"x":1})";
-  const char* written = "OK {\"user_id\":null,\"webhook_id\":null,\"name\":\"n\",\"avatar_url\":null,\"is_bot\":true}\n";
+  const char* written =
+      "OK {\"user_id\":null,\"webhook_id\":null,\"name\":\"n\",\"avatar_url\":null,\"is_bot\":true}\n";
   for (const char* from : {"", " --from text", " --from bytes", " --from held"}) {
     auto r = run_probe(std::string("wire MessageAuthor") + from, author);
     EXPECT_EQ(r.out, written) << from;
@@ -29,17 +30,32 @@ TEST(ProbeWire, PrintsOneLinePerInput) {
 }
 
 TEST(ProbeWire, ReachesThePeopleAndChannelRecords) {
-  for (std::string_view name :
-       {"UserStatus", "DndSchedule", "Profile", "Member", "Role", "PermissionOverwrite", "ChannelMembership",
-        "SidebarSection", "ChannelCategory", "Channel", "OrgUnit", "UserGroup", "VoiceParticipant",
-        "ChannelModeration", "VoiceBlock", "SlashCommand", "CommandOption", "CommandChoice", "Webhook",
-        "CreateBotResponse"}) {
+  for (std::string_view name : {"UserStatus",
+                                "DndSchedule",
+                                "Profile",
+                                "Member",
+                                "Role",
+                                "PermissionOverwrite",
+                                "ChannelMembership",
+                                "SidebarSection",
+                                "ChannelCategory",
+                                "Channel",
+                                "OrgUnit",
+                                "UserGroup",
+                                "VoiceParticipant",
+                                "ChannelModeration",
+                                "VoiceBlock",
+                                "SlashCommand",
+                                "CommandOption",
+                                "CommandChoice",
+                                "Webhook",
+                                "CreateBotResponse"}) {
     const auto* t = qm::model::find_wire_type(name);
     ASSERT_NE(t, nullptr) << name;
     EXPECT_EQ(t->from_text("null").error().message, "invalid type: null, expected struct " + std::string(name));
   }
   auto channel = run_probe("wire Channel --from held",
-                       R"(["77777777-7777-7777-7777-777777777777","dm","n",null,0,true,null,[],7,null])");
+                           R"(["77777777-7777-7777-7777-777777777777","dm","n",null,0,true,null,[],7,null])");
   EXPECT_EQ(channel.out,
             "OK {\"id\":\"77777777-7777-7777-7777-777777777777\",\"kind\":\"dm\",\"name\":\"n\",\"topic\":null,"
             "\"position\":0,\"is_private\":true,\"org_unit_id\":null,\"recipients\":[],\"my_permissions\":7,"
@@ -64,7 +80,8 @@ TEST(ProbeWrite, PrintsTheBodyAsSent) {
     const char* out;
     int status;
   } cases[] = {
-      {"UpdateChannelRequest", R"({"name":"a"})", "{\"name\":\"a\",\"topic\":null,\"position\":null,\"sync_permissions\":false}\n", 0},
+      {"UpdateChannelRequest", R"({"name":"a"})",
+       "{\"name\":\"a\",\"topic\":null,\"position\":null,\"sync_permissions\":false}\n", 0},
       {"UpdateChannelRequest", R"({"category_id":null})",
        "{\"name\":null,\"topic\":null,\"position\":null,\"category_id\":null,\"sync_permissions\":false}\n", 0},
       {"MessageListQuery", R"({"limit":50})", "limit=50\n", 0},

@@ -16,11 +16,12 @@ using testing::ids;
 using testing::text_outcome;
 using wire::testing::without_position;
 
-const char* kMe = R"({"user":{"id":"A","username":"u","display_name":"d","is_bot":false},"role_ids":[],"permissions":0})";
+const char* kMe =
+    R"({"user":{"id":"A","username":"u","display_name":"d","is_bot":false},"role_ids":[],"permissions":0})";
 const char* kMeWritten =
     R"({"invisible":false,"visibility_revision":0,"user":{"id":"A","username":"u","display_name":"d","avatar_url":null,"is_bot":false},"email":null,"role_ids":[],"permissions":0})";
-const char* kRequired[] = {"me",     "channels", "members",  "roles",     "voice",     "reads",
-                           "sections", "groups", "commands", "saved", "scheduled", "unread_threads"};
+const char* kRequired[] = {"me",       "channels", "members",  "roles", "voice",     "reads",
+                           "sections", "groups",   "commands", "saved", "scheduled", "unread_threads"};
 
 // The twelve required keys with empty values, changed by `edits`: a key mapped to a value
 // replaces or adds it, a key mapped to nothing takes it out. Added keys go last.
@@ -29,8 +30,10 @@ std::string snapshot(const std::vector<std::pair<std::string, std::optional<std:
   for (const char* key : kRequired) members.emplace_back(key, std::string(key == std::string("me") ? kMe : "[]"));
   for (const auto& [key, value] : edits) {
     auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == key; });
-    if (it == members.end()) members.emplace_back(key, value);
-    else it->second = value;
+    if (it == members.end())
+      members.emplace_back(key, value);
+    else
+      it->second = value;
   }
   std::string out = "{";
   for (const auto& [key, value] : members) {
@@ -42,10 +45,11 @@ std::string snapshot(const std::vector<std::pair<std::string, std::optional<std:
 }
 
 std::string written(std::string_view changed = "") {
-  std::string all = std::string(R"({"me":)") + kMeWritten +
-                    R"(,"channels":[],"members":[],"online_devices":{},"roles":[],"voice":[],"channel_moderation":[],)"
-                    R"("reads":[],"dm_receipts":{},"sections":[],"categories":[],"groups":[],"org_units":[],"commands":[],)"
-                    R"("saved":[],"scheduled":[],"unread_threads":[],"activity_unseen":0,"thread_badges":{}})";
+  std::string all =
+      std::string(R"({"me":)") + kMeWritten +
+      R"(,"channels":[],"members":[],"online_devices":{},"roles":[],"voice":[],"channel_moderation":[],)"
+      R"("reads":[],"dm_receipts":{},"sections":[],"categories":[],"groups":[],"org_units":[],"commands":[],)"
+      R"("saved":[],"scheduled":[],"unread_threads":[],"activity_unseen":0,"thread_badges":{}})";
   if (!changed.empty()) {
     // changed is "key":value for one member; it takes the place of that member.
     std::string key = std::string(changed.substr(0, changed.find(':')));
@@ -106,7 +110,8 @@ TEST(ReadyPayload, MapsAndBadges) {
        "ERR invalid length 3, expected 2 elements in sequence"},
       {snapshot({{"thread_badges", R"({"A":["C",-1]})"}}), "ERR invalid value: integer `-1`, expected u32"},
       {snapshot({{"thread_badges", R"({"A":{}})"}}), "ERR invalid type: map, expected a tuple of size 2"},
-      {snapshot({{"thread_badges", R"({"A":[3,3]})"}}), "ERR invalid type: integer `3`, expected a formatted UUID string"},
+      {snapshot({{"thread_badges", R"({"A":[3,3]})"}}),
+       "ERR invalid type: integer `3`, expected a formatted UUID string"},
       {snapshot({{"activity_unseen", "4294967295"}}), written(R"("activity_unseen":4294967295)")},
       {snapshot({{"activity_unseen", "4294967296"}}), "ERR invalid value: integer `4294967296`, expected u32"},
       {snapshot({{"activity_unseen", "-1"}}), "ERR invalid value: integer `-1`, expected u32"},

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "model/embed.hpp"
-#include "model/read_state.hpp"
 #include "model/reaction.hpp"
+#include "model/read_state.hpp"
 #include "model/tests/model_check.hpp"
 #include "model/thread.hpp"
 
@@ -25,7 +25,8 @@ TEST(Embed, EveryFieldDefaults) {
       {"[]", kBareEmbed},
       {R"({"fields":[]})", kBareEmbed},
       {R"({"color":null,"Title":"x"})", kBareEmbed},
-      {R"(["t"])", R"(OK {"title":"t","description":null,"url":null,"color":null,"author_name":null,"fields":[],"footer":null,"image_url":null,"timestamp":null})"},
+      {R"(["t"])",
+       R"(OK {"title":"t","description":null,"url":null,"color":null,"author_name":null,"fields":[],"footer":null,"image_url":null,"timestamp":null})"},
       {R"([null,null,null,null,null,[["n","v"]],null,null,null])",
        R"(OK {"title":null,"description":null,"url":null,"color":null,"author_name":null,"fields":[{"name":"n","value":"v","inline":false}],"footer":null,"image_url":null,"timestamp":null})"},
       {R"({"color":0,"timestamp":"not a time"})",
@@ -74,14 +75,16 @@ TEST(Reaction, FieldsAndForms) {
   });
 }
 
-const std::string kBareButton = R"(OK {"action_id":"","label":"Open","style":"default","value":null,"url":null,"confirm":null})";
+const std::string kBareButton =
+    R"(OK {"action_id":"","label":"Open","style":"default","value":null,"url":null,"confirm":null})";
 
 TEST(Button, DefaultsAndStyles) {
   expect_all<Button>({
       {R"({"label":"Open"})", kBareButton},
       {R"({"label":"Open","value":null,"url":null,"confirm":null})", kBareButton},
       {R"(["", "Open"])", kBareButton},
-      {R"(["open","Open"])", R"(OK {"action_id":"open","label":"Open","style":"default","value":null,"url":null,"confirm":null})"},
+      {R"(["open","Open"])",
+       R"(OK {"action_id":"open","label":"Open","style":"default","value":null,"url":null,"confirm":null})"},
       {R"(["open","Open","primary",null,null,null])",
        R"(OK {"action_id":"open","label":"Open","style":"primary","value":null,"url":null,"confirm":null})"},
       {R"({"label":"Open","style":"danger"})",
@@ -121,7 +124,8 @@ TEST(ReplyPreview, Fields) {
       {R"({"author_name":"김","excerpt":""})", bare},
       {R"({"id":1,"author_id":null,"author_name":"김","excerpt":"","thread_id":null})", bare},
       {R"([null,"김","",null])", bare},
-      {R"([null,"김",""])", "ERR invalid length 3, expected struct ReplyPreview with 4 elements" + at_first(R"([null,"김",""])")},
+      {R"([null,"김",""])",
+       "ERR invalid length 3, expected struct ReplyPreview with 4 elements" + at_first(R"([null,"김",""])")},
       {R"({"author_name":"n"})", "ERR missing field `excerpt` at line 1 column 19"},
       {"{}", "ERR missing field `author_name` at line 1 column 2"},
       {R"({"Author_name":"n","excerpt":""})", "ERR missing field `author_name` at line 1 column 32"},
@@ -138,7 +142,8 @@ TEST(ThreadSummary, Fields) {
        R"(OK {"reply_count":0,"last_reply_at":"2024-05-01T09:30:00Z","participant_ids":[]})"},
       {R"([4294967295,"2024-05-01T09:30:00Z",)" + twice + "]",
        R"(OK {"reply_count":4294967295,"last_reply_at":"2024-05-01T09:30:00Z","participant_ids":)" + twice + "}"},
-      {R"([1,"2024-05-01T09:30:00Z"])", "ERR invalid length 2, expected struct ThreadSummary with 3 elements at line 1 column 26"},
+      {R"([1,"2024-05-01T09:30:00Z"])",
+       "ERR invalid length 2, expected struct ThreadSummary with 3 elements at line 1 column 26"},
       {R"({"reply_count":0,"last_reply_at":"2024-05-01T09:30:00Z"})",
        "ERR missing field `participant_ids` at line 1 column 56"},
       {"{}", "ERR missing field `reply_count` at line 1 column 2"},
@@ -154,10 +159,13 @@ TEST(ReadState, Fields) {
   std::string c = std::string(R"(")") + kId + R"(")";
   expect_all<ReadState>({
       {R"({"channel_id":)" + c + R"(,"mention_count":3})",
-       R"(OK {"channel_id":)" + c + R"(,"last_read_id":null,"last_message_id":null,"mention_count":3,"unread_count":null})"},
+       R"(OK {"channel_id":)" + c +
+           R"(,"last_read_id":null,"last_message_id":null,"mention_count":3,"unread_count":null})"},
       {"[" + c + ",null,null,3]",
-       R"(OK {"channel_id":)" + c + R"(,"last_read_id":null,"last_message_id":null,"mention_count":3,"unread_count":null})"},
-      {"[" + c + ",null,null]", "ERR invalid length 3, expected struct ReadState with 5 elements" + at_first("[" + c + ",null,null]")},
+       R"(OK {"channel_id":)" + c +
+           R"(,"last_read_id":null,"last_message_id":null,"mention_count":3,"unread_count":null})"},
+      {"[" + c + ",null,null]",
+       "ERR invalid length 3, expected struct ReadState with 5 elements" + at_first("[" + c + ",null,null]")},
       {R"({"channel_id":)" + c + "}", "ERR missing field `mention_count`" + at_first(R"({"channel_id":)" + c + "}")},
       {R"({"Channel_id":)" + c + R"(,"mention_count":1})",
        "ERR missing field `channel_id`" + at_first(R"({"Channel_id":)" + c + R"(,"mention_count":1})")},
@@ -172,21 +180,28 @@ TEST(SavedItemAndScheduledMessage, Fields) {
   const char* t = R"("2024-05-01T09:30:00Z")";
   expect_all<SavedItem>({
       {R"({"id":)" + c + R"(,"created_at":)" + t + "}",
-       R"(OK {"id":)" + c + R"(,"message_id":null,"channel_id":null,"note":null,"remind_at":null,"reminded_at":null,"completed_at":null,"created_at":)" + t + "}"},
+       R"(OK {"id":)" + c +
+           R"(,"message_id":null,"channel_id":null,"note":null,"remind_at":null,"reminded_at":null,"completed_at":null,"created_at":)" +
+           t + "}"},
       {"[" + c + ",null,null,null,null,null,null," + t + "]",
-       R"(OK {"id":)" + c + R"(,"message_id":null,"channel_id":null,"note":null,"remind_at":null,"reminded_at":null,"completed_at":null,"created_at":)" + t + "}"},
-      {"[" + c + ",null]", "ERR invalid length 2, expected struct SavedItem with 8 elements" + at_first("[" + c + ",null]")},
+       R"(OK {"id":)" + c +
+           R"(,"message_id":null,"channel_id":null,"note":null,"remind_at":null,"reminded_at":null,"completed_at":null,"created_at":)" +
+           t + "}"},
+      {"[" + c + ",null]",
+       "ERR invalid length 2, expected struct SavedItem with 8 elements" + at_first("[" + c + ",null]")},
       {R"({"note":null,"note":"x"})", "ERR duplicate field `note` at line 1 column 19"},
       {R"({"id":)" + c + "}", "ERR missing field `created_at`" + at_first(R"({"id":)" + c + "}")},
   });
-  std::string sched = R"({"id":)" + c + R"(,"channel_id":)" + c + R"(,"content":"x","send_at":)" + t + R"(,"created_at":)" + t;
+  std::string sched =
+      R"({"id":)" + c + R"(,"channel_id":)" + c + R"(,"content":"x","send_at":)" + t + R"(,"created_at":)" + t;
   expect_all<ScheduledMessage>({
       {sched + R"(,"also_in_channel":false})",
-       R"(OK {"id":)" + c + R"(,"channel_id":)" + c + R"(,"thread_id":null,"also_in_channel":false,"content":"x","send_at":)" + t +
-           R"(,"created_at":)" + t + "}"},
+       R"(OK {"id":)" + c + R"(,"channel_id":)" + c +
+           R"(,"thread_id":null,"also_in_channel":false,"content":"x","send_at":)" + t + R"(,"created_at":)" + t + "}"},
       {sched + "}", "ERR missing field `also_in_channel`" + at_first(sched + "}")},
       {"[" + c + "," + c + ",null,true,\"x\"," + t + "]",
-       "ERR invalid length 6, expected struct ScheduledMessage with 7 elements" + at_first("[" + c + "," + c + ",null,true,\"x\"," + t + "]")},
+       "ERR invalid length 6, expected struct ScheduledMessage with 7 elements" +
+           at_first("[" + c + "," + c + ",null,true,\"x\"," + t + "]")},
   });
 }
 

@@ -72,8 +72,10 @@ TEST(CreateChannelRequest, DefaultsFilledIn) {
       {R"({"name":"공지","kind":"voice"})", defaults},
       {R"({"name":"공지","kind":{"voice":null}})", defaults},
       {R"(["공지","voice",null])", defaults},
-      {std::string(R"({"name":"n","kind":"text","topic":"t","is_private":true,"member_ids":["123E4567E89B12D3A456426614174000"],"org_unit_id":")") +
-           kId + R"(","auto_join":true,"voice_approval":true,"voice_mute_on_join":true,"voice_mic_approval":true,"voice_exempt":[")" +
+      {std::string(
+           R"({"name":"n","kind":"text","topic":"t","is_private":true,"member_ids":["123E4567E89B12D3A456426614174000"],"org_unit_id":")") +
+           kId +
+           R"(","auto_join":true,"voice_approval":true,"voice_mute_on_join":true,"voice_mic_approval":true,"voice_exempt":[")" +
            kId + R"("],"category_id":")" + kId + R"("})",
        std::string(R"({"name":"n","kind":"text","topic":"t","is_private":true,"member_ids":[")") + kId +
            R"("],"org_unit_id":")" + kId +
@@ -107,7 +109,8 @@ TEST(UserRequests, Bodies) {
       {R"(["g",null,null,null,"e","u","d","p",false])",
        R"({"job_grade":"g","phone":null,"mobile":null,"hire_date":null,"email":"e","username":"u","display_name":"d","password":"p","temporary_password":false,"role_ids":null})"},
       {R"([null,null,null])", "ERR invalid length 4, expected struct CreateUserRequest with 10 elements"},
-      {R"([null,null,null,null,"e","u","d","p",null,null,1])", "ERR invalid length 11, expected fewer elements in array"},
+      {R"([null,null,null,null,"e","u","d","p",null,null,1])",
+       "ERR invalid length 11, expected fewer elements in array"},
       {R"({"hire_date":""})", "ERR premature end of input"},
       {R"({"hire_date":"2024-02-30"})", "ERR input is out of range"},
       {R"({"role_ids":["123e4567-e89b-12d3-a456-426614174000","x"]})",
@@ -115,7 +118,8 @@ TEST(UserRequests, Bodies) {
       {"null", "ERR invalid type: null, expected struct CreateUserRequest"},
       // The password is never quoted back, wherever it stands.
       {R"(["g",null,null,null,"e","u","d","p","hunter2"])", "ERR invalid type: string, expected a boolean"},
-      {R"({"email":"e","username":"u","display_name":"d","password":12345})", "ERR invalid type: integer, expected a string"},
+      {R"({"email":"e","username":"u","display_name":"d","password":12345})",
+       "ERR invalid type: integer, expected a string"},
   };
   for (const auto& c : create) check<CreateUserRequest>(c);
   const Case update[] = {
@@ -125,7 +129,8 @@ TEST(UserRequests, Bodies) {
        R"({"job_grade":null,"display_name":"이름","avatar_url":null,"password":"새 비밀\"번호","is_disabled":true,"title":null,"phone":null,"mobile":"010"})"},
       {R"([null,null,null,null])", "ERR invalid length 4, expected struct UpdateUserRequest with 8 elements"},
       {R"([null,null,null,null,null])", "ERR invalid length 7, expected struct UpdateUserRequest with 8 elements"},
-      {R"([null,null,null,null,null,null,null])", "ERR invalid length 7, expected struct UpdateUserRequest with 8 elements"},
+      {R"([null,null,null,null,null,null,null])",
+       "ERR invalid length 7, expected struct UpdateUserRequest with 8 elements"},
       {R"({"is_disabled":"yes"})", "ERR invalid type: string, expected a boolean"},
   };
   for (const auto& c : update) check<UpdateUserRequest>(c);
@@ -159,16 +164,18 @@ TEST(RoleRequests, Bodies) {
 }
 
 TEST(MessageBodies, ListsAlwaysWritten) {
-  std::string offer = R"({"offer_id":"123E4567-E89B-12D3-A456-426614174000","filename":"a.pdf","content_type":"application/pdf","size":10})";
+  std::string offer =
+      R"({"offer_id":"123E4567-E89B-12D3-A456-426614174000","filename":"a.pdf","content_type":"application/pdf","size":10})";
   const Case send[] = {
       {R"({"content":"줄\n\"인용\" 안녕","embeds":[],"attachment_ids":[],"p2p_files":[],"also_in_channel":false,"buttons":[]})",
        R"({"content":"줄\n\"인용\" 안녕","embeds":[],"reply_to":null,"attachment_ids":[],"p2p_files":[],"thread_id":null,"also_in_channel":false,"buttons":[]})"},
       {std::string(R"({"content":"","embeds":[{"title":"t"}],"reply_to":")") + kId + R"(","attachment_ids":[")" + kId +
            R"("],"p2p_files":[)" + offer + R"(],"thread_id":")" + kId + R"(","also_in_channel":true,"buttons":[]})",
-       std::string(R"({"content":"","embeds":[{"title":"t","description":null,"url":null,"color":null,"author_name":null,"fields":[],"footer":null,"image_url":null,"timestamp":null}],"reply_to":")") +
+       std::string(
+           R"({"content":"","embeds":[{"title":"t","description":null,"url":null,"color":null,"author_name":null,"fields":[],"footer":null,"image_url":null,"timestamp":null}],"reply_to":")") +
            kId + R"(","attachment_ids":[")" + kId + R"("],"p2p_files":[{"offer_id":")" + kId +
-           R"(","filename":"a.pdf","content_type":"application/pdf","size":10,"withdrawn":false}],"thread_id":")" + kId +
-           R"(","also_in_channel":true,"buttons":[]})"},
+           R"(","filename":"a.pdf","content_type":"application/pdf","size":10,"withdrawn":false}],"thread_id":")" +
+           kId + R"(","also_in_channel":true,"buttons":[]})"},
       {R"({"content":"c"})", "ERR missing field `embeds`"},
   };
   for (const auto& c : send) check<SendMessageRequest>(c);
@@ -180,8 +187,10 @@ TEST(MessageBodies, ListsAlwaysWritten) {
 }
 
 TEST(RestartTarget, ReadFromTheArgument) {
-  std::string ids = std::string(R"("channel_id":")") + kId + R"(","message_id":")" + kId + R"(","owner_id":")" + kId + "\"";
-  std::string file = std::string(R"({"offer_id":")") + kId + R"(","filename":"a.pdf","content_type":"application/pdf","size":10})";
+  std::string ids =
+      std::string(R"("channel_id":")") + kId + R"(","message_id":")" + kId + R"(","owner_id":")" + kId + "\"";
+  std::string file =
+      std::string(R"({"offer_id":")") + kId + R"(","filename":"a.pdf","content_type":"application/pdf","size":10})";
   auto target = [&](std::string_view rest) { return "{" + ids + std::string(rest) + "}"; };
   auto read = [](std::string_view json) {
     auto r = wire::from_argument<RestartTarget>(*wire::parse_value(json));
@@ -203,8 +212,8 @@ TEST(RestartTarget, ReadFromTheArgument) {
        "ERR invalid length 7, expected fewer elements in array"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(read(in), out) << in;
-  auto four = wire::from_argument<RestartTarget>(*wire::parse_value(
-      target(std::string(R"(,"also_in_channel":true,"file":[")") + kId + R"(","a","b",1])")));
+  auto four = wire::from_argument<RestartTarget>(
+      *wire::parse_value(target(std::string(R"(,"also_in_channel":true,"file":[")") + kId + R"(","a","b",1])")));
   ASSERT_TRUE(four);
   EXPECT_FALSE(four->file.withdrawn);
   EXPECT_FALSE(four->file.cloud_attachment_id);
@@ -212,8 +221,9 @@ TEST(RestartTarget, ReadFromTheArgument) {
 }
 
 TEST(OtherBodies, KeyOrderAndNulls) {
-  EXPECT_EQ(wire::to_json(LoginRequest{"kim", Secret("pa\"ss\n"), "desktop", std::nullopt, std::nullopt, std::nullopt}),
-            R"({"login":"kim","password":"pa\"ss\n","client":"desktop","otp":null,"email_code":null,"new_password":null})");
+  EXPECT_EQ(
+      wire::to_json(LoginRequest{"kim", Secret("pa\"ss\n"), "desktop", std::nullopt, std::nullopt, std::nullopt}),
+      R"({"login":"kim","password":"pa\"ss\n","client":"desktop","otp":null,"email_code":null,"new_password":null})");
   EXPECT_EQ(body<LoginRequest>(R"({"login":"kim","password":["hunter2"]})"),
             "ERR invalid type: sequence, expected a string");
   EXPECT_EQ(body<LoginRequest>(R"(["hunter2"])"), "ERR invalid length 1, expected struct LoginRequest with 6 elements");
@@ -222,7 +232,8 @@ TEST(OtherBodies, KeyOrderAndNulls) {
   EXPECT_EQ(wire::to_json(SetUserRolesRequest{{id, *wire::Uuid::parse("00000000-0000-0000-0000-000000000001"), id}}),
             std::string(R"({"role_ids":[")") + kId + R"(","00000000-0000-0000-0000-000000000001",")" + kId + "\"]}");
   EXPECT_EQ(wire::to_json(SetUserRolesRequest{}), R"({"role_ids":[]})");
-  EXPECT_EQ(wire::to_json(CreateWebhookRequest{"알림\u0001", std::nullopt}), R"({"name":"알림\u0001","avatar_url":null})");
+  EXPECT_EQ(wire::to_json(CreateWebhookRequest{"알림\u0001", std::nullopt}),
+            R"({"name":"알림\u0001","avatar_url":null})");
   EXPECT_EQ(wire::to_json(SetOverwriteRequest{1ull << 63, 3}), R"({"allow":9223372036854775808,"deny":3})");
 }
 
@@ -237,7 +248,8 @@ TEST(MessageListQuery, OnlyPresentPairs) {
   for (const auto& [q, text] : cases) EXPECT_EQ(wire::query_string(q), text);
   std::string address = std::string("https://chat.example/api/v1/channels/") + kId + "/messages";
   wire::append_query(address, MessageListQuery{.before = id, .limit = 50});
-  EXPECT_EQ(address, std::string("https://chat.example/api/v1/channels/") + kId + "/messages?before=" + kId + "&limit=50");
+  EXPECT_EQ(address,
+            std::string("https://chat.example/api/v1/channels/") + kId + "/messages?before=" + kId + "&limit=50");
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ TEST(Role, FullRecordFromEveryInput) {
 }
 
 TEST(Role, Fields) {
-  const std::string bare = std::string(R"(OK {"id":")") + kId +
-                           R"(","name":"관리자","color":null,"position":3,"permissions":8,"is_default":true,"managed_by":null})";
+  const std::string bare =
+      std::string(R"(OK {"id":")") + kId +
+      R"(","name":"관리자","color":null,"position":3,"permissions":8,"is_default":true,"managed_by":null})";
   const std::string five = std::string(R"([")") + kId + R"(","n",null,1,0])";
   const std::string no_default = role(R"(,"position":0,"permissions":0)");
   auto permissions = [](std::string_view v) {
@@ -46,19 +47,23 @@ TEST(Role, Fields) {
       {no_default, "ERR missing field `is_default`" + at(no_default)},
       {R"({"color":1,"position":0,"permissions":0,"is_default":true})", "ERR missing field `id` at line 1 column 58"},
       {role(R"(,"color":null,"position":0,"permissions":0,"is_default":true,"color":1)"),
-       "ERR duplicate field `color`" + at(role(R"(,"color":null,"position":0,"permissions":0,"is_default":true,"color":1)"), R"("color")")},
+       "ERR duplicate field `color`" +
+           at(role(R"(,"color":null,"position":0,"permissions":0,"is_default":true,"color":1)"), R"("color")")},
       {permissions("18446744073709551615"),
        std::string(R"(OK {"id":")") + kId +
            R"(","name":"관리자","color":null,"position":0,"permissions":18446744073709551615,"is_default":false,"managed_by":null})"},
-      {permissions("18446744073709551616"),
-       "ERR invalid type: floating point `18446744073709552000.0`, expected u64" + at(permissions("18446744073709551616"), "6")},
+      {permissions("18446744073709551616"), "ERR invalid type: floating point `18446744073709552000.0`, expected u64" +
+                                                at(permissions("18446744073709551616"), "6")},
       {permissions("-1"), "ERR invalid value: integer `-1`, expected u64" + at(permissions("-1"), "-1")},
       {permissions("1.0"), "ERR invalid type: floating point `1.0`, expected u64" + at(permissions("1.0"), "1.0")},
       {permissions(R"("8")"), R"(ERR invalid type: string "8", expected u64)" + at(permissions(R"("8")"), R"("8")")},
-      {position("-1"), std::string(R"(OK {"id":")") + kId +
-                           R"(","name":"관리자","color":null,"position":-1,"permissions":0,"is_default":false,"managed_by":null})"},
-      {position("2147483648"), "ERR invalid value: integer `2147483648`, expected i32" + at(position("2147483648"), "8")},
-      {position("-2147483649"), "ERR invalid value: integer `-2147483649`, expected i32" + at(position("-2147483649"), "9")},
+      {position("-1"),
+       std::string(R"(OK {"id":")") + kId +
+           R"(","name":"관리자","color":null,"position":-1,"permissions":0,"is_default":false,"managed_by":null})"},
+      {position("2147483648"),
+       "ERR invalid value: integer `2147483648`, expected i32" + at(position("2147483648"), "8")},
+      {position("-2147483649"),
+       "ERR invalid value: integer `-2147483649`, expected i32" + at(position("-2147483649"), "9")},
   });
 }
 

@@ -37,8 +37,9 @@ TEST(LoginResponse, KeyOrderDuplicatesAndArrays) {
   };
   for (const auto& c : cases) testing::expect_read<LoginResponse>(c);
   EXPECT_FALSE(wire::from_text<LoginResponse>(R"({"token":"t0k","me":)" + me + "} {}"));
-  EXPECT_EQ(without_position("ERR " + wire::from_text<LoginResponse>(R"({"token":"t0k","me":)" + me + "} {}").error().text()),
-            "ERR trailing characters");
+  EXPECT_EQ(
+      without_position("ERR " + wire::from_text<LoginResponse>(R"({"token":"t0k","me":)" + me + "} {}").error().text()),
+      "ERR trailing characters");
 }
 
 // The QR poll: null, with white space around it, is "not yet confirmed".
@@ -72,7 +73,8 @@ TEST(QrLogin, NumberStaysText) {
 }
 
 TEST(StoredSession, RoundTripsAwkwardTextAndConcealsBadSecrets) {
-  for (auto [url, token] : {std::pair{"https://chat.example.kr/", "a\"b\\c"}, std::pair{"https://사내.kr", "토큰\u0001\n"}}) {
+  for (auto [url, token] :
+       {std::pair{"https://chat.example.kr/", "a\"b\\c"}, std::pair{"https://사내.kr", "토큰\u0001\n"}}) {
     StoredSession s{url, Secret(token)};
     std::string json = wire::to_json(s);
     auto back = wire::from_text<StoredSession>(json);
@@ -99,7 +101,8 @@ TEST(VoiceJoinResponse, MuteDefaultsToFalse) {
   const testing::Read cases[] = {
       {R"({"url":"wss://v","token":"t"})", R"(OK {"url":"wss://v","token":"t","mute_on_join":false})"},
       {R"(["wss://v","t"])", R"(OK {"url":"wss://v","token":"t","mute_on_join":false})"},
-      {R"({"url":"wss://v","token":"t","mute_on_join":true})", R"(OK {"url":"wss://v","token":"t","mute_on_join":true})"},
+      {R"({"url":"wss://v","token":"t","mute_on_join":true})",
+       R"(OK {"url":"wss://v","token":"t","mute_on_join":true})"},
       {R"({"url":"wss://v","token":"t","mute_on_join":null})", "ERR invalid type: null, expected a boolean"},
       {R"({"token":"t"})", "ERR missing field `url`"},
       {R"(["wss://v"])", "ERR invalid length 1, expected struct VoiceJoinResponse with 3 elements"},
@@ -109,7 +112,8 @@ TEST(VoiceJoinResponse, MuteDefaultsToFalse) {
 
 TEST(ErrorBody, Fields) {
   const testing::Read cases[] = {
-      {R"({"message":"권한이 없습니다","code":"forbidden","x":{}})", R"(OK {"code":"forbidden","message":"권한이 없습니다"})"},
+      {R"({"message":"권한이 없습니다","code":"forbidden","x":{}})",
+       R"(OK {"code":"forbidden","message":"권한이 없습니다"})"},
       {R"({"code":"c"})", "ERR missing field `message`"},
       {R"(["c"])", "ERR invalid length 1, expected struct ErrorBody with 2 elements"},
   };
@@ -123,8 +127,9 @@ TEST(ClientConfig, DefaultsAndRelayLimit) {
   EXPECT_EQ(config->p2p_relay_max_mb, 0u);
   EXPECT_FALSE(config->p2p_restart);
   EXPECT_EQ(config->relay_limit(), std::nullopt);
-  EXPECT_EQ(wire::to_json(*config),
-            R"({"max_upload_bytes":104857600,"ice_servers":[],"p2p_relay":"auto","p2p_relay_max_mb":0,"p2p_restart":false})");
+  EXPECT_EQ(
+      wire::to_json(*config),
+      R"({"max_upload_bytes":104857600,"ice_servers":[],"p2p_relay":"auto","p2p_relay_max_mb":0,"p2p_restart":false})");
   const std::pair<std::uint32_t, std::uint64_t> limits[] = {{1, 1048576}, {4294967295u, 4503599626321920ull}};
   for (auto [mb, bytes] : limits) EXPECT_EQ(ClientConfig{.p2p_relay_max_mb = mb}.relay_limit(), bytes);
 }
@@ -170,7 +175,8 @@ TEST(IceServer, LoginIsAlwaysWritten) {
       {R"({"urls":[]})", R"(OK {"urls":[],"username":null,"credential":null})"},
       {R"({"urls":["turn:t:3478","stun:s"],"username":null})",
        R"(OK {"urls":["turn:t:3478","stun:s"],"username":null,"credential":null})"},
-      {R"({"urls":["turn:t"],"username":"u","credential":"c"})", R"(OK {"urls":["turn:t"],"username":"u","credential":"c"})"},
+      {R"({"urls":["turn:t"],"username":"u","credential":"c"})",
+       R"(OK {"urls":["turn:t"],"username":"u","credential":"c"})"},
       {R"([["turn:t"],"u",null])", R"(OK {"urls":["turn:t"],"username":"u","credential":null})"},
       {R"([["turn:t"],"u"])", "ERR invalid length 2, expected struct IceServer with 3 elements"},
       {R"({"urls":"turn:t"})", "ERR invalid type: string \"turn:t\", expected a sequence"},

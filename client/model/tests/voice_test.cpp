@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/voice.hpp"
 #include "model/tests/model_check.hpp"
+#include "model/voice.hpp"
 
 namespace qm::model {
 namespace {
@@ -19,7 +19,8 @@ TEST(ChannelModeration, FullRecordFromEveryInput) {
       R"({"blocks":[{"user_id":"11111111-1111-1111-1111-111111111111","mic":true,"camera":false,"reason":"x"},)"
       R"(["22222222-2222-2222-2222-222222222222",false,true]],"moderators":["33333333333333333333333333333333",)"
       R"("11111111-1111-1111-1111-111111111111"],"owner_id":"11111111-1111-1111-1111-111111111111",)"
-      R"("voice_waiting":true,"voice_approval":true,)" + kChannel + "}",
+      R"("voice_waiting":true,"voice_approval":true,)" +
+          kChannel + "}",
       "{" + kChannel +
           R"(,"voice_approval":true,"voice_waiting":true,"owner_id":"11111111-1111-1111-1111-111111111111",)"
           R"("moderators":["33333333-3333-3333-3333-333333333333","11111111-1111-1111-1111-111111111111"],)"
@@ -28,8 +29,11 @@ TEST(ChannelModeration, FullRecordFromEveryInput) {
 }
 
 TEST(ChannelModeration, Fields) {
-  const std::string bare = "OK {" + kChannel + R"(,"voice_approval":false,"voice_waiting":false,"owner_id":null,"moderators":[],"blocks":[]})";
-  const std::string no_blocks = "{" + kChannel + R"(,"voice_approval":true,"voice_waiting":true,"owner_id":null,"moderators":[]})";
+  const std::string bare =
+      "OK {" + kChannel +
+      R"(,"voice_approval":false,"voice_waiting":false,"owner_id":null,"moderators":[],"blocks":[]})";
+  const std::string no_blocks =
+      "{" + kChannel + R"(,"voice_approval":true,"voice_waiting":true,"owner_id":null,"moderators":[]})";
   const std::string neither = R"({"blocks":[]})";
   auto approval = [](std::string_view v) {
     return "{" + kChannel + R"(,"moderators":[],"blocks":[],"voice_approval":)" + std::string(v) + "}";
@@ -43,7 +47,8 @@ TEST(ChannelModeration, Fields) {
       {neither, "ERR missing field `channel_id`" + at(neither)},
       {approval("null"), "ERR invalid type: null, expected a boolean" + at(approval("null"), "null")},
       {approval("0"), "ERR invalid type: integer `0`, expected a boolean" + at(approval("0"), "0")},
-      {approval(R"("true")"), R"(ERR invalid type: string "true", expected a boolean)" + at(approval(R"("true")"), R"("true")")},
+      {approval(R"("true")"),
+       R"(ERR invalid type: string "true", expected a boolean)" + at(approval(R"("true")"), R"("true")")},
       {bad_owner, "ERR UUID parsing failed: invalid character: found `x` at 1" + at(bad_owner, R"("x")")},
       {block_object, "ERR invalid type: map, expected a sequence" + at(block_object, R"("blocks":)")},
       {"[]", "ERR invalid length 0, expected struct ChannelModeration with 6 elements at line 1 column 2"},

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "model/webhooks.hpp"
 #include "model/tests/model_check.hpp"
+#include "model/webhooks.hpp"
 
 namespace qm::model {
 namespace {
@@ -31,15 +31,22 @@ TEST(Webhook, FullRecordFromEveryInput) {
 
 TEST(Webhook, Fields) {
   const std::string required = "{" + kIds + R"(,"name":"n","created_at":"2025-03-01T09:30:00Z")";
-  const std::string bare = "OK {" + kIds + R"(,"name":"n","avatar_url":null,"created_by":null,"created_at":"2025-03-01T09:30:00Z","url":null,"pending_url":false})";
-  const std::string no_created = "{" + kIds + R"(,"name":"n","avatar_url":null,"created_by":null,"url":null,"pending_url":false})";
+  const std::string bare =
+      "OK {" + kIds +
+      R"(,"name":"n","avatar_url":null,"created_by":null,"created_at":"2025-03-01T09:30:00Z","url":null,"pending_url":false})";
+  const std::string no_created =
+      "{" + kIds + R"(,"name":"n","avatar_url":null,"created_by":null,"url":null,"pending_url":false})";
   const std::string no_offset = "{" + kIds + R"(,"name":"n","created_at":"2025-03-01T09:30:00"})";
-  const std::string six = R"(["dddddddd-dddd-dddd-dddd-dddddddddddd","77777777-7777-7777-7777-777777777777","n",null,null,"2025-03-01T09:30:00Z"])";
+  const std::string six =
+      R"(["dddddddd-dddd-dddd-dddd-dddddddddddd","77777777-7777-7777-7777-777777777777","n",null,null,"2025-03-01T09:30:00Z"])";
   expect_all<Webhook>({
       {required + "}", bare},
-      {R"(["dddddddd-dddd-dddd-dddd-dddddddddddd","77777777-7777-7777-7777-777777777777","n",null,null,"2025-03-01T09:30:00Z",null])", bare},
-      {required + R"(,"pending_url":"yes"})", R"(ERR invalid type: string "yes", expected a boolean)" + at(required + R"(,"pending_url":"yes")")},
-      {required + R"(,"pending_url":null})", "ERR invalid type: null, expected a boolean" + at(required + R"(,"pending_url":null)")},
+      {R"(["dddddddd-dddd-dddd-dddd-dddddddddddd","77777777-7777-7777-7777-777777777777","n",null,null,"2025-03-01T09:30:00Z",null])",
+       bare},
+      {required + R"(,"pending_url":"yes"})",
+       R"(ERR invalid type: string "yes", expected a boolean)" + at(required + R"(,"pending_url":"yes")")},
+      {required + R"(,"pending_url":null})",
+       "ERR invalid type: null, expected a boolean" + at(required + R"(,"pending_url":null)")},
       {no_created, "ERR missing field `created_at`" + at(no_created)},
       {no_offset, "ERR premature end of input" + at(no_offset, R"(00")")},
       {six, "ERR invalid length 6, expected struct Webhook with 8 elements" + at(six)},
@@ -67,7 +74,8 @@ TEST(CreateBotResponse, Fields) {
       {R"({"user":null,"token":"t"})", "ERR invalid type: null, expected struct User at line 1 column 12"},
       {"{}", "ERR missing field `user` at line 1 column 2"},
       {"[]", "ERR invalid length 0, expected struct CreateBotResponse with 2 elements at line 1 column 2"},
-      {"[" + kBot + "]", "ERR invalid length 1, expected struct CreateBotResponse with 2 elements" + at("[" + kBot + "]")},
+      {"[" + kBot + "]",
+       "ERR invalid length 1, expected struct CreateBotResponse with 2 elements" + at("[" + kBot + "]")},
       {R"({"token":"a","token":"b"})", "ERR duplicate field `token` at line 1 column 20"},
   });
 }
@@ -93,7 +101,8 @@ TEST(Secrets, NeverQuotedInErrors) {
       {webhook + R"("31415926535","pending_url":7})", "invalid type: integer `7`, expected a boolean", true},
   };
   for (const auto& c : cases) {
-    auto o = c.is_webhook ? wire::testing::read_three<Webhook>(c.input) : wire::testing::read_three<CreateBotResponse>(c.input);
+    auto o = c.is_webhook ? wire::testing::read_three<Webhook>(c.input)
+                          : wire::testing::read_three<CreateBotResponse>(c.input);
     for (const auto* outcome : {&o.text, &o.bytes, &o.held}) {
       EXPECT_EQ(wire::testing::without_position(*outcome), "ERR " + c.message) << c.input;
       EXPECT_EQ(outcome->find("31415926"), std::string::npos) << *outcome;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/work.hpp"
 #include "model/tests/model_check.hpp"
+#include "model/work.hpp"
 
 namespace qm::model {
 namespace {
@@ -46,10 +46,11 @@ TEST(Task, RequiredFieldsOnlyWritesAllThirteenKeys) {
 }
 
 TEST(Task, ListsAndOptionalIds) {
-  std::string full = std::string(R"({"id":")") + kId + R"(","title":"t","notes":"n","status":"waiting","project_id":")" +
-                     kOther + R"(","contexts":["@home","","@home"],"due_date":"2024-03-07","waiting_for":"박","message_id":")" +
-                     kOther + R"(","channel_id":")" + kOther +
-                     R"(","completed_at":"2024-05-02T00:00:00Z","created_at":"2024-05-01T09:30:00Z","updated_at":"2024-05-01T09:30:00Z"})";
+  std::string full =
+      std::string(R"({"id":")") + kId + R"(","title":"t","notes":"n","status":"waiting","project_id":")" + kOther +
+      R"(","contexts":["@home","","@home"],"due_date":"2024-03-07","waiting_for":"박","message_id":")" + kOther +
+      R"(","channel_id":")" + kOther +
+      R"(","completed_at":"2024-05-02T00:00:00Z","created_at":"2024-05-01T09:30:00Z","updated_at":"2024-05-01T09:30:00Z"})";
   const testing::Read cases[] = {
       {full, "OK " + full},
       {task(R"(,"contexts":null)"), "ERR duplicate field `contexts`"},
@@ -92,8 +93,9 @@ TEST(Task, DatesAndDateTimes) {
 }
 
 TEST(Task, StatusFormsAndArrayForm) {
-  std::string array13 = std::string(R"([")") + kId +
-                        R"(","보고서",null,"next",null,[],null,null,null,null,null,"2024-05-01T09:30:00Z","2024-05-01T09:30:00Z"])";
+  std::string array13 =
+      std::string(R"([")") + kId +
+      R"(","보고서",null,"next",null,[],null,null,null,null,null,"2024-05-01T09:30:00Z","2024-05-01T09:30:00Z"])";
   std::string array12 = array13.substr(0, array13.rfind(',')) + "]";
   std::string array14 = array13.substr(0, array13.size() - 1) + ",null]";
   const testing::Read cases[] = {
@@ -109,16 +111,19 @@ TEST(Task, StatusFormsAndArrayForm) {
 }
 
 TEST(GtdProject, Fields) {
-  std::string base = std::string(R"({"id":")") + kId +
-                     R"(","name":"분기 목표","status":"someday","created_at":"2024-05-01T09:30:00.250Z","updated_at":"2024-05-01T10:00:00+01:00")";
-  std::string out = std::string(R"(OK {"id":")") + kId +
-                    R"(","name":"분기 목표","notes":null,"status":"someday","created_at":"2024-05-01T09:30:00.250Z","updated_at":"2024-05-01T09:00:00Z"})";
+  std::string base =
+      std::string(R"({"id":")") + kId +
+      R"(","name":"분기 목표","status":"someday","created_at":"2024-05-01T09:30:00.250Z","updated_at":"2024-05-01T10:00:00+01:00")";
+  std::string out =
+      std::string(R"(OK {"id":")") + kId +
+      R"(","name":"분기 목표","notes":null,"status":"someday","created_at":"2024-05-01T09:30:00.250Z","updated_at":"2024-05-01T09:00:00Z"})";
   const testing::Read cases[] = {
       {base + "}", out},
       {base + R"(,"notes":null})", out},
       {std::string(R"({"id":")") + kId + R"(","status":"done"})", "ERR missing field `name`"},
       {base + R"(,"status":"paused"})", "ERR duplicate field `status`"},
-      {std::string(R"({"status":"paused"})"), "ERR unknown variant `paused`, expected one of `active`, `someday`, `done`"},
+      {std::string(R"({"status":"paused"})"),
+       "ERR unknown variant `paused`, expected one of `active`, `someday`, `done`"},
       {std::string(R"([")") + kId + R"(","n",null,"active","2024-05-01T09:30:00Z"])",
        "ERR invalid length 5, expected struct GtdProject with 6 elements"},
   };
@@ -131,14 +136,18 @@ std::string suggestion(std::string_view fields) {
 }
 
 TEST(AiSuggestion, Fields) {
-  std::string out = std::string(R"(OK {"id":")") + kId + R"(","message_id":")" + kOther + R"(","channel_id":")" + kOther +
-                    R"(","kind":"task","title":"회의","due_date":null,"starts_at":null,"ends_at":null,"all_day":false,"location":null,"attendee_ids":[]})";
-  std::string event_in = std::string(R"({"id":")") + kId + R"(","message_id":")" + kOther + R"(","channel_id":")" + kOther +
-                         R"(","kind":{"event":null},"title":"t","due_date":"2024-05-02","starts_at":"2024-05-01T10:00:00+09:00","ends_at":"2024-05-01T00:00:00Z","all_day":true,"location":"3층","attendee_ids":["00000000-0000-0000-0000-0000000000FF","123E4567E89B12D3A456426614174000"]})";
-  std::string event_out = std::string(R"(OK {"id":")") + kId + R"(","message_id":")" + kOther + R"(","channel_id":")" +
-                          kOther + R"(","kind":"event","title":"t","due_date":"2024-05-02","starts_at":"2024-05-01T01:00:00Z","ends_at":"2024-05-01T00:00:00Z","all_day":true,"location":"3층","attendee_ids":[")" +
-                          kOther + R"(",")" + kId + R"("]})";
-  std::string head = std::string(R"({"id":")") + kId + R"(","message_id":")" + kOther + R"(","channel_id":")" + kOther + "\"";
+  std::string out =
+      std::string(R"(OK {"id":")") + kId + R"(","message_id":")" + kOther + R"(","channel_id":")" + kOther +
+      R"(","kind":"task","title":"회의","due_date":null,"starts_at":null,"ends_at":null,"all_day":false,"location":null,"attendee_ids":[]})";
+  std::string event_in =
+      std::string(R"({"id":")") + kId + R"(","message_id":")" + kOther + R"(","channel_id":")" + kOther +
+      R"(","kind":{"event":null},"title":"t","due_date":"2024-05-02","starts_at":"2024-05-01T10:00:00+09:00","ends_at":"2024-05-01T00:00:00Z","all_day":true,"location":"3층","attendee_ids":["00000000-0000-0000-0000-0000000000FF","123E4567E89B12D3A456426614174000"]})";
+  std::string event_out =
+      std::string(R"(OK {"id":")") + kId + R"(","message_id":")" + kOther + R"(","channel_id":")" + kOther +
+      R"(","kind":"event","title":"t","due_date":"2024-05-02","starts_at":"2024-05-01T01:00:00Z","ends_at":"2024-05-01T00:00:00Z","all_day":true,"location":"3층","attendee_ids":[")" +
+      kOther + R"(",")" + kId + R"("]})";
+  std::string head =
+      std::string(R"({"id":")") + kId + R"(","message_id":")" + kOther + R"(","channel_id":")" + kOther + "\"";
   const testing::Read cases[] = {
       {suggestion(""), out},
       {event_in, event_out},
@@ -151,9 +160,11 @@ TEST(AiSuggestion, Fields) {
       {R"({"attendee_ids":[null]})", "ERR invalid type: null, expected a formatted UUID string"},
       {R"({"attendee_ids":null})", "ERR invalid type: null, expected a sequence"},
       {R"({"kind":"idea"})", "ERR unknown variant `idea`, expected `task` or `event`"},
-      {std::string(R"([")") + kId + R"(",")" + kOther + R"(",")" + kOther + R"(","task","t",null,null,null,false,null])",
+      {std::string(R"([")") + kId + R"(",")" + kOther + R"(",")" + kOther +
+           R"(","task","t",null,null,null,false,null])",
        "ERR invalid length 10, expected struct AiSuggestion with 11 elements"},
-      {std::string(R"([")") + kId + R"(",")" + kOther + R"(",")" + kOther + R"(","task","회의",null,null,null,false,null,[]])",
+      {std::string(R"([")") + kId + R"(",")" + kOther + R"(",")" + kOther +
+           R"(","task","회의",null,null,null,false,null,[]])",
        out},
   };
   for (const auto& c : cases) testing::expect_read<AiSuggestion>(c);
@@ -165,19 +176,22 @@ std::string note(std::string_view fields) {
 }
 
 TEST(VoiceNote, LiveNoteAndSpeakers) {
-  std::string live = std::string(R"(OK {"id":")") + kId + R"(","channel_id":")" + kOther +
-                     R"(","started_by":null,"started_at":"2024-05-01T00:30:00Z","ended_at":null,"ended_by":null,"status":"live","title":null,"summary":null,"message_id":null,"error":null,"speakers":[]})";
+  std::string live =
+      std::string(R"(OK {"id":")") + kId + R"(","channel_id":")" + kOther +
+      R"(","started_by":null,"started_at":"2024-05-01T00:30:00Z","ended_at":null,"ended_by":null,"status":"live","title":null,"summary":null,"message_id":null,"error":null,"speakers":[]})";
   std::string array12 = std::string(R"([")") + kId + R"(",")" + kOther +
                         R"(",null,"2024-05-01T09:30:00+09:00",null,null,"live",null,null,null,null,[]])";
-  std::string speakers = note("").replace(note("").find("[]"), 2,
-                                          std::string(R"([{"user_id":")") + kOther +
-                                              R"(","lines":4294967295,"speaking_ms":0},[")" + kId + R"(",1,2]])");
+  std::string speakers = note("").replace(
+      note("").find("[]"), 2,
+      std::string(R"([{"user_id":")") + kOther + R"(","lines":4294967295,"speaking_ms":0},[")" + kId + R"(",1,2]])");
   const testing::Read cases[] = {
       {note(""), live},
       {note(R"(,"ended_at":null,"participants":{"a":[1,2]})"), live},
       {array12, live},
-      {array12.substr(0, array12.rfind(',')) + "]", "ERR invalid length 11, expected struct VoiceNote with 12 elements"},
-      {std::string(R"({"id":")") + kId + R"(","channel_id":")" + kOther + R"(","started_at":"2024-05-01T00:30:00Z","status":"live"})",
+      {array12.substr(0, array12.rfind(',')) + "]",
+       "ERR invalid length 11, expected struct VoiceNote with 12 elements"},
+      {std::string(R"({"id":")") + kId + R"(","channel_id":")" + kOther +
+           R"(","started_at":"2024-05-01T00:30:00Z","status":"live"})",
        "ERR missing field `speakers`"},
       {note(R"(,"title":null,"title":null)"), "ERR duplicate field `title`"},
       {R"({"speakers":null})", "ERR invalid type: null, expected a sequence"},
@@ -185,7 +199,8 @@ TEST(VoiceNote, LiveNoteAndSpeakers) {
       {R"({"channel_id":"x"})", "ERR UUID parsing failed: invalid character: found `x` at 1"},
       {R"({"status":"Live"})", "ERR unknown variant `Live`, expected one of `live`, `summarizing`, `done`, `failed`"},
       {R"({"channel_id":null,"id":null})", "ERR invalid type: null, expected a formatted UUID string"},
-      {std::string(R"({"channel_id":")") + kOther + R"(","started_at":"2024-05-01T00:30:00Z"})", "ERR missing field `id`"},
+      {std::string(R"({"channel_id":")") + kOther + R"(","started_at":"2024-05-01T00:30:00Z"})",
+       "ERR missing field `id`"},
   };
   for (const auto& c : cases) testing::expect_read<VoiceNote>(c);
   auto read = wire::from_text<VoiceNote>(speakers);

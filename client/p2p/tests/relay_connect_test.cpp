@@ -50,8 +50,9 @@ class RelayConnect : public ::testing::Test {
 };
 
 TEST_F(RelayConnect, SendsTheAddressAndOnlyTheAuthorization) {
-  EXPECT_EQ(relay_address(endpoint_, id_, RelaySide::Sender),
-            server_->base_url().replace(0, 5, "wss") + "/api/v1/p2p/relay/0f8fad5b-d9cb-469f-a165-70867728950e?side=sender");
+  EXPECT_EQ(
+      relay_address(endpoint_, id_, RelaySide::Sender),
+      server_->base_url().replace(0, 5, "wss") + "/api/v1/p2p/relay/0f8fad5b-d9cb-469f-a165-70867728950e?side=sender");
   server_->relay().route(id_.to_string());
   EXPECT_EQ(join(endpoint_), "joined");
   ASSERT_TRUE(server_->relay().wait_for([](const auto& seen) { return !seen.empty(); }));
@@ -64,7 +65,9 @@ TEST_F(RelayConnect, SendsTheAddressAndOnlyTheAuthorization) {
 }
 
 TEST_F(RelayConnect, RefusalsBeforeAndDuringTheConnection) {
-  auto with = [&](std::string url, std::string authorization) { return api::RelayEndpoint{std::move(url), std::move(authorization)}; };
+  auto with = [&](std::string url, std::string authorization) {
+    return api::RelayEndpoint{std::move(url), std::move(authorization)};
+  };
   std::string https = endpoint_.url;
   https.replace(0, 3, "https");
   struct Case {
@@ -74,8 +77,10 @@ TEST_F(RelayConnect, RefusalsBeforeAndDuringTheConnection) {
   } cases[] = {
       {"line feed in the authorization", with(endpoint_.url, "Bearer a\nb"), "로그인 정보가 잘못되었습니다."},
       {"byte above 0x7e", with(endpoint_.url, "Bearer \x7f"), "로그인 정보가 잘못되었습니다."},
-      {"not wss", with(https, endpoint_.authorization), "암호화된 통신을 확인할 수 없습니다. 서버와 앱 버전을 확인해 주세요."},
-      {"unparsable", with("wss://", endpoint_.authorization), "암호화된 통신을 확인할 수 없습니다. 서버와 앱 버전을 확인해 주세요."},
+      {"not wss", with(https, endpoint_.authorization),
+       "암호화된 통신을 확인할 수 없습니다. 서버와 앱 버전을 확인해 주세요."},
+      {"unparsable", with("wss://", endpoint_.authorization),
+       "암호화된 통신을 확인할 수 없습니다. 서버와 앱 버전을 확인해 주세요."},
       {"unknown token", with(endpoint_.url, "Bearer nobody"), "서버 중계에 연결하지 못했습니다 (HTTP 401)."},
       {"unrouted id", endpoint_, "전송 세션이 만료되었습니다. 다시 받아 보세요."},
   };

@@ -166,10 +166,8 @@ TEST(RelayFrames, KindByteRules) {
     bool opens;
     FrameKind kind;
     std::size_t payload;
-  } cases[] = {{{1}, true, FrameKind::Data, 0},
-               {{0}, true, FrameKind::Control, 0},
-               {{2}, false, {}, 0},
-               {{}, false, {}, 0}};
+  } cases[] = {
+      {{1}, true, FrameKind::Data, 0}, {{0}, true, FrameKind::Control, 0}, {{2}, false, {}, 0}, {{}, false, {}, 0}};
   for (auto& c : cases) {
     auto frame = c.plain;
     ASSERT_TRUE(seal_relay_frame(sender.sending, frame));

@@ -98,8 +98,9 @@ struct Warnings {
 class RelayTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = std::filesystem::path(::testing::TempDir()) / ("qm-p2p-" + std::to_string(::getpid()) + "-" +
-                                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    base_ =
+        std::filesystem::path(::testing::TempDir()) / ("qm-p2p-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(base_);
     std::filesystem::create_directories(base_ / "downloads");
     auto started = testserver::TestServer::start({base_, 0, std::chrono::minutes(2), {}});
@@ -249,15 +250,27 @@ TEST_F(RelayTransfer, RelayFaultsFailBothSidesAndLeaveNoFile) {
     const char* warning;  // logged by the side that saw it, or empty
     const char* receiver_text;
   } cases[] = {
-      {"flipped frame", {.damage = Damage::Flip, .nth = 4}, "p2p relay: a frame failed to decrypt; stopping",
+      {"flipped frame",
+       {.damage = Damage::Flip, .nth = 4},
+       "p2p relay: a frame failed to decrypt; stopping",
        "전송 중 연결이 끊어졌습니다."},
-      {"replayed frame", {.damage = Damage::Replay, .nth = 3}, "p2p relay: a frame failed to decrypt; stopping",
+      {"replayed frame",
+       {.damage = Damage::Replay, .nth = 3},
+       "p2p relay: a frame failed to decrypt; stopping",
        "전송 중 연결이 끊어졌습니다."},
-      {"dropped frame", {.damage = Damage::Drop, .nth = 3}, "p2p relay: a frame failed to decrypt; stopping",
+      {"dropped frame",
+       {.damage = Damage::Drop, .nth = 3},
+       "p2p relay: a frame failed to decrypt; stopping",
        "전송 중 연결이 끊어졌습니다."},
-      {"echoed key", {.echo_key = true}, "p2p relay: key exchange failed", "보낸 사람이 서버 중계에 연결하지 못했습니다."},
+      {"echoed key",
+       {.echo_key = true},
+       "p2p relay: key exchange failed",
+       "보낸 사람이 서버 중계에 연결하지 못했습니다."},
       {"cut", {.damage = Damage::Cut, .nth = 5}, "", "전송 중 연결이 끊어졌습니다."},
-      {"wrong pairing text", {.pairing_text = R"({"type": "paired"})"}, "", "보낸 사람이 서버 중계에 연결하지 못했습니다."},
+      {"wrong pairing text",
+       {.pairing_text = R"({"type": "paired"})"},
+       "",
+       "보낸 사람이 서버 중계에 연결하지 못했습니다."},
   };
   set_mode(RelayMode::Always);
   for (auto& c : cases) {
@@ -380,7 +393,8 @@ TEST_F(RelayTransfer, NinthSendIsBusy) {
   bool busy = false;
   for (auto& s : signals_)
     if (s.transfer_id == ninth)
-      if (auto* r = std::get_if<model::RtcSignal::Reject>(&s.signal.value)) busy = r->reason == model::RejectReason::Busy;
+      if (auto* r = std::get_if<model::RtcSignal::Reject>(&s.signal.value))
+        busy = r->reason == model::RejectReason::Busy;
   EXPECT_TRUE(busy);
 }
 

@@ -1,8 +1,8 @@
 // Log records: how the default output escapes text, sinks running outside the log's lock,
 // and the record of a task that ended by an exception.
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <gtest/gtest.h>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 
 #include <future>
 #include <mutex>

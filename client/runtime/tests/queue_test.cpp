@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <atomic>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <future>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "runtime/notify.hpp"
 #include "runtime/queue.hpp"

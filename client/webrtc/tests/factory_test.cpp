@@ -93,12 +93,14 @@ TEST(PeerFactory, TwoPeersMoveAFileThroughTheInterface) {
     std::lock_guard lock(answerer.mutex);
     answerer.pc = *made;
   }
-  ASSERT_TRUE(await([&](p2p::RtcDone<> done) { answerer.pc->set_remote_description(p2p::SdpType::Offer, *offer, done); }));
+  ASSERT_TRUE(
+      await([&](p2p::RtcDone<> done) { answerer.pc->set_remote_description(p2p::SdpType::Offer, *offer, done); }));
   answerer.remote_applied();
   ASSERT_TRUE(await([&](p2p::RtcDone<> done) { answerer.pc->create_local_description(p2p::SdpType::Answer, done); }));
   auto answer = answerer.pc->local_description();
   ASSERT_TRUE(answer);
-  ASSERT_TRUE(await([&](p2p::RtcDone<> done) { offerer.pc->set_remote_description(p2p::SdpType::Answer, *answer, done); }));
+  ASSERT_TRUE(
+      await([&](p2p::RtcDone<> done) { offerer.pc->set_remote_description(p2p::SdpType::Answer, *answer, done); }));
   offerer.remote_applied();
 
   auto incoming_future = answerer.incoming.get_future();

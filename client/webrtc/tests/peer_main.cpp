@@ -161,7 +161,8 @@ struct Run {
         file.close();
         auto hex = digest.hex();
         if (hex != field_of(t->text, "sha256") || received != size) {
-          (void)co_await channel->send_text(R"({"type":"error","message":"무결성 검증에 실패했습니다 (SHA-256 불일치)."})");
+          (void)co_await channel->send_text(
+              R"({"type":"error","message":"무결성 검증에 실패했습니다 (SHA-256 불일치)."})");
           co_return "무결성 검증에 실패했습니다 (SHA-256 불일치).";
         }
         sent_digest = hex;
@@ -212,8 +213,10 @@ struct Run {
     bool open = false;
     for (;;) {
       auto channel_ready = [this]() -> Task<> {
-        if (channel_events) co_await channel_events->wait_ready();
-        else co_await runtime::sleep_for(24h);
+        if (channel_events)
+          co_await channel_events->wait_ready();
+        else
+          co_await runtime::sleep_for(24h);
       };
       co_await (lines.wait_ready() || direct.events().wait_ready() || channel_ready() || runtime::sleep_for(200ms));
       bool closed = false;
@@ -223,7 +226,8 @@ struct Run {
         if (auto* ch = std::get_if<std::shared_ptr<DataChannel>>(&*event); ch && !channel) {
           channel = *ch;
           channel_events = channel->take_events();
-        } else if (auto* s = std::get_if<webrtc::ConnectionState>(&*event); s && *s == webrtc::ConnectionState::Failed) {
+        } else if (auto* s = std::get_if<webrtc::ConnectionState>(&*event);
+                   s && *s == webrtc::ConnectionState::Failed) {
           co_return open ? "전송 중 연결이 끊어졌습니다." : "받는 사람과 연결하지 못했습니다.";
         }
       }

@@ -98,9 +98,7 @@ class PeerPair : public ::testing::Test {
   std::shared_ptr<DataChannel> received;  // the answerer's copy
   std::optional<runtime::QueueReceiver<DataChannel::Event>> sent_events, received_events;
 
-  void SetUp() override {
-    forwarding = rt.spawn(forward(this));
-  }
+  void SetUp() override { forwarding = rt.spawn(forward(this)); }
   void TearDown() override {
     run_on(rt, [](PeerPair* self) -> runtime::Task<bool> {
       co_await self->offerer.close();
@@ -160,7 +158,8 @@ class PeerPair : public ::testing::Test {
       }
     }
     auto opened = co_await next(*sent_events);
-    if (!opened || !std::holds_alternative<DataChannel::Opened>(*opened)) co_return "the offerer's channel did not open";
+    if (!opened || !std::holds_alternative<DataChannel::Opened>(*opened))
+      co_return "the offerer's channel did not open";
     co_return "";
   }
 };
@@ -225,7 +224,8 @@ TEST_F(PeerPair, MessageOverTheSizeLimitIsRefused) {
     for (;;) {
       auto event = co_await next(*self->received_events);
       if (!event) co_return "the 65,536-byte message did not arrive";
-      if (auto* b = std::get_if<DataChannel::Binary>(&*event)) co_return b->bytes.size() == max_message_size ? "" : "wrong size";
+      if (auto* b = std::get_if<DataChannel::Binary>(&*event))
+        co_return b->bytes.size() == max_message_size ? "" : "wrong size";
     }
   }(this));
   EXPECT_EQ(result, "");
@@ -353,7 +353,8 @@ TEST_F(PeerPair, DescriptionIsTakenAfterTheGatheringWaitWhenGatheringHangs) {
 }
 
 TEST_F(PeerPair, LoopbackSettingGathersLoopbackOnly) {
-  auto result = run_on(rt, [](PeerPair* self) -> runtime::Task<std::string> { co_return co_await self->connect(); }(this));
+  auto result =
+      run_on(rt, [](PeerPair* self) -> runtime::Task<std::string> { co_return co_await self->connect(); }(this));
   ASSERT_EQ(result, "");
   std::lock_guard lock(seen_mutex);
   ASSERT_FALSE(offerer_candidates.empty());

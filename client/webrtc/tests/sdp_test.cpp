@@ -39,16 +39,16 @@ TEST(Sdp, CandidateLinesAreCheckedFieldByField) {
   EXPECT_EQ(checked_candidate_line("a=" + good).value(), good);
   EXPECT_TRUE(checked_candidate_line("candidate:x+/ 2 tcp 1 ::1 9 typ srflx raddr 10.0.0.1 rport 5 tcptype active"));
   for (const char* bad : {"", "a=", "candidate:", "1 1 udp 1 127.0.0.1 9 typ host",
-                          "candidate:1 1 udp 1 127.0.0.1 9 typ",                    // no type
-                          "candidate:1 0 udp 1 127.0.0.1 9 typ host",               // component 0
-                          "candidate:1 1 sctp 1 127.0.0.1 9 typ host",              // transport
-                          "candidate:1 1 udp -1 127.0.0.1 9 typ host",              // priority
-                          "candidate:1 1 udp 99999999999 127.0.0.1 9 typ host",     // priority too long
-                          "candidate:1 1 udp 1 127.0.0.1 65536 typ host",           // port
-                          "candidate:1 1 udp 1 127.0.0.1 9 type host",              // "typ"
-                          "candidate:1 1 udp 1 127.0.0.1 9 typ local",              // type
-                          "candidate:1 1 udp 1 127.0.0.1 9 typ host raddr",         // lone extension
-                          "candidate:f*o 1 udp 1 127.0.0.1 9 typ host"}) {          // foundation
+                          "candidate:1 1 udp 1 127.0.0.1 9 typ",                 // no type
+                          "candidate:1 0 udp 1 127.0.0.1 9 typ host",            // component 0
+                          "candidate:1 1 sctp 1 127.0.0.1 9 typ host",           // transport
+                          "candidate:1 1 udp -1 127.0.0.1 9 typ host",           // priority
+                          "candidate:1 1 udp 99999999999 127.0.0.1 9 typ host",  // priority too long
+                          "candidate:1 1 udp 1 127.0.0.1 65536 typ host",        // port
+                          "candidate:1 1 udp 1 127.0.0.1 9 type host",           // "typ"
+                          "candidate:1 1 udp 1 127.0.0.1 9 typ local",           // type
+                          "candidate:1 1 udp 1 127.0.0.1 9 typ host raddr",      // lone extension
+                          "candidate:f*o 1 udp 1 127.0.0.1 9 typ host"}) {       // foundation
     EXPECT_FALSE(checked_candidate_line(bad)) << bad;
   }
 }

@@ -36,9 +36,12 @@ struct Sample {
 
   static constexpr std::string_view wire_name = "Sample";
   static auto wire_fields() {
-    return std::tuple{field("name", &Sample::name),         field("count", &Sample::count),
-                      defaulted("items", &Sample::items),   field("flag", &Sample::flag),
-                      field("note", &Sample::note, Omit::IfNone), defaulted("level", &Sample::level, 7)};
+    return std::tuple{field("name", &Sample::name),
+                      field("count", &Sample::count),
+                      defaulted("items", &Sample::items),
+                      field("flag", &Sample::flag),
+                      field("note", &Sample::note, Omit::IfNone),
+                      defaulted("level", &Sample::level, 7)};
   }
   bool operator==(const Sample&) const = default;
 };
@@ -70,8 +73,7 @@ TEST(RecordEngine, ObjectForm) {
        // A held value is parsed whole before the record is known, so its strings are checked.
        "ERR unexpected end of hex escape at line 1 column 51"},
       // Escapes in keys are decoded before matching.
-      {R"({"n\u0061me":"a","flag":true})", R"(OK {"name":"a","count":null,"items":[],"flag":true,"level":7})",
-       nullptr},
+      {R"({"n\u0061me":"a","flag":true})", R"(OK {"name":"a","count":null,"items":[],"flag":true,"level":7})", nullptr},
       {R"({})", "ERR missing field `name` at line 1 column 2", nullptr},
       {R"({"name":"a"})", "ERR missing field `flag` at line 1 column 12", nullptr},
       {R"({"name":"a",  "NAME":1})", "ERR missing field `flag` at line 1 column 23", nullptr},
@@ -83,8 +85,8 @@ TEST(RecordEngine, ObjectForm) {
       // Wrong kinds, null where the kind is not optional.
       {R"({"name":null})", "ERR invalid type: null, expected a string at line 1 column 12", nullptr},
       {R"({"name":5})", "ERR invalid type: integer `5`, expected a string at line 1 column 9", nullptr},
-      {R"({"name":"a","flag":"true"})",
-       R"(ERR invalid type: string "true", expected a boolean at line 1 column 25)", nullptr},
+      {R"({"name":"a","flag":"true"})", R"(ERR invalid type: string "true", expected a boolean at line 1 column 25)",
+       nullptr},
       {R"({"name":"a","items":null})", "ERR invalid type: null, expected a sequence at line 1 column 24", nullptr},
       {R"({"name":"a","items":{}})", "ERR invalid type: map, expected a sequence at line 1 column 20", nullptr},
       {R"({"name":"a","items":[{"n":-1}]})", "ERR invalid value: integer `-1`, expected u32 at line 1 column 28",
@@ -103,8 +105,7 @@ TEST(RecordEngine, ArrayForm) {
        R"(OK {"name":"a","count":3,"items":[{"n":1}],"flag":true,"note":"x","level":-2})", nullptr},
       // Defaulted fields at the end may be left off; the others keep their place, null for none.
       {R"(["a",null,[],false,null])", R"(OK {"name":"a","count":null,"items":[],"flag":false,"level":7})", nullptr},
-      {R"(["a",null,[],false,null,1])", R"(OK {"name":"a","count":null,"items":[],"flag":false,"level":1})",
-       nullptr},
+      {R"(["a",null,[],false,null,1])", R"(OK {"name":"a","count":null,"items":[],"flag":false,"level":1})", nullptr},
       {R"(["a",null,[],false])", "ERR invalid length 4, expected struct Sample with 6 elements at line 1 column 19",
        nullptr},
       {R"(["a"])", "ERR invalid length 1, expected struct Sample with 6 elements at line 1 column 5", nullptr},
@@ -169,7 +170,8 @@ TEST(Integers, RangesAndKinds) {
       {"1.0", "ERR invalid type: floating point `1.0`, expected u32",
        "ERR invalid type: floating point `1.0`, expected i32", "ERR invalid type: floating point `1.0`, expected u64"},
       {"-0", "ERR invalid type: floating point `-0.0`, expected u32",
-       "ERR invalid type: floating point `-0.0`, expected i32", "ERR invalid type: floating point `-0.0`, expected u64"},
+       "ERR invalid type: floating point `-0.0`, expected i32",
+       "ERR invalid type: floating point `-0.0`, expected u64"},
       {"1e3", "ERR invalid type: floating point `1000.0`, expected u32",
        "ERR invalid type: floating point `1000.0`, expected i32",
        "ERR invalid type: floating point `1000.0`, expected u64"},
@@ -197,9 +199,9 @@ TEST(Integers, RangesAndKinds) {
 
 TEST(Floats, MessageTextIsShortestPositional) {
   const std::pair<double, const char*> cases[] = {
-      {1.5, "1.5"},           {1e20, "100000000000000000000.0"}, {0.1, "0.1"},
-      {1e-7, "0.0000001"},    {-2.0, "-2.0"},                     {123456.789, "123456.789"},
-};
+      {1.5, "1.5"},   {1e20, "100000000000000000000.0"}, {0.1, "0.1"}, {1e-7, "0.0000001"},
+      {-2.0, "-2.0"}, {123456.789, "123456.789"},
+  };
   for (auto [v, text] : cases) EXPECT_EQ(float_text(v), text);
   EXPECT_EQ(float_text(5e-324), "0." + std::string(323, '0') + "5");
 }
@@ -207,7 +209,10 @@ TEST(Floats, MessageTextIsShortestPositional) {
 TEST(Writer, EscapesOnlyWhatJsonNeeds) {
   std::string out;
   write_string(out, "q\"b\\t\t\x01/\x7f\n\r\b\f\xEA\xB0\x80");
-  EXPECT_EQ(out, R"("q\"b\\t\t\u0001/)" "\x7f" R"(\n\r\b\f)" "\xEA\xB0\x80\"");
+  EXPECT_EQ(out, R"("q\"b\\t\t\u0001/)"
+                 "\x7f"
+                 R"(\n\r\b\f)"
+                 "\xEA\xB0\x80\"");
   out.clear();
   write_f64(out, 1e20);
   out += ',';
@@ -236,8 +241,7 @@ TEST(Enums, FormsFromEachInput) {
       {R"({"blue":null,"red":null})", "ERR expected value at line 1 column 12",
        "ERR invalid value: map, expected map with a single key"},
       {R"({})", "ERR expected value at line 1 column 2", "ERR invalid value: map, expected map with a single key"},
-      {R"({1:null})", "ERR key must be a string at line 1 column 2",
-       "ERR key must be a string at line 1 column 2"},
+      {R"({1:null})", "ERR key must be a string at line 1 column 2", "ERR key must be a string at line 1 column 2"},
       {R"("Green")", "ERR unknown variant `Green`, expected one of `red`, `green`, `blue` at line 1 column 7",
        "ERR unknown variant `Green`, expected one of `red`, `green`, `blue`"},
       {R"({"pink":null})", "ERR unknown variant `pink`, expected one of `red`, `green`, `blue` at line 1 column 7",
@@ -261,7 +265,9 @@ struct Deep {
 };
 
 TEST(Depth, KnownValuesUseTheBudgetSkippedOnesDoNot) {
-  auto nested = [](int levels) { return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']'); };
+  auto nested = [](int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']');
+  };
   // The record's own object is one level: 126 more arrays make 127 levels in all.
   EXPECT_TRUE(from_text<Deep>("{\"v\":" + nested(126) + "}"));
   auto too_deep = from_text<Deep>("{\"v\":" + nested(127) + "}");

@@ -24,8 +24,9 @@ struct Move {
 
   static constexpr std::string_view wire_name = "Move";
   static auto wire_fields() {
-    return std::tuple{field("name", &Move::name), defaulted("category_id", &Move::category_id, Patch<Uuid>{}, Omit::IfNone),
-                      defaulted("sync", &Move::sync), defaulted("is_private", &Move::is_private, std::nullopt, Omit::IfNone)};
+    return std::tuple{
+        field("name", &Move::name), defaulted("category_id", &Move::category_id, Patch<Uuid>{}, Omit::IfNone),
+        defaulted("sync", &Move::sync), defaulted("is_private", &Move::is_private, std::nullopt, Omit::IfNone)};
   }
   bool operator==(const Move&) const = default;
 };
@@ -97,8 +98,7 @@ TEST(Conceal, FailuresOfSecretRecordsQuoteNoInput) {
     EXPECT_EQ(plain.column, concealed.column) << in;
   }
   // A secret record nested in another is concealed all the same.
-  EXPECT_EQ(from_text<Holder>(R"({"login":"secret"})").error().message,
-            "invalid type: string, expected struct Login");
+  EXPECT_EQ(from_text<Holder>(R"({"login":"secret"})").error().message, "invalid type: string, expected struct Login");
 }
 
 TEST(Conceal, RewritesOnlyTheFoundValue) {

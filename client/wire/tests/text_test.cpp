@@ -13,15 +13,21 @@ TEST(Text, CaseFoldingTouchesAsciiLettersOnly) {
   EXPECT_FALSE(iequals("@", "`"));  // 0x40 and 0x60 differ by the case bit but are not letters
   EXPECT_FALSE(iequals("[", "{"));
   EXPECT_FALSE(iequals("\xC3\x84", "\xC3\xA4"));  // Ä and ä: not ASCII
-  EXPECT_EQ(ascii_lower("BÜCHER.Example"), "b\xC3\x9C" "cher.example");
+  EXPECT_EQ(ascii_lower("BÜCHER.Example"),
+            "b\xC3\x9C"
+            "cher.example");
 }
 
 TEST(Text, Utf8AtEachLengthBoundary) {
   struct Case {
     char32_t cp;
     std::string_view bytes;
-  } cases[] = {{0x7F, "\x7F"},         {0x80, "\xC2\x80"},         {0x7FF, "\xDF\xBF"},
-               {0x800, "\xE0\xA0\x80"}, {0xFFFF, "\xEF\xBF\xBF"},   {0x10000, "\xF0\x90\x80\x80"},
+  } cases[] = {{0x7F, "\x7F"},
+               {0x80, "\xC2\x80"},
+               {0x7FF, "\xDF\xBF"},
+               {0x800, "\xE0\xA0\x80"},
+               {0xFFFF, "\xEF\xBF\xBF"},
+               {0x10000, "\xF0\x90\x80\x80"},
                {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
   for (const auto& c : cases) {
     std::string out;

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "testserver/demo/areas.hpp"
-#include "testserver/workspace.hpp"
 #include "testserver/demo/conversation.hpp"
 #include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
+#include "testserver/workspace.hpp"
 #include "wire/timestamp.hpp"
 
 namespace qm::testserver::demo {

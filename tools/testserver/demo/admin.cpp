@@ -7,9 +7,9 @@
 #include <random>
 
 #include "testserver/demo/areas.hpp"
-#include "testserver/workspace.hpp"
 #include "testserver/demo/directory.hpp"
 #include "testserver/demo/session.hpp"
+#include "testserver/workspace.hpp"
 
 namespace qm::testserver::demo {
 

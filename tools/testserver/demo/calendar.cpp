@@ -7,10 +7,10 @@
 #include <set>
 
 #include "testserver/demo/areas.hpp"
-#include "testserver/workspace.hpp"
 #include "testserver/demo/conversation.hpp"
 #include "testserver/demo/records.hpp"
 #include "testserver/demo/work.hpp"
+#include "testserver/workspace.hpp"
 #include "wire/timestamp.hpp"
 #include "wire/uuid.hpp"
 

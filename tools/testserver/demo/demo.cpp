@@ -251,7 +251,8 @@ void add_collection(Demo& demo, Collection c) {
     if (!parent) return std::unexpected(parent.error());
     const std::string& id = call.request.params.back();
     auto record = demo.store.get(resource->kind, id);
-    if (!record || demo.store.parent_of(resource->kind, id) != *parent) return std::unexpected(not_found(resource->not_found));
+    if (!record || demo.store.parent_of(resource->kind, id) != *parent)
+      return std::unexpected(not_found(resource->not_found));
     return std::move(*record);
   };
   // A per-user record's events go to its user alone unless the collection says who hears them.

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "testserver/demo/areas.hpp"
-#include "testserver/workspace.hpp"
 #include "testserver/demo/ordered.hpp"
+#include "testserver/workspace.hpp"
 
 namespace qm::testserver::demo {
 

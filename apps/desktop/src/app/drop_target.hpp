@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "files/picked.hpp"
 #include "base/sinks.hpp"
+#include "files/picked.hpp"
 
 namespace qm::desktop::app {
 

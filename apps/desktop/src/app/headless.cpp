@@ -80,17 +80,24 @@ std::optional<int> run_headless(const std::vector<std::string>& args, Options& o
       return true;
     };
     bool ok = true;
-    if (a == "--version") ok = take(Mode::Version);
-    else if (a == "--build-info") ok = take(Mode::BuildInfo);
-    else if (a == "--list-assets") ok = take(Mode::ListAssets);
-    else if (a == "--asset") ok = take(Mode::Asset) && value(operand);
-    else if (a == "--asset-raw") ok = take(Mode::AssetRaw) && value(operand);
-    else if (a == "--automation") options.automation = true;
+    if (a == "--version")
+      ok = take(Mode::Version);
+    else if (a == "--build-info")
+      ok = take(Mode::BuildInfo);
+    else if (a == "--list-assets")
+      ok = take(Mode::ListAssets);
+    else if (a == "--asset")
+      ok = take(Mode::Asset) && value(operand);
+    else if (a == "--asset-raw")
+      ok = take(Mode::AssetRaw) && value(operand);
+    else if (a == "--automation")
+      options.automation = true;
     else if (a == "--server") {
       std::string s;
       ok = value(s);
       options.server = s;
-    } else ok = false;
+    } else
+      ok = false;
     if (!ok) return usage();
   }
   if (options.server && !context::trim_server_url(*options.server)) return usage();
@@ -109,10 +116,14 @@ std::optional<int> run_headless(const std::vector<std::string>& args, Options& o
       std::cout << wire::to_json(context::build_info(options.server ? options.server : api::default_server_url()))
                 << '\n';
       return 0;
-    case Mode::ListAssets: return list_assets(ctx->assets);
-    case Mode::Asset: return show_asset(ctx->assets, operand);
-    case Mode::AssetRaw: return raw_asset(ctx->assets, operand);
-    case Mode::Window: break;
+    case Mode::ListAssets:
+      return list_assets(ctx->assets);
+    case Mode::Asset:
+      return show_asset(ctx->assets, operand);
+    case Mode::AssetRaw:
+      return raw_asset(ctx->assets, operand);
+    case Mode::Window:
+      break;
   }
   return std::nullopt;
 }

@@ -11,8 +11,10 @@ struct LevelName {
   std::string_view name;
   runtime::LogLevel level;
 };
-constexpr LevelName kLevels[] = {{"error", runtime::LogLevel::Error}, {"warn", runtime::LogLevel::Warn},
-                                 {"info", runtime::LogLevel::Info},   {"debug", runtime::LogLevel::Debug},
+constexpr LevelName kLevels[] = {{"error", runtime::LogLevel::Error},
+                                 {"warn", runtime::LogLevel::Warn},
+                                 {"info", runtime::LogLevel::Info},
+                                 {"debug", runtime::LogLevel::Debug},
                                  {"trace", runtime::LogLevel::Trace}};
 
 std::optional<runtime::LogLevel> level_of(std::string_view text) {

@@ -27,11 +27,14 @@ std::expected<AppContext, std::string> build_on_big_stack() {
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
   pthread_t thread;
-  int rc = pthread_create(&thread, &attr, +[](void* p) -> void* {
-    auto* j = static_cast<ContextThread*>(p);
-    j->result.emplace(qm::desktop::context::build_app_context(qm::desktop::context::embedded_assets()));
-    return nullptr;
-  }, &job);
+  int rc = pthread_create(
+      &thread, &attr,
+      +[](void* p) -> void* {
+        auto* j = static_cast<ContextThread*>(p);
+        j->result.emplace(qm::desktop::context::build_app_context(qm::desktop::context::embedded_assets()));
+        return nullptr;
+      },
+      &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     std::fputs("unable to create thread with 8MiB stack\n", stderr);

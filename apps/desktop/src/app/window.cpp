@@ -85,10 +85,13 @@ class Shell final : public shell::Desktop {
     app_.reset(gtk_application_new(std::string(context::kIdentifier).c_str(), G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GtkApplication*, Shell* s) { s->activate(); }), this);
     for (int sig : {SIGINT, SIGTERM})
-      g_unix_signal_add(sig, +[](gpointer p) -> gboolean {
-        static_cast<Shell*>(p)->quit();
-        return G_SOURCE_CONTINUE;
-      }, this);
+      g_unix_signal_add(
+          sig,
+          +[](gpointer p) -> gboolean {
+            static_cast<Shell*>(p)->quit();
+            return G_SOURCE_CONTINUE;
+          },
+          this);
     // Everything stops while the application still holds its name on the bus (GApplication
     // gives it up when the run ends), so that a start meanwhile hands over to this one
     // instead of opening a second window.
@@ -110,7 +113,9 @@ class Shell final : public shell::Desktop {
   bool show_notification(const std::string& title, const std::string& body, bool im_sound) override {
     return platform::show_notification(title, body, im_sound);
   }
-  bool open_notification_settings() override { return on_main([] { return platform::open_notification_settings(); }); }
+  bool open_notification_settings() override {
+    return on_main([] { return platform::open_notification_settings(); });
+  }
 
  private:
   void activate() {
@@ -201,7 +206,8 @@ class Shell final : public shell::Desktop {
     gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_decorated(w, cfg.decorations);
     if (cfg.transparent) {
-      if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) gtk_widget_set_visual(window_, rgba);
+      if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_)))
+        gtk_widget_set_visual(window_, rgba);
       gtk_widget_set_app_paintable(window_, TRUE);
     }
     if (icon_) {
@@ -212,21 +218,26 @@ class Shell final : public shell::Desktop {
     g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Shell* s) -> gboolean {
                        s->close_main_window();
                        return TRUE;
-                     }), this);
+                     }),
+                     this);
     g_signal_connect(window_, "unmap-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
                        release_unused();
                        return FALSE;
-                     }), nullptr);
+                     }),
+                     nullptr);
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Shell* s) -> gboolean {
                        std::call_once(s->first_focus_, [s] { s->prepare_p2p(); });
                        return FALSE;
-                     }), this);
+                     }),
+                     this);
     // Without a native frame the window's thin margin is its resize edge.
     gtk_container_set_border_width(GTK_CONTAINER(window_), kResizeEdge);
     gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK);
-    g_signal_connect(window_, "button-press-event", G_CALLBACK(+[](GtkWidget* win, GdkEventButton* e, gpointer) -> gboolean {
+    g_signal_connect(window_, "button-press-event",
+                     G_CALLBACK(+[](GtkWidget* win, GdkEventButton* e, gpointer) -> gboolean {
                        return begin_resize(GTK_WINDOW(win), e);
-                     }), nullptr);
+                     }),
+                     nullptr);
 
     create_webview();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -241,9 +252,14 @@ class Shell final : public shell::Desktop {
     const bool left = e->x < kResizeEdge, right = e->x >= w - kResizeEdge;
     const bool top = e->y < kResizeEdge, bottom = e->y >= h - kResizeEdge;
     if (!(left || right || top || bottom) || e->button != 1) return FALSE;
-    GdkWindowEdge edge = top ? (left ? GDK_WINDOW_EDGE_NORTH_WEST : right ? GDK_WINDOW_EDGE_NORTH_EAST : GDK_WINDOW_EDGE_NORTH)
-                         : bottom ? (left ? GDK_WINDOW_EDGE_SOUTH_WEST : right ? GDK_WINDOW_EDGE_SOUTH_EAST : GDK_WINDOW_EDGE_SOUTH)
-                         : left ? GDK_WINDOW_EDGE_WEST : GDK_WINDOW_EDGE_EAST;
+    GdkWindowEdge edge = top      ? (left    ? GDK_WINDOW_EDGE_NORTH_WEST
+                                     : right ? GDK_WINDOW_EDGE_NORTH_EAST
+                                             : GDK_WINDOW_EDGE_NORTH)
+                         : bottom ? (left    ? GDK_WINDOW_EDGE_SOUTH_WEST
+                                     : right ? GDK_WINDOW_EDGE_SOUTH_EAST
+                                             : GDK_WINDOW_EDGE_SOUTH)
+                         : left   ? GDK_WINDOW_EDGE_WEST
+                                  : GDK_WINDOW_EDGE_EAST;
     gtk_window_begin_resize_drag(win, edge, static_cast<int>(e->button), static_cast<int>(e->x_root),
                                  static_cast<int>(e->y_root), e->time);
     return TRUE;
@@ -343,7 +359,8 @@ class Shell final : public shell::Desktop {
       const auto* text = url ? url->get_if<std::string>() : nullptr;
       if (!text) return {false, json_string("opener: the address is missing")};
       if (!context::Permissions::opener_allows(*text)) return {false, json_string("opener: address not allowed")};
-      return platform::open_uri(*text) ? null : commands::Outcome{false, json_string("opener: no handler for the address")};
+      return platform::open_uri(*text) ? null
+                                       : commands::Outcome{false, json_string("opener: no handler for the address")};
     }
     return {false, json_string(op + " not available")};
   }

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "app/headless.hpp"
-#include "context/app_context.hpp"
 #include "base/sinks.hpp"
+#include "context/app_context.hpp"
 
 namespace qm::desktop::app {
 

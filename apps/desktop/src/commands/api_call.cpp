@@ -46,7 +46,8 @@ wire::Value sorted(wire::Value v) {
     wire::Value::Object out;
     out.reserve(object->size());
     for (std::size_t i = 0; i < object->size(); ++i)
-      if (i + 1 == object->size() || (*object)[i + 1].first != (*object)[i].first) out.push_back(std::move((*object)[i]));
+      if (i + 1 == object->size() || (*object)[i + 1].first != (*object)[i].first)
+        out.push_back(std::move((*object)[i]));
     *object = std::move(out);
   }
   return v;

@@ -18,7 +18,10 @@ std::string Args::lookup(std::string_view key, const wire::Value*& out) const {
   out = nullptr;
   if (inv_.body) {
     std::string detail = "command ";
-    detail.append(inv_.command).append(" expected a value for key ").append(key).append(" but the IPC call used a bytes payload");
+    detail.append(inv_.command)
+        .append(" expected a value for key ")
+        .append(key)
+        .append(" but the IPC call used a bytes payload");
     return invalid_args(key, inv_.command, detail);
   }
   if (const auto* obj = inv_.args.get_if<wire::Value::Object>()) {

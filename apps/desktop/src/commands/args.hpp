@@ -76,10 +76,16 @@ std::expected<std::tuple<T...>, std::string> read_args(const Invocation& inv, Ke
     if (!error.empty()) return;
     if constexpr (is_optional_arg<V>::value) {
       auto r = args.optional<typename V::value_type>(key);
-      if (r) slot = std::move(*r); else error = std::move(r.error());
+      if (r)
+        slot = std::move(*r);
+      else
+        error = std::move(r.error());
     } else {
       auto r = args.required<V>(key);
-      if (r) slot = std::move(*r); else error = std::move(r.error());
+      if (r)
+        slot = std::move(*r);
+      else
+        error = std::move(r.error());
     }
   };
   std::apply([&](auto&... slots) { (one(slots, std::string_view(keys)), ...); }, out);

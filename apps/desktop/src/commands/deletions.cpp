@@ -36,7 +36,9 @@ runtime::Task<Outcome> delete_channel(Context& ctx, Invocation& inv) {
   return delete_resource(ctx, inv, "channelId", "/channels/");
 }
 
-runtime::Task<Outcome> delete_role(Context& ctx, Invocation& inv) { return delete_resource(ctx, inv, "roleId", "/roles/"); }
+runtime::Task<Outcome> delete_role(Context& ctx, Invocation& inv) {
+  return delete_resource(ctx, inv, "roleId", "/roles/");
+}
 
 runtime::Task<Outcome> delete_webhook(Context& ctx, Invocation& inv) {
   return delete_resource(ctx, inv, "webhookId", "/webhooks/");

@@ -59,7 +59,8 @@ runtime::Task<Outcome> test_notification(Context& ctx, Invocation&) {
 }
 
 runtime::Task<Outcome> open_notification_settings(Context& ctx, Invocation&) {
-  bool opened = ctx.desktop && co_await on_desktop(ctx, [](shell::Desktop& d) { return d.open_notification_settings(); });
+  bool opened =
+      ctx.desktop && co_await on_desktop(ctx, [](shell::Desktop& d) { return d.open_notification_settings(); });
   co_return opened ? resolved_null() : rejected_text(kSettingsFailed);
 }
 

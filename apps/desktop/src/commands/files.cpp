@@ -52,8 +52,8 @@ runtime::Task<std::optional<wire::Uuid>> signed_in_user(shell::AppState& state) 
 }  // namespace
 
 runtime::Task<Outcome> download_attachment(Context& ctx, Invocation& inv) {
-  auto args = read_args<model::Attachment, std::optional<bool>, std::optional<wire::Uuid>>(inv, "attachment",
-                                                                                             "library", "noticeId");
+  auto args = read_args<model::Attachment, std::optional<bool>, std::optional<wire::Uuid>>(inv, "attachment", "library",
+                                                                                           "noticeId");
   if (!args) co_return rejected_text(args.error());
   auto& [attachment, library, notice] = *args;
   auto client = co_await current_client(ctx.state);
@@ -127,8 +127,8 @@ runtime::Task<Outcome> preview_picked(Context& ctx, Invocation& inv) {
 }
 
 runtime::Task<Outcome> preview_document(Context& ctx, Invocation& inv) {
-  auto args = read_args<wire::Uuid, std::optional<bool>, std::optional<wire::Uuid>>(inv, "attachmentId", "library",
-                                                                                     "noticeId");
+  auto args =
+      read_args<wire::Uuid, std::optional<bool>, std::optional<wire::Uuid>>(inv, "attachmentId", "library", "noticeId");
   if (!args) co_return rejected_text(args.error());
   auto& [id, library, notice] = *args;
   auto client = co_await current_client(ctx.state);
@@ -173,7 +173,8 @@ runtime::Task<Outcome> append_paste(Context& ctx, Invocation& inv) {
 }
 
 runtime::Task<Outcome> save_org_export(Context& ctx, Invocation& inv) {
-  auto args = read_args<files::ContactFile, std::string, std::optional<std::uint32_t>>(inv, "format", "content", "part");
+  auto args =
+      read_args<files::ContactFile, std::string, std::optional<std::uint32_t>>(inv, "format", "content", "part");
   if (!args) co_return rejected_text(args.error());
   auto& [format, content, part] = *args;
   // Nothing is shown when the content has no form in the chosen format.

@@ -14,7 +14,8 @@ using wire::Uuid;
 
 namespace {
 
-constexpr std::string_view kSaveFailed = "자동 로그인 정보를 저장할 수 없습니다. 자동 로그인을 해제하고 다시 시도해 주세요.";
+constexpr std::string_view kSaveFailed =
+    "자동 로그인 정보를 저장할 수 없습니다. 자동 로그인을 해제하고 다시 시도해 주세요.";
 constexpr std::string_view kClearFailed =
     "기존 자동 로그인 정보를 삭제할 수 없습니다. 앱 설정 폴더의 접근 권한을 확인해 주세요.";
 constexpr std::string_view kLogoutClearFailed =
@@ -65,9 +66,7 @@ std::expected<ApiClient, api::ClientError> client_for(Context& ctx, std::string_
 template <class T, class Body>
 runtime::Task<std::expected<T, api::ClientError>> post_sign_in(Context& ctx, const ApiClient& client,
                                                                std::string_view path, const Body& body) {
-  auto call = [&client, path = std::string(path), json = wire::to_json(body)] {
-    return client.post_plain(path, json);
-  };
+  auto call = [&client, path = std::string(path), json = wire::to_json(body)] { return client.post_plain(path, json); };
   auto reply = co_await ctx.rt.blocking(std::move(call));
   if (!reply) co_return std::unexpected(std::move(reply.error()));
   auto decoded = wire::from_text<T>(*reply);
@@ -101,15 +100,16 @@ std::string comparable_server(std::string_view text) {
 
 }  // namespace
 
-runtime::Task<Outcome> finish_login(Context& ctx, ApiClient client, std::string token, model::Me me,
-                                    bool auto_login) {
+runtime::Task<Outcome> finish_login(Context& ctx, ApiClient client, std::string token, model::Me me, bool auto_login) {
   LoginResult result{client.server_url(), me};
   {
     // One hold of the session lock covers the save and the swap, so the stored sign-in is
     // always that of the session held.
     auto slot = co_await ctx.state.lock_session();
     const auto& store = ctx.state.store();
-    auto save = [&store, &result, &token, auto_login] { return store.save_session(result.server_url, token, auto_login); };
+    auto save = [&store, &result, &token, auto_login] {
+      return store.save_session(result.server_url, token, auto_login);
+    };
     auto saved = co_await ctx.rt.blocking(std::move(save));
     if (saved) {
       install(ctx, slot, std::move(client), me);
@@ -133,8 +133,10 @@ runtime::Task<Outcome> login(Context& ctx, Invocation& inv) {
   auto& [server, name, password, auto_login, visibility, otp, new_password] = *args;
   auto client = client_for(ctx, server);
   if (!client) co_return failed(client.error());
-  model::LoginRequest body{name, model::Secret(std::move(password)), "desktop", otp, std::nullopt,
-                           new_password ? std::optional(model::Secret(std::move(*new_password))) : std::nullopt};
+  model::LoginRequest body{
+      name,         model::Secret(std::move(password)),
+      "desktop",    otp,
+      std::nullopt, new_password ? std::optional(model::Secret(std::move(*new_password))) : std::nullopt};
   auto answer = co_await post_sign_in<model::LoginResponse>(ctx, *client, "/auth/login", body);
   if (!answer) co_return failed(answer.error());
   std::string token = answer->token.reveal();
@@ -274,7 +276,8 @@ runtime::Task<Outcome> send_typing(Context& ctx, Invocation& inv) {
   auto args = read_args<Uuid>(inv, "channelId");
   if (!args) co_return rejected_text(args.error());
   auto slot = co_await ctx.state.lock_session();
-  if (*slot && (*slot)->gateway) (*slot)->gateway->send_op(gateway::ClientOp{gateway::ClientOp::Typing{std::get<0>(*args)}});
+  if (*slot && (*slot)->gateway)
+    (*slot)->gateway->send_op(gateway::ClientOp{gateway::ClientOp::Typing{std::get<0>(*args)}});
   co_return resolved_null();
 }
 

@@ -56,16 +56,16 @@ runtime::Task<> persist(Context& ctx, const std::shared_ptr<p2p::P2pHub>& hub, U
 }
 
 runtime::Task<std::expected<model::Message, api::ClientError>> post_message(Context& ctx, const ApiClient& client,
-                                                                             Uuid channel,
-                                                                             const model::SendMessageRequest& body) {
+                                                                            Uuid channel,
+                                                                            const model::SendMessageRequest& body) {
   auto call = [&client, channel, &body] { return client.send_message(channel, body); };
   co_return co_await ctx.rt.blocking(call);
 }
 
 // The attachment ids of `tokens` uploaded to the channel, or the file error to answer.
 runtime::Task<std::expected<std::vector<Uuid>, CommandError>> upload_tokens(Context& ctx, const ApiClient& client,
-                                                                           Uuid channel,
-                                                                           std::vector<files::PickedFile> picked) {
+                                                                            Uuid channel,
+                                                                            std::vector<files::PickedFile> picked) {
   auto ids = co_await files::upload_picked_files(ctx.rt, ctx.state.files(), ctx.state.sinks(), client, channel,
                                                  std::move(picked));
   if (!ids) co_return std::unexpected(CommandError::file(std::move(ids.error())));
@@ -333,7 +333,8 @@ runtime::Task<Outcome> p2p_cloud_receive(Context& ctx, Invocation& inv) {
   auto messages = cloud.add_waiter(transfer, owner, offer.offer_id);
   if (!messages) co_return rejected(CommandError::file(std::move(messages.error())));
   sharing::emit_status(ctx.state.sinks(), {sharing::CloudTransferStatus::Waiting{offer.offer_id}});
-  ops->send(gateway::ClientOp{gateway::ClientOp::Signal{owner, transfer, {model::RtcSignal::CloudRequest{offer.offer_id}}}});
+  ops->send(
+      gateway::ClientOp{gateway::ClientOp::Signal{owner, transfer, {model::RtcSignal::CloudRequest{offer.offer_id}}}});
   ctx.rt.spawn_detached(sharing::await_cloud_upload(ctx.rt, cloud, ctx.state.files(), ctx.state.sinks(),
                                                     {std::move(*client), std::move(*ops), owner, offer, transfer},
                                                     std::move(*messages)));

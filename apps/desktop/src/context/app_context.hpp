@@ -19,7 +19,8 @@ inline constexpr std::string_view kProductName = "Vantrel Vedov";
 inline constexpr std::string_view kVersion = "1.7.0";
 inline constexpr std::string_view kIdentifier = shell::kAppIdentifier;
 inline constexpr std::string_view kPackageName = "qm-desktop";
-inline constexpr std::string_view kDescription = "Vantrel Vedov desktop application: a GTK shell around the web interface and the client core";
+inline constexpr std::string_view kDescription =
+    "Vantrel Vedov desktop application: a GTK shell around the web interface and the client core";
 
 inline constexpr std::string_view kSecurityPolicy =
     "default-src 'self' ipc: http://ipc.localhost; script-src 'self' 'wasm-unsafe-eval'; img-src 'self' data: blob: "

@@ -19,11 +19,16 @@ struct TypeRow {
 };
 
 constexpr TypeRow kTypes[] = {
-    {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-    {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-    {".svg", "image/svg+xml"}, {".woff2", "font/woff2"},
-    {".wasm", "application/wasm"}, {".gz", "application/gzip"},
-    {".json", "application/json"}, {".png", "image/png"},
+    {".html", "text/html; charset=utf-8"},
+    {".js", "text/javascript; charset=utf-8"},
+    {".mjs", "text/javascript; charset=utf-8"},
+    {".css", "text/css; charset=utf-8"},
+    {".svg", "image/svg+xml"},
+    {".woff2", "font/woff2"},
+    {".wasm", "application/wasm"},
+    {".gz", "application/gzip"},
+    {".json", "application/json"},
+    {".png", "image/png"},
 };
 
 std::string with_script_digests(std::string_view policy, std::span<const std::string_view> digests) {

@@ -11,8 +11,8 @@
 namespace qm::desktop::context {
 
 struct Grant {
-  std::string_view operation;          // full name
-  std::string_view window = "main";    // whole-label pattern of the invoking window
+  std::string_view operation;        // full name
+  std::string_view window = "main";  // whole-label pattern of the invoking window
 };
 
 // The address patterns the opener accepts ("*": any run of characters).

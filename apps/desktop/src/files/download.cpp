@@ -41,7 +41,9 @@ struct Ended {
   std::string error;
 };
 
-std::string file_error(int error) { return api::ClientError::io(std::error_code(error, std::generic_category())).display(); }
+std::string file_error(int error) {
+  return api::ClientError::io(std::error_code(error, std::generic_category())).display();
+}
 
 bool write_all(int fd, std::string_view piece) {
   while (!piece.empty()) {
@@ -127,9 +129,15 @@ runtime::Task<> download_task(runtime::Runtime& rt, FileHub& hub, const shell::S
   }
   TransferEvent event;
   switch (end.kind) {
-    case Ended::Completed: event.value = TransferCompleted{job.id}; break;
-    case Ended::Failed: event.value = TransferFailed{job.id, std::move(end.error)}; break;
-    case Ended::Cancelled: event.value = TransferCancelled{job.id}; break;
+    case Ended::Completed:
+      event.value = TransferCompleted{job.id};
+      break;
+    case Ended::Failed:
+      event.value = TransferFailed{job.id, std::move(end.error)};
+      break;
+    case Ended::Cancelled:
+      event.value = TransferCancelled{job.id};
+      break;
   }
   hub.transfers.apply_event(sinks, event);
 }
@@ -146,12 +154,12 @@ std::expected<wire::Uuid, std::string> start_download(runtime::Runtime& rt, File
   wire::Uuid id = wire::new_uuid_v4();
   AbortFlag abort = new_abort_flag();
   hub.transfers.insert(id, TransferEntry{.saved_path = *target});
-  hub.transfers.apply_event(sinks, TransferEvent{TransferStarted{id, SendMode::Server, TransferDirection::Receive,
-                                                                 attachment.filename, attachment.size, std::nullopt,
-                                                                 attachment.id}});
+  hub.transfers.apply_event(
+      sinks, TransferEvent{TransferStarted{id, SendMode::Server, TransferDirection::Receive, attachment.filename,
+                                           attachment.size, std::nullopt, attachment.id}});
   hub.transfers.attach_abort(id, abort);
-  rt.spawn_detached(download_task(rt, hub, sinks,
-                                  DownloadJob{std::move(client), id, where.api_path(), *target, attachment.size, abort}));
+  rt.spawn_detached(download_task(
+      rt, hub, sinks, DownloadJob{std::move(client), id, where.api_path(), *target, attachment.size, abort}));
   return id;
 }
 

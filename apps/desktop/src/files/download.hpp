@@ -9,10 +9,10 @@
 #include <string>
 
 #include "api/api_client.hpp"
+#include "base/sinks.hpp"
 #include "files/attachment_ref.hpp"
 #include "model/attachment.hpp"
 #include "runtime/runtime.hpp"
-#include "base/sinks.hpp"
 
 namespace qm::desktop::files {
 

@@ -24,7 +24,9 @@ std::string normalise(std::string_view type) {
 
 SchemeReply image(const CachedImage& img) {
   return {200,
-          {{"Content-Type", img.content_type}, {"Cache-Control", "private, max-age=86400"}, {"X-Content-Type-Options", "nosniff"}},
+          {{"Content-Type", img.content_type},
+           {"Cache-Control", "private, max-age=86400"},
+           {"X-Content-Type-Options", "nosniff"}},
           *img.bytes};
 }
 

@@ -25,7 +25,7 @@ std::filesystem::path partial_path(const std::filesystem::path& path);
 // meanwhile moves on to the next one. "파일을 만들 수 없습니다: " and the system's text on
 // failure, also when the folder cannot be searched.
 std::expected<std::filesystem::path, std::string> create_unique_file(const std::filesystem::path& folder,
-                                                                    std::string_view name);
+                                                                     std::string_view name);
 
 // The system's text of an error number.
 std::string system_text(int error);

@@ -18,10 +18,13 @@ namespace fs = std::filesystem;
 
 ContactFormat contact_format(ContactFile f) {
   switch (f) {
-    case ContactFile::Xlsx: return {"Excel 통합 문서", "xlsx"};
+    case ContactFile::Xlsx:
+      return {"Excel 통합 문서", "xlsx"};
     case ContactFile::Csv:
-    case ContactFile::Cp949: return {"CSV 연락처", "csv"};
-    case ContactFile::Vcf: return {"vCard 연락처", "vcf"};
+    case ContactFile::Cp949:
+      return {"CSV 연락처", "csv"};
+    case ContactFile::Vcf:
+      return {"vCard 연락처", "vcf"};
   }
   return {"", ""};
 }
@@ -56,11 +59,13 @@ std::expected<std::string, std::string> encode_content(ContactFile format, std::
     case ContactFile::Xlsx:
       if (auto bytes = wire::decode_base64(content)) return *bytes;
       return std::unexpected(std::string("Excel 파일을 만들 수 없습니다."));
-    case ContactFile::Csv: return "\xEF\xBB\xBF" + std::string(content);
+    case ContactFile::Csv:
+      return "\xEF\xBB\xBF" + std::string(content);
     case ContactFile::Cp949:
       if (auto bytes = to_cp949(content)) return *bytes;
       return std::unexpected(std::string(kNoCp949));
-    case ContactFile::Vcf: return std::string(content);
+    case ContactFile::Vcf:
+      return std::string(content);
   }
   return std::unexpected(std::string("internal: unknown export format"));
 }

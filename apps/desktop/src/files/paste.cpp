@@ -28,8 +28,12 @@ std::unexpected<std::string> refuse(std::string_view text) { return std::unexpec
 }  // namespace
 
 PendingPaste::PendingPaste(PendingPaste&& o) noexcept
-    : token(o.token), path(std::move(o.path)), name(std::move(o.name)), content_type(std::move(o.content_type)),
-      size(o.size), keep(o.keep) {
+    : token(o.token),
+      path(std::move(o.path)),
+      name(std::move(o.name)),
+      content_type(std::move(o.content_type)),
+      size(o.size),
+      keep(o.keep) {
   o.moved_ = true;
 }
 

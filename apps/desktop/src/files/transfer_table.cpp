@@ -80,7 +80,12 @@ void TransferTable::apply_event(const shell::Sinks& sinks, const TransferEvent& 
 
 ProgressReporter::ProgressReporter(TransferTable& table, const shell::Sinks& sinks, Uuid id, std::uint64_t total,
                                    Clock clock)
-    : table_(table), sinks_(sinks), id_(id), total_(total), clock_(std::move(clock)), last_emit_(clock_() - kInterval) {}
+    : table_(table),
+      sinks_(sinks),
+      id_(id),
+      total_(total),
+      clock_(std::move(clock)),
+      last_emit_(clock_() - kInterval) {}
 
 void ProgressReporter::report(std::uint64_t bytes) {
   std::lock_guard lock(mutex_);

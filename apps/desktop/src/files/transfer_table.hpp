@@ -16,8 +16,8 @@
 #include <string>
 
 #include "api/http.hpp"
-#include "files/transfer_event.hpp"
 #include "base/sinks.hpp"
+#include "files/transfer_event.hpp"
 
 namespace qm::desktop::files {
 
@@ -63,8 +63,9 @@ class ProgressReporter {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr std::chrono::milliseconds kInterval{200};
 
-  ProgressReporter(TransferTable& table, const shell::Sinks& sinks, Uuid id, std::uint64_t total,
-                   Clock clock = [] { return std::chrono::steady_clock::now(); });
+  ProgressReporter(
+      TransferTable& table, const shell::Sinks& sinks, Uuid id, std::uint64_t total,
+      Clock clock = [] { return std::chrono::steady_clock::now(); });
   void report(std::uint64_t bytes);
 
  private:

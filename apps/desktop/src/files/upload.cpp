@@ -32,7 +32,8 @@ std::expected<model::Attachment, api::ClientError> send_file(FileHub& hub, const
   ProgressReporter reporter(hub.transfers, sinks, id, file.size);
   std::uint64_t sent = 0;
   int read_errno = 0;
-  api::BodySource source{static_cast<std::uint64_t>(st.st_size), [&](std::span<char> into) -> std::optional<std::size_t> {
+  api::BodySource source{static_cast<std::uint64_t>(st.st_size),
+                         [&](std::span<char> into) -> std::optional<std::size_t> {
                            for (;;) {
                              ssize_t n = ::read(fd, into.data(), std::min(into.size(), api::kBodyReadLimit));
                              if (n < 0 && errno == EINTR) continue;
@@ -58,8 +59,8 @@ runtime::Task<std::expected<model::Attachment, std::string>> upload_file(
     wire::Uuid id, const PickedFile& file, ChunkHook after_chunk, AnswerHook after_answer) {
   AbortFlag abort = new_abort_flag();
   hub.transfers.insert(id, TransferEntry{});
-  hub.transfers.apply_event(sinks, TransferEvent{TransferStarted{id, SendMode::Server, TransferDirection::Send, file.name,
-                                                                 file.size, std::nullopt, file.token}});
+  hub.transfers.apply_event(sinks, TransferEvent{TransferStarted{id, SendMode::Server, TransferDirection::Send,
+                                                                 file.name, file.size, std::nullopt, file.token}});
   hub.transfers.attach_abort(id, abort);
   std::optional<std::expected<model::Attachment, api::ClientError>> sent;
   try {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "api/api_client.hpp"
+#include "base/sinks.hpp"
 #include "files/picked.hpp"
 #include "runtime/runtime.hpp"
-#include "base/sinks.hpp"
 
 namespace qm::desktop::files {
 

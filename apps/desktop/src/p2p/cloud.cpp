@@ -21,11 +21,15 @@ constexpr std::size_t kOwnerTextLimit = 300;
 
 std::string_view reject_text(model::RejectReason reason) {
   switch (reason) {
-    case model::RejectReason::Offline: return "보낸 사람이 오프라인입니다. 상대가 접속해 있을 때 다시 시도하세요.";
-    case model::RejectReason::Unavailable: return "보낸 사람이 더 이상 이 파일을 공유하지 않습니다.";
-    case model::RejectReason::Forbidden: return "이 파일을 받을 권한이 없습니다.";
+    case model::RejectReason::Offline:
+      return "보낸 사람이 오프라인입니다. 상대가 접속해 있을 때 다시 시도하세요.";
+    case model::RejectReason::Unavailable:
+      return "보낸 사람이 더 이상 이 파일을 공유하지 않습니다.";
+    case model::RejectReason::Forbidden:
+      return "이 파일을 받을 권한이 없습니다.";
     case model::RejectReason::Busy:
-    case model::RejectReason::NoConnection: return "보낸 사람이 지금은 올릴 수 없습니다. 잠시 후 다시 시도하세요.";
+    case model::RejectReason::NoConnection:
+      return "보낸 사람이 지금은 올릴 수 없습니다. 잠시 후 다시 시도하세요.";
   }
   return "보낸 사람이 지금은 올릴 수 없습니다. 잠시 후 다시 시도하세요.";
 }
@@ -180,12 +184,16 @@ runtime::Task<> await_cloud_upload(runtime::Runtime& rt, CloudState& state, file
         continue;
       }
       done = true;
-      if (const auto* r = std::get_if<model::RtcSignal::CloudReady>(&v)) end = {Ended::Ready, {}, r->attachment};
+      if (const auto* r = std::get_if<model::RtcSignal::CloudReady>(&v))
+        end = {Ended::Ready, {}, r->attachment};
       else if (const auto* f = std::get_if<model::RtcSignal::CloudFailed>(&v))
         end = {Ended::Failed, std::string(kOwnerFailed) + first_characters(f->message, kOwnerTextLimit), {}};
-      else if (const auto* j = std::get_if<model::RtcSignal::Reject>(&v)) end = {Ended::Failed, std::string(reject_text(j->reason)), {}};
-      else if (std::holds_alternative<model::RtcSignal::Cancel>(v)) end = {Ended::Failed, std::string(kOwnerCancelled), {}};
-      else done = false;  // anything else only restarts the wait
+      else if (const auto* j = std::get_if<model::RtcSignal::Reject>(&v))
+        end = {Ended::Failed, std::string(reject_text(j->reason)), {}};
+      else if (std::holds_alternative<model::RtcSignal::Cancel>(v))
+        end = {Ended::Failed, std::string(kOwnerCancelled), {}};
+      else
+        done = false;  // anything else only restarts the wait
       if (done) break;
     }
     if (!done && closed) {
@@ -199,7 +207,9 @@ runtime::Task<> await_cloud_upload(runtime::Runtime& rt, CloudState& state, file
     case Ended::TimedOut:
       tell_owner(job, {model::RtcSignal::Cancel{}});
       [[fallthrough]];
-    case Ended::Failed: emit_status(sinks, {CloudTransferStatus::Failed{offer, std::move(end.text)}}); break;
+    case Ended::Failed:
+      emit_status(sinks, {CloudTransferStatus::Failed{offer, std::move(end.text)}});
+      break;
     case Ended::Cancelled:
       tell_owner(job, {model::RtcSignal::Cancel{}});
       emit_status(sinks, {CloudTransferStatus::Cancelled{offer}});
@@ -210,8 +220,10 @@ runtime::Task<> await_cloud_upload(runtime::Runtime& rt, CloudState& state, file
                              end.attachment.retention};
       auto started = files::start_download(rt, files, sinks, job.client, copy,
                                            files::AttachmentRef{files::AttachmentRef::Attachment{copy.id}});
-      if (started) emit_status(sinks, {CloudTransferStatus::Ready{offer, copy.id}});
-      else emit_status(sinks, {CloudTransferStatus::Failed{offer, std::move(started.error())}});
+      if (started)
+        emit_status(sinks, {CloudTransferStatus::Ready{offer, copy.id}});
+      else
+        emit_status(sinks, {CloudTransferStatus::Failed{offer, std::move(started.error())}});
       break;
     }
   }

@@ -12,14 +12,15 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <tuple>
 #include <variant>
 #include <vector>
 
 #include "api/api_client.hpp"
+#include "base/sinks.hpp"
 #include "files/file_hub.hpp"
 #include "gateway/handle.hpp"
 #include "model/offer.hpp"
@@ -27,7 +28,6 @@
 #include "p2p/hub.hpp"
 #include "runtime/queue.hpp"
 #include "runtime/runtime.hpp"
-#include "base/sinks.hpp"
 #include "wire/codec.hpp"
 #include "wire/union.hpp"
 
@@ -74,7 +74,9 @@ struct Failed {
   Uuid offer_id;
   std::string error;
   static constexpr std::string_view wire_name = "CloudTransferStatus::Failed";
-  static auto wire_fields() { return std::tuple{wire::field("offer_id", &Failed::offer_id), wire::field("error", &Failed::error)}; }
+  static auto wire_fields() {
+    return std::tuple{wire::field("offer_id", &Failed::offer_id), wire::field("error", &Failed::error)};
+  }
   bool operator==(const Failed&) const = default;
 };
 
@@ -102,8 +104,8 @@ struct CloudTransferStatus {
 
   static constexpr std::string_view wire_name = "CloudTransferStatus";
   static constexpr std::string_view wire_tag = "kind";
-  static constexpr std::array<std::string_view, 6> wire_variants{"waiting", "uploading", "ready", "failed",
-                                                                 "cancelled", "requested"};
+  static constexpr std::array<std::string_view, 6> wire_variants{"waiting", "uploading", "ready",
+                                                                 "failed",  "cancelled", "requested"};
   bool operator==(const CloudTransferStatus&) const = default;
 };
 

@@ -50,8 +50,8 @@ std::optional<model::SharedFile> find_share(const p2p::P2pHub& hub, const Uuid& 
 // Uploads the share as the transfer `transfer` and registers the copy: the attachment to
 // announce, or the failure text.
 runtime::Task<std::expected<model::Attachment, std::string>> upload_share(const CloudOwner& owner,
-                                                                         const OwnerSession& s, const Uuid& offer,
-                                                                         const Uuid& transfer) {
+                                                                          const OwnerSession& s, const Uuid& offer,
+                                                                          const Uuid& transfer) {
   auto found = find_share(*s.hub, offer);
   if (!found) co_return Failure(std::string(kShareEnded));
   const model::SharedFile& share = *found;
@@ -72,8 +72,8 @@ runtime::Task<std::expected<model::Attachment, std::string>> upload_share(const 
     if (auto to = cloud.upload_progress(offer, transfer, sent, due))
       for (const auto& r : *to) tell(s.ops, r, {model::RtcSignal::CloudProgress{sent}});
   };
-  auto uploaded = co_await files::upload_file(*owner.rt, *owner.files, *owner.sinks, s.client,
-                                              share.upload->channel_id, transfer, file, std::move(after_chunk));
+  auto uploaded = co_await files::upload_file(*owner.rt, *owner.files, *owner.sinks, s.client, share.upload->channel_id,
+                                              transfer, file, std::move(after_chunk));
   if (!uploaded) co_return Failure(std::move(uploaded.error()));
 
   auto still = [&] { return s.hub->has_share(offer) && unchanged(share); };

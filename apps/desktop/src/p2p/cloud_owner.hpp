@@ -13,13 +13,13 @@
 #include <string>
 
 #include "api/api_client.hpp"
+#include "base/sinks.hpp"
 #include "files/file_hub.hpp"
 #include "gateway/handle.hpp"
 #include "model/signal.hpp"
 #include "p2p/cloud.hpp"
 #include "p2p/hub.hpp"
 #include "runtime/runtime.hpp"
-#include "base/sinks.hpp"
 
 namespace qm::desktop::sharing {
 

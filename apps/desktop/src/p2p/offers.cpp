@@ -82,8 +82,10 @@ std::optional<Restored> restore_shares(const fs::path& data_folder, const wire::
   Restored out;
   if (shares.empty()) return out;
   for (const auto& [id, file] : shares.entries()) {
-    if (still_there(file)) hub.add_share(id, file);
-    else out.gone.push_back(id);
+    if (still_there(file))
+      hub.add_share(id, file);
+    else
+      out.gone.push_back(id);
   }
   out.kept = hub.list_shares().size();
   runtime::log(runtime::LogLevel::Info, kTarget, "restored P2P shares",

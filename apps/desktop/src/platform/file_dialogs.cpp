@@ -48,8 +48,8 @@ std::filesystem::path take_path(GFile* file) {
 
 std::vector<std::filesystem::path> GtkFileShell::pick_files(const files::OpenDialog& d) {
   auto chosen = on_main<std::vector<std::filesystem::path>>([&] {
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(d.title.c_str(), parent_(), GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                                nullptr, nullptr);
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new(d.title.c_str(), parent_(), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), d.multiple);
     std::vector<std::filesystem::path> out;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
@@ -68,8 +68,8 @@ std::vector<std::filesystem::path> GtkFileShell::pick_files(const files::OpenDia
 
 files::SaveAnswer GtkFileShell::save_file(const files::SaveDialog& d) {
   auto answer = on_main<files::SaveAnswer>([&]() -> files::SaveAnswer {
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(d.title.c_str(), parent_(), GTK_FILE_CHOOSER_ACTION_SAVE,
-                                                                nullptr, nullptr);
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new(d.title.c_str(), parent_(), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), d.proposed_name.c_str());
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, d.filter_name.c_str());

@@ -9,13 +9,13 @@
 
 #include "api/address.hpp"
 #include "api/api_client.hpp"
+#include "base/sinks.hpp"
 #include "files/file_hub.hpp"
 #include "media_room/owner.hpp"
 #include "p2p/cloud.hpp"
 #include "runtime/async_mutex.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/session.hpp"
-#include "base/sinks.hpp"
 #include "wire/uuid.hpp"
 
 namespace qm::desktop::shell {

@@ -34,9 +34,7 @@ std::optional<milliseconds> time_of_day(std::string_view text) {
   return hours(*h) + minutes(*m);
 }
 
-bool blank(std::string_view s) {
-  return s.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
-}
+bool blank(std::string_view s) { return s.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos; }
 
 // The first `count` code points of UTF-8 text.
 std::string first_code_points(std::string_view s, std::size_t count) {

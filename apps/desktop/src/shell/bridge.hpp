@@ -15,13 +15,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/sinks.hpp"
 #include "gateway/events.hpp"
 #include "model/members.hpp"
 #include "model/message.hpp"
 #include "model/people.hpp"
 #include "runtime/wake.hpp"
 #include "shell/session_store.hpp"
-#include "base/sinks.hpp"
 
 namespace qm::desktop::shell {
 

@@ -104,8 +104,10 @@ runtime::Task<std::optional<sharing::OwnerSession>> owner_session(AppState& stat
 
 sharing::CloudOwner cloud_owner(runtime::Runtime& rt, AppState& state) {
   const auto& folder = state.store().folder();
-  return sharing::CloudOwner{&rt, &state.cloud(), &state.files(), &state.sinks(),
-                             folder ? std::optional(*folder) : std::nullopt, [&state] { return owner_session(state); }};
+  return sharing::CloudOwner{
+      &rt, &state.cloud(), &state.files(), &state.sinks(), folder ? std::optional(*folder) : std::nullopt, [&state] {
+        return owner_session(state);
+      }};
 }
 
 Session start_signed_in_session(runtime::Runtime& rt, AppState& state, api::ApiClient client, wire::Uuid user_id) {

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "api/api_client.hpp"
+#include "base/sinks.hpp"
 #include "gateway/handle.hpp"
 #include "model/session.hpp"
 #include "model/shares.hpp"
@@ -24,7 +25,6 @@
 #include "runtime/wake.hpp"
 #include "shell/idle_watcher.hpp"
 #include "shell/session_store.hpp"
-#include "base/sinks.hpp"
 
 namespace qm::desktop::shell {
 
@@ -40,7 +40,7 @@ struct ConfigHolder {
 };
 
 struct ConfigTiming {
-  std::chrono::milliseconds retry{30'000};  // after a failed fetch
+  std::chrono::milliseconds retry{30'000};                   // after a failed fetch
   std::chrono::milliseconds refresh{std::chrono::hours(4)};  // after a successful one
 };
 

@@ -118,8 +118,8 @@ std::expected<std::filesystem::path, std::string> install(const Update& update, 
   if (!url) return std::unexpected("the download address " + update.release.url + " is invalid: " + url.error());
   if (url->scheme != "https") return std::unexpected("the download address " + update.release.url + " is not https");
 
-  auto target = settings.target ? std::expected<std::filesystem::path, std::string>(*settings.target)
-                                : running_executable();
+  auto target =
+      settings.target ? std::expected<std::filesystem::path, std::string>(*settings.target) : running_executable();
   if (!target) return std::unexpected(target.error());
   auto staging = Staging::open(*target);
   if (!staging) return std::unexpected(staging.error());
@@ -169,9 +169,10 @@ std::expected<std::filesystem::path, std::string> install(const Update& update, 
     return std::unexpected("the download ended after " + std::to_string(progress.downloaded) + " of " +
                            std::to_string(*progress.total) + " bytes");
 
-  auto verified = signature->over_hash
-                      ? signature->check_file(*key, hash.finish())
-                      : staging->with_contents([&](std::span<const std::uint8_t> file) { return signature->check_file(*key, file); });
+  auto verified = signature->over_hash ? signature->check_file(*key, hash.finish())
+                                       : staging->with_contents([&](std::span<const std::uint8_t> file) {
+                                           return signature->check_file(*key, file);
+                                         });
   if (!verified) return std::unexpected(verified.error());
   if (auto replaced = staging->replace(); !replaced) return std::unexpected(replaced.error());
   return *target;
@@ -200,8 +201,8 @@ runtime::Task<> Pending::put(std::optional<Update> update) {
   update_ = std::move(update);
 }
 
-runtime::Task<std::expected<std::optional<UpdateInfo>, std::string>> check_update(runtime::Runtime& rt,
-                                                                                  AppState& state, Pending& pending) {
+runtime::Task<std::expected<std::optional<UpdateInfo>, std::string>> check_update(runtime::Runtime& rt, AppState& state,
+                                                                                  Pending& pending) {
   const UpdaterSettings& settings = pending.settings();
   std::optional<std::string> base = settings.server;
   if (!base) {

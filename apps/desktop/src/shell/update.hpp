@@ -83,12 +83,11 @@ inline constexpr std::string_view kNothingPending = "설치할 업데이트가 �
 inline constexpr std::string_view kInstallFailed = "업데이트를 설치하지 못했습니다: ";
 
 // None when no release is offered or no server is known; the error is the text for the user.
-runtime::Task<std::expected<std::optional<UpdateInfo>, std::string>> check_update(runtime::Runtime& rt,
-                                                                                  AppState& state, Pending& pending);
+runtime::Task<std::expected<std::optional<UpdateInfo>, std::string>> check_update(runtime::Runtime& rt, AppState& state,
+                                                                                  Pending& pending);
 
 // Installs the pending update, reporting "update-progress" through the state's sinks. With
 // restart on, success does not return; without, it answers normally.
-runtime::Task<std::expected<void, std::string>> install_update(runtime::Runtime& rt, AppState& state,
-                                                               Pending& pending);
+runtime::Task<std::expected<void, std::string>> install_update(runtime::Runtime& rt, AppState& state, Pending& pending);
 
 }  // namespace qm::desktop::shell

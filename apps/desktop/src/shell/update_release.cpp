@@ -11,7 +11,9 @@ namespace qm::desktop::shell {
 
 namespace {
 
-bool is_digits(std::string_view s) { return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; }); }
+bool is_digits(std::string_view s) {
+  return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
+}
 
 bool is_identifier(std::string_view s) {
   return !s.empty() && std::ranges::all_of(s, [](char c) {
@@ -39,7 +41,8 @@ std::expected<std::uint64_t, std::string> number(std::string_view s, std::string
 }
 
 bool blank(std::string_view s) {
-  return std::ranges::all_of(s, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
+  return std::ranges::all_of(
+      s, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
 }
 
 struct PlatformRelease {
@@ -126,7 +129,8 @@ std::string Version::text() const {
 }
 
 std::strong_ordering Version::precedence(const Version& other) const {
-  if (auto c = std::tie(major, minor, patch) <=> std::tie(other.major, other.minor, other.patch); std::is_neq(c)) return c;
+  if (auto c = std::tie(major, minor, patch) <=> std::tie(other.major, other.minor, other.patch); std::is_neq(c))
+    return c;
   // A pre-release comes before its release.
   if (pre_release.empty() != other.pre_release.empty())
     return pre_release.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
@@ -136,9 +140,10 @@ std::strong_ordering Version::precedence(const Version& other) const {
     bool an = is_digits(a), bn = is_digits(b);
     // Numeric identifiers compare as numbers (no leading zeros: longer is larger) and come
     // before alphanumeric ones, which compare as ASCII text.
-    std::strong_ordering c = an && bn   ? std::tuple(a.size(), std::string_view(a)) <=> std::tuple(b.size(), std::string_view(b))
-                             : an != bn ? (an ? std::strong_ordering::less : std::strong_ordering::greater)
-                                        : a <=> b;
+    std::strong_ordering c =
+        an && bn   ? std::tuple(a.size(), std::string_view(a)) <=> std::tuple(b.size(), std::string_view(b))
+        : an != bn ? (an ? std::strong_ordering::less : std::strong_ordering::greater)
+                   : a <=> b;
     if (std::is_neq(c)) return c;
   }
   return pre_release.size() <=> other.pre_release.size();
@@ -163,7 +168,7 @@ std::string_view build_architecture() {
 std::string platform_key() { return "linux-" + std::string(build_architecture()); }
 
 std::expected<std::optional<Release>, std::string> read_release(std::string_view json, std::string_view platform,
-                                                                 const Version& current) {
+                                                                const Version& current) {
   auto manifest = wire::from_text<Manifest>(json);
   if (!manifest) return std::unexpected("the release description does not read: " + manifest.error().text());
   Manifest& m = *manifest;

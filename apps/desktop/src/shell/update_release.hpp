@@ -2,8 +2,8 @@
 // What the update server offers: release versions and their order, the server's answer to a
 // check, and what the interface is told about an offered release.
 
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -47,7 +47,7 @@ struct Release {
 // Reads the server's answer to a check. None when the offer is not newer than `current`; an
 // offer without a download for `platform` fails, as does anything that does not read.
 std::expected<std::optional<Release>, std::string> read_release(std::string_view json, std::string_view platform,
-                                                                 const Version& current);
+                                                                const Version& current);
 
 // An RFC 3339 date and time written as "2025-01-31 9:05:00.0 +09:00:00": date, time without a
 // leading zero in the hour and with the fraction's trailing zeros dropped (one digit kept),

@@ -89,14 +89,16 @@ std::expected<Signature, std::string> Signature::parse(std::string_view manifest
   return s;
 }
 
-std::expected<void, std::string> Signature::check_before_download(const PublicKey& key, std::string_view version) const {
+std::expected<void, std::string> Signature::check_before_download(const PublicKey& key,
+                                                                  std::string_view version) const {
   if (!sodium_ready()) return std::unexpected(std::string("the signature library did not start"));
   if (key_id != key.id)
     return std::unexpected("signed with the key " + key_id_text(key_id) + ", not with the build's key " +
                            key_id_text(key.id));
   std::vector<std::uint8_t> signed_text(signature.begin(), signature.end());
   signed_text.insert(signed_text.end(), trusted_comment.begin(), trusted_comment.end());
-  if (crypto_sign_verify_detached(comment_signature.data(), signed_text.data(), signed_text.size(), key.key.data()) != 0)
+  if (crypto_sign_verify_detached(comment_signature.data(), signed_text.data(), signed_text.size(), key.key.data()) !=
+      0)
     return std::unexpected(std::string("the signature's trusted comment does not verify"));
 
   std::optional<std::string_view> named;
@@ -111,7 +113,8 @@ std::expected<void, std::string> Signature::check_before_download(const PublicKe
     start = end + 1;
   }
   if (!named) return std::unexpected(std::string("the signature names no version"));
-  if (*named != version) return std::unexpected("signed for " + std::string(*named) + ", offered " + std::string(version));
+  if (*named != version)
+    return std::unexpected("signed for " + std::string(*named) + ", offered " + std::string(version));
   return {};
 }
 

@@ -53,8 +53,10 @@ TEST(DropTarget, DroppedFilesArePickedAndDescribedAfterTheDragEnds) {
   } cases[] = {
       {"two files", false, {report, photo}, {{"회의록 (최종).docx", 3}, {"photo.PNG", 5}}},
       {"two files, the leave told first", true, {report, photo}, {{"회의록 (최종).docx", 3}, {"photo.PNG", 5}}},
-      {"a folder and a missing file among them", false,
-       {folder.path / "a folder", folder.path / "gone.txt", photo}, {{"photo.PNG", 5}}},
+      {"a folder and a missing file among them",
+       false,
+       {folder.path / "a folder", folder.path / "gone.txt", photo},
+       {{"photo.PNG", 5}}},
       {"nothing usable", false, {folder.path / "a folder", folder.path / "gone.txt"}, {}},
   };
   for (const auto& c : cases) {

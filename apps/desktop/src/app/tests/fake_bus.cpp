@@ -91,8 +91,8 @@ FakeBus::FakeBus() {
   notify_reg_ = export_object(bus, kNotifyXml, "/org/freedesktop/Notifications", &kNotifyVtable, this);
   auto acquired = +[](GDBusConnection*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; };
   start_watcher();
-  notify_id_ = g_bus_own_name_on_connection(bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
-                                            acquired, nullptr, &notifications_owned, nullptr);
+  notify_id_ = g_bus_own_name_on_connection(bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE, acquired,
+                                            nullptr, &notifications_owned, nullptr);
   spin_until([this] { return watcher_owned && notifications_owned; });
 }
 

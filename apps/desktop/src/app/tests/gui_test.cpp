@@ -9,6 +9,7 @@
 #include "testserver/gateway.hpp"
 #include "testserver/test_server.hpp"
 #include "testserver/workspace.hpp"
+
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -19,8 +20,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -62,14 +63,15 @@ std::string js(WebKitWebView* view, const std::string& body) {
 
 // The page's own invocation, as transport.ts sends it.
 std::string invoke(WebKitWebView* view, const std::string& cmd, const std::string& args = "{}") {
-  return js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage({cmd: " + std::string("\"") +
-                      cmd + "\", args: " + args + ", key: window.__qmRunKey}));");
+  return js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage({cmd: " +
+                      std::string("\"") + cmd + "\", args: " + args + ", key: window.__qmRunKey}));");
 }
 
 // The reply crosses WebKit's process boundary, which does not keep the order of its keys.
 std::string notification_status(WebKitWebView* view) {
-  return js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'notification_status', "
-                  "args: {request: false}, key: window.__qmRunKey}); return r.ok.platform + ' ' + r.ok.permission;");
+  return js(view,
+            "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'notification_status', "
+            "args: {request: false}, key: window.__qmRunKey}); return r.ok.platform + ' ' + r.ok.permission;");
 }
 
 std::string item_property(FakeBus& bus, const char* name) {
@@ -79,9 +81,10 @@ std::string item_property(FakeBus& bus, const char* name) {
   if (!r) return "<none>";
   GVariant* v = nullptr;
   g_variant_get(r, "(v)", &v);
-  std::string out = g_variant_is_of_type(v, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH)
-                        ? g_variant_get_string(v, nullptr)
-                        : "<not text>";
+  std::string out =
+      g_variant_is_of_type(v, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH)
+          ? g_variant_get_string(v, nullptr)
+          : "<not text>";
   g_variant_unref(v);
   g_variant_unref(r);
   return out;
@@ -203,7 +206,6 @@ struct DragSource {
     gtk_selection_data_set_uris(data, list.data());
   }
   std::pair<int, int> centre() const { return centre_of(window); }
-
 };
 
 // Presses the first button at `from`, moves the pointer to `to` in steps and lets go, through
@@ -269,19 +271,22 @@ int second_start() {
   GPid pid = 0;
   if (!g_spawn_async(nullptr, args, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, nullptr)) return -1;
   std::optional<int> status;
-  g_child_watch_add(pid, +[](GPid child, gint st, gpointer out) {
-    *static_cast<std::optional<int>*>(out) = st;
-    g_spawn_close_pid(child);
-  }, &status);
+  g_child_watch_add(
+      pid,
+      +[](GPid child, gint st, gpointer out) {
+        *static_cast<std::optional<int>*>(out) = st;
+        g_spawn_close_pid(child);
+      },
+      &status);
   FakeBus::spin_until([&] { return status.has_value(); });
   return status.value_or(-1);
 }
 
 // The unique name that owns `name` on the bus, or "" when nobody does.
 std::string owner_of(GDBusConnection* bus, const char* name) {
-  GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                            "GetNameOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(s)"),
-                                            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", name),
+                                            G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
   if (!r) return "";
   const gchar* owner = nullptr;
   g_variant_get(r, "(&s)", &owner);
@@ -334,7 +339,8 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
     checked = true;
     {
       SCOPED_TRACE("the interface renders under the policy");
-      EXPECT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(!document.querySelector('.vq-startup'))") == "true"; }));
+      EXPECT_TRUE(FakeBus::spin_until(
+          [&] { return js(view, "return String(!document.querySelector('.vq-startup'))") == "true"; }));
       EXPECT_EQ(js(view, "return JSON.stringify(window.__violations)"), "[]");
     }
     {
@@ -344,20 +350,25 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
         std::ifstream in(marker, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
       };
-      EXPECT_TRUE(FakeBus::spin_until([&] { return marked() == fs::canonical("/proc/self/exe").string(); })) << marked();
+      EXPECT_TRUE(FakeBus::spin_until([&] { return marked() == fs::canonical("/proc/self/exe").string(); }))
+          << marked();
     }
     {
       SCOPED_TRACE("invocations from the page");
       EXPECT_NE(invoke(view, "build_info").find(R"("ok":{"version":"1.7.0")"), std::string::npos);
       EXPECT_EQ(invoke(view, "no_such_command"), R"({"err":"Command no_such_command not found"})");
       EXPECT_EQ(invoke(view, "window|set_size"), R"({"err":"window|set_size not allowed"})");
-      EXPECT_EQ(invoke(view, "opener|open_url", R"({"url":"file:///etc/passwd"})"), R"({"err":"opener: address not allowed"})");
+      EXPECT_EQ(invoke(view, "opener|open_url", R"({"url":"file:///etc/passwd"})"),
+                R"({"err":"opener: address not allowed"})");
       EXPECT_EQ(invoke(view, "window|is_maximized"), R"({"ok":false})");
       // Without the run's key (what any other frame would send) nothing is served.
-      auto keyless = js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage({cmd: 'build_info', args: {}}))");
+      auto keyless = js(
+          view,
+          "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage({cmd: 'build_info', args: {}}))");
       EXPECT_NE(keyless.find("\"err\""), std::string::npos) << keyless;
-      EXPECT_NE(js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage(42))").find("\"err\""),
-                std::string::npos);
+      EXPECT_NE(
+          js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage(42))").find("\"err\""),
+          std::string::npos);
       EXPECT_NE(invoke(view, "set_tray_unread", R"({"count":"many"})").find("\"err\""), std::string::npos);
     }
     {
@@ -368,16 +379,18 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       v.sinks.emit("test://first", "{\"text\":\"\\\"quoted\\\" </script> \\u2028 " + big + "\"}");
       v.sinks.emit("test://second", "[1,2]");
       EXPECT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.__got.length)") == "2"; }));
-      EXPECT_EQ(js(view, "return String(window.__got[0][0] === 'test://first' && window.__got[0][1].text === "
-                         "'\"quoted\" </script> \\u2028 ' + 'x'.repeat(1048576))"),
+      EXPECT_EQ(js(view,
+                   "return String(window.__got[0][0] === 'test://first' && window.__got[0][1].text === "
+                   "'\"quoted\" </script> \\u2028 ' + 'x'.repeat(1048576))"),
                 "true");
       EXPECT_EQ(js(view, "return JSON.stringify(window.__got[1])"), R"(["test://second",[1,2]])");
     }
     {
       SCOPED_TRACE("the page may capture the microphone and camera; media streams and WebRTC are on");
-      EXPECT_EQ(js(view, "const s = await navigator.mediaDevices.getUserMedia({audio: true, video: true}); "
-                         "const kinds = s.getTracks().map(t => t.kind).sort().join(' '); "
-                         "s.getTracks().forEach(t => t.stop()); return kinds;"),
+      EXPECT_EQ(js(view,
+                   "const s = await navigator.mediaDevices.getUserMedia({audio: true, video: true}); "
+                   "const kinds = s.getTracks().map(t => t.kind).sort().join(' '); "
+                   "s.getTracks().forEach(t => t.stop()); return kinds;"),
                 "audio video");
       // whether RTCPeerConnection exists also depends on how the system's WebKit was built
       WebKitSettings* settings = webkit_web_view_get_settings(view);
@@ -386,19 +399,22 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
     }
     {
       SCOPED_TRACE("a document the page writes into a frame loads there (previews draw into one)");
-      js(view, "const f = document.createElement('iframe'); f.id = 'qm-test-frame'; f.sandbox = 'allow-same-origin'; "
-               "f.srcdoc = '<p>inner</p>'; document.body.appendChild(f); return '';");
+      js(view,
+         "const f = document.createElement('iframe'); f.id = 'qm-test-frame'; f.sandbox = 'allow-same-origin'; "
+         "f.srcdoc = '<p>inner</p>'; document.body.appendChild(f); return '';");
       EXPECT_TRUE(FakeBus::spin_until([&] {
-        return js(view, "const d = document.getElementById('qm-test-frame').contentDocument; "
-                        "return String(!!d && !!d.body && d.body.textContent === 'inner')") == "true";
+        return js(view,
+                  "const d = document.getElementById('qm-test-frame').contentDocument; "
+                  "return String(!!d && !!d.body && d.body.textContent === 'inner')") == "true";
       }));
       js(view, "document.getElementById('qm-test-frame').remove(); return '';");
       EXPECT_EQ(js(view, "return location.href"), "app://localhost/index.html");
     }
     {
       SCOPED_TRACE("a link to another origin goes to the desktop's handler; the page stays");
-      js(view, "const a = document.createElement('a'); a.href = 'https://example.test/terms?x=1'; "
-               "document.body.appendChild(a); a.click(); return '';");
+      js(view,
+         "const a = document.createElement('a'); a.href = 'https://example.test/terms?x=1'; "
+         "document.body.appendChild(a); a.click(); return '';");
       EXPECT_TRUE(FakeBus::spin_until([&] { return fs::exists(folders.opened) && fs::file_size(folders.opened) > 0; }));
       std::ifstream in(folders.opened);
       std::string opened((std::istreambuf_iterator<char>(in)), {});
@@ -409,7 +425,8 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       SCOPED_TRACE("the tray: registered, grey, both items; close hides, and open or a click on the item shows");
       ASSERT_TRUE(FakeBus::spin_until([&] { return !bus.items.empty(); }));
       EXPECT_EQ(item_property(bus, "Title"), "Vantrel Vedov");
-      EXPECT_TRUE(item_property(bus, "IconName").ends_with("/com.quillmere.vedov/tray.png")) << item_property(bus, "IconName");
+      EXPECT_TRUE(item_property(bus, "IconName").ends_with("/com.quillmere.vedov/tray.png"))
+          << item_property(bus, "IconName");
       auto menu = tray_menu(bus);
       ASSERT_EQ(menu.size(), 2u);
       EXPECT_EQ(menu[0].label, "Vantrel Vedov 열기");
@@ -473,17 +490,20 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
     }
     {
       SCOPED_TRACE("the save dialog opens over the window and closes cancelled");
-      guint closer = g_timeout_add(50, +[](gpointer) -> gboolean {
-        GList* windows = gtk_window_list_toplevels();
-        bool closed = false;
-        for (GList* w = windows; w; w = w->next)
-          if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
-            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
-            closed = true;
-          }
-        g_list_free(windows);
-        return closed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-      }, nullptr);
+      guint closer = g_timeout_add(
+          50,
+          +[](gpointer) -> gboolean {
+            GList* windows = gtk_window_list_toplevels();
+            bool closed = false;
+            for (GList* w = windows; w; w = w->next)
+              if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+                gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+                closed = true;
+              }
+            g_list_free(windows);
+            return closed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+          },
+          nullptr);
       EXPECT_EQ(invoke(view, "save_org_export", R"({"format":"csv","content":"이름\n"})"), R"({"ok":false})");
       if (g_main_context_find_source_by_id(nullptr, closer)) g_source_remove(closer);
     }
@@ -517,8 +537,9 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
     {
       // After the tray checks: the drag moves the focus, and the page answers focus with its own
       // unread count.
-      SCOPED_TRACE("files dragged from another window with the pointer and dropped on the page reach it by token; "
-                   "a dropped image's preview arrives as raw bytes");
+      SCOPED_TRACE(
+          "files dragged from another window with the pointer and dropped on the page reach it by token; "
+          "a dropped image's preview arrives as raw bytes");
       js(view, "window.__got = []; return '';");
       const fs::path image = folders.root / "끌어온 사진 'a' $(x) #1.png";
       const std::string bytes("\x89PNG\r\n\x1a\n\x00\xff\x80 end", 15);
@@ -527,22 +548,27 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       drag_with_pointer(source.centre(), centre_of(GTK_WIDGET(view)));
       ASSERT_TRUE(FakeBus::spin_until([&] { return js(view, "return String(window.__got.length)") == "3"; }))
           << js(view, "return JSON.stringify(window.__got)");
-      EXPECT_EQ(js(view, "return JSON.stringify(window.__got.slice(0, 2))"), R"([["files://drag",true],["files://drag",false]])");
-      EXPECT_EQ(js(view, "const [n, p] = window.__got[2]; return n + ' ' + p.length + ' ' + p[0].name + ' ' + p[0].size + "
-                         "' ' + p[0].content_type"),
+      EXPECT_EQ(js(view, "return JSON.stringify(window.__got.slice(0, 2))"),
+                R"([["files://drag",true],["files://drag",false]])");
+      EXPECT_EQ(js(view,
+                   "const [n, p] = window.__got[2]; return n + ' ' + p.length + ' ' + p[0].name + ' ' + p[0].size + "
+                   "' ' + p[0].content_type"),
                 "files://dropped 1 끌어온 사진 'a' $(x) #1.png 15 image/png");
-      EXPECT_EQ(js(view, "return location.href"), "app://localhost/index.html") << "the drop opened the file in the page";
+      EXPECT_EQ(js(view, "return location.href"), "app://localhost/index.html")
+          << "the drop opened the file in the page";
       // The raw answer in the reply's wire form: every byte, in Base64.
-      EXPECT_EQ(js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'preview_picked', "
-                         "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
-                         "return Object.keys(r).join() + ' ' + Array.from(atob(r.bytes), (c) => c.charCodeAt(0)).join(',')"),
+      EXPECT_EQ(js(view,
+                   "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'preview_picked', "
+                   "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
+                   "return Object.keys(r).join() + ' ' + Array.from(atob(r.bytes), (c) => c.charCodeAt(0)).join(',')"),
                 "bytes 137,80,78,71,13,10,26,10,0,255,128,32,101,110,100");
       // A raw-byte request in the request's wire form: Base64 reaches the command (which
       // refuses a paste it never began), anything else is refused by the bridge itself.
       auto append = [&](const std::string& bytes) {
-        return js(view, "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'append_paste', bytes: " +
-                            bytes + ", headers: {'x-token': '8f2d6b1e-3c4a-4e5f-9a0b-1c2d3e4f5a6b', 'x-offset': '0'}, "
-                            "key: window.__qmRunKey}); return JSON.stringify(r.err)");
+        return js(view,
+                  "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'append_paste', bytes: " + bytes +
+                      ", headers: {'x-token': '8f2d6b1e-3c4a-4e5f-9a0b-1c2d3e4f5a6b', 'x-offset': '0'}, "
+                      "key: window.__qmRunKey}); return JSON.stringify(r.err)");
       };
       auto by_command = append("btoa('\\x89PNG')");
       EXPECT_EQ(by_command.find("internal:"), std::string::npos) << by_command;
@@ -581,7 +607,8 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       SCOPED_TRACE("signed in, quitting follows");
       const std::string login = R"({"serverUrl":")" + (*server)->base_url() + R"(","login":")" +
                                 std::string(testserver::auth::kLogin) + R"(","password":")" +
-                                std::string(testserver::auth::kPassword) + R"(","autoLogin":false,"visibility":{"__channel":1}})";
+                                std::string(testserver::auth::kPassword) +
+                                R"(","autoLogin":false,"visibility":{"__channel":1}})";
       const std::string answer = invoke(view, "login", login);
       EXPECT_NE(answer.find(R"("ok")"), std::string::npos) << answer;
       EXPECT_TRUE((*server)->gateway().wait_for([](const auto& c) { return !c.empty(); })) << "no gateway connection";
@@ -592,11 +619,14 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_TRUE(FakeBus::spin_until([&] { return tray_shown == false; }));
       gtk_window_close(GTK_WINDOW(window));
       // Should the close not quit, the run still ends, and the test fails.
-      g_timeout_add_seconds(10, +[](gpointer quit) -> gboolean {
-        *static_cast<bool*>(quit) = false;
-        std::raise(SIGTERM);
-        return G_SOURCE_REMOVE;
-      }, &closing_quit);
+      g_timeout_add_seconds(
+          10,
+          +[](gpointer quit) -> gboolean {
+            *static_cast<bool*>(quit) = false;
+            std::raise(SIGTERM);
+            return G_SOURCE_REMOVE;
+          },
+          &closing_quit);
     }
   };
   // A second start of the program while this one quits: it must not become an instance of its

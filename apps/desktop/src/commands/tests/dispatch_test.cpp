@@ -107,14 +107,16 @@ TEST(Dispatch, UnsignedCountsAreRangeChecked) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"count":0})", "null"},
       {R"({"count":4294967295})", "null"},
-      {R"({"count":-1})", R"("invalid args `count` for command `set_tray_unread`: invalid value: integer `-1`, expected u32")"},
+      {R"({"count":-1})",
+       R"("invalid args `count` for command `set_tray_unread`: invalid value: integer `-1`, expected u32")"},
       {R"({"count":1.5})",
        R"("invalid args `count` for command `set_tray_unread`: invalid type: floating point `1.5`, expected u32")"},
       {R"({"count":"3"})",
        R"("invalid args `count` for command `set_tray_unread`: invalid type: string \"3\", expected u32")"},
       {R"({"count":4294967296})",
        R"("invalid args `count` for command `set_tray_unread`: invalid value: integer `4294967296`, expected u32")"},
-      {"{}", R"("invalid args `count` for command `set_tray_unread`: command set_tray_unread missing required key count")"},
+      {"{}",
+       R"("invalid args `count` for command `set_tray_unread`: command set_tray_unread missing required key count")"},
   };
   for (auto [args, want] : cases) EXPECT_EQ(run("set_tray_unread", args).json, want) << args;
 }
@@ -125,8 +127,9 @@ TEST(Dispatch, RawBytesWhereAValueIsDue) {
   Invocation inv = call("set_tray_unread", "null", answer);
   inv.body = std::vector<std::uint8_t>{1, 2, 3};
   ASSERT_TRUE(dispatch(kTable, f.ctx, f.rt, std::move(inv)));
-  EXPECT_EQ(answer.get_future().get().json,
-            R"("invalid args `count` for command `set_tray_unread`: command set_tray_unread expected a value for key count but the IPC call used a bytes payload")");
+  EXPECT_EQ(
+      answer.get_future().get().json,
+      R"("invalid args `count` for command `set_tray_unread`: command set_tray_unread expected a value for key count but the IPC call used a bytes payload")");
 }
 
 TEST(Responder, SettlesOnceAndNeverLeavesACallHanging) {

@@ -58,14 +58,17 @@ class FileCommands : public ::testing::Test {
 constexpr const char* kAttachment = "0190a1b2-4000-4000-8000-000000000001";
 
 TEST_F(FileCommands, DownloadThenRevealAndOpenTheFinishedFile) {
-  const char* args = R"({"attachment":{"id":"0190a1b2-4000-4000-8000-000000000001","filename":"보고서.pdf","size":5,"content_type":"application/pdf"},"library":false})";
+  const char* args =
+      R"({"attachment":{"id":"0190a1b2-4000-4000-8000-000000000001","filename":"보고서.pdf","size":5,"content_type":"application/pdf"},"library":false})";
   EXPECT_EQ(h.invoke("download_attachment", args), (Outcome{false, testing::unauthorized_json()}));
   EXPECT_FALSE(fs::exists(h.home.path / "Downloads" / "보고서.pdf.part"));
   h.sign_in();
   store->put(std::string("/attachments/") + kAttachment, {"%PDF!"});
   Outcome started = h.invoke("download_attachment", args);
   ASSERT_TRUE(started.ok) << started.json;
-  std::string id = wire::parse_value(started.json)->get_if<std::string>() ? *wire::parse_value(started.json)->get_if<std::string>() : "";
+  std::string id = wire::parse_value(started.json)->get_if<std::string>()
+                       ? *wire::parse_value(started.json)->get_if<std::string>()
+                       : "";
   std::string transfer = R"({"transferId":")" + id + "\"}";
   qm::testing::eventually([&] { return h.state.files().transfers.completed_path(*wire::Uuid::parse(id)).has_value(); });
   EXPECT_EQ(read(h.home.path / "Downloads" / "보고서.pdf"), "%PDF!");
@@ -77,7 +80,8 @@ TEST_F(FileCommands, DownloadThenRevealAndOpenTheFinishedFile) {
   EXPECT_EQ(h.invoke("reveal_download", transfer),
             (Outcome{false, R"x({"code":"file_missing","message":"파일을 찾을 수 없습니다 (이동되었거나 삭제됨)"})x"}));
   EXPECT_EQ(h.invoke("cancel_transfer", transfer), (Outcome{true, "null"}));
-  EXPECT_EQ(h.invoke("cancel_transfer", R"({"transferId":"0190a1b2-4000-4000-8000-0000000000ff"})"), (Outcome{true, "null"}));
+  EXPECT_EQ(h.invoke("cancel_transfer", R"({"transferId":"0190a1b2-4000-4000-8000-0000000000ff"})"),
+            (Outcome{true, "null"}));
 }
 
 TEST_F(FileCommands, PickUploadPreviewAndForget) {
@@ -92,8 +96,11 @@ TEST_F(FileCommands, PickUploadPreviewAndForget) {
 
   std::string upload = R"({"channelId":"0190a1b2-1000-4000-8000-0000000000c1","token":")" + token + "\"}";
   EXPECT_EQ(h.invoke("upload_picked", upload), (Outcome{false, testing::unauthorized_json()}));
-  EXPECT_EQ(h.invoke("upload_picked", R"({"channelId":"0190a1b2-1000-4000-8000-0000000000c1","token":"0190a1b2-1000-4000-8000-0000000000c2"})"),
-            (Outcome{false, R"({"code":"file","message":"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요."})"}))
+  EXPECT_EQ(
+      h.invoke(
+          "upload_picked",
+          R"({"channelId":"0190a1b2-1000-4000-8000-0000000000c1","token":"0190a1b2-1000-4000-8000-0000000000c2"})"),
+      (Outcome{false, R"({"code":"file","message":"선택한 파일을 찾을 수 없습니다. 다시 선택해 주세요."})"}))
       << "an unknown token is a file error before the sign-in check";
   h.sign_in();
   Outcome up = h.invoke("upload_picked", upload);
@@ -215,7 +222,8 @@ TEST_F(FileCommands, OrgExportEncodesFirstThenAsksThenChecksTheName) {
   } cases[] = {
       {R"({"format":"xlsx","content":"not base64!"})", {false, "\"Excel 파일을 만들 수 없습니다.\""}, false},
       {R"({"format":"cp949","content":"김민지 😀"})",
-       {false, "\"CP949로 표현할 수 없는 문자가 있습니다. CSV 인코딩을 UTF-8로 바꿔 주세요.\""}, false},
+       {false, "\"CP949로 표현할 수 없는 문자가 있습니다. CSV 인코딩을 UTF-8로 바꿔 주세요.\""},
+       false},
       {R"({"format":"csv","content":"","part":3})", {true, "true"}, true},
   };
   for (const auto& c : cases) {
@@ -230,8 +238,10 @@ TEST_F(FileCommands, OrgExportEncodesFirstThenAsksThenChecksTheName) {
   EXPECT_EQ(d.extension, "csv");
   EXPECT_TRUE(d.proposed_name.starts_with("조직도_") && d.proposed_name.ends_with("_03.csv")) << d.proposed_name;
 
-  EXPECT_EQ(h.invoke("save_org_export", R"({"format":"cp949","content":"이름,부서\n김민지,플랫폼팀\n"})"), (Outcome{true, "true"}));
-  EXPECT_EQ(read(out), "\xc0\xcc\xb8\xa7,\xba\xce\xbc\xad\n\xb1\xe8\xb9\xce\xc1\xf6,\xc7\xc3\xb7\xa7\xc6\xfb\xc6\xc0\n");
+  EXPECT_EQ(h.invoke("save_org_export", R"({"format":"cp949","content":"이름,부서\n김민지,플랫폼팀\n"})"),
+            (Outcome{true, "true"}));
+  EXPECT_EQ(read(out),
+            "\xc0\xcc\xb8\xa7,\xba\xce\xbc\xad\n\xb1\xe8\xb9\xce\xc1\xf6,\xc7\xc3\xb7\xa7\xc6\xfb\xc6\xc0\n");
 
   shell.save = files::SaveChosen{h.home.path / "주소록.txt"};
   EXPECT_EQ(h.invoke("save_org_export", R"({"format":"csv","content":"x"})"),
@@ -240,9 +250,11 @@ TEST_F(FileCommands, OrgExportEncodesFirstThenAsksThenChecksTheName) {
   shell.save = files::SaveCancelled{};
   EXPECT_EQ(h.invoke("save_org_export", R"({"format":"vcf","content":"BEGIN:VCARD"})"), (Outcome{true, "false"}));
   shell.save = files::SaveNotLocal{};
-  EXPECT_EQ(h.invoke("save_org_export", R"({"format":"vcf","content":"x"})"), (Outcome{false, "\"이 위치에는 저장할 수 없습니다.\""}));
+  EXPECT_EQ(h.invoke("save_org_export", R"({"format":"vcf","content":"x"})"),
+            (Outcome{false, "\"이 위치에는 저장할 수 없습니다.\""}));
   shell.save = files::SaveFailed{};
-  EXPECT_EQ(h.invoke("save_org_export", R"({"format":"vcf","content":"x"})"), (Outcome{false, "\"저장 창을 열 수 없습니다.\""}));
+  EXPECT_EQ(h.invoke("save_org_export", R"({"format":"vcf","content":"x"})"),
+            (Outcome{false, "\"저장 창을 열 수 없습니다.\""}));
 }
 
 }  // namespace

@@ -67,9 +67,9 @@ TEST_F(ProbeFiles, DownloadCancelledAtAByteCountEndsWithoutAFile) {
 
 TEST_F(ProbeFiles, UploadPicksThenUploadsEachFile) {
   std::ofstream(home.path / "notes.md") << "# hi";
-  auto r = run_probe("upload " + signed_in() + " --channel 0190a1b2-1000-4000-8000-0000000000c1 " +
-                         (home.path / "notes.md").string(),
-                     "");
+  auto r = run_probe(
+      "upload " + signed_in() + " --channel 0190a1b2-1000-4000-8000-0000000000c1 " + (home.path / "notes.md").string(),
+      "");
   auto out = lines(r.out);
   ASSERT_FALSE(out.empty()) << r.out;
   EXPECT_TRUE(out[0].starts_with("PICKED [{\"token\":\"")) << out[0];

@@ -5,12 +5,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "commands/table.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -26,7 +26,8 @@ inline runtime::Task<> take_session(shell::AppState& state, std::promise<std::op
   taken.set_value(std::move(session));
 }
 
-inline runtime::Task<> store_session(shell::AppState& state, std::optional<shell::Session> next, std::promise<void>& done) {
+inline runtime::Task<> store_session(shell::AppState& state, std::optional<shell::Session> next,
+                                     std::promise<void>& done) {
   co_await state.replace_session(std::move(next));
   done.set_value();
 }

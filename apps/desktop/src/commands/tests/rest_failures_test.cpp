@@ -37,8 +37,8 @@ void expect_refusals(Harness& h, const std::vector<Refusal>& cases) {
 
 std::string arg_error(std::string_view key, std::string_view command, std::string_view detail) {
   std::string text;
-  wire::write_string(text, "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-                               std::string(detail));
+  wire::write_string(text, "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+                               "`: " + std::string(detail));
   return text;
 }
 
@@ -52,33 +52,40 @@ TEST(RestFailures, ArgumentErrorsComeFirstAndSendNothing) {
   for (bool signed_in : {true, false}) {
     Harness h;
     if (signed_in) h.sign_in();
-    expect_refusals(h, {
-        {"update_channel", R"({"req":{}})", missing("channelId", "update_channel")},
-        {"open_dm", R"({"userId":7})",
-         arg_error("userId", "open_dm", "invalid type: integer `7`, expected a formatted UUID string")},
-        {"voice_join", R"({"channelId":"0190a1b2-1000-4000-8000-0000000000zz"})",
-         arg_error("channelId", "voice_join", "UUID parsing failed: invalid character: found `z` at 35")},
-        {"create_channel", R"({"req":"개발"})",
-         arg_error("req", "create_channel", "invalid type: string \"개발\", expected struct CreateChannelRequest")},
-        {"create_role", R"({"req":{"color":1}})", arg_error("req", "create_role", "missing field `name`")},
-        {"set_user_roles", R"({"userId":")" + id(kJunho) + R"(","roleIds":[")" + id(kMemberRole) + R"(","관리자"]})",
-         arg_error("roleIds", "set_user_roles", "UUID parsing failed: invalid character: found `관` at 1")},
-        {"set_overwrite",
-         R"({"channelId":")" + id(kGeneral) + R"(","kind":"Role","targetId":")" + id(kMemberRole) + R"(","allow":0,"deny":0})",
-         arg_error("kind", "set_overwrite", "unknown variant `Role`, expected `role` or `user`")},
-        {"set_overwrite",
-         R"({"channelId":")" + id(kGeneral) + R"(","kind":"role","targetId":")" + id(kMemberRole) + R"(","allow":-1,"deny":0})",
-         arg_error("allow", "set_overwrite", "invalid value: integer `-1`, expected u64")},
-        {"set_overwrite",
-         R"({"channelId":")" + id(kGeneral) + R"(","kind":"role","targetId":")" + id(kMemberRole) + R"(","allow":1.5})",
-         arg_error("allow", "set_overwrite", "invalid type: floating point `1.5`, expected u64")},
-        {"list_messages", R"({"channelId":")" + id(kGeneral) + R"(","before":null,"after":5})",
-         arg_error("after", "list_messages", "invalid type: integer `5`, expected a formatted UUID string")},
-        {"edit_message", R"({"channelId":")" + id(kGeneral) + R"(","messageId":")" + id(kFirstMessage) + R"(","content":5})",
-         arg_error("content", "edit_message", "invalid type: integer `5`, expected a string")},
-        {"delete_role", "{}", missing("roleId", "delete_role")},
-        {"api_call", R"({"path":"/version"})", missing("method", "api_call")},
-    });
+    expect_refusals(
+        h,
+        {
+            {"update_channel", R"({"req":{}})", missing("channelId", "update_channel")},
+            {"open_dm", R"({"userId":7})",
+             arg_error("userId", "open_dm", "invalid type: integer `7`, expected a formatted UUID string")},
+            {"voice_join", R"({"channelId":"0190a1b2-1000-4000-8000-0000000000zz"})",
+             arg_error("channelId", "voice_join", "UUID parsing failed: invalid character: found `z` at 35")},
+            {"create_channel", R"({"req":"개발"})",
+             arg_error("req", "create_channel", "invalid type: string \"개발\", expected struct CreateChannelRequest")},
+            {"create_role", R"({"req":{"color":1}})", arg_error("req", "create_role", "missing field `name`")},
+            {"set_user_roles",
+             R"({"userId":")" + id(kJunho) + R"(","roleIds":[")" + id(kMemberRole) + R"(","관리자"]})",
+             arg_error("roleIds", "set_user_roles", "UUID parsing failed: invalid character: found `관` at 1")},
+            {"set_overwrite",
+             R"({"channelId":")" + id(kGeneral) + R"(","kind":"Role","targetId":")" + id(kMemberRole) +
+                 R"(","allow":0,"deny":0})",
+             arg_error("kind", "set_overwrite", "unknown variant `Role`, expected `role` or `user`")},
+            {"set_overwrite",
+             R"({"channelId":")" + id(kGeneral) + R"(","kind":"role","targetId":")" + id(kMemberRole) +
+                 R"(","allow":-1,"deny":0})",
+             arg_error("allow", "set_overwrite", "invalid value: integer `-1`, expected u64")},
+            {"set_overwrite",
+             R"({"channelId":")" + id(kGeneral) + R"(","kind":"role","targetId":")" + id(kMemberRole) +
+                 R"(","allow":1.5})",
+             arg_error("allow", "set_overwrite", "invalid type: floating point `1.5`, expected u64")},
+            {"list_messages", R"({"channelId":")" + id(kGeneral) + R"(","before":null,"after":5})",
+             arg_error("after", "list_messages", "invalid type: integer `5`, expected a formatted UUID string")},
+            {"edit_message",
+             R"({"channelId":")" + id(kGeneral) + R"(","messageId":")" + id(kFirstMessage) + R"(","content":5})",
+             arg_error("content", "edit_message", "invalid type: integer `5`, expected a string")},
+            {"delete_role", "{}", missing("roleId", "delete_role")},
+            {"api_call", R"({"path":"/version"})", missing("method", "api_call")},
+        });
   }
 }
 
@@ -88,20 +95,21 @@ TEST(RestFailures, BytesWhereArgumentsAreDue) {
   Invocation inv;
   inv.command = "list_webhooks";
   inv.body = std::vector<std::uint8_t>{'{', '}'};
-  EXPECT_EQ(h.invoke(std::move(inv)).json,
-            arg_error("channelId", "list_webhooks",
-                      "command list_webhooks expected a value for key channelId but the IPC call used a bytes payload"));
+  EXPECT_EQ(
+      h.invoke(std::move(inv)).json,
+      arg_error("channelId", "list_webhooks",
+                "command list_webhooks expected a value for key channelId but the IPC call used a bytes payload"));
   EXPECT_TRUE(h.server->seen().empty());
 }
 
 TEST(RestFailures, SignedOutSendsNothing) {
   Harness h;
   expect_refusals(h, {
-      {"list_messages", R"({"channelId":")" + id(kGeneral) + R"("})", kUnauthorized},
-      {"create_bot", R"({"req":{"username":"b","display_name":"봇"}})", kUnauthorized},
-      {"delete_webhook", R"({"webhookId":")" + id(kWebhook) + R"("})", kUnauthorized},
-      {"api_call", R"({"method":"GET","path":"/version"})", kUnauthorized},
-  });
+                         {"list_messages", R"({"channelId":")" + id(kGeneral) + R"("})", kUnauthorized},
+                         {"create_bot", R"({"req":{"username":"b","display_name":"봇"}})", kUnauthorized},
+                         {"delete_webhook", R"({"webhookId":")" + id(kWebhook) + R"("})", kUnauthorized},
+                         {"api_call", R"({"method":"GET","path":"/version"})", kUnauthorized},
+                     });
   // A session that ends takes the client with it.
   h.sign_in();
   h.sign_out();
@@ -114,10 +122,14 @@ TEST(RestFailures, ServerErrorsPassThroughWithTheirCodeAndMessage) {
   h.sign_in();
   const std::string unknown = "0190a1b2-1000-4000-8000-0000000000ff";
   const std::pair<std::string, std::string> cases[][1] = {
-      {{R"(update_channel|{"channelId":")" + unknown + R"(","req":{}})", R"({"code":"not_found","message":"채널을 찾을 수 없습니다"})"}},
-      {{R"(delete_role|{"roleId":")" + id(kMemberRole) + R"("})", R"({"code":"forbidden","message":"기본 역할은 삭제할 수 없습니다"})"}},
-      {{R"(voice_join|{"channelId":")" + id(kGeneral) + R"("})", R"({"code":"not_voice","message":"음성 채널이 아닙니다"})"}},
-      {{R"(api_call|{"method":"GET","path":"/nowhere"})", R"({"code":"not_found","message":"요청한 경로를 찾을 수 없습니다."})"}},
+      {{R"(update_channel|{"channelId":")" + unknown + R"(","req":{}})",
+        R"({"code":"not_found","message":"채널을 찾을 수 없습니다"})"}},
+      {{R"(delete_role|{"roleId":")" + id(kMemberRole) + R"("})",
+        R"({"code":"forbidden","message":"기본 역할은 삭제할 수 없습니다"})"}},
+      {{R"(voice_join|{"channelId":")" + id(kGeneral) + R"("})",
+        R"({"code":"not_voice","message":"음성 채널이 아닙니다"})"}},
+      {{R"(api_call|{"method":"GET","path":"/nowhere"})",
+        R"({"code":"not_found","message":"요청한 경로를 찾을 수 없습니다."})"}},
   };
   for (const auto& [c] : cases) {
     auto bar = c.first.find('|');
@@ -130,12 +142,13 @@ TEST(RestFailures, ServerErrorsPassThroughWithTheirCodeAndMessage) {
 TEST(RestFailures, RepliesThatDoNotDecodeAndBrokenExchanges) {
   Harness h(false);
   h.server->route("POST", "/api/v1/roles", [](const testserver::Request&) { return Reply{204, "", ""}; });
-  h.server->route("GET", "/api/v1/channels/*/messages", [](const testserver::Request&) {
-    return Reply::json(200, R"({"messages":[]})");
-  });
-  h.server->route("GET", "/api/v1/channels/*/webhooks", [](const testserver::Request&) { return Reply::json(200, "[] []"); });
+  h.server->route("GET", "/api/v1/channels/*/messages",
+                  [](const testserver::Request&) { return Reply::json(200, R"({"messages":[]})"); });
+  h.server->route("GET", "/api/v1/channels/*/webhooks",
+                  [](const testserver::Request&) { return Reply::json(200, "[] []"); });
   h.server->route("GET", "/api/v1/channels/*/overwrites", [](const testserver::Request&) {
-    return Reply::json(200, R"([{"kind":"role","target_id":")" + id(kMemberRole) + R"(","allow":1,"deny":2,"inherited":true}])");
+    return Reply::json(
+        200, R"([{"kind":"role","target_id":")" + id(kMemberRole) + R"(","allow":1,"deny":2,"inherited":true}])");
   });
   h.server->route("GET", "/api/v1/garbled", [](const testserver::Request&) { return Reply::json(200, "{nope"); });
   h.sign_in();
@@ -147,12 +160,17 @@ TEST(RestFailures, RepliesThatDoNotDecodeAndBrokenExchanges) {
   const std::string channel = R"({"channelId":")" + id(kGeneral) + R"("})";
   const std::pair<Refusal, bool> cases[] = {
       {{"create_role", R"({"req":{"name":"r","color":null,"permissions":0}})",
-        network("잘못된 응답: EOF while parsing a value at line 1 column 0")}, false},
-      {{"list_messages", channel, network("잘못된 응답: invalid type: map, expected a sequence at line 1 column 0")}, false},
+        network("잘못된 응답: EOF while parsing a value at line 1 column 0")},
+       false},
+      {{"list_messages", channel, network("잘못된 응답: invalid type: map, expected a sequence at line 1 column 0")},
+       false},
       {{"list_webhooks", channel, network("잘못된 응답: trailing characters at line 1 column 4")}, false},
-      {{"api_call", R"({"method":"GET","path":"/garbled"})", network("잘못된 응답: key must be a string at line 1 column 2")}, false},
+      {{"api_call", R"({"method":"GET","path":"/garbled"})",
+        network("잘못된 응답: key must be a string at line 1 column 2")},
+       false},
       // Fields the record does not know are not passed on.
-      {{"list_overwrites", channel, R"([{"kind":"role","target_id":")" + id(kMemberRole) + R"(","allow":1,"deny":2}])"}, true},
+      {{"list_overwrites", channel, R"([{"kind":"role","target_id":")" + id(kMemberRole) + R"(","allow":1,"deny":2}])"},
+       true},
   };
   for (const auto& [c, ok] : cases) {
     Outcome o = h.invoke(c.command, c.args);
@@ -187,7 +205,8 @@ TEST(RestFailures, AFailingGenericCallIsLoggedWithMethodPathAndStatusAlone) {
   const Case cases[] = {
       {R"({"method":"GET","path":"/users/0190a1b2-0000-4000-8000-00000000beef/notes","query":{"q":"비밀 메모"}})",
        {"method=GET", "path=/users/0190a1b2-0000-4000-8000-00000000beef/notes", "status=404"}},
-      {R"({"method":"POST","path":"/nowhere","body":{"password":"hunter2"}})", {"method=POST", "path=/nowhere", "status=404"}},
+      {R"({"method":"POST","path":"/nowhere","body":{"password":"hunter2"}})",
+       {"method=POST", "path=/nowhere", "status=404"}},
       {R"({"method":"GET","path":"/garbled"})", {"method=GET", "path=/garbled", "status=other"}},  // no record
   };
   for (const auto& c : cases) {
@@ -227,14 +246,16 @@ TEST(RestFailures, GenericCallChecksComeBeforeTheSignIn) {
                            "/.%2e/x",  "/%2E./x",         "/a/%2e",
                            "/a/%2e/b"}) {
     std::string decoded = *wire::from_text<std::string>(std::string("\"") + path + "\"");
-    cases.push_back({"api_call", std::string(R"({"method":"GET","path":")") + path + "\"}", file("invalid path " + decoded)});
+    cases.push_back(
+        {"api_call", std::string(R"({"method":"GET","path":")") + path + "\"}", file("invalid path " + decoded)});
   }
   expect_refusals(h, cases);
   // Accepted paths reach the sign-in check.
   // An escaped dot inside a name, or beside two others, makes no dot segment.
   for (const char* path : {"/", "/gateway/events", "/Gateway", "/users/@me", "/files/a.b", "/search/배포 계획",
                            "/users/john%2Edoe", "/files/%2e.txt", "/files/%2e%2e%2e", "/a/.b/c"})
-    EXPECT_EQ(h.invoke("api_call", std::string(R"({"method":"GET","path":")") + path + "\"}").json, kUnauthorized) << path;
+    EXPECT_EQ(h.invoke("api_call", std::string(R"({"method":"GET","path":")") + path + "\"}").json, kUnauthorized)
+        << path;
 }
 
 TEST(RestFailures, QueryValuesWithoutAPairFormSendNothing) {

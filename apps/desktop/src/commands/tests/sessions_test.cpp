@@ -74,8 +74,9 @@ TEST_F(SignIn, PasswordSignInSendsThePlainRequestStoresTheSessionAndStartsIt) {
   expect_no_secret(o.json);
   auto sent = requests("/api/v1/auth/login");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].body,
-            R"({"login":"minji.kim","password":"correct horse","client":"desktop","otp":null,"email_code":null,"new_password":null})");
+  EXPECT_EQ(
+      sent[0].body,
+      R"({"login":"minji.kim","password":"correct horse","client":"desktop","otp":null,"email_code":null,"new_password":null})");
   EXPECT_EQ(sent[0].header("Authorization"), nullptr);
   EXPECT_EQ(sent[0].opened, std::nullopt) << "sign-in is not sealed";
 
@@ -148,9 +149,9 @@ TEST_F(SignIn, ASecondSignInEndsTheFirstSession) {
 
 TEST_F(SignIn, AnswersThatAreNoLoginResponseAreNetworkErrors) {
   Harness bare(false);
-  bare.server->route("POST", "/api/v1/auth/login", [](const testserver::Request&) {
-    return testserver::Reply::json(200, R"({"token":7})");
-  }, false);
+  bare.server->route(
+      "POST", "/api/v1/auth/login",
+      [](const testserver::Request&) { return testserver::Reply::json(200, R"({"token":7})"); }, false);
   std::string args = R"({"serverUrl":")" + bare.server->base_url() +
                      R"(","login":"a","password":"b","autoLogin":true,"visibility":{"__channel":3}})";
   Outcome o = bare.invoke("login", args);
@@ -163,8 +164,9 @@ TEST_F(SignIn, QrSignInPollsUntilConfirmedAndKeepsNoAutomaticLogin) {
   ASSERT_TRUE(h.invoke("login", login_args(auth::kLogin, true)).ok);
   ASSERT_TRUE(stored());
   std::string server = R"({"serverUrl":")" + h.server->base_url() + R"(")";
-  EXPECT_EQ(h.invoke("qr_start", server + "}"),
-            (Outcome{true, R"({"image":"data:image/png;base64,iVBORw0KGgo=","poll_key":"qr-poll-7f3a","number":"042"})"}));
+  EXPECT_EQ(
+      h.invoke("qr_start", server + "}"),
+      (Outcome{true, R"({"image":"data:image/png;base64,iVBORw0KGgo=","poll_key":"qr-poll-7f3a","number":"042"})"}));
   std::string poll = server + R"(,"pollKey":"qr-poll-7f3a","visibility":{"__channel":9}})";
   EXPECT_EQ(h.invoke("qr_poll", poll), (Outcome{true, "null"})) << "surrounded by white space";
   EXPECT_TRUE(stored()) << "a pending poll changes nothing";
@@ -290,7 +292,8 @@ TEST_F(SignIn, TransferConsentStartsAcceptedAndKeepsWhatTheUserPuts) {
   const std::string me(testserver::workspace::kMe);
   auto call = [&](std::string_view method, std::string_view body) {
     return h.invoke("api_call", R"({"method":")" + std::string(method) +
-                                    R"(","path":"/users/@me/transfer-consent","query":null,"body":)" + std::string(body) + "}");
+                                    R"(","path":"/users/@me/transfer-consent","query":null,"body":)" +
+                                    std::string(body) + "}");
   };
   auto record = [&](std::string_view user, bool push) {
     return R"({"ai":true,"ai_version":"ai-2026-12-14-1","push":)" + std::string(push ? "true" : "false") +
@@ -326,8 +329,9 @@ TEST(SessionTasks, ConfigTaskRetriesAfterAFailureAndFetchesAgainOnAWakeUp) {
   Harness h(true, [](shell::SessionSettings& s) { s.config.retry = 20ms; });
   auto server_auth = auth::add_routes(*h.server);
   server_auth.fail_client_config(503);
-  std::string args = R"({"serverUrl":")" + h.server->base_url() +
-                     R"(","login":"minji.kim","password":"correct horse","autoLogin":false,"visibility":{"__channel":1}})";
+  std::string args =
+      R"({"serverUrl":")" + h.server->base_url() +
+      R"(","login":"minji.kim","password":"correct horse","autoLogin":false,"visibility":{"__channel":1}})";
   ASSERT_TRUE(h.invoke("login", args).ok);
   EXPECT_TRUE(seen_at_least(*h.server, "/api/v1/client-config", 3)) << "retried after the short wait";
   // Polls the command (bounded) until its answer starts with `prefix`.
@@ -363,8 +367,9 @@ TEST(SessionTasks, ReconnectNowCutsTheBackOffShort) {
   });
   auth::add_routes(*h.server);
   h.server->gateway().plan({.status = 500});
-  std::string args = R"({"serverUrl":")" + h.server->base_url() +
-                     R"(","login":"minji.kim","password":"correct horse","autoLogin":false,"visibility":{"__channel":1}})";
+  std::string args =
+      R"({"serverUrl":")" + h.server->base_url() +
+      R"(","login":"minji.kim","password":"correct horse","autoLogin":false,"visibility":{"__channel":1}})";
   ASSERT_TRUE(h.invoke("login", args).ok);
   auto& gw = h.server->gateway();
   ASSERT_TRUE(gw.wait_for([](const auto& c) { return c.size() == 1 && c[0].ended; }));
@@ -384,7 +389,8 @@ TEST_F(SignIn, ProbeSessionRunsTheVerbsAndPrintsNoSecret) {
   std::string server = " --server " + h.server->base_url();
   using probe::testing::run_probe;
 
-  auto login = run_probe("session login" + server + " --login minji.kim --password 'correct horse' --seconds 1" + common, "");
+  auto login =
+      run_probe("session login" + server + " --login minji.kim --password 'correct horse' --seconds 1" + common, "");
   EXPECT_EQ(login.status, 0);
   EXPECT_TRUE(login.out.starts_with("OK " + login_result() + "\n")) << login.out;
   EXPECT_NE(login.out.find(R"({"event":"gateway://status","payload":"connected"})"), std::string::npos) << login.out;

@@ -55,14 +55,13 @@ void add_sharing_routes(testserver::TestServer& server, bool restart_flag = fals
   server.route("DELETE", "/api/v1/p2p-offers/*", [](const testserver::Request&) {
     return testserver::Reply::error(404, "not_found", "공유를 찾을 수 없습니다.");
   });
-  server.route("POST", "/api/v1/p2p-offers/*/restart", [](const testserver::Request&) {
-    return testserver::Reply::json(200, "");
-  });
+  server.route("POST", "/api/v1/p2p-offers/*/restart",
+               [](const testserver::Request&) { return testserver::Reply::json(200, ""); });
   std::string config = R"({"max_upload_bytes":100000000,"ice_servers":[],"p2p_relay":"always","p2p_relay_max_mb":0,)"
-                       R"("p2p_restart":)" + std::string(restart_flag ? "true" : "false") + "}";
-  server.route("GET", "/api/v1/client-config", [config](const testserver::Request&) {
-    return testserver::Reply::json(200, config);
-  });
+                       R"("p2p_restart":)" +
+                       std::string(restart_flag ? "true" : "false") + "}";
+  server.route("GET", "/api/v1/client-config",
+               [config](const testserver::Request&) { return testserver::Reply::json(200, config); });
 }
 
 runtime::Task<> install_session(shell::AppState& state, shell::Session session, std::promise<void>& done) {
@@ -143,7 +142,8 @@ TEST_F(Sharing, SignedOutAndBadArgumentsAnswerTheirErrors) {
                             R"("content_type":"application/pdf","size":5,"withdrawn":true,"cloud_attachment_id":null})";
   const std::string target = R"({"channel_id":")" + std::string(ws::kGeneral) +
                              R"(","message_id":"0190a1b2-3000-4000-8000-0000000000f1","owner_id":")" +
-                             std::string(ws::kMe) + R"(","thread_id":null,"also_in_channel":false,"file":)" + offer + "}";
+                             std::string(ws::kMe) + R"(","thread_id":null,"also_in_channel":false,"file":)" + offer +
+                             "}";
   struct Case {
     const char* command;
     std::string args;
@@ -304,8 +304,7 @@ TEST_F(Sharing, TheOffersFileIsNamedAfterTheHyphenatedUserIdAndAnEarlierNameMove
 
 // A second desktop of another user on the same server.
 struct Desk {
-  explicit Desk(Harness& h)
-      : state(recorder.sinks(), h.server->base_url(), testing::test_settings(h.home)) {}
+  explicit Desk(Harness& h) : state(recorder.sinks(), h.server->base_url(), testing::test_settings(h.home)) {}
   ~Desk() {
     std::promise<std::optional<shell::Session>> taken;
     rt.spawn_detached(testing::take_session(state, taken));
@@ -420,7 +419,8 @@ TEST_F(Sharing, CloudRequestsFollowTheOwnersAnswers) {
   model::P2pFile file{wire::new_uuid_v4(), "보고서.pdf", "application/pdf", 1000, false, std::nullopt};
   const std::string offer = file.offer_id.to_string();
   auto request = [&](const model::P2pFile& f) {
-    return h.invoke("p2p_cloud_receive", R"({"ownerId":")" + std::string(kOwner) + R"(","file":)" + wire::to_json(f) + "}");
+    return h.invoke("p2p_cloud_receive",
+                    R"({"ownerId":")" + std::string(kOwner) + R"(","file":)" + wire::to_json(f) + "}");
   };
   auto status = [&](const std::string& json) { return seen_event(h.recorder, "cloud://event", json); };
 
@@ -441,7 +441,8 @@ TEST_F(Sharing, CloudRequestsFollowTheOwnersAnswers) {
   for (int i = 0; i < 1000; ++i) long_text += "가";
   answer(asked.transfer_id, {model::RtcSignal::CloudFailed{long_text}});
   const std::string cut = "보낸 사람이 클라우드에 올리지 못했습니다. " + long_text.substr(0, 300 * 3);
-  EXPECT_TRUE(eventually([&] { return status(R"({"kind":"failed","offer_id":")" + offer + R"(","error":")" + cut + "\"}"); }));
+  EXPECT_TRUE(
+      eventually([&] { return status(R"({"kind":"failed","offer_id":")" + offer + R"(","error":")" + cut + "\"}"); }));
 
   // Ended, the offer can be asked for again; a cancel here stops it and tells the owner.
   ASSERT_TRUE(eventually([&] { return request(file).json == "null"; }));
@@ -451,7 +452,8 @@ TEST_F(Sharing, CloudRequestsFollowTheOwnersAnswers) {
   ASSERT_TRUE(eventually([&] { return received(3).has_value(); }));
   EXPECT_EQ(received(3)->transfer_id, received(2)->transfer_id);
   EXPECT_EQ(received(3)->signal, (model::RtcSignal{model::RtcSignal::Cancel{}}));
-  EXPECT_TRUE(eventually([&] { return h.invoke("p2p_cloud_cancel", R"({"offerId":")" + offer + R"("})").json == "false"; }));
+  EXPECT_TRUE(
+      eventually([&] { return h.invoke("p2p_cloud_cancel", R"({"offerId":")" + offer + R"("})").json == "false"; }));
 
   model::P2pFile withdrawn = file;
   withdrawn.withdrawn = true;
@@ -467,7 +469,9 @@ class CloudFallback : public Sharing {
     // Uploads to the other channel fail for lack of space; everything else is stored.
     h.server->route(
         "POST", "/api/v1/channels/" + std::string(ws::kDev) + "/attachments",
-        [](const testserver::Request&) { return testserver::Reply::error(507, "storage_full", "저장 공간이 부족합니다"); },
+        [](const testserver::Request&) {
+          return testserver::Reply::error(507, "storage_full", "저장 공간이 부족합니다");
+        },
         false);
     testserver::add_file_routes(*h.server, store);
     start_session(h, h.state, h.rt, h.server->add_user(std::string(kOwner)), kOwner);
@@ -507,18 +511,21 @@ TEST_F(CloudFallback, TheOwnerUploadsTheShareAndTheRequesterDownloadsIt) {
   ASSERT_TRUE(upload);
   EXPECT_EQ(upload->channel, ws::kGeneral);
   EXPECT_EQ(upload->filename, "설계안.bin");
-  for (const std::string& json : {R"({"kind":"waiting","offer_id":")" + id + R"("})",
-                                  R"({"kind":"uploading","offer_id":")" + id + R"(","bytes":0,"total":200000})",
-                                  R"({"kind":"uploading","offer_id":")" + id + R"(","bytes":200000,"total":200000})",
-                                  R"({"kind":"ready","offer_id":")" + id + R"(","attachment_id":")" + attachment + R"("})"})
+  for (const std::string& json :
+       {R"({"kind":"waiting","offer_id":")" + id + R"("})",
+        R"({"kind":"uploading","offer_id":")" + id + R"(","bytes":0,"total":200000})",
+        R"({"kind":"uploading","offer_id":")" + id + R"(","bytes":200000,"total":200000})",
+        R"({"kind":"ready","offer_id":")" + id + R"(","attachment_id":")" + attachment + R"("})"})
     EXPECT_TRUE(requester_saw(json)) << json << "\n" << all_events();
   // The owner was told who asked, showed the upload like any other, and the stored copy took
   // the share's place.
-  EXPECT_TRUE(seen_event(h.recorder, "cloud://event",
-                         R"({"kind":"requested","offer_id":")" + id + R"(","requester":")" + std::string(kOther) + R"("})"));
-  EXPECT_TRUE(seen_event(h.recorder, "transfer://event",
-                         R"("mode":"server","direction":"send","filename":"설계안.bin","total":200000,"peer":null,"file_id":")" +
-                             id + "\""));
+  EXPECT_TRUE(
+      seen_event(h.recorder, "cloud://event",
+                 R"({"kind":"requested","offer_id":")" + id + R"(","requester":")" + std::string(kOther) + R"("})"));
+  EXPECT_TRUE(seen_event(
+      h.recorder, "transfer://event",
+      R"("mode":"server","direction":"send","filename":"설계안.bin","total":200000,"peer":null,"file_id":")" + id +
+          "\""));
   EXPECT_EQ(shared(), "[]");
   EXPECT_EQ(offers_file(kOwner), "{}");
 
@@ -559,8 +566,8 @@ TEST_F(CloudFallback, TheRequesterIsToldWhyNoCopyCame) {
        },
        kOwner, 40.0, "보낸 사람의 앱이 응답하지 않습니다. 상대 앱이 켜져 있고 최신 버전인지 확인해 주세요.", false},
       {"file touched", ws::kGeneral,
-       [](const model::P2pFile&, const fs::path& p) { fs::last_write_time(p, fs::last_write_time(p) + 1h); },
-       kOwner, 1.0, not_uploaded + "원본 파일이 변경되었습니다. 파일을 다시 공유해 주세요.", true},
+       [](const model::P2pFile&, const fs::path& p) { fs::last_write_time(p, fs::last_write_time(p) + 1h); }, kOwner,
+       1.0, not_uploaded + "원본 파일이 변경되었습니다. 파일을 다시 공유해 주세요.", true},
       {"upload failed", ws::kDev, nullptr, kOwner, 1.0, not_uploaded + "case3.bin: 저장 공간이 부족합니다", true},
   };
   int n = 0;
@@ -628,8 +635,9 @@ TEST(CloudUploads, TheLastRequestersCancelStopsTheUploadsTransfer) {
   sharing::CloudState cloud;
   files::FileHub files;
   shell::Sinks sinks;
-  sharing::CloudOwner owner{&rt, &cloud, &files, &sinks, std::nullopt,
-                            []() -> runtime::Task<std::optional<sharing::OwnerSession>> { co_return std::nullopt; }};
+  sharing::CloudOwner owner{
+      &rt,    &cloud,       &files,
+      &sinks, std::nullopt, []() -> runtime::Task<std::optional<sharing::OwnerSession>> { co_return std::nullopt; }};
   const Uuid offer = wire::new_uuid_v4(), upload = wire::new_uuid_v4();
   const sharing::Requester a{wire::new_uuid_v4(), wire::new_uuid_v4()}, b{wire::new_uuid_v4(), wire::new_uuid_v4()};
   ASSERT_EQ(cloud.join_upload(offer, a, upload).kind, sharing::Joined::Started);

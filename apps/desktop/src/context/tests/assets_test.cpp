@@ -62,10 +62,14 @@ TEST(Assets, EveryEntryDecodesToTheBuildOutputWithItsType) {
   struct Case {
     std::string_view key, type;
   } types[] = {
-      {"/index.html", "text/html"},         {"/assets/app-1a2b3c4d.js", "text/javascript"},
-      {"/assets/worker-5e6f7a8b.mjs", "text/javascript"}, {"/assets/index-0a0b0c0d.css", "text/css"},
-      {"/app-icon.svg", "image/svg+xml"},   {"/assets/engine-00ff00ff.wasm", "application/wasm"},
-      {"/assets/kor.traineddata.gz", "application/gzip"}, {"/assets/data-12345678.bin", "application/octet-stream"},
+      {"/index.html", "text/html"},
+      {"/assets/app-1a2b3c4d.js", "text/javascript"},
+      {"/assets/worker-5e6f7a8b.mjs", "text/javascript"},
+      {"/assets/index-0a0b0c0d.css", "text/css"},
+      {"/app-icon.svg", "image/svg+xml"},
+      {"/assets/engine-00ff00ff.wasm", "application/wasm"},
+      {"/assets/kor.traineddata.gz", "application/gzip"},
+      {"/assets/data-12345678.bin", "application/octet-stream"},
   };
   auto p = provider();
   std::size_t files = 0;
@@ -112,7 +116,8 @@ TEST(Assets, PagePolicyCarriesOneDigestPerScriptOverLineFeeds) {
   EXPECT_EQ(header(p.respond("/"), "Content-Security-Policy"), policy);
   // The rest of the policy is sent as configured.
   std::string without = policy;
-  for (auto d : embedded_assets().script_digests) without.erase(without.find(std::string(" ") + std::string(d)), d.size() + 1);
+  for (auto d : embedded_assets().script_digests)
+    without.erase(without.find(std::string(" ") + std::string(d)), d.size() + 1);
   EXPECT_EQ(without, kSecurityPolicy);
   EXPECT_EQ(std::string(kSecurityPolicy).size(), 342u);
 }
@@ -159,7 +164,7 @@ TEST(Assets, ContextChecksItsConstants) {
     std::string_view text;
     bool ok;
   } versions[] = {{"1.7.0", true}, {"10.0.12", true}, {"1.7", false}, {"1.7.0.0", false},
-                  {"1..0", false}, {"1.7.x", false}, {"", false},     {"1.7.0 ", false}};
+                  {"1..0", false}, {"1.7.x", false},  {"", false},    {"1.7.0 ", false}};
   for (const auto& v : versions) EXPECT_EQ(parse_version(v.text).has_value(), v.ok) << v.text;
 }
 

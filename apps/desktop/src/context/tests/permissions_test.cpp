@@ -18,8 +18,8 @@ TEST(Permissions, GrantsEachGroupItsSet) {
     EXPECT_TRUE(names.insert(g.operation).second) << "twice: " << g.operation;
     ++per_group[std::string(g.operation.substr(0, g.operation.find('|')))];
   }
-  const std::map<std::string, int> expected = {{"app", 8},   {"event", 4},     {"image", 5},   {"menu", 22},
-                                               {"path", 9},  {"resources", 1}, {"tray", 16},   {"webview", 4},
+  const std::map<std::string, int> expected = {{"app", 8},     {"event", 4},     {"image", 5}, {"menu", 22},
+                                               {"path", 9},    {"resources", 1}, {"tray", 16}, {"webview", 4},
                                                {"window", 32}, {"opener", 2}};
   EXPECT_EQ(per_group, expected);
 }
@@ -66,18 +66,25 @@ TEST(Permissions, OpenerScopeAndGlobs) {
     std::string_view url;
     bool allowed;
   } urls[] = {
-      {"https://chat.quillmere.test/terms", true}, {"http://example.test", true},  {"mailto:a@b.test", true},
-      {"tel:+82-10-0000-0000", true},             {"ftp://example.test/", false}, {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},             {"HTTPS://x", false},           {" https://x", false},
-      {"https:/x", false},                        {"", false},
+      {"https://chat.quillmere.test/terms", true},
+      {"http://example.test", true},
+      {"mailto:a@b.test", true},
+      {"tel:+82-10-0000-0000", true},
+      {"ftp://example.test/", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"HTTPS://x", false},
+      {" https://x", false},
+      {"https:/x", false},
+      {"", false},
   };
   for (const auto& u : urls) EXPECT_EQ(Permissions::opener_allows(u.url), u.allowed) << u.url;
   struct Glob {
     std::string_view pattern, text;
     bool match;
-  } globs[] = {{"main", "main", true},   {"main", "mains", false}, {"*", "", true},      {"a*b", "ab", true},
-               {"a*b", "axxbxb", true}, {"a*b", "axxbx", false},  {"*a*", "bab", true}, {"", "", true},
-               {"", "x", false}};
+  } globs[] = {{"main", "main", true}, {"main", "mains", false}, {"*", "", true},
+               {"a*b", "ab", true},    {"a*b", "axxbxb", true},  {"a*b", "axxbx", false},
+               {"*a*", "bab", true},   {"", "", true},           {"", "x", false}};
   for (const auto& g : globs) EXPECT_EQ(glob_match(g.pattern, g.text), g.match) << g.pattern << " ~ " << g.text;
 }
 

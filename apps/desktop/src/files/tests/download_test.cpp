@@ -35,7 +35,8 @@ std::string body_of(std::size_t n) {
 
 class DownloadTest : public ::testing::Test, public FileHarness {
  protected:
-  wire::Uuid start(std::string name, std::uint64_t size, AttachmentRef where = {AttachmentRef::Attachment{*wire::Uuid::parse(kId)}}) {
+  wire::Uuid start(std::string name, std::uint64_t size,
+                   AttachmentRef where = {AttachmentRef::Attachment{*wire::Uuid::parse(kId)}}) {
     auto id = start_download(rt, hub, recorded.sinks, *client, attachment(std::move(name), size), where);
     EXPECT_TRUE(id) << (id ? "" : id.error());
     return id ? *id : wire::Uuid{};
@@ -61,9 +62,11 @@ TEST_F(DownloadTest, StreamsIntoAUniqueNameAndRaisesTheAlertWithTheOriginalName)
   EXPECT_EQ(recorded.alerts, std::vector<std::string>{"다운로드 완료|report.pdf"});
   auto events = recorded.snapshot();
   ASSERT_GE(events.size(), 3u);
-  EXPECT_EQ(events.front(), R"({"kind":"started","id":")" + id.to_string() +
-                                R"(","mode":"server","direction":"receive","filename":"report.pdf","total":300000,"peer":null,"file_id":")" +
-                                kId + "\"}");
+  EXPECT_EQ(
+      events.front(),
+      R"({"kind":"started","id":")" + id.to_string() +
+          R"(","mode":"server","direction":"receive","filename":"report.pdf","total":300000,"peer":null,"file_id":")" +
+          kId + "\"}");
   EXPECT_NE(events[events.size() - 2].find("\"bytes\":300000,\"total\":300000"), std::string::npos);
 }
 
@@ -74,7 +77,8 @@ TEST_F(DownloadTest, EachFailureEndsAsFailedWithItsTextAndLeavesNoFile) {
     std::string error;
   } cases[] = {
       {"missing.bin", std::nullopt, "파일을 찾을 수 없습니다"},
-      {"short.bin", StoredFile{body_of(50'000), "application/octet-stream", Framing::Truncated, 20'000}, "다운로드가 중간에 끊겼습니다"},
+      {"short.bin", StoredFile{body_of(50'000), "application/octet-stream", Framing::Truncated, 20'000},
+       "다운로드가 중간에 끊겼습니다"},
   };
   for (const auto& c : cases) {
     if (c.file) store->put(std::string("/attachments/") + kId, *c.file);
@@ -107,7 +111,8 @@ TEST_F(DownloadTest, ReadsLibraryAndNoticeFilesFromTheirPaths) {
 }
 
 TEST_F(DownloadTest, CancelEndsEvenAStalledBodyAndDeletesThePart) {
-  store->put(std::string("/attachments/") + kId, StoredFile{body_of(100'000), "application/octet-stream", Framing::Stalled, 10'000});
+  store->put(std::string("/attachments/") + kId,
+             StoredFile{body_of(100'000), "application/octet-stream", Framing::Stalled, 10'000});
   auto id = start("stalled.bin", 100'000);
   ASSERT_TRUE(recorded.wait_for("\"bytes\":10000,"));
   EXPECT_TRUE(hub.transfers.cancel(id));

@@ -47,8 +47,8 @@ TEST_F(ImageSchemeTest, AnswersEachStatusForItsCase) {
     std::string path;
     unsigned status;
   } cases[] = {
-      {"/", 400}, {"/not-a-uuid", 400}, {"/" + png + "/name.png", 400}, {"//" + png, 200},
-      {"/" + svg, 415}, {"/" + untyped, 415}, {"/" + gone, 404},
+      {"/", 400},           {"/not-a-uuid", 400}, {"/" + png + "/name.png", 400}, {"//" + png, 200}, {"/" + svg, 415},
+      {"/" + untyped, 415}, {"/" + gone, 404},
   };
   for (const auto& c : cases) EXPECT_EQ(get(c.path).status, c.status) << c.path;
   auto served = get("/" + png);

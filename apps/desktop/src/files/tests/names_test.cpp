@@ -31,7 +31,9 @@ TEST(SanitizeFileName, MakesServerNamesSafe) {
       {"LPT0", "LPT0"},
       {"a:b*c?d|e\"f", "a_b_c_d_e_f"},
       {"tab\there", "tab_here"},
-      {"del\x7f" "x", "del_x"},
+      {"del\x7f"
+       "x",
+       "del_x"},
       {"c1\xc2\x85x", "c1_x"},
       {"  .hidden. . ", "hidden"},
       {"rev\xe2\x80\xaegpj.exe", "rev_gpj.exe"},

@@ -8,7 +8,9 @@ namespace {
 TEST(OrgExport, EncodesEachFormat) {
   EXPECT_EQ(encode_content(ContactFile::Csv, "").value(), "\xEF\xBB\xBF");
   EXPECT_EQ(encode_content(ContactFile::Vcf, "BEGIN:VCARD").value(), "BEGIN:VCARD");
-  EXPECT_EQ(encode_content(ContactFile::Cp949, "가A").value(), "\xB0\xA1" "A");
+  EXPECT_EQ(encode_content(ContactFile::Cp949, "가A").value(),
+            "\xB0\xA1"
+            "A");
   EXPECT_FALSE(encode_content(ContactFile::Cp949, "\xF0\x9F\x98\x80"));
   EXPECT_EQ(encode_content(ContactFile::Xlsx, "***").error(), "Excel 파일을 만들 수 없습니다.");
 }

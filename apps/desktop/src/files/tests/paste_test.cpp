@@ -80,9 +80,15 @@ TEST(Pastes, OffsetHeaderReadsOnlyPlainDecimal) {
   struct Case {
     const char* text;
     std::optional<std::uint64_t> value;
-  } cases[] = {{"0", 0},           {"+2097152", 2097152}, {"-1", std::nullopt},  {"+", std::nullopt},
-               {"", std::nullopt}, {"1 ", std::nullopt},  {"18446744073709551615", 18446744073709551615ull},
-               {"18446744073709551616", std::nullopt},    {"0x10", std::nullopt}};
+  } cases[] = {{"0", 0},
+               {"+2097152", 2097152},
+               {"-1", std::nullopt},
+               {"+", std::nullopt},
+               {"", std::nullopt},
+               {"1 ", std::nullopt},
+               {"18446744073709551615", 18446744073709551615ull},
+               {"18446744073709551616", std::nullopt},
+               {"0x10", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(parse_offset(c.text), c.value) << c.text;
 }
 

@@ -27,10 +27,17 @@ TEST(GuessMimeType, UsesTheLastExtensionIgnoringCase) {
     const char* name;
     const char* type;
   } cases[] = {
-      {"Report.PDF", "application/pdf"}, {"archive.tar.gz", "application/gzip"}, {"README", "application/octet-stream"},
-      {"문서.hwp", "application/octet-stream"}, {".png", "application/octet-stream"}, {"a.jpeg", "image/jpeg"},
-      {"clip.mp4", "video/mp4"}, {"notes.md", "text/markdown"}, {"setup.exe", "application/octet-stream"},
-      {"dir.v2/file", "application/octet-stream"}, {"x.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"Report.PDF", "application/pdf"},
+      {"archive.tar.gz", "application/gzip"},
+      {"README", "application/octet-stream"},
+      {"문서.hwp", "application/octet-stream"},
+      {".png", "application/octet-stream"},
+      {"a.jpeg", "image/jpeg"},
+      {"clip.mp4", "video/mp4"},
+      {"notes.md", "text/markdown"},
+      {"setup.exe", "application/octet-stream"},
+      {"dir.v2/file", "application/octet-stream"},
+      {"x.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
       {"bad\xff.png", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(guess_mime_type(c.name), c.type) << c.name;
@@ -42,7 +49,8 @@ TEST(PickedFiles, RegistersRegularFilesOnlyAndForgetsTokens) {
   write(dir.path / "b.txt", 5);
   fs::create_directory(dir.path / "folder");
   FileHub hub;
-  auto infos = hub.picked.register_paths({dir.path / "a.png", dir.path / "folder", dir.path / "gone", dir.path / "b.txt"});
+  auto infos =
+      hub.picked.register_paths({dir.path / "a.png", dir.path / "folder", dir.path / "gone", dir.path / "b.txt"});
   ASSERT_EQ(infos.size(), 2u);
   EXPECT_EQ(infos[0].name, "a.png");
   EXPECT_EQ(infos[0].content_type, "image/png");
@@ -78,8 +86,8 @@ TEST(PickedPreview, KeepsItsLimitsAndNoticesChangedFiles) {
   write(dir.path / "grow.gif", 10);
   write(dir.path / "gone.webp", 10);
   FileHub hub;
-  auto infos = hub.picked.register_paths(
-      {dir.path / "edge.png", dir.path / "over.png", dir.path / "doc.pdf", dir.path / "grow.gif", dir.path / "gone.webp"});
+  auto infos = hub.picked.register_paths({dir.path / "edge.png", dir.path / "over.png", dir.path / "doc.pdf",
+                                          dir.path / "grow.gif", dir.path / "gone.webp"});
   ASSERT_EQ(infos.size(), 5u);
   std::ofstream(dir.path / "grow.gif", std::ios::app) << "more";
   fs::remove(dir.path / "gone.webp");

@@ -39,9 +39,11 @@ TEST(TransferEventJson, WritesEveryVariantInItsFixedOrder) {
        R"({"kind":"started","id":"11111111-2222-4333-8444-555555555555","mode":"p2p","direction":"receive","filename":"a.txt","total":5000000000,"peer":null,"file_id":"aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee"})"},
       {{TransferProgress{kId, 4294967297, 5000000000}},
        R"({"kind":"progress","id":"11111111-2222-4333-8444-555555555555","bytes":4294967297,"total":5000000000})"},
-      {{TransferRouted{kId, TransferRoute::Relay}}, R"({"kind":"route","id":"11111111-2222-4333-8444-555555555555","route":"relay"})"},
+      {{TransferRouted{kId, TransferRoute::Relay}},
+       R"({"kind":"route","id":"11111111-2222-4333-8444-555555555555","route":"relay"})"},
       {{TransferCompleted{kId}}, R"({"kind":"completed","id":"11111111-2222-4333-8444-555555555555"})"},
-      {{TransferFailed{kId, "오류"}}, R"({"kind":"failed","id":"11111111-2222-4333-8444-555555555555","error":"오류"})"},
+      {{TransferFailed{kId, "오류"}},
+       R"({"kind":"failed","id":"11111111-2222-4333-8444-555555555555","error":"오류"})"},
       {{TransferCancelled{kId}}, R"({"kind":"cancelled","id":"11111111-2222-4333-8444-555555555555"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(wire::to_json(c.event), c.json);
@@ -59,7 +61,8 @@ TEST(TransferTableTest, AlertsOnlyForCompletedReceivesAndForwardsEverything) {
   EXPECT_EQ(seen.alerts, std::vector<std::string>{"다운로드 완료|second.txt"});
 
   Uuid send = kFile;
-  table.apply_event(seen.sinks, {TransferStarted{send, SendMode::Server, TransferDirection::Send, "up.txt", 1, std::nullopt, kId}});
+  table.apply_event(seen.sinks,
+                    {TransferStarted{send, SendMode::Server, TransferDirection::Send, "up.txt", 1, std::nullopt, kId}});
   table.apply_event(seen.sinks, {TransferCompleted{send}});
   Uuid unknown = *Uuid::parse("99999999-2222-4333-8444-555555555555");
   table.apply_event(seen.sinks, {TransferCompleted{unknown}});
@@ -97,10 +100,10 @@ TEST(ProgressReporterTest, ThrottlesOnTheInjectedClockButAlwaysSendsTheTotal) {
   TransferTable table;
   auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   ProgressReporter reporter(table, seen.sinks, kId, 100, [&] { return now; });
-  reporter.report(0);    // first: at once
-  reporter.report(10);   // dropped
+  reporter.report(0);   // first: at once
+  reporter.report(10);  // dropped
   now += std::chrono::milliseconds(199);
-  reporter.report(20);   // dropped: 199 ms
+  reporter.report(20);  // dropped: 199 ms
   now += std::chrono::milliseconds(1);
   reporter.report(30);   // 200 ms: sent
   reporter.report(100);  // the total: sent at once

@@ -54,8 +54,9 @@ TEST_F(UploadTest, SendsTheRawFileWithItsTypeLengthAndFormEncodedName) {
   EXPECT_TRUE(encoded);
   auto events = recorded.snapshot();
   ASSERT_GE(events.size(), 3u);
-  EXPECT_NE(events.front().find(R"("mode":"server","direction":"send","filename":"a b&c.PDF","total":700000,"peer":null,"file_id":")" +
-                                file.token.to_string()),
+  EXPECT_NE(events.front().find(
+                R"("mode":"server","direction":"send","filename":"a b&c.PDF","total":700000,"peer":null,"file_id":")" +
+                file.token.to_string()),
             std::string::npos);
   EXPECT_NE(events[events.size() - 2].find("\"bytes\":700000,\"total\":700000"), std::string::npos);
   EXPECT_NE(events.back().find("\"kind\":\"completed\""), std::string::npos);

@@ -42,17 +42,14 @@ Box glyph_box(const Badge& b, bool square) {
 TEST(Badge, GlyphsAndShapeFollowTheCount) {
   struct Case {
     std::uint32_t count;
-    Box box;       // columns and rows of the text
-    bool square;   // a rounded square rather than a disc
+    Box box;      // columns and rows of the text
+    bool square;  // a rounded square rather than a disc
   } cases[] = {
-      {7, {10, 6, 21, 25}, false},     // one glyph 12 × 20
-      {9, {10, 6, 21, 25}, false},
-      {1, {10, 6, 21, 25}, false},     // its last row spans the glyph's whole width
-      {10, {5, 8, 25, 22}, true},      // two glyphs at 3 × 3
-      {99, {5, 8, 25, 22}, true},
-      {100, {5, 8, 26, 22}, true},     // "99+" at 2 × 3
-      {250, {5, 8, 26, 22}, true},
-      {4294967295u, {5, 8, 26, 22}, true},
+      {7, {10, 6, 21, 25}, false},                               // one glyph 12 × 20
+      {9, {10, 6, 21, 25}, false}, {1, {10, 6, 21, 25}, false},  // its last row spans the glyph's whole width
+      {10, {5, 8, 25, 22}, true},                                // two glyphs at 3 × 3
+      {99, {5, 8, 25, 22}, true},  {100, {5, 8, 26, 22}, true},  // "99+" at 2 × 3
+      {250, {5, 8, 26, 22}, true}, {4294967295u, {5, 8, 26, 22}, true},
   };
   for (const auto& c : cases) {
     auto b = draw_badge(c.count);
@@ -81,12 +78,13 @@ TEST(Badge, GreyedKeepsAlphaAndDarkensRed) {
   struct Case {
     std::uint8_t r, g, b, a, grey;
   } cases[] = {
-      {255, 255, 255, 255, 255}, {0, 0, 0, 10, 255},  {128, 128, 128, 0, 255}, {255, 0, 0, 200, 128},
+      {255, 255, 255, 255, 255}, {0, 0, 0, 10, 255},      {128, 128, 128, 0, 255}, {255, 0, 0, 200, 128},
       {165, 0, 0, 255, 128},     {100, 20, 40, 255, 194}, {10, 200, 30, 255, 255},
   };
   for (const auto& c : cases) {
     auto out = greyed({c.r, c.g, c.b, c.a});
-    EXPECT_EQ(out, (std::vector<std::uint8_t>{c.grey, c.grey, c.grey, c.a})) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{c.grey, c.grey, c.grey, c.a}))
+        << int(c.r) << "," << int(c.g) << "," << int(c.b);
   }
 }
 

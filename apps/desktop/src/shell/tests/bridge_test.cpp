@@ -79,7 +79,9 @@ struct Bridge : ::testing::Test {
   static bool woken(runtime::WakeSignal& s) {
     runtime::Runtime rt(1, 1);
     std::promise<bool> p;
-    auto body = [](runtime::WakeSignal& s, std::promise<bool>& p) -> runtime::Task<> { p.set_value(co_await s.wait_for(10ms)); };
+    auto body = [](runtime::WakeSignal& s, std::promise<bool>& p) -> runtime::Task<> {
+      p.set_value(co_await s.wait_for(10ms));
+    };
     auto h = rt.spawn(body(s, p));
     return p.get_future().get();
   }
@@ -207,10 +209,9 @@ TEST(BridgeUnauthorized, ForgetsTheStoredSessionBeforeThePageHearsIt) {
   ASSERT_TRUE(store.save_session("https://a.test", "tok-refused", true));
   std::vector<std::string> stored_when_told;
   BridgeContext ctx{Sinks{[&](std::string_view name, std::string json) {
-                            auto s = store.load_stored_session();
-                            stored_when_told.push_back(std::string(name) + " " + json + " " +
-                                                       (s && *s ? "stored" : "none"));
-                          }},
+                      auto s = store.load_stored_session();
+                      stored_when_told.push_back(std::string(name) + " " + json + " " + (s && *s ? "stored" : "none"));
+                    }},
                     store, std::make_shared<runtime::WakeSignal>(), std::make_shared<runtime::WakeSignal>()};
   forward_gateway_event(ctx, {gateway::ConnectionStatus::Disconnected});
   forward_gateway_event(ctx, {gateway::ConnectionStatus::Unauthorized});

@@ -22,12 +22,11 @@ TEST(IdleTracker, ReportsCrossingsOfTheThresholdOnce) {
     std::optional<bool> reported;
   };
   const Step steps[] = {
-      {min(0, 1), false, false},    // the first reading is always reported
-      {min(9, 59), false, {}},      // 9:59 is still active
-      {min(10, 0), false, true},    // 10:00 is idle, reported once
-      {min(12, 0), false, {}},
-      {min(12, 2), true, true},     // a wake-up reports the state again
-      {std::nullopt, false, false}, // a failed reading counts as active
+      {min(0, 1), false, false},                               // the first reading is always reported
+      {min(9, 59), false, {}},                                 // 9:59 is still active
+      {min(10, 0), false, true},                               // 10:00 is idle, reported once
+      {min(12, 0), false, {}},      {min(12, 2), true, true},  // a wake-up reports the state again
+      {std::nullopt, false, false},                            // a failed reading counts as active
       {min(0, 0), false, {}},
   };
   IdleTracker tracker(600'000ms);

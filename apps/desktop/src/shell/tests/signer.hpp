@@ -24,7 +24,7 @@ inline std::string base64(std::string_view bytes) {
 inline std::string bytes(std::span<const std::uint8_t> b) { return std::string(b.begin(), b.end()); }
 
 struct SignOptions {
-  bool over_hash = false;                 // "ED" instead of "Ed"
+  bool over_hash = false;                    // "ED" instead of "Ed"
   std::optional<std::string> shown_comment;  // put in the file instead of the signed comment
 };
 

@@ -15,8 +15,8 @@ Version v(std::string_view text) {
 }
 
 TEST(Version, ReadsSemanticVersionsAndRefusesTheRest) {
-  for (std::string_view text : {"1.7.0", "0.0.0", "10.20.30", "1.8.0-beta.1", "1.8.0-rc.1+build.5", "1.8.0+20250131",
-                                "1.0.0-alpha-a.b-c"})
+  for (std::string_view text :
+       {"1.7.0", "0.0.0", "10.20.30", "1.8.0-beta.1", "1.8.0-rc.1+build.5", "1.8.0+20250131", "1.0.0-alpha-a.b-c"})
     EXPECT_EQ(v(text).text(), text);
   for (std::string_view text : {"", "1.7", "1.7.0.1", "01.7.0", "1.07.0", "1.7.x", "1.7.0-", "1.7.0-01", "1.7.0+",
                                 "1.7.0-a..b", "v1.7.0", " 1.7.0", "1.7.0 ", "99999999999999999999.0.0"})
@@ -25,9 +25,9 @@ TEST(Version, ReadsSemanticVersionsAndRefusesTheRest) {
 
 TEST(Version, OrdersByPrecedence) {
   // Each is lower than the next, as the semantic-version rules order them.
-  const char* ascending[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",  "1.0.0-beta.2",
-                             "1.0.0-beta.11", "1.0.0-rc.1",  "1.0.0",            "1.0.1",       "1.2.0",
-                             "1.10.0",        "2.0.0"};
+  const char* ascending[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                             "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
+                             "1.0.1",        "1.2.0",         "1.10.0",           "2.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     EXPECT_EQ(v(ascending[i]).precedence(v(ascending[i + 1])), std::strong_ordering::less) << ascending[i];
     EXPECT_EQ(v(ascending[i + 1]).precedence(v(ascending[i])), std::strong_ordering::greater) << ascending[i];
@@ -74,7 +74,8 @@ TEST(Release, ReadsTheOfferForThisPlatform) {
       {R"({"version":"1.6.9"})", std::nullopt},
       {R"({"version":"1.7.0-rc.1","url":"u","signature":"s"})", std::nullopt},
       // Failures.
-      {R"({"version":"1.8.0","platforms":{"windows-x86_64":{"url":"u","signature":"s"}}})", {},
+      {R"({"version":"1.8.0","platforms":{"windows-x86_64":{"url":"u","signature":"s"}}})",
+       {},
        "no release for the platform " + key},
       {R"({"version":"1.8.0","url":"https://h/f"})", {}, "the release names no download"},
       {R"({"url":"https://h/f","signature":"s"})", {}, "the release names no version"},

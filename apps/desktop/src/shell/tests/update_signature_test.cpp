@@ -17,7 +17,8 @@ std::span<const std::uint8_t> span_of(std::string_view s) {
 
 // Checks `signature` for `file` offered as `version` the way an installation does; "" when
 // everything holds.
-std::string verdict(const PublicKey& key, const std::string& signature, std::string_view file, std::string_view version) {
+std::string verdict(const PublicKey& key, const std::string& signature, std::string_view file,
+                    std::string_view version) {
   auto sig = Signature::parse(signature);
   if (!sig) return sig.error();
   if (auto ok = sig->check_before_download(key, version); !ok) return ok.error();
@@ -36,11 +37,11 @@ TEST(PublicKey, ReadsTheSettingAndRefusesOtherText) {
   auto key = PublicKey::parse(setting);
   ASSERT_TRUE(key) << key.error();
   EXPECT_EQ(key->id, signer.id());
-  for (const std::string& bad : {std::string("not base64!"), base64("untrusted comment: x\n"),
-                          base64("no comment\n" + base64("Ed" + std::string(40, 'k')) + "\n"),
-                          base64("untrusted comment: x\n" + base64("Ed" + std::string(39, 'k')) + "\n"),
-                          base64("untrusted comment: x\n" + base64("EC" + std::string(40, 'k')) + "\n"),
-                          setting.substr(0, 148)})
+  for (const std::string& bad :
+       {std::string("not base64!"), base64("untrusted comment: x\n"),
+        base64("no comment\n" + base64("Ed" + std::string(40, 'k')) + "\n"),
+        base64("untrusted comment: x\n" + base64("Ed" + std::string(39, 'k')) + "\n"),
+        base64("untrusted comment: x\n" + base64("EC" + std::string(40, 'k')) + "\n"), setting.substr(0, 148)})
     EXPECT_FALSE(PublicKey::parse(bad)) << bad;
 }
 
@@ -72,7 +73,8 @@ TEST(Signature, RefusesWhatWasNotSignedForThisFileAndVersion) {
        "the file does not match its signature"},
       {"another key", other.sign(file, comment), file,
        "signed with the key " + key_id_text(other.id()) + ", not with the build's key " + key_id_text(ours.id())},
-      {"another key under our id", impostor.sign(file, comment), file, "the signature's trusted comment does not verify"},
+      {"another key under our id", impostor.sign(file, comment), file,
+       "the signature's trusted comment does not verify"},
       {"a comment edited after signing", ours.sign(file, release_comment("1.6.0"), {.shown_comment = comment}), file,
        "the signature's trusted comment does not verify"},
       {"another version", ours.sign(file, release_comment("1.6.0")), file, "signed for 1.6.0, offered 1.8.0"},

@@ -39,8 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::release_comment;
-using testing::SignOptions;
 using testing::Signer;
+using testing::SignOptions;
 using testserver::Framing;
 using testserver::Reply;
 
@@ -110,9 +110,8 @@ class UpdateTest : public ::testing::Test {
 
   // The check answers a release of `version` for this platform, served at /releases/<name>.
   void offer(std::string_view version, const std::string& signature, std::string extra = "") {
-    std::string json = R"({"version":")" + std::string(version) + "\"" + extra + R"(,"platforms":{")" +
-                       platform_key() + R"(":{"url":")" +
-                       testserver::UpdateRoutes::file_url(*server, std::string(kFileName)) +
+    std::string json = R"({"version":")" + std::string(version) + "\"" + extra + R"(,"platforms":{")" + platform_key() +
+                       R"(":{"url":")" + testserver::UpdateRoutes::file_url(*server, std::string(kFileName)) +
                        R"(","signature":")" + signature + "\"}}}";
     routes->set_check(Reply::json(200, json));
   }
@@ -125,9 +124,7 @@ class UpdateTest : public ::testing::Test {
     serve(file, framing);
   }
 
-  std::expected<std::optional<UpdateInfo>, std::string> check() {
-    return run(rt, check_update(rt, state, pending()));
-  }
+  std::expected<std::optional<UpdateInfo>, std::string> check() { return run(rt, check_update(rt, state, pending())); }
   std::expected<void, std::string> install() {
     events_.clear_events();
     return run(rt, install_update(rt, state, pending()));
@@ -245,9 +242,11 @@ TEST_F(UpdateTest, FailedChecksSayWhyAndKeepWhatWasPending) {
       {"no release for this platform", base,
        Reply::json(200, R"({"version":"1.8.0","platforms":{"plan9-mips":{"url":"https://x/y","signature":"s"}}})"),
        std::string(kCheckFailed) + "no release for the platform " + platform_key(), true},
-      {"an answer over 1 MiB", base, Reply::json(200, R"({"version":"1.8.0","notes":")" + std::string(1 << 20, 'n') + "\"}"),
+      {"an answer over 1 MiB", base,
+       Reply::json(200, R"({"version":"1.8.0","notes":")" + std::string(1 << 20, 'n') + "\"}"),
        std::string(kCheckFailed) + "reply body larger than 1048576 bytes", true},
-      {"an answer that does not read", base, Reply::json(200, "{"), std::string(kCheckFailed) + "the release description does not read:", true},
+      {"an answer that does not read", base, Reply::json(200, "{"),
+       std::string(kCheckFailed) + "the release description does not read:", true},
       {"plain http", "http://127.0.0.1:" + std::to_string(server->port()), Reply{},
        std::string(kUnusableAddress) + "the scheme http is not https", false},
       {"an address that does not parse", "https://exa mple.com", Reply{},
@@ -479,7 +478,8 @@ TEST_F(UpdateProbeTest, ChecksAndInstallsPrintingEveryProgressEvent) {
   using probe::testing::run_probe;
   offer("1.8.0", "sig");
   auto found = run_probe("update check --server " + server->base_url() + "/ --current-version 1.7.0", "");
-  EXPECT_EQ(found.out, R"(OK {"version":"1.8.0","current":"1.7.0","notes":null,"date":null})" "\n");
+  EXPECT_EQ(found.out, R"(OK {"version":"1.8.0","current":"1.7.0","notes":null,"date":null})"
+                       "\n");
   EXPECT_EQ(found.status, 0);
   auto none = run_probe("update check --server " + server->base_url() + " --current-version 1.8.0", "");
   EXPECT_EQ(none.out, "OK null\n");
@@ -555,7 +555,8 @@ TEST_F(UpdateProbeTest, AnInstallationThisUserCannotWriteIsRefusedBeforeTheDownl
 }
 
 TEST_F(UpdateProbeTest, SignedOutCheckThroughTheDispatchAnswersNullAndSendsNothing) {
-  ASSERT_TRUE(UpdaterSettings::from_build().server == std::nullopt) << "this test needs a build without QM_UPDATE_SERVER";
+  ASSERT_TRUE(UpdaterSettings::from_build().server == std::nullopt)
+      << "this test needs a build without QM_UPDATE_SERVER";
   EXPECT_EQ(probe::testing::run_probe("invoke check_update", "{}").out, "OK null\n");
   EXPECT_TRUE(server->seen().empty());
 }
