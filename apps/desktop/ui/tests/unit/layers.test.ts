@@ -62,8 +62,8 @@ function folderImports(): Map<string, Set<string>> {
     if (!/\.tsx?$/.test(file)) continue;
     const from = file.split(path.sep)[0]!;
     const code = fs.readFileSync(path.join(SRC, file), "utf8");
-    for (const [, spec] of code.matchAll(/(?:from|import)\s*\(?\s*"(\.[^"]+)"/g)) {
-      const to = path.relative(SRC, path.resolve(path.dirname(path.join(SRC, file)), spec!)).split(path.sep)[0]!;
+    for (const [, imported] of code.matchAll(/(?:from|import)\s*\(?\s*"(\.[^"]+)"/g)) {
+      const to = path.relative(SRC, path.resolve(path.dirname(path.join(SRC, file)), imported!)).split(path.sep)[0]!;
       if (to !== from && !to.startsWith("..")) found.set(from, (found.get(from) ?? new Set()).add(to));
     }
   }
