@@ -635,7 +635,6 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
           else
             peer.local_waiting.push_back(std::move(c->candidate));
         } else if (auto* m = std::get_if<Mute>(&*input)) {
-          engine->set_microphone(!m->muted);
           livekit::SignalRequest request;
           request.mutable_mute()->set_sid(mic_sid);
           request.mutable_mute()->set_muted(m->muted);
@@ -726,6 +725,8 @@ RoomSession::~RoomSession() {
 }
 
 runtime::Task<> RoomSession::set_muted(bool muted) {
+  // the engine at once, so that a control read right after sees it; the room in turn
+  impl_->engine->set_microphone(!muted);
   impl_->inputs->send(Mute{muted});
   co_return;
 }

@@ -76,6 +76,14 @@ qm::runtime::Task<bool> mute_task(std::shared_ptr<RoomSession> session, bool mut
   co_return true;
 }
 
+// An unmute and, before the session's own work can run, a deafen: what the page's controls do
+// in quick succession.
+qm::runtime::Task<bool> unmute_then_deafen(std::shared_ptr<RoomSession> session, std::shared_ptr<MediaEngine> engine) {
+  co_await session->set_muted(false);
+  engine->set_deafened(true);
+  co_return true;
+}
+
 class MediaRoom : public WithMediaServer {
  protected:
   void TearDown() override {
@@ -202,6 +210,14 @@ TEST_F(MediaRoom, MutingSilencesTheOtherSideAndUnmutingRestoresIt) {
   qm::testing::run_on(rt, mute_task(speaker.session, false));
   EXPECT_TRUE(eventually([&] { return hears(listener.heard, high_hz, low_hz); })) << "not heard again";
   EXPECT_TRUE(eventually([&] { return speaking(true); }));
+
+  // deafening right after an unmute holds: the unmute reaching the room later undoes nothing
+  qm::testing::run_on(rt, mute_task(speaker.session, true));
+  ASSERT_TRUE(eventually([&] { return speaking(false); }));
+  qm::testing::run_on(rt, unmute_then_deafen(speaker.session, speaker.engine));
+  EXPECT_TRUE(eventually([&] { return silent_at(listener.heard, high_hz); })) << "heard while deafened";
+  EXPECT_TRUE(speaker.engine->controls().deafened());
+  EXPECT_FALSE(speaker.engine->controls().microphone());
 }
 
 // The room tells of speakers as they start and stop: one who joins while another speaks is
