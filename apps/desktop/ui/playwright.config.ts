@@ -5,6 +5,7 @@ import { defineConfig } from "@playwright/test";
 export default defineConfig({
   testDir: "tests/browser",
   testMatch: "*.browser.ts",
+  globalSetup: "./tests/browser/build.ts",
   outputDir: "test-results",
   reporter: "list",
   forbidOnly: true,
