@@ -132,7 +132,8 @@ int voice_command(std::span<char*> args) {
   std::mutex mutex;
   std::vector<std::int16_t> heard;
   media::EngineEvents engine_events;
-  engine_events.playback = [&](std::span<const std::int16_t> block) {
+  engine_events.playback = [&, keep = !options->record.empty()](std::span<const std::int16_t> block) {
+    if (!keep) return;  // what is heard is kept only for the recording
     std::lock_guard lock(mutex);
     heard.insert(heard.end(), block.begin(), block.end());
   };
