@@ -192,6 +192,7 @@ TEST(GatewaySoak, HoldsUpUnderSeededFaults) {
   Seen seen;
   runtime::Runtime rt{2, 1};
   std::size_t rss_start = 0;
+  std::size_t upgrades_at_start = 0;
   {
     auto handle = spawn(
         rt, gateway_target(*api::Url::parse(server.base_url()), "soak-token"),
@@ -203,6 +204,7 @@ TEST(GatewaySoak, HoldsUpUnderSeededFaults) {
       if (gw.upgrades() + 20 > planned.size()) plan_more(40);
       if (!measured && std::chrono::steady_clock::now() - start > seconds / 10) {
         rss_start = resident_bytes();
+        upgrades_at_start = gw.upgrades();
         measured = true;
       }
       std::lock_guard lock(seen.mutex);
@@ -275,8 +277,11 @@ TEST(GatewaySoak, HoldsUpUnderSeededFaults) {
       "%zu retry notices, %zu log records, resident memory %+ld KiB (%zu KiB at the start)\n",
       static_cast<long long>(seconds.count()), seed, seen.events, numbered, accepted, upgrades, seen.retries.size(),
       logged.load(), growth_kib, rss_start / 1024);
-  // The test server's own records of every connection are part of the figure.
-  EXPECT_LT(growth_kib, 8 * 1024);
+  // What the test itself keeps of every connection is part of the figure: its plan and the
+  // events it expects, the events seen, the test server's record (about 1.2 KiB together). A
+  // connection leaking a kilobyte more than that shows within a run of the default length.
+  const long kept_kib = 2 * static_cast<long>(upgrades - upgrades_at_start);
+  EXPECT_LT(growth_kib, 4 * 1024 + kept_kib) << (upgrades - upgrades_at_start) << " connections since the start figure";
 }
 
 }  // namespace
