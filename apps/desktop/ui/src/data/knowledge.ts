@@ -23,7 +23,7 @@ export interface WorkerLike {
 }
 
 export const startExtractWorker = (): WorkerLike =>
-  new Worker(new URL("../legacy/extract.worker.ts", import.meta.url), { type: "module" });
+  new Worker(new URL("../officetext/extract.worker.ts", import.meta.url), { type: "module" });
 
 /**
  * The text of an old office file, from a worker of its own that is ended on its answer, on

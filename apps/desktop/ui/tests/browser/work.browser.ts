@@ -7,7 +7,7 @@ import * as XLSX from "@e965/xlsx";
 import { asManager, emit, expect, requests, test, type Native } from "./fixtures";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
-const LEGACY = path.resolve(HERE, "../fixtures/legacy");
+const LEGACY = path.resolve(HERE, "../fixtures/officetext");
 const UNIT = "0190a1b2-7000-4000-8000-000000000001";
 const PARK = "0190a1b2-0000-4000-8000-000000000002";
 const NOTICE = "0190a1b2-9000-4000-8000-000000000001";

@@ -4,13 +4,13 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import * as XLSX from "@e965/xlsx";
 import * as CFB from "cfb";
-import { extractText, TEXT_LIMIT } from "../../src/legacy/extract";
-import { plainWordText } from "../../src/legacy/doc";
+import { extractText, TEXT_LIMIT } from "../../src/officetext/extract";
+import { plainWordText } from "../../src/officetext/doc";
 import { extractLegacyText, uploadKnowledgeFile, UPLOAD_LIMIT, type WorkerLike } from "../../src/data/knowledge";
 import { FakeTransport } from "./fake";
 import { installTransport } from "../../src/contract/bridge";
 
-const FIXTURES = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../fixtures/legacy");
+const FIXTURES = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../fixtures/officetext");
 const fixture = (name: string) => new Uint8Array(fs.readFileSync(path.join(FIXTURES, name)));
 
 function workbook(sheets: Record<string, unknown[][]>): Uint8Array {
