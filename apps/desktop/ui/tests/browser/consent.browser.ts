@@ -92,7 +92,9 @@ test("a record for another disclosure blocks the workspace; signing out from the
 
 test("the page coming back reloads the record: a changed one closes the workspace, a failure leaves it", async ({
   open,
+  page: tab,
 }) => {
+  await tab.clock.install();
   const page = await open(
     withRecord([
       { answer: accepted },
@@ -104,8 +106,8 @@ test("the page coming back reloads the record: a changed one closes the workspac
   const comeBack = () => page.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
   await comeBack();
   await expect.poll(async () => (await requests(page, "api_call")).filter((a) => a.path === CONSENT).length).toBe(2);
-  // the failed answer comes 5 ms after the request; give the page time to take it
-  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  // the failed answer comes 5 ms after the request: the page's clock runs past it
+  await page.clock.runFor(100);
   await expect(page.getByTestId("sidebar")).toBeVisible();
   await expect(page.getByRole("alert")).toHaveCount(0);
   await comeBack();

@@ -78,7 +78,8 @@ test("a reaction picked from 반응 추가 is sent, joins the quick reactions, a
   await other.close();
 });
 
-test("the thread panel marks its thread read only once the user rests at the bottom", async ({ open }) => {
+test("the thread panel marks its thread read only once the user rests at the bottom", async ({ open, page: tab }) => {
+  await tab.clock.install();
   const reply = (threadPage.answer as { messages: Record<string, unknown>[] }).messages[0]!;
   const replies = Array.from({ length: 30 }, (_, i) => ({
     ...reply,
@@ -109,7 +110,7 @@ test("the thread panel marks its thread read only once the user rests at the bot
 
   // at the top of a long thread, opening and scrolling a little mark nothing
   await body.evaluate((el) => (el.scrollTop = 100));
-  await page.waitForTimeout(900);
+  await page.clock.runFor(900);
   expect(await apiCalls(page, readPath)).toEqual([]);
 
   await body.evaluate((el) => (el.scrollTop = el.scrollHeight));

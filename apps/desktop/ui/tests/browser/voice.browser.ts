@@ -661,6 +661,7 @@ test.describe("calls", () => {
   }
 
   test("a blocked caller is declined without a prompt", async ({ open, page }) => {
+    await page.clock.install();
     await page.addInitScript(fakeMediaRoom);
     await open(
       native({
@@ -670,7 +671,7 @@ test.describe("calls", () => {
     await expect
       .poll(async () => (await requests(page, "api_call")).some((a) => a.path === "/users/@me/blocks"))
       .toBe(true);
-    await page.waitForTimeout(100);
+    await page.clock.runFor(100); // the answer's timers and what they start
     await deliver(page, event("dm_call"));
     await expect
       .poll(() => apiCalls(page, "DELETE"))
