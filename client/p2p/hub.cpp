@@ -106,13 +106,14 @@ bool P2pHub::cancel_transfer(const Uuid& transfer_id) {
   return true;
 }
 
-void P2pHub::stop_all() {
+bool P2pHub::stop_all(std::chrono::milliseconds wait) {
   {
     std::lock_guard lock(shares_mutex_);
     shares_.clear();
   }
-  std::lock_guard lock(transfers_mutex_);
+  std::unique_lock lock(transfers_mutex_);
   for (auto& [id, h] : transfers_) h.commands.send(TransferCommand{TransferCommand::Cancel{}});
+  return transfer_ended_.wait_for(lock, wait, [this] { return transfers_.empty(); });
 }
 
 void P2pHub::handle_signal(const Uuid& from, const Uuid& transfer_id, model::RtcSignal signal) {
@@ -168,6 +169,7 @@ void P2pHub::forget_transfer(const Uuid& transfer_id) {
   if (auto found = transfers_.find(transfer_id); found != transfers_.end()) {
     dropped.emplace(std::move(found->second));
     transfers_.erase(found);
+    transfer_ended_.notify_all();
   }
 }
 

@@ -6,6 +6,7 @@
 // transfers and reports each transfer's end through its event sink.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -116,7 +117,9 @@ class P2pHub : public std::enable_shared_from_this<P2pHub> {
   // removes it otherwise.
   Uuid start_receive(const Uuid& owner, const model::P2pFile& file, std::filesystem::path final_path);
   bool cancel_transfer(const Uuid& transfer_id);
-  void stop_all();
+  // Cancels every transfer and forgets every share. With `wait`, also blocks (off the runtime)
+  // until the transfers have wound down or `wait` is over; true when none is left.
+  bool stop_all(std::chrono::milliseconds wait = {});
   void handle_signal(const Uuid& from, const Uuid& transfer_id, model::RtcSignal signal);
   void finish_transfer(const Uuid& transfer_id, const TransferOutcome& outcome);
   // A sender whose file check failed leaves without any event.
@@ -151,6 +154,7 @@ class P2pHub : public std::enable_shared_from_this<P2pHub> {
   mutable std::mutex shares_mutex_;
   std::unordered_map<Uuid, SharedFile, UuidHash> shares_;
   mutable std::mutex transfers_mutex_;
+  std::condition_variable transfer_ended_;
   std::unordered_map<Uuid, Handle, UuidHash> transfers_;
 };
 

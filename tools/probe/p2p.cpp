@@ -290,13 +290,8 @@ int p2p_command(std::span<char*> args) {
     if (ending.changed.wait_for(lock, std::chrono::seconds(o.seconds), [&] { return ending.status.has_value(); }))
       status = *ending.status;
   }
-  hub->stop_all();
-  if (status == 3) {
-    // A transfer cancelled by the stop ends on the runtime: its end is awaited (briefly), so
-    // that the runtime does not stop under a task still winding down.
-    std::unique_lock lock(ending.mutex);
-    ending.changed.wait_for(lock, std::chrono::seconds(2), [&] { return ending.status.has_value(); });
-  }
+  // a transfer cancelled by the stop winds down on the runtime: the runtime outlives it
+  hub->stop_all(std::chrono::seconds(2));
   {
     std::lock_guard lock(gateway_mutex);
     gateway.reset();

@@ -380,6 +380,21 @@ TEST_F(RelayTransfer, CancelsWorkBothWays) {
   expect_no_file_left(second);
 }
 
+// Stopping everything with a wait returns once the transfers have wound down: the receiver's
+// partial file is gone by then, and the table is empty.
+TEST_F(RelayTransfer, StoppingEverythingWaitsForTheTransfersToEnd) {
+  set_mode(RelayMode::Always);
+  server_->relay().set_faults({.never_pair = true});
+  auto offer = share(10);
+  receive(offer);
+  ASSERT_TRUE(owner_events_.wait_for<TransferEvent::Started>());
+  EXPECT_TRUE(receiver_->stop_all(std::chrono::seconds(10)));
+  expect_no_file_left(offer);
+  EXPECT_TRUE(owner_->stop_all(std::chrono::seconds(10)));
+  EXPECT_FALSE(owner_->is_sending(offer.offer_id));
+  EXPECT_TRUE(receiver_->stop_all(std::chrono::seconds(0))) << "nothing is left to wait for";
+}
+
 TEST_F(RelayTransfer, NinthSendIsBusy) {
   set_mode(RelayMode::Always);
   server_->relay().set_faults({.never_pair = true});

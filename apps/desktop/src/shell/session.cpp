@@ -28,7 +28,7 @@ Session::~Session() {
   // wake signal when the runtime stops.
   config_task.abort_and_wait(kTaskEndLimit);
   idle_task.abort_and_wait(kTaskEndLimit);
-  if (hub) hub->stop_all();
+  if (hub) hub->stop_all(kTaskEndLimit);  // transfers wind down on the runtime, which outlives them
   // The members follow, client first.
 }
 
