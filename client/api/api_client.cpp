@@ -70,8 +70,12 @@ std::expected<ApiClient, ClientError> ApiClient::create(std::string_view server_
   if (!long_client) return std::unexpected(std::move(long_client.error()));
   auto transfer_client = HttpClient::create(std::move(transfer_settings));
   if (!transfer_client) return std::unexpected(std::move(transfer_client.error()));
-  return ApiClient(std::move(*base), std::move(token), std::move(*short_client), std::move(*long_client),
-                   std::move(*transfer_client));
+  return ApiClient(std::move(*base), std::move(token), std::move(common.connections), std::move(*short_client),
+                   std::move(*long_client), std::move(*transfer_client));
+}
+
+void ApiClient::close() const {
+  if (connections_) connections_->close();  // none in a client moved from
 }
 
 std::string ApiClient::server_url() const {

@@ -67,6 +67,9 @@ class ApiClient {
     copy.token_ = std::move(token);
     return copy;
   }
+  // Ends every request of this client and of its copies, running or to come (a running one
+  // within about a second): a session that ends leaves no request behind.
+  void close() const;
   // "Bearer " and the token: for the gateway and relay connections, never for logs.
   std::string authorization_text() const { return api::authorization_text(token_); }
 
@@ -165,15 +168,18 @@ class ApiClient {
   std::expected<std::vector<model::Webhook>, ClientError> list_webhooks(const wire::Uuid& channel_id) const;
 
  private:
-  ApiClient(Url base, std::string token, HttpClient short_client, HttpClient long_client, HttpClient transfer_client)
+  ApiClient(Url base, std::string token, std::shared_ptr<ConnectionPool> connections, HttpClient short_client,
+            HttpClient long_client, HttpClient transfer_client)
       : base_(std::move(base)),
         token_(std::move(token)),
+        connections_(std::move(connections)),
         short_(std::move(short_client)),
         long_(std::move(long_client)),
         transfer_(std::move(transfer_client)) {}
 
   Url base_;
   std::string token_;
+  std::shared_ptr<ConnectionPool> connections_;  // shared by the three clients and every copy
   HttpClient short_;
   HttpClient long_;
   HttpClient transfer_;

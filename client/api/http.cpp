@@ -54,15 +54,18 @@ struct Transfer {
   curl_off_t arrived = 0;
   bool stalled = false;
   const std::atomic<bool>* abort = nullptr;
+  const std::atomic<bool>* pool_closed = nullptr;  // the client's pool closed: every transfer ends
   bool aborted = false;
   const BodySource* source = nullptr;
   bool source_failed = false;
+
+  bool abort_asked() const { return (abort && abort->load()) || (pool_closed && pool_closed->load()); }
 };
 
 // Called by curl about once a second and whenever bytes move.
 int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
   auto& t = *static_cast<Transfer*>(user);
-  if (t.abort && t.abort->load()) {
+  if (t.abort_asked()) {
     t.aborted = true;
     return 1;
   }
@@ -131,7 +134,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 std::size_t on_read(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
-  if (t.abort && t.abort->load()) {
+  if (t.abort_asked()) {
     t.aborted = true;
     return CURL_READFUNC_ABORT;
   }
@@ -182,6 +185,7 @@ bool valid_header_value(std::string_view value) {
 
 struct ConnectionPool::Impl {
   CURLSH* share = nullptr;
+  std::atomic<bool> closed{false};
   std::mutex locks[CURL_LOCK_DATA_LAST];
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
@@ -206,6 +210,8 @@ std::shared_ptr<ConnectionPool> ConnectionPool::create() {
   curl_share_setopt(i.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   return pool;
 }
+
+void ConnectionPool::close() { impl_->closed = true; }
 
 ConnectionPool::~ConnectionPool() {
   if (impl_ && impl_->share) curl_share_cleanup(impl_->share);
@@ -282,7 +288,11 @@ std::expected<HttpResponse, ClientError> HttpClient::perform(const HttpRequest& 
     t.last_arrival = std::chrono::steady_clock::now();
   }
   t.abort = request.abort.get();
-  if (t.stall_limit || t.abort) {
+  if (s.connections) {
+    t.pool_closed = &s.connections->impl().closed;
+    if (t.abort_asked()) return std::unexpected(ClientError::network("the transfer was aborted"));
+  }
+  if (t.stall_limit || t.abort || t.pool_closed) {
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);

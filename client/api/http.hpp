@@ -108,6 +108,9 @@ class ConnectionPool {
   ~ConnectionPool();
   ConnectionPool(const ConnectionPool&) = delete;
   ConnectionPool& operator=(const ConnectionPool&) = delete;
+  // Ends every request of the clients built with this pool, running or to come, as aborted
+  // (a running one within about a second): for a session that ends.
+  void close();
 
   struct Impl;
   Impl& impl() const { return *impl_; }

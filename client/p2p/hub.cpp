@@ -113,6 +113,8 @@ bool P2pHub::stop_all(std::chrono::milliseconds wait) {
   }
   std::unique_lock lock(transfers_mutex_);
   for (auto& [id, h] : transfers_) h.commands.send(TransferCommand{TransferCommand::Cancel{}});
+  // on a worker the transfers could not wind down while it waits
+  if (runtime().on_worker()) return transfers_.empty();
   return transfer_ended_.wait_for(lock, wait, [this] { return transfers_.empty(); });
 }
 

@@ -117,8 +117,9 @@ class P2pHub : public std::enable_shared_from_this<P2pHub> {
   // removes it otherwise.
   Uuid start_receive(const Uuid& owner, const model::P2pFile& file, std::filesystem::path final_path);
   bool cancel_transfer(const Uuid& transfer_id);
-  // Cancels every transfer and forgets every share. With `wait`, also blocks (off the runtime)
-  // until the transfers have wound down or `wait` is over; true when none is left.
+  // Cancels every transfer and forgets every share. With `wait`, also blocks until the
+  // transfers have wound down or `wait` is over (never on a runtime worker); true when none
+  // is left.
   bool stop_all(std::chrono::milliseconds wait = {});
   void handle_signal(const Uuid& from, const Uuid& transfer_id, model::RtcSignal signal);
   void finish_transfer(const Uuid& transfer_id, const TransferOutcome& outcome);

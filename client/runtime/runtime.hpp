@@ -108,6 +108,9 @@ class Runtime {
   TaskHandle spawn(Task<> task);
   // Runs fn on the runtime's threads.
   void post(std::function<void()> fn) { asio::post(io_, std::move(fn)); }
+  // Whether the calling thread is one of the runtime's workers (which must never block on
+  // work that needs a worker).
+  bool on_worker() { return io_.get_executor().running_in_this_thread(); }
 
   // Runs fn on the blocking pool and resumes the calling task with its result (or its
   // exception) on the task's own executor.

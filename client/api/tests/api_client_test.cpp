@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 #include "api/api_client.hpp"
+#include "tests/support/silent_server.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "testserver/test_server.hpp"
 
@@ -106,6 +108,29 @@ TEST_F(Client, RedirectsAreNotFollowed) {
   EXPECT_EQ(c.get_json("GET", "/moved", std::nullopt, std::nullopt).error(), ClientError::sealed_transport());
   EXPECT_EQ(c.upload_attachment(*wire::Uuid::parse(kChannel), "moved", "text/plain", 1, "x").error(),
             ClientError::api(302, "http", "Found"));
+}
+
+// Closing a client ends the request that waits on a silent server (it would wait for its
+// time-out otherwise), in every copy, and refuses the requests that come after.
+TEST(ClosedClient, EndsTheRunningRequestAndRefusesLaterOnes) {
+  qm::testing::TempDir home("qm-api-close");
+  qm::testing::SilentServer silent;
+  auto made = ApiClient::create(silent.address(), "", home.path);
+  ASSERT_TRUE(made) << made.error().debug();
+  const ApiClient copy = made->with_token("token");
+  auto hanging = std::async(std::launch::async, [&copy] { return copy.post_plain("/auth/login", "{}"); });
+  ASSERT_TRUE(silent.connected(std::chrono::seconds(10)));
+  made->close();
+  ASSERT_EQ(hanging.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "still waiting on the server";
+  auto aborted = [](const std::expected<std::string, ClientError>& r) {
+    if (r) return false;
+    auto* network = std::get_if<ClientError::Network>(&r.error().kind);
+    return network && network->description.find("aborted") != std::string::npos;
+  };
+  auto ended = hanging.get();
+  EXPECT_TRUE(aborted(ended)) << (ended ? *ended : ended.error().debug());
+  auto later = copy.post_plain("/auth/login", "{}");
+  EXPECT_TRUE(aborted(later)) << (later ? *later : later.error().debug());
 }
 
 }  // namespace

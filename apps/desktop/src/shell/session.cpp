@@ -24,6 +24,7 @@ Session::Session(api::ApiClient c, gateway::GatewayHandle g, std::shared_ptr<p2p
       user_id(id) {}
 
 Session::~Session() {
+  client.close();  // a request that hangs ends now, not at its time-out
   // Off the runtime the tasks have unwound when this returns, so none is left parked on its
   // wake signal when the runtime stops.
   config_task.abort_and_wait(kTaskEndLimit);
