@@ -1,0 +1,121 @@
+// The interface's one cache of server reads, and the checked request every read and change goes
+// through. An answer is read against its schema where it enters: one of the wrong shape fails
+// there with the error the native side gives for a reply it cannot read, never further in.
+//
+// The cache follows the session: everything in it is dropped when a user signs in or out, and
+// what is shown is read again when the gateway reconnects or the window regains focus.
+import { useCallback } from "react";
+import {
+  keepPreviousData,
+  focusManager,
+  onlineManager,
+  QueryClient,
+  useQuery,
+  type QueryKey,
+} from "@tanstack/react-query";
+import * as v from "valibot";
+import { api, type Query } from "../contract/api";
+import type { HttpMethod } from "../contract/commands";
+import { badAnswer, errorText } from "../contract/errors";
+import { forSession, sessionGeneration, workspace } from "../store/workspace";
+import type { Loaded } from "./load";
+
+export const queryClient = new QueryClient({
+  defaultOptions: {
+    // every request goes through the native side, which reports its own network failures;
+    // a failed read is shown at once and read again on the next reconnect, focus or poll
+    queries: { networkMode: "always", retry: false, refetchOnReconnect: true, refetchOnWindowFocus: true },
+    mutations: { networkMode: "always", retry: false },
+  },
+});
+
+// "Online" is the gateway's connection, not the browser's: the page talks to loopback only.
+onlineManager.setEventListener((setOnline) =>
+  workspace.subscribe(() => {
+    setOnline(workspace.get().conn === "connected");
+  }),
+);
+
+focusManager.setEventListener((handleFocus) => {
+  if (typeof window === "undefined") return undefined;
+  const listener = () => {
+    handleFocus();
+  };
+  window.addEventListener("focus", listener);
+  window.addEventListener("visibilitychange", listener);
+  return () => {
+    window.removeEventListener("focus", listener);
+    window.removeEventListener("visibilitychange", listener);
+  };
+});
+
+let cachedFor = sessionGeneration();
+workspace.subscribe(() => {
+  const now = sessionGeneration();
+  if (now === cachedFor) return;
+  cachedFor = now;
+  void queryClient.cancelQueries();
+  queryClient.clear();
+});
+
+/** The reader's words for the first thing wrong in an answer. */
+function describe(issues: readonly v.BaseIssue<unknown>[]): string {
+  const first = issues[0];
+  if (!first) return "unknown shape";
+  const where = v.getDotPath(first);
+  return where ? `${where}: ${first.message}` : first.message;
+}
+
+/** The answer read as the schema says, or the contract's error for an answer of another shape. */
+export function checked<S extends v.GenericSchema>(schema: S, answer: unknown): v.InferOutput<S> {
+  const result = v.safeParse(schema, answer);
+  if (!result.success) throw badAnswer(describe(result.issues));
+  return result.output;
+}
+
+export interface RequestOptions {
+  query?: Query | null;
+  body?: unknown;
+}
+
+/** One server request of this session, its answer checked against the schema. */
+export async function request<S extends v.GenericSchema>(
+  schema: S,
+  method: HttpMethod,
+  p: string,
+  opts: RequestOptions = {},
+): Promise<v.InferOutput<S>> {
+  return checked(schema, await forSession(api(method, p, opts)));
+}
+
+/** A change whose answer is not read: the server's null, or a record the caller reads again. */
+export const NOTHING = v.unknown();
+
+/** Marks the reads under these keys stale, so what shows them reads them again. */
+export async function invalidate(...keys: QueryKey[]): Promise<void> {
+  await Promise.all(keys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+}
+
+export interface ReadOptions {
+  /** Read again every so many milliseconds while it is shown. */
+  pollMs?: number;
+  /** Off: nothing is read (a parameter is missing). */
+  enabled?: boolean;
+}
+
+/**
+ * A cached read as the screens show it: its data (kept while the next key loads), the text of
+ * its failure, whether it is loading, and how to read it again.
+ */
+export function useRead<T>(key: QueryKey, read: () => Promise<T>, opts: ReadOptions = {}): Loaded<T> {
+  const q = useQuery({
+    queryKey: key,
+    queryFn: read,
+    placeholderData: keepPreviousData,
+    refetchInterval: opts.pollMs ?? false,
+    enabled: opts.enabled ?? true,
+  });
+  const { refetch } = q;
+  const reload = useCallback(() => void refetch(), [refetch]);
+  return { data: q.data ?? null, error: q.error ? errorText(q.error) : null, loading: q.isFetching, reload };
+}
