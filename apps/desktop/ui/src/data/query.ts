@@ -96,23 +96,26 @@ export async function invalidate(...keys: QueryKey[]): Promise<void> {
   await Promise.all(keys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
 }
 
-export interface ReadOptions {
-  /** Read again every so many milliseconds while it is shown. */
-  pollMs?: number;
+export interface ReadOptions<T> {
+  /** Read again every so many milliseconds while it is shown (false: not again), or as the last answer says. */
+  pollMs?: number | false | ((data: T | undefined) => number | false);
   /** Off: nothing is read (a parameter is missing). */
   enabled?: boolean;
+  /** Off: while another key loads, nothing is shown instead of the previous key's answer. */
+  keepPrevious?: boolean;
 }
 
 /**
- * A cached read as the screens show it: its data (kept while the next key loads), the text of
- * its failure, whether it is loading, and how to read it again.
+ * A cached read as the screens show it: its data (by default kept while the next key loads),
+ * the text of its failure, whether it is loading, and how to read it again.
  */
-export function useRead<T>(key: QueryKey, read: () => Promise<T>, opts: ReadOptions = {}): Loaded<T> {
+export function useRead<T>(key: QueryKey, read: () => Promise<T>, opts: ReadOptions<T> = {}): Loaded<T> {
+  const { pollMs = false } = opts;
   const q = useQuery({
     queryKey: key,
     queryFn: read,
-    placeholderData: keepPreviousData,
-    refetchInterval: opts.pollMs ?? false,
+    placeholderData: opts.keepPrevious === false ? undefined : keepPreviousData,
+    refetchInterval: typeof pollMs === "function" ? (query) => pollMs(query.state.data) : pollMs,
     enabled: opts.enabled ?? true,
   });
   const { refetch } = q;

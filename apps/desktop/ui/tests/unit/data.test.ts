@@ -1,0 +1,85 @@
+// Each data module reads the contract's example answers, and refuses an answer of the wrong
+// shape where it enters, with the error the native side gives for a reply it cannot read.
+import { beforeEach, describe, expect, it } from "vitest";
+import { installFake, type FakeTransport } from "./fake";
+import { commandCase } from "./fixtures";
+import { queryClient } from "../../src/data/query";
+import * as assistant from "../../src/data/assistant";
+
+interface Case {
+  /** The api_call fixture case whose answer the request reads. */
+  fixture: string;
+  run: () => Promise<unknown>;
+  /** What the screen gets of the fixture's answer (a part of it). */
+  reads: object;
+  /** The fixture's answer damaged into a shape the request must refuse. */
+  damage: (answer: any) => unknown;
+}
+
+const JOB = "0190a1b2-a000-4000-8000-000000000001";
+const FILE = "00000000-0000-4000-8000-0000000000f1";
+const CHANNEL = "0190a1b2-1000-4000-8000-0000000000c1";
+
+const FAMILIES: Record<string, Case[]> = {
+  assistant: [
+    {
+      fixture: "knowledge documents",
+      run: () => assistant.fetchKnowledgeDocs(),
+      reads: [
+        { title: "출장비 규정", status: "ready", chars: 0 },
+        { title: "휴가 신청서", status: "processing" },
+      ],
+      damage: (a) => [a[0], { ...a[1], size: "8 KB", chars: "0" }],
+    },
+    {
+      fixture: "briefing settings",
+      run: () => assistant.fetchBriefing(),
+      reads: { enabled: true, send_at: "08:30", weekdays_only: true },
+      damage: (a) => ({ ...a, enabled: "yes" }),
+    },
+    {
+      fixture: "assistant usage",
+      run: () => assistant.fetchUsage(30),
+      reads: { features: [{ feature: "channel_ask", requests: 12 }, { feature: "compose_fix_fix" }] },
+      damage: (a) => ({ ...a, features: [{ ...a.features[0], requests: "12" }] }),
+    },
+    {
+      fixture: "file text",
+      run: () => assistant.fetchFileText(FILE),
+      reads: { text: "데모 서버의 예시 본문입니다.", truncated: false },
+      damage: (a) => ({ ...a, text: 7 }),
+    },
+    {
+      fixture: "assistant suggestions",
+      run: () => assistant.loadSuggestionList(CHANNEL),
+      reads: [{ kind: "event", title: "고객사 미팅", start: "2026-06-05T05:00:00Z", location: "본사 3층" }],
+      damage: (a) => [{ ...a[0], all_day: "no" }],
+    },
+    {
+      fixture: "assistant job done",
+      run: () => assistant.jobApi.read(JOB),
+      reads: { status: "done", cached: true },
+      damage: () => ["done"],
+    },
+  ],
+};
+
+let fake: FakeTransport;
+beforeEach(() => {
+  fake = installFake();
+  queryClient.clear();
+});
+
+describe.each(Object.entries(FAMILIES))("the %s requests", (_family, cases) => {
+  it.each(cases.map((c) => [c.fixture, c] as const))("read the answer of %s", async (_name, c) => {
+    fake.fixture("api_call", commandCase("api_call", c.fixture));
+    const got = await c.run();
+    expect(got).toMatchObject(c.reads);
+  });
+
+  it.each(cases.map((c) => [c.fixture, c] as const))("refuse a damaged answer of %s", async (_name, c) => {
+    const answer = c.damage(structuredClone(commandCase("api_call", c.fixture).answer));
+    fake.on("api_call", () => ({ ok: answer }));
+    await expect(c.run()).rejects.toMatchObject({ code: "network", message: expect.stringMatching(/^잘못된 응답: /) });
+  });
+});
