@@ -29,10 +29,14 @@ export const queryClient = new QueryClient({
   },
 });
 
-// "Online" is the gateway's connection, not the browser's: the page talks to loopback only.
+// "Online" is the gateway's connection, not the browser's: the page talks to loopback only. The
+// first connection of a session is no reconnection: what was read before it is not read again.
+let everConnected = false;
 onlineManager.setEventListener((setOnline) =>
   workspace.subscribe(() => {
-    setOnline(workspace.get().conn === "connected");
+    const connected = workspace.get().conn === "connected";
+    everConnected ||= connected;
+    setOnline(connected || !everConnected);
   }),
 );
 
@@ -54,6 +58,7 @@ workspace.subscribe(() => {
   const now = sessionGeneration();
   if (now === cachedFor) return;
   cachedFor = now;
+  everConnected = workspace.get().conn === "connected";
   void queryClient.cancelQueries();
   queryClient.clear();
 });
@@ -99,10 +104,23 @@ export async function invalidate(...keys: QueryKey[]): Promise<void> {
 export interface ReadOptions<T> {
   /** Read again every so many milliseconds while it is shown (false: not again), or as the last answer says. */
   pollMs?: number | false | ((data: T | undefined) => number | false);
-  /** Off: nothing is read (a parameter is missing). */
+  /** Off: nothing is read and nothing shown (a parameter is missing). */
   enabled?: boolean;
   /** Off: while another key loads, nothing is shown instead of the previous key's answer. */
   keepPrevious?: boolean;
+  /** Waits this long before reading (a search while the user types); a key left meanwhile is not read. */
+  delayMs?: number;
+}
+
+/** Resolves after `ms`, or rejects once the read it belongs to was left. */
+function pause(ms: number, signal: AbortSignal): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(resolve, ms);
+    signal.addEventListener("abort", () => {
+      clearTimeout(timer);
+      reject(signal.reason);
+    });
+  });
 }
 
 /**
@@ -110,15 +128,17 @@ export interface ReadOptions<T> {
  * the text of its failure, whether it is loading, and how to read it again.
  */
 export function useRead<T>(key: QueryKey, read: () => Promise<T>, opts: ReadOptions<T> = {}): Loaded<T> {
-  const { pollMs = false } = opts;
-  const q = useQuery({
+  const { pollMs = false, delayMs = 0, enabled = true, keepPrevious = true } = opts;
+  const q = useQuery<T, unknown, T>({
     queryKey: key,
-    queryFn: read,
-    placeholderData: opts.keepPrevious === false ? undefined : keepPreviousData,
+    queryFn: delayMs > 0 ? ({ signal }) => pause(delayMs, signal).then(read) : read,
+    placeholderData: keepPrevious ? keepPreviousData : undefined,
     refetchInterval: typeof pollMs === "function" ? (query) => pollMs(query.state.data) : pollMs,
-    enabled: opts.enabled ?? true,
+    enabled,
   });
   const { refetch } = q;
   const reload = useCallback(() => void refetch(), [refetch]);
+  // a read that is off shows nothing, not the answer of the key it was on before
+  if (!enabled) return { data: null, error: null, loading: false, reload };
   return { data: q.data ?? null, error: q.error ? errorText(q.error) : null, loading: q.isFetching, reload };
 }

@@ -7,6 +7,12 @@ export const count = v.nullish(v.number(), 0);
 export const flag = v.nullish(v.boolean(), false);
 export const id = v.pipe(v.string(), v.minLength(1));
 
+/** A record whose fields a model reads leniently itself: any object but a list. */
+export const record = v.pipe(
+  v.custom<Record<string, unknown>>((x) => !!x && typeof x === "object" && !Array.isArray(x), "a record was expected"),
+  v.looseObject({}),
+);
+
 /** A list whose entries must each read as the item. */
 export const listOf = <S extends v.GenericSchema>(item: S) => v.array(item);
 

@@ -5,6 +5,7 @@ import { installFake, type FakeTransport } from "./fake";
 import { commandCase } from "./fixtures";
 import { queryClient } from "../../src/data/query";
 import * as assistant from "../../src/data/assistant";
+import * as approval from "../../src/data/approval";
 
 interface Case {
   /** The api_call fixture case whose answer the request reads. */
@@ -19,6 +20,7 @@ interface Case {
 const JOB = "0190a1b2-a000-4000-8000-000000000001";
 const FILE = "00000000-0000-4000-8000-0000000000f1";
 const CHANNEL = "0190a1b2-1000-4000-8000-0000000000c1";
+const DOCUMENT = "0190a1b2-4000-4000-8000-000000000001";
 
 const FAMILIES: Record<string, Case[]> = {
   assistant: [
@@ -60,6 +62,50 @@ const FAMILIES: Record<string, Case[]> = {
       run: () => assistant.jobApi.read(JOB),
       reads: { status: "done", cached: true },
       damage: () => ["done"],
+    },
+  ],
+  approval: [
+    {
+      fixture: "approval settings",
+      run: () => approval.fetchSettings(),
+      reads: { forms: [{ name: "업무 협조 요청", kind: "general" }] },
+      damage: (a) => ({ ...a, forms: a.forms[0] }),
+    },
+    {
+      fixture: "approval documents waiting",
+      run: () => approval.fetchDocuments("inbox", "", 0),
+      reads: { more: false },
+      damage: (a) => ({ ...a, items: ["협조-2026-0012"] }),
+    },
+    {
+      fixture: "approval document",
+      run: () => approval.fetchDocument(DOCUMENT),
+      reads: { document_no: "협조-2026-0012" },
+      damage: (a) => [a],
+    },
+    {
+      fixture: "approval evidence",
+      run: () => approval.fetchEvidence(DOCUMENT),
+      reads: { content_type: "application/pdf", data: "JVBERi0xLjQKJSVFT0YK" },
+      damage: (a) => ({ ...a, data: [37, 80] }),
+    },
+    {
+      fixture: "leave preview",
+      run: () => approval.leavePreview("annual", "2026-06-01", "2026-06-08"),
+      reads: { units: 6, periods: [{ year: 2026, units: 6, available: 24 }], exclusions: { weekends: 2 } },
+      damage: (a) => ({ ...a, exclusions: { ...a.exclusions, holidays: { "2026-06-03": 3 } } }),
+    },
+    {
+      fixture: "leave balances",
+      run: () => approval.fetchLeaveReport(2026, false),
+      reads: { year: 2026, today: "2027-01-01" },
+      damage: (a) => ({ ...a, year: "2026" }),
+    },
+    {
+      fixture: "approvals switched on",
+      run: () => approval.fetchApprovalStatus(),
+      reads: { enabled: true, pending: 0 },
+      damage: (a) => ({ ...a, pending: "3" }),
     },
   ],
 };

@@ -95,10 +95,16 @@ describe("the cache", () => {
     expect(queryClient.getQueryState(["version"])?.isInvalidated).toBe(true);
   });
 
-  it("counts as online while the gateway is connected", () => {
-    setConn("disconnected");
-    expect(onlineManager.isOnline()).toBe(false);
-    setConn("connected");
-    expect(onlineManager.isOnline()).toBe(true);
+  it("counts as offline only once a connection of the session was lost, so the first connection reads nothing again", () => {
+    toLogin();
+    const seen: boolean[] = [];
+    const stop = onlineManager.subscribe((online) => seen.push(online));
+    for (const conn of ["connecting", "connected", "disconnected", "connecting", "connected"] as const) {
+      setConn(conn);
+      seen.push(onlineManager.isOnline());
+    }
+    stop();
+    // the manager reports the loss and the return; each step's state follows
+    expect(seen).toEqual([true, true, false, false, false, true, true]);
   });
 });
