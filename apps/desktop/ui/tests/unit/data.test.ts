@@ -6,6 +6,9 @@ import { commandCase } from "./fixtures";
 import { queryClient } from "../../src/data/query";
 import * as assistant from "../../src/data/assistant";
 import * as approval from "../../src/data/approval";
+import * as conversation from "../../src/data/conversation";
+import { initialWorkspace, workspace } from "../../src/store/workspace";
+import type { Message } from "../../src/model/types";
 
 interface Case {
   /** The api_call fixture case whose answer the request reads. */
@@ -21,6 +24,15 @@ const JOB = "0190a1b2-a000-4000-8000-000000000001";
 const FILE = "00000000-0000-4000-8000-0000000000f1";
 const CHANNEL = "0190a1b2-1000-4000-8000-0000000000c1";
 const DOCUMENT = "0190a1b2-4000-4000-8000-000000000001";
+const VOICE = "0190a1b2-1000-4000-8000-0000000000e1";
+const PERSON = "0190a1b2-0000-4000-8000-000000000002";
+const message = (id: string): Message => ({
+  id,
+  channel_id: CHANNEL,
+  author: { name: "김민지", is_bot: false },
+  content: "",
+  created_at: "2026-06-02T09:00:00Z",
+});
 
 const FAMILIES: Record<string, Case[]> = {
   assistant: [
@@ -108,12 +120,54 @@ const FAMILIES: Record<string, Case[]> = {
       damage: (a) => ({ ...a, pending: "3" }),
     },
   ],
+  conversation: [
+    {
+      fixture: "read receipts",
+      run: () => conversation.fetchReceipts(message("01973c5e-8a00-7000-8000-000000000001")),
+      reads: [
+        { userId: PERSON, read: true },
+        { userId: "0190a1b2-0000-4000-8000-000000000003", read: false },
+      ],
+      damage: (a) => [{ ...a[0], read: "yes" }],
+    },
+    {
+      fixture: "message report",
+      run: async () => ({
+        duplicate: await conversation.reportMessage(
+          message("01973c5e-8c00-7000-8000-000000000003"),
+          "spam",
+          "같은 홍보 글이 반복해서 올라옵니다.",
+        ),
+      }),
+      reads: { duplicate: false },
+      damage: () => ({ duplicate: "no" }),
+    },
+    {
+      fixture: "button press",
+      run: async () => {
+        await conversation.reportPress(message("01973c5e-8b00-7000-8000-000000000002"), "approve");
+        return workspace.get().ephemeral[CHANNEL];
+      },
+      reads: [{ id: "01973c5e-8d00-7000-8000-000000000031" }],
+      damage: (a) => ({ ...a, author: a.author.name }),
+    },
+    {
+      fixture: "moderator removed",
+      run: async () => {
+        await conversation.releaseManager(VOICE, PERSON);
+        return workspace.get().channelMod[VOICE];
+      },
+      reads: { channel_id: VOICE, moderators: [] },
+      damage: (a) => ({ ...a, channel_id: 1 }),
+    },
+  ],
 };
 
 let fake: FakeTransport;
 beforeEach(() => {
   fake = installFake();
   queryClient.clear();
+  workspace.replace(initialWorkspace());
 });
 
 describe.each(Object.entries(FAMILIES))("the %s requests", (_family, cases) => {
