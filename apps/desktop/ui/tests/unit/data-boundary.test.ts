@@ -37,7 +37,7 @@ describe("the data rule", () => {
     ["a path helper in a screen", "src/approval/Probe.tsx", 'import { path } from "../contract/api";'],
     ["a data module", "src/data/probe.ts", REQUEST],
     ["a non-component module of the folder", "src/approval/probe.ts", REQUEST],
-    ["a screen of a folder not yet converted", "src/work/Probe.tsx", REQUEST],
+    ["a screen of a folder not yet converted", "src/admin/Probe.tsx", REQUEST],
   ])("lets %s through", async (_name, file, code) => {
     expect(await refusals(file, code)).toEqual([]);
   });

@@ -7,6 +7,7 @@ import { queryClient } from "../../src/data/query";
 import * as assistant from "../../src/data/assistant";
 import * as approval from "../../src/data/approval";
 import * as conversation from "../../src/data/conversation";
+import * as work from "../../src/data/work";
 import { initialWorkspace, workspace } from "../../src/store/workspace";
 import type { Message } from "../../src/model/types";
 
@@ -159,6 +160,14 @@ const FAMILIES: Record<string, Case[]> = {
       },
       reads: { channel_id: VOICE, moderators: [] },
       damage: (a) => ({ ...a, channel_id: 1 }),
+    },
+  ],
+  work: [
+    {
+      fixture: "activity",
+      run: () => work.fetchActivity(null),
+      reads: { items: [{ kind: "mention", actor_id: PERSON }], has_more: false },
+      damage: (a) => ({ ...a, items: [{ ...a.items[0], created_at: null }] }),
     },
   ],
 };
