@@ -3,7 +3,7 @@
 import * as v from "valibot";
 import { path } from "../contract/api";
 import { invalidate, NOTHING, queryClient, request, useRead } from "./query";
-import { count, flag, id, knownOf, listOf, text } from "./shapes";
+import { count, flag, id, knownOf, listOf, record, text } from "./shapes";
 
 const KEYS = {
   knowledge: ["assistant", "knowledge"],
@@ -190,3 +190,23 @@ export const acceptSuggestionRequest = (suggestionId: string) =>
 
 export const dismissSuggestionRequest = (suggestionId: string) =>
   request(NOTHING, "POST", path`/ai/suggestions/${suggestionId}/dismiss`);
+
+// ---- meeting notes (read by the notes store's own lenient readers)
+
+/** The channel's live note, or null when none is being taken. */
+const LiveNote = v.nullable(record);
+const Translations = v.looseObject({
+  translations: v.nullish(v.union([v.array(record), v.record(v.string(), v.string())])),
+});
+
+export const noteApi = {
+  live: (channelId: string) => request(LiveNote, "GET", "/ai/voice-notes/live", { query: { channel_id: channelId } }),
+  start: (channelId: string) => request(record, "POST", "/ai/voice-notes", { body: { channel_id: channelId } }),
+  read: (noteId: string) => request(record, "GET", path`/ai/voice-notes/${noteId}`),
+  stop: (noteId: string) => request(record, "POST", path`/ai/voice-notes/${noteId}/stop`),
+  summarize: (noteId: string) => request(record, "POST", path`/ai/voice-notes/${noteId}/summarize`),
+  sendSegment: (noteId: string, body: object) =>
+    request(NOTHING, "POST", path`/ai/voice-notes/${noteId}/segments`, { body }),
+  translate: (noteId: string, lang: string, lineIds: string[]) =>
+    request(Translations, "POST", path`/ai/voice-notes/${noteId}/translate`, { body: { lang, line_ids: lineIds } }),
+};

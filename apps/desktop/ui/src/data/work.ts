@@ -37,7 +37,7 @@ export const ActivityPage = v.nullish(
 
 /** The page of entries older than `before` (the newest page without it). */
 export const fetchActivity = (before: string | null) =>
-  request(ActivityPage, "GET", "/users/@me/activity", { query: { before } });
+  request(ActivityPage, "GET", "/users/@me/activity", { query: before ? { before } : null });
 
 /** Marks every entry seen; the unseen count follows by its event. */
 export const markActivitySeen = () => request(NOTHING, "POST", "/users/@me/activity/seen");

@@ -17,6 +17,8 @@ interface Case {
   run: () => Promise<unknown>;
   /** What the screen gets of the fixture's answer (a part of it). */
   reads: object;
+  /** Off: the request differs from the fixture's (which the answer is still an example for). */
+  sameRequest?: false;
   /** The fixture's answer damaged into a shape the request must refuse. */
   damage: (answer: any) => unknown;
 }
@@ -27,6 +29,8 @@ const CHANNEL = "0190a1b2-1000-4000-8000-0000000000c1";
 const DOCUMENT = "0190a1b2-4000-4000-8000-000000000001";
 const VOICE = "0190a1b2-1000-4000-8000-0000000000e1";
 const PERSON = "0190a1b2-0000-4000-8000-000000000002";
+const NOTE = "0190a1b2-f200-4000-8000-000000000001";
+const LINE = "0190a1b2-f300-4000-8000-000000000001";
 const message = (id: string): Message => ({
   id,
   channel_id: CHANNEL,
@@ -40,6 +44,8 @@ const FAMILIES: Record<string, Case[]> = {
     {
       fixture: "knowledge documents",
       run: () => assistant.fetchKnowledgeDocs(),
+      // the fixture's list is searched; the assistant's manager lists every document
+      sameRequest: false,
       reads: [
         { title: "출장비 규정", status: "ready", chars: 0 },
         { title: "휴가 신청서", status: "processing" },
@@ -69,6 +75,18 @@ const FAMILIES: Record<string, Case[]> = {
       run: () => assistant.loadSuggestionList(CHANNEL),
       reads: [{ kind: "event", title: "고객사 미팅", start: "2026-06-05T05:00:00Z", location: "본사 3층" }],
       damage: (a) => [{ ...a[0], all_day: "no" }],
+    },
+    {
+      fixture: "live meeting note",
+      run: () => assistant.noteApi.live(VOICE),
+      reads: { status: "live", starter_name: "김민지" },
+      damage: (a) => [a],
+    },
+    {
+      fixture: "meeting note translation",
+      run: () => assistant.noteApi.translate(NOTE, "en", [LINE]),
+      reads: { translations: [{ line_id: LINE }] },
+      damage: () => ({ translations: "A sample caption" }),
     },
     {
       fixture: "assistant job done",
@@ -104,7 +122,7 @@ const FAMILIES: Record<string, Case[]> = {
     },
     {
       fixture: "leave preview",
-      run: () => approval.leavePreview("annual", "2026-06-01", "2026-06-08"),
+      run: () => approval.leavePreview("annual", "2027-01-14", "2027-01-18"),
       reads: { units: 6, periods: [{ year: 2026, units: 6, available: 24 }], exclusions: { weekends: 2 } },
       damage: (a) => ({ ...a, exclusions: { ...a.exclusions, holidays: { "2026-06-03": 3 } } }),
     },
@@ -180,9 +198,11 @@ beforeEach(() => {
 });
 
 describe.each(Object.entries(FAMILIES))("the %s requests", (_family, cases) => {
-  it.each(cases.map((c) => [c.fixture, c] as const))("read the answer of %s", async (_name, c) => {
-    fake.fixture("api_call", commandCase("api_call", c.fixture));
+  it.each(cases.map((c) => [c.fixture, c] as const))("send the request of %s and read its answer", async (_name, c) => {
+    const example = commandCase("api_call", c.fixture);
+    fake.fixture("api_call", example);
     const got = await c.run();
+    if (c.sameRequest !== false) expect(fake.args("api_call")).toEqual(example.args);
     expect(got).toMatchObject(c.reads);
   });
 
