@@ -109,3 +109,19 @@ export async function removeMember(channelId: Uuid, userId: Uuid): Promise<void>
     return ids ? { channelMembers: { ...s.channelMembers, [channelId]: ids.filter((id) => id !== userId) } } : {};
   });
 }
+
+// ---- the message menu's records
+
+/** A saved message as the server records it; the saved list reads the rest where it shows it. */
+export const SavedItem = v.nullish(v.looseObject({ id: v.string() }));
+
+/** A channel's read mark. */
+export const ReadMark = v.nullish(
+  v.looseObject({
+    channel_id: v.string(),
+    last_message_id: v.nullable(v.string()),
+    last_read_id: v.nullable(v.string()),
+    mention_count: v.number(),
+    unread_count: v.optional(v.number()),
+  }),
+);

@@ -8,6 +8,7 @@ import * as assistant from "../../src/data/assistant";
 import * as approval from "../../src/data/approval";
 import * as conversation from "../../src/data/conversation";
 import * as work from "../../src/data/work";
+import { markUnreadAt, saveMessage } from "../../src/conversation/messageActions";
 import { initialWorkspace, workspace } from "../../src/store/workspace";
 import type { Message } from "../../src/model/types";
 
@@ -169,6 +170,28 @@ const FAMILIES: Record<string, Case[]> = {
       },
       reads: [{ id: "01973c5e-8d00-7000-8000-000000000031" }],
       damage: (a) => ({ ...a, author: a.author.name }),
+    },
+    {
+      fixture: "saved item add",
+      run: async () => {
+        await saveMessage(message("01973c5e-8b00-7000-8000-000000000002"));
+        return workspace.get().saved["0190a1b2-9000-4000-8000-000000000002"];
+      },
+      // the menu sends the reminder time too (none here)
+      sameRequest: false,
+      reads: { message_id: "01973c5e-8b00-7000-8000-000000000002" },
+      damage: (a) => ({ ...a, id: 2 }),
+    },
+    {
+      fixture: "read mark",
+      run: async () => {
+        await markUnreadAt(message("01973c5e-8b00-7000-8000-000000000002"));
+        return workspace.get().reads[CHANNEL];
+      },
+      // marking unread forces the mark back
+      sameRequest: false,
+      reads: { last_read_id: "01973c5e-8b00-7000-8000-000000000002", mention_count: 0 },
+      damage: (a) => ({ ...a, mention_count: "0" }),
     },
     {
       fixture: "moderator removed",
