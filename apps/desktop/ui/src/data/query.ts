@@ -59,8 +59,11 @@ workspace.subscribe(() => {
   if (now === cachedFor) return;
   cachedFor = now;
   everConnected = workspace.get().conn === "connected";
-  void queryClient.cancelQueries();
-  queryClient.clear();
+  // nothing of the ended session stays: what no screen shows goes, what one shows loses its data
+  // and is read again for the new session
+  queryClient.getMutationCache().clear();
+  queryClient.removeQueries({ type: "inactive" });
+  void queryClient.resetQueries();
 });
 
 /** The reader's words for the first thing wrong in an answer. */

@@ -1,6 +1,6 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import * as v from "valibot";
-import { onlineManager } from "@tanstack/react-query";
+import { onlineManager, QueryObserver } from "@tanstack/react-query";
 import { installFake, type FakeTransport } from "./fake";
 import { commandCase } from "./fixtures";
 import { checked, invalidate, queryClient, request } from "../../src/data/query";
@@ -74,6 +74,28 @@ describe("the cache", () => {
     expect(queryClient.getQueryData(["version"])).toBeDefined();
     change();
     expect(queryClient.getQueryCache().getAll()).toEqual([]);
+  });
+
+  it("reads what a screen shows again for the new session, without the old session's answer", async () => {
+    const c = commandCase("api_call", "version");
+    fake.on(
+      "api_call",
+      () => ({ ok: c.answer }),
+      () => ({ ok: { min_app_version: "1.5.0", latest_app_version: "1.8.0" } }),
+    );
+    const shown = new QueryObserver(queryClient, {
+      queryKey: ["version"],
+      queryFn: () => request(Version, "GET", "/version"),
+    });
+    const stop = shown.subscribe(() => undefined);
+    await vi.waitFor(() => expect(shown.getCurrentResult().data).toEqual(c.answer));
+    toLogin();
+    expect(shown.getCurrentResult().data).toBeUndefined();
+    await vi.waitFor(() =>
+      expect(shown.getCurrentResult().data).toEqual({ min_app_version: "1.5.0", latest_app_version: "1.8.0" }),
+    );
+    stop();
+    expect(fake.requests("api_call")).toHaveLength(2);
   });
 
   it("keeps its reads while the session goes on", async () => {
