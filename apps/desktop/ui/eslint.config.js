@@ -3,7 +3,7 @@
 import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
-import { layers } from "./eslint.layers.js";
+import { dataBoundary, layers } from "./eslint.layers.js";
 
 export default tseslint.config(
   { ignores: ["dist/", "node_modules/", "test-results/", "playwright-report/"] },
@@ -35,6 +35,7 @@ export default tseslint.config(
     },
   },
   ...layers,
+  ...dataBoundary,
   {
     // the rules of hooks, and the compiler's checks of what a component may do while it renders
     files: ["src/**/*.{ts,tsx}"],

@@ -60,3 +60,38 @@ export const layers = [
     rules: { "import/no-restricted-paths": ["error", { zones, basePath: import.meta.dirname }] },
   },
 ];
+
+/** The feature folders whose components reach the server only through a data module. */
+export const DATA_FOLDERS = ["assistant", "approval", "conversation", "work"];
+/** Components of those folders that still send a request of their own, to be moved onto data/. */
+export const AWAITING_DATA = [
+  "src/assistant/WritingHelp.tsx",
+  "src/work/CalendarEventDetails.tsx",
+  "src/work/CalendarEventForm.tsx",
+  "src/work/CalendarSettings.tsx",
+  "src/work/CalendarView.tsx",
+];
+
+// A data module checks each answer's shape where it enters; a component of a converted folder
+// never sends a request past it.
+export const dataBoundary = [
+  {
+    files: DATA_FOLDERS.map((f) => `src/${f}/**/*.tsx`),
+    ignores: AWAITING_DATA,
+    languageOptions: { parser: tseslint.parser },
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["**/contract/api"],
+              importNames: ["api"],
+              message: "a component loads and changes server data through a module of src/data",
+            },
+          ],
+        },
+      ],
+    },
+  },
+];

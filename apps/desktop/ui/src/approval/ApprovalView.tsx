@@ -4,7 +4,6 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { holds } from "../model/gates";
 import { Search } from "../ui/kit";
-import { useLoad } from "../data/load";
 import { Boundary } from "../ui/Boundary";
 import { KIT } from "../ui/texts";
 import { Select } from "../ui/Field";
@@ -17,7 +16,7 @@ import { PrintForm } from "./leave/PrintForm";
 import { LinesArea } from "./Lines";
 import { isExpenseForm } from "./layouts";
 import { STATUS_LABEL, VIEWS, type ApprovalDocument, type ApprovalSettings } from "./model";
-import { loadDocuments, loadSettings } from "./requests";
+import { useDocuments, useSettings } from "./requests";
 import { raiseSync } from "../store/approvals";
 import { A } from "./texts";
 import { LEAVE_KINDS } from "./model";
@@ -27,11 +26,7 @@ export const openApproval = () => workspace.set({ view: { kind: APPROVAL_VIEW } 
 
 type Area = "docs" | "lines" | "leave" | "forms";
 
-/** Settings of the approval service, read again whenever the approval revision moves. */
-export function useSettings() {
-  const revision = useStore(workspace, (s) => s.approvalRevision);
-  return useLoad(`settings:${revision}`, loadSettings);
-}
+export { useSettings };
 
 export function ApprovalView() {
   const enabled = useStore(workspace, (s) => s.approvalsEnabled);
@@ -149,13 +144,11 @@ function DocumentsArea({
   settings: ApprovalSettings | null;
   onResubmit: (d: DraftStart) => void;
 }) {
-  const revision = useStore(workspace, (s) => s.approvalRevision);
   const meId = useStore(workspace, (s) => s.me?.user.id ?? "");
   const [q, setQ] = useState("");
   const [offset, setOffset] = useState(0);
   const [open, setOpen] = useState<string | null>(null);
-  const key = `${view}|${q}|${offset}|${revision}`;
-  const list = useLoad(key, () => loadDocuments(view, q, offset), q.trim() ? 180 : 0);
+  const list = useDocuments(view, q, offset);
   const kinds = useMemo(() => new Map(LEAVE_KINDS), []);
   const items = list.data?.items ?? [];
   const badge = (d: ApprovalDocument) => {

@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useState } from "react";
-import { api, path } from "../contract/api";
+import { fetchEvidence } from "../data/approval";
 import { base64ToBytes } from "../contract/bridge";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useAction, useLoad } from "../data/load";
+import { useAction } from "../data/load";
 import { Dialog } from "../ui/Dialog";
 import { Input } from "../ui/Field";
 import { KIT } from "../ui/texts";
@@ -19,7 +19,7 @@ import {
   type ApprovalSettings,
   type FormField,
 } from "./model";
-import { decide, exclusionsLine, loadDocument, readExclusions } from "./requests";
+import { decide, exclusionsLine, readExclusions, useDocument } from "./requests";
 import { A } from "./texts";
 import { Voucher } from "./Voucher";
 
@@ -34,8 +34,7 @@ export function DocumentDetail({
   onClose: () => void;
   onResubmit: (d: DraftStart) => void;
 }) {
-  const revision = useStore(workspace, (s) => s.approvalRevision);
-  const doc = useLoad(`${id}:${revision}`, () => loadDocument(id));
+  const doc = useDocument(id);
   return (
     <Dialog form title={A.detail} onClose={onClose} wide>
       {doc.loading && !doc.data && <p>{KIT.loading}</p>}
@@ -255,12 +254,9 @@ function Evidence({ id }: { id: string }) {
   const bytes = useCallback(() => Promise.resolve(file?.bytes ?? new Uint8Array()), [file]);
   const load = () =>
     action.run(async () => {
-      const a = await api<{ data?: string; content_type?: string } | null>(
-        "GET",
-        path`/approvals/documents/${id}/evidence`,
-      );
-      const type = a?.content_type ?? "application/pdf";
-      const data = base64ToBytes(a?.data ?? "");
+      const a = await fetchEvidence(id);
+      const type = a.content_type;
+      const data = base64ToBytes(a.data);
       const url = URL.createObjectURL(new Blob([data as BlobPart], { type }));
       setFile({ bytes: data, url, pdf: type === "application/pdf" });
       setOpen(true);

@@ -3,7 +3,7 @@ import { bytesToBase64 } from "../contract/bridge";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useAction, useLoad } from "../data/load";
+import { useAction } from "../data/load";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { KIT } from "../ui/texts";
@@ -27,7 +27,7 @@ import {
   type ApprovalSettings,
 } from "./model";
 import { amountLine } from "./numerals";
-import { exclusionsLine, leavePreview, submitDocument } from "./requests";
+import { exclusionsLine, submitDocument, useLeavePreview } from "./requests";
 import { Sheet } from "./Sheet";
 import { A } from "./texts";
 
@@ -148,11 +148,7 @@ export function NewDocument({
     form.kind === "leave" && leave.start && (half || leave.end)
       ? `${leave.kind}|${leave.start}|${half ? leave.start : leave.end}`
       : "";
-  const preview = useLoad(
-    previewKey,
-    () => (previewKey ? leavePreview(leave.kind, leave.start, half ? leave.start : leave.end) : Promise.resolve(null)),
-    previewKey ? 180 : 0,
-  );
+  const preview = useLeavePreview(previewKey ? leave.kind : "", leave.start, half ? leave.start : leave.end);
   const deducting = DEDUCTING.has(leave.kind);
   const deficit = !!preview.data && deducting && preview.data.periods.some((p) => p.units > p.available);
 

@@ -1,71 +1,47 @@
-// The approval resources; every saving request raises the approvals sync.
-import { api, path } from "../contract/api";
-import { saving } from "../store/approvals";
-import { withIds } from "../data/records";
-import { readDocument, readSettings, type ApprovalDocument, type ApprovalSettings } from "./model";
+// The approval resources as the approval screens read them: the data module's checked requests,
+// their answers read into the approval model's records.
+import * as v from "valibot";
+import {
+  Exclusions,
+  useDocumentRead,
+  useDocumentsRead,
+  useSettingsRead,
+  type Exclusions as ExclusionsRecord,
+} from "../data/approval";
+import { readDocument, readSettings } from "./model";
 
-export const loadSettings = (): Promise<ApprovalSettings> => api("GET", "/approvals/settings").then(readSettings);
+export { decide, deleteLine, saveForm, saveLine, submitDocument, useLeavePreview } from "../data/approval";
+export type { LeavePreview } from "../data/approval";
+export type { ExclusionsRecord as Exclusions };
 
-export async function loadDocuments(
-  view: string,
-  q: string,
-  offset: number,
-): Promise<{ items: ApprovalDocument[]; more: boolean }> {
-  const a = await api<{ items?: unknown; more?: unknown } | null>("GET", "/approvals/documents", {
-    query: { view, q: q.trim() || null, offset },
-  });
-  return { items: withIds(a?.items).map(readDocument), more: a?.more === true };
-}
+/** Settings of the approval service, read again whenever the approvals sync is raised. */
+export const useSettings = () => useSettingsRead(readSettings);
 
-export const loadDocument = (id: string) =>
-  api<Record<string, unknown> | null>("GET", path`/approvals/documents/${id}`).then((d) => readDocument(d ?? {}));
+/** One page of a document list; a search waits a moment for the typing to pause. */
+export const useDocuments = (view: string, q: string, offset: number) =>
+  useDocumentsRead(
+    view,
+    q,
+    offset,
+    (a) => ({ items: a.items.filter((o) => typeof o.id === "string" && o.id !== "").map(readDocument), more: a.more }),
+    { delayMs: q.trim() ? 180 : 0 },
+  );
 
-export const decide = (id: string, action: string, comment: string) =>
-  saving(api("POST", path`/approvals/documents/${id}/decision`, { body: { action, comment } }));
+export const useDocument = (id: string) => useDocumentRead(id, readDocument);
 
-export const submitDocument = (body: Record<string, unknown>) =>
-  saving(api<Record<string, unknown>>("POST", "/approvals/documents", { body }));
+const NONE: ExclusionsRecord = { weekends: 0, holidays: {} };
 
-export const saveLine = (body: Record<string, unknown>) => saving(api("POST", "/approvals/lines", { body }));
-export const deleteLine = (id: string) => saving(api("DELETE", path`/approvals/lines/${id}`));
-export const saveForm = (body: Record<string, unknown>) => saving(api("POST", "/approvals/forms", { body }));
-
-export interface LeavePreview {
-  units: number;
-  periods: { year: number; units: number; available: number }[];
-  exclusions: { weekends: number; holidays: Record<string, string> };
-}
-
-export type Exclusions = LeavePreview["exclusions"];
-
-export function readExclusions(v: unknown): Exclusions {
-  const ex = (v && typeof v === "object" ? v : {}) as { weekends?: unknown; holidays?: unknown };
-  return {
-    weekends: typeof ex.weekends === "number" ? ex.weekends : 0,
-    holidays: ex.holidays && typeof ex.holidays === "object" ? (ex.holidays as Record<string, string>) : {},
-  };
+/** A document's exclusions as it records them; anything unreadable counts none. */
+export function readExclusions(value: unknown): ExclusionsRecord {
+  const r = v.safeParse(Exclusions, value);
+  return r.success ? r.output : NONE;
 }
 
 /** The days a leave request does not count: weekends and weekday holidays, each holiday with its name. */
-export function exclusionsLine(ex: Exclusions): string {
+export function exclusionsLine(ex: ExclusionsRecord): string {
   const holidays = Object.entries(ex.holidays);
   return (
     `차감 제외 · 주말 ${ex.weekends}일 · 평일 공휴일 ${holidays.length}일` +
     holidays.map(([d, n]) => ` ${d}\u3000${n}`).join("")
   );
-}
-
-export async function leavePreview(kind: string, start: string, end: string): Promise<LeavePreview> {
-  const a = await api<Record<string, unknown> | null>("POST", "/approvals/leave/preview", {
-    body: { kind, start, end },
-  });
-  return {
-    units: typeof a?.units === "number" ? a.units : 0,
-    periods: (Array.isArray(a?.periods) ? a.periods : []).map((p: Record<string, unknown>) => ({
-      year: Number(p.year) || 0,
-      units: Number(p.units) || 0,
-      available: Number(p.available) || 0,
-    })),
-    exclusions: readExclusions(a?.exclusions),
-  };
 }

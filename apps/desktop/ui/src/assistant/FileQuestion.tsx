@@ -1,15 +1,13 @@
 // Questions about one attachment: the "AI에게 질문" button an attachment shows while the
 // assistant is enabled, and its dialog with the question conversation and the file's text.
-import { useEffect, useState } from "react";
-import { api, path } from "../contract/api";
-import { errorText } from "../contract/errors";
+import { useState } from "react";
+import { useFileText } from "../data/assistant";
 import { Boundary } from "../ui/Boundary";
 import { Dialog } from "../ui/Dialog";
 import type { Attachment } from "../model/types";
 import { useStore } from "../store/store";
 import { sizeText as formatSize } from "../model/preview";
 import { assistantStatus } from "../store/assistant";
-import { readFileText } from "./fileQuestion";
 import { fileKind, type FileKind } from "../model/assistantFiles";
 import { Conversation } from "./Panel";
 import { FILE_Q } from "./texts";
@@ -36,18 +34,7 @@ export function AskFileButton({ file }: { file: Attachment }) {
 }
 
 function FileText({ id }: { id: string }) {
-  const [read, setRead] = useState<{ text: string; truncated: boolean } | null>(null);
-  const [error, setError] = useState("");
-  useEffect(() => {
-    let live = true;
-    api("GET", path`/ai/files/${id}/text`).then(
-      (a) => live && setRead(readFileText(a)),
-      (e: unknown) => live && setError(errorText(e)),
-    );
-    return () => {
-      live = false;
-    };
-  }, [id]);
+  const { data: read, error } = useFileText(id);
   if (error) return <p role="alert">{error}</p>;
   if (!read) return <p className="qa-note">{FILE_Q.reading}</p>;
   return (

@@ -1,9 +1,9 @@
 // Managing the knowledge documents the assistant answers from.
-import { useEffect, useRef, useState } from "react";
-import { api, path } from "../contract/api";
+import { useState } from "react";
 import { errorText } from "../contract/errors";
+import { addKnowledgeText, knowledgeChanged, removeKnowledge, useKnowledgeDocs } from "../data/assistant";
 import { ACCEPT, uploadKnowledgeFile, UPLOAD_LIMIT } from "../data/knowledge";
-import { docStateText, processing, readDocs, REREAD_MS, type KnowledgeDoc } from "./knowledge";
+import { docStateText } from "./knowledge";
 
 const K = {
   upload: "파일 올리기",
@@ -17,58 +17,27 @@ const K = {
 } as const;
 
 export function KnowledgeManager() {
-  const [docs, setDocs] = useState<KnowledgeDoc[] | null>(null);
-  const [note, setNote] = useState("");
+  const list = useKnowledgeDocs();
+  const [failure, setNote] = useState("");
   const [writing, setWriting] = useState(false);
   const [title, setTitle] = useState("");
   const [content, setContent] = useState("");
-  const [reload, setReload] = useState(0);
-  const live = useRef(true);
-
-  useEffect(() => {
-    live.current = true;
-    return () => {
-      live.current = false;
-    };
-  }, []);
-  useEffect(() => {
-    api("GET", "/ai/knowledge").then(
-      (v) => live.current && setDocs(readDocs(v)),
-      (e: unknown) => live.current && setNote(errorText(e)),
-    );
-  }, [reload]);
-  useEffect(() => {
-    if (!docs || !processing(docs)) return;
-    const t = setTimeout(() => setReload((n) => n + 1), REREAD_MS);
-    return () => clearTimeout(t);
-  }, [docs]);
+  const note = failure || (list.error ?? "");
 
   const after = (p: Promise<unknown>) =>
-    p.then(
-      () => setReload((n) => n + 1),
-      (e: unknown) => setNote(errorText(e)),
-    );
+    p.catch((e: unknown) => {
+      setNote(errorText(e));
+    });
   const upload = (files: FileList | null) => {
     setNote("");
     for (const f of Array.from(files ?? [])) {
       if (f.size > UPLOAD_LIMIT) setNote(K.tooLarge(f.name));
-      else void after(uploadKnowledgeFile(f, null));
+      else void after(uploadKnowledgeFile(f, null).then(knowledgeChanged));
     }
   };
   const save = () => {
     if (!title.trim() || !content.trim()) return;
-    void after(
-      api("POST", "/ai/knowledge", {
-        body: {
-          title: title.trim(),
-          category: "other",
-          content,
-          filename: null,
-          file_base64: null,
-          attachment_id: null,
-        },
-      }),
-    ).then(() => {
+    void after(addKnowledgeText(title.trim(), content)).then(() => {
       setWriting(false);
       setTitle("");
       setContent("");
@@ -112,10 +81,10 @@ export function KnowledgeManager() {
         </p>
       )}
       <ul className="qa-docs">
-        {(docs ?? []).map((d) => (
+        {(list.data ?? []).map((d) => (
           <li key={d.id} data-testid="knowledge-doc">
             <strong>{d.title}</strong> <span>{docStateText(d)}</span>
-            <button type="button" onClick={() => void after(api("DELETE", path`/ai/knowledge/${d.id}`))}>
+            <button type="button" onClick={() => void after(removeKnowledge(d.id))}>
               {K.remove}
             </button>
           </li>

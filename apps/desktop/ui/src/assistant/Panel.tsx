@@ -8,7 +8,7 @@ import { Boundary } from "../ui/Boundary";
 import { assistant, ask, askAgain, clearConversation, closePanel, pairsOf, stop, togglePanel } from "./store";
 import { assistantStatus } from "../store/assistant";
 import { pending, MAX_QUESTION, type AskTarget } from "./conversation";
-import { loadKnowledge } from "./api";
+import { useKnowledgeDocs } from "../data/assistant";
 import { PairView } from "./Answer";
 import { KnowledgeManager } from "./Knowledge";
 import { WorkTab, WORK_TAB } from "./WorkTab";
@@ -178,24 +178,9 @@ function WorkspaceTab() {
 
 /** How many knowledge documents are ready, once the list has loaded (null before). */
 function useReadyDocuments(): number | null {
-  const [ready, setReady] = useState<number | null>(null);
-  useEffect(() => {
-    let live = true;
-    loadKnowledge().then(
-      (docs) => {
-        if (!live) return;
-        const list: unknown[] = Array.isArray(docs) ? docs : [];
-        setReady(list.filter((d) => (d as { status?: unknown } | null)?.status === "ready").length);
-      },
-      () => {
-        if (live) setReady(0);
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return ready;
+  const { data, error } = useKnowledgeDocs();
+  if (error) return 0;
+  return data ? data.filter((d) => d.status === "ready").length : null;
 }
 
 function KnowledgeTab() {

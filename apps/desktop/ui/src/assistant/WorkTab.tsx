@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { errorText } from "../contract/errors";
 import { CANCELLED, runJob, type Job } from "./jobs";
-import { jobApi } from "./api";
+import { jobApi } from "../data/assistant";
 import { tzOffset } from "./conversation";
 import { JobAnswer } from "./Answer";
 import { Briefing } from "./Briefing";

@@ -1,36 +1,13 @@
 // Knowledge documents as the management list shows them.
+import * as v from "valibot";
+import { KnowledgeDocs, type KnowledgeDoc } from "../data/assistant";
 
-export interface KnowledgeDoc {
-  id: string;
-  title: string;
-  status: string;
-  error: string;
-  chars: number;
-  chunks: number;
-  updated_at: string;
-}
+export type { KnowledgeDoc };
 
-const str = (v: unknown) => (typeof v === "string" ? v : "");
-const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
-
-/** The list answer; entries without an id are skipped. */
+/** A list answer read as the documents; anything but a list reads as none. */
 export function readDocs(value: unknown): KnowledgeDoc[] {
-  if (!Array.isArray(value)) return [];
-  return value.flatMap((d: unknown) => {
-    const v = (d && typeof d === "object" ? d : {}) as Record<string, unknown>;
-    if (!str(v.id)) return [];
-    return [
-      {
-        id: str(v.id),
-        title: str(v.title) || str(v.filename),
-        status: str(v.status),
-        error: str(v.error),
-        chars: num(v.chars),
-        chunks: num(v.chunks),
-        updated_at: str(v.updated_at),
-      },
-    ];
-  });
+  const r = v.safeParse(KnowledgeDocs, value);
+  return r.success ? r.output : [];
 }
 
 export const processing = (docs: readonly KnowledgeDoc[]) => docs.some((d) => d.status === "processing");
@@ -42,5 +19,3 @@ export function docStateText(d: KnowledgeDoc): string {
   const day = d.updated_at ? new Date(d.updated_at).toLocaleDateString("ko-KR") : "";
   return `${d.chars.toLocaleString("ko-KR")}자 · 조각 ${d.chunks}개 · ${day}`;
 }
-
-export const REREAD_MS = 1500;

@@ -6,7 +6,7 @@ import { workspace } from "../store/workspace";
 import { errorText } from "../contract/errors";
 import { CANCELLED, runJob, type JobApi } from "./jobs";
 import { historyOf, pending, questionBody, tzOffset, MAX_QUESTION, type AskTarget, type Pair } from "./conversation";
-import { jobApi, loadStatus } from "./api";
+import { jobApi, loadStatus } from "../data/assistant";
 import { onUserChange } from "../store/userChange";
 
 export interface AssistantState {

@@ -1,24 +1,19 @@
 // Suggestions the assistant found in messages: loaded per channel once it is opened (again
 // after a reconnection), added and closed by events, accepted or dismissed by the user.
-import { api, path } from "../contract/api";
+import * as v from "valibot";
+import {
+  acceptSuggestionRequest,
+  dismissSuggestionRequest,
+  loadSuggestionList,
+  Suggestion as SuggestionRecord,
+  type Suggestion,
+} from "../data/assistant";
 import type { EventDraft } from "../model/calendar";
 import { createStore } from "../store/store";
 import { featureSinks, workspace } from "../store/workspace";
 import { onUserChange } from "../store/userChange";
 
-export interface Suggestion {
-  id: string;
-  channel_id: string;
-  message_id: string;
-  kind: "task" | "event";
-  title: string;
-  due: string;
-  start: string;
-  end: string;
-  all_day: boolean;
-  location: string;
-  attendees: string[];
-}
+export type { Suggestion };
 
 const str = (v: unknown) => (typeof v === "string" ? v : "");
 
@@ -27,21 +22,8 @@ const str = (v: unknown) => (typeof v === "string" ? v : "");
  * record), or null for one without an id or of a kind this view does not know.
  */
 export function readSuggestion(value: unknown): Suggestion | null {
-  const v = (value && typeof value === "object" ? value : {}) as Record<string, unknown>;
-  if (!str(v.id) || (v.kind !== "task" && v.kind !== "event")) return null;
-  return {
-    id: str(v.id),
-    channel_id: str(v.channel_id),
-    message_id: str(v.message_id),
-    kind: v.kind,
-    title: str(v.title),
-    due: str(v.due_date),
-    start: str(v.starts_at),
-    end: str(v.ends_at),
-    all_day: v.all_day === true,
-    location: str(v.location),
-    attendees: Array.isArray(v.attendee_ids) ? v.attendee_ids.filter((a): a is string => typeof a === "string") : [],
-  };
+  const r = v.safeParse(SuggestionRecord, value);
+  return r.success ? r.output : null;
 }
 
 export const suggestionStore = createStore<{ byId: Record<string, Suggestion>; loaded: Record<string, true> }>({
@@ -49,10 +31,14 @@ export const suggestionStore = createStore<{ byId: Record<string, Suggestion>; l
   loaded: {},
 });
 
+function keep(s: Suggestion): void {
+  if (suggestionStore.get().byId[s.id]) return;
+  suggestionStore.set((st) => ({ byId: { ...st.byId, [s.id]: s } }));
+}
+
 export function addSuggestion(value: unknown): void {
   const s = readSuggestion(value);
-  if (!s || suggestionStore.get().byId[s.id]) return;
-  suggestionStore.set((st) => ({ byId: { ...st.byId, [s.id]: s } }));
+  if (s) keep(s);
 }
 
 export function removeSuggestion(id: string): void {
@@ -65,9 +51,9 @@ export async function loadSuggestions(channelId: string): Promise<void> {
   if (suggestionStore.get().loaded[channelId]) return;
   suggestionStore.set((st) => ({ loaded: { ...st.loaded, [channelId]: true } }));
   try {
-    const list = await api("GET", "/ai/suggestions", { query: { channel_id: channelId } });
+    const list = await loadSuggestionList(channelId);
     if (!suggestionStore.get().loaded[channelId]) return;
-    for (const v of Array.isArray(list) ? list : []) addSuggestion(v);
+    list.forEach(keep);
   } catch (e) {
     console.warn("suggestions not loaded", e);
   }
@@ -75,14 +61,14 @@ export async function loadSuggestions(channelId: string): Promise<void> {
 
 /** "할 일로 추가" and the event form's save: accepts it on the server, then it goes. */
 export async function acceptSuggestion(id: string): Promise<void> {
-  await api("POST", path`/ai/suggestions/${id}/accept`);
+  await acceptSuggestionRequest(id);
   removeSuggestion(id);
 }
 
 /** "필요 없음": goes at once; the server is told, and a failure there changes nothing. */
 export function dismissSuggestion(id: string): void {
   removeSuggestion(id);
-  api("POST", path`/ai/suggestions/${id}/dismiss`).catch(() => undefined);
+  dismissSuggestionRequest(id).catch(() => undefined);
 }
 
 const WEEKDAYS = "일월화수목금토";

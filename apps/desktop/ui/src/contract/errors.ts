@@ -10,7 +10,16 @@ export const ErrorCode = {
   PasswordChangeRequired: "password_change_required",
   OtpRequired: "otp_required",
   FileMissing: "file_missing",
+  Network: "network",
 } as const;
+
+/** The start of the text of an answer that does not read as the record a request expects. */
+export const BAD_ANSWER = "잘못된 응답: ";
+
+/** The failure for an answer of the wrong shape, as the native side reports one it cannot read. */
+export function badAnswer(detail: string): CommandError {
+  return { code: ErrorCode.Network, message: BAD_ANSWER + detail };
+}
 
 export function toCommandError(value: unknown): CommandError {
   if (typeof value === "string") return { message: value };

@@ -2,12 +2,12 @@
 // visibility and notification notes and the rest of the channel menu; for a direct message
 // the other person's profile.
 import { useState } from "react";
-import { api, path } from "../contract/api";
+import { releaseManager } from "../data/conversation";
 import { errorText } from "../contract/errors";
 import { has } from "../model/permissions";
-import type { Channel, ChannelModeration, Uuid } from "../model/types";
+import type { Channel, Uuid } from "../model/types";
 import { useStore } from "../store/store";
-import { applyEvent, forSession, invokeAndApply, permissionsIn, togglePanel, workspace } from "../store/workspace";
+import { invokeAndApply, permissionsIn, togglePanel, workspace } from "../store/workspace";
 import { ErrorLine } from "../ui/ErrorLine";
 import { channelTitle } from "../model/channels";
 import { useChannelActions } from "./ChannelActions";
@@ -19,14 +19,6 @@ import { Slot } from "../store/slots";
 
 // the toggles at the top stand for these menu items; the others follow as buttons
 const TOGGLES = new Set(["details", "star", "mute"]);
-
-/** Removes a person from the channel's managers; the answer is the channel's moderation record. */
-async function releaseManager(channelId: Uuid, userId: Uuid): Promise<void> {
-  const record = await forSession(
-    api<ChannelModeration | null>("DELETE", path`/channels/${channelId}/moderators/${userId}`),
-  );
-  if (record?.channel_id === channelId) applyEvent({ t: "channel_moderation", d: record });
-}
 
 function Description({ channel, editable }: { channel: Channel; editable: boolean }) {
   const [draft, setDraft] = useState<string | null>(null);

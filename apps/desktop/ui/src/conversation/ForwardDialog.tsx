@@ -1,12 +1,12 @@
 // The forward dialog: the message as it will travel, the targets to pick, and the sending
 // one target after another.
 import { useMemo, useState } from "react";
-import { api, path } from "../contract/api";
+import { forwardMessage } from "../data/conversation";
 import { errorText } from "../contract/errors";
 import { has } from "../model/permissions";
 import type { Attachment, Message } from "../model/types";
 import { useStore } from "../store/store";
-import { blockedStore, forSession, invokeAndApply, myPermissions, workspace } from "../store/workspace";
+import { blockedStore, invokeAndApply, myPermissions, workspace } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { useExpiryClock } from "./Album";
@@ -22,11 +22,7 @@ async function forwardTo(m: Message, t: ForwardTarget, includeFiles: boolean): P
   let channelId = t.channelId;
   if (!channelId && t.userId) channelId = (await invokeAndApply("open_dm", { userId: t.userId })).id;
   if (!channelId) return;
-  await forSession(
-    api("POST", path`/channels/${m.channel_id}/messages/${m.id}/forward`, {
-      body: { channel_id: channelId, edited_at: m.edited_at ?? null, include_files: includeFiles },
-    }),
-  );
+  await forwardMessage(m, channelId, includeFiles);
 }
 
 export function ForwardDialog({ message: live, onClose }: { message: Message; onClose: () => void }) {

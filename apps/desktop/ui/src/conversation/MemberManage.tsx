@@ -1,11 +1,11 @@
 // The "관리" menu on a row of the members panel: appointing or dismissing the channel's
 // moderator, and removing the member from a text channel.
 import { useState } from "react";
-import { api, path } from "../contract/api";
+import { removeMember } from "../data/conversation";
 import { errorText } from "../contract/errors";
 import type { Channel, Uuid } from "../model/types";
 import { useStore } from "../store/store";
-import { forSession, workspace, type WorkspaceState } from "../store/workspace";
+import { workspace, type WorkspaceState } from "../store/workspace";
 import { ErrorLine } from "../ui/ErrorLine";
 import { MenuButton, type MenuItem } from "../ui/Menu";
 import { isModerator, moderationRights, rankOf } from "../store/ranks";
@@ -36,15 +36,6 @@ export function manageRights(s: WorkspaceState, ch: Channel, userId: Uuid): Mana
     remove = mine > 0 && mine > rankOf(ranks, ch, userId);
   }
   return { appoint, moderator: isModerator(s, ch.id, userId), remove };
-}
-
-/** Removes a member from the channel; the panel's list drops them at once. */
-export async function removeMember(channelId: Uuid, userId: Uuid): Promise<void> {
-  await forSession(api("DELETE", path`/channels/${channelId}/members/${userId}`));
-  workspace.set((s) => {
-    const ids = s.channelMembers[channelId];
-    return ids ? { channelMembers: { ...s.channelMembers, [channelId]: ids.filter((id) => id !== userId) } } : {};
-  });
 }
 
 export function MemberManage({ channel, userId }: { channel: Channel; userId: Uuid }) {

@@ -1,9 +1,8 @@
 import { useState } from "react";
-import { api } from "../contract/api";
+import { reportPress } from "../data/conversation";
 import { errorText } from "../contract/errors";
 import { openMessageLink } from "../contract/shell";
 import type { Message, MessageButton } from "../model/types";
-import { applyEvent, forSession } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 
@@ -11,13 +10,7 @@ import { ErrorLine } from "../ui/ErrorLine";
 export async function pressButton(message: Message, button: MessageButton): Promise<void> {
   if (button.url) return openMessageLink(button.url);
   if (!button.action_id) return;
-  const answer = await forSession(
-    api<Message | null>("POST", "/interactions", {
-      body: { message_id: message.id, action_id: button.action_id },
-    }),
-  );
-  if (answer && typeof answer.id === "string" && answer.channel_id === message.channel_id)
-    applyEvent({ t: "ephemeral", d: answer });
+  await reportPress(message, button.action_id);
 }
 
 /** A message's buttons; one being processed reads "처리 중…" and holds the others back. */

@@ -1,10 +1,10 @@
 // The dialogs the message menu opens: the reminder time and the report.
 import { useState, type ReactNode } from "react";
-import { api, path } from "../contract/api";
+import { reportMessage } from "../data/conversation";
 import { errorText } from "../contract/errors";
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
-import { blockedStore, env, forSession, workspace } from "../store/workspace";
+import { blockedStore, env, workspace } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { REMINDER_PRESETS, reminderTime, saveMessage, setBlocked } from "./messageActions";
@@ -123,19 +123,11 @@ export function ReportDialog({ message: live, onClose }: { message: Message; onC
       return;
     }
     setBusy(true);
-    forSession(
-      api<{ duplicate?: unknown } | null>(
-        "POST",
-        path`/channels/${message.channel_id}/messages/${message.id}/reports`,
-        {
-          body: { reason, details: details.trim(), edited_at: message.edited_at ?? null },
-        },
-      ),
-    ).then(
-      (a) => {
+    reportMessage(message, reason, details.trim()).then(
+      (duplicate) => {
         setBusy(false);
         setError(null);
-        setAnswer(a?.duplicate === true ? REPORT.duplicate : REPORT.received);
+        setAnswer(duplicate ? REPORT.duplicate : REPORT.received);
       },
       (e: unknown) => {
         setBusy(false);

@@ -3,12 +3,12 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import { errorCode, errorText } from "../contract/errors";
 import type { Channel, Member, Message, Uuid } from "../model/types";
 import { useStore } from "../store/store";
-import { api, path } from "../contract/api";
+import { setFollowing } from "../data/conversation";
 import { ErrorLine } from "../ui/ErrorLine";
 import { type MenuItem } from "../ui/Menu";
 import { PanelFrame } from "./PanelFrame";
 import { DetailsPanel } from "./DetailsPanel";
-import { env, forSession, jumpTo, loadMembers, openThread, presenceOf, workspace } from "../store/workspace";
+import { env, jumpTo, loadMembers, openThread, presenceOf, workspace } from "../store/workspace";
 import { channelTitle } from "../model/channels";
 import { Composer } from "./Composer";
 import { MessageRow } from "./MessageRow";
@@ -24,12 +24,6 @@ import { useThreadReading } from "./threadRead";
 import { Slot } from "../store/slots";
 
 const NO_MESSAGES: Message[] = [];
-
-/** Follows a thread (its new replies notify) or stops following it. */
-async function setFollowing(channelId: Uuid, rootId: Uuid, on: boolean): Promise<void> {
-  await forSession(api(on ? "PUT" : "DELETE", path`/channels/${channelId}/messages/${rootId}/follow`));
-  workspace.set((s) => ({ following: { ...s.following, [rootId]: on } }));
-}
 
 /**
  * Why a thread did not load, when it is not simply gone (the missing text says that), with a

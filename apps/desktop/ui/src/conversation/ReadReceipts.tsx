@@ -1,56 +1,18 @@
-import { useEffect, useRef, useState } from "react";
-import { errorText } from "../contract/errors";
+import { useState } from "react";
+import { useReceipts } from "../data/conversation";
 import type { Message } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
-import { loadReceipts, receiptGroups, receiptPeople, receiptPreview, type Receipt } from "./receipts";
+import { receiptGroups, receiptPeople, receiptPreview } from "./receipts";
 
-const POLL_MS = 5000;
 const timeOf = new Intl.DateTimeFormat("ko-KR", { dateStyle: "medium", timeStyle: "short" });
-
-/** The receipts of a message, read now, every 5 seconds while the page shows and when it shows again. */
-function useReceipts(message: Message): { receipts: Receipt[] | null; error: string | null; retry: () => void } {
-  const [receipts, setReceipts] = useState<Receipt[] | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [attempt, setAttempt] = useState(0);
-  const busy = useRef(false);
-  useEffect(() => {
-    let live = true;
-    const read = () => {
-      if (busy.current || document.visibilityState === "hidden") return;
-      busy.current = true;
-      loadReceipts(message).then(
-        (r) => {
-          busy.current = false;
-          if (!live) return;
-          setReceipts(r);
-          setError(null);
-        },
-        (e: unknown) => {
-          busy.current = false;
-          if (live) setError(errorText(e));
-        },
-      );
-    };
-    read();
-    const t = setInterval(read, POLL_MS);
-    const onShow = () => document.visibilityState === "visible" && read();
-    document.addEventListener("visibilitychange", onShow);
-    return () => {
-      live = false;
-      clearInterval(t);
-      document.removeEventListener("visibilitychange", onShow);
-    };
-  }, [message, attempt]);
-  return { receipts, error, retry: () => setAttempt((n) => n + 1) };
-}
 
 export function ReceiptsDialog({ message, onClose }: { message: Message; onClose: () => void }) {
   const members = useStore(workspace, (s) => s.members);
   const units = useStore(workspace, (s) => s.orgUnits);
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
-  const { receipts, error, retry } = useReceipts(message);
+  const { data: receipts, error, reload: retry } = useReceipts(message);
   const [query, setQuery] = useState("");
   const others = receipts?.filter((r) => r.userId !== meId) ?? null;
   const people = others ? receiptPeople(others, members, units) : [];

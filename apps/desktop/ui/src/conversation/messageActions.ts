@@ -3,7 +3,9 @@ import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
 import { batches } from "../data/channels";
 import type { Item } from "../model/events";
-import type { Message, ReadState, Uuid } from "../model/types";
+import { ReadMark, SavedItem } from "../data/conversation";
+import { request } from "../data/query";
+import type { Message, Uuid } from "../model/types";
 import {
   applyEvent,
   blockedStore,
@@ -54,13 +56,11 @@ export async function saveMessage(m: Message, remindAt: Date | null = null): Pro
   const have = savedItemOf(workspace.get().saved, m.id);
   const remind_at = remindAt ? remindAt.toISOString() : null;
   const item = have
-    ? await forSession(api<Item | null>("PATCH", path`/users/@me/saved/${have.id}`, { body: { remind_at } }))
-    : await forSession(
-        api<Item | null>("POST", "/users/@me/saved", {
-          body: { message_id: m.id, channel_id: m.channel_id, remind_at },
-        }),
-      );
-  if (typeof item?.id === "string") applyEvent({ t: "saved_upsert", d: item });
+    ? await request(SavedItem, "PATCH", path`/users/@me/saved/${have.id}`, { body: { remind_at } })
+    : await request(SavedItem, "POST", "/users/@me/saved", {
+        body: { message_id: m.id, channel_id: m.channel_id, remind_at },
+      });
+  if (item) applyEvent({ t: "saved_upsert", d: item });
 }
 
 export async function unsaveMessage(m: Message): Promise<void> {
@@ -83,9 +83,9 @@ export async function addTaskFor(m: Message): Promise<void> {
  */
 export async function markUnreadAt(m: Message): Promise<void> {
   holdReadMark(m.channel_id);
-  const answer = await forSession(
-    api<ReadState | null>("POST", path`/channels/${m.channel_id}/read`, { body: { message_id: m.id, force: true } }),
-  );
+  const answer = await request(ReadMark, "POST", path`/channels/${m.channel_id}/read`, {
+    body: { message_id: m.id, force: true },
+  });
   if (answer?.channel_id === m.channel_id) workspace.set((s) => ({ reads: { ...s.reads, [m.channel_id]: answer } }));
 }
 

@@ -1,26 +1,19 @@
 // Who read a channel message: the server's receipts, each person named and described, in the
 // groups "not read" and "read", found by a search over name, unit and id.
-import { api, path } from "../contract/api";
+import * as v from "valibot";
+import { fetchReceipts, Receipts, type Receipt } from "../data/conversation";
 import type { Member, Message, OrgUnit, Uuid } from "../model/types";
 import { unitPath } from "../model/org";
 
-export interface Receipt {
-  userId: Uuid;
-  read: boolean;
-}
+export type { Receipt };
 
 /** The receipts as the server answers them: a list, or an object holding it as "receipts". */
-export function readReceipts(v: unknown): Receipt[] {
-  const list = Array.isArray(v) ? v : (v as { receipts?: unknown } | null)?.receipts;
-  if (!Array.isArray(list)) return [];
-  return list.flatMap((x) => {
-    const r = x as { user_id?: unknown; read?: unknown } | null;
-    return typeof r?.user_id === "string" ? [{ userId: r.user_id, read: r.read === true }] : [];
-  });
+export function readReceipts(value: unknown): Receipt[] {
+  const r = v.safeParse(Receipts, value);
+  return r.success ? r.output : [];
 }
 
-export const loadReceipts = (m: Pick<Message, "id" | "channel_id">) =>
-  api("GET", path`/channels/${m.channel_id}/messages/${m.id}/receipts`).then(readReceipts);
+export const loadReceipts = fetchReceipts;
 
 export interface ReceiptPerson {
   userId: Uuid;

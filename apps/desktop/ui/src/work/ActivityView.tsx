@@ -1,22 +1,11 @@
 import { useCallback, useEffect, useState } from "react";
-import { api } from "../contract/api";
+import { fetchActivity, markActivitySeen, type ActivityItem } from "../data/work";
 import { useStore } from "../store/store";
 import { jumpTo, workspace } from "../store/workspace";
 import { readOne } from "../data/reads";
 import { activityTargets, readActivity } from "./activity";
 import { errorText } from "../store/nav";
 import { ACTIVITY as T } from "./texts";
-
-interface Item {
-  id: string;
-  kind: "mention" | "thread" | "reaction";
-  actor_id?: string | null;
-  channel_id?: string | null;
-  message_id?: string | null;
-  thread_id?: string | null;
-  emoji?: string | null;
-  created_at: string;
-}
 
 type Filter = (typeof T.filters)[number][0];
 
@@ -25,7 +14,7 @@ export function ActivityView() {
   // the entries that were unseen when the view opened (the newest come first); opening marks
   // them seen, so the count is taken once
   const [fresh] = useState(() => workspace.get().activityUnseen);
-  const [items, setItems] = useState<Item[]>([]);
+  const [items, setItems] = useState<ActivityItem[]>([]);
   const [more, setMore] = useState(false);
   const [filter, setFilter] = useState<Filter>("all");
   const [error, setError] = useState<string | null>(null);
@@ -41,22 +30,21 @@ export function ActivityView() {
   };
 
   const load = useCallback((before: string | null) => {
-    api<{ items?: Item[]; has_more?: boolean } | null>("GET", "/users/@me/activity", { query: { before } })
+    fetchActivity(before)
       .then((p) => {
-        const got = Array.isArray(p?.items) ? p.items : [];
-        setItems((old) => (before ? [...old, ...got] : got));
-        setMore(p?.has_more === true);
+        setItems((old) => (before ? [...old, ...p.items] : p.items));
+        setMore(p.has_more);
       })
       .catch((e: unknown) => setError(errorText(e)));
   }, []);
 
   useEffect(() => {
     load(null);
-    api("POST", "/users/@me/activity/seen").catch(() => undefined);
+    markActivitySeen().catch(() => undefined);
   }, [load]);
 
   const name = (id: string | null | undefined) => (id && members[id]?.user.display_name) || T.someone;
-  const text = (i: Item) =>
+  const text = (i: ActivityItem) =>
     i.kind === "mention"
       ? T.mention(name(i.actor_id))
       : i.kind === "thread"

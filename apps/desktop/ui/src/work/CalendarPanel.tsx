@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { api, path } from "../contract/api";
+import { setCalendarHidden } from "../data/work";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { errorText } from "../store/nav";
@@ -112,7 +112,7 @@ export function CalendarPanel({
 
   const setHidden = (c: Calendar, hidden: boolean) => {
     setCalendars((list) => list.map((x) => (x.id === c.id ? { ...x, hidden } : x)));
-    api("PATCH", path`/calendars/${c.id}`, { body: { hidden } }).catch((e: unknown) => {
+    setCalendarHidden(c.id, hidden).catch((e: unknown) => {
       setCalendars((list) => list.map((x) => (x.id === c.id ? { ...x, hidden: c.hidden } : x)));
       onToast(T.toggleFailed + errorText(e));
     });

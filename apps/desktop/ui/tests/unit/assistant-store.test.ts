@@ -11,7 +11,7 @@ import {
 } from "../../src/assistant/store";
 import { readStatus } from "../../src/store/assistant";
 import { readJob, type JobApi } from "../../src/assistant/jobs";
-import { jobApi } from "../../src/assistant/api";
+import { jobApi } from "../../src/data/assistant";
 import { installFake } from "./fake";
 import { commandCase } from "./fixtures";
 

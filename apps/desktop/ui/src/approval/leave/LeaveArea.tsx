@@ -1,16 +1,15 @@
 import { useMemo, useState, type ReactNode } from "react";
-import { api } from "../../contract/api";
+import { putGrants, useLeaveReportRead, type LeaveReport } from "../../data/approval";
 import { useStore } from "../../store/store";
 import { myPermissions, workspace } from "../../store/workspace";
 import { holds } from "../../model/gates";
 import { Status, toggled, Head, Search } from "../../ui/kit";
-import { useAction, useLoad } from "../../data/load";
+import { useAction } from "../../data/load";
 import { Check, Input, Select } from "../../ui/Field";
 import { Dialog } from "../../ui/Dialog";
 import { KIT } from "../../ui/texts";
 import { unitAndBelow, unitChain } from "../../model/org";
 import { seoulToday } from "../../model/hireDate";
-import { saving } from "../../store/approvals";
 import {
   bulkEligible,
   bulkStart,
@@ -22,36 +21,12 @@ import {
   type Balance,
 } from "./rules";
 
-type Obj = Record<string, unknown>;
-
-interface Report {
-  year: number;
-  today: string;
-  balances: Balance[];
-  changes: { previous: number; allowance: number; reason: string; actor: string; created_at: string }[];
-}
-
-function readReport(v: unknown): Report {
-  const o = (v && typeof v === "object" ? v : {}) as Obj;
-  return {
-    year: typeof o.year === "number" ? o.year : 0,
-    today: typeof o.today === "string" ? o.today : seoulToday(),
-    balances: readBalances(o.balances),
-    changes: (Array.isArray(o.changes) ? o.changes : []).map((c: Obj) => ({
-      previous: Number(c.previous) || 0,
-      allowance: Number(c.allowance) || 0,
-      reason: typeof c.reason === "string" ? c.reason : "",
-      actor: typeof c.actor === "string" ? c.actor : "삭제된 사용자",
-      created_at: typeof c.created_at === "string" ? c.created_at : "",
-    })),
-  };
+function readReport(a: LeaveReport) {
+  return { ...a, today: a.today || seoulToday(), balances: readBalances(a.balances) };
 }
 
 function useReport(year: number, all: boolean) {
-  const revision = useStore(workspace, (s) => s.approvalRevision);
-  return useLoad(`leave:${year}:${all}:${revision}`, () =>
-    api("GET", "/approvals/leave", { query: { year, all: all || null } }).then(readReport),
-  );
+  return useLeaveReportRead(year, all, readReport);
 }
 
 function YearSwitch({ year, setYear }: { year: number; setYear: (y: number) => void }) {
@@ -267,9 +242,6 @@ function Staff({ year, setYear }: { year: number; setYear: (y: number) => void }
     </div>
   );
 }
-
-const putGrants = (year: number, reason: string, items: readonly object[]) =>
-  saving(api("PUT", "/approvals/leave", { body: { year, reason, items } }));
 
 function service(hire: string, today: string): string {
   const [hy, hm, hd] = hire.split("-").map(Number) as [number, number, number];

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
-import { api } from "../../contract/api";
+import { readReceipt } from "../../data/approval";
 import { bytesToBase64 } from "../../contract/bridge";
 import { Check } from "../../ui/Field";
 import { CameraDialog } from "./CameraDialog";
@@ -50,7 +50,7 @@ export function useReceipts(available: boolean): Receipts<PhotoSource> {
       new Receipts<PhotoSource>(
         {
           normalise: normalisePhoto,
-          ai: (photo) => api("POST", "/ai/receipt", { body: { image: bytesToBase64(photo.bytes) } }),
+          ai: (photo) => readReceipt(bytesToBase64(photo.bytes)),
           engine: deviceEngine,
           newId: () => crypto.randomUUID(),
           setTimer: (fn, ms) => window.setTimeout(fn, ms),

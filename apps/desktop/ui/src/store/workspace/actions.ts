@@ -34,6 +34,9 @@ export function forSession<T>(request: Promise<T>): Promise<T> {
   );
 }
 
+/** The current session generation; it changes at every sign-in and sign-out. */
+export const sessionGeneration = (): number => generation;
+
 function newSession(): void {
   generation++;
   sentMarks.clear();
