@@ -191,16 +191,27 @@ GstClockTime playing_time(GstElement* element) {
 // now when they fall behind or run too far ahead. Buffers that come before the appsrc plays
 // are dropped: a live connection takes only sound of the present.
 struct Feed {
-  ElementRef appsrc;
+  ElementRef appsrc;  // none until attached: a source opened before its connection's branch
   std::mutex mutex;
-  GstClockTime next = GST_CLOCK_TIME_NONE;  // guarded by mutex
+  GstClockTime next = GST_CLOCK_TIME_NONE;  // guarded by mutex, as is appsrc once shared
 
   static constexpr GstClockTime behind = 60 * GST_MSECOND;
   static constexpr GstClockTime ahead = 200 * GST_MSECOND;
   static constexpr GstClockTime fallback_duration = 20 * GST_MSECOND;
 
+  void attach(GstElement* element) {
+    std::lock_guard lock(mutex);
+    appsrc = ref(element);
+  }
+
   void push(GstBuffer* buffer) {
-    GstClockTime now = playing_time(appsrc.get());
+    ElementRef src;
+    {
+      std::lock_guard lock(mutex);
+      src = appsrc;
+    }
+    if (!src) return;
+    GstClockTime now = playing_time(src.get());
     if (!GST_CLOCK_TIME_IS_VALID(now)) return;
     GstClockTime duration = GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : fallback_duration;
     GstClockTime pts;
@@ -214,13 +225,13 @@ struct Feed {
     GST_BUFFER_PTS(copy) = pts;
     GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
     GST_BUFFER_DURATION(copy) = duration;
-    gst_app_src_push_buffer(GST_APP_SRC(appsrc.get()), copy);
+    gst_app_src_push_buffer(GST_APP_SRC(src.get()), copy);
   }
 };
 
 std::shared_ptr<Feed> feed(GstElement* appsrc) {
   auto f = std::make_shared<Feed>();
-  f->appsrc = ref(appsrc);
+  if (appsrc) f->appsrc = ref(appsrc);
   return f;
 }
 
@@ -343,6 +354,7 @@ void feed_from(GstElement* sink, Capture& capture, std::shared_ptr<Feed> target,
 struct Published {
   std::shared_ptr<Feed> target;  // the appsrc in the connection's pipeline
   std::unique_ptr<Capture> capture;
+  ElementRef encoder;  // video: the connection's encoder, asked for key frames
 };
 
 struct RemoteAudio {
@@ -623,8 +635,10 @@ struct Core : std::enable_shared_from_this<Core> {
   }
 
   static EncodedFrame encoded_of(const std::string& mid, GstSample* sample) {
+    return encoded_of(mid, gst_sample_get_buffer(sample));
+  }
+  static EncodedFrame encoded_of(const std::string& mid, GstBuffer* buffer) {
     EncodedFrame frame{mid};
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
     frame.keyframe = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
     if (GST_BUFFER_PTS_IS_VALID(buffer)) frame.timestamp_us = GST_BUFFER_PTS(buffer) / GST_USECOND;
     GstMapInfo map;
@@ -655,8 +669,29 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // ---- sending ----
 
+  // Hands each frame the encoder of one of our own videos makes to `own_frame`, for the user's
+  // own tile: the picture as the others get it.
+  void tap_own_video(GstElement* encoder, VideoKind kind) {
+    struct Tap {
+      std::weak_ptr<Core> core;
+      VideoKind kind;
+    };
+    GstPad* out = gst_element_get_static_pad(encoder, "src");
+    gst_pad_add_probe(
+        out, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo* info, gpointer p) {
+          auto& tap = *static_cast<Tap*>(p);
+          if (auto self = tap.core.lock(); self && self->events.own_frame)
+            self->events.own_frame(tap.kind, encoded_of({}, GST_PAD_PROBE_INFO_BUFFER(info)));
+          return GST_PAD_PROBE_OK;
+        },
+        new Tap{weak_from_this(), kind}, [](gpointer p) { delete static_cast<Tap*>(p); });
+    gst_object_unref(out);
+  }
+
   struct Sender {
     GstElement* appsrc = nullptr;
+    GstElement* encoder = nullptr;
     PublishedTrack track;
   };
 
@@ -676,6 +711,7 @@ struct Core : std::enable_shared_from_this<Core> {
     chain.push_back(make("capsfilter", {{"caps", rtp_caps + ",ssrc=(uint)" + std::to_string(sender.track.ssrc)}}));
     if (!add_chain(bin, chain)) return std::unexpected("the encoder cannot be built");
     sender.appsrc = chain.front();
+    sender.encoder = chain[1];
     GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
     GstPad* out = gst_element_get_static_pad(chain.back(), "src");
     bool linked = sink && out && gst_pad_link(out, sink) == GST_PAD_LINK_OK;
@@ -760,6 +796,15 @@ std::expected<PublishedTrack, DeviceError> MediaEngine::publish_video(webrtc::Pe
                                                                       VideoSource source) {
   auto& core = *impl_->core;
   DeviceWord word = word_of(source.kind);
+  // The device opens first: one that fails leaves nothing on the connection.
+  auto sink = feed(nullptr);
+  std::unique_ptr<Capture> capture;
+  {
+    std::lock_guard lock(core.mutex);
+    auto started = core.start_video(sink, source);
+    if (!started) return std::unexpected(started.error());
+    capture = std::move(*started);
+  }
   auto target = Core::add_sender(
       peer, video_caps(source),
       {make("vp8enc", {{"deadline", "1"},
@@ -771,12 +816,11 @@ std::expected<PublishedTrack, DeviceError> MediaEngine::publish_video(webrtc::Pe
        make("rtpvp8pay", {{"pt", std::to_string(vp8_payload)}, {"picture-id-mode", "15-bit"}})},
       "application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000,payload=" + std::to_string(vp8_payload));
   if (!target) return std::unexpected(DeviceError{word, Failure::Other, target.error()});
+  core.tap_own_video(target->encoder, source.kind);
+  sink->attach(target->appsrc);
   std::lock_guard lock(core.mutex);
-  auto sink = feed(target->appsrc);
-  auto capture = core.start_video(sink, source);
-  if (!capture) return std::unexpected(capture.error());
   core.video_sources[source.kind] = source;
-  core.video[source.kind] = Published{std::move(sink), std::move(*capture)};
+  core.video[source.kind] = Published{std::move(sink), std::move(capture), ref(target->encoder)};
   return std::move(target->track);
 }
 
@@ -933,6 +977,20 @@ void MediaEngine::request_keyframe(const std::string& mid) {
   // The event travels upstream to the receiving connection, which asks the sender (RTCP PLI).
   GstPad* pad = gst_element_get_static_pad(sink.get(), "sink");
   gst_pad_push_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+  gst_object_unref(pad);
+}
+
+void MediaEngine::request_own_keyframe(VideoKind kind) {
+  auto& core = *impl_->core;
+  ElementRef encoder;
+  {
+    std::lock_guard lock(core.mutex);
+    auto it = core.video.find(kind);
+    if (it == core.video.end() || !it->second.encoder) return;
+    encoder = it->second.encoder;
+  }
+  GstPad* pad = gst_element_get_static_pad(encoder.get(), "src");
+  gst_pad_send_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
   gst_object_unref(pad);
 }
 

@@ -237,6 +237,91 @@ TEST_F(MediaRoom, ACameraPatternCrossesToTheOtherParticipantWithItsSize) {
   EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); }));
 }
 
+qm::runtime::Task<std::expected<void, DeviceError>> share_task(std::shared_ptr<RoomSession> session, bool screen,
+                                                               std::optional<VideoSource> source) {
+  auto sharing = session->set_video(screen, std::move(source));
+  co_return co_await std::move(sharing);
+}
+
+// Whether the room last told `identity`'s camera (or screen share) as on; none before it told.
+std::optional<bool> last_told_video(Events& events, const std::string& identity, bool screen) {
+  auto all = events.all<room_event::MicrophoneState>();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->identity == identity) return screen ? it->screen : it->camera;
+  return std::nullopt;
+}
+
+// A camera turned on in the middle of a call reaches the other participant (a new track, a new
+// offer), stops when turned off (the device closes, the track is muted) and comes back when on
+// again; the sender's own frames are there for its preview, a key frame when asked.
+TEST_F(MediaRoom, ACameraTurnedOnMidCallReachesTheOtherAndStopsWhenTurnedOff) {
+  Member& sender = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sender, "sender", high_hz));
+  ASSERT_TRUE(join(viewer, "viewer", low_hz));
+  ASSERT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the call is not up";
+  EXPECT_EQ(viewer.heard.frames_so_far(), 0u);
+
+  const VideoSource pattern{VideoKind::Pattern, "", 320, 240, 15};
+  auto on = qm::testing::run_on(rt, share_task(sender.session, false, pattern));
+  ASSERT_TRUE(on) << error_text(on.error());
+  ASSERT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; })) << "no frames after the camera came on";
+  auto frame = viewer.heard.latest_frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width, 320);
+  EXPECT_EQ(frame->height, 240);
+  EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", false) == true; }));
+  EXPECT_NE(last_told_video(viewer.events, "sender", true), true) << "the camera was told as a screen share";
+  // the sound went on beside the new track
+  EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
+
+  auto [own_before, keys_before] = sender.heard.own_so_far();
+  EXPECT_GT(own_before, 0u) << "no frames of the sender's own camera for its preview";
+  sender.engine->request_own_keyframe(VideoKind::Pattern);
+  EXPECT_TRUE(eventually([&] { return sender.heard.own_so_far().second > keys_before; }))
+      << "no key frame after asking for one";
+
+  auto off = qm::testing::run_on(rt, share_task(sender.session, false, std::nullopt));
+  ASSERT_TRUE(off);
+  ASSERT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", false) == false; }))
+      << "the camera was not told as off";
+  // a second of the call later, no more than what was on its way when it was told
+  auto frames_off = viewer.heard.frames_so_far();
+  auto played = viewer.heard.played_so_far();
+  ASSERT_TRUE(eventually([&] { return viewer.heard.played_so_far() >= played + sample_rate; }));
+  EXPECT_LE(viewer.heard.frames_so_far(), frames_off + 3) << "frames still arrive with the camera off";
+
+  auto again = qm::testing::run_on(rt, share_task(sender.session, false, pattern));
+  ASSERT_TRUE(again) << error_text(again.error());
+  auto frames_again = viewer.heard.frames_so_far();
+  EXPECT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= frames_again + 5; }))
+      << "no frames after the camera came on again";
+  EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", false) == true; }));
+}
+
+// A camera that cannot open is the user's camera error; nothing was added to the call, so a
+// working source turned on after it still reaches the other side, and a screen share beside it
+// is told as one.
+TEST_F(MediaRoom, ACameraThatFailsIsTheCameraErrorAndLeavesTheCallAsItWas) {
+  Member& sender = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sender, "sender", high_hz));
+  ASSERT_TRUE(join(viewer, "viewer", low_hz));
+  auto failed = qm::testing::run_on(
+      rt, share_task(sender.session, false, VideoSource{VideoKind::Camera, "/dev/qm-no-such-camera", 320, 240, 15}));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().device, DeviceWord::Camera);
+  EXPECT_TRUE(error_text(failed.error()).starts_with("카메라")) << error_text(failed.error());
+
+  auto on =
+      qm::testing::run_on(rt, share_task(sender.session, true, VideoSource{VideoKind::Pattern, "", 320, 240, 15}));
+  ASSERT_TRUE(on) << error_text(on.error());
+  EXPECT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; })) << "no frames of the screen share";
+  EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", true) == true; }));
+  EXPECT_NE(last_told_video(viewer.events, "sender", false), true) << "the failed camera was told as on";
+  EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
+}
+
 // The media server restarts mid-call: each participant is told it reconnects, joins again with
 // the token the server handed out (the join's own has expired by then) and hears the other
 // again. The server's own tone is gone with its rooms.
