@@ -271,6 +271,9 @@ std::string video_caps(const VideoSource& source) {
          ",framerate=" + std::to_string(source.fps) + "/1";
 }
 
+// The published video a source serves: the camera (a device or the test pattern) or the screen.
+VideoKind slot(VideoKind kind) { return kind == VideoKind::Screen ? VideoKind::Screen : VideoKind::Camera; }
+
 DeviceWord word_of(VideoKind kind) { return kind == VideoKind::Screen ? DeviceWord::Screen : DeviceWord::Camera; }
 
 // The source element of a capture, or none when this system cannot give one.
@@ -379,7 +382,7 @@ struct Core : std::enable_shared_from_this<Core> {
   std::map<std::string, ElementRef> encoded;  // mid → the appsink of a track handed out encoded
   Microphone microphone;
   std::optional<Published> mic;
-  std::map<VideoKind, VideoSource> video_sources;
+  std::map<VideoKind, VideoSource> video_sources;  // by slot(), as is video
   std::map<VideoKind, Published> video;
   bool stopped = false;
 
@@ -819,8 +822,8 @@ std::expected<PublishedTrack, DeviceError> MediaEngine::publish_video(webrtc::Pe
   core.tap_own_video(target->encoder, source.kind);
   sink->attach(target->appsrc);
   std::lock_guard lock(core.mutex);
-  core.video_sources[source.kind] = source;
-  core.video[source.kind] = Published{std::move(sink), std::move(capture), ref(target->encoder)};
+  core.video_sources[slot(source.kind)] = source;
+  core.video[slot(source.kind)] = Published{std::move(sink), std::move(capture), ref(target->encoder)};
   return std::move(target->track);
 }
 
@@ -891,11 +894,11 @@ std::expected<void, DeviceError> MediaEngine::set_processing(Processing processi
 std::expected<void, DeviceError> MediaEngine::switch_video(VideoSource source) {
   auto& core = *impl_->core;
   std::lock_guard lock(core.mutex);
-  auto published = core.video.find(source.kind);
+  auto published = core.video.find(slot(source.kind));
   if (published == core.video.end())
     return std::unexpected(DeviceError{word_of(source.kind), Failure::Other, "not published"});
   // The connection's encoder keeps the published frame size; a new source is scaled to it.
-  auto& previous = core.video_sources[source.kind];
+  auto& previous = core.video_sources[slot(source.kind)];
   source.width = previous.width;
   source.height = previous.height;
   source.fps = previous.fps;
@@ -920,7 +923,7 @@ void MediaEngine::close_video(VideoKind kind) {
   {
     auto& core = *impl_->core;
     std::lock_guard lock(core.mutex);
-    if (auto published = core.video.find(kind); published != core.video.end())
+    if (auto published = core.video.find(slot(kind)); published != core.video.end())
       closing = std::move(published->second.capture);
   }
 }
@@ -985,7 +988,7 @@ void MediaEngine::request_own_keyframe(VideoKind kind) {
   ElementRef encoder;
   {
     std::lock_guard lock(core.mutex);
-    auto it = core.video.find(kind);
+    auto it = core.video.find(slot(kind));
     if (it == core.video.end() || !it->second.encoder) return;
     encoder = it->second.encoder;
   }

@@ -114,7 +114,8 @@ class MediaEngine {
   // off; a failing device is reported through `device_error` and as the error here.
   std::expected<PublishedTrack, DeviceError> publish_audio(webrtc::PeerConnection& peer, Microphone microphone);
   // Adds a camera or screen track to a connection: before its first offer, or later with a new
-  // offer made after. One of each kind. The device opens first; one that fails adds nothing.
+  // offer made after. One camera (a device or the pattern) and one screen. The device
+  // opens first; one that fails adds nothing.
   std::expected<PublishedTrack, DeviceError> publish_video(webrtc::PeerConnection& peer, VideoSource source);
   // Plays every remote audio track and decodes every remote video track that arrives on this
   // connection; call before its remote description is set.

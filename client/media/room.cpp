@@ -394,16 +394,14 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       }
       return {};
     }
-    if (own.published && own.source.kind == source->kind) {
+    if (own.published) {
       if (auto opened = engine->switch_video(*source); !opened) return std::unexpected(opened.error());
+      own.source.kind = source->kind;
       own.source.device = source->device;
       if (!own.on) mute_track(own.sid, false);
       own.on = true;
       return {};
     }
-    if (own.published)
-      return std::unexpected(DeviceError{screen ? DeviceWord::Screen : DeviceWord::Camera, Failure::Other,
-                                         "another kind of source is published"});
     OwnVideo next{.source = *source, .on = true};
     // without a connection now (joining again), it is published with the next one
     if (running && publisher.pc)

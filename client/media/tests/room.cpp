@@ -37,8 +37,7 @@ EngineEvents Heard::events(bool microphone) {
   };
   e.own_frame = [this](VideoKind, EncodedFrame f) {
     std::lock_guard lock(mutex);
-    ++own_frames;
-    if (f.keyframe) ++own_keyframes;
+    own_frames.push_back(f.keyframe);
   };
   e.device_error = [this](DeviceError d) {
     std::lock_guard lock(mutex);
@@ -81,9 +80,9 @@ std::size_t Heard::played_so_far() {
   return played;
 }
 
-std::pair<std::size_t, std::size_t> Heard::own_so_far() {
+std::vector<bool> Heard::own_so_far() {
   std::lock_guard lock(mutex);
-  return {own_frames, own_keyframes};
+  return own_frames;
 }
 
 namespace {

@@ -39,9 +39,8 @@ struct Heard {
   std::size_t frame_count = 0;
   std::vector<EncodedFrame> encoded;  // the first few
   std::vector<DeviceError> errors;
-  std::size_t played = 0;  // samples played (or sent) in all
-  // our own published videos' frames as sent: how many, and how many of them key frames
-  std::size_t own_frames = 0, own_keyframes = 0;
+  std::size_t played = 0;        // samples played (or sent) in all
+  std::vector<bool> own_frames;  // our own published videos' frames as sent: whether each is a key frame
 
   // Records the engine's playback, or with `microphone` its own microphone as it is sent.
   EngineEvents events(bool microphone = false);
@@ -50,7 +49,7 @@ struct Heard {
   std::optional<VideoFrame> latest_frame();
   std::size_t frames_so_far();
   std::size_t played_so_far();
-  std::pair<std::size_t, std::size_t> own_so_far();  // (frames, key frames)
+  std::vector<bool> own_so_far();
 };
 
 // Polls `condition` until it holds or `limit` passes; true when it held. The checks of what was

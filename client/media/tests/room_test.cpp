@@ -275,11 +275,22 @@ TEST_F(MediaRoom, ACameraTurnedOnMidCallReachesTheOtherAndStopsWhenTurnedOff) {
   // the sound went on beside the new track
   EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
 
-  auto [own_before, keys_before] = sender.heard.own_so_far();
-  EXPECT_GT(own_before, 0u) << "no frames of the sender's own camera for its preview";
+  // The encoder makes a key frame every 60 frames, and when the viewer's decoder asks at the
+  // start; once the stream runs on its own, asked for one it makes one within the next few.
+  EXPECT_FALSE(sender.heard.own_so_far().empty()) << "no frames of the sender's own camera for its preview";
+  auto keys_in = [&](std::size_t from, std::size_t count) {
+    auto own = sender.heard.own_so_far();
+    return std::count(own.begin() + static_cast<std::ptrdiff_t>(from),
+                      own.begin() + static_cast<std::ptrdiff_t>(from + count), true);
+  };
+  ASSERT_TRUE(eventually([&] {
+    auto n = sender.heard.own_so_far().size();
+    return n >= 20 && keys_in(n - 20, 20) == 0;
+  })) << "key frames all along";
+  auto asked_at = sender.heard.own_so_far().size();
   sender.engine->request_own_keyframe(VideoKind::Pattern);
-  EXPECT_TRUE(eventually([&] { return sender.heard.own_so_far().second > keys_before; }))
-      << "no key frame after asking for one";
+  ASSERT_TRUE(eventually([&] { return sender.heard.own_so_far().size() >= asked_at + 4; }));
+  EXPECT_GT(keys_in(asked_at, 4), 0) << "no key frame after asking for one";
 
   auto off = qm::testing::run_on(rt, share_task(sender.session, false, std::nullopt));
   ASSERT_TRUE(off);
