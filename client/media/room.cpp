@@ -384,6 +384,9 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
 
   // The caller's camera or screen share on or off (see RoomSession::set_video).
   std::expected<void, DeviceError> share(bool screen, std::optional<VideoSource> source) {
+    if (source && screen != (source->kind == VideoKind::Screen))
+      return std::unexpected(DeviceError{screen ? DeviceWord::Screen : DeviceWord::Camera, Failure::Other,
+                                         screen ? "a screen share shows a screen" : "a camera shows no screen"});
     auto& own = own_video[screen];
     if (!source) {
       if (!own.on) return {};

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <thread>
 
+#include "display.hpp"
 #include "media/room.hpp"
 #include "media_protocol/signal.hpp"
 #include "probe/run_probe.hpp"
@@ -104,7 +105,25 @@ class MediaRoom : public WithMediaServer {
     return m;
   }
 
+  // An X display of the test's own, started at the first call; it outlives the members' engines,
+  // whose screen capture would end the process with the display gone.
+  const std::string& display() {
+    if (!screen) screen.emplace();
+    return screen->name();
+  }
+
+  std::optional<Display> screen;
   std::vector<std::unique_ptr<Member>> members;
+};
+
+// Rooms with a display to share: Xvfb starts before the media server, so that it holds none of
+// the server's sockets (a restarted server takes its port again).
+class MediaRoomWithScreen : public MediaRoom {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(display().empty()) << "Xvfb did not start";
+    MediaRoom::SetUp();
+  }
 };
 
 // The samples of a 48 kHz mono 16-bit WAV file; none when it is not one.
@@ -311,9 +330,9 @@ TEST_F(MediaRoom, ACameraTurnedOnMidCallReachesTheOtherAndStopsWhenTurnedOff) {
 }
 
 // A camera that cannot open is the user's camera error; nothing was added to the call, so a
-// working source turned on after it still reaches the other side, and a screen share beside it
-// is told as one.
-TEST_F(MediaRoom, ACameraThatFailsIsTheCameraErrorAndLeavesTheCallAsItWas) {
+// screen share (of a display of the test's own) turned on after it reaches the other side, told
+// as a screen share.
+TEST_F(MediaRoomWithScreen, ACameraThatFailsIsTheCameraErrorAndLeavesTheCallAsItWas) {
   Member& sender = member();
   Member& viewer = member();
   ASSERT_TRUE(join(sender, "sender", high_hz));
@@ -324,8 +343,12 @@ TEST_F(MediaRoom, ACameraThatFailsIsTheCameraErrorAndLeavesTheCallAsItWas) {
   EXPECT_EQ(failed.error().device, DeviceWord::Camera);
   EXPECT_TRUE(error_text(failed.error()).starts_with("카메라")) << error_text(failed.error());
 
-  auto on =
-      qm::testing::run_on(rt, share_task(sender.session, true, VideoSource{VideoKind::Pattern, "", 320, 240, 15}));
+  // a pattern is no screen: refused before anything opens
+  auto wrong = qm::testing::run_on(rt, share_task(sender.session, true, VideoSource{VideoKind::Pattern}));
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error().device, DeviceWord::Screen);
+  auto on = qm::testing::run_on(
+      rt, share_task(sender.session, true, VideoSource{VideoKind::Screen, display(), 320, 240, 15}));
   ASSERT_TRUE(on) << error_text(on.error());
   EXPECT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; })) << "no frames of the screen share";
   EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", true) == true; }));
@@ -372,6 +395,30 @@ TEST_F(MediaRoom, AfterTheServerRestartsTheParticipantsReconnectAndHearEachOther
   EXPECT_TRUE(eventually([&] { return tracks_of(a, "u-b", true) == 2 && tracks_of(b, "u-a", true) == 2; }));
   EXPECT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz); })) << "a does not hear b again";
   EXPECT_TRUE(eventually([&] { return hears(b.heard, low_hz, high_hz); })) << "b does not hear a again";
+}
+
+// Joined again after a loss, a camera that was on is published anew and reaches the other side;
+// a screen share turned off before stays off.
+TEST_F(MediaRoomWithScreen, AfterAReconnectASharedCameraIsSentAgainAndAStoppedShareStaysOff) {
+  Member& sender = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sender, "sender", high_hz));
+  ASSERT_TRUE(join(viewer, "viewer", low_hz));
+  const VideoSource pattern{VideoKind::Pattern, "", 320, 240, 15};
+  ASSERT_TRUE(qm::testing::run_on(rt, share_task(sender.session, false, pattern)));
+  ASSERT_TRUE(qm::testing::run_on(
+      rt, share_task(sender.session, true, VideoSource{VideoKind::Screen, display(), 320, 240, 15})));
+  ASSERT_TRUE(qm::testing::run_on(rt, share_task(sender.session, true, std::nullopt)));
+  ASSERT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; }));
+
+  ASSERT_TRUE(server->restart());
+  for (auto* m : {&sender, &viewer})
+    ASSERT_TRUE(eventually([&] { return !m->events.all<room_event::Reconnected>().empty(); })) << "not reconnected";
+  auto before = viewer.heard.frames_so_far();
+  EXPECT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= before + 5; }))
+      << "the camera is not sent after the reconnect";
+  EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", false) == true; }));
+  EXPECT_NE(last_told_video(viewer.events, "sender", true), true) << "the stopped share came back";
 }
 
 // A server that is gone for good: reconnecting, then after the attempts disconnected with the
