@@ -800,14 +800,10 @@ std::expected<PublishedTrack, DeviceError> MediaEngine::publish_video(webrtc::Pe
   auto& core = *impl_->core;
   DeviceWord word = word_of(source.kind);
   // The device opens first: one that fails leaves nothing on the connection.
+  // (Outside the lock: a device may take a while to open, and the remote sound needs the lock.)
   auto sink = feed(nullptr);
-  std::unique_ptr<Capture> capture;
-  {
-    std::lock_guard lock(core.mutex);
-    auto started = core.start_video(sink, source);
-    if (!started) return std::unexpected(started.error());
-    capture = std::move(*started);
-  }
+  auto capture = core.start_video(sink, source);
+  if (!capture) return std::unexpected(capture.error());
   auto target = Core::add_sender(
       peer, video_caps(source),
       {make("vp8enc", {{"deadline", "1"},
@@ -823,7 +819,7 @@ std::expected<PublishedTrack, DeviceError> MediaEngine::publish_video(webrtc::Pe
   sink->attach(target->appsrc);
   std::lock_guard lock(core.mutex);
   core.video_sources[slot(source.kind)] = source;
-  core.video[slot(source.kind)] = Published{std::move(sink), std::move(capture), ref(target->encoder)};
+  core.video[slot(source.kind)] = Published{std::move(sink), std::move(*capture), ref(target->encoder)};
   return std::move(target->track);
 }
 

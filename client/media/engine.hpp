@@ -9,6 +9,8 @@
 //   (*engine)->receive(*subscriber);                          // before the subscriber's answer
 //   (*engine)->bind_track(mid, identity);                     // once signalling names the owner
 //   (*engine)->set_peer(identity, {.volume = 1.5});
+//   (*engine)->publish_video(*publisher, {.kind = VideoKind::Screen});  // mid-call: offer again
+//   (*engine)->close_video(VideoKind::Screen);                // stopped: the device closes
 //
 // Each source runs in a capture pipeline of its own, so that choosing another device, switching
 // the sound processing or a failing device never touches the connection; the remote sound is
