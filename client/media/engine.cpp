@@ -191,16 +191,27 @@ GstClockTime playing_time(GstElement* element) {
 // now when they fall behind or run too far ahead. Buffers that come before the appsrc plays
 // are dropped: a live connection takes only sound of the present.
 struct Feed {
-  ElementRef appsrc;
+  ElementRef appsrc;  // none until attached: a source opened before its connection's branch
   std::mutex mutex;
-  GstClockTime next = GST_CLOCK_TIME_NONE;  // guarded by mutex
+  GstClockTime next = GST_CLOCK_TIME_NONE;  // guarded by mutex, as is appsrc once shared
 
   static constexpr GstClockTime behind = 60 * GST_MSECOND;
   static constexpr GstClockTime ahead = 200 * GST_MSECOND;
   static constexpr GstClockTime fallback_duration = 20 * GST_MSECOND;
 
+  void attach(GstElement* element) {
+    std::lock_guard lock(mutex);
+    appsrc = ref(element);
+  }
+
   void push(GstBuffer* buffer) {
-    GstClockTime now = playing_time(appsrc.get());
+    ElementRef src;
+    {
+      std::lock_guard lock(mutex);
+      src = appsrc;
+    }
+    if (!src) return;
+    GstClockTime now = playing_time(src.get());
     if (!GST_CLOCK_TIME_IS_VALID(now)) return;
     GstClockTime duration = GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : fallback_duration;
     GstClockTime pts;
@@ -214,13 +225,13 @@ struct Feed {
     GST_BUFFER_PTS(copy) = pts;
     GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
     GST_BUFFER_DURATION(copy) = duration;
-    gst_app_src_push_buffer(GST_APP_SRC(appsrc.get()), copy);
+    gst_app_src_push_buffer(GST_APP_SRC(src.get()), copy);
   }
 };
 
 std::shared_ptr<Feed> feed(GstElement* appsrc) {
   auto f = std::make_shared<Feed>();
-  f->appsrc = ref(appsrc);
+  if (appsrc) f->appsrc = ref(appsrc);
   return f;
 }
 
@@ -259,6 +270,9 @@ std::string video_caps(const VideoSource& source) {
   return "video/x-raw,format=I420,width=" + std::to_string(source.width) + ",height=" + std::to_string(source.height) +
          ",framerate=" + std::to_string(source.fps) + "/1";
 }
+
+// The published video a source serves: the camera (a device or the test pattern) or the screen.
+VideoKind slot(VideoKind kind) { return kind == VideoKind::Screen ? VideoKind::Screen : VideoKind::Camera; }
 
 DeviceWord word_of(VideoKind kind) { return kind == VideoKind::Screen ? DeviceWord::Screen : DeviceWord::Camera; }
 
@@ -343,6 +357,7 @@ void feed_from(GstElement* sink, Capture& capture, std::shared_ptr<Feed> target,
 struct Published {
   std::shared_ptr<Feed> target;  // the appsrc in the connection's pipeline
   std::unique_ptr<Capture> capture;
+  ElementRef encoder;  // video: the connection's encoder, asked for key frames
 };
 
 struct RemoteAudio {
@@ -367,7 +382,7 @@ struct Core : std::enable_shared_from_this<Core> {
   std::map<std::string, ElementRef> encoded;  // mid → the appsink of a track handed out encoded
   Microphone microphone;
   std::optional<Published> mic;
-  std::map<VideoKind, VideoSource> video_sources;
+  std::map<VideoKind, VideoSource> video_sources;  // by slot(), as is video
   std::map<VideoKind, Published> video;
   bool stopped = false;
 
@@ -623,8 +638,10 @@ struct Core : std::enable_shared_from_this<Core> {
   }
 
   static EncodedFrame encoded_of(const std::string& mid, GstSample* sample) {
+    return encoded_of(mid, gst_sample_get_buffer(sample));
+  }
+  static EncodedFrame encoded_of(const std::string& mid, GstBuffer* buffer) {
     EncodedFrame frame{mid};
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
     frame.keyframe = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
     if (GST_BUFFER_PTS_IS_VALID(buffer)) frame.timestamp_us = GST_BUFFER_PTS(buffer) / GST_USECOND;
     GstMapInfo map;
@@ -655,8 +672,29 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // ---- sending ----
 
+  // Hands each frame the encoder of one of our own videos makes to `own_frame`, for the user's
+  // own tile: the picture as the others get it.
+  void tap_own_video(GstElement* encoder, VideoKind kind) {
+    struct Tap {
+      std::weak_ptr<Core> core;
+      VideoKind kind;
+    };
+    GstPad* out = gst_element_get_static_pad(encoder, "src");
+    gst_pad_add_probe(
+        out, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo* info, gpointer p) {
+          auto& tap = *static_cast<Tap*>(p);
+          if (auto self = tap.core.lock(); self && self->events.own_frame)
+            self->events.own_frame(tap.kind, encoded_of({}, GST_PAD_PROBE_INFO_BUFFER(info)));
+          return GST_PAD_PROBE_OK;
+        },
+        new Tap{weak_from_this(), kind}, [](gpointer p) { delete static_cast<Tap*>(p); });
+    gst_object_unref(out);
+  }
+
   struct Sender {
     GstElement* appsrc = nullptr;
+    GstElement* encoder = nullptr;
     PublishedTrack track;
   };
 
@@ -676,6 +714,7 @@ struct Core : std::enable_shared_from_this<Core> {
     chain.push_back(make("capsfilter", {{"caps", rtp_caps + ",ssrc=(uint)" + std::to_string(sender.track.ssrc)}}));
     if (!add_chain(bin, chain)) return std::unexpected("the encoder cannot be built");
     sender.appsrc = chain.front();
+    sender.encoder = chain[1];
     GstPad* sink = gst_element_request_pad_simple(webrtc, "sink_%u");
     GstPad* out = gst_element_get_static_pad(chain.back(), "src");
     bool linked = sink && out && gst_pad_link(out, sink) == GST_PAD_LINK_OK;
@@ -760,6 +799,11 @@ std::expected<PublishedTrack, DeviceError> MediaEngine::publish_video(webrtc::Pe
                                                                       VideoSource source) {
   auto& core = *impl_->core;
   DeviceWord word = word_of(source.kind);
+  // The device opens first: one that fails leaves nothing on the connection.
+  // (Outside the lock: a device may take a while to open, and the remote sound needs the lock.)
+  auto sink = feed(nullptr);
+  auto capture = core.start_video(sink, source);
+  if (!capture) return std::unexpected(capture.error());
   auto target = Core::add_sender(
       peer, video_caps(source),
       {make("vp8enc", {{"deadline", "1"},
@@ -771,12 +815,11 @@ std::expected<PublishedTrack, DeviceError> MediaEngine::publish_video(webrtc::Pe
        make("rtpvp8pay", {{"pt", std::to_string(vp8_payload)}, {"picture-id-mode", "15-bit"}})},
       "application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000,payload=" + std::to_string(vp8_payload));
   if (!target) return std::unexpected(DeviceError{word, Failure::Other, target.error()});
+  core.tap_own_video(target->encoder, source.kind);
+  sink->attach(target->appsrc);
   std::lock_guard lock(core.mutex);
-  auto sink = feed(target->appsrc);
-  auto capture = core.start_video(sink, source);
-  if (!capture) return std::unexpected(capture.error());
-  core.video_sources[source.kind] = source;
-  core.video[source.kind] = Published{std::move(sink), std::move(*capture)};
+  core.video_sources[slot(source.kind)] = source;
+  core.video[slot(source.kind)] = Published{std::move(sink), std::move(*capture), ref(target->encoder)};
   return std::move(target->track);
 }
 
@@ -847,11 +890,11 @@ std::expected<void, DeviceError> MediaEngine::set_processing(Processing processi
 std::expected<void, DeviceError> MediaEngine::switch_video(VideoSource source) {
   auto& core = *impl_->core;
   std::lock_guard lock(core.mutex);
-  auto published = core.video.find(source.kind);
+  auto published = core.video.find(slot(source.kind));
   if (published == core.video.end())
     return std::unexpected(DeviceError{word_of(source.kind), Failure::Other, "not published"});
   // The connection's encoder keeps the published frame size; a new source is scaled to it.
-  auto& previous = core.video_sources[source.kind];
+  auto& previous = core.video_sources[slot(source.kind)];
   source.width = previous.width;
   source.height = previous.height;
   source.fps = previous.fps;
@@ -876,7 +919,7 @@ void MediaEngine::close_video(VideoKind kind) {
   {
     auto& core = *impl_->core;
     std::lock_guard lock(core.mutex);
-    if (auto published = core.video.find(kind); published != core.video.end())
+    if (auto published = core.video.find(slot(kind)); published != core.video.end())
       closing = std::move(published->second.capture);
   }
 }
@@ -933,6 +976,20 @@ void MediaEngine::request_keyframe(const std::string& mid) {
   // The event travels upstream to the receiving connection, which asks the sender (RTCP PLI).
   GstPad* pad = gst_element_get_static_pad(sink.get(), "sink");
   gst_pad_push_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+  gst_object_unref(pad);
+}
+
+void MediaEngine::request_own_keyframe(VideoKind kind) {
+  auto& core = *impl_->core;
+  ElementRef encoder;
+  {
+    std::lock_guard lock(core.mutex);
+    auto it = core.video.find(slot(kind));
+    if (it == core.video.end() || !it->second.encoder) return;
+    encoder = it->second.encoder;
+  }
+  GstPad* pad = gst_element_get_static_pad(encoder.get(), "src");
+  gst_pad_send_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
   gst_object_unref(pad);
 }
 

@@ -9,6 +9,8 @@
 //   (*engine)->receive(*subscriber);                          // before the subscriber's answer
 //   (*engine)->bind_track(mid, identity);                     // once signalling names the owner
 //   (*engine)->set_peer(identity, {.volume = 1.5});
+//   (*engine)->publish_video(*publisher, {.kind = VideoKind::Screen});  // mid-call: offer again
+//   (*engine)->close_video(VideoKind::Screen);                // stopped: the device closes
 //
 // Each source runs in a capture pipeline of its own, so that choosing another device, switching
 // the sound processing or a failing device never touches the connection; the remote sound is
@@ -94,6 +96,8 @@ struct EngineEvents {
   std::function<void(RemoteTrack)> track;
   std::function<void(VideoFrame)> video_frame;
   std::function<void(EncodedFrame)> encoded_frame;
+  // Each frame of one of our own published videos as it is sent (VP8; no mid), for a preview.
+  std::function<void(VideoKind, EncodedFrame)> own_frame;
   std::function<void(DeviceError)> device_error;
   // The mixed remote sound as it plays, every block of samples.
   std::function<void(std::span<const std::int16_t>)> playback;
@@ -111,7 +115,9 @@ class MediaEngine {
   // Adds the microphone's track to a connection, before its first offer. The microphone starts
   // off; a failing device is reported through `device_error` and as the error here.
   std::expected<PublishedTrack, DeviceError> publish_audio(webrtc::PeerConnection& peer, Microphone microphone);
-  // Adds a camera or screen track to a connection, before its first offer. One of each kind.
+  // Adds a camera or screen track to a connection: before its first offer, or later with a new
+  // offer made after. One camera (a device or the pattern) and one screen. The device
+  // opens first; one that fails adds nothing.
   std::expected<PublishedTrack, DeviceError> publish_video(webrtc::PeerConnection& peer, VideoSource source);
   // Plays every remote audio track and decodes every remote video track that arrives on this
   // connection; call before its remote description is set.
@@ -145,6 +151,9 @@ class MediaEngine {
   // Asks the sender of a remote video track handed out encoded for a key frame, so that a
   // decoder that starts now has one to start from; nothing for another track.
   void request_keyframe(const std::string& mid);
+  // Has the encoder of one of our own videos make a key frame next (a preview that starts now
+  // starts from it; the others' decoders get it too).
+  void request_own_keyframe(VideoKind kind);
   // The loudness of one remote audio track's last block, 0 to 1 (root mean square).
   double track_level(const std::string& mid) const;
 

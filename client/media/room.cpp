@@ -26,9 +26,11 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "api/url.hpp"
 #include "media_protocol/signal.hpp"
@@ -148,7 +150,33 @@ struct WantVideo {
   bool screen = false;
   bool on = false;
 };
-using Input = std::variant<LocalCandidate, Mute, Leave, WantVideo>;
+// The answer to a request of the caller's that the session carries out on its strand.
+struct Reply {
+  std::mutex mutex;
+  std::optional<std::expected<void, DeviceError>> result;  // guarded by mutex
+  runtime::WakeSignal done;
+  void answer(std::expected<void, DeviceError> r) {
+    {
+      std::lock_guard lock(mutex);
+      result = std::move(r);
+    }
+    done.wake();
+  }
+};
+struct ShareVideo {
+  bool screen = false;
+  std::optional<VideoSource> source;  // none: off
+  std::shared_ptr<Reply> reply;
+};
+using Input = std::variant<LocalCandidate, Mute, Leave, WantVideo, ShareVideo>;
+
+// One of our own videos (the camera or the screen share) as the user last set it.
+struct OwnVideo {
+  VideoSource source;
+  bool on = false;
+  bool published = false;  // on the publisher connection now (it may be muted)
+  std::string cid, sid;
+};
 
 bool is_screen(const livekit::TrackInfo& t) {
   return t.source() == livekit::TrackSource::SCREEN_SHARE || t.source() == livekit::TrackSource::SCREEN_SHARE_AUDIO;
@@ -182,6 +210,9 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   livekit::JoinResponse join;
   Peer publisher, subscriber;
   std::string mic_cid, mic_sid;
+  std::map<bool, OwnVideo> own_video;  // screen? → our camera or screen share
+  std::uint32_t offer_id = 0;
+  bool offering = false, offer_again = false;                  // one publisher offer at a time
   std::set<std::string> unpublished;                           // cids of our tracks the room has not answered for yet
   std::map<std::string, livekit::ParticipantInfo> others;      // sid → participant
   std::map<std::string, room_event::MicrophoneState> sources;  // sid → what was last told of them
@@ -202,6 +233,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     auto [sender, receiver] = runtime::make_queue<Input>();
     inputs.emplace(std::move(sender));
     input_receiver.emplace(std::move(receiver));
+    if (options.camera) own_video[false] = {.source = *options.camera, .on = true};
   }
 
   void emit(RoomEvent event) {
@@ -299,31 +331,86 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     if (!mic) return std::unexpected(error_text(mic.error()));
     mic_cid = mic->track_id;
     bool on = again ? engine->controls().microphone() : engine->set_microphone(!options.muted);
-    announce(mic_cid, livekit::AUDIO, !on);
-    if (options.camera) {
-      auto camera = engine->publish_video(*publisher.pc, *options.camera);
-      if (!camera) return std::unexpected(error_text(camera.error()));
-      announce(camera->track_id, livekit::VIDEO, false);
+    announce(mic_cid, livekit::TrackSource::MICROPHONE, !on);
+    offering = offer_again = false;
+    // the videos that are on go out on the new connection; those off are published when next on
+    for (auto& [screen, own] : own_video) {
+      own.published = false;
+      own.sid.clear();
+      if (!own.on) continue;
+      if (auto published = publish_own(screen, own); !published) return std::unexpected(error_text(published.error()));
     }
     return {};
   }
 
+  // Adds one of our videos to the publisher connection and asks the room to take it.
+  std::expected<void, DeviceError> publish_own(bool screen, OwnVideo& own) {
+    auto track = engine->publish_video(*publisher.pc, own.source);
+    if (!track) return std::unexpected(track.error());
+    own.published = true;
+    own.cid = track->track_id;
+    announce(own.cid, screen ? livekit::TrackSource::SCREEN_SHARE : livekit::TrackSource::CAMERA, false, &own.source);
+    return {};
+  }
+
   // Asks the room to publish a track the offer will carry under `cid` (its track id there).
-  void announce(const std::string& cid, livekit::TrackType type, bool muted) {
-    bool audio = type == livekit::AUDIO;
+  void announce(const std::string& cid, livekit::TrackSource source, bool muted, const VideoSource* video = nullptr) {
+    static constexpr std::pair<livekit::TrackSource, const char*> kNames[] = {
+        {livekit::TrackSource::MICROPHONE, "microphone"},
+        {livekit::TrackSource::CAMERA, "camera"},
+        {livekit::TrackSource::SCREEN_SHARE, "screen"}};
     livekit::SignalRequest add;
     auto* track = add.mutable_add_track();
     track->set_cid(cid);
-    track->set_name(audio ? "microphone" : "camera");
-    track->set_type(type);
-    track->set_source(audio ? livekit::TrackSource::MICROPHONE : livekit::TrackSource::CAMERA);
+    track->set_name(std::ranges::find(kNames, source, &std::pair<livekit::TrackSource, const char*>::first)->second);
+    track->set_type(video ? livekit::VIDEO : livekit::AUDIO);
+    track->set_source(source);
     track->set_muted(muted);
-    if (!audio) {
-      track->set_width(static_cast<std::uint32_t>(options.camera->width));
-      track->set_height(static_cast<std::uint32_t>(options.camera->height));
+    if (video) {
+      track->set_width(static_cast<std::uint32_t>(video->width));
+      track->set_height(static_cast<std::uint32_t>(video->height));
     }
     unpublished.insert(cid);
     send(add);
+  }
+
+  void mute_track(const std::string& sid, bool muted) {
+    if (sid.empty()) return;  // told once the room has answered for the track
+    livekit::SignalRequest request;
+    request.mutable_mute()->set_sid(sid);
+    request.mutable_mute()->set_muted(muted);
+    send(request);
+  }
+
+  // The caller's camera or screen share on or off (see RoomSession::set_video).
+  std::expected<void, DeviceError> share(bool screen, std::optional<VideoSource> source) {
+    if (source && screen != (source->kind == VideoKind::Screen))
+      return std::unexpected(DeviceError{screen ? DeviceWord::Screen : DeviceWord::Camera, Failure::Other,
+                                         screen ? "a screen share shows a screen" : "a camera shows no screen"});
+    auto& own = own_video[screen];
+    if (!source) {
+      if (!own.on) return {};
+      own.on = false;
+      if (own.published) {
+        engine->close_video(own.source.kind);
+        mute_track(own.sid, true);
+      }
+      return {};
+    }
+    if (own.published) {
+      if (auto opened = engine->switch_video(*source); !opened) return std::unexpected(opened.error());
+      own.source.kind = source->kind;
+      own.source.device = source->device;
+      if (!own.on) mute_track(own.sid, false);
+      own.on = true;
+      return {};
+    }
+    OwnVideo next{.source = *source, .on = true};
+    // without a connection now (joining again), it is published with the next one
+    if (running && publisher.pc)
+      if (auto published = publish_own(screen, next); !published) return std::unexpected(published.error());
+    own = std::move(next);
+    return {};
   }
 
   // ---- the running session ---------------------------------------------------------------
@@ -494,7 +581,14 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       case R::kTrackPublished:
         // the offer goes once the room has taken every track it carries
         if (unpublished.erase(message.track_published().cid()) == 1) {
-          if (message.track_published().cid() == mic_cid) mic_sid = message.track_published().track().sid();
+          const auto& cid = message.track_published().cid();
+          const auto& sid = message.track_published().track().sid();
+          if (cid == mic_cid) mic_sid = sid;
+          for (auto& [screen, own] : own_video)
+            if (own.published && own.cid == cid) {
+              own.sid = sid;
+              if (!own.on) mute_track(sid, true);  // turned off before the room answered
+            }
           if (unpublished.empty()) co_return co_await offer();
         }
         break;
@@ -539,7 +633,14 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     peer.remote_waiting.clear();
   }
 
+  // The publisher's offer of every track added so far; one at a time, another after its answer
+  // when tracks came meanwhile.
   runtime::Task<std::expected<void, std::string>> offer() {
+    if (offering) {
+      offer_again = true;
+      co_return std::expected<void, std::string>{};
+    }
+    offering = true;
     auto sdp = co_await publisher.pc->create_offer();
     if (!sdp) co_return std::unexpected("the publisher connection made no offer: " + sdp.error());
     std::string text = *sdp;
@@ -549,7 +650,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     livekit::SignalRequest request;
     request.mutable_offer()->set_type("offer");
     request.mutable_offer()->set_sdp(text);
-    request.mutable_offer()->set_id(1);
+    request.mutable_offer()->set_id(++offer_id);
     send(request);
     described(publisher);
     co_return std::expected<void, std::string>{};
@@ -561,6 +662,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     if (auto set = co_await std::move(setting); !set)
       co_return std::unexpected("the media server's answer was refused: " + set.error());
     applied(publisher);
+    offering = false;
+    if (std::exchange(offer_again, false)) co_return co_await offer();
     co_return std::expected<void, std::string>{};
   }
 
@@ -635,10 +738,9 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
           else
             peer.local_waiting.push_back(std::move(c->candidate));
         } else if (auto* m = std::get_if<Mute>(&*input)) {
-          livekit::SignalRequest request;
-          request.mutable_mute()->set_sid(mic_sid);
-          request.mutable_mute()->set_muted(m->muted);
-          if (!mic_sid.empty()) send(request);
+          mute_track(mic_sid, m->muted);
+        } else if (auto* v = std::get_if<ShareVideo>(&*input)) {
+          v->reply->answer(share(v->screen, std::move(v->source)));
         } else if (auto* w = std::get_if<WantVideo>(&*input)) {
           if (w->on)
             wanted.insert({w->identity, w->screen});
@@ -736,6 +838,21 @@ runtime::Task<> RoomSession::leave() {
   impl_->inputs->send(Leave{});
   co_await impl_->ended.wait();
   impl_->ended.wake();  // a later leave() returns at once
+}
+
+runtime::Task<std::expected<void, DeviceError>> RoomSession::set_video(bool screen, std::optional<VideoSource> source) {
+  DeviceWord word = screen ? DeviceWord::Screen : DeviceWord::Camera;
+  if (impl_->task.finished()) co_return std::unexpected(DeviceError{word, Failure::Other, "the room has ended"});
+  auto reply = std::make_shared<Reply>();
+  impl_->inputs->send(ShareVideo{screen, std::move(source), reply});
+  // a session that ends meanwhile never answers: wait no longer than a device may take to open
+  for (int i = 0; i < 20; ++i) {
+    co_await reply->done.wait_for(std::chrono::milliseconds(500));
+    std::lock_guard lock(reply->mutex);
+    if (reply->result) co_return std::move(*reply->result);
+    if (impl_->task.finished()) break;
+  }
+  co_return std::unexpected(DeviceError{word, Failure::Other, "the room did not answer"});
 }
 
 void RoomSession::set_video_wanted(const std::string& identity, bool screen, bool on) {

@@ -102,6 +102,11 @@ class RoomSession {
 
   // Mutes or unmutes the published microphone: the engine sends silence, the room is told.
   runtime::Task<> set_muted(bool muted);
+  // Turns our camera (`screen` false) or screen share on with `source`, or off with none. The
+  // first time on publishes its track: the room is asked to take it, and the publisher
+  // connection is offered again. Off closes the device and mutes the track; on again opens the
+  // device anew. A device that fails is the error, and the track stays as it was.
+  runtime::Task<std::expected<void, DeviceError>> set_video(bool screen, std::optional<VideoSource> source);
   // Receives one participant's camera (or screen share) from now on, or no longer. Sound is
   // always received; video only while asked for, as the participant publishes it.
   void set_video_wanted(const std::string& identity, bool screen, bool on);

@@ -1,7 +1,9 @@
 """Voice in the real window: joining the demo's "회의실" plays the demo member's tone through the
 native engine into the test's own sound server (checked by its frequency), shows him in the
 room with his camera's colour bars drawn in his tile, holds the microphone only while the room
-is joined, and leaving stops the engine."""
+is joined, and leaving stops the engine. The user's own camera (the engine's test pattern, which
+QM_CAMERA_SOURCE=pattern puts in place of a camera device) and screen share (the Xvfb display)
+are drawn in their own tiles as they are sent."""
 
 import math
 import select
@@ -15,7 +17,8 @@ TONE_HZ = 330.0  # what the demo's second member publishes in "회의실"
 OTHER_HZ = (200.0, 500.0)  # where nothing should stand out
 RATE = 48_000
 RECORD_SECONDS = 1.0
-# The demo member's camera: colour bars of this size (left to right, as 8-bit RGB).
+# The demo member's camera: colour bars of this size (left to right, as 8-bit RGB); the user's own
+# test pattern has the same bars.
 CAMERA_SIZE = (640, 360)
 BARS = [(255, 255, 255), (255, 255, 0), (0, 255, 255), (0, 255, 0), (255, 0, 255), (255, 0, 0), (0, 0, 255)]
 BAR_TOLERANCE = 48  # per channel: the frames are lossy
@@ -36,6 +39,7 @@ for (let i = 0; i < 7; i++) {
 }
 return {frame: c.dataset.frame, painter: c.dataset.painter, width: c.width, height: c.height, bars};
 """
+SENT_SIZE = (1280, 720)  # what the window's engine sends of a camera or a screen
 # The engine's client name at the sound server.
 ENGINE = 'application.name = "qm"'
 
@@ -54,14 +58,20 @@ def amplitude_at(samples, hz):
 
 class SoundStack(harness.Stack):
     """A stack with a sound server of its own, started before the window so that the window's
-    engine plays to its null sink ("speakers") and captures from its sine source ("mic")."""
+    engine plays to its null sink ("speakers") and captures from its sine source ("mic"); with
+    camera_pattern, the window's camera is the engine's test pattern."""
+
+    def __init__(self, name, camera_pattern=False):
+        super().__init__(name)
+        self.camera_pattern = camera_pattern
 
     def start(self):
         self.start_sound()
         super().start()
 
     def env(self, **extra):
-        return super().env(**{**getattr(self, "pulse", {}), **extra})
+        pattern = {"QM_CAMERA_SOURCE": "pattern"} if getattr(self, "camera_pattern", False) else {}
+        return super().env(**{**getattr(self, "pulse", {}), **pattern, **extra})
 
     def start_sound(self):
         run = self.tmp / "pulse"
@@ -109,11 +119,32 @@ class SoundStack(harness.Stack):
         return list(memoryview(data[:count * 2]).cast("h"))
 
 
+def bars_close(seen, expected):
+    return all(abs(got - want) <= BAR_TOLERANCE for bar, bars in zip(seen, expected) for got, want in zip(bar, bars))
+
+
 class Voice(harness.WindowTest):
     def setUp(self):
-        self.stack = SoundStack(self.id().split(".", 1)[-1])
+        name = self.id().split(".", 1)[-1]
+        self.stack = SoundStack(name, camera_pattern="own_camera" in name)
         self.addCleanup(self.stack.close)
         self.stack.start()
+
+    def drawn(self, user, canvas, frame, check, what, shot):
+        """Waits until the canvas draws frames of that size whose bars pass check; keeps a
+        screenshot and what the canvas last showed."""
+        last = {}
+
+        def ok():
+            seen = user.d.execute_script(CANVAS_BARS, canvas)
+            last.update(seen)
+            return seen if seen["frame"] == "%dx%d" % frame and check(seen["bars"]) else None
+
+        try:
+            return harness.wait_for(ok, harness.WAIT, what)
+        finally:
+            self.stack.shot(shot)
+            self.stack.note(f"{what}: {last}")
 
     def tone(self):
         """The tone's amplitude in a fresh recording, and the strongest elsewhere."""
@@ -141,22 +172,11 @@ class Voice(harness.WindowTest):
         canvas = user.one(".//canvas[@data-testid='voice-video'][@data-source='camera']", "박준호's camera",
                           within=tile)
 
-        last = {}
-
-        def bars_drawn():
-            seen = user.d.execute_script(CANVAS_BARS, canvas)
-            last.update(seen)
-            close = all(abs(got - want) <= BAR_TOLERANCE for bar, expected in zip(seen["bars"], BARS)
-                        for got, want in zip(bar, expected))
-            # decoded at its size, drawn at the tile's with its shape
-            shape = abs(seen["width"] * CAMERA_SIZE[1] - seen["height"] * CAMERA_SIZE[0]) <= CAMERA_SIZE[0]
-            return seen if seen["frame"] == "%dx%d" % CAMERA_SIZE and shape and close else None
-
-        try:
-            harness.wait_for(bars_drawn, harness.WAIT, f"the colour bars at {CAMERA_SIZE} in 박준호's tile")
-        finally:
-            self.stack.shot("camera")
-            self.stack.note(f"his tile's canvas: {last}")
+        seen = self.drawn(user, canvas, CAMERA_SIZE, lambda bars: bars_close(bars, BARS),
+                          f"the colour bars at {CAMERA_SIZE} in 박준호's tile", "camera")
+        # decoded at its size, drawn at the tile's with its shape
+        self.assertLessEqual(abs(seen["width"] * CAMERA_SIZE[1] - seen["height"] * CAMERA_SIZE[0]), CAMERA_SIZE[0],
+                             f"his camera drawn out of shape: {seen}")
         self.assertEqual(1, self.stack.engine_streams("sink-inputs"), "the engine plays one stream")
         self.assertEqual(1, self.stack.engine_streams("source-outputs"), "the microphone is not open in the room")
         user.settled()
@@ -170,6 +190,37 @@ class Voice(harness.WindowTest):
                          harness.WAIT, "the engine to stop playing and capturing")
         at, _ = self.tone()
         self.assertLess(at, 0.002, "the tone still plays after leaving")
+
+    def test_the_own_camera_and_screen_share_are_drawn_in_the_users_own_tiles(self):
+        user = self.signed_in()
+        user.open_channel("회의실")
+        user.click("참여하기")
+        user.one("//*[@data-testid='voice-tile'][contains(normalize-space(.), '박준호')]", "박준호 in the room")
+        user.one("//canvas[@data-testid='voice-video'][@data-source='camera']", "박준호's camera")
+
+        user.click("카메라")
+        own = "//canvas[@data-testid='voice-video'][@data-identity='']"
+        camera = user.one(own + "[@data-source='camera']", "the user's own camera tile")
+        self.drawn(user, camera, SENT_SIZE, lambda bars: bars_close(bars, BARS),
+                   f"the test pattern at {SENT_SIZE} in the user's own tile", "own-camera")
+
+        # the screen: the display the window is on, whatever it shows, drawn as it is sent
+        user.click("화면 공유")
+        screen = user.one(own + "[@data-source='screen']", "the user's own screen share")
+        self.drawn(user, screen, SENT_SIZE, lambda bars: any(sum(bar) > 0 for bar in bars),
+                   f"the screen at {SENT_SIZE} in the user's own share", "own-screen")
+        self.assertEqual([], user.problems(), "sharing camera and screen")
+
+        user.click("화면 공유")
+        user.gone(own + "[@data-source='screen']", "the own screen share after stopping it")
+        user.click("카메라")
+        user.gone(own + "[@data-source='camera']", "the own camera tile after turning it off")
+        # the tiles are back as they were: 박준호's camera is drawn again
+        his = user.one("//canvas[@data-testid='voice-video'][@data-source='camera'][@data-identity!='']",
+                       "박준호's camera after the share")
+        self.drawn(user, his, CAMERA_SIZE, lambda bars: bars_close(bars, BARS),
+                   "박준호's colour bars after the share", "stopped")
+        self.assertEqual([], user.problems(), "after stopping camera and screen")
 
 
 if __name__ == "__main__":

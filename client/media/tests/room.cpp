@@ -35,6 +35,10 @@ EngineEvents Heard::events(bool microphone) {
     std::lock_guard lock(mutex);
     if (encoded.size() < 8) encoded.push_back(std::move(f));
   };
+  e.own_frame = [this](VideoKind, EncodedFrame f) {
+    std::lock_guard lock(mutex);
+    own_frames.push_back(f.keyframe);
+  };
   e.device_error = [this](DeviceError d) {
     std::lock_guard lock(mutex);
     errors.push_back(std::move(d));
@@ -42,6 +46,7 @@ EngineEvents Heard::events(bool microphone) {
   (microphone ? e.microphone : e.playback) = [this](std::span<const std::int16_t> block) {
     std::lock_guard lock(mutex);
     samples.insert(samples.end(), block.begin(), block.end());
+    played += block.size();
     constexpr std::size_t keep = sample_rate * 3 / 2;
     if (samples.size() > 2 * keep) samples.erase(samples.begin(), samples.end() - keep);
   };
@@ -68,6 +73,16 @@ std::optional<VideoFrame> Heard::latest_frame() {
 std::size_t Heard::frames_so_far() {
   std::lock_guard lock(mutex);
   return frame_count;
+}
+
+std::size_t Heard::played_so_far() {
+  std::lock_guard lock(mutex);
+  return played;
+}
+
+std::vector<bool> Heard::own_so_far() {
+  std::lock_guard lock(mutex);
+  return own_frames;
 }
 
 namespace {

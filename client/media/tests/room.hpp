@@ -39,6 +39,8 @@ struct Heard {
   std::size_t frame_count = 0;
   std::vector<EncodedFrame> encoded;  // the first few
   std::vector<DeviceError> errors;
+  std::size_t played = 0;        // samples played (or sent) in all
+  std::vector<bool> own_frames;  // our own published videos' frames as sent: whether each is a key frame
 
   // Records the engine's playback, or with `microphone` its own microphone as it is sent.
   EngineEvents events(bool microphone = false);
@@ -46,6 +48,8 @@ struct Heard {
   std::vector<RemoteTrack> tracks_now();
   std::optional<VideoFrame> latest_frame();
   std::size_t frames_so_far();
+  std::size_t played_so_far();
+  std::vector<bool> own_so_far();
 };
 
 // Polls `condition` until it holds or `limit` passes; true when it held. The checks of what was

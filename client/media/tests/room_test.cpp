@@ -13,6 +13,7 @@
 #include <iterator>
 #include <thread>
 
+#include "display.hpp"
 #include "media/room.hpp"
 #include "media_protocol/signal.hpp"
 #include "probe/run_probe.hpp"
@@ -112,7 +113,25 @@ class MediaRoom : public WithMediaServer {
     return m;
   }
 
+  // An X display of the test's own, started at the first call; it outlives the members' engines,
+  // whose screen capture would end the process with the display gone.
+  const std::string& display() {
+    if (!screen) screen.emplace();
+    return screen->name();
+  }
+
+  std::optional<Display> screen;
   std::vector<std::unique_ptr<Member>> members;
+};
+
+// Rooms with a display to share: Xvfb starts before the media server, so that it holds none of
+// the server's sockets (a restarted server takes its port again).
+class MediaRoomWithScreen : public MediaRoom {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(display().empty()) << "Xvfb did not start";
+    MediaRoom::SetUp();
+  }
 };
 
 // The samples of a 48 kHz mono 16-bit WAV file; none when it is not one.
@@ -253,6 +272,106 @@ TEST_F(MediaRoom, ACameraPatternCrossesToTheOtherParticipantWithItsSize) {
   EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); }));
 }
 
+qm::runtime::Task<std::expected<void, DeviceError>> share_task(std::shared_ptr<RoomSession> session, bool screen,
+                                                               std::optional<VideoSource> source) {
+  auto sharing = session->set_video(screen, std::move(source));
+  co_return co_await std::move(sharing);
+}
+
+// Whether the room last told `identity`'s camera (or screen share) as on; none before it told.
+std::optional<bool> last_told_video(Events& events, const std::string& identity, bool screen) {
+  auto all = events.all<room_event::MicrophoneState>();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->identity == identity) return screen ? it->screen : it->camera;
+  return std::nullopt;
+}
+
+// A camera turned on in the middle of a call reaches the other participant (a new track, a new
+// offer), stops when turned off (the device closes, the track is muted) and comes back when on
+// again; the sender's own frames are there for its preview, a key frame when asked.
+TEST_F(MediaRoom, ACameraTurnedOnMidCallReachesTheOtherAndStopsWhenTurnedOff) {
+  Member& sender = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sender, "sender", high_hz));
+  ASSERT_TRUE(join(viewer, "viewer", low_hz));
+  ASSERT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the call is not up";
+  EXPECT_EQ(viewer.heard.frames_so_far(), 0u);
+
+  const VideoSource pattern{VideoKind::Pattern, "", 320, 240, 15};
+  auto on = qm::testing::run_on(rt, share_task(sender.session, false, pattern));
+  ASSERT_TRUE(on) << error_text(on.error());
+  ASSERT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; })) << "no frames after the camera came on";
+  auto frame = viewer.heard.latest_frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width, 320);
+  EXPECT_EQ(frame->height, 240);
+  EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", false) == true; }));
+  EXPECT_NE(last_told_video(viewer.events, "sender", true), true) << "the camera was told as a screen share";
+  // the sound went on beside the new track
+  EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
+
+  // The encoder makes a key frame every 60 frames, and when the viewer's decoder asks at the
+  // start; once the stream runs on its own, asked for one it makes one within the next few.
+  EXPECT_FALSE(sender.heard.own_so_far().empty()) << "no frames of the sender's own camera for its preview";
+  auto keys_in = [&](std::size_t from, std::size_t count) {
+    auto own = sender.heard.own_so_far();
+    return std::count(own.begin() + static_cast<std::ptrdiff_t>(from),
+                      own.begin() + static_cast<std::ptrdiff_t>(from + count), true);
+  };
+  ASSERT_TRUE(eventually([&] {
+    auto n = sender.heard.own_so_far().size();
+    return n >= 20 && keys_in(n - 20, 20) == 0;
+  })) << "key frames all along";
+  auto asked_at = sender.heard.own_so_far().size();
+  sender.engine->request_own_keyframe(VideoKind::Pattern);
+  ASSERT_TRUE(eventually([&] { return sender.heard.own_so_far().size() >= asked_at + 4; }));
+  EXPECT_GT(keys_in(asked_at, 4), 0) << "no key frame after asking for one";
+
+  auto off = qm::testing::run_on(rt, share_task(sender.session, false, std::nullopt));
+  ASSERT_TRUE(off);
+  ASSERT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", false) == false; }))
+      << "the camera was not told as off";
+  // a second of the call later, no more than what was on its way when it was told
+  auto frames_off = viewer.heard.frames_so_far();
+  auto played = viewer.heard.played_so_far();
+  ASSERT_TRUE(eventually([&] { return viewer.heard.played_so_far() >= played + sample_rate; }));
+  EXPECT_LE(viewer.heard.frames_so_far(), frames_off + 3) << "frames still arrive with the camera off";
+
+  auto again = qm::testing::run_on(rt, share_task(sender.session, false, pattern));
+  ASSERT_TRUE(again) << error_text(again.error());
+  auto frames_again = viewer.heard.frames_so_far();
+  EXPECT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= frames_again + 5; }))
+      << "no frames after the camera came on again";
+  EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", false) == true; }));
+}
+
+// A camera that cannot open is the user's camera error; nothing was added to the call, so a
+// screen share (of a display of the test's own) turned on after it reaches the other side, told
+// as a screen share.
+TEST_F(MediaRoomWithScreen, ACameraThatFailsIsTheCameraErrorAndLeavesTheCallAsItWas) {
+  Member& sender = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sender, "sender", high_hz));
+  ASSERT_TRUE(join(viewer, "viewer", low_hz));
+  auto failed = qm::testing::run_on(
+      rt, share_task(sender.session, false, VideoSource{VideoKind::Camera, "/dev/qm-no-such-camera", 320, 240, 15}));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().device, DeviceWord::Camera);
+  EXPECT_TRUE(error_text(failed.error()).starts_with("카메라")) << error_text(failed.error());
+
+  // a pattern is no screen: refused before anything opens
+  auto wrong = qm::testing::run_on(rt, share_task(sender.session, true, VideoSource{VideoKind::Pattern}));
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error().device, DeviceWord::Screen);
+  auto on = qm::testing::run_on(
+      rt, share_task(sender.session, true, VideoSource{VideoKind::Screen, display(), 320, 240, 15}));
+  ASSERT_TRUE(on) << error_text(on.error());
+  EXPECT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; })) << "no frames of the screen share";
+  EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", true) == true; }));
+  EXPECT_NE(last_told_video(viewer.events, "sender", false), true) << "the failed camera was told as on";
+  EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
+}
+
 // The media server restarts mid-call: each participant is told it reconnects, joins again with
 // the token the server handed out (the join's own has expired by then) and hears the other
 // again. The server's own tone is gone with its rooms.
@@ -292,6 +411,30 @@ TEST_F(MediaRoom, AfterTheServerRestartsTheParticipantsReconnectAndHearEachOther
   EXPECT_TRUE(eventually([&] { return tracks_of(a, "u-b", true) == 2 && tracks_of(b, "u-a", true) == 2; }));
   EXPECT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz); })) << "a does not hear b again";
   EXPECT_TRUE(eventually([&] { return hears(b.heard, low_hz, high_hz); })) << "b does not hear a again";
+}
+
+// Joined again after a loss, a camera that was on is published anew and reaches the other side;
+// a screen share turned off before stays off.
+TEST_F(MediaRoomWithScreen, AfterAReconnectASharedCameraIsSentAgainAndAStoppedShareStaysOff) {
+  Member& sender = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sender, "sender", high_hz));
+  ASSERT_TRUE(join(viewer, "viewer", low_hz));
+  const VideoSource pattern{VideoKind::Pattern, "", 320, 240, 15};
+  ASSERT_TRUE(qm::testing::run_on(rt, share_task(sender.session, false, pattern)));
+  ASSERT_TRUE(qm::testing::run_on(
+      rt, share_task(sender.session, true, VideoSource{VideoKind::Screen, display(), 320, 240, 15})));
+  ASSERT_TRUE(qm::testing::run_on(rt, share_task(sender.session, true, std::nullopt)));
+  ASSERT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; }));
+
+  ASSERT_TRUE(server->restart());
+  for (auto* m : {&sender, &viewer})
+    ASSERT_TRUE(eventually([&] { return !m->events.all<room_event::Reconnected>().empty(); })) << "not reconnected";
+  auto before = viewer.heard.frames_so_far();
+  EXPECT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= before + 5; }))
+      << "the camera is not sent after the reconnect";
+  EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", false) == true; }));
+  EXPECT_NE(last_told_video(viewer.events, "sender", true), true) << "the stopped share came back";
 }
 
 // A server that is gone for good: reconnecting, then after the attempts disconnected with the

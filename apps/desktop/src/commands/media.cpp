@@ -1,6 +1,6 @@
 // The voice room commands: join and leave the media room, the microphone, deafen, a peer's
-// volume, the media settings applied live, the videos the page shows and the devices to choose
-// from. The room itself is the shell's media owner.
+// volume, the media settings applied live, the videos the page shows, the user's own camera and
+// screen shared, and the devices to choose from. The room itself is the shell's media owner.
 
 #include "commands/args.hpp"
 #include "commands/table.hpp"
@@ -27,6 +27,7 @@ struct Capture {
 
 media_room::CaptureChoice choice_of(const Capture& c) {
   return {.microphone = c.audioinput,
+          .camera = c.videoinput,
           .output = c.audiooutput,
           .processing = {c.noise_suppression, c.echo_cancellation, c.auto_gain_control}};
 }
@@ -53,6 +54,7 @@ runtime::Task<Outcome> media_join(Context& ctx, Invocation& inv) {
   media_room::JoinRequest request{.url = url,
                                   .token = token,
                                   .microphone = capture.audioinput,
+                                  .camera = capture.videoinput,
                                   .output = capture.audiooutput,
                                   .processing = choice_of(capture).processing,
                                   .muted = muted};
@@ -95,6 +97,13 @@ runtime::Task<Outcome> media_video(Context& ctx, Invocation& inv) {
   if (!args) co_return rejected_text(args.error());
   auto& [identity, source, on] = *args;
   co_return answered(ctx.state.media().watch_video(identity, source, on));
+}
+
+runtime::Task<Outcome> media_share(Context& ctx, Invocation& inv) {
+  auto args = read_args<std::string, bool>(inv, "source", "on");
+  if (!args) co_return rejected_text(args.error());
+  auto& [source, on] = *args;
+  co_return answered(co_await ctx.state.media().share_video(source, on));
 }
 
 runtime::Task<Outcome> media_devices(Context& ctx, Invocation&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <span>
@@ -46,6 +47,15 @@ struct Watch {
 };
 constexpr auto kKeyframeAgain = std::chrono::milliseconds(500);
 
+// What the user shares: the chosen camera (or the test pattern the environment asks for), or the
+// window's X display.
+media::VideoSource shared_source(bool screen, const std::string& camera) {
+  if (screen) return {.kind = media::VideoKind::Screen};
+  const char* test = std::getenv("QM_CAMERA_SOURCE");
+  if (test && std::string_view(test) == "pattern") return {.kind = media::VideoKind::Pattern};
+  return {.kind = media::VideoKind::Camera, .device = camera};
+}
+
 // A joined room: its engine and session, and what the page was last told of the others.
 struct MediaOwner::Room {
   runtime::Runtime* rt = nullptr;
@@ -60,7 +70,8 @@ struct MediaOwner::Room {
   // The remote video tracks (mid → whose, and whether a screen) and what the page watches.
   std::map<std::string, std::pair<std::string, bool>> videos;
   std::map<std::pair<std::string, bool>, Watch> watched;
-  bool announced = false;  // the join was answered: device errors go to the page
+  std::map<bool, media::VideoKind> sharing;  // screen? → the source the user shares now
+  bool announced = false;                    // the join was answered: device errors go to the page
 };
 
 MediaOwner::MediaOwner(shell::EventSink emit, EngineFactory factory)
@@ -122,6 +133,9 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::join(runtime::Runtim
   events.encoded_frame = [this, generation](media::EncodedFrame frame) {
     on_encoded_frame(generation, std::move(frame));
   };
+  events.own_frame = [this, generation](media::VideoKind kind, media::EncodedFrame frame) {
+    on_own_frame(generation, kind, std::move(frame));
+  };
   auto engine = factory_(
       {.audio_output = request.output, .play_to_device = true, .decode_video = false, .processing = request.processing},
       std::move(events));
@@ -132,7 +146,7 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::join(runtime::Runtim
   {
     std::lock_guard guard(room->mutex);
     room->engine = *engine;
-    room->capture = {request.microphone, request.output, request.processing};
+    room->capture = {request.microphone, request.camera, request.output, request.processing};
     room->tone_hz = request.tone_hz;
   }
   media::RoomOptions options{.url = request.url,
@@ -213,6 +227,24 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::set_capture(CaptureC
         [&] { return engine.switch_microphone({.device = choice.microphone, .tone_hz = room->tone_hz}); });
   apply(now.processing, choice.processing, [&] { return engine.set_processing(choice.processing); });
   apply(now.output, choice.output, [&] { return engine.switch_output(choice.output); });
+  if (!failed && now.camera != choice.camera) {
+    // a shared camera moves to the new device at once; one not shared opens it when next shared
+    bool shared = false;
+    {
+      std::lock_guard guard(room->mutex);
+      auto it = room->sharing.find(false);
+      shared = it != room->sharing.end() && it->second == media::VideoKind::Camera;
+    }
+    std::expected<void, media::DeviceError> moved;
+    if (shared) {
+      auto moving = room->session->set_video(false, shared_source(false, choice.camera));
+      moved = co_await std::move(moving);
+    }
+    if (moved)
+      now.camera = choice.camera;
+    else
+      failed = moved.error();
+  }
   if (failed) {
     runtime::log(runtime::LogLevel::Warn, kLog, "a media setting was not applied", {{"detail", failed->detail}});
     co_return std::unexpected(media::error_text(*failed));
@@ -236,12 +268,48 @@ std::expected<void, std::string> MediaOwner::watch_video(const std::string& iden
   auto room = current();
   if (!room || !room->session) return std::unexpected(std::string(kNotInRoom));
   const std::pair<std::string, bool> key{identity, source == "screen"};
+  std::function<void()> ask;  // watched already: another tile starts, from a key frame
   {
     std::lock_guard guard(room->mutex);
-    if (on ? !room->watched.try_emplace(key).second : room->watched.erase(key) == 0) return {};
+    if (on && !room->watched.try_emplace(key).second) {
+      if (identity.empty()) {
+        if (auto kind = room->sharing.find(key.second); kind != room->sharing.end())
+          ask = [engine = room->engine, kind = kind->second] { engine->request_own_keyframe(kind); };
+      } else {
+        for (const auto& [mid, whose] : room->videos)
+          if (whose == key) ask = [engine = room->engine, mid] { engine->request_keyframe(mid); };
+      }
+    } else if (!on && room->watched.erase(key) == 0) {
+      return {};
+    }
   }
-  room->session->set_video_wanted(identity, key.second, on);
+  if (ask)
+    ask();
+  else if (!identity.empty())
+    room->session->set_video_wanted(identity, key.second, on);
   return {};
+}
+
+runtime::Task<std::expected<void, std::string>> MediaOwner::share_video(std::string source, bool on) {
+  if (source != "camera" && source != "screen") co_return std::unexpected("source must be camera or screen");
+  auto lock = co_await ops_.lock();
+  auto room = current();
+  if (!room || !room->session) co_return std::unexpected(std::string(kNotInRoom));
+  const bool screen = source == "screen";
+  std::optional<media::VideoSource> video;
+  if (on) video = shared_source(screen, room->capture.camera);
+  auto sharing = room->session->set_video(screen, video);
+  auto done = co_await std::move(sharing);
+  if (!done) {
+    runtime::log(runtime::LogLevel::Warn, kLog, "a video was not shared", {{"detail", done.error().detail}});
+    co_return std::unexpected(media::error_text(done.error()));
+  }
+  std::lock_guard guard(room->mutex);
+  if (video)
+    room->sharing[screen] = video->kind;
+  else
+    room->sharing.erase(screen);
+  co_return std::expected<void, std::string>{};
 }
 
 void MediaOwner::on_encoded_frame(std::uint64_t generation, media::EncodedFrame frame) {
@@ -253,26 +321,46 @@ void MediaOwner::on_encoded_frame(std::uint64_t generation, media::EncodedFrame 
   }
   if (!room) return;
   std::pair<std::string, bool> whose;
-  bool ask = false;
   {
     std::lock_guard guard(room->mutex);
     auto it = room->videos.find(frame.mid);
     if (it == room->videos.end()) return;
-    auto watch = room->watched.find(it->second);
-    if (watch == room->watched.end()) return;
     whose = it->second;
+  }
+  deliver(*room, whose, frame, [&] { room->engine->request_keyframe(frame.mid); });
+}
+
+void MediaOwner::on_own_frame(std::uint64_t generation, media::VideoKind kind, media::EncodedFrame frame) {
+  std::shared_ptr<Room> room;
+  {
+    std::lock_guard guard(mutex_);
+    if (generation != generation_) return;
+    room = room_;
+  }
+  if (!room) return;
+  deliver(*room, {std::string(), kind == media::VideoKind::Screen}, frame,
+          [&] { room->engine->request_own_keyframe(kind); });
+}
+
+void MediaOwner::deliver(Room& room, const std::pair<std::string, bool>& whose, const media::EncodedFrame& frame,
+                         const std::function<void()>& ask) {
+  bool asking = false;
+  {
+    std::lock_guard guard(room.mutex);
+    auto watch = room.watched.find(whose);
+    if (watch == room.watched.end()) return;
     auto& w = watch->second;
     if (frame.keyframe) {
       w.awaiting_key = false;
     } else if (w.awaiting_key) {
       auto now = std::chrono::steady_clock::now();
-      ask = now - w.asked >= kKeyframeAgain;
-      if (ask) w.asked = now;
+      asking = now - w.asked >= kKeyframeAgain;
+      if (asking) w.asked = now;
     }
-    if (w.awaiting_key && !ask) return;
+    if (w.awaiting_key && !asking) return;
   }
-  if (ask) {
-    room->engine->request_keyframe(frame.mid);
+  if (asking) {
+    ask();
     return;
   }
   emit({.kind = "video",

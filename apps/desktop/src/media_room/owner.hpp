@@ -11,7 +11,13 @@
 // room is joined: the engine that holds it is made for the join and stopped with the room.
 // A participant's camera or screen is received only while the page watches it, and its frames
 // reach the page as sent (VP8, Base64 in "data", "timestamp" in microseconds), for the page's
-// own decoder; watching asks the sender for a key frame to start from.
+// own decoder; watching asks the sender for a key frame to start from, and so does watching
+// again (another tile that starts to show it). The user's own camera and screen, while shared,
+// are watched and handed over the same way under the empty identity: the frames as they are
+// sent, for the user's own tile. The camera and the screen are open only while shared.
+//
+// QM_CAMERA_SOURCE=pattern in the environment makes the shared camera the engine's test pattern
+// instead of a device (the window's tests, on machines without a camera).
 
 #include <cstdint>
 #include <expected>
@@ -85,6 +91,7 @@ struct JoinRequest {
   std::string url;
   std::string token;
   std::string microphone;  // a device id; empty: the system's default
+  std::string camera;      // a camera's device id; empty: the first one
   std::string output;      // an output device id; empty: the system's default
   media::Processing processing;
   bool muted = false;
@@ -94,6 +101,7 @@ struct JoinRequest {
 // The devices and sound processing the page's media settings choose.
 struct CaptureChoice {
   std::string microphone;  // a device id; empty: the system's default
+  std::string camera;      // a camera's device id; empty: the first one
   std::string output;      // an output device id; empty: the system's default
   media::Processing processing;
 };
@@ -143,8 +151,12 @@ class MediaOwner {
   // changed (the microphone's capture for its device or processing, the output's device). The
   // error is the device's text; what failed stays as it was.
   runtime::Task<std::expected<void, std::string>> set_capture(CaptureChoice choice);
-  // Starts or stops handing the page one participant's camera or screen ("camera", "screen").
+  // Starts or stops handing the page one participant's camera or screen ("camera", "screen");
+  // the user's own for an empty identity.
   std::expected<void, std::string> watch_video(const std::string& identity, const std::string& source, bool on);
+  // Shares the user's camera or screen ("camera", "screen") with the room, or stops; the error is
+  // the device's text.
+  runtime::Task<std::expected<void, std::string>> share_video(std::string source, bool on);
 
   OwnerState state() const;
 
@@ -152,6 +164,11 @@ class MediaOwner {
   struct Room;
   void on_room_event(std::uint64_t generation, media::RoomEvent event);
   void on_encoded_frame(std::uint64_t generation, media::EncodedFrame frame);
+  void on_own_frame(std::uint64_t generation, media::VideoKind kind, media::EncodedFrame frame);
+  // Hands a frame of a watched video (whose, screen?) to the page once it can be decoded; `ask`
+  // asks its sender for a key frame.
+  void deliver(Room& room, const std::pair<std::string, bool>& whose, const media::EncodedFrame& frame,
+               const std::function<void()>& ask);
   void emit(const MediaEvent& event) const;
   runtime::Task<> end_room();
   std::shared_ptr<Room> current() const;

@@ -167,6 +167,7 @@ const Contract kContracts[] = {
     {"media_deafen", &produced_as<bool>, Runs::Rest, kNotInRoom},
     {"media_volume", &answers_null, Runs::Rest, kNotInRoom},
     {"media_video", &answers_null, Runs::Rest, kNotInRoom},
+    {"media_share", &answers_null, Runs::Rest, kNotInRoom},
     {"media_capture", &answers_null, Runs::Rest, kNotInRoom},
     // What the machine offers differs from the examples.
     {"media_devices", &produced_as<std::vector<media_room::MediaDevice>>, Runs::Offline},

@@ -72,6 +72,10 @@ TEST_F(MediaCommands, JoinedTheControlsAnswerAndRefuseWhatTheyCannotDo) {
       {"media_video",
        R"({"identity":"them","source":"microphone","on":true})",
        {false, R"({"code":"media","message":"source must be camera or screen"})"}},
+      {"media_share", R"({"source":"camera","on":false})", {true, "null"}},
+      {"media_share",
+       R"({"source":"microphone","on":true})",
+       {false, R"({"code":"media","message":"source must be camera or screen"})"}},
   };
   for (const auto& c : cases) EXPECT_EQ(h.invoke(c.command, c.args), c.outcome) << c.command << " " << c.args;
   for (const char* bad : {R"({"identity":"them"})", R"({"identity":"them","volume":"loud"})"}) {

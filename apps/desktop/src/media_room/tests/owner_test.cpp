@@ -56,6 +56,13 @@ struct Window {
       if (it->kind == kind) return *it;
     return std::nullopt;
   }
+  // The video frames the page was handed of `identity` ("" for the user's own).
+  std::vector<MediaEvent> videos_of(const std::string& identity) {
+    std::vector<MediaEvent> out;
+    for (auto& e : seen())
+      if (e.kind == "video" && e.identity == identity) out.push_back(e);
+    return out;
+  }
   // The peer as the last peers event describes them.
   std::optional<PeerState> peer(const std::string& identity) {
     auto peers = last("peers");
@@ -76,6 +83,14 @@ runtime::Task<bool> leave_task(MediaOwner& owner) {
 }
 runtime::Task<std::expected<bool, std::string>> mic_task(MediaOwner& owner, bool on) {
   co_return co_await owner.set_microphone(on);
+}
+runtime::Task<std::expected<void, std::string>> share_task(MediaOwner& owner, std::string source, bool on) {
+  auto sharing = owner.share_video(std::move(source), on);
+  co_return co_await std::move(sharing);
+}
+runtime::Task<std::expected<void, std::string>> capture_task(MediaOwner& owner, CaptureChoice choice) {
+  auto setting = owner.set_capture(std::move(choice));
+  co_return co_await std::move(setting);
 }
 runtime::Task<std::expected<bool, std::string>> deafen_task(MediaOwner& owner, bool deafened) {
   co_return co_await owner.set_deafened(deafened);
@@ -229,12 +244,63 @@ TEST_F(Owner, ACameraReachesThePageOnlyWhileWatchedStartingFromAKeyFrame) {
   EXPECT_FALSE(eventually([&] { return videos().size() > told + 1; }, std::chrono::milliseconds(600)));
 }
 
+// The environment's test pattern as the camera, for the length of one test.
+struct PatternCamera {
+  PatternCamera() { setenv("QM_CAMERA_SOURCE", "pattern", 1); }
+  ~PatternCamera() { unsetenv("QM_CAMERA_SOURCE"); }
+};
+
+// The user shares the camera: their own tile gets its frames (from a key frame, at the size
+// sent), another participant sees it and, once it is stopped, is told so. A camera that cannot
+// open is the camera's error.
+TEST_F(Owner, ASharedCameraReachesTheUsersOwnTileAndTheOthers) {
+  Window& me = window();
+  Window& other = window();
+  ASSERT_TRUE(join(me, "me", 440.0));
+  ASSERT_TRUE(join(other, "other", 880.0));
+  {
+    PatternCamera pattern;
+    auto shared = run_on(rt, share_task(me.owner, "camera", true));
+    ASSERT_TRUE(shared) << shared.error();
+  }
+  ASSERT_TRUE(me.owner.watch_video("", "camera", true));
+  ASSERT_TRUE(eventually([&] { return me.videos_of("").size() >= 3; })) << "no frames in the own tile";
+  auto first = me.videos_of("").front();
+  EXPECT_EQ(first.source, "camera");
+  EXPECT_EQ(first.keyframe, true);
+  auto bytes = wire::decode_base64(*first.data);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(keyframe_size(std::vector<std::uint8_t>(bytes->begin(), bytes->end())), std::pair(1280, 720));
+
+  ASSERT_TRUE(eventually([&] {
+    auto p = other.peer("me");
+    return p && p->camera_on && !p->screen_on;
+  })) << "the other side was not told of the camera";
+  ASSERT_TRUE(other.owner.watch_video("me", "camera", true));
+  ASSERT_TRUE(eventually([&] { return other.videos_of("me").size() >= 3; })) << "the other side got no frames";
+  EXPECT_EQ(other.videos_of("me").front().keyframe, true);
+
+  ASSERT_TRUE(run_on(rt, share_task(me.owner, "camera", false)));
+  EXPECT_TRUE(eventually([&] {
+    auto p = other.peer("me");
+    return p && !p->camera_on;
+  })) << "the other side was not told the camera stopped";
+  EXPECT_EQ(run_on(rt, share_task(me.owner, "microphone", true)).error(), "source must be camera or screen");
+
+  ASSERT_TRUE(run_on(rt, capture_task(me.owner, {.camera = "/dev/qm-no-such-camera"})));
+  auto failed = run_on(rt, share_task(me.owner, "camera", true));
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().starts_with("카메라")) << failed.error();
+  EXPECT_TRUE(me.owner.state().joined) << "a failed camera leaves the room";
+}
+
 TEST_F(Owner, ControlsOutsideARoomAreRefused) {
   Window& w = window();
   EXPECT_EQ(run_on(rt, mic_task(w.owner, true)).error(), kNotInRoom);
   EXPECT_EQ(run_on(rt, deafen_task(w.owner, true)).error(), kNotInRoom);
   EXPECT_EQ(w.owner.set_volume("a", 1.0).error(), kNotInRoom);
   EXPECT_EQ(w.owner.watch_video("a", "camera", true).error(), kNotInRoom);
+  EXPECT_EQ(run_on(rt, share_task(w.owner, "camera", true)).error(), kNotInRoom);
   run_on(rt, leave_task(w.owner));  // nothing to leave
   EXPECT_TRUE(w.seen().empty());
 }

@@ -161,6 +161,7 @@ export interface CommandTypes {
   media_deafen: [{ deafened: boolean }, boolean];
   media_volume: [{ identity: string; volume: number }, null];
   media_video: [{ identity: string; source: VideoSource; on: boolean }, null];
+  media_share: [{ source: VideoSource; on: boolean }, null];
   media_capture: [{ capture: CaptureOptions }, null];
   media_devices: [NoArgs, NativeDevice[]];
 }
@@ -242,6 +243,7 @@ const KEYS = {
   media_deafen: ["deafened"],
   media_volume: ["identity", "volume"],
   media_video: ["identity", "source", "on"],
+  media_share: ["source", "on"],
   media_capture: ["capture"],
   media_devices: [],
 } as const satisfies { [C in Command]: readonly KeyEntry<C>[] };

@@ -1,10 +1,11 @@
 // The media room of the desktop window, whose web engine has no peer connections: the native
 // media engine joins the room, captures and plays the sound, and tells the page who is there
-// through "media://event". The page holds only what the events said last.
+// through "media://event". The page holds only what the events said last. The user's own camera
+// and screen are the engine's too: shared through it, and drawn in the own tile from the frames it
+// sends (the empty identity).
 import { commands } from "../contract/commands";
 import { on as onEvent, type NativeMediaEvent } from "../contract/events";
 import type { CaptureOptions, DeviceKind, MediaEvent, MediaPeer, MediaRoom } from "../model/media";
-import { V } from "./texts";
 import { nativeVideos } from "./nativeVideo";
 
 const clampVolume = (v: number) => Math.min(2, Math.max(0, v));
@@ -101,7 +102,6 @@ export function nativeRoom(): MediaRoom {
     stopEvents?.();
     stopEvents = null;
   };
-  const noVideo = () => Promise.reject(new Error(V.nativeVideo));
 
   return {
     async connect(url, token, options) {
@@ -134,8 +134,12 @@ export function nativeRoom(): MediaRoom {
       await commands.media_microphone({ on });
     },
     microphoneTrack: () => null,
-    setCamera: noVideo,
-    setScreen: noVideo,
+    async setCamera(on) {
+      await commands.media_share({ source: "camera", on });
+    },
+    async setScreen(on) {
+      await commands.media_share({ source: "screen", on });
+    },
     // applied at once; the camera's choice waits for a camera this window can publish
     switchDevice: (kind, deviceId) => (capture ? applyCapture({ ...capture, [kind]: deviceId }) : Promise.resolve()),
     setCapture: applyCapture,
@@ -145,8 +149,16 @@ export function nativeRoom(): MediaRoom {
       });
     },
     setVideoSubscribed: (identity, source, on) => videos.setWanted(identity, source, on),
-    // the user's own camera and screen are not drawn here (an empty identity)
-    attachVideo: (identity, source, element) => (identity ? videos.attach(identity, source, element) : () => {}),
+    attachVideo(identity, source, element) {
+      if (identity) return videos.attach(identity, source, element);
+      // the own tile watches what the engine sends of the user's own video while it is there
+      videos.setWanted("", source, true);
+      const detach = videos.attach("", source, element);
+      return () => {
+        detach();
+        videos.setWanted("", source, false);
+      };
+    },
     canPlayAudio: () => true,
     startAudio: () => Promise.resolve(),
     on(listener) {

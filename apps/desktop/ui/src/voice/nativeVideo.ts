@@ -331,6 +331,8 @@ export function nativeVideos(want: (identity: string, source: VideoSource, on: b
     attach(identity: string, source: VideoSource, element: HTMLVideoElement): () => void {
       if (typeof VideoDecoder === "undefined") return () => {};
       const key = keyOf(identity, source);
+      // a tile that joins others on a video the engine sends asks it again: for a key frame to start from
+      if (drawings.has(key) && wanted.has(key)) want(identity, source, true);
       const d = startDrawing(element, identity, source);
       const set = drawings.get(key) ?? new Set<Drawing>();
       set.add(d);

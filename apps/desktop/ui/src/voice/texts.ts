@@ -115,7 +115,6 @@ export const V = {
   deniedDevice: " 권한이 거부되었습니다. 시스템 설정 > 개인정보 보호에서 허용해 주세요.",
   missingDevice: " 장치를 찾을 수 없습니다.",
   failedDevice: "를 켤 수 없습니다: ",
-  nativeVideo: "이 창에서는 아직 지원하지 않습니다.",
   // moves
   movedMe: (by: string, channel: string) => `${by}님이 나를 '${channel}' 채널로 옮겼습니다`,
   mover: "관리자",

@@ -308,15 +308,45 @@ describe("the native media room", () => {
     );
   });
 
-  it("refuses camera and screen, has no microphone track and draws no own video", async () => {
-    const { room } = await joined();
-    await expect(room.setCamera(true)).rejects.toThrow(V.nativeVideo);
-    await expect(room.setScreen(true)).rejects.toThrow(V.nativeVideo);
+  it("shares camera and screen through the engine and rejects with the engine's text", async () => {
+    const { fake, room } = await joined();
+    const refused = commandCase("media_share", "a camera that cannot open");
+    fake.fixture(
+      "media_share",
+      commandCase("media_share", "camera on"),
+      commandCase("media_share", "screen off"),
+      refused,
+    );
+    await room.setCamera(true);
+    await room.setScreen(false);
+    const failure = await room.setCamera(true).catch((e: unknown) => e);
+    expect(deviceError(V.camera, failure)).toBe((refused.error as { message: string }).message);
+    expect(fake.requests("media_share").map((r) => ("args" in r ? r.args : null))).toEqual([
+      { source: "camera", on: true },
+      { source: "screen", on: false },
+      { source: "camera", on: true },
+    ]);
     expect(room.microphoneTrack()).toBeNull();
+  });
+
+  it("draws the user's own video in the own tile from what the engine sends, watched only meanwhile", async () => {
+    withFakeDecoder();
+    const { fake, room } = await joined();
+    fake.fixture("media_video", commandCase("media_video", "watch"));
+    const own = payloads().find((p) => p.kind === "video" && p.identity === "")!;
     const tile = tileWithVideo();
-    const detach = room.attachVideo("", "camera", tile.video);
+    const detach = room.attachVideo("", own.source!, tile.video);
+    expect(tile.box.canvas()).not.toBeNull();
+    fake.emit(MEDIA, { ...own, keyframe: true });
+    fake.emit(MEDIA, frameOf("someone", true, 9, [9])); // another's video: not this tile's
+    expect(FakeDecoder.made[0]!.chunks.map((c) => c.timestamp)).toEqual([own.timestamp]);
+    detach();
     expect(tile.box.canvas()).toBeNull();
-    expect(() => detach()).not.toThrow();
+    await Promise.resolve();
+    expect(fake.requests("media_video").map((r) => ("args" in r ? r.args : null))).toEqual([
+      { identity: "", source: own.source, on: true },
+      { identity: "", source: own.source, on: false },
+    ]);
   });
 
   it("asks the engine for a video once while any tile wants it, and lets it go after the last", async () => {
@@ -523,6 +553,22 @@ describe("the native media room", () => {
     expect(FakeDecoder.made.map((d) => d.chunks.map((c) => c.timestamp))).toEqual([[1, 2, 3], [3]]);
     await room.leave();
     expect(FakeDecoder.made.map((d) => d.state)).toEqual(["closed", "closed"]);
+  });
+
+  it("asks the engine again for a watched video when another tile starts showing it", async () => {
+    withFakeDecoder();
+    const { fake, room } = await joined();
+    fake.fixture("media_video", commandCase("media_video", "watch"));
+    room.attachVideo("a", "camera", tileWithVideo().video); // not watched: nothing to ask
+    room.setVideoSubscribed("a", "camera", true);
+    room.setVideoSubscribed("a", "camera", true);
+    room.attachVideo("a", "camera", tileWithVideo().video);
+    await Promise.resolve();
+    // once for the watch, once more for the key frame the second tile starts from
+    expect(fake.requests("media_video").map((r) => ("args" in r ? r.args : null))).toEqual([
+      { identity: "a", source: "camera", on: true },
+      { identity: "a", source: "camera", on: true },
+    ]);
   });
 
   it("applies the media settings at once, sending only the capture's keys", async () => {
