@@ -1,5 +1,6 @@
 #!/usr/bin/env node
-// The interface's server paths: every (method, path pattern) the interface hands to `api()`.
+// The interface's server paths: every (method, path pattern) the interface hands to `api()`, or
+// to the data layer's checked `request(schema, method, path, ...)`.
 //
 //   node scripts/api-paths.mjs                 lists them, one "METHOD /pattern  file:line" a line
 //   node scripts/api-paths.mjs --check --contract FILE [--server PATH]
@@ -27,6 +28,8 @@ const METHODS = ["GET", "POST", "PUT", "PATCH", "DELETE"];
 // (method, pattern) pairs it stands for. `null` marks a forwarder that only passes its own
 // caller's arguments on (its callers are scanned themselves).
 const BUILT = [
+  // the checked request passes its caller's method and path on
+  { file: "data/query.ts", method: "method", path: "p", calls: null },
   { file: "voice/store.ts", method: "method", path: "p", calls: null },
   // the waiting request's address, kept in the voice state when it was made
   { file: "voice/store.ts", path: "micRequest", calls: [["DELETE", "/channels/*/voice/mic/*"]] },
@@ -170,13 +173,16 @@ export function catalogue() {
   const files = sources(UI_SRC).map((file) => ({ rel: relative(UI_SRC, file), src: readFileSync(file, "utf8") }));
   const constants = pathConstants(files);
   for (const { rel, src } of files) {
-    for (const m of src.matchAll(/(?<![\w$])(?:\.)?api\b/g)) {
+    for (const m of src.matchAll(/(?<![\w$])(?:\.)?(api|request)\b/g)) {
       if (/function\s+$|\bconst\s+$|import[^;]*$/.test(src.slice(Math.max(0, m.index - 40), m.index))) continue;
       const paren = openParen(src, m.index + m[0].length);
       if (paren < 0) continue;
       const line = src.slice(0, m.index).split("\n").length;
       const at = `${rel}:${line}`;
-      const [methodArg = "", pathArg = ""] = callArgs(src, paren);
+      const args = callArgs(src, paren);
+      // a request's schema comes first; a call named request with fewer arguments is another one
+      if (m[1] === "request" && args.length < 3) continue;
+      const [methodArg = "", pathArg = ""] = m[1] === "request" ? args.slice(1) : args;
       const methods = readMethods(methodArg);
       const patterns = [...new Set(followPath(pathArg, src, constants))];
       if (methods && patterns.length) {
@@ -185,7 +191,7 @@ export function catalogue() {
       }
       const built = BUILT.find((b) => b.file === rel && b.path === pathArg && (!b.method || b.method === methodArg));
       if (!built) {
-        errors.push(`${at}: cannot read api(${methodArg}, ${pathArg}); add it to BUILT in scripts/api-paths.mjs`);
+        errors.push(`${at}: cannot read ${m[1]}(${methodArg}, ${pathArg}); add it to BUILT in scripts/api-paths.mjs`);
         continue;
       }
       used.add(built);
