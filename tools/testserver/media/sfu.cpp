@@ -745,6 +745,8 @@ std::expected<void, std::string> Sfu::request(const std::string& sid, const live
 
 void Sfu::leave(const std::string& sid) { impl_->remove(sid); }
 
+bool Sfu::has(const std::string& sid) const { return impl_->participants.contains(sid); }
+
 void Sfu::check_speakers() {
   auto& impl = *impl_;
   // who speaks now: an unmuted microphone that sent enough sound since the last check
