@@ -254,6 +254,36 @@ TEST_F(MediaRoom, ACameraPatternCrossesToTheOtherParticipantWithItsSize) {
   EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); }));
 }
 
+// The room stops sending a camera the subscriber gave up, and sends it again when asked; the
+// sound beside it goes on.
+TEST_F(MediaRoom, ACameraGivenUpStopsArrivingAndComesBackWhenWantedAgain) {
+  Member& sender = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sender, "sender", high_hz, VideoSource{VideoKind::Pattern, "", 320, 240, 15}));
+  auto joined = join_with(viewer, {.url = server->url(),
+                                   .token = server->grant("viewer", "viewer", "room"),
+                                   .microphone = {.device = "", .tone_hz = low_hz},
+                                   .video_on_demand = true});
+  ASSERT_TRUE(joined) << joined.error();
+  auto frames = [&] { return viewer.heard.frames_so_far(); };
+  viewer.session->set_video_wanted("sender", false, true);
+  ASSERT_TRUE(eventually([&] { return frames() >= 3; })) << "no frames of the wanted camera";
+
+  viewer.session->set_video_wanted("sender", false, false);
+  // a second without a new frame (the pattern sends 15 a second)
+  auto stopped = [&] {
+    auto before = frames();
+    std::this_thread::sleep_for(1s);
+    return frames() == before;
+  };
+  EXPECT_TRUE(eventually(stopped)) << "frames still arrive after the camera was given up";
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the sound stopped too";
+
+  auto stopped_at = frames();
+  viewer.session->set_video_wanted("sender", false, true);
+  EXPECT_TRUE(eventually([&] { return frames() >= stopped_at + 3; })) << "no frames after asking again";
+}
+
 // The media server restarts mid-call: each participant is told it reconnects, joins again with
 // the token the server handed out (the join's own has expired by then) and hears the other
 // again. The server's own tone is gone with its rooms.
