@@ -1,9 +1,11 @@
 // The session runs as one task of the runtime: a reader of the server's messages, a loop over
 // what the stack and the caller hand in (local candidates, mute, leave), a writer that sends
 // queued frames in order, and a pinger, joined so that the first to end ends the connection. A
-// connection lost (rather than ended by bad signalling, the server or our leave) is joined again
-// from the start, the loop over inputs still listening for a leave meanwhile; otherwise the
-// session ends. All share the task's strand, so the session's state needs no lock.
+// connection lost (rather than ended by bad signalling, the server or our leave) is resumed
+// while the peer connections are up, else joined again from the start, the loop over inputs
+// still listening for a leave meanwhile (frames queued meanwhile wait for a resumed
+// connection); otherwise the session ends. All share the task's strand, so the session's state
+// needs no lock.
 //
 // A call whose arguments are strings or functions is made first and awaited after: g++ 12
 // destroys a temporary of a co_await expression twice when the wait ends by an exception (as a
