@@ -242,6 +242,11 @@ struct MediaServer::Impl {
       answer.mutable_reconnect()->mutable_server_info()->set_version("1.9.0");
       answer.mutable_reconnect()->mutable_server_info()->set_protocol(16);
       outbox->push(media_protocol::write(answer));
+      // what the old connection had not written yet, then what was held while away
+      if (line->outbox) {
+        for (auto& frame : line->outbox->frames) outbox->push(std::move(frame));
+        line->outbox->frames.clear();
+      }
       for (auto& frame : line->held) outbox->push(std::move(frame));
       line->held.clear();
       line->outbox = outbox;
@@ -271,10 +276,13 @@ struct MediaServer::Impl {
       ++refused;
       note("signalling connection of " + grant.identity + " closed: " + why);
     }
-    if (auto it = connected.find(sid); it != connected.end() && it->second == line) connected.erase(it);
-    line->outbox.reset();
-    line->cut = nullptr;
-    if (!why.empty() || line->closed || stopping || !park(sid, line)) sfu->leave(sid);
+    // a connection whose line a resume took over leaves the participant to it
+    if (line->outbox == outbox) {
+      connected.erase(sid);
+      line->outbox.reset();
+      line->cut = nullptr;
+      if (!why.empty() || line->closed || stopping || !park(sid, line)) sfu->leave(sid);
+    }
     if (ws.is_open()) {
       auto code = why.empty()
                       ? websocket::close_code::normal
@@ -298,15 +306,22 @@ struct MediaServer::Impl {
     return true;
   }
 
-  // The line of a participant away whom `grant` may resume, taken out of the wait; none when
-  // there is no such one.
+  // The line of the participant whom `grant` may resume: away, taken out of the wait, or still
+  // connected as far as the server knows (the client gave the connection up first), cut; none
+  // when there is no such one.
   std::shared_ptr<Line> resumed(const std::string& sid, const Grant& grant) {
     auto it = away.find(sid);
-    if (it == away.end()) return nullptr;
-    auto line = it->second;
-    if (line->closed || line->identity != grant.identity || line->room != grant.room || !sfu->has(sid)) return nullptr;
-    away.erase(it);
-    line->expiry.reset();
+    auto still = connected.find(sid);
+    std::shared_ptr<Line> line = it != away.end() ? it->second : still != connected.end() ? still->second : nullptr;
+    if (!line || line->closed || line->identity != grant.identity || line->room != grant.room || !sfu->has(sid))
+      return nullptr;
+    if (it != away.end()) {
+      away.erase(it);
+      line->expiry.reset();
+    } else if (line->cut) {
+      line->cut();
+      line->cut = nullptr;
+    }
     return line;
   }
 
