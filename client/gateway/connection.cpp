@@ -8,13 +8,9 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 // Before any other Beast header.
 #include "gateway/beast_websocket.hpp"
 
-#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -22,10 +18,9 @@
 #include <boost/beast/ssl.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "gateway/secure_ws.hpp"
-#include "protocol/openssl_ptr.hpp"
+#include "gateway/tls_client.hpp"
 
 namespace qm::gateway {
 
@@ -43,43 +38,6 @@ constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 [[noreturn]] void broken(const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::abort();
-}
-
-using Roots = std::vector<std::vector<std::uint8_t>>;
-
-bool trust_roots(ssl::context& tls, const Roots& roots) {
-  X509_STORE* store = SSL_CTX_get_cert_store(tls.native_handle());
-  for (const auto& der : roots) {
-    const unsigned char* p = der.data();
-    protocol::X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
-    if (!cert || X509_STORE_add_cert(store, cert.get()) != 1) return false;
-  }
-  return true;
-}
-
-// The client TLS settings for one set of extra trusted roots: the system's roots, the extra
-// ones and peer verification. Loading the system's roots takes tens of milliseconds, so the
-// settings are kept for the process and shared by its connections (OpenSSL allows one context
-// under many sessions); each connection still sets its own host name check. The few most
-// recent sets are kept: a loopback development certificate changes with every server start.
-std::shared_ptr<ssl::context> client_tls(const Roots& roots) {
-  constexpr std::size_t kKept = 4;
-  static std::mutex mutex;
-  static std::vector<std::pair<Roots, std::shared_ptr<ssl::context>>> kept;  // newest first
-  std::lock_guard lock(mutex);
-  auto found = std::ranges::find(kept, roots, &decltype(kept)::value_type::first);
-  if (found != kept.end()) {
-    std::rotate(kept.begin(), found, found + 1);
-    return kept.front().second;
-  }
-  auto tls = std::make_shared<ssl::context>(ssl::context::tls_client);
-  boost::system::error_code ec;
-  tls->set_default_verify_paths(ec);
-  if (!trust_roots(*tls, roots)) return nullptr;
-  tls->set_verify_mode(ssl::verify_peer);
-  if (kept.size() == kKept) kept.pop_back();
-  kept.emplace(kept.begin(), roots, tls);
-  return tls;
 }
 
 ConnectFailure failure(std::string_view stage, const boost::system::error_code& ec) {
@@ -175,9 +133,7 @@ runtime::Task<std::expected<Opened, ConnectFailure>> connect_websocket(std::stri
   auto ex = co_await asio::this_coro::executor;
   auto impl = std::make_unique<Connection::Impl>(ex, std::move(tls));
   auto& tls_stream = impl->ws.next_layer();
-  tls_stream.set_verify_mode(ssl::verify_peer);
-  tls_stream.set_verify_callback(ssl::host_name_verification(settings->host));
-  if (!settings->host_is_address && !SSL_set_tlsext_host_name(tls_stream.native_handle(), settings->host.c_str()))
+  if (!expect_server(tls_stream, settings->host, settings->host_is_address))
     co_return std::unexpected(ConnectFailure{std::nullopt, "tls: cannot set the server name"});
 
   auto& tcp_layer = beast::get_lowest_layer(impl->ws);

@@ -1,9 +1,11 @@
 // The session runs as one task of the runtime: a reader of the server's messages, a loop over
 // what the stack and the caller hand in (local candidates, mute, leave), a writer that sends
 // queued frames in order, and a pinger, joined so that the first to end ends the connection. A
-// connection lost (rather than ended by bad signalling, the server or our leave) is joined again
-// from the start, the loop over inputs still listening for a leave meanwhile; otherwise the
-// session ends. All share the task's strand, so the session's state needs no lock.
+// connection lost (rather than ended by bad signalling, the server or our leave) is resumed
+// while the peer connections are up, else joined again from the start, the loop over inputs
+// still listening for a leave meanwhile (frames queued meanwhile wait for a resumed
+// connection); otherwise the session ends. All share the task's strand, so the session's state
+// needs no lock.
 //
 // A call whose arguments are strings or functions is made first and awaited after: g++ 12
 // destroys a temporary of a co_await expression twice when the wait ends by an exception (as a
@@ -11,17 +13,14 @@
 //
 // The join answer is read before the task starts, so that a refused or broken join is the
 // caller's error rather than an event.
-#include "gateway/beast_websocket.hpp"
-// (first: the WebSocket headers with the project's random source)
 #include "media/room.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <cctype>
 #include <chrono>
 #include <deque>
@@ -32,7 +31,7 @@
 #include <sstream>
 #include <utility>
 
-#include "api/url.hpp"
+#include "media/signal_socket.hpp"
 #include "media_protocol/signal.hpp"
 #include "runtime/log.hpp"
 #include "runtime/queue.hpp"
@@ -42,9 +41,6 @@
 namespace qm::media {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
 using namespace asio::experimental::awaitable_operators;
 using livekit::SignalTarget;
 
@@ -72,13 +68,6 @@ struct CandidateInit {
 std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-// Text of the server's for an error message: printable, one line, bounded.
-std::string clean(std::string_view text) {
-  std::string out;
-  for (char c : text.substr(0, 200)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? ' ' : c;
-  return out;
 }
 
 std::string signal_error(const media_protocol::SignalError& e) {
@@ -130,11 +119,6 @@ std::vector<Section> sections(const std::string& sdp) {
   }
   return out;
 }
-
-struct Socket {
-  websocket::stream<beast::tcp_stream> ws;
-  explicit Socket(asio::any_io_executor ex) : ws(ex) {}
-};
 
 // What the stack's threads and the caller hand to the session.
 struct LocalCandidate {
@@ -189,6 +173,8 @@ struct Peer {
   bool local_sent = false;      // our description went out: our candidates may follow
   bool remote_applied = false;  // theirs is set: their candidates may be added
   std::vector<webrtc::Candidate> local_waiting, remote_waiting;
+  // the stack said the connection failed or closed (set on its thread)
+  std::shared_ptr<std::atomic<bool>> failed = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace
@@ -198,7 +184,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   std::shared_ptr<MediaEngine> engine;
   RoomOptions options;
   std::function<void(RoomEvent)> on_event;
-  std::unique_ptr<Socket> socket;
+  std::unique_ptr<SignalSocket> socket;
   std::optional<runtime::QueueSender<Input>> inputs;
   std::optional<runtime::QueueReceiver<Input>> input_receiver;
   runtime::TaskHandle task;
@@ -253,61 +239,75 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
 
   // ---- connecting ------------------------------------------------------------------------
 
-  runtime::Task<std::expected<void, std::string>> open() {
-    auto url = api::Url::parse(options.url);
-    if (!url || url->scheme != "ws" || !url->has_host())
-      co_return std::unexpected("not a media room address: " + clean(options.url));
-    socket = std::make_unique<Socket>(rt.executor());
-    auto& ws = socket->ws;
-    auto& stream = beast::get_lowest_layer(ws);
-    tcp::resolver resolver(rt.executor());
-    std::string host = url->host;
-    if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
-    std::string port = std::to_string(url->port_or_known_default().value_or(80));
-    auto [rec, found] = co_await resolver.async_resolve(host, port, kTuple);
-    if (rec) co_return std::unexpected("cannot reach the media server: " + rec.message());
-    stream.expires_after(kConnectLimit);
-    auto [cec, endpoint] = co_await stream.async_connect(found, kTuple);
-    if (cec) co_return std::unexpected("cannot reach the media server: " + cec.message());
-    ws.read_message_max(media_protocol::kMaxSignalBytes);
-    websocket::response_type response;
-    std::string host_header = url->host + ":" + port;
+  // Opens the signalling, for a new join or to resume this participant's session, and reads
+  // the server's first message.
+  runtime::Task<std::expected<livekit::SignalResponse, std::string>> connect(bool resuming) {
     // the token rides in the query, as the server expects; it never reaches a log
     std::string target = "/rtc?access_token=" + query_escaped(options.token) +
                          "&auto_subscribe=" + (options.video_on_demand ? "0" : "1") + "&sdk=cpp&protocol=16";
-    auto [hec] = co_await ws.async_handshake(response, host_header, target, kTuple);
-    if (hec) {
-      if (response.result_int() != 0 && response.result() != beast::http::status::switching_protocols) {
-        std::string why = clean(response.body());
-        co_return std::unexpected("the media server refused the join" + (why.empty() ? "" : ": " + why) + " (HTTP " +
-                                  std::to_string(response.result_int()) + ")");
-      }
-      co_return std::unexpected("cannot reach the media server: " + hec.message());
-    }
-    ws.binary(true);
+    if (resuming) target += "&reconnect=1&sid=" + query_escaped(join.participant().sid());
+    auto opening = SignalSocket::open(options.url, std::move(target), options.base_folder, kConnectLimit,
+                                      media_protocol::kMaxSignalBytes);
+    auto opened = co_await std::move(opening);
+    if (!opened) co_return std::unexpected(opened.error());
+    socket = std::move(*opened);
     auto first = co_await read_one();
+    if (first) {
+      last_heard = std::chrono::steady_clock::now();
+      socket->settle();
+    }
+    co_return first;
+  }
+
+  runtime::Task<std::expected<void, std::string>> open() {
+    auto first = co_await connect(false);
     if (!first) co_return std::unexpected(first.error());
     if (!first->has_join()) co_return std::unexpected("the media server answered the join with another message");
     join = first->join();
-    last_heard = std::chrono::steady_clock::now();
-    stream.expires_never();
-    ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
     co_return std::expected<void, std::string>{};
   }
 
+  enum class Resumed { Yes, Unreachable, Refused };
+
+  // Resumes the session on a new signalling connection, both peer connections and every track
+  // as they are. Refused: the server does not know the session any more (it sent something
+  // else than the resume's answer, or refused the token).
+  runtime::Task<Resumed> resume() {
+    auto first = co_await connect(true);
+    if (!first) {
+      runtime::log(runtime::LogLevel::Info, kLog, "media room resume failed", {{"reason", first.error()}});
+      co_return first.error().starts_with("cannot reach") || lost ? Resumed::Unreachable : Resumed::Refused;
+    }
+    if (!first->has_reconnect()) {
+      if (socket) socket->cut();
+      co_return Resumed::Refused;
+    }
+    co_return Resumed::Yes;  // what waited to be sent goes first on the new connection
+  }
+
+  // Both peer connections made and neither failed: worth resuming the signalling around them.
+  bool peers_up() const {
+    return std::ranges::all_of(std::array{&publisher, &subscriber}, [](const Peer* p) { return p->pc && !*p->failed; });
+  }
+
   runtime::Task<std::expected<livekit::SignalResponse, std::string>> read_one() {
-    beast::flat_buffer buffer;
-    auto [ec, n] = co_await socket->ws.async_read(buffer, kTuple);
-    if (ec == websocket::error::message_too_big) co_return std::unexpected(signal_error({"too large"}));
-    if (ec && ec != websocket::error::message_too_big) lost = true;
-    if (ec == websocket::error::closed)
-      co_return std::unexpected(
-          "the media server closed the connection" +
-          (socket->ws.reason().reason.empty() ? std::string() : ": " + clean(socket->ws.reason().reason.c_str())));
-    if (ec) co_return std::unexpected("the connection to the media server failed: " + ec.message());
-    if (!socket->ws.got_binary()) co_return std::unexpected(signal_error({"malformed"}));
-    auto data = buffer.cdata();
-    auto message = media_protocol::read_response(std::string_view(static_cast<const char*>(data.data()), data.size()));
+    using Kind = SignalSocket::Received::Kind;
+    auto frame = co_await socket->read();
+    lost = frame.kind == Kind::Closed || frame.kind == Kind::Failed;
+    switch (frame.kind) {
+      case Kind::TooLarge:
+        co_return std::unexpected(signal_error({"too large"}));
+      case Kind::Text:
+        co_return std::unexpected(signal_error({"malformed"}));
+      case Kind::Closed:
+        co_return std::unexpected("the media server closed the connection" +
+                                  (frame.data.empty() ? std::string() : ": " + printable(frame.data)));
+      case Kind::Failed:
+        co_return std::unexpected("the connection to the media server failed: " + frame.data);
+      case Kind::Binary:
+        break;
+    }
+    auto message = media_protocol::read_response(frame.data);
     if (!message) co_return std::unexpected(signal_error(message.error()));
     co_return std::move(*message);
   }
@@ -321,6 +321,10 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       webrtc::PeerEvents events;
       events.local_candidate = [sender = *inputs, target = peer->target](webrtc::Candidate c) {
         sender.send(LocalCandidate{target, std::move(c)});
+      };
+      events.state = [failed = peer->failed](webrtc::ConnectionState state) {
+        using webrtc::ConnectionState;
+        if (state == ConnectionState::Failed || state == ConnectionState::Closed) *failed = true;
       };
       auto pc = webrtc::PeerConnection::create(rt, settings, std::move(events));
       if (!pc) return std::unexpected(pc.error());
@@ -432,8 +436,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     }
     self->running = false;
     if (!why.empty()) runtime::log(runtime::LogLevel::Warn, kLog, "media room connection ended", {{"reason", why}});
-    beast::error_code ignored;
-    beast::get_lowest_layer(self->socket->ws).socket().close(ignored);
+    if (self->socket) self->socket->cut();
     for (auto* peer : {&self->publisher, &self->subscriber})
       if (peer->pc) co_await peer->pc->close();
     self->emit(room_event::Disconnected{why, self->removed});
@@ -444,8 +447,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   // tracks and who was speaking.
   runtime::Task<> drop_connection() {
     running = false;
-    beast::error_code ignored;
-    beast::get_lowest_layer(socket->ws).socket().close(ignored);
+    if (socket) socket->cut();
     for (auto* peer : {&publisher, &subscriber}) {
       if (peer->pc) co_await peer->pc->close();
       *peer = Peer{};
@@ -468,9 +470,24 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   // connections made. The others are told anew: those gone leave, those new come.
   runtime::Task<bool> rejoin() {
     emit(room_event::Reconnecting{});
-    co_await drop_connection();
+    running = false;
+    if (socket) socket->cut();
+    bool resuming = peers_up();
+    if (!resuming) co_await drop_connection();
     for (auto wait : options.reconnect_waits) {
       co_await runtime::sleep_for(wait);
+      if (resuming) {
+        auto resumed = co_await resume();
+        if (resumed == Resumed::Yes) {
+          running = true;
+          emit(room_event::Reconnected{});
+          co_return true;
+        }
+        if (resumed == Resumed::Unreachable && peers_up()) continue;
+        // the session is gone, or its media: join from the start at once
+        resuming = false;
+        co_await drop_connection();
+      }
       if (auto opened = co_await open(); !opened) {
         runtime::log(runtime::LogLevel::Info, kLog, "media room join failed again", {{"reason", opened.error()}});
         continue;
@@ -493,6 +510,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       emit(room_event::Reconnected{});
       co_return true;
     }
+    if (resuming) co_await drop_connection();
     co_return false;
   }
 
@@ -763,18 +781,18 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   }
 
   runtime::Task<std::string> write_loop() {
-    auto& ws = socket->ws;
     for (;;) {
       while (!frames.empty()) {
         std::string frame = std::move(frames.front());
         frames.pop_front();
-        if (auto [ec, n] = co_await ws.async_write(asio::buffer(frame), kTuple); ec) {
+        if (auto written = co_await socket->write(frame); !written) {
+          frames.push_front(std::move(frame));  // for a resumed connection
           lost = true;
-          co_return leaving ? std::string() : "the connection to the media server failed: " + ec.message();
+          co_return leaving ? std::string() : "the connection to the media server failed: " + written.error();
         }
       }
       if (closing) {
-        co_await ws.async_close(websocket::close_code::normal, kTuple);
+        co_await socket->close();
         co_return std::string();
       }
       wake->expires_at(asio::steady_timer::time_point::max());

@@ -11,11 +11,14 @@
 // handler must not wait for the session. The token is never written to a log or an event.
 //
 // A lost connection (the signalling closed or failed, or the server stopped answering) is
-// Reconnecting, then after a new join with both connections made again Reconnected; when every
-// attempt fails, Disconnected with the reason of the loss. Bad signalling ends the session at once.
+// Reconnecting, then Reconnected: while both peer connections are up, the signalling is resumed
+// around them and every track goes on; when the server no longer knows the session (or the
+// media failed too), after a new join with both connections made again. When every attempt
+// fails, Disconnected with the reason of the loss. Bad signalling ends the session at once.
 
 #include <chrono>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,7 +32,7 @@
 namespace qm::media {
 
 struct RoomOptions {
-  std::string url;    // "ws://HOST:PORT" (the signalling path "/rtc" is added)
+  std::string url;    // "wss://HOST:PORT", or "ws://HOST:PORT" on this machine ("/rtc" is added)
   std::string token;  // the access token of the join
   Microphone microphone;
   std::optional<VideoSource> camera;  // a camera (or a test pattern) published beside the microphone
@@ -40,6 +43,8 @@ struct RoomOptions {
   std::vector<std::chrono::milliseconds> reconnect_waits{
       std::chrono::milliseconds(0),    std::chrono::milliseconds(300),  std::chrono::milliseconds(1200),
       std::chrono::milliseconds(2700), std::chrono::milliseconds(4800), std::chrono::milliseconds(7000)};
+  // Where a loopback server's development certificate is found; empty: the system's roots only.
+  std::filesystem::path base_folder;
 };
 
 namespace room_event {
@@ -72,11 +77,12 @@ struct MicrophoneState {
   bool screen = false;
   bool operator==(const MicrophoneState&) const = default;
 };
-// The connection was lost; the session tries to join again. Until Reconnected, the others'
-// tracks have ended and nothing is sent.
+// The connection was lost; the session tries to resume it, else to join again. What the
+// session sends meanwhile waits for the resumed connection.
 struct Reconnecting {};
-// Joined again: the others present are told anew (those gone as Participant events), their
-// tracks arrive again.
+// Resumed: the tracks went on throughout. Or joined again: the others' tracks ended (told
+// before), the others present are told anew (those gone as Participant events), their tracks
+// arrive again.
 struct Reconnected {};
 struct Disconnected {
   std::string reason;    // empty after our own leave

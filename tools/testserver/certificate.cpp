@@ -7,6 +7,7 @@
 #include <openssl/x509v3.h>
 
 #include <array>
+#include <fstream>
 #include <memory>
 
 namespace qm::testserver {
@@ -39,7 +40,7 @@ std::vector<std::uint8_t> der(T* object) {
 
 }  // namespace
 
-std::expected<Credentials, std::string> make_throwaway_certificate() {
+std::expected<Credentials, std::string> make_throwaway_certificate(const std::string& names) {
   KeyPtr key(EVP_EC_gen("P-256"));
   CertPtr cert(X509_new());
   if (!key || !cert) return std::unexpected("cannot create a key");
@@ -59,12 +60,24 @@ std::expected<Credentials, std::string> make_throwaway_certificate() {
   bool ok = add_extension(c, NID_basic_constraints, "critical,CA:TRUE") &&
             add_extension(c, NID_key_usage, "critical,digitalSignature,keyCertSign") &&
             add_extension(c, NID_ext_key_usage, "serverAuth") &&
-            add_extension(c, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1") &&
+            add_extension(c, NID_subject_alt_name, names.c_str()) &&
             add_extension(c, NID_subject_key_identifier, "hash");
   if (!ok || X509_sign(c, key.get(), EVP_sha256()) <= 0) return std::unexpected("cannot sign the certificate");
   Credentials out{der<X509, i2d_X509>(c), der<EVP_PKEY, i2d_PrivateKey>(key.get())};
   if (out.certificate.empty() || out.private_key.empty()) return std::unexpected("cannot encode the certificate");
   return out;
+}
+
+std::filesystem::path dev_certificate_path(const std::filesystem::path& base_folder, std::uint16_t port) {
+  return base_folder / ".qm-dev" / "tls" / ("localhost-" + std::to_string(port) + ".der");
+}
+
+bool write_certificate(const std::filesystem::path& path, const std::vector<std::uint8_t>& der) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(der.data()), static_cast<std::streamsize>(der.size()));
+  return static_cast<bool>(out);
 }
 
 }  // namespace qm::testserver

@@ -56,14 +56,6 @@ std::string random_token() {
   return "qm-test-" + wire::to_hex(raw);
 }
 
-bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 // A reply a whole-message writer cannot give: no length, a cut-off body, a stall. The
 // connection ends with it.
 template <class Stream>
@@ -184,9 +176,8 @@ std::expected<std::unique_ptr<TestServer>, std::string> TestServer::start(Option
   impl->port = impl->acceptor.local_endpoint().port();
 
   if (!options.base_folder.empty()) {
-    impl->certificate_path =
-        options.base_folder / ".qm-dev" / "tls" / ("localhost-" + std::to_string(impl->port) + ".der");
-    if (!write_file(impl->certificate_path, credentials->certificate))
+    impl->certificate_path = dev_certificate_path(options.base_folder, impl->port);
+    if (!write_certificate(impl->certificate_path, credentials->certificate))
       return std::unexpected("cannot write " + impl->certificate_path.string());
   }
 

@@ -9,6 +9,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -97,13 +98,28 @@ class MediaRoom : public WithMediaServer {
   // A native participant publishing a tone of `hz`; the join's error when it fails.
   Joined join(Member& m, const std::string& identity, double hz, std::optional<VideoSource> camera = std::nullopt) {
     if (!m.engine) return std::unexpected("no engine");
-    RoomOptions options{.url = server->url(),
-                        .token = server->grant(identity, identity + " name", "room"),
-                        .microphone = {.device = "", .tone_hz = hz},
-                        .camera = std::move(camera)};
+    return join_with(m, {.url = server->url(),
+                         .token = server->grant(identity, identity + " name", "room"),
+                         .microphone = {.device = "", .tone_hz = hz},
+                         .camera = std::move(camera)});
+  }
+
+  Joined join_with(Member& m, RoomOptions options) {
+    if (!m.engine) return std::unexpected("no engine");
     auto joined = qm::testing::run_on(rt, join_task(rt, m.engine, std::move(options), m.events.sink()));
     if (joined) m.session = *joined;
     return joined;
+  }
+
+  // A second server, over TLS, whose certificate for `names` is where clients look under
+  // `folder`; it outlives the sessions the test leaves in TearDown.
+  qm::testserver::media::MediaServer* tls_server(const std::filesystem::path& folder,
+                                                 std::string names = "DNS:localhost,IP:127.0.0.1") {
+    auto started = qm::testserver::media::MediaServer::start(
+        {.tls = qm::testserver::media::MediaTls{.base_folder = folder, .names = std::move(names)}});
+    EXPECT_TRUE(started) << started.error();
+    if (!started) return nullptr;
+    return secure_servers.emplace_back(std::move(*started)).get();
   }
 
   // A participant with an engine that plays to no device, not yet in a room.
@@ -121,6 +137,8 @@ class MediaRoom : public WithMediaServer {
   }
 
   std::optional<Display> screen;
+
+  std::vector<std::unique_ptr<qm::testserver::media::MediaServer>> secure_servers;
   std::vector<std::unique_ptr<Member>> members;
 };
 
@@ -372,6 +390,36 @@ TEST_F(MediaRoomWithScreen, ACameraThatFailsIsTheCameraErrorAndLeavesTheCallAsIt
   EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
 }
 
+// The room stops sending a camera the subscriber gave up, and sends it again when asked; the
+// sound beside it goes on.
+TEST_F(MediaRoom, ACameraGivenUpStopsArrivingAndComesBackWhenWantedAgain) {
+  Member& sender = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sender, "sender", high_hz, VideoSource{VideoKind::Pattern, "", 320, 240, 15}));
+  auto joined = join_with(viewer, {.url = server->url(),
+                                   .token = server->grant("viewer", "viewer", "room"),
+                                   .microphone = {.device = "", .tone_hz = low_hz},
+                                   .video_on_demand = true});
+  ASSERT_TRUE(joined) << joined.error();
+  auto frames = [&] { return viewer.heard.frames_so_far(); };
+  viewer.session->set_video_wanted("sender", false, true);
+  ASSERT_TRUE(eventually([&] { return frames() >= 3; })) << "no frames of the wanted camera";
+
+  viewer.session->set_video_wanted("sender", false, false);
+  // a second without a new frame (the pattern sends 15 a second)
+  auto stopped = [&] {
+    auto before = frames();
+    std::this_thread::sleep_for(1s);
+    return frames() == before;
+  };
+  EXPECT_TRUE(eventually(stopped)) << "frames still arrive after the camera was given up";
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the sound stopped too";
+
+  auto stopped_at = frames();
+  viewer.session->set_video_wanted("sender", false, true);
+  EXPECT_TRUE(eventually([&] { return frames() >= stopped_at + 3; })) << "no frames after asking again";
+}
+
 // The media server restarts mid-call: each participant is told it reconnects, joins again with
 // the token the server handed out (the join's own has expired by then) and hears the other
 // again. The server's own tone is gone with its rooms.
@@ -437,6 +485,39 @@ TEST_F(MediaRoomWithScreen, AfterAReconnectASharedCameraIsSentAgainAndAStoppedSh
   EXPECT_NE(last_told_video(viewer.events, "sender", true), true) << "the stopped share came back";
 }
 
+// Only the signalling connection is lost, the media goes on: the session resumes it with the
+// same peer connections, so the participants keep hearing each other on the same tracks, and
+// the room's news reaches it again on the new connection.
+TEST_F(MediaRoom, ALostSignallingConnectionIsResumedWithTheSameTracks) {
+  Member& a = member();
+  Member& b = member();
+  ASSERT_TRUE(join(a, "u-a", low_hz));
+  ASSERT_TRUE(join(b, "u-b", high_hz));
+  ASSERT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz) && hears(b.heard, low_hz, high_hz); }));
+  auto tracks_a = a.events.all<room_event::Track>().size();
+  auto tracks_b = b.events.all<room_event::Track>().size();
+
+  ASSERT_TRUE(server->drop_signalling("u-a", "room"));
+  ASSERT_TRUE(eventually([&] { return !a.events.all<room_event::Reconnected>().empty(); })) << "not resumed";
+  EXPECT_EQ(a.events.all<room_event::Reconnecting>().size(), 1u);
+  EXPECT_TRUE(a.events.all<room_event::Disconnected>().empty());
+  EXPECT_TRUE(a.session->connected());
+  EXPECT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz); })) << "a no longer hears b";
+  EXPECT_TRUE(eventually([&] { return hears(b.heard, low_hz, high_hz); })) << "b no longer hears a";
+  // no track ended or came on either side, and b never saw a go
+  EXPECT_EQ(a.events.all<room_event::Track>().size(), tracks_a);
+  EXPECT_EQ(b.events.all<room_event::Track>().size(), tracks_b);
+  for (const auto& p : b.events.all<room_event::Participant>()) EXPECT_TRUE(p.present) << p.identity;
+
+  // the resumed connection carries the room's news: b's leave
+  qm::testing::run_on(rt, leave_task(b.session));
+  EXPECT_TRUE(eventually([&] {
+    for (const auto& p : a.events.all<room_event::Participant>())
+      if (p.identity == "u-b" && !p.present) return true;
+    return false;
+  })) << "a was not told b left";
+}
+
 // A server that is gone for good: reconnecting, then after the attempts disconnected with the
 // reason of the loss.
 TEST_F(MediaRoom, AServerGoneForGoodEndsInDisconnectedAfterTheAttempts) {
@@ -472,10 +553,77 @@ TEST_F(MediaRoom, ARefusedOrUnreachableJoinIsTheCallersError) {
       {"another server's", server->url(), "a.b.c", "the media server refused the join: "},
       {"nothing listening", "ws://127.0.0.1:1", server->grant("u", "u", "room"), "cannot reach the media server"},
       {"not a room address", "https://127.0.0.1:1", server->grant("u", "u", "room"), "not a media room address"},
+      // the token would cross the network in the clear; refused before any traffic
+      {"plain to another machine", "ws://media.example:7880", server->grant("u", "u", "room"),
+       "an external media server needs a wss:// address"},
   };
   for (const auto& c : cases) {
     RoomOptions options{.url = c.url, .token = c.token, .microphone = {.device = "", .tone_hz = low_hz}};
     auto joined = qm::testing::run_on(rt, join_task(rt, m.engine, std::move(options), m.events.sink()));
+    ASSERT_FALSE(joined) << c.name;
+    EXPECT_TRUE(joined.error().starts_with(c.error)) << c.name << ": " << joined.error();
+  }
+  EXPECT_TRUE(m.events.all<room_event::Joined>().empty());
+}
+
+// ---- rooms over TLS --------------------------------------------------------------------
+
+// A folder of the test's own where a loopback server's development certificate is looked for.
+std::filesystem::path certificate_folder() {
+  auto folder = std::filesystem::path(::testing::TempDir()) /
+                ("qm-media-tls-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  std::filesystem::remove_all(folder);
+  return folder;
+}
+
+TEST_F(MediaRoom, AJoinOverTlsWithTheServersCertificateTrustedHearsTheRoom) {
+  auto folder = certificate_folder();
+  auto secure = tls_server(folder);
+  ASSERT_TRUE(secure);
+  ASSERT_TRUE(secure->url().starts_with("wss://127.0.0.1:")) << secure->url();
+  ASSERT_TRUE(secure->add_tone("tone", "tone", "room", server_hz));
+  Member& first = member();
+  Member& second = member();
+  auto options = [&](const std::string& identity, double hz) {
+    return RoomOptions{.url = secure->url(),
+                       .token = secure->grant(identity, identity, "room"),
+                       .microphone = {.device = "", .tone_hz = hz},
+                       .base_folder = folder};
+  };
+  auto a = join_with(first, options("u-1", low_hz));
+  ASSERT_TRUE(a) << a.error();
+  auto b = join_with(second, options("u-2", high_hz));
+  ASSERT_TRUE(b) << b.error();
+  EXPECT_TRUE(eventually([&] { return hears(first.heard, server_hz, low_hz); })) << "no server tone over TLS";
+  EXPECT_TRUE(eventually([&] { return hears(first.heard, high_hz, low_hz); })) << "the first does not hear the second";
+  EXPECT_TRUE(eventually([&] { return hears(second.heard, low_hz, high_hz); })) << "the second does not hear the first";
+  EXPECT_EQ(first.events.all<room_event::Joined>().size(), 1u);
+}
+
+// A certificate the client has no reason to trust, or one for another host, ends the join
+// before anything of the room is sent: never joined, the reason says which.
+TEST_F(MediaRoom, AnUntrustedOrMisnamedCertificateIsRefused) {
+  Member& m = member();
+  ASSERT_TRUE(m.engine);
+  struct Case {
+    const char* name;
+    std::string names;
+    bool trusted;  // its certificate is where the client looks
+    std::string error;
+  };
+  const Case cases[] = {
+      {"untrusted", "DNS:localhost,IP:127.0.0.1", false, "the media server's certificate is not trusted: "},
+      {"another host's", "DNS:media.example", true, "the media server's certificate is not for 127.0.0.1"},
+  };
+  for (const auto& c : cases) {
+    auto folder = certificate_folder();
+    auto secure = tls_server(folder, c.names);
+    ASSERT_TRUE(secure) << c.name;
+    RoomOptions options{.url = secure->url(),
+                        .token = secure->grant("u", "u", "room"),
+                        .microphone = {.device = "", .tone_hz = low_hz},
+                        .base_folder = c.trusted ? folder : std::filesystem::path(folder / "elsewhere")};
+    auto joined = join_with(m, std::move(options));
     ASSERT_FALSE(joined) << c.name;
     EXPECT_TRUE(joined.error().starts_with(c.error)) << c.name << ": " << joined.error();
   }

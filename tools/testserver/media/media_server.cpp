@@ -16,10 +16,12 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <deque>
 #include <future>
 #include <iostream>
@@ -29,6 +31,7 @@
 #include <variant>
 
 #include "media_protocol/signal.hpp"
+#include "testserver/certificate.hpp"
 #include "testserver/media/sfu.hpp"
 #include "testserver/test_server.hpp"
 
@@ -37,8 +40,10 @@ namespace qm::testserver::media {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
+namespace ssl = asio::ssl;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 using namespace asio::experimental::awaitable_operators;
 
 namespace {
@@ -68,12 +73,39 @@ struct Outbox {
   }
 };
 
+// Where the room's messages for one participant go: the outbox of their signalling
+// connection, or while that is lost, a hold for the connection that resumes it.
+struct Line {
+  std::string identity, room;
+  std::shared_ptr<Outbox> outbox;  // none while away
+  std::deque<std::string> held;
+  bool closed = false;                       // the room ended the participant's connection: not to be resumed
+  std::function<void()> cut;                 // cuts the connection as a lost network would
+  std::optional<asio::steady_timer> expiry;  // while away: the end of the wait for a resume
+  static constexpr std::size_t kHeldLimit = 4096;
+
+  void send(std::string frame) {
+    if (outbox)
+      outbox->push(std::move(frame));
+    else if (held.size() < kHeldLimit)
+      held.push_back(std::move(frame));
+    else
+      closed = true;  // too much missed to catch up on: the participant joins from the start
+  }
+  void close() {
+    closed = true;
+    if (outbox) outbox->close();
+  }
+};
+
 }  // namespace
 
 struct MediaServer::Impl {
   asio::io_context io;
   tcp::acceptor acceptor{io};
   std::uint16_t port = 0;
+  std::optional<ssl::context> tls;         // with TLS: the server's certificate and key
+  std::filesystem::path certificate_path;  // where the clients find the certificate
   TokenKey key = TokenKey::random();
   std::unique_ptr<Sfu> sfu;
   std::atomic<std::size_t> refused{0};
@@ -83,6 +115,9 @@ struct MediaServer::Impl {
   // How to cut each open connection, for the server's stop.
   std::map<std::size_t, std::function<void()>> open;
   std::size_t next_open = 0;
+  std::chrono::milliseconds resume_window{0};
+  // participant sid → their line: while connected, and while away within the resume window
+  std::map<std::string, std::shared_ptr<Line>> connected, away;
 
   // Registers `socket` for the stop while the returned holder lives.
   auto hold(tcp::socket& socket) {
@@ -108,12 +143,28 @@ struct MediaServer::Impl {
     for (;;) {
       auto [ec, socket] = co_await acceptor.async_accept(kTuple);
       if (ec) co_return;
-      asio::co_spawn(io, serve(std::move(socket)), asio::detached);
+      if (tls)
+        asio::co_spawn(io, serve_tls(std::move(socket)), asio::detached);
+      else
+        asio::co_spawn(io, serve(beast::tcp_stream(std::move(socket))), asio::detached);
     }
   }
 
-  asio::awaitable<void> reply(beast::tcp_stream& stream, const http::request<http::string_body>& request,
-                              http::status status, std::string_view body) {
+  asio::awaitable<void> serve_tls(tcp::socket socket) {
+    TlsStream stream(std::move(socket), *tls);
+    auto held = hold(beast::get_lowest_layer(stream).socket());
+    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(10));
+    if (auto [ec] = co_await stream.async_handshake(ssl::stream_base::server, kTuple); ec) {
+      note("TLS handshake failed: " + ec.message());
+      co_return;
+    }
+    held.reset();
+    co_await serve(std::move(stream));
+  }
+
+  template <class Stream>
+  asio::awaitable<void> reply(Stream& stream, const http::request<http::string_body>& request, http::status status,
+                              std::string_view body) {
     http::response<http::string_body> res{status, request.version()};
     res.set(http::field::content_type, "text/plain; charset=utf-8");
     res.set(http::field::access_control_allow_origin, "*");
@@ -122,17 +173,17 @@ struct MediaServer::Impl {
     res.prepare_payload();
     co_await http::async_write(stream, res, kTuple);
     beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(stream).socket().shutdown(tcp::socket::shutdown_both, ignored);
   }
 
-  asio::awaitable<void> serve(tcp::socket socket) {
-    beast::tcp_stream stream(std::move(socket));
-    auto held = hold(stream.socket());
+  template <class Stream>
+  asio::awaitable<void> serve(Stream stream) {
+    auto held = hold(beast::get_lowest_layer(stream).socket());
     beast::flat_buffer buffer;
     http::request_parser<http::string_body> parser;
     parser.header_limit(16 * 1024);
     parser.body_limit(0);
-    stream.expires_after(std::chrono::seconds(10));
+    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(10));
     auto [ec, n] = co_await http::async_read(stream, buffer, parser, kTuple);
     if (ec) co_return;
     const auto& request = parser.get();
@@ -158,10 +209,10 @@ struct MediaServer::Impl {
     co_await signalling(std::move(stream), request, *grant);
   }
 
-  asio::awaitable<void> signalling(beast::tcp_stream stream, const http::request<http::string_body>& request,
-                                   Grant grant) {
-    stream.expires_never();
-    websocket::stream<beast::tcp_stream> ws(std::move(stream));
+  template <class Stream>
+  asio::awaitable<void> signalling(Stream stream, const http::request<http::string_body>& request, Grant grant) {
+    beast::get_lowest_layer(stream).expires_never();
+    websocket::stream<Stream> ws(std::move(stream));
     auto held = hold(beast::get_lowest_layer(ws).socket());
     ws.read_message_max(media_protocol::kMaxSignalBytes);
     ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
@@ -169,15 +220,51 @@ struct MediaServer::Impl {
     ws.binary(true);
 
     auto outbox = std::make_shared<Outbox>(io.get_executor());
-    std::weak_ptr<Outbox> weak = outbox;
-    std::string sid = sfu->join(grant, Link{.send =
-                                                [weak](const livekit::SignalResponse& response) {
-                                                  if (auto o = weak.lock()) o->push(media_protocol::write(response));
-                                                },
-                                            .close =
-                                                [weak] {
-                                                  if (auto o = weak.lock()) o->close();
-                                                }});
+    std::string target(request.target());
+    std::string sid;
+    std::shared_ptr<Line> line;
+    if (query_value(target, "reconnect") == "1") {
+      sid = query_value(target, "sid");
+      line = resumed(sid, grant);
+      if (!line) {
+        // unknown here (gone, or the server restarted): the client is to join from the start
+        note("resume of " + grant.identity + " refused");
+        livekit::SignalResponse leave;
+        leave.mutable_leave()->set_can_reconnect(true);
+        leave.mutable_leave()->set_reason(livekit::STATE_MISMATCH);
+        leave.mutable_leave()->set_action(livekit::LeaveRequest::RECONNECT);
+        std::string frame = media_protocol::write(leave);
+        co_await ws.async_write(asio::buffer(frame), kTuple);
+        co_await ws.async_close(websocket::close_code::normal, kTuple);
+        co_return;
+      }
+      livekit::SignalResponse answer;
+      answer.mutable_reconnect()->mutable_server_info()->set_version("1.9.0");
+      answer.mutable_reconnect()->mutable_server_info()->set_protocol(16);
+      outbox->push(media_protocol::write(answer));
+      // what the old connection had not written yet, then what was held while away
+      if (line->outbox) {
+        for (auto& frame : line->outbox->frames) outbox->push(std::move(frame));
+        line->outbox->frames.clear();
+      }
+      for (auto& frame : line->held) outbox->push(std::move(frame));
+      line->held.clear();
+      line->outbox = outbox;
+    } else {
+      line = std::make_shared<Line>();
+      line->identity = grant.identity;
+      line->room = grant.room;
+      line->outbox = outbox;
+      sid = sfu->join(
+          grant,
+          Link{.send = [line](const livekit::SignalResponse& response) { line->send(media_protocol::write(response)); },
+               .close = [line] { line->close(); }});
+    }
+    line->cut = [&ws] {
+      beast::error_code ignored;
+      beast::get_lowest_layer(ws).socket().close(ignored);
+    };
+    connected[sid] = line;
     // the token to join again with, should the connection be lost
     livekit::SignalResponse refresh;
     grant.expires = std::chrono::system_clock::now() + kRefreshedLifetime;
@@ -189,7 +276,13 @@ struct MediaServer::Impl {
       ++refused;
       note("signalling connection of " + grant.identity + " closed: " + why);
     }
-    sfu->leave(sid);
+    // a connection whose line a resume took over leaves the participant to it
+    if (line->outbox == outbox) {
+      connected.erase(sid);
+      line->outbox.reset();
+      line->cut = nullptr;
+      if (!why.empty() || line->closed || stopping || !park(sid, line)) sfu->leave(sid);
+    }
     if (ws.is_open()) {
       auto code = why.empty()
                       ? websocket::close_code::normal
@@ -198,8 +291,49 @@ struct MediaServer::Impl {
     }
   }
 
+  // Keeps a participant whose connection was lost in the room for the resume window; false
+  // when there is none.
+  bool park(const std::string& sid, const std::shared_ptr<Line>& line) {
+    if (resume_window <= std::chrono::milliseconds(0)) return false;
+    line->expiry.emplace(io, resume_window);
+    line->expiry->async_wait([this, sid, weak = std::weak_ptr<Line>(line)](boost::system::error_code ec) {
+      auto it = away.find(sid);
+      if (ec || it == away.end() || it->second != weak.lock()) return;
+      away.erase(it);
+      sfu->leave(sid);
+    });
+    away[sid] = line;
+    return true;
+  }
+
+  // The line of the participant whom `grant` may resume: away, taken out of the wait, or still
+  // connected as far as the server knows (the client gave the connection up first), cut; none
+  // when there is no such one.
+  std::shared_ptr<Line> resumed(const std::string& sid, const Grant& grant) {
+    auto it = away.find(sid);
+    auto still = connected.find(sid);
+    std::shared_ptr<Line> line = it != away.end() ? it->second : still != connected.end() ? still->second : nullptr;
+    if (!line || line->closed || line->identity != grant.identity || line->room != grant.room || !sfu->has(sid))
+      return nullptr;
+    if (it != away.end()) {
+      away.erase(it);
+      line->expiry.reset();
+    } else if (line->cut) {
+      line->cut();
+      line->cut = nullptr;
+    }
+    return line;
+  }
+
+  // Ends every wait for a resume (the rooms are going).
+  void forget_away() {
+    for (auto& [sid, line] : away) line->expiry.reset();
+    away.clear();
+  }
+
   // Returns why the connection ends for bad input; empty when the page went or left.
-  asio::awaitable<std::string> read_loop(websocket::stream<beast::tcp_stream>& ws, const std::string& sid) {
+  template <class Stream>
+  asio::awaitable<std::string> read_loop(websocket::stream<Stream>& ws, const std::string& sid) {
     for (;;) {
       beast::flat_buffer frame;
       auto [ec, n] = co_await ws.async_read(frame, kTuple);
@@ -213,7 +347,8 @@ struct MediaServer::Impl {
     }
   }
 
-  asio::awaitable<std::string> write_loop(websocket::stream<beast::tcp_stream>& ws, Outbox& outbox) {
+  template <class Stream>
+  asio::awaitable<std::string> write_loop(websocket::stream<Stream>& ws, Outbox& outbox) {
     for (;;) {
       while (!outbox.frames.empty()) {
         std::string frame = std::move(outbox.frames.front());
@@ -270,8 +405,25 @@ struct MediaServer::Impl {
 std::expected<std::unique_ptr<MediaServer>, std::string> MediaServer::start(MediaOptions options) {
   auto impl = std::make_unique<Impl>();
   auto* raw = impl.get();
+  impl->resume_window = options.resume_window;
+  std::optional<Credentials> credentials;
+  if (options.tls) {
+    auto made = make_throwaway_certificate(options.tls->names);
+    if (!made) return std::unexpected(made.error());
+    credentials = std::move(*made);
+    boost::system::error_code ec;
+    impl->tls.emplace(ssl::context::tls_server);
+    impl->tls->use_certificate(asio::buffer(credentials->certificate), ssl::context::asn1, ec);
+    if (!ec) impl->tls->use_private_key(asio::buffer(credentials->private_key), ssl::context::asn1, ec);
+    if (ec) return std::unexpected("the media server's certificate does not load: " + ec.message());
+  }
   if (auto made = impl->make_sfu(); !made) return std::unexpected(made.error());
   if (auto listening = impl->listen(options.port); !listening) return std::unexpected(listening.error());
+  if (credentials) {
+    impl->certificate_path = dev_certificate_path(options.tls->base_folder, impl->port);
+    if (!write_certificate(impl->certificate_path, credentials->certificate))
+      return std::unexpected("cannot write " + impl->certificate_path.string());
+  }
   asio::co_spawn(impl->io, impl->speaker_loop(), asio::detached);
   impl->work.emplace(impl->io.get_executor());
   impl->thread = std::thread([raw] { raw->io.run(); });
@@ -285,11 +437,14 @@ MediaServer::~MediaServer() {
   impl_->on_thread([this] {
     impl_->stopping = true;
     impl_->cut_all();
+    impl_->forget_away();
     return 0;
   });
   impl_->work.reset();
   impl_->thread.join();
   impl_->sfu.reset();
+  std::error_code ignored;
+  if (!impl_->certificate_path.empty()) std::filesystem::remove(impl_->certificate_path, ignored);
 }
 
 std::expected<void, std::string> MediaServer::restart() {
@@ -300,6 +455,7 @@ std::expected<void, std::string> MediaServer::restart() {
   // after the cut connections' handlers: what they still tell the rooms reaches the new ones,
   // which know none of them
   return impl_->on_thread([this]() -> std::expected<void, std::string> {
+    impl_->forget_away();
     impl_->sfu.reset();
     if (auto made = impl_->make_sfu(); !made) return made;
     return impl_->listen(impl_->port);
@@ -308,7 +464,9 @@ std::expected<void, std::string> MediaServer::restart() {
 
 std::uint16_t MediaServer::port() const { return impl_->port; }
 
-std::string MediaServer::url() const { return "ws://127.0.0.1:" + std::to_string(impl_->port); }
+std::string MediaServer::url() const {
+  return (impl_->tls ? "wss://127.0.0.1:" : "ws://127.0.0.1:") + std::to_string(impl_->port);
+}
 
 std::string MediaServer::grant(std::string identity, std::string name, std::string room,
                                std::chrono::seconds lifetime) const {
@@ -333,6 +491,17 @@ void MediaServer::remove(const std::string& identity, const std::string& room) {
   impl_->on_thread([&] {
     impl_->sfu->remove(identity, room);
     return 0;
+  });
+}
+
+bool MediaServer::drop_signalling(const std::string& identity, const std::string& room) {
+  return impl_->on_thread([&] {
+    for (auto& [sid, line] : impl_->connected)
+      if (line->identity == identity && line->room == room && line->cut) {
+        line->cut();
+        return true;
+      }
+    return false;
   });
 }
 

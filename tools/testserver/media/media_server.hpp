@@ -1,5 +1,6 @@
 #pragma once
-// The test media server: the signalling WebSocket of a media room on ws://127.0.0.1:<port>
+// The test media server: the signalling WebSocket of a media room on ws://127.0.0.1:<port>, or
+// wss:// with a throw-away certificate left where the clients of its port trust it
 // ("/rtc" with the access token in the query), the check of a refused join ("/rtc/validate"),
 // and the rooms behind it (sfu.hpp). Tokens are signed with a key the server makes when it
 // starts; a connection without a valid one is refused before the upgrade, and a joined one is
@@ -10,15 +11,29 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "testserver/media/token.hpp"
 
 namespace qm::testserver::media {
 
+struct MediaTls {
+  // The certificate goes to <base_folder>/.qm-dev/tls/localhost-<port>.der while the server runs.
+  std::filesystem::path base_folder;
+  // Its subject alternative names.
+  std::string names = "DNS:localhost,IP:127.0.0.1,IP:::1";
+};
+
 struct MediaOptions {
   std::uint16_t port = 0;
+  std::optional<MediaTls> tls;  // none: plain ws://
+  // How long a participant whose signalling connection was lost (not left) stays in the room
+  // with their media, for a join with "reconnect=1" and their "sid" to resume it. What the room
+  // tells them meanwhile is held and sent on the resumed connection.
+  std::chrono::milliseconds resume_window{10'000};
 };
 
 class MediaServer {
@@ -29,7 +44,7 @@ class MediaServer {
   MediaServer& operator=(const MediaServer&) = delete;
 
   std::uint16_t port() const;
-  // "ws://127.0.0.1:<port>"
+  // "ws://127.0.0.1:<port>", or "wss://" with TLS
   std::string url() const;
   // A token for `identity` in `room`, valid for `lifetime` (negative for one already expired).
   std::string grant(std::string identity, std::string name, std::string room,
@@ -42,6 +57,9 @@ class MediaServer {
                                                int height, int fps = 15);
   // Takes `identity` out of `room` (a moderator's removal): told so, then disconnected.
   void remove(const std::string& identity, const std::string& room);
+  // Cuts the signalling connection of `identity` in `room` as a lost network would, leaving
+  // their media alone; false when they have none.
+  bool drop_signalling(const std::string& identity, const std::string& room);
   // Stops as a restarted server would, and serves again on the same port with the same key: every
   // connection is cut and every room is gone (the server's own participants too).
   std::expected<void, std::string> restart();

@@ -171,12 +171,21 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     std::shared_ptr<Voiced> voiced;  // packets with sound since the last speaker check
   };
 
+  // A track's way into a subscriber peer: a queue off the track's tee into a sink pad of the
+  // peer. The pad stays while the peer lives (its m-line cannot go); while the track is not
+  // subscribed, a probe on the queue's input drops every packet.
+  struct Outgoing {
+    GstPad* sink = nullptr;
+    GstElement* queue = nullptr;
+    gulong stopped = 0;  // the dropping probe, 0 while forwarding
+  };
+
   struct Peer {
     GstElement* webrtc = nullptr;
     SignalTarget target = SignalTarget::PUBLISHER;
     std::uint32_t offer_id = 0;
     bool offering = false, again = false;
-    std::map<std::string, GstPad*> outgoing;                       // subscriber: track sid → its sink pad
+    std::map<std::string, Outgoing> outgoing;                      // subscriber: track sid → its branch
     std::vector<std::string> order;                                // subscriber: the track of each m-line, in order
     std::map<std::string, std::vector<std::string>> remote_msids;  // publisher: mid → msid ids
   };
@@ -363,10 +372,14 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
       if (other->subscribed.contains(sid)) forward(*other, sid);
   }
 
-  // Sends the track to a subscriber (once), then offers again.
+  // Sends the track to a subscriber: again where it was stopped, else on a new branch, offered.
   void forward(Participant& p, const std::string& track_sid) {
+    if (auto out = p.subscriber.outgoing.find(track_sid); out != p.subscriber.outgoing.end()) {
+      set_stopped(out->second, false);
+      return;
+    }
     auto it = tracks.find(track_sid);
-    if (it == tracks.end() || !it->second.tee || p.subscriber.outgoing.contains(track_sid)) return;
+    if (it == tracks.end() || !it->second.tee) return;
     GstElement* webrtc = make_peer(p, true);
     GstCaps* caps = gst_caps_from_string(it->second.caps.c_str());
     GstPadTemplate* templ = gst_element_get_pad_template(webrtc, "sink_%u");
@@ -395,9 +408,23 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     gst_pad_link(branch, queue_sink);
     gst_object_unref(queue_sink);
     gst_object_unref(branch);
-    p.subscriber.outgoing[track_sid] = sink;
+    p.subscriber.outgoing[track_sid] = Outgoing{.sink = sink, .queue = queue};
     p.subscriber.order.push_back(track_sid);
     offer(p);
+  }
+
+  static void set_stopped(Outgoing& out, bool stop) {
+    if (stop == (out.stopped != 0)) return;
+    GstPad* input = gst_element_get_static_pad(out.queue, "sink");
+    if (stop) {
+      out.stopped = gst_pad_add_probe(
+          input, GST_PAD_PROBE_TYPE_BUFFER, [](GstPad*, GstPadProbeInfo*, gpointer) { return GST_PAD_PROBE_DROP; },
+          nullptr, nullptr);
+    } else {
+      gst_pad_remove_probe(input, out.stopped);
+      out.stopped = 0;
+    }
+    gst_object_unref(input);
   }
 
   // The subscriber peer's next offer; one at a time, the next after the answer.
@@ -553,7 +580,9 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
       sids.insert(sids.end(), pt.track_sids().begin(), pt.track_sids().end());
     for (const auto& sid : sids) {
       if (!update.subscribe()) {
-        p.subscribed.erase(sid);  // the branch stays: the page only stops showing it
+        p.subscribed.erase(sid);
+        if (auto out = p.subscriber.outgoing.find(sid); out != p.subscriber.outgoing.end())
+          set_stopped(out->second, true);
         continue;
       }
       p.subscribed.insert(sid);
@@ -616,7 +645,7 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     // go by the pad's flushing, and its queue can stop.
     for (auto* peer : {&p.publisher, &p.subscriber})
       if (peer->webrtc) gst_element_set_state(peer->webrtc, GST_STATE_NULL);
-    for (auto& [track_sid, pad] : p.subscriber.outgoing) drop_branch(pad);
+    for (auto& [track_sid, out] : p.subscriber.outgoing) drop_branch(out.sink);
     for (auto* peer : {&p.publisher, &p.subscriber})
       if (peer->webrtc) gst_bin_remove(GST_BIN(pipeline), peer->webrtc);
     participants.erase(it);
@@ -744,6 +773,8 @@ std::expected<void, std::string> Sfu::request(const std::string& sid, const live
 }
 
 void Sfu::leave(const std::string& sid) { impl_->remove(sid); }
+
+bool Sfu::has(const std::string& sid) const { return impl_->participants.contains(sid); }
 
 void Sfu::check_speakers() {
   auto& impl = *impl_;

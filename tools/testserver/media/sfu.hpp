@@ -41,6 +41,8 @@ class Sfu {
   // One signalling request of a participant; an error ends that participant's connection.
   std::expected<void, std::string> request(const std::string& sid, const livekit::SignalRequest& request);
   void leave(const std::string& sid);
+  // Whether the participant is in a room.
+  bool has(const std::string& sid) const;
   // Tells each room who started and who stopped speaking since the last check (every
   // kSpeakerCheck): a participant speaks while their unmuted microphone carries sound.
   void check_speakers();

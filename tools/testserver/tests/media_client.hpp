@@ -26,25 +26,43 @@ struct MediaClient {
   asio::io_context io;
   websocket::stream<beast::tcp_stream> ws{io};
 
-  // The upgrade to "/rtc" with `token`; the HTTP status on a refusal.
-  beast::error_code open(std::uint16_t port, const std::string& token, unsigned* status = nullptr) {
+  // The upgrade to "/rtc" with `token` and `more` of the query; the HTTP status on a refusal.
+  beast::error_code open(std::uint16_t port, const std::string& token, unsigned* status = nullptr,
+                         const std::string& more = "") {
     tcp::resolver resolver(io);
     beast::get_lowest_layer(ws).connect(*resolver.resolve("127.0.0.1", std::to_string(port)).begin());
     beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(20));
     websocket::response_type response;
     beast::error_code ec;
-    ws.handshake(response, "127.0.0.1", "/rtc?access_token=" + token + "&auto_subscribe=0", ec);
+    ws.handshake(response, "127.0.0.1", "/rtc?access_token=" + token + "&auto_subscribe=0" + more, ec);
     if (status) *status = response.result_int();
+    beast::get_lowest_layer(ws).expires_never();  // read() bounds its own wait
     ws.binary(true);
     return ec;
   }
 
   // The next message; a fresh token the server hands out is kept aside in `refreshed`, as a
-  // client keeps it for joining again.
-  livekit::SignalResponse read() {
+  // client keeps it for joining again. None comes within `limit` (or the connection ends): a
+  // failure, and an empty message.
+  livekit::SignalResponse read(std::chrono::seconds limit = std::chrono::seconds(20)) {
     for (;;) {
       beast::flat_buffer buffer;
-      ws.read(buffer);
+      beast::error_code ec = asio::error::timed_out;
+      bool done = false;
+      ws.async_read(buffer, [&](beast::error_code e, std::size_t) {
+        ec = e;
+        done = true;
+      });
+      io.restart();
+      io.run_for(limit);
+      if (!done) {
+        beast::get_lowest_layer(ws).socket().cancel();
+        io.restart();
+        io.run();
+        ec = asio::error::timed_out;
+      }
+      EXPECT_FALSE(ec) << "no message: " << ec.message();
+      if (ec) return {};
       auto data = buffer.cdata();
       auto message =
           media_protocol::read_response(std::string_view(static_cast<const char*>(data.data()), data.size()));

@@ -119,6 +119,49 @@ TEST_F(MediaSignalling, AJoinIsAnsweredWithTheParticipantAndTheOthersInTheRoom) 
   EXPECT_EQ(pong.pong_resp().last_ping_timestamp(), 1234567);
 }
 
+// A resume names the participant by sid. One whose connection the server still holds (the
+// client gave it up first) is taken over: the room's news comes on the new connection and the
+// participant stays. A sid the server does not know, or another identity's, is answered with
+// a leave that asks for a new join.
+TEST_F(MediaSignalling, AResumeTakesTheParticipantOverOrIsToldToJoinAgain) {
+  MediaClient first;
+  ASSERT_FALSE(first.open(server->port(), server->grant("u-1", "김서연", "회의실")));
+  auto join = first.read();
+  ASSERT_TRUE(join.has_join());
+  const std::string sid = join.join().participant().sid();
+
+  MediaClient resumed;
+  ASSERT_FALSE(
+      resumed.open(server->port(), server->grant("u-1", "김서연", "회의실"), nullptr, "&reconnect=1&sid=" + sid));
+  EXPECT_TRUE(resumed.read().has_reconnect());
+  first.closed();  // the old connection was ended
+
+  MediaClient second;
+  ASSERT_FALSE(second.open(server->port(), server->grant("u-2", "박준호", "회의실")));
+  auto second_join = second.read();
+  ASSERT_TRUE(second_join.has_join());
+  ASSERT_EQ(second_join.join().other_participants_size(), 1) << "the resumed participant left";
+  EXPECT_EQ(second_join.join().other_participants(0).sid(), sid);
+  auto update = resumed.read();
+  ASSERT_TRUE(update.has_update());
+  EXPECT_EQ(update.update().participants(0).identity(), "u-2");
+
+  struct Case {
+    const char* name;
+    std::string identity, sid;
+  };
+  const Case refused[] = {{"an unknown sid", "u-1", "PA_nobody"}, {"another identity's sid", "u-3", sid}};
+  for (const auto& c : refused) {
+    MediaClient client;
+    ASSERT_FALSE(
+        client.open(server->port(), server->grant(c.identity, "x", "회의실"), nullptr, "&reconnect=1&sid=" + c.sid))
+        << c.name;
+    auto answer = client.read();
+    ASSERT_TRUE(answer.has_leave()) << c.name;
+    EXPECT_EQ(answer.leave().action(), livekit::LeaveRequest::RECONNECT) << c.name;
+  }
+}
+
 // A joined connection is handed a token of its own to join again with once the join's token
 // has expired.
 TEST_F(MediaSignalling, AJoinedParticipantIsHandedAFreshTokenThatJoinsAgain) {

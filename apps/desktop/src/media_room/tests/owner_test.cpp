@@ -6,8 +6,8 @@
 
 #include "media_room/owner.hpp"
 #include "room.hpp"
+#include "server_fixture.hpp"
 #include "tests/support/run_on.hpp"
-#include "testserver/media/media_server.hpp"
 #include "wire/base64.hpp"
 #include "wire/json.hpp"
 
@@ -19,7 +19,6 @@ using media::testing::Heard;
 using media::testing::hears;
 using media::testing::silent_at;
 using qm::testing::run_on;
-using testserver::media::MediaServer;
 
 constexpr double kBotHz = 330.0;
 
@@ -96,13 +95,8 @@ runtime::Task<std::expected<bool, std::string>> deafen_task(MediaOwner& owner, b
   co_return co_await owner.set_deafened(deafened);
 }
 
-class Owner : public ::testing::Test {
+class Owner : public media::testing::WithMediaServer {
  protected:
-  void SetUp() override {
-    auto started = MediaServer::start();
-    ASSERT_TRUE(started) << started.error();
-    server = std::move(*started);
-  }
   void TearDown() override {
     for (auto& w : windows) run_on(rt, leave_task(w->owner));
   }
@@ -115,8 +109,6 @@ class Owner : public ::testing::Test {
     return run_on(rt, join_task(rt, w.owner, std::move(r)));
   }
 
-  std::unique_ptr<MediaServer> server;
-  runtime::Runtime rt{2, 2};
   std::vector<std::unique_ptr<Window>> windows;
 };
 

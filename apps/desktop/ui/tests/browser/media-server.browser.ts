@@ -24,6 +24,9 @@ const context = new AudioContext();
 window.join = async (url, token, hz) => {
   const room = new Room();
   window.room = room;
+  window.told = [];
+  const watched = [RoomEvent.Reconnected, RoomEvent.Disconnected, RoomEvent.TrackSubscribed, RoomEvent.ParticipantDisconnected];
+  for (const name of watched) room.on(name, () => window.told.push(name));
   room.on(RoomEvent.TrackPublished, (pub) => pub.setSubscribed(true));
   await room.connect(url, token, { autoSubscribe: false });
   for (const p of room.remoteParticipants.values()) for (const pub of p.trackPublications.values()) pub.setSubscribed(true);
@@ -76,6 +79,7 @@ window.mute = (on) => {
   return on ? pub.mute() : pub.unmute();
 };
 window.leave = () => window.room.disconnect();
+window.dropSignalling = () => window.room.simulateScenario("signal-reconnect");
 window.speaking = () => window.room.activeSpeakers.map((p) => p.identity);
 window.ready = true;
 </script>`;
@@ -90,6 +94,9 @@ interface TestPage {
   mute(on: boolean): Promise<void>;
   leave(): Promise<void>;
   speaking(): string[];
+  // the room's reconnected, disconnected, track-subscribed and participant-disconnected events so far
+  told: string[];
+  dropSignalling(): Promise<void>;
 }
 
 function servePage(): Promise<Server> {
@@ -225,5 +232,35 @@ test("the server's own participant is heard by its tone", async ({ browser }) =>
       .toBeCloseTo(330, -1.5);
   } finally {
     toned.process.kill("SIGTERM");
+  }
+});
+
+test("a page whose signalling connection drops resumes it and keeps its tracks", async ({ browser }) => {
+  test.setTimeout(60_000);
+  const room = await startMedia(2);
+  try {
+    const [a, b] = [await page(browser, address), await page(browser, address)];
+    const call = (p: Page, token: string, hz: number) =>
+      p.evaluate(([u, t, f]) => (window as unknown as TestPage).join(u, t, f), [room.url, token, hz] as const);
+    await Promise.all([call(a, room.tokens[0]!, 440), call(b, room.tokens[1]!, 660)]);
+    const heard = (p: Page, identity: string) => p.evaluate((id) => (window as unknown as TestPage).peak(id), identity);
+    await expect.poll(() => heard(a, "guest-2"), { timeout: 30_000 }).toBeCloseTo(660, -1.5);
+    await expect.poll(() => heard(b, "guest-1"), { timeout: 30_000 }).toBeCloseTo(440, -1.5);
+    const told = (p: Page) => p.evaluate(() => (window as unknown as TestPage).told);
+    const [beforeA, beforeB] = [await told(a), await told(b)];
+
+    await a.evaluate(() => (window as unknown as TestPage).dropSignalling());
+    await expect.poll(() => told(a), { timeout: 20_000 }).toContain("reconnected");
+    // the same tracks on both sides: nothing ended, nothing subscribed anew, nobody left
+    const since = (all: string[], before: string[]) => all.slice(before.length).filter((e) => e !== "reconnected");
+    expect(since(await told(a), beforeA)).toEqual([]);
+    expect(since(await told(b), beforeB)).toEqual([]);
+    await expect.poll(() => heard(a, "guest-2"), { timeout: 10_000 }).toBeCloseTo(660, -1.5);
+    await expect.poll(() => heard(b, "guest-1"), { timeout: 10_000 }).toBeCloseTo(440, -1.5);
+    // the resumed connection carries the room's news
+    await b.evaluate(() => (window as unknown as TestPage).leave());
+    await expect.poll(() => told(a)).toContain("participantDisconnected");
+  } finally {
+    room.process.kill("SIGTERM");
   }
 });
