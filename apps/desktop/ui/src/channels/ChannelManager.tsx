@@ -22,6 +22,8 @@ import { setMembership } from "../data/channels";
 import { createSection, SECTION_NAME_MAX } from "./sections";
 import { RULE_MAX, rulesToSave } from "./tidy";
 import { MANAGER as T } from "./texts";
+import { Dialog } from "../ui/Dialog";
+import { ConfirmFooter } from "../ui/Button";
 
 const dateText = (ms: number | null) => (ms === null ? T.never : new Date(ms).toISOString().slice(0, 10));
 
@@ -184,10 +186,10 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    // the workspace's keyboard shortcuts stay off while the bulk manager is open
-    <div className="qm-modal" role="dialog" aria-label={T.title} data-no-shortcuts>
-      <h2>{T.title}</h2>
-      <div role="tablist">
+    <Dialog form title={T.title} onClose={onClose}>
+      {/* the workspace's keyboard shortcuts stay off while the bulk manager is open */}
+      <div data-no-shortcuts hidden />
+      <div className="qw-tabs" role="tablist">
         <button type="button" role="tab" aria-selected={tab === "rows"} onClick={() => setTab("rows")}>
           {T.joined(rows.length)}
         </button>
@@ -345,21 +347,15 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
                 ))}
               </ul>
               <p>{T.leaveWarn}</p>
-              <button type="button" onClick={() => setConfirmLeave(null)}>
-                {T.cancel}
-              </button>
-              <button type="button" onClick={() => void run(confirmLeave)}>
-                {T.leaveConfirm(confirmLeave.length)}
-              </button>
+              <ConfirmFooter
+                action={T.leaveConfirm(confirmLeave.length)}
+                onConfirm={() => void run(confirmLeave)}
+                onCancel={() => setConfirmLeave(null)}
+              />
             </div>
           )}
         </div>
       )}
-      <footer>
-        <button type="button" onClick={onClose}>
-          {T.close}
-        </button>
-      </footer>
-    </div>
+    </Dialog>
   );
 }

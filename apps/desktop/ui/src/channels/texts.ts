@@ -81,7 +81,6 @@ export const SETTINGS = {
   activate: "URL 발급",
   copy: "복사",
   remove: "삭제",
-  close: "닫기",
 } as const;
 
 export const MENU = {
@@ -172,7 +171,6 @@ export const MANAGER = {
   defaults: "기본값으로",
   save: "저장",
   saved: "자동 정리 설정을 저장했습니다.",
-  close: "닫기",
 } as const;
 
 export const OUTGOING = {

@@ -20,12 +20,14 @@ export function Dialog({
   children,
   form,
   wide,
+  className = "vq-dialog",
 }: {
   title: string;
   onClose: () => void;
   children: ReactNode;
   form?: boolean;
   wide?: boolean;
+  className?: string;
 }) {
   const box = useRef<HTMLDivElement>(null);
   const headingId = useId();
@@ -42,7 +44,7 @@ export function Dialog({
     <div
       ref={box}
       tabIndex={-1}
-      className={form ? `vq-dialog qw-dialog${wide ? " qw-wide" : ""}` : "vq-dialog"}
+      className={form ? `vq-dialog qw-dialog${wide ? " qw-wide" : ""}` : className}
       role="dialog"
       aria-modal="true"
       {...(form ? { "aria-labelledby": headingId } : { "aria-label": title })}

@@ -8,6 +8,7 @@ import { changedFields, sharesChanged, type Calendar, type CalendarFields, type 
 import { COLORS, PANEL as T } from "./calendarTexts";
 import { Confirm } from "./CalendarScope";
 import { Dialog } from "../ui/Dialog";
+import { ConfirmFooter } from "../ui/Button";
 
 const collator = new Intl.Collator("ko");
 
@@ -78,8 +79,7 @@ export function CalendarSettings({
   };
 
   return (
-    <div className="qm-modal" role="dialog" aria-label={title}>
-      <h2>{title}</h2>
+    <Dialog form title={title} onClose={() => onClose(false)}>
       <label>
         {T.name}
         <input
@@ -191,19 +191,14 @@ export function CalendarSettings({
         </button>
       </section>
       {error && <p role="alert">{error}</p>}
-      <footer>
-        {calendar && (
+      {calendar && (
+        <p>
           <button type="button" disabled={busy} onClick={() => setConfirming(true)}>
             {T.deleteCalendar}
           </button>
-        )}
-        <button type="button" disabled={busy} onClick={() => onClose(false)}>
-          {T.cancel}
-        </button>
-        <button type="button" className="primary" disabled={busy} onClick={() => void save()}>
-          {T.save}
-        </button>
-      </footer>
+        </p>
+      )}
+      <ConfirmFooter action={T.save} onConfirm={() => void save()} onCancel={() => onClose(false)} busy={busy} />
       {confirming && (
         <Confirm
           ask={T.deleteAsk}
@@ -214,7 +209,7 @@ export function CalendarSettings({
           }}
         />
       )}
-    </div>
+    </Dialog>
   );
 }
 
