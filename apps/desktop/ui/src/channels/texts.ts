@@ -210,7 +210,6 @@ export const INTEGRATIONS = {
   removeConnection: "연결 삭제",
   removeAsk: (subs: number) => (subs > 0 ? `구독 ${subs}개도 끝납니다. 삭제?` : "삭제할까요?"),
   confirm: "삭제",
-  cancel: "취소",
   svnWhole: "/ (저장소 전체)",
   endSubscription: "구독 끝내기",
   subscribe: (provider: string) => (provider === "svn" ? "감시 추가" : "프로젝트 구독"),

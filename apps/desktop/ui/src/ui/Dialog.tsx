@@ -12,7 +12,9 @@ import "./ui.css";
  * A plain dialog draws its own content and closes on a press beside it; its first enabled control
  * takes the focus. A `form` dialog shows the title as its heading with a close button, keeps its
  * content inside a failure boundary, and stays open on a press beside it, so that a stray click
- * never throws away what was typed; the dialog itself takes the focus.
+ * never throws away what was typed; the dialog itself takes the focus. `className` draws a plain
+ * dialog other than as the standard box (the quick switcher's bar, a profile at the window's
+ * edge), and `data` marks it for what it shows.
  */
 export function Dialog({
   title,
@@ -21,6 +23,7 @@ export function Dialog({
   form,
   wide,
   className = "vq-dialog",
+  data,
 }: {
   title: string;
   onClose: () => void;
@@ -28,6 +31,7 @@ export function Dialog({
   form?: boolean;
   wide?: boolean;
   className?: string;
+  data?: Record<`data-${string}`, string>;
 }) {
   const box = useRef<HTMLDivElement>(null);
   const headingId = useId();
@@ -47,6 +51,7 @@ export function Dialog({
       className={form ? `vq-dialog qw-dialog${wide ? " qw-wide" : ""}` : className}
       role="dialog"
       aria-modal="true"
+      {...data}
       {...(form ? { "aria-labelledby": headingId } : { "aria-label": title })}
       onKeyDown={(e) => {
         if (box.current && trapTab(box.current, e)) e.preventDefault();
