@@ -15,6 +15,7 @@ import { NoticeBody } from "./NoticeBody";
 import { NoticeEditor } from "./NoticeEditor";
 import { T } from "./texts";
 import { Dialog } from "../ui/Dialog";
+import "./notices.css";
 import { Icon } from "../ui/icons";
 
 const SEARCH_DELAY_MS = 200;
