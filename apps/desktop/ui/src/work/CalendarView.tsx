@@ -137,6 +137,7 @@ export function CalendarView() {
       className="qm-event"
       data-testid="calendar-event"
       data-start={o.start.toISOString()}
+      title={o.event.title || T.untitled}
       role="button"
       tabIndex={0}
       data-dragging={drag.dragging === o || undefined}
