@@ -4,6 +4,7 @@ import { api } from "../contract/api";
 import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
 import { Boundary } from "../ui/Boundary";
+import { Menu } from "../ui/Menu";
 import { assistantStatus } from "../store/assistant";
 import {
   actionLabel,
@@ -57,33 +58,22 @@ export function WritingHelp({ text, onReplace }: { text: string; onReplace: (nex
           AI
         </button>
         {menu && (
-          <div role="menu" aria-label={empty ? COMPOSE.emptyTitle : COMPOSE.title} className="qa-menu">
-            {empty ? (
-              <>
-                <strong>{COMPOSE.emptyTitle}</strong>
-                <p>{COMPOSE.emptyBody}</p>
-              </>
-            ) : (
-              <>
-                <strong>{COMPOSE.title}</strong>
-                <button type="button" role="menuitem" onClick={() => pick("polish")}>
-                  {COMPOSE.polish} <small>{COMPOSE.polishHint}</small>
-                </button>
-                <button type="button" role="menuitem" onClick={() => pick("fix")}>
-                  {COMPOSE.fix}
-                </button>
-                <button type="button" role="menuitem" onClick={() => pick("shorten")}>
-                  {COMPOSE.shorten}
-                </button>
-                <span>{COMPOSE.translate}</span>
-                {languages.map((l) => (
-                  <button key={l.code} type="button" role="menuitem" onClick={() => pick("translate", l.code)}>
-                    {l.name}
-                  </button>
-                ))}
-              </>
-            )}
-          </div>
+          <Menu
+            label={empty ? COMPOSE.emptyTitle : COMPOSE.title}
+            onClose={() => setMenu(false)}
+            items={
+              empty
+                ? [{ label: COMPOSE.emptyTitle }, { label: COMPOSE.emptyBody }]
+                : [
+                    { label: COMPOSE.title },
+                    { label: COMPOSE.polish, hint: COMPOSE.polishHint, run: () => pick("polish") },
+                    { label: COMPOSE.fix, run: () => pick("fix") },
+                    { label: COMPOSE.shorten, run: () => pick("shorten") },
+                    { label: COMPOSE.translate },
+                    ...languages.map((l) => ({ key: l.code, label: l.name, run: () => pick("translate", l.code) })),
+                  ]
+            }
+          />
         )}
         {preview && (
           <div className="qa-compose-preview" role="region" aria-label={actionLabel(preview.req, nameOf)}>

@@ -22,6 +22,8 @@ import { setMembership } from "../data/channels";
 import { createSection, SECTION_NAME_MAX } from "./sections";
 import { RULE_MAX, rulesToSave } from "./tidy";
 import { MANAGER as T } from "./texts";
+import { Dialog } from "../ui/Dialog";
+import { ConfirmFooter } from "../ui/Button";
 
 const dateText = (ms: number | null) => (ms === null ? T.never : new Date(ms).toISOString().slice(0, 10));
 
@@ -89,25 +91,67 @@ function TidySettings() {
   );
 }
 
+/** The search, kind, idle time and order of the listed channels. */
+function RowFilters({ filters, onChange }: { filters: Filters; onChange: (f: Filters) => void }) {
+  return (
+    <div className="qm-toolbar">
+      <input
+        type="search"
+        aria-label={T.search}
+        placeholder={T.search}
+        value={filters.q}
+        onChange={(e) => onChange({ ...filters, q: e.currentTarget.value })}
+      />
+      <select
+        aria-label={T.kind}
+        value={filters.kind}
+        onChange={(e) => onChange({ ...filters, kind: e.currentTarget.value })}
+      >
+        <option value="all">{T.allChannels}</option>
+        {T.folders.map((f) => (
+          <option key={f} value={f}>
+            {f}
+          </option>
+        ))}
+        <option value="muted">{T.muted}</option>
+      </select>
+      <select
+        aria-label={T.idle}
+        value={filters.idle}
+        onChange={(e) => onChange({ ...filters, idle: Number(e.currentTarget.value) })}
+      >
+        <option value={0}>{T.anyIdle}</option>
+        {[30, 60, 90].map((n) => (
+          <option key={n} value={n}>
+            {T.idleDays(n)}
+          </option>
+        ))}
+      </select>
+      <select
+        aria-label={T.sort}
+        value={filters.sort}
+        onChange={(e) => onChange({ ...filters, sort: e.currentTarget.value as Sort })}
+      >
+        {T.sorts.map(([k, l]) => (
+          <option key={k} value={k}>
+            {l}
+          </option>
+        ))}
+      </select>
+    </div>
+  );
+}
+
 /** The bulk action chosen when the dialog opens and after a run that changed everything. */
 const FIRST_ACTION: Action = "mute";
 
-export function ChannelManager({ onClose }: { onClose: () => void }) {
+/** The joined channels as the manager lists them, with the note on automatic tidying. */
+function useManagerRows() {
   const channels = useStore(workspace, (s) => s.channels);
   const reads = useStore(workspace, (s) => s.reads);
   const sections = useStore(workspace, (s) => s.sections);
   const folders = useStore(folderStore, (s) => s);
   const usage = folders.usage;
-  const [tab, setTab] = useState<"rows" | "tidy">("rows");
-  const [filters, setFilters] = useState<Filters>({ q: "", kind: "all", idle: 0, sort: "activity" });
-  const [picked, setPicked] = useState<Set<string>>(new Set());
-  const [action, setAction] = useState<Action>(FIRST_ACTION);
-  const [moveTo, setMoveTo] = useState<MoveTarget>(null);
-  const [newName, setNewName] = useState("");
-  const [confirmLeave, setConfirmLeave] = useState<Row[] | null>(null);
-  const [progress, setProgress] = useState<string | null>(null);
-  const [failures, setFailures] = useState<string[]>([]);
-
   useEffect(loadFolders, []);
   const placement = useMemo(() => {
     const inSection = (c: Channel) => sections.some((x) => x.id === c.membership?.section_id);
@@ -125,11 +169,21 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
     : folders.rules.enabled
       ? T.noteWaiting(folders.rules.threshold)
       : T.noteOff;
-  const shown = filterRows(rows, filters);
-  const chosen = rows.filter((r) => picked.has(r.channel.id));
-  const targets = affected(chosen, action, moveTo);
+  return { rows, sections, noteState };
+}
+
+/**
+ * The bulk action over the picked channels: which, where to move them, the question before
+ * leaving, and the run's progress and failures. A run keeps the channels that failed picked.
+ */
+function useBulkRun(setPicked: (s: Set<string>) => void) {
+  const [action, setAction] = useState<Action>(FIRST_ACTION);
+  const [moveTo, setMoveTo] = useState<MoveTarget>(null);
+  const [newName, setNewName] = useState("");
+  const [confirmLeave, setConfirmLeave] = useState<Row[] | null>(null);
+  const [progress, setProgress] = useState<string | null>(null);
+  const [failures, setFailures] = useState<string[]>([]);
   const newSection = newName.trim();
-  const allPicked = shown.length > 0 && shown.every((r) => picked.has(r.channel.id));
 
   const run = async (list: Row[]) => {
     setConfirmLeave(null);
@@ -182,12 +236,40 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
       setNewName("");
     }
   };
+  return {
+    action,
+    setAction,
+    moveTo,
+    setMoveTo,
+    newName,
+    setNewName,
+    newSection,
+    confirmLeave,
+    setConfirmLeave,
+    progress,
+    failures,
+    run,
+  };
+}
+
+export function ChannelManager({ onClose }: { onClose: () => void }) {
+  const { rows, sections, noteState } = useManagerRows();
+  const [tab, setTab] = useState<"rows" | "tidy">("rows");
+  const [filters, setFilters] = useState<Filters>({ q: "", kind: "all", idle: 0, sort: "activity" });
+  const [picked, setPicked] = useState<Set<string>>(new Set());
+  const bulk = useBulkRun(setPicked);
+  const { action, setAction, moveTo, setMoveTo, newName, setNewName, newSection, confirmLeave, setConfirmLeave } = bulk;
+  const { progress, failures, run } = bulk;
+  const shown = filterRows(rows, filters);
+  const chosen = rows.filter((r) => picked.has(r.channel.id));
+  const targets = affected(chosen, action, moveTo);
+  const allPicked = shown.length > 0 && shown.every((r) => picked.has(r.channel.id));
 
   return (
-    // the workspace's keyboard shortcuts stay off while the bulk manager is open
-    <div className="qm-modal" role="dialog" aria-label={T.title} data-no-shortcuts>
-      <h2>{T.title}</h2>
-      <div role="tablist">
+    <Dialog form title={T.title} onClose={onClose}>
+      {/* the workspace's keyboard shortcuts stay off while the bulk manager is open */}
+      <div data-no-shortcuts hidden />
+      <div className="qw-tabs" role="tablist">
         <button type="button" role="tab" aria-selected={tab === "rows"} onClick={() => setTab("rows")}>
           {T.joined(rows.length)}
         </button>
@@ -199,51 +281,7 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
         <TidySettings />
       ) : (
         <div role="tabpanel" aria-label={T.joined(rows.length)}>
-          <div className="qm-toolbar">
-            <input
-              type="search"
-              aria-label={T.search}
-              placeholder={T.search}
-              value={filters.q}
-              onChange={(e) => setFilters({ ...filters, q: e.currentTarget.value })}
-            />
-            <select
-              aria-label={T.kind}
-              value={filters.kind}
-              onChange={(e) => setFilters({ ...filters, kind: e.currentTarget.value })}
-            >
-              <option value="all">{T.allChannels}</option>
-              {T.folders.map((f) => (
-                <option key={f} value={f}>
-                  {f}
-                </option>
-              ))}
-              <option value="muted">{T.muted}</option>
-            </select>
-            <select
-              aria-label={T.idle}
-              value={filters.idle}
-              onChange={(e) => setFilters({ ...filters, idle: Number(e.currentTarget.value) })}
-            >
-              <option value={0}>{T.anyIdle}</option>
-              {[30, 60, 90].map((n) => (
-                <option key={n} value={n}>
-                  {T.idleDays(n)}
-                </option>
-              ))}
-            </select>
-            <select
-              aria-label={T.sort}
-              value={filters.sort}
-              onChange={(e) => setFilters({ ...filters, sort: e.currentTarget.value as Sort })}
-            >
-              {T.sorts.map(([k, l]) => (
-                <option key={k} value={k}>
-                  {l}
-                </option>
-              ))}
-            </select>
-          </div>
+          <RowFilters filters={filters} onChange={setFilters} />
           <label>
             <input
               type="checkbox"
@@ -345,21 +383,15 @@ export function ChannelManager({ onClose }: { onClose: () => void }) {
                 ))}
               </ul>
               <p>{T.leaveWarn}</p>
-              <button type="button" onClick={() => setConfirmLeave(null)}>
-                {T.cancel}
-              </button>
-              <button type="button" onClick={() => void run(confirmLeave)}>
-                {T.leaveConfirm(confirmLeave.length)}
-              </button>
+              <ConfirmFooter
+                action={T.leaveConfirm(confirmLeave.length)}
+                onConfirm={() => void run(confirmLeave)}
+                onCancel={() => setConfirmLeave(null)}
+              />
             </div>
           )}
         </div>
       )}
-      <footer>
-        <button type="button" onClick={onClose}>
-          {T.close}
-        </button>
-      </footer>
-    </div>
+    </Dialog>
   );
 }

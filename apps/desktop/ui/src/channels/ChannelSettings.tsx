@@ -18,6 +18,7 @@ import { INTEGRATIONS, OVERWRITES } from "./texts";
 import { sameOverwrites } from "./targets";
 import { api, path } from "../contract/api";
 import { deleteChannel } from "../data/channels";
+import { Dialog } from "../ui/Dialog";
 
 const TAB_LABELS: Record<Tab, string> = {
   general: T.general,
@@ -228,9 +229,8 @@ export function ChannelSettings({ channelId, onClose }: { channelId: string; onC
   // a tab whose right was taken away while it was open falls back to the first one left
   const tab = tabs.includes(picked) ? picked : tabs[0];
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.title(ch.name)}>
-      <h2>{T.title(ch.name)}</h2>
-      <div role="tablist">
+    <Dialog form title={T.title(ch.name)} onClose={onClose}>
+      <div className="qw-tabs" role="tablist">
         {tabs.map((k) => (
           <button key={k} type="button" role="tab" aria-selected={tab === k} onClick={() => setTab(k)}>
             {TAB_LABELS[k]}
@@ -246,11 +246,6 @@ export function ChannelSettings({ channelId, onClose }: { channelId: string; onC
       {tab === "permissions" && <Permissions channelId={channelId} />}
       {tab === "integrations" && <Integrations channelId={channelId} />}
       {tab === "webhooks" && <Webhooks channelId={channelId} />}
-      <footer>
-        <button type="button" onClick={onClose}>
-          {T.close}
-        </button>
-      </footer>
-    </div>
+    </Dialog>
   );
 }

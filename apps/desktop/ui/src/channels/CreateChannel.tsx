@@ -20,6 +20,8 @@ import { CREATE as T } from "./texts";
 import type { CreateWhat } from "../store/slots";
 import { inviteAll } from "../data/channels";
 import { PersonPicker } from "../ui/PersonPicker";
+import { Dialog } from "../ui/Dialog";
+import { ConfirmFooter } from "../ui/Button";
 
 /**
  * What the creation dialog makes: a text or voice channel, outside units (optionally placed in
@@ -124,8 +126,7 @@ export function CreateChannel({ what = { kind: "text" }, onClose }: { what?: Cre
   );
 
   return (
-    <div className="qm-modal" role="dialog" aria-label={title}>
-      <h2>{title}</h2>
+    <Dialog form title={title} onClose={onClose}>
       {variant === "group" && <p className="qm-hint">{T.groupIntro}</p>}
       {inUnit && (
         <label>
@@ -201,19 +202,14 @@ export function CreateChannel({ what = { kind: "text" }, onClose }: { what?: Cre
       {check(ADMISSION.muteOnJoin, ADMISSION.muteOnJoinHint, muteOnJoin, setMuteOnJoin)}
       {check(ADMISSION.micApproval, ADMISSION.micApprovalHint, micApproval, setMicApproval)}
       {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={onClose}>
-          {created ? T.close : T.cancel}
-        </button>
-        <button
-          type="button"
-          className="primary"
-          disabled={busy || !name.trim() || (inUnit && !unitId)}
-          onClick={() => void submit()}
-        >
-          {busy ? T.creating : created ? T.retry : T.submit}
-        </button>
-      </footer>
-    </div>
+      <ConfirmFooter
+        action={busy ? T.creating : created ? T.retry : T.submit}
+        cancel={created ? T.close : T.cancel}
+        onConfirm={() => void submit()}
+        onCancel={onClose}
+        busy={busy}
+        ready={!!name.trim() && (!inUnit || !!unitId)}
+      />
+    </Dialog>
   );
 }

@@ -28,6 +28,7 @@ import {
   type Watch,
 } from "./integrations";
 import { managesWebhooks } from "../store/settingsTabs";
+import { ConfirmFooter } from "../ui/Button";
 import { INTEGRATIONS as T } from "./texts";
 
 // "연동": repository news for a text channel. Tokens and passwords are typed into password
@@ -100,13 +101,8 @@ function WatchForm(props: {
           onChange={(e) => setW({ ...w, filter: e.currentTarget.value })}
         />
       </label>
-      <button type="button" onClick={props.onCancel}>
-        {T.cancel}
-      </button>
-      <button type="submit" disabled={busy || !props.ready(w)}>
-        {props.submit}
-      </button>
       {error && <p role="alert">{error}</p>}
+      <ConfirmFooter action={props.submit} onCancel={props.onCancel} busy={busy} ready={props.ready(w)} />
     </form>
   );
 }
@@ -206,22 +202,18 @@ function ConnectionRow(props: {
         </button>
       )}
       {asking && (
-        <span role="alertdialog" aria-label={T.removeConnection}>
+        <div role="alertdialog" aria-label={T.removeConnection}>
           {T.removeAsk(props.subs.length)}
-          <button type="button" onClick={() => setAsking(false)}>
-            {T.cancel}
-          </button>
-          <button
-            type="button"
-            onClick={() => {
+          <ConfirmFooter
+            action={T.confirm}
+            onCancel={() => setAsking(false)}
+            onConfirm={() => {
               api("DELETE", path`/channels/${props.channelId}/integrations/connections/${c.id}`)
                 .then(props.onGone)
                 .catch((e: unknown) => setError(errorText(e)));
             }}
-          >
-            {T.confirm}
-          </button>
-        </span>
+          />
+        </div>
       )}
       {error && <p role="alert">{error}</p>}
       {adding && (

@@ -81,7 +81,6 @@ export const SETTINGS = {
   activate: "URL 발급",
   copy: "복사",
   remove: "삭제",
-  close: "닫기",
 } as const;
 
 export const MENU = {
@@ -172,7 +171,6 @@ export const MANAGER = {
   defaults: "기본값으로",
   save: "저장",
   saved: "자동 정리 설정을 저장했습니다.",
-  close: "닫기",
 } as const;
 
 export const OUTGOING = {
@@ -212,7 +210,6 @@ export const INTEGRATIONS = {
   removeConnection: "연결 삭제",
   removeAsk: (subs: number) => (subs > 0 ? `구독 ${subs}개도 끝납니다. 삭제?` : "삭제할까요?"),
   confirm: "삭제",
-  cancel: "취소",
   svnWhole: "/ (저장소 전체)",
   endSubscription: "구독 끝내기",
   subscribe: (provider: string) => (provider === "svn" ? "감시 추가" : "프로젝트 구독"),

@@ -11,6 +11,8 @@ import { TITLE_LIMIT } from "./files";
 import { sizeText } from "../model/preview";
 import { CategoryOptions } from "./CategoryOptions";
 import { categoryLabel, T } from "./texts";
+import { Dialog } from "../ui/Dialog";
+import { ConfirmFooter } from "../ui/Button";
 
 const POLL_MS = 1500;
 export const BODY_LIMIT = 300_000;
@@ -133,14 +135,7 @@ function DocForm({ doc, onSaved, onCancel }: { doc: Doc; onSaved: (d: Doc) => vo
       </label>
       <p className="qm-hint">{T.bodyKeepsOriginal}</p>
       {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" onClick={onCancel} disabled={busy}>
-          {T.cancel}
-        </button>
-        <button type="submit" className="primary" disabled={busy || form.title.trim() === ""}>
-          {T.save}
-        </button>
-      </footer>
+      <ConfirmFooter action={T.save} onCancel={onCancel} busy={busy} ready={form.title.trim() !== ""} />
     </form>
   );
 }
@@ -179,13 +174,7 @@ export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: 
   };
 
   return (
-    <div className="qm-modal" role="dialog" aria-label={doc?.title ?? T.detail}>
-      <header className="qm-view-head">
-        <h2>{doc?.title ?? T.detail}</h2>
-        <button type="button" aria-label={T.close} onClick={close}>
-          ×
-        </button>
-      </header>
+    <Dialog form title={doc?.title ?? T.detail} onClose={close}>
       {error && <p role="alert">{error}</p>}
       {doc && (
         <>
@@ -238,6 +227,6 @@ export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: 
           )}
         </>
       )}
-    </div>
+    </Dialog>
   );
 }

@@ -12,6 +12,7 @@ import { has } from "../model/permissions";
 import { CategoryOptions } from "./CategoryOptions";
 import { ASK, categoryLabel, T } from "./texts";
 import { Slot } from "../store/slots";
+import { Dialog } from "../ui/Dialog";
 import { ACCEPT, uploadKnowledgeFile } from "../data/knowledge";
 
 const SEARCH_LIMIT = 200;
@@ -59,8 +60,7 @@ function Register({ filter, onClose }: { filter: string; onClose: (changed: bool
   }, [running, done, pending.length, onClose]);
 
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.register}>
-      <h2>{T.register}</h2>
+    <Dialog form title={T.register} onClose={() => !running && onClose(done > 0)}>
       <p>{T.registerHint}</p>
       <label>
         {T.pick}
@@ -143,7 +143,7 @@ function Register({ filter, onClose }: { filter: string; onClose: (changed: bool
           </p>
         </>
       )}
-      <footer>
+      <footer className="qm-confirm">
         {running ? (
           <button
             type="button"
@@ -156,14 +156,11 @@ function Register({ filter, onClose }: { filter: string; onClose: (changed: bool
             {stopping ? T.stopping : T.stop}
           </button>
         ) : null}
-        <button type="button" onClick={() => onClose(done > 0)} disabled={running}>
-          {T.close}
-        </button>
         <button type="button" className="primary" disabled={running || waiting.length === 0} onClick={() => void run()}>
           {running ? T.running : failed > 0 && failed === waiting.length ? T.retry(failed) : T.submit(waiting.length)}
         </button>
       </footer>
-    </div>
+    </Dialog>
   );
 }
 

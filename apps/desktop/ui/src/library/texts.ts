@@ -26,7 +26,6 @@ export const T = {
   fieldCategory: "분류",
   bulkCategory: "일괄 분류",
   mixed: "개별 설정",
-  close: "닫기",
   indexing: "색인 중",
   extractFailed: "본문 추출 실패",
   bodyDoc: "본문 문서",

@@ -21,6 +21,8 @@ import {
 import { insertTableText } from "../model/tablePaste";
 import { NoticeBody, readNoticeImage } from "./NoticeBody";
 import { RICH, T } from "./texts";
+import { Dialog } from "../ui/Dialog";
+import { ConfirmFooter } from "../ui/Button";
 import type { RichHandle } from "./RichEditor";
 
 // The rich editor and its library load only when the rich mode is first shown.
@@ -137,8 +139,7 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
   const total = files.reduce((n, f) => n + f.size, 0);
   const blank = !title.trim() || !body.trim();
   return (
-    <div className="qm-modal qm-notice-editor" role="dialog" aria-label={notice ? T.editorEdit : T.editorNew}>
-      <h2>{notice ? T.editorEdit : T.editorNew}</h2>
+    <Dialog form wide title={notice ? T.editorEdit : T.editorNew} onClose={() => onClose(false)}>
       <p className="qm-hint">{T.hint}</p>
       <label>
         {T.fieldTitle}
@@ -151,7 +152,7 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
           onChange={(e) => setTitle(e.currentTarget.value)}
         />
       </label>
-      <div role="tablist">
+      <div className="qw-tabs" role="tablist">
         {(
           [
             ["rich", T.modeRich],
@@ -254,14 +255,13 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
         {T.pin}
       </label>
       {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={() => onClose(false)}>
-          {T.cancel}
-        </button>
-        <button type="button" className="primary" disabled={busy || blank} onClick={() => void save()}>
-          {busy ? T.saving : notice ? T.submitEdit : T.submitNew}
-        </button>
-      </footer>
-    </div>
+      <ConfirmFooter
+        action={busy ? T.saving : notice ? T.submitEdit : T.submitNew}
+        onConfirm={() => void save()}
+        onCancel={() => onClose(false)}
+        busy={busy}
+        ready={!blank}
+      />
+    </Dialog>
   );
 }

@@ -14,6 +14,8 @@ import { sizeText } from "../model/preview";
 import { NoticeBody } from "./NoticeBody";
 import { NoticeEditor } from "./NoticeEditor";
 import { T } from "./texts";
+import { Dialog } from "../ui/Dialog";
+import "./notices.css";
 import { Icon } from "../ui/icons";
 
 const SEARCH_DELAY_MS = 200;
@@ -131,15 +133,15 @@ function NoticeDialog({
     };
   }, [id]);
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.title}>
+    <Dialog form wide title={T.title} onClose={onClose}>
       {error && <p role="alert">{error}</p>}
       {n && (
         <>
           {n.pinned && <span className="qm-tag">{T.pinned}</span>}
-          <h2>{n.title}</h2>
+          <h3>{n.title}</h3>
           <p className="qm-hint">
             {T.byline(n.author_name, n.created_at.replace("T", " ").slice(0, 16))}
-            {n.updated_at !== n.created_at && ` · ${n.updated_at.replace("T", " ").slice(0, 16)} 수정`}
+            {n.updated_at !== n.created_at && T.editedAt(n.updated_at.replace("T", " ").slice(0, 16))}
           </p>
           <NoticeBody body={n.body} files={n.files} notice={n} onEnlarge={setEnlarged} />
           {enlarged && <NoticeFilePreview noticeId={n.id} file={enlarged} onClose={closeEnlarged} />}
@@ -154,7 +156,7 @@ function NoticeDialog({
             </>
           )}
           {manager && (
-            <footer>
+            <footer className="qm-confirm">
               <button type="button" onClick={() => onEdit(n)}>
                 {T.edit}
               </button>
@@ -176,10 +178,7 @@ function NoticeDialog({
           )}
         </>
       )}
-      <button type="button" aria-label="닫기" onClick={onClose}>
-        ×
-      </button>
-    </div>
+    </Dialog>
   );
 }
 

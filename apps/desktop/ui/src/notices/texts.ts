@@ -18,6 +18,7 @@ export const T = {
   next: "다음",
   page: " 페이지",
   edited: " · 수정됨",
+  editedAt: (when: string) => ` · ${when} 수정`,
   hint: "모든 구성원에게 공개됩니다. 제목, 내용, 첨부 파일을 수정하면 다시 안 읽은 공지로 표시됩니다.",
   fieldTitle: "제목",
   pin: "중요 공지로 상단에 고정",

@@ -18,6 +18,7 @@ import {
   type OtherKey,
 } from "./mcp";
 import { MCP as T } from "./texts";
+import { Dialog } from "../ui/Dialog";
 
 const day = (iso: string | null | undefined) => (iso ? iso.slice(0, 10) : null);
 const isGone = (e: unknown) => /not found/i.test(errorText(e));
@@ -104,8 +105,7 @@ export function McpDialog({ me, onClose }: { me: Member; onClose: () => void }) 
             : T.none;
 
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.title}>
-      <h2>{T.title}</h2>
+    <Dialog form title={T.title} onClose={onClose}>
       <p>
         <b>{`${me.user.display_name} (@${me.user.username})`}</b>
       </p>
@@ -138,7 +138,7 @@ export function McpDialog({ me, onClose }: { me: Member; onClose: () => void }) 
       <p className="qm-hint">{T.addressHint}</p>
       <p className="qm-hint">
         {T.localHelper}
-        <code>{"QM_SERVER=" + server}</code> <code>QM_MCP_TOKEN=개인키</code>
+        <code>{"QM_SERVER=" + server}</code> <code>{T.tokenVariable}</code>
       </p>
       {key && (
         <div data-testid="mcp-key">
@@ -195,11 +195,6 @@ export function McpDialog({ me, onClose }: { me: Member; onClose: () => void }) 
           </ul>
         </section>
       )}
-      <footer>
-        <button type="button" onClick={onClose}>
-          {T.close}
-        </button>
-      </footer>
-    </div>
+    </Dialog>
   );
 }

@@ -2,10 +2,9 @@
 // contacts. Any view opens it with the store's `openProfile(userId)`; `ProfileHost` shows the one opened,
 // over the right edge of the window, and it follows the person's record as it changes.
 import { useEffect, useState, type ReactNode } from "react";
-import { createPortal } from "react-dom";
 import { openContactLink } from "../contract/shell";
 import type { Member } from "../model/types";
-import { useEscapeClose } from "../preview";
+import { Dialog } from "../ui/Dialog";
 import { showToast } from "../store/toast";
 import { useStore } from "../store/store";
 import { profileShown } from "../store/nav";
@@ -161,16 +160,14 @@ export function ProfileBody({ m }: { m: Member }) {
 }
 
 function Profile({ m, unitId }: { m: Member; unitId: string | null }) {
-  useEscapeClose(closeProfile);
   const unit = useStore(workspace, (s) => (unitId ? s.orgUnits.find((u) => u.id === unitId) : undefined));
   // drawn over the whole page, whichever row or menu opened it
-  return createPortal(
-    <aside
+  return (
+    <Dialog
       className="qm-panel qm-profile"
-      role="dialog"
-      aria-label={T.title(m.user.display_name)}
-      data-panel="profile"
-      data-user-id={m.user.id}
+      title={T.title(m.user.display_name)}
+      onClose={closeProfile}
+      data={{ "data-panel": "profile", "data-user-id": m.user.id }}
     >
       <ProfileBody m={m} />
       <footer>
@@ -191,8 +188,7 @@ function Profile({ m, unitId }: { m: Member; unitId: string | null }) {
           {T.close}
         </button>
       </footer>
-    </aside>,
-    document.body,
+    </Dialog>
   );
 }
 

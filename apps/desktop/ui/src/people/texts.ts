@@ -144,6 +144,7 @@ export const MCP = {
     "Authorization: Bearer 개인키" +
     "를 넣으면 됩니다. 별도 프로그램 설치는 필요 없습니다.",
   localHelper: "로컬 qm-mcp 실행 파일을 쓰는 경우: ",
+  tokenVariable: "QM_MCP_TOKEN=개인키",
   keyOnce: "개인 MCP 키 · 이 창을 닫으면 키를 다시 볼 수 없습니다.",
   copy: "복사",
   command: "Claude Code에 바로 추가하는 명령 (키 포함)",
@@ -169,7 +170,6 @@ export const MCP = {
   confirmDiscard: "폐기할까요?",
   gone: "이미 폐기되었거나 다시 발급된 키입니다. 목록을 새로 불러왔습니다.",
   loadFailed: "MCP 설정을 불러올 수 없습니다. 서버 버전과 연결을 확인하세요.",
-  close: "닫기",
 } as const;
 
 export const USER_MENU = {

@@ -1,7 +1,8 @@
-import { useEffect, useId, type ReactNode } from "react";
+import { useId, type ReactNode } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { ServiceLinks } from "../ui/ServiceLinks";
+import { Dialog } from "../ui/Dialog";
 import { closeConsent, complete, consent, gateOf, loadConsent, saveConsent, setDraft, type Choice } from "./consent";
 import { CHOICE_TEXTS, CONSENT, DETAIL_LABELS, type DetailKey } from "./consentTexts";
 import { signOut } from "./session";
@@ -47,76 +48,65 @@ function ConsentDialog({
   fromMenu: boolean;
 }) {
   const { draft, saving, saveError, loadError, loading } = useStore(consent, (s) => s);
-  const titleId = useId();
-
-  useEffect(() => {
-    if (!fromMenu) return;
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape") closeConsent();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [fromMenu]);
-
+  const heading = title === "terms" ? CONSENT.termsTitle : CONSENT.transferTitle;
   const saveLabel = saving ? CONSENT.saving : fromMenu ? CONSENT.saveChanges : CONSENT.saveAndContinue;
   return (
-    <div className="vq-backdrop">
-      <div className="vq-dialog vq-consent" role="dialog" aria-modal="true" aria-labelledby={titleId}>
-        <h2 id={titleId}>{title === "terms" ? CONSENT.termsTitle : CONSENT.transferTitle}</h2>
-        <div className="vq-consent-body">
-          {terms && <TermsSection accepted={draft.terms} />}
-          {choices &&
-            (["push", "ai"] as const).map((key) => (
-              <ChoiceSection
-                key={key}
-                which={key}
-                value={draft[key]}
-                disabled={saving}
-                onChange={(v) => setDraft({ [key]: v })}
-              />
-            ))}
-        </div>
-        {loadError && (
-          <p role="alert" className="vq-consent-error">
-            {CONSENT.loadFailed}
-          </p>
-        )}
-        {saveError && (
-          <p role="alert" className="vq-consent-error">
-            {CONSENT.saveFailed}
-          </p>
-        )}
-        <div className="vq-dialog-actions">
+    // before the workspace opens the choice is required: neither Escape nor a press beside it closes it
+    <Dialog className="vq-dialog vq-consent" title={heading} onClose={fromMenu ? closeConsent : () => {}}>
+      <h2>{heading}</h2>
+      <div className="vq-consent-body">
+        {terms && <TermsSection accepted={draft.terms} />}
+        {choices &&
+          (["push", "ai"] as const).map((key) => (
+            <ChoiceSection
+              key={key}
+              which={key}
+              value={draft[key]}
+              disabled={saving}
+              onChange={(v) => setDraft({ [key]: v })}
+            />
+          ))}
+      </div>
+      {loadError && (
+        <p role="alert" className="vq-consent-error">
+          {CONSENT.loadFailed}
+        </p>
+      )}
+      {saveError && (
+        <p role="alert" className="vq-consent-error">
+          {CONSENT.saveFailed}
+        </p>
+      )}
+      <div className="vq-dialog-actions">
+        <button
+          type="button"
+          className="ghost"
+          disabled={saving}
+          onClick={fromMenu ? closeConsent : () => void signOut()}
+        >
+          {fromMenu ? CONSENT.cancel : CONSENT.signOut}
+        </button>
+        {loadError ? (
           <button
             type="button"
-            className="ghost"
-            disabled={saving}
-            onClick={fromMenu ? closeConsent : () => void signOut()}
+            className="primary"
+            disabled={loading}
+            onClick={() => void loadConsent(fromMenu ? "menu" : "start")}
           >
-            {fromMenu ? CONSENT.cancel : CONSENT.signOut}
+            {CONSENT.reload}
           </button>
-          {loadError ? (
-            <button
-              type="button"
-              className="primary"
-              disabled={loading}
-              onClick={() => void loadConsent(fromMenu ? "menu" : "start")}
-            >
-              {CONSENT.reload}
-            </button>
-          ) : (
-            <button
-              type="button"
-              className="primary"
-              disabled={saving || !complete(draft)}
-              onClick={() => void saveConsent()}
-            >
-              {saveLabel}
-            </button>
-          )}
-        </div>
+        ) : (
+          <button
+            type="button"
+            className="primary"
+            disabled={saving || !complete(draft)}
+            onClick={() => void saveConsent()}
+          >
+            {saveLabel}
+          </button>
+        )}
       </div>
-    </div>
+    </Dialog>
   );
 }
 

@@ -17,6 +17,7 @@ import { MENU } from "../channels/texts";
 import { windowDrag } from "../ui/windowDrag";
 import { dragRow, useDropPlace } from "../workspace/ChannelDrag";
 import { Icon } from "../ui/icons";
+import "./shell.css";
 
 const COLLAPSED_KEY = "qm.sidebar.collapsed";
 const REFOLD_MS = 600_000;

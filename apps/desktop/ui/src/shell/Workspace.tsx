@@ -20,6 +20,7 @@ import { MediaSettingsDialog } from "../voice/MediaSettings";
 import { windowDrag } from "../ui/windowDrag";
 import { CallButton, CallPrompt } from "../voice/calls/CallPrompt";
 import { SlotsProvider } from "../store/slots";
+import "./shell.css";
 import { ACTIONS, SLOTS } from "./slots";
 
 function TopBar() {
@@ -34,7 +35,7 @@ function TopBar() {
       </button>
       {unread > 0 && (
         <button type="button" className="vq-unread" title={T.unreadTitle} onClick={() => setShowUnread(true)}>
-          {unread}
+          <span className="vq-badge">{unread}</span>
           {T.unread}
         </button>
       )}

@@ -33,8 +33,11 @@ export function ConfirmFooter({
   onCancel,
   busy,
   ready = true,
+  cancel = KIT.cancel,
 }: {
   action: string;
+  /** The cancel button's word where closing no longer undoes anything ("닫기" once a step is done). */
+  cancel?: string;
   onConfirm?: () => void;
   onCancel: () => void;
   busy?: boolean;
@@ -43,7 +46,7 @@ export function ConfirmFooter({
   return (
     <footer className="qm-confirm">
       <Button className="secondary" disabled={busy} onClick={onCancel}>
-        {KIT.cancel}
+        {cancel}
       </Button>
       <Button primary submit={!onConfirm} disabled={busy || !ready} onClick={onConfirm}>
         {action}

@@ -12,7 +12,9 @@ import "./ui.css";
  * A plain dialog draws its own content and closes on a press beside it; its first enabled control
  * takes the focus. A `form` dialog shows the title as its heading with a close button, keeps its
  * content inside a failure boundary, and stays open on a press beside it, so that a stray click
- * never throws away what was typed; the dialog itself takes the focus.
+ * never throws away what was typed; the dialog itself takes the focus. `className` draws a plain
+ * dialog other than as the standard box (the quick switcher's bar, a profile at the window's
+ * edge), and `data` marks it for what it shows.
  */
 export function Dialog({
   title,
@@ -20,12 +22,16 @@ export function Dialog({
   children,
   form,
   wide,
+  className = "vq-dialog",
+  data,
 }: {
   title: string;
   onClose: () => void;
   children: ReactNode;
   form?: boolean;
   wide?: boolean;
+  className?: string;
+  data?: Record<`data-${string}`, string>;
 }) {
   const box = useRef<HTMLDivElement>(null);
   const headingId = useId();
@@ -42,9 +48,10 @@ export function Dialog({
     <div
       ref={box}
       tabIndex={-1}
-      className={form ? `vq-dialog qw-dialog${wide ? " qw-wide" : ""}` : "vq-dialog"}
+      className={form ? `vq-dialog qw-dialog${wide ? " qw-wide" : ""}` : className}
       role="dialog"
       aria-modal="true"
+      {...data}
       {...(form ? { "aria-labelledby": headingId } : { "aria-label": title })}
       onKeyDown={(e) => {
         if (box.current && trapTab(box.current, e)) e.preventDefault();

@@ -17,6 +17,8 @@ export interface MenuItem {
   disabled?: boolean;
   /** A setting's item: checked or not, shown with a check mark. */
   checked?: boolean;
+  /** A few smaller words after the label. */
+  hint?: string;
 }
 
 const DIALOGS = "[role=dialog], [role=alertdialog]";
@@ -48,7 +50,8 @@ export function useClosedByDialogs(open: boolean, host: RefObject<HTMLElement | 
  * The menu. With `at` it shows at that point of the window, mounted on the document body so that
  * no scrolling list clips it, and a press anywhere outside it closes it. Without, it shows in
  * place with `className`; a press outside is then its owner's to handle (a row of people takes
- * presses of its own, and its toggle opens and closes the menu).
+ * presses of its own, and its toggle opens and closes the menu). `children` are settings shown
+ * above the items (a checkbox, a choice of language) that change without closing the menu.
  */
 export function Menu({
   items,
@@ -56,12 +59,14 @@ export function Menu({
   label,
   at,
   className = "qm-menu",
+  children,
 }: {
   items: MenuItem[];
   onClose: () => void;
   label?: string;
   at?: { x: number; y: number };
   className?: string;
+  children?: ReactNode;
 }) {
   const box = useRef<HTMLUListElement>(null);
   const close = useRef(onClose);
@@ -108,7 +113,12 @@ export function Menu({
       style={style}
       onKeyDown={onKeyDown}
     >
-      {shown.map(({ key, label: text, run, disabled, checked }) =>
+      {children && (
+        <li role="none" className="qm-menu-controls">
+          {children}
+        </li>
+      )}
+      {shown.map(({ key, label: text, run, disabled, checked, hint }) =>
         run ? (
           <li key={key ?? text} role="none">
             <button
@@ -127,6 +137,12 @@ export function Menu({
                 </>
               )}
               {text}
+              {hint && (
+                <>
+                  {" "}
+                  <small>{hint}</small>
+                </>
+              )}
             </button>
           </li>
         ) : (

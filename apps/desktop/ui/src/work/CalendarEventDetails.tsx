@@ -171,13 +171,13 @@ export function EventDetails({
   };
 
   return (
-    <div className="qm-modal" role="dialog" aria-label={T.details} data-testid="event-details">
-      <h2>
+    <Dialog form title={T.details} onClose={onClose}>
+      <h3>
         <span className="qm-cal-swatch" style={{ background: calendar?.color ?? "#64748b" }} />
         <span style={mine?.response === "no" ? { textDecoration: "line-through" } : undefined}>
           {event.title || T.untitled}
         </span>
-      </h2>
+      </h3>
       <p>{timeText(event, start, end)}</p>
       {event.recurrence && <p>{ruleText(event.recurrence)}</p>}
       {event.recurring_event_id && <p className="qm-hint">{T.changedOccurrence}</p>}
@@ -213,7 +213,7 @@ export function EventDetails({
         </div>
       )}
       {error && <p role="alert">{error}</p>}
-      <footer>
+      <footer className="qm-confirm">
         <button type="button" onClick={() => setSharing(true)}>
           {T.share}
         </button>
@@ -227,9 +227,6 @@ export function EventDetails({
             </button>
           </>
         )}
-        <button type="button" onClick={onClose}>
-          {T.close}
-        </button>
       </footer>
       {confirming && event.recurrence && (
         <ScopeChoice
@@ -270,6 +267,6 @@ export function EventDetails({
           onClose={() => setSharing(false)}
         />
       )}
-    </div>
+    </Dialog>
   );
 }

@@ -23,6 +23,8 @@ import {
   type Scope,
 } from "./calendarForm";
 import { LAST_KEY, owned, type Calendar } from "./calendars";
+import { Dialog } from "../ui/Dialog";
+import { ConfirmFooter } from "../ui/Button";
 import { CAL as T } from "./calendarTexts";
 
 /** The event being edited: the record, the occurrence that was opened and, for a recurring one, the scope chosen. */
@@ -216,8 +218,7 @@ export function EventForm({
   };
 
   return (
-    <div className="qm-modal" role="dialog" aria-label={name}>
-      <h2>{name}</h2>
+    <Dialog form title={name} onClose={() => onClose(false)}>
       <label>
         {T.fieldTitle}
         <input maxLength={200} value={f.title} onChange={(e) => set({ ...f, title: e.currentTarget.value })} />
@@ -294,14 +295,7 @@ export function EventForm({
         include={(m) => m.user.id !== organizer}
       />
       {error && <p role="alert">{error}</p>}
-      <footer>
-        <button type="button" disabled={busy} onClick={() => onClose(false)}>
-          {T.cancel}
-        </button>
-        <button type="button" className="primary" disabled={busy} onClick={save}>
-          {T.save}
-        </button>
-      </footer>
-    </div>
+      <ConfirmFooter action={T.save} onConfirm={save} onCancel={() => onClose(false)} busy={busy} />
+    </Dialog>
   );
 }

@@ -8,34 +8,24 @@ import { changedFields, sharesChanged, type Calendar, type CalendarFields, type 
 import { COLORS, PANEL as T } from "./calendarTexts";
 import { Confirm } from "./CalendarScope";
 import { Dialog } from "../ui/Dialog";
+import { ConfirmFooter } from "../ui/Button";
 
 const collator = new Intl.Collator("ko");
 
-/** Creating a calendar, or the owner's settings and shares of one. */
-export function CalendarSettings({
-  calendar,
-  onClose,
+/** Who else sees or edits the calendar: people and whole units, each with a role. */
+function ShareEditor({
+  owner,
+  shares,
+  onChange,
 }: {
-  calendar: Calendar | null;
-  onClose: (changed: boolean) => void;
+  owner: string | null;
+  shares: Share[];
+  onChange: (s: Share[]) => void;
 }) {
   const members = useStore(workspace, (s) => s.members);
   const units = useStore(workspace, (s) => s.orgUnits);
-  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
-  const [f, set] = useState<CalendarFields>({
-    name: calendar?.name ?? "",
-    color: calendar?.color ?? "#2563eb",
-    description: calendar?.description ?? "",
-    hidden: !!calendar?.hidden,
-  });
-  const [shares, setShares] = useState<Share[]>(calendar?.shares ?? []);
   const [person, setPerson] = useState("");
   const [unit, setUnit] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [confirming, setConfirming] = useState(false);
-  const title = calendar ? T.settingsTitle : T.create;
-  const owner = calendar?.owner_id ?? meId;
   const candidates = Object.values(members)
     .filter((m) => m.user.id !== owner && !shares.some((s) => s.kind === "user" && s.target_id === m.user.id))
     .sort((a, b) => collator.compare(a.user.display_name, b.user.display_name));
@@ -45,6 +35,103 @@ export function CalendarSettings({
         ? unitPath(units, s.target_id)
         : T.deletedUnit
       : (members[s.target_id]?.user.display_name ?? T.unknownUser);
+  return (
+    <section aria-label={T.shares}>
+      <h3>{T.shares}</h3>
+      <p className="qm-hint">{T.sharesHint}</p>
+      {shares.length === 0 && <p className="qm-empty">{T.noShares}</p>}
+      <ul>
+        {shares.map((s, i) => (
+          <li key={`${s.kind}:${s.target_id}`} data-testid="calendar-share">
+            {nameOf(s)}
+            {s.kind === "unit" && <span className="qm-hint"> {T.wholeUnit}</span>}
+            <select
+              aria-label={`${nameOf(s)} ${T.shares}`}
+              value={s.role}
+              onChange={(e) => {
+                const role = e.currentTarget.value;
+                onChange(shares.map((x, j) => (j === i ? { ...x, role } : x)));
+              }}
+            >
+              <option value="view">{T.role.view}</option>
+              <option value="edit">{T.role.edit}</option>
+            </select>
+            <button type="button" onClick={() => onChange(shares.filter((_, j) => j !== i))}>
+              {T.unshare}
+            </button>
+          </li>
+        ))}
+      </ul>
+      <label>
+        {T.addPerson}
+        <select value={person} onChange={(e) => setPerson(e.currentTarget.value)}>
+          <option value="" />
+          {candidates.map((m) => (
+            <option key={m.user.id} value={m.user.id}>
+              {m.user.display_name}
+            </option>
+          ))}
+        </select>
+      </label>
+      <button
+        type="button"
+        disabled={!person}
+        onClick={() => {
+          onChange([...shares, { kind: "user", target_id: person, role: "view" }]);
+          setPerson("");
+        }}
+      >
+        {T.addPerson}
+      </button>
+      <label>
+        {T.addUnit}
+        <select value={unit} onChange={(e) => setUnit(e.currentTarget.value)}>
+          <option value="" />
+          {units.map((u) => {
+            const done = shares.some((x) => x.kind === "unit" && x.target_id === u.id);
+            return (
+              <option key={u.id} value={u.id} disabled={done}>
+                {unitPath(units, u.id) + (done ? T.alreadyShared : "")}
+              </option>
+            );
+          })}
+        </select>
+      </label>
+      <button
+        type="button"
+        disabled={!unit}
+        onClick={() => {
+          onChange([...shares, { kind: "unit", target_id: unit, role: "view" }]);
+          setUnit("");
+        }}
+      >
+        {T.shareUnit}
+      </button>
+    </section>
+  );
+}
+
+/** Creating a calendar, or the owner's settings and shares of one. */
+export function CalendarSettings({
+  calendar,
+  onClose,
+}: {
+  calendar: Calendar | null;
+  onClose: (changed: boolean) => void;
+}) {
+  const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
+  const [f, set] = useState<CalendarFields>({
+    name: calendar?.name ?? "",
+    color: calendar?.color ?? "#2563eb",
+    description: calendar?.description ?? "",
+    hidden: !!calendar?.hidden,
+  });
+  const [shares, setShares] = useState<Share[]>(calendar?.shares ?? []);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [confirming, setConfirming] = useState(false);
+  const title = calendar ? T.settingsTitle : T.create;
+  const owner = calendar?.owner_id ?? meId;
 
   const save = async () => {
     if (!f.name.trim()) {
@@ -78,8 +165,7 @@ export function CalendarSettings({
   };
 
   return (
-    <div className="qm-modal" role="dialog" aria-label={title}>
-      <h2>{title}</h2>
+    <Dialog form title={title} onClose={() => onClose(false)}>
       <label>
         {T.name}
         <input
@@ -118,92 +204,16 @@ export function CalendarSettings({
           {T.hide}
         </label>
       )}
-      <section aria-label={T.shares}>
-        <h3>{T.shares}</h3>
-        <p className="qm-hint">{T.sharesHint}</p>
-        {shares.length === 0 && <p className="qm-empty">{T.noShares}</p>}
-        <ul>
-          {shares.map((s, i) => (
-            <li key={`${s.kind}:${s.target_id}`} data-testid="calendar-share">
-              {nameOf(s)}
-              {s.kind === "unit" && <span className="qm-hint"> {T.wholeUnit}</span>}
-              <select
-                aria-label={`${nameOf(s)} ${T.shares}`}
-                value={s.role}
-                onChange={(e) => {
-                  const role = e.currentTarget.value;
-                  setShares(shares.map((x, j) => (j === i ? { ...x, role } : x)));
-                }}
-              >
-                <option value="view">{T.role.view}</option>
-                <option value="edit">{T.role.edit}</option>
-              </select>
-              <button type="button" onClick={() => setShares(shares.filter((_, j) => j !== i))}>
-                {T.unshare}
-              </button>
-            </li>
-          ))}
-        </ul>
-        <label>
-          {T.addPerson}
-          <select value={person} onChange={(e) => setPerson(e.currentTarget.value)}>
-            <option value="" />
-            {candidates.map((m) => (
-              <option key={m.user.id} value={m.user.id}>
-                {m.user.display_name}
-              </option>
-            ))}
-          </select>
-        </label>
-        <button
-          type="button"
-          disabled={!person}
-          onClick={() => {
-            setShares([...shares, { kind: "user", target_id: person, role: "view" }]);
-            setPerson("");
-          }}
-        >
-          {T.addPerson}
-        </button>
-        <label>
-          {T.addUnit}
-          <select value={unit} onChange={(e) => setUnit(e.currentTarget.value)}>
-            <option value="" />
-            {units.map((u) => {
-              const done = shares.some((x) => x.kind === "unit" && x.target_id === u.id);
-              return (
-                <option key={u.id} value={u.id} disabled={done}>
-                  {unitPath(units, u.id) + (done ? T.alreadyShared : "")}
-                </option>
-              );
-            })}
-          </select>
-        </label>
-        <button
-          type="button"
-          disabled={!unit}
-          onClick={() => {
-            setShares([...shares, { kind: "unit", target_id: unit, role: "view" }]);
-            setUnit("");
-          }}
-        >
-          {T.shareUnit}
-        </button>
-      </section>
+      <ShareEditor owner={owner} shares={shares} onChange={setShares} />
       {error && <p role="alert">{error}</p>}
-      <footer>
-        {calendar && (
+      {calendar && (
+        <p>
           <button type="button" disabled={busy} onClick={() => setConfirming(true)}>
             {T.deleteCalendar}
           </button>
-        )}
-        <button type="button" disabled={busy} onClick={() => onClose(false)}>
-          {T.cancel}
-        </button>
-        <button type="button" className="primary" disabled={busy} onClick={() => void save()}>
-          {T.save}
-        </button>
-      </footer>
+        </p>
+      )}
+      <ConfirmFooter action={T.save} onConfirm={() => void save()} onCancel={() => onClose(false)} busy={busy} />
       {confirming && (
         <Confirm
           ask={T.deleteAsk}
@@ -214,7 +224,7 @@ export function CalendarSettings({
           }}
         />
       )}
-    </div>
+    </Dialog>
   );
 }
 

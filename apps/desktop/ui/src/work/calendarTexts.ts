@@ -61,7 +61,6 @@ export const CAL = {
   remove: "삭제",
   confirmDelete: "삭제할까요?",
   deleteFailed: "삭제하지 못했습니다: ",
-  close: "닫기",
   unknownUser: "알 수 없는 사용자",
   // dragging
   dragThisOnly: "이번 일정만 · ",
@@ -70,6 +69,8 @@ export const CAL = {
   moved: "일정 이동",
   changedOnServer: "일정이 변경되었습니다. 다시 확인해 주세요.",
   moveFailed: "일정을 옮기지 못했습니다: ",
+  /** A moved event's new start: "6월 3일 09:15", or the date alone. */
+  movedTo: (month: number, day: number, time: string | null) => `${month}월 ${day}일` + (time ? ` ${time}` : ""),
 } as const;
 
 export const PANEL = {

@@ -9,6 +9,7 @@ import { SEARCH, SWITCHER, T } from "./texts";
 import { searchFor } from "../store/search";
 import { openView } from "../store/nav";
 import { ErrorLine } from "../ui/ErrorLine";
+import { Dialog } from "../ui/Dialog";
 
 export const QUICK_SWITCHER = { kind: "quickSwitcher" } as const;
 
@@ -88,68 +89,64 @@ export function QuickSwitcher() {
     } else if (e.key === "Enter") {
       e.preventDefault();
       choose(at);
-    } else if (e.key === "Escape") {
-      e.preventDefault();
-      close();
     }
   };
 
   return (
-    <div className="vq-overlay" onMouseDown={(e) => e.target === e.currentTarget && close()}>
-      <div className="vq-switcher" role="dialog" aria-modal="true" aria-label={T.search} onKeyDown={onKeyDown}>
-        <input
-          ref={field}
-          value={query}
-          placeholder={T.search}
-          aria-label={T.search}
-          role="combobox"
-          aria-expanded="true"
-          aria-controls="vq-switcher-list"
-          onChange={(e) => setQuery(e.target.value)}
-        />
-        <ul
-          ref={list}
-          id="vq-switcher-list"
-          role="listbox"
-          className="vq-switcher-list"
-          style={{ height: rows.getTotalSize() }}
-        >
-          {rows.getVirtualItems().map((row) => {
-            const i = row.index;
-            const item = itemAt(i);
-            const common = {
-              role: "option",
-              "aria-selected": i === at,
-              className: i === at ? "active" : undefined,
-              style: { height: ROW_HEIGHT, transform: `translateY(${row.start}px)` },
-              onMouseEnter: () => setAt(i),
-              onClick: () => choose(i),
-            } as const;
-            if (!item)
-              return (
-                <li key="search" {...common}>
-                  {query.trim() === "" && <span className="vq-hint">{SEARCH.recentHeading} · </span>}
-                  {searchEntry}
-                </li>
-              );
+    <Dialog className="vq-switcher" title={T.search} onClose={close}>
+      <input
+        ref={field}
+        onKeyDown={onKeyDown}
+        value={query}
+        placeholder={T.search}
+        aria-label={T.search}
+        role="combobox"
+        aria-expanded="true"
+        aria-controls="vq-switcher-list"
+        onChange={(e) => setQuery(e.target.value)}
+      />
+      <ul
+        ref={list}
+        id="vq-switcher-list"
+        role="listbox"
+        className="vq-switcher-list"
+        style={{ height: rows.getTotalSize() }}
+      >
+        {rows.getVirtualItems().map((row) => {
+          const i = row.index;
+          const item = itemAt(i);
+          const common = {
+            role: "option",
+            "aria-selected": i === at,
+            className: i === at ? "active" : undefined,
+            style: { height: ROW_HEIGHT, transform: `translateY(${row.start}px)` },
+            onMouseEnter: () => setAt(i),
+            onClick: () => choose(i),
+          } as const;
+          if (!item)
             return (
-              <li key={item.kind === "person" ? "p:" + item.member.user.id : item.channel.id} {...common}>
-                {item.kind === "person" ? (
-                  <>
-                    <b>{item.member.user.display_name}</b> <span className="vq-hint">@{item.member.user.username}</span>
-                  </>
-                ) : (
-                  <>
-                    {item.channel.kind === "dm" ? "@" : "#"} {item.title}
-                  </>
-                )}
+              <li key="search" {...common}>
+                {query.trim() === "" && <span className="vq-hint">{SEARCH.recentHeading} · </span>}
+                {searchEntry}
               </li>
             );
-          })}
-        </ul>
-        <ErrorLine text={error} />
-        <p className="vq-hint">{SWITCHER.keys}</p>
-      </div>
-    </div>
+          return (
+            <li key={item.kind === "person" ? "p:" + item.member.user.id : item.channel.id} {...common}>
+              {item.kind === "person" ? (
+                <>
+                  <b>{item.member.user.display_name}</b> <span className="vq-hint">@{item.member.user.username}</span>
+                </>
+              ) : (
+                <>
+                  {item.channel.kind === "dm" ? "@" : "#"} {item.title}
+                </>
+              )}
+            </li>
+          );
+        })}
+      </ul>
+      <ErrorLine text={error} />
+      <p className="vq-hint">{SWITCHER.keys}</p>
+    </Dialog>
   );
 }

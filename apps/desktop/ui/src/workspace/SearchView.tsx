@@ -1,53 +1,16 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { api } from "../contract/api";
-import { errorText } from "../contract/errors";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
-import { env, forSession, hiddenStore, openDm, select, workspace } from "../store/workspace";
+import { env, hiddenStore, openDm, select, workspace } from "../store/workspace";
 import { channelTitle } from "../model/channels";
 import { peopleMatching, queryWords, roomsMatching, type SwitcherInput } from "./switcher";
-import {
-  ALL_LIMITS,
-  PAGE,
-  PERIODS,
-  RECENT_KEY,
-  TABS,
-  highlight,
-  hitsOf,
-  operatorTips,
-  parseRecent,
-  queryWithPeriod,
-  withRecent,
-  type MessageHit,
-  type SearchFile,
-} from "./search";
+import { ALL_LIMITS, PERIODS, TABS, highlight, operatorTips } from "./search";
+import { useRecent, useSearchHits } from "./searchHooks";
 import { SEARCH as T } from "./texts";
 import { ErrorLine } from "../ui/ErrorLine";
 import { PreviewButton } from "../preview";
 import { Slot } from "../store/slots";
 import { lastSearch, type Criteria, type SearchTab } from "../store/search";
-
-function readRecent(): string[] {
-  try {
-    return parseRecent(localStorage.getItem(RECENT_KEY));
-  } catch {
-    return [];
-  }
-}
-function storeRecent(list: string[]): void {
-  try {
-    localStorage.setItem(RECENT_KEY, JSON.stringify(list));
-  } catch {
-    // kept for this page only
-  }
-}
-
-interface Found {
-  messages: MessageHit[];
-  messageTotal: number;
-  files: SearchFile[];
-  fileTotal: number;
-}
 
 function Marked({ text, words }: { text: string; words: string[] }) {
   return (
@@ -105,14 +68,132 @@ function Hits({
   );
 }
 
+/** The period, the channel or conversation, and the author that narrow a search. */
+function SearchFilters({
+  criteria,
+  input,
+  onChange,
+}: {
+  criteria: Criteria;
+  input: SwitcherInput;
+  onChange: (patch: Partial<Criteria>) => void;
+}) {
+  const titleOf = (c: Channel) => channelTitle(c, input.meId, input.me);
+  const byName = (a: string, b: string) => a.localeCompare(b, "ko");
+  const myChannels = Object.values(input.channels).filter((c) => c.membership && c.kind !== "dm");
+  const myDms = Object.values(input.channels).filter((c) => c.kind === "dm" && c.membership);
+  const authors = Object.values(input.members).filter((m) => !m.is_disabled);
+  return (
+    <div className="vq-search-filters">
+      <select
+        aria-label={T.period}
+        value={criteria.period ?? ""}
+        onChange={(e) => onChange({ period: e.target.value === "" ? null : Number(e.target.value) })}
+      >
+        {PERIODS.map(([days, label]) => (
+          <option key={label} value={days ?? ""}>
+            {label}
+          </option>
+        ))}
+      </select>
+      <select aria-label={T.where} value={criteria.channelId} onChange={(e) => onChange({ channelId: e.target.value })}>
+        <option value="">{T.anywhere}</option>
+        {myChannels
+          .sort((a, b) => byName(a.name, b.name))
+          .map((c) => (
+            <option key={c.id} value={c.id}>
+              {titleOf(c)}
+            </option>
+          ))}
+        {myDms.length > 0 && (
+          <optgroup label={T.dms}>
+            {myDms
+              .sort((a, b) => byName(titleOf(a), titleOf(b)))
+              .map((c) => (
+                <option key={c.id} value={c.id}>
+                  {titleOf(c)}
+                </option>
+              ))}
+          </optgroup>
+        )}
+      </select>
+      <select aria-label={T.author} value={criteria.authorId} onChange={(e) => onChange({ authorId: e.target.value })}>
+        <option value="">{T.anyone}</option>
+        {authors
+          .sort((a, b) => byName(a.user.display_name, b.user.display_name))
+          .map((m) => (
+            <option key={m.user.id} value={m.user.id}>
+              {m.user.display_name}
+              {m.user.is_bot ? T.bot : m.profile.title ? ` · ${m.profile.title}` : ""}
+            </option>
+          ))}
+      </select>
+    </div>
+  );
+}
+
+/** Before a search: what it finds, the recent searches, and the operators a press adds to the field. */
+function SearchStart({
+  recent,
+  onSearch,
+  onClear,
+  onTip,
+}: {
+  recent: string[];
+  onSearch: (q: string) => void;
+  onClear: () => void;
+  onTip: (insert: string) => void;
+}) {
+  return (
+    <div className="vq-search-start">
+      <h2>{T.startTitle}</h2>
+      <p>{T.startText}</p>
+      <p className="vq-search-tags">
+        {T.formats.map((f) => (
+          <span key={f} className="vq-tag">
+            {f}
+          </span>
+        ))}
+      </p>
+      {recent.length > 0 && (
+        <div>
+          <h3>
+            {T.recent}{" "}
+            <button type="button" className="link" onClick={onClear}>
+              {T.clear}
+            </button>
+          </h3>
+          <ul className="vq-search-recent">
+            {recent.map((r) => (
+              <li key={r}>
+                <button type="button" className="link" onClick={() => onSearch(r)}>
+                  {r}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+      <h3>{T.tips}</h3>
+      <ul className="vq-search-tips">
+        {operatorTips(env.now()).map(([insert, label]) => (
+          <li key={label}>
+            <button type="button" className="link" onClick={() => onTip(insert)}>
+              <code>{insert}</code> {label}
+            </button>
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
 /** Messages, files, channels and people in one search, with the period, channel and author filters. */
 export function SearchView() {
   const saved = useStore(lastSearch, (s) => s);
   const [draft, setDraft] = useState(saved.q);
-  const [found, setFound] = useState<Found | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [recent, setRecent] = useState(readRecent);
+  const { found, busy, error, run } = useSearchHits();
+  const { recent, remember, clear } = useRecent();
   const field = useRef<HTMLInputElement>(null);
   const channels = useStore(workspace, (s) => s.channels);
   const members = useStore(workspace, (s) => s.members);
@@ -133,65 +214,18 @@ export function SearchView() {
     return () => window.removeEventListener("qm:focus-search", focus);
   }, []);
 
-  const run = async (c: Criteria, offset: number) => {
-    if (c.q.trim() === "") {
-      setFound(null);
-      return;
-    }
-    setBusy(true);
-    const query = {
-      q: queryWithPeriod(c.q, c.period, env.now()),
-      limit: PAGE,
-      offset,
-      channel_id: c.channelId || null,
-      author_id: c.authorId || null,
-    };
-    try {
-      const wantMessages = c.tab === "all" || c.tab === "messages";
-      const wantFiles = c.tab === "all" || c.tab === "files";
-      const [m, f] = await forSession(
-        Promise.all([
-          wantMessages ? api("GET", "/search", { query }) : null,
-          wantFiles ? api("GET", "/search/files", { query }) : null,
-        ]),
-      );
-      const msgs = hitsOf<MessageHit>(m, "messages");
-      const files = hitsOf<SearchFile>(f, "files");
-      setFound((prev) => ({
-        messages: offset > 0 && prev ? [...prev.messages, ...msgs.items] : msgs.items,
-        messageTotal: msgs.total,
-        files: offset > 0 && prev ? [...prev.files, ...files.items] : files.items,
-        fileTotal: files.total,
-      }));
-      setError(null);
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
-
   const change = (patch: Partial<Criteria>) => lastSearch.set(patch);
   const submit = (text: string) => change({ q: text });
   // every change of the criteria (here or from the quick switcher) searches again
   useEffect(() => {
     setDraft(saved.q);
-    if (saved.q.trim() !== "")
-      setRecent((list) => {
-        const next = withRecent(list, saved.q);
-        storeRecent(next);
-        return next;
-      });
+    if (saved.q.trim() !== "") remember(saved.q);
     void run(saved, 0);
-  }, [saved]);
+  }, [saved, remember, run]);
 
   const people = useMemo(() => peopleMatching(input, q, LOCAL_MAX), [input, q]);
   const rooms = useMemo(() => roomsMatching(input, q, LOCAL_MAX), [input, q]);
   const titleOf = (c: Channel) => channelTitle(c, input.meId, input.me);
-  const myChannels = Object.values(channels).filter((c) => c.membership && c.kind !== "dm");
-  const myDms = Object.values(channels).filter((c) => c.kind === "dm" && c.membership);
-  const authors = Object.values(members).filter((m) => !m.is_disabled);
-  const byName = (a: string, b: string) => a.localeCompare(b, "ko");
   const nothing = !!found && !busy && people.length + rooms.length + found.messages.length + found.files.length === 0;
 
   return (
@@ -219,107 +253,18 @@ export function SearchView() {
           </button>
         ))}
       </div>
-      <div className="vq-search-filters">
-        <select
-          aria-label={T.period}
-          value={saved.period ?? ""}
-          onChange={(e) => change({ period: e.target.value === "" ? null : Number(e.target.value) })}
-        >
-          {PERIODS.map(([days, label]) => (
-            <option key={label} value={days ?? ""}>
-              {label}
-            </option>
-          ))}
-        </select>
-        <select aria-label={T.where} value={saved.channelId} onChange={(e) => change({ channelId: e.target.value })}>
-          <option value="">{T.anywhere}</option>
-          {myChannels
-            .sort((a, b) => byName(a.name, b.name))
-            .map((c) => (
-              <option key={c.id} value={c.id}>
-                {titleOf(c)}
-              </option>
-            ))}
-          {myDms.length > 0 && (
-            <optgroup label={T.dms}>
-              {myDms
-                .sort((a, b) => byName(titleOf(a), titleOf(b)))
-                .map((c) => (
-                  <option key={c.id} value={c.id}>
-                    {titleOf(c)}
-                  </option>
-                ))}
-            </optgroup>
-          )}
-        </select>
-        <select aria-label={T.author} value={saved.authorId} onChange={(e) => change({ authorId: e.target.value })}>
-          <option value="">{T.anyone}</option>
-          {authors
-            .sort((a, b) => byName(a.user.display_name, b.user.display_name))
-            .map((m) => (
-              <option key={m.user.id} value={m.user.id}>
-                {m.user.display_name}
-                {m.user.is_bot ? T.bot : m.profile.title ? ` · ${m.profile.title}` : ""}
-              </option>
-            ))}
-        </select>
-      </div>
+      <SearchFilters criteria={saved} input={input} onChange={change} />
       <ErrorLine text={error} />
       {q.trim() === "" ? (
-        <div className="vq-search-start">
-          <h2>{T.startTitle}</h2>
-          <p>{T.startText}</p>
-          <p className="vq-search-tags">
-            {T.formats.map((f) => (
-              <span key={f} className="vq-tag">
-                {f}
-              </span>
-            ))}
-          </p>
-          {recent.length > 0 && (
-            <div>
-              <h3>
-                {T.recent}{" "}
-                <button
-                  type="button"
-                  className="link"
-                  onClick={() => {
-                    setRecent([]);
-                    storeRecent([]);
-                  }}
-                >
-                  {T.clear}
-                </button>
-              </h3>
-              <ul className="vq-search-recent">
-                {recent.map((r) => (
-                  <li key={r}>
-                    <button type="button" className="link" onClick={() => submit(r)}>
-                      {r}
-                    </button>
-                  </li>
-                ))}
-              </ul>
-            </div>
-          )}
-          <h3>{T.tips}</h3>
-          <ul className="vq-search-tips">
-            {operatorTips(env.now()).map(([insert, label]) => (
-              <li key={label}>
-                <button
-                  type="button"
-                  className="link"
-                  onClick={() => {
-                    setDraft((d) => (d === "" ? insert : `${d} ${insert}`));
-                    field.current?.focus();
-                  }}
-                >
-                  <code>{insert}</code> {label}
-                </button>
-              </li>
-            ))}
-          </ul>
-        </div>
+        <SearchStart
+          recent={recent}
+          onSearch={submit}
+          onClear={clear}
+          onTip={(insert) => {
+            setDraft((d) => (d === "" ? insert : `${d} ${insert}`));
+            field.current?.focus();
+          }}
+        />
       ) : (
         <div className="vq-search-results">
           {busy && <p className="vq-hint">{T.searching}</p>}

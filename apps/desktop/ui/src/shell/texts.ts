@@ -1,0 +1,35 @@
+// Words of the window's own strips and prompts.
+
+/** The notification permission strip and its details. */
+export const NOTIFY = {
+  permission: {
+    enabled: "이 PC에서 알림이 허용되어 있습니다.",
+    unknown: "이 PC의 알림 권한을 확인할 수 없습니다.",
+    undecided: "새 메시지 알림을 받으려면 Mac에서 알림을 허용해 주세요.",
+    denied: "이 PC에서 Vantrel Vedov 알림이 꺼져 있습니다.",
+    banners_off: "Mac에서 알림 배너가 꺼져 있습니다.",
+    sound_off: "Mac에서 알림 사운드가 꺼져 있습니다.",
+    system_off: "Windows 전체 알림이 꺼져 있습니다.",
+    policy: "조직 정책으로 Windows 알림이 차단되어 있습니다.",
+    manifest: "Windows에서 이 앱의 알림을 사용할 수 없습니다.",
+  } as Record<string, string>,
+  hintPolicy: "알림을 받으려면 조직 관리자에게 문의해 주세요.",
+  hintManifest: "앱 설치 상태를 확인하거나 관리자에게 문의해 주세요.",
+  hintUndecided: "알림 허용을 누른 뒤 macOS 창에서 허용을 선택하세요.",
+  hintWindows:
+    "설정 → 시스템 → 알림에서 전체 알림과 Vantrel Zuduv의 배너 및 소리를 확인하세요. 방해 금지가 켜져 있으면 배너가 표시되지 않을 수 있습니다.",
+  hintMac:
+    "시스템 설정 → 알림 → Vantrel Zuduv에서 알림 허용, 배너, 사운드를 확인하세요. 집중 모드에서는 배너가 표시되지 않을 수 있습니다.",
+  hintOther: "시스템 알림 설정에서 Vantrel Vedov를 확인해 주세요.",
+  checkFailed: "권한을 확인하지 못했습니다. 시스템 설정을 확인해 주세요.",
+  details: "자세히",
+  allow: "알림 허용",
+  openSettings: "시스템 설정 열기",
+  dismiss: "닫기",
+  title: "알림 설정",
+  checking: "알림 권한을 확인하는 중…",
+  closeDetails: "알림 설정 닫기",
+  recheck: "다시 확인",
+  test: "테스트 알림",
+  testRequested: "테스트 알림을 요청했습니다. 배너와 알림 센터를 확인하세요.",
+} as const;

@@ -1,0 +1,189 @@
+// The calendar view's state apart from its drawing: the stored mode and layer switches, the
+// calendars and events of the shown range, the passing notice, the keys, and moving an event.
+import { useCallback, useEffect, useState } from "react";
+import { api, path } from "../contract/api";
+import { errorText } from "../store/nav";
+import { featureSinks } from "../store/workspace";
+import { movedPayload, scopedChange, type EventRecord } from "./calendarForm";
+import type { Calendar } from "./calendars";
+import { readFlag, writeFlag } from "./CalendarPanel";
+import { MODE_KEY, readMode, type CalMode, type Occurrence } from "./recurrence";
+import { CAL as T } from "./calendarTexts";
+
+const DAY = 86_400_000;
+const TOAST_MS = 6000;
+const pad = (n: number) => String(n).padStart(2, "0");
+export const hhmm = (d: Date) => `${pad(d.getHours())}:${pad(d.getMinutes())}`;
+
+/** A moved event's new start: the local date and time, or the date alone for all-day events. */
+export function whenText(at: Date, allDay: boolean): string {
+  return allDay
+    ? T.movedTo(at.getUTCMonth() + 1, at.getUTCDate(), null)
+    : T.movedTo(at.getMonth() + 1, at.getDate(), hhmm(at));
+}
+
+/** Whether the server's copy of an event is still the one that was shown. */
+function sameVersion(a: EventRecord, b: EventRecord): boolean {
+  if (a.updated_at && b.updated_at) return a.updated_at === b.updated_at;
+  return (
+    Date.parse(a.starts_at) === Date.parse(b.starts_at) &&
+    Date.parse(a.ends_at) === Date.parse(b.ends_at) &&
+    JSON.stringify(a.recurrence ?? null) === JSON.stringify(b.recurrence ?? null)
+  );
+}
+
+function readStoredMode(): CalMode {
+  try {
+    return readMode(localStorage.getItem(MODE_KEY));
+  } catch {
+    return "month";
+  }
+}
+
+/** The month, week, day or list mode, kept for the next opening. */
+export function useStoredMode(): [CalMode, (m: CalMode) => void] {
+  const [mode, setMode] = useState<CalMode>(readStoredMode);
+  const set = useCallback((m: CalMode) => {
+    setMode(m);
+    try {
+      localStorage.setItem(MODE_KEY, m);
+    } catch {
+      // the mode is only a preference
+    }
+  }, []);
+  return [mode, set];
+}
+
+/** A switch of the view kept under `key`. */
+export function useStoredFlag(key: string, fallback: boolean): [boolean, (on: boolean) => void] {
+  const [on, setOn] = useState(() => readFlag(key, fallback));
+  const set = useCallback(
+    (v: boolean) => {
+      setOn(v);
+      writeFlag(key, v);
+    },
+    [key],
+  );
+  return [on, set];
+}
+
+export interface Toast {
+  text: string;
+  /** A channel the notice offers to open. */
+  channelId?: string;
+}
+
+/** A notice that goes away by itself after a few seconds. */
+export function useToast(): [Toast | null, (t: Toast | null) => void] {
+  const [toast, setToast] = useState<Toast | null>(null);
+  useEffect(() => {
+    if (!toast) return;
+    const t = setTimeout(() => setToast(null), TOAST_MS);
+    return () => clearTimeout(t);
+  }, [toast]);
+  return [toast, setToast];
+}
+
+/**
+ * The calendars and the events of the range from `first` to before `after` (widened by a day on
+ * each side); both load again on `reload` and when the server says the calendar changed.
+ */
+export function useCalendarData(first: Date, after: Date) {
+  const [calendars, setCalendars] = useState<Calendar[] | null>(null);
+  const [events, setEvents] = useState<EventRecord[]>([]);
+  const [error, setError] = useState<string | null>(null);
+  const [revision, setRevision] = useState(0);
+  const reload = useCallback(() => setRevision((r) => r + 1), []);
+
+  useEffect(() => {
+    api<Calendar[] | null>("GET", "/calendars")
+      .then((c) => setCalendars(Array.isArray(c) ? c : []))
+      .catch((e: unknown) => setError(errorText(e)));
+  }, [revision]);
+  useEffect(() => {
+    featureSinks.set("calendar_sync", reload);
+    return () => {
+      if (featureSinks.get("calendar_sync") === reload) featureSinks.delete("calendar_sync");
+    };
+  }, [reload]);
+  useEffect(() => {
+    const from = new Date(first.getTime() - DAY).toISOString();
+    const to = new Date(after.getTime() + DAY).toISOString();
+    // an answer for a range already left behind is dropped
+    let current = true;
+    api<EventRecord[] | { events?: EventRecord[] } | null>("GET", "/events", { query: { from, to } })
+      .then((r) => {
+        if (!current) return;
+        const list: unknown[] = Array.isArray(r) ? r : Array.isArray(r?.events) ? r.events : [];
+        // a record without an id cannot be shown or changed
+        setEvents(list.filter((e): e is EventRecord => typeof (e as Partial<EventRecord> | null)?.id === "string"));
+      })
+      .catch((e: unknown) => {
+        if (current) setError(errorText(e));
+      });
+    return () => {
+      current = false;
+    };
+  }, [first, after, revision]);
+
+  return { calendars, setCalendars, events, setEvents, error, revision, reload };
+}
+
+/** T goes to today, the arrow keys to the previous and next range, unless `off` or a field has the keys. */
+export function useCalendarKeys(off: boolean, today: () => void, move: (n: number) => void): void {
+  useEffect(() => {
+    const onKey = (ev: KeyboardEvent) => {
+      const t = ev.target as HTMLElement | null;
+      if (off || ev.altKey || ev.ctrlKey || ev.metaKey) return;
+      if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName))) return;
+      if (ev.key === "t" || ev.key === "T") today();
+      else if (ev.key === "ArrowLeft") move(-1);
+      else if (ev.key === "ArrowRight") move(1);
+      else return;
+      ev.preventDefault();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [off, today, move]);
+}
+
+/**
+ * Moves an occurrence to start at `at`, keeping its length: a single event at once, one of a
+ * series for that day alone once the server agrees. An event changed on the server meanwhile
+ * is not moved; the view loads again and says so.
+ */
+export function moveOccurrence(
+  o: Occurrence<EventRecord>,
+  at: Date,
+  setEvents: (f: (list: EventRecord[]) => EventRecord[]) => void,
+  say: (t: Toast) => void,
+  reload: () => void,
+): void {
+  const e = o.event;
+  const recurring = !!e.recurrence;
+  const end = new Date(at.getTime() + (o.end.getTime() - o.start.getTime()));
+  const event = movedPayload(e, at, end);
+  const body = recurring ? scopedChange(event, "this", o.start) : { event, scope: "all" };
+  const url = path`/events/${e.id}`;
+  const done = (recurring ? T.movedThis : T.moved) + " · " + whenText(at, e.all_day);
+  void api<EventRecord | null>("GET", url)
+    .then((fresh) => {
+      if (fresh && !sameVersion(fresh, e)) {
+        say({ text: T.changedOnServer });
+        reload();
+        return;
+      }
+      if (!recurring)
+        setEvents((list) =>
+          list.map((x) => (x.id === e.id ? { ...x, starts_at: event.starts_at, ends_at: event.ends_at } : x)),
+        );
+      return api("PATCH", url, { body }).then(() => {
+        say({ text: done });
+        reload();
+      });
+    })
+    .catch((err: unknown) => {
+      setEvents((list) => list.map((x) => (x.id === e.id ? e : x)));
+      say({ text: T.moveFailed + errorText(err) });
+    });
+}
