@@ -22,8 +22,9 @@ void release_unused();
 
 // The pages of the process's read-only mapped files (code and constant data of the executable
 // and its libraries) handed to the kernel's reclaim while the window is hidden: the ones it
-// needs again are read back when touched. Memory that exists only in this process (written
-// pages, relocated data) is never dropped. Answers how many mappings were handed over.
+// needs again are read back when touched. Pages another process maps too (the web process's
+// share of the libraries) stay, and memory that exists only in this process (written pages,
+// relocated data) is never dropped. Answers how many mappings were handed over.
 std::size_t release_mapped_files();
 
 }  // namespace qm::desktop::app
