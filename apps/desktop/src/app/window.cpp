@@ -222,6 +222,7 @@ class Shell final : public shell::Desktop {
                      this);
     g_signal_connect(window_, "unmap-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
                        release_unused();
+                       release_mapped_files();
                        return FALSE;
                      }),
                      nullptr);

@@ -15,9 +15,11 @@ const GROUP_MS = 420_000;
 
 const dayLabel = new Intl.DateTimeFormat("ko-KR", { year: "numeric", month: "long", day: "numeric", weekday: "long" });
 
-function dayKey(t: number): string {
+/** The local day a time falls in: its key, and where it starts and ends. */
+function dayOf(t: number): { key: string; start: number; end: number } {
   const d = new Date(t);
-  return `${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()}`;
+  const [y, m, day] = [d.getFullYear(), d.getMonth(), d.getDate()];
+  return { key: `${y}-${m + 1}-${day}`, start: new Date(y, m, day).getTime(), end: new Date(y, m, day + 1).getTime() };
 }
 
 const sameAuthor = (a: Message, b: Message) =>
@@ -47,12 +49,19 @@ export function buildRows(list: readonly Shown[], meId: Uuid | null, readMarker:
   const rows: Row[] = [];
   let dividerPlaced = false;
   let prev: Shown | null = null;
-  let prevDay = "";
+  let prevT = 0;
+  // the day of the message before: a list is mostly runs of one day, so most messages are
+  // placed by comparing two numbers
+  let day: { key: string; start: number; end: number } | null = null;
   for (const m of list) {
     const t = Date.parse(m.created_at);
-    const day = dayKey(t);
-    const newDay = day !== prevDay;
-    if (newDay) rows.push({ kind: "day", key: `day:${day}`, label: dayLabel.format(t) });
+    let newDay = false;
+    if (!day || !(t >= day.start && t < day.end)) {
+      const next = dayOf(t);
+      newDay = next.key !== day?.key;
+      if (newDay) rows.push({ kind: "day", key: `day:${next.key}`, label: dayLabel.format(t) });
+      day = next;
+    }
     let behindDivider = false;
     if (
       !dividerPlaced &&
@@ -69,7 +78,7 @@ export function buildRows(list: readonly Shown[], meId: Uuid | null, readMarker:
       !newDay &&
       !behindDivider &&
       sameAuthor(prev, m) &&
-      t - Date.parse(prev.created_at) < GROUP_MS &&
+      t - prevT < GROUP_MS &&
       !m.deleted &&
       !m.ephemeral &&
       !m.command &&
@@ -78,7 +87,7 @@ export function buildRows(list: readonly Shown[], meId: Uuid | null, readMarker:
       !threadReplyInChannel(prev);
     rows.push({ kind: "message", key: m.id, message: m, compact });
     prev = m;
-    prevDay = day;
+    prevT = t;
   }
   return rows;
 }

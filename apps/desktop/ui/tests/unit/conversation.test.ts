@@ -73,6 +73,28 @@ describe("message rows", () => {
     ],
     ["a new day gets a divider", [msg(1), msg(2, { at: T0 + 2 * 86_400_000 })], ["day", "m1", "day", "m2"]],
     [
+      "two seconds across local midnight are two days",
+      [
+        msg(1, { at: new Date(2026, 0, 1, 23, 59, 59).getTime() }),
+        msg(2, { at: new Date(2026, 0, 2, 0, 0, 1).getTime() }),
+      ],
+      ["day", "m1", "day", "m2"],
+    ],
+    [
+      "a day's first and last second are one day",
+      [
+        msg(1, { at: new Date(2026, 0, 1, 0, 0, 0).getTime() }),
+        msg(2, { at: new Date(2026, 0, 1, 23, 59, 59).getTime() }),
+        msg(3, { at: new Date(2026, 0, 1, 23, 59, 59).getTime() + 1 }),
+      ],
+      ["day", "m1", "m2", "c3"],
+    ],
+    [
+      "a message dated before the day shown opens its own day again",
+      [msg(1, { at: T0 + 86_400_000 }), msg(2, { at: T0 }), msg(3, { at: T0 + 86_400_000 + 1000 })],
+      ["day", "m1", "day", "m2", "day", "m3"],
+    ],
+    [
       "webhooks group by id and name",
       [
         msg(1, { author: { webhook_id: "w", name: "A", is_bot: true } }),
