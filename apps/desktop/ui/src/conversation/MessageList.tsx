@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { defaultRangeExtractor, useVirtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer } from "@tanstack/react-virtual";
 import type { Channel, Message } from "../model/types";
 import { useStore } from "../store/store";
 import { loadHistory, loadNewer, markRead, select, workspace } from "../store/workspace";
@@ -133,15 +133,6 @@ export function MessageList({ channel }: { channel: Channel }) {
     },
     getItemKey: (i) => rows[i]!.key,
     overscan: 8,
-    // At the bottom the rows at the end are drawn wherever the scroller still is: a first page
-    // or a new message is on screen in the frame it arrives in, not a frame after the engine
-    // reports the scroll to it, and the scroll to the end lands on rows already measured.
-    rangeExtractor: (range) => {
-      const shown = defaultRangeExtractor(range);
-      if (!atBottom.current || detached || shown[shown.length - 1] === range.count - 1) return shown;
-      const first = Math.max(0, range.count - shown.length);
-      return Array.from({ length: range.count - first }, (_, i) => first + i);
-    },
   });
 
   useLayoutEffect(() => keepAnchor(virtualizer.measurementsCache));
