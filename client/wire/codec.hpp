@@ -218,6 +218,11 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     if (c != '-' && (c < '0' || c > '9')) return r.invalid_type(expected);
     Number n;
     if (!r.read_number(n)) return false;
+    // The common case, a count or an index in range, without building a message.
+    if (n.kind == Number::Kind::Unsigned && n.u <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+      out = static_cast<T>(n.u);
+      return true;
+    }
     std::string e = check(n, out);
     return e.empty() || r.fail_here(std::move(e));
   }
