@@ -394,15 +394,16 @@ struct Codec<std::vector<T>> {
   // A long sequence (a workspace's members, its read states) grows to the length its first
   // elements suggest: the input left, at the bytes an element has taken so far. Growing by
   // doubling alone would move every element of a list of large records once more on its way.
-  // The guess takes at most twice the input left in memory, and most of a guess that proves
-  // far too long is given back at the end.
+  // The room grows at most eightfold at a time and takes at most twice the input left in
+  // memory; most of a guess that proves far too long is given back at the end.
   static constexpr std::size_t kGuessAfter = 64;
+  static constexpr std::size_t kMostGrowth = 8;
   static std::size_t room_for_rest(const Reader& r, std::size_t start, std::size_t count) {
     std::size_t taken = r.offset() - start;
     std::size_t left = r.input().size() - r.offset();
     std::size_t each = std::max<std::size_t>(1, taken / count);
     std::size_t guess = count + left / each;
-    return std::min(guess, count + 2 * left / sizeof(T));
+    return std::min({guess, kMostGrowth * count, count + 2 * left / sizeof(T)});
   }
   static bool read(Reader& r, std::vector<T>& out) {
     int c = r.peek_ws();
