@@ -19,6 +19,7 @@
 // behaviour serves every record: object and array forms, unknown keys skipped, duplicate and
 // missing keys refused, defaults, and the writer's omissions.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -217,6 +218,11 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     if (c != '-' && (c < '0' || c > '9')) return r.invalid_type(expected);
     Number n;
     if (!r.read_number(n)) return false;
+    // The common case, a count or an index in range, without building a message.
+    if (n.kind == Number::Kind::Unsigned && n.u <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+      out = static_cast<T>(n.u);
+      return true;
+    }
     std::string e = check(n, out);
     return e.empty() || r.fail_here(std::move(e));
   }
@@ -385,21 +391,40 @@ struct Codec<std::vector<T>> {
   // before its end: most short lists of the records (roles, devices, members of a group) then
   // fill without growing one element at a time. Large elements start with room for one.
   static constexpr std::size_t kFirstRoom = sizeof(T) <= 64 ? 4 : 1;
+  // A long sequence (a workspace's members, its read states) grows to the length its first
+  // elements suggest: the input left, at the bytes an element has taken so far. Growing by
+  // doubling alone would move every element of a list of large records once more on its way.
+  // The room grows at most eightfold at a time and takes at most twice the input left in
+  // memory; most of a guess that proves far too long is given back at the end.
+  static constexpr std::size_t kGuessAfter = 64;
+  static constexpr std::size_t kMostGrowth = 8;
+  static std::size_t room_for_rest(const Reader& r, std::size_t start, std::size_t count) {
+    std::size_t taken = r.offset() - start;
+    std::size_t left = r.input().size() - r.offset();
+    std::size_t each = std::max<std::size_t>(1, taken / count);
+    std::size_t guess = count + left / each;
+    return std::min({guess, kMostGrowth * count, count + 2 * left / sizeof(T)});
+  }
   static bool read(Reader& r, std::vector<T>& out) {
     int c = r.peek_ws();
     if (c < 0) return r.fail_peek(std::string(msg::eof_value));
     if (c != '[') return r.invalid_type(expected);
     if (!r.enter()) return false;
     out.clear();
+    const std::size_t start = r.offset();
     bool first = true;
     for (;;) {
       int e = r.next_element(first);
       if (e < 0) return false;
       if (e == 0) break;
-      if (out.capacity() == 0) out.reserve(kFirstRoom);
+      if (out.size() == out.capacity()) {
+        std::size_t n = out.size();
+        out.reserve(n == 0 ? kFirstRoom : n < kGuessAfter ? 2 * n : std::max(2 * n, room_for_rest(r, start, n)));
+      }
       out.emplace_back();
       if (!Codec<T>::read(r, out.back())) return false;
     }
+    if (out.size() >= kGuessAfter && out.size() < out.capacity() / 4) out.shrink_to_fit();
     r.leave();
     return r.end_seq();
   }

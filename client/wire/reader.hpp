@@ -77,10 +77,15 @@ class Reader {
   // At the first byte of a number ('-' or a digit).
   bool read_number(Number& out);
   // After the first letter of a literal has been eaten: the remaining letters.
+  // The letters are three or four: compared in place rather than through a library call.
   bool read_ident(std::string_view rest) {
-    if (static_cast<std::size_t>(end_ - pos_) >= rest.size() && std::memcmp(pos_, rest.data(), rest.size()) == 0) {
-      pos_ += rest.size();
-      return true;
+    if (static_cast<std::size_t>(end_ - pos_) >= rest.size()) {
+      bool same = true;
+      for (std::size_t i = 0; i < rest.size(); ++i) same &= pos_[i] == static_cast<std::uint8_t>(rest[i]);
+      if (same) {
+        pos_ += rest.size();
+        return true;
+      }
     }
     return read_ident_slowly(rest);
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -285,6 +286,47 @@ TEST(Bytes, InvalidUtf8InReadStringsOnly) {
   EXPECT_EQ(o.text, "ERR invalid unicode code point at line 1 column 12");
   std::string skipped = "{\"name\":\"a\",\"other\":\"\xFF\",\"flag\":true}";
   EXPECT_EQ(read_three<Sample>(skipped).bytes, R"(OK {"name":"a","count":null,"items":[],"flag":true,"level":7})");
+}
+
+// A list long enough for its room to be guessed from the input, with other input after it.
+struct LongList {
+  std::vector<Inner> items;
+  std::string tail;
+  static constexpr std::string_view wire_name = "LongList";
+  static auto wire_fields() { return std::tuple{field("items", &LongList::items), defaulted("tail", &LongList::tail)}; }
+};
+
+std::string long_list(std::size_t count, std::size_t tail) {
+  std::string json = R"({"items":[)";
+  for (std::size_t i = 0; i < count; ++i) json += (i ? "," : "") + std::string(R"({"n":)") + std::to_string(i) + "}";
+  return json + R"(],"tail":")" + std::string(tail, 'x') + "\"}";
+}
+
+TEST(Sequences, LongListsReadWholeAndKeepLittleSpareRoom) {
+  struct LongCase {
+    std::size_t count, tail;
+  };
+  // Short and long lists; a long one followed by far more input than it (its room's guess is
+  // too long and must be given back); a long one at the end of the input.
+  for (auto [count, tail] : {LongCase{3, 0}, LongCase{64, 0}, LongCase{65, 0}, LongCase{100, 1 << 20},
+                             LongCase{1000, 100}, LongCase{5000, 0}}) {
+    auto read = from_text<LongList>(long_list(count, tail));
+    ASSERT_TRUE(read) << count << ": " << read.error().text();
+    ASSERT_EQ(read->items.size(), count);
+    for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(read->items[i].n, i) << count;
+    EXPECT_EQ(read->tail.size(), tail);
+    EXPECT_LE(read->items.capacity(), std::max<std::size_t>(4 * count, 64)) << count << " followed by " << tail;
+  }
+}
+
+TEST(Sequences, AFaultDeepInALongListKeepsItsPosition) {
+  std::string json = long_list(300, 10);
+  std::size_t at = json.find(R"({"n":200})");
+  json.replace(at, 9, R"({"n":-1})");
+  auto read = from_text<LongList>(json);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().text(),
+            "invalid value: integer `-1`, expected u32 at line 1 column " + std::to_string(at + 7));
 }
 
 }  // namespace
