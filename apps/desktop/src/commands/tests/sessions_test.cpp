@@ -273,13 +273,14 @@ TEST_F(SignIn, ClientConfigComesFromTheHolderOnceTheSessionTaskFilledIt) {
   h.server->gateway().act({testserver::GatewayAction::sealed(R"({"t":"client_config_changed"})")});
   eventually([&] { return requests("/api/v1/client-config").size() > before_wake; });
   ASSERT_GT(requests("/api/v1/client-config").size(), before_wake) << "the task fetched again after the wake-up";
+  // Once the task has stored its answer, the command answers without asking the server (the
+  // task's request is seen before it is answered: the server keeps its config until then).
+  auto from_holder = [&] {
+    std::size_t asked = requests("/api/v1/client-config").size();
+    return h.invoke("client_config", "{}") == Outcome{true, full} && requests("/api/v1/client-config").size() == asked;
+  };
+  ASSERT_TRUE(eventually(from_holder)) << "the task did not store the config";
   server_auth.fail_client_config(500);
-  Outcome held_config;
-  eventually([&] {
-    held_config = h.invoke("client_config", "{}");
-    return held_config.ok;
-  });
-  EXPECT_EQ(held_config, (Outcome{true, full}));
   std::size_t before = requests("/api/v1/client-config").size();
   EXPECT_EQ(h.invoke("client_config", "{}"), (Outcome{true, full})) << "answered from the holder";
   EXPECT_EQ(requests("/api/v1/client-config").size(), before);
