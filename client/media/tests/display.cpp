@@ -12,12 +12,14 @@ namespace qm::media::testing {
 Display::Display() {
   int fds[2];
   if (::pipe(fds) != 0) return;
-  // The server picks a free display and writes its number to the pipe once it accepts clients.
-  std::string fd = std::to_string(fds[1]);
+  // The server picks a free display and writes its number to the pipe (its descriptor 3) once
+  // it accepts clients. It keeps no other descriptor of the test: a listening socket it held
+  // would keep a restarted server off its port.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_ = start_child({"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-br", "-nolisten", "tcp"}, &actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+  pid_ = start_child({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-br", "-nolisten", "tcp"}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   std::string number;

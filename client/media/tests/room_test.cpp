@@ -142,13 +142,13 @@ class MediaRoom : public WithMediaServer {
   std::vector<std::unique_ptr<Member>> members;
 };
 
-// Rooms with a display to share: Xvfb starts before the media server, so that it holds none of
-// the server's sockets (a restarted server takes its port again).
+// Rooms with a display to share, started after the media server: Xvfb holds none of the
+// test's sockets, so a restarted server takes its port again.
 class MediaRoomWithScreen : public MediaRoom {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(display().empty()) << "Xvfb did not start";
     MediaRoom::SetUp();
+    ASSERT_FALSE(display().empty()) << "Xvfb did not start";
   }
 };
 
