@@ -1,5 +1,5 @@
-// The WebSocket side of the gateway client: Beast over OpenSSL. This is the only translation
-// unit of the client that includes Beast (it costs a lot of compile time and memory).
+// The WebSocket side of the gateway client: Beast over OpenSSL. Beast costs a lot of compile
+// time and memory, so only this file and the media rooms' signalling socket include it.
 
 #include "gateway/connection.hpp"
 
