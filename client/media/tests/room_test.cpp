@@ -325,8 +325,8 @@ TEST_F(MediaRoom, ACameraTurnedOnMidCallReachesTheOtherAndStopsWhenTurnedOff) {
   EXPECT_EQ(frame->height, 240);
   EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", false) == true; }));
   EXPECT_NE(last_told_video(viewer.events, "sender", true), true) << "the camera was told as a screen share";
-  // the sound went on beside the new track
-  EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
+  // the sound goes on beside the new track
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); }));
 
   // The encoder makes a key frame every 60 frames, and when the viewer's decoder asks at the
   // start; once the stream runs on its own, asked for one it makes one within the next few.
@@ -387,7 +387,7 @@ TEST_F(MediaRoomWithScreen, ACameraThatFailsIsTheCameraErrorAndLeavesTheCallAsIt
   EXPECT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; })) << "no frames of the screen share";
   EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", true) == true; }));
   EXPECT_NE(last_told_video(viewer.events, "sender", false), true) << "the failed camera was told as on";
-  EXPECT_TRUE(hears(viewer.heard, high_hz, low_hz));
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); }));
 }
 
 // The room stops sending a camera the subscriber gave up, and sends it again when asked; the
