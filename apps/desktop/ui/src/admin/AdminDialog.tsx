@@ -7,7 +7,10 @@ import { Dialog } from "../ui/Dialog";
 import { MembersTab } from "./Members";
 import { RolesTab } from "./Roles";
 import { OrgTab } from "./OrgTab";
-import { AppsTab, ReportsTab, ScmTab, ServerTab } from "./Others";
+import { AppsTab } from "./AppsTab";
+import { ReportsTab } from "./ReportsTab";
+import { ScmTab } from "./ScmTab";
+import { ServerTab } from "./ServerTab";
 import { GroupsTab } from "./Groups";
 
 export const ADMIN_TITLE = "워크스페이스 관리";

@@ -1,5 +1,4 @@
 import { useRef, useState } from "react";
-import { api } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import {
@@ -12,7 +11,7 @@ import {
   type BulkField,
   type BulkRow,
 } from "./bulk";
-import type { Employment } from "./employment";
+import { changeEmploymentInBulk, type Employment } from "../data/admin";
 import { normaliseHireDate } from "../model/hireDate";
 import { Status, toggled } from "../ui/kit";
 import { useAction } from "../data/load";
@@ -39,12 +38,10 @@ export function BulkEdit({
   people,
   employment,
   onClose,
-  onSaved,
 }: {
   people: readonly Person[];
   employment: ReadonlyMap<string, Employment>;
   onClose: () => void;
-  onSaved: () => void;
 }) {
   const units = useStore(workspace, (s) => s.orgUnits);
   const [rows, setRows] = useState<BulkRow[]>(() =>
@@ -84,8 +81,7 @@ export function BulkEdit({
   const changes = bulkChanges(rows);
   const save = () =>
     action.run(async () => {
-      await api("PUT", "/admin/employment", { body: changes });
-      onSaved();
+      await changeEmploymentInBulk(changes);
       setRows((rs) =>
         rs.map((r) => ({
           ...r,

@@ -1,5 +1,5 @@
-import { useEffect, useState } from "react";
-import { api, path } from "../contract/api";
+// An app's interaction address, signing secret and slash commands with their arguments.
+import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import {
@@ -12,34 +12,32 @@ import {
   type EditArg,
   type EditCommand,
 } from "./commands";
-import { Status } from "../ui/kit";
-import { useAction, useLoad } from "../data/load";
+import { renewBotSecret, saveBotApp, useBotApp, type BotApp, type Command, type CommandOption } from "../data/admin";
+import { useAction } from "../data/load";
+import { Button } from "../ui/Button";
 import { Check, Input, Select } from "../ui/Field";
+import { Status } from "../ui/kit";
+import { KIT } from "../ui/texts";
+import { ADMIN, COMMANDS as T } from "./texts";
 
-type Obj = Record<string, unknown>;
-const str = (v: unknown) => (typeof v === "string" ? v : "");
-const list = (v: unknown): Obj[] => (Array.isArray(v) ? v.filter((x): x is Obj => !!x && typeof x === "object") : []);
-
-function readArg(o: Obj): EditArg {
+function readArg(o: CommandOption): EditArg {
   return {
     type: (ARG_TYPES.some(([t]) => t === o.type) ? o.type : "string") as ArgType,
-    name: str(o.name),
-    description: str(o.description),
-    required: o.required === true,
-    choices: list(o.choices)
-      .map((c) => (str(c.name) === str(c.value) ? str(c.name) : `${str(c.name)}=${str(c.value)}`))
-      .join(", "),
-    args: list(o.options).map(readArg),
+    name: o.name,
+    description: o.description,
+    required: o.required,
+    choices: o.choices.map((c) => (c.name === c.value ? c.name : `${c.name}=${c.value}`)).join(", "),
+    args: o.options.map(readArg),
   };
 }
 
-function readCommand(o: Obj): EditCommand {
+function readCommand(o: Command): EditCommand {
   return {
-    name: str(o.name),
-    description: str(o.description),
-    usage: str(o.usage_hint),
-    args: list(o.options).map(readArg),
-    channels: Array.isArray(o.channel_ids) ? o.channel_ids.filter((c): c is string => typeof c === "string") : [],
+    name: o.name,
+    description: o.description,
+    usage: o.usage_hint,
+    args: o.options.map(readArg),
+    channels: o.channel_ids,
   };
 }
 
@@ -53,166 +51,170 @@ function Args({ args, onChange, nested }: { args: EditArg[]; onChange: (a: EditA
     <div className="qw-args">
       {args.map((a, i) => (
         <div key={i} className="qw-row">
-          <Select label="인자 유형" value={a.type} onChange={(v) => set(i, { type: v as ArgType })} options={types} />
-          <Input label="이름 (예: env)" maxLength={32} value={a.name} onChange={(v) => set(i, { name: v })} />
-          <Input label="설명" maxLength={100} value={a.description} onChange={(v) => set(i, { description: v })} />
-          <Check label="필수" checked={a.required} onChange={(v) => set(i, { required: v })} />
+          <Select label={T.argType} value={a.type} onChange={(v) => set(i, { type: v as ArgType })} options={types} />
+          <Input label={T.argName} maxLength={32} value={a.name} onChange={(v) => set(i, { name: v })} />
+          <Input
+            label={T.argDescription}
+            maxLength={100}
+            value={a.description}
+            onChange={(v) => set(i, { description: v })}
+          />
+          <Check label={T.required} checked={a.required} onChange={(v) => set(i, { required: v })} />
           {(a.type === "string" || a.type === "integer" || a.type === "number") && (
-            <Input
-              label="선택지 (선택, 예: 운영=prod, 스테이징=staging)"
-              value={a.choices}
-              onChange={(v) => set(i, { choices: v })}
-            />
+            <Input label={T.choices} value={a.choices} onChange={(v) => set(i, { choices: v })} />
           )}
           {a.type === "subcommand" && <Args args={a.args} onChange={(sub) => set(i, { args: sub })} nested />}
-          <button type="button" className="secondary" onClick={() => onChange(args.filter((_, j) => j !== i))}>
-            삭제
-          </button>
+          <Button className="secondary" onClick={() => onChange(args.filter((_, j) => j !== i))}>
+            {ADMIN.remove}
+          </Button>
         </div>
       ))}
-      {!requiredFirst(args) && <p className="qw-error">필수 인자는 선택 인자보다 앞에 둡니다</p>}
-      <button
-        type="button"
-        className="secondary"
-        disabled={args.length >= MAX_ARGS}
-        onClick={() => onChange([...args, newArg()])}
-      >
-        + 인자 추가
-      </button>
+      {!requiredFirst(args) && <p className="qw-error">{T.requiredFirst}</p>}
+      <Button className="secondary" disabled={args.length >= MAX_ARGS} onClick={() => onChange([...args, newArg()])}>
+        {T.addArg}
+      </Button>
     </div>
+  );
+}
+
+/** The form over the saved settings: edited here until saved, never reset by a later read. */
+function useCommandsForm(botId: string, saved: BotApp) {
+  const [url, setUrl] = useState(saved.interaction_url);
+  const [commands, setCommands] = useState<EditCommand[]>(() => saved.commands.map(readCommand));
+  const [secret, setSecret] = useState<string | null>(null);
+  const action = useAction();
+  return {
+    url,
+    setUrl,
+    commands,
+    setCommands,
+    set: (i: number, patch: Partial<EditCommand>) =>
+      setCommands((cs) => cs.map((c, j) => (j === i ? { ...c, ...patch } : c))),
+    secret,
+    hasSecret: saved.has_secret || secret !== null,
+    action,
+    renewSecret: () => void action.run(async () => setSecret(await renewBotSecret(botId))),
+    save: () =>
+      void action.run(async () => {
+        await saveBotApp(botId, { interaction_url: url.trim() || null, commands: commandsPayload(commands) });
+        return ADMIN.saved;
+      }),
+    ready: commands.every((c) => requiredFirst(c.args)),
+  };
+}
+
+type Form = ReturnType<typeof useCommandsForm>;
+
+/** One command: its name and description, and when open its arguments and channels. */
+function CommandRow({
+  f,
+  c,
+  i,
+  open,
+  onOpen,
+}: {
+  f: Form;
+  c: EditCommand;
+  i: number;
+  open: boolean;
+  onOpen: () => void;
+}) {
+  const channels = useStore(workspace, (s) => s.channels);
+  const text = Object.values(channels).filter((ch) => ch.kind === "text");
+  return (
+    <div className="qw-command">
+      <div className="qw-row">
+        <Input
+          label={T.command}
+          placeholder={T.commandPlaceholder}
+          value={c.name}
+          onChange={(v) => f.set(i, { name: v })}
+        />
+        <Input label={T.commandDescription} value={c.description} onChange={(v) => f.set(i, { description: v })} />
+        <Button className="secondary" onClick={onOpen}>
+          {T.details(c.args.length, c.channels.length)}
+        </Button>
+        <Button className="secondary" onClick={() => f.setCommands((cs) => cs.filter((_, j) => j !== i))}>
+          {ADMIN.remove}
+        </Button>
+      </div>
+      {open && (
+        <div>
+          <Args args={c.args} onChange={(args) => f.set(i, { args })} nested={false} />
+          {c.args.length === 0 && <Input label={T.usage} value={c.usage} onChange={(v) => f.set(i, { usage: v })} />}
+          <Select
+            label={T.channels}
+            value=""
+            onChange={(v) => v && !c.channels.includes(v) && f.set(i, { channels: [...c.channels, v] })}
+            options={[
+              ["", c.channels.length === 0 ? T.allChannels : T.addChannel],
+              ...text.map((ch) => [ch.id, "#" + ch.name] as const),
+            ]}
+          />
+          <ul className="qw-list">
+            {c.channels.map((id) => (
+              <li key={id}>
+                #{channels[id]?.name ?? ADMIN.hiddenChannel}
+                <Button
+                  className="secondary"
+                  onClick={() => f.set(i, { channels: c.channels.filter((x) => x !== id) })}
+                >
+                  {ADMIN.take}
+                </Button>
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function CommandsForm({ botId, saved }: { botId: string; saved: BotApp }) {
+  const f = useCommandsForm(botId, saved);
+  const [open, setOpen] = useState<number | null>(null);
+  return (
+    <>
+      <Input label={T.url} value={f.url} onChange={f.setUrl} hint={T.urlHint} />
+      <p>{f.hasSecret ? T.hasSecret : T.noSecret}</p>
+      <div className="qw-row">
+        <Button className="secondary" onClick={f.renewSecret}>
+          {f.hasSecret ? T.renewSecret : T.issueSecret}
+        </Button>
+        {f.hasSecret && <span className="qw-hint">{T.renewHint}</span>}
+      </div>
+      {f.secret && (
+        <div className="qw-note" role="status">
+          <p>{T.secret}</p>
+          <code>{f.secret}</code>
+        </div>
+      )}
+      {f.commands.map((c, i) => (
+        <CommandRow key={i} f={f} c={c} i={i} open={open === i} onOpen={() => setOpen(open === i ? null : i)} />
+      ))}
+      <Button
+        className="secondary"
+        disabled={f.commands.length >= MAX_COMMANDS}
+        onClick={() => f.setCommands((cs) => [...cs, newCommand()])}
+      >
+        {T.addCommand}
+      </Button>
+      <Status error={f.action.error} note={f.action.note} />
+      <Button primary disabled={f.action.busy || !f.ready} onClick={f.save}>
+        {T.save}
+      </Button>
+    </>
   );
 }
 
 /** An app's interaction address, signing secret and slash commands. The secret lives only here. */
 export function CommandsEditor({ botId }: { botId: string }) {
-  const channels = useStore(workspace, (s) => s.channels);
-  const settings = useLoad(`bot:${botId}`, () => api<Obj | null>("GET", path`/bots/${botId}/app`));
-  const [url, setUrl] = useState("");
-  const [commands, setCommands] = useState<EditCommand[]>([]);
-  const [open, setOpen] = useState<number | null>(null);
-  const [secret, setSecret] = useState<string | null>(null);
-  const action = useAction();
-  const d = settings.data;
-  useEffect(() => {
-    if (!d) return;
-    setUrl(str(d.interaction_url));
-    setCommands(list(d.commands).map(readCommand));
-  }, [d]);
-  const hasSecret = d?.has_secret === true || secret !== null;
-  const text = Object.values(channels).filter((c) => c.kind === "text");
-  const set = (i: number, patch: Partial<EditCommand>) =>
-    setCommands((cs) => cs.map((c, j) => (j === i ? { ...c, ...patch } : c)));
+  const settings = useBotApp(botId);
   return (
-    <section aria-label="슬래시 명령 · 버튼">
-      <h4>슬래시 명령 · 버튼</h4>
-      <Input
-        label="Interaction URL"
-        value={url}
-        onChange={setUrl}
-        hint="버튼을 누르거나 슬래시 명령을 실행하면 이 주소로 서명된 POST 요청을 보냅니다 (X-QM-Signature, X-QM-Timestamp). 인자는 options, 하위 명령은 subcommand로 전달됩니다."
-      />
-      <p>
-        {hasSecret ? "서명 비밀키가 설정되어 있습니다." : "서명 비밀키가 없습니다. 발급해야 요청을 받을 수 있습니다."}
-      </p>
-      <button
-        type="button"
-        className="secondary"
-        onClick={() =>
-          void action.run(async () => {
-            const a = await api<Obj | null>("POST", path`/bots/${botId}/app/secret`);
-            setSecret(str(a?.secret) || null);
-          })
-        }
-      >
-        {hasSecret ? "비밀키 재발급" : "비밀키 발급"}
-      </button>
-      {hasSecret && <span className="qw-hint">기존 키 무효화</span>}
-      {secret && (
-        <div className="qw-note" role="status">
-          <p>서명 비밀키 — 지금만 표시됩니다. 앱 서버에 저장하세요.</p>
-          <code>{secret}</code>
-        </div>
-      )}
-      {commands.map((c, i) => (
-        <div key={i} className="qw-command">
-          <div className="qw-row">
-            <Input label="명령" placeholder="/deploy" value={c.name} onChange={(v) => set(i, { name: v })} />
-            <Input
-              label="설명 (예: 스테이징에 배포)"
-              value={c.description}
-              onChange={(v) => set(i, { description: v })}
-            />
-            <button type="button" className="secondary" onClick={() => setOpen(open === i ? null : i)}>
-              {`인자 (${c.args.length}) · 채널 ${c.channels.length > 0 ? `(${c.channels.length})` : "전체"}`}
-            </button>
-            <button
-              type="button"
-              className="secondary"
-              onClick={() => setCommands((cs) => cs.filter((_, j) => j !== i))}
-            >
-              삭제
-            </button>
-          </div>
-          {open === i && (
-            <div>
-              <Args args={c.args} onChange={(args) => set(i, { args })} nested={false} />
-              {c.args.length === 0 && (
-                <Input
-                  label="사용법 안내 (예: [서비스] [브랜치])"
-                  value={c.usage}
-                  onChange={(v) => set(i, { usage: v })}
-                />
-              )}
-              <Select
-                label="쓸 수 있는 채널"
-                value=""
-                onChange={(v) => v && !c.channels.includes(v) && set(i, { channels: [...c.channels, v] })}
-                options={[
-                  ["", c.channels.length === 0 ? "모든 채널 (제한하려면 선택)" : "+ 채널 추가"],
-                  ...text.map((ch) => [ch.id, "#" + ch.name] as const),
-                ]}
-              />
-              <ul className="qw-list">
-                {c.channels.map((id) => (
-                  <li key={id}>
-                    #{channels[id]?.name ?? "볼 수 없는 채널"}
-                    <button
-                      type="button"
-                      className="secondary"
-                      onClick={() => set(i, { channels: c.channels.filter((x) => x !== id) })}
-                    >
-                      빼기
-                    </button>
-                  </li>
-                ))}
-              </ul>
-            </div>
-          )}
-        </div>
-      ))}
-      <button
-        type="button"
-        className="secondary"
-        disabled={commands.length >= MAX_COMMANDS}
-        onClick={() => setCommands((cs) => [...cs, newCommand()])}
-      >
-        + 명령 추가
-      </button>
-      <Status error={settings.error ?? action.error} note={action.note} />
-      <button
-        type="button"
-        disabled={action.busy || !commands.every((c) => requiredFirst(c.args))}
-        onClick={() =>
-          void action.run(async () => {
-            await api("PUT", path`/bots/${botId}/app`, {
-              body: { interaction_url: url.trim() || null, commands: commandsPayload(commands) },
-            });
-            return "저장했습니다";
-          })
-        }
-      >
-        명령 저장
-      </button>
+    <section aria-label={T.title}>
+      <h4>{T.title}</h4>
+      {settings.data ? <CommandsForm botId={botId} saved={settings.data} /> : settings.loading && <p>{KIT.loading}</p>}
+      <Status error={settings.error} />
     </section>
   );
 }

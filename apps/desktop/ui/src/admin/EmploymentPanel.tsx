@@ -1,5 +1,4 @@
 import { useState } from "react";
-import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import {
@@ -15,6 +14,7 @@ import {
 import { seoulToday } from "../model/hireDate";
 import { Status } from "../ui/kit";
 import { useAction } from "../data/load";
+import { changeEmployment } from "../data/admin";
 import { Input, Select } from "../ui/Field";
 import { KIT } from "../ui/texts";
 import type { Person } from "../model/person";
@@ -23,7 +23,7 @@ const HINT_BLOCK = "확정 즉시 모든 기기에서 로그아웃되고 로그�
 const HINT_REHIRE = "이전 재직 기간은 이력에 남습니다. 기존 계정과 역할로 다시 로그인할 수 있습니다.";
 const HINT_BACK = "기존 계정과 역할로 다시 로그인할 수 있습니다.";
 
-export function Employment({ person, record, onSaved }: { person: Person; record: Employment; onSaved: () => void }) {
+export function Employment({ person, record }: { person: Person; record: Employment }) {
   const meId = useStore(workspace, (s) => s.me?.user.id);
   const today = seoulToday();
   const [choice, setChoice] = useState<EmploymentChoice>(currentChoice(record));
@@ -45,9 +45,8 @@ export function Employment({ person, record, onSaved }: { person: Person; record
   };
   const save = () =>
     action.run(async () => {
-      await api("PUT", path`/admin/employment/${person.id}`, { body: employmentBody(record, choice, dates) });
+      await changeEmployment(person.id, employmentBody(record, choice, dates));
       setConfirming(false);
-      onSaved();
       return "저장했습니다.";
     });
   const hint =

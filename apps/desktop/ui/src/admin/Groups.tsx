@@ -1,13 +1,14 @@
 // The user groups tab: the list, and one editor for a new or an existing group with its name,
 // mention handle, description and members. Each answer is applied as the group's record.
 import { useState } from "react";
-import { api, isUuid, path } from "../contract/api";
+import { isUuid } from "../contract/api";
 import type { UserGroup } from "../model/types";
 import { PersonPicker } from "../ui/PersonPicker";
 import { useStore } from "../store/store";
-import { applyEvent, workspace } from "../store/workspace";
+import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
 import { useAction } from "../data/load";
+import { deleteGroup, saveGroup } from "../data/admin";
 import { Input } from "../ui/Field";
 
 const T = {
@@ -48,16 +49,12 @@ function GroupEditor({ group, onDone }: { group: UserGroup | null; onDone: (note
   const save = () =>
     void action.run(async () => {
       const body = groupBody({ name, handle, description, members });
-      const answer = group
-        ? await api<UserGroup | null>("PATCH", path`/groups/${group.id}`, { body })
-        : await api<UserGroup | null>("POST", "/groups", { body });
-      if (answer && typeof answer === "object" && isUuid(answer.id)) applyEvent({ t: "group_upsert", d: answer });
+      await saveGroup(group?.id ?? null, body);
       onDone(T.saved);
     });
   const remove = () =>
     void action.run(async () => {
-      await api("DELETE", path`/groups/${group!.id}`);
-      applyEvent({ t: "group_remove", d: { group_id: group!.id } });
+      await deleteGroup(group!.id);
       onDone(T.removed);
     });
   return (

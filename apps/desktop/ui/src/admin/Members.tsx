@@ -1,5 +1,4 @@
 import { useMemo, useState } from "react";
-import { api } from "../contract/api";
 import { call } from "../contract/commands";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
@@ -7,11 +6,11 @@ import { BulkEdit } from "./BulkEdit";
 import { Employment as EmploymentPanel } from "./EmploymentPanel";
 import { employmentState } from "./employment";
 import { Status, toggled, Search } from "../ui/kit";
-import { useAction, useLoad } from "../data/load";
+import { useAction } from "../data/load";
+import { useEmployment, type Employment } from "../data/admin";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { KIT } from "../ui/texts";
-import { readEmployment } from "./people";
 import { people, type Person } from "../model/person";
 
 const T = {
@@ -48,7 +47,7 @@ const T = {
 export function MembersTab({ focus }: { focus?: string }) {
   const members = useStore(workspace, (s) => s.members);
   const list = useMemo(() => people(members).filter((p) => !p.bot), [members]);
-  const employment = useLoad("employment", () => api("GET", "/admin/employment").then(readEmployment));
+  const employment = useEmployment();
   const [q, setQ] = useState("");
   const [state, setState] = useState("");
   const [hiring, setHiring] = useState(false);
@@ -99,26 +98,14 @@ export function MembersTab({ focus }: { focus?: string }) {
         })}
       </ul>
       {hiring && <HireDialog onClose={() => setHiring(false)} />}
-      {bulk && (
-        <BulkEdit
-          people={shown}
-          employment={records}
-          onClose={() => setBulk(false)}
-          onSaved={() => employment.reload()}
-        />
-      )}
+      {bulk && <BulkEdit people={shown} employment={records} onClose={() => setBulk(false)} />}
       {managed && employment.data && !records.has(managed.id) && (
         <Dialog form title={T.manage(managed)} onClose={() => setManaged(null)}>
           <p>{T.outOfReach}</p>
         </Dialog>
       )}
       {managed && records.has(managed.id) && (
-        <ManageDialog
-          person={managed}
-          employment={records.get(managed.id) ?? null}
-          onClose={() => setManaged(null)}
-          onSaved={employment.reload}
-        />
+        <ManageDialog person={managed} employment={records.get(managed.id) ?? null} onClose={() => setManaged(null)} />
       )}
     </section>
   );
@@ -219,12 +206,10 @@ function ManageDialog({
   person: p,
   employment,
   onClose,
-  onSaved,
 }: {
   person: Person;
-  employment: import("./employment").Employment | null;
+  employment: Employment | null;
   onClose: () => void;
-  onSaved: () => void;
 }) {
   const roles = useStore(workspace, (s) => s.roles);
   const assignable = Object.values(roles)
@@ -311,7 +296,7 @@ function ManageDialog({
         </button>
         <Status error={pwAction.error} note={pwAction.note} />
       </fieldset>
-      {employment && <EmploymentPanel person={p} record={employment} onSaved={onSaved} />}
+      {employment && <EmploymentPanel person={p} record={employment} />}
     </Dialog>
   );
 }

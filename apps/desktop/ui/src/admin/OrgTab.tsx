@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { api, path } from "../contract/api";
 import type { Member, OrgUnit } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Search, Status, edgeScroll, toggled } from "../ui/kit";
 import { useAction } from "../data/load";
+import { changeUnit, createUnit, deleteUnit, placeMembers, type UnitPlace } from "../data/admin";
 import { Select } from "../ui/Field";
 import { children, treeRows, unitDrop, zoneAt, type Zone } from "./orgTree";
 import { people } from "../model/person";
@@ -76,10 +76,9 @@ export function OrgTab({ focus }: { focus?: string }) {
   const run = (fn: () => Promise<unknown>) => void action.run(fn);
   const moveUnit = (id: string, t: NonNullable<Target>) => {
     const to = unitDrop(units, id, t.top ? null : t.unit, t.zone);
-    if (to) run(() => api("PATCH", path`/org/units/${id}`, { body: to }));
+    if (to) run(() => changeUnit(id, to));
   };
-  const assign = (userIds: readonly string[], unit: string | null) =>
-    run(() => api("PUT", "/org/members", { body: userIds.map((id) => ({ user_id: id, org_unit_id: unit })) }));
+  const assign = (userIds: readonly string[], unit: string | null) => run(() => placeMembers(userIds, unit));
 
   // the drag follows the pointer over the whole window and ends where it is let go
   useEffect(() => {
@@ -226,8 +225,7 @@ export function OrgTab({ focus }: { focus?: string }) {
                     label={T.rename}
                     onDone={(name) => {
                       setRenaming(null);
-                      if (name && name !== unit.name)
-                        run(() => api("PATCH", path`/org/units/${unit.id}`, { body: { name } }));
+                      if (name && name !== unit.name) run(() => changeUnit(unit.id, { name }));
                     }}
                   />
                 ) : (
@@ -243,7 +241,7 @@ export function OrgTab({ focus }: { focus?: string }) {
                   keepOpen
                   onDone={(name) => {
                     if (!name) setAdding(undefined);
-                    else run(() => api("POST", "/org/units", { body: { name, parent_id: unit.id } }));
+                    else run(() => createUnit(name, unit.id));
                   }}
                 />
               )}
@@ -267,7 +265,7 @@ export function OrgTab({ focus }: { focus?: string }) {
             keepOpen
             onDone={(name) => {
               if (!name) setAdding(undefined);
-              else run(() => api("POST", "/org/units", { body: { name, parent_id: null } }));
+              else run(() => createUnit(name, null));
             }}
           />
         ) : (
@@ -312,9 +310,7 @@ export function OrgTab({ focus }: { focus?: string }) {
             <Select
               label={T.leader}
               value={chosenUnit.leader_id ?? ""}
-              onChange={(v) =>
-                run(() => api("PATCH", path`/org/units/${chosenUnit.id}`, { body: { leader_id: v || null } }))
-              }
+              onChange={(v) => run(() => changeUnit(chosenUnit.id, { leader_id: v || null }))}
               options={[
                 ["", T.none],
                 ...unitStaff.map((p) => [p.id, p.title ? `${p.name} · ${p.title}` : p.name] as const),
@@ -384,7 +380,7 @@ function DeleteUnit({
         onClick={() => {
           setAsking(false);
           onDone();
-          run(() => api("DELETE", path`/org/units/${unit.id}`));
+          run(() => deleteUnit(unit.id));
         }}
       >
         {T.remove}
@@ -440,7 +436,7 @@ function UnitPlace({ unit, run }: { unit: OrgUnit; run: (fn: () => Promise<unkno
     unit.parent_id && units.some((u) => u.id === unit.parent_id) ? unit.parent_id : null,
   );
   const i = siblings.findIndex((u) => u.id === unit.id);
-  const patch = (body: object) => run(() => api("PATCH", path`/org/units/${unit.id}`, { body }));
+  const patch = (body: UnitPlace) => run(() => changeUnit(unit.id, body));
   return (
     <>
       <Select

@@ -1,12 +1,8 @@
 // A member's employment record and the state changes a manager may make to it.
+import type { Employment } from "../data/admin";
 import { nextDay } from "../model/hireDate";
 
-export interface Employment {
-  id: string;
-  hire_date: string | null;
-  resignation_date: string | null;
-  is_disabled: boolean;
-}
+export type { Employment };
 
 export type EmploymentState = "재직" | "계정 정지" | "퇴사";
 export type EmploymentChoice = "active" | "suspended" | "resigned" | "rehired";

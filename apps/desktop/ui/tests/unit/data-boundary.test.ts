@@ -21,6 +21,7 @@ const REQUEST = 'import { api } from "../contract/api";';
 describe("the data rule", () => {
   it.each([
     ["an approval screen", "src/approval/Probe.tsx", REQUEST],
+    ["an administration screen", "src/admin/Probe.tsx", REQUEST],
     ["a screen in an inner folder", "src/approval/leave/Probe.tsx", 'import { api } from "../../contract/api";'],
     [
       "an assistant screen, with other names beside it",
@@ -37,7 +38,7 @@ describe("the data rule", () => {
     ["a path helper in a screen", "src/approval/Probe.tsx", 'import { path } from "../contract/api";'],
     ["a data module", "src/data/probe.ts", REQUEST],
     ["a non-component module of the folder", "src/approval/probe.ts", REQUEST],
-    ["a screen of a folder not yet converted", "src/admin/Probe.tsx", REQUEST],
+    ["a screen of a folder not yet converted", "src/officetext/Probe.tsx", REQUEST],
   ])("lets %s through", async (_name, file, code) => {
     expect(await refusals(file, code)).toEqual([]);
   });
