@@ -12,8 +12,7 @@ import { ReportsTab } from "./ReportsTab";
 import { ScmTab } from "./ScmTab";
 import { ServerTab } from "./ServerTab";
 import { GroupsTab } from "./Groups";
-
-export const ADMIN_TITLE = "워크스페이스 관리";
+import { ADMIN } from "./texts";
 
 const SCREENS: Record<AdminTab, (p: { focus?: string }) => React.JSX.Element> = {
   members: MembersTab,
@@ -34,7 +33,7 @@ export function AdminDialog({ requested, focus }: { requested?: AdminTab; focus?
   const current = tab && tabs.includes(tab) ? tab : (tabs[0] ?? null);
   const Screen = current ? SCREENS[current] : null;
   return (
-    <Dialog form title={ADMIN_TITLE} onClose={close} wide>
+    <Dialog form title={ADMIN.title} onClose={close} wide>
       <div className="qw-tabs" role="tablist">
         {ADMIN_TABS.filter((t) => tabs.includes(t.key)).map((t) => (
           <button key={t.key} type="button" role="tab" aria-selected={t.key === current} onClick={() => setTab(t.key)}>

@@ -19,20 +19,8 @@ import { Check, Input } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import type { Person } from "../model/person";
 import { unitChain } from "../model/org";
-
-const T = {
-  title: (n: number) => `일괄 수정 · ${n}명`,
-  pasteHint: "엑셀에서 여러 행과 열을 붙여넣을 수 있습니다. 빈칸은 기존 값을 유지합니다.",
-  moveHint: "Enter로 아래 칸으로 이동할 수 있습니다.",
-  autoNext: "입사일 8자리 입력 후 다음 행으로",
-  common: "공통 직급 입력 (예: 대리)",
-  apply: (n: number) => `선택한 ${n}명에 적용`,
-  applied: "표에서 변경 내용을 확인한 뒤 일괄 저장하세요.",
-  saving: "저장 중…",
-  save: (n: number) => `${n}명 일괄 저장`,
-  saved: (n: number) => `${n}명의 사원 정보를 저장했습니다.`,
-  hireFormat: "입사일은 20240301처럼 입력하세요.",
-} as const;
+import { BULK as T } from "./texts";
+import { Button } from "../ui/Button";
 
 export function BulkEdit({
   people,
@@ -106,8 +94,7 @@ export function BulkEdit({
       <Check label={T.autoNext} checked={autoNext} onChange={setAutoNext} />
       <div className="qw-row">
         <Input label={T.common} value={grade} maxLength={40} onChange={setGrade} />
-        <button
-          type="button"
+        <Button
           disabled={checked.size === 0 || grade.trim() === ""}
           onClick={() => {
             setRows((rs) =>
@@ -117,14 +104,14 @@ export function BulkEdit({
           }}
         >
           {T.apply(checked.size)}
-        </button>
+        </Button>
       </div>
       <Status error={notice && notice !== T.applied ? notice : null} note={notice === T.applied ? notice : null} />
       <table className="qw-sheet" ref={table}>
         <thead>
           <tr>
             <th />
-            <th>이름</th>
+            <th>{T.name}</th>
             {BULK_COLUMNS.map((c) => (
               <th key={c.field}>{c.label}</th>
             ))}
@@ -147,7 +134,7 @@ export function BulkEdit({
               {BULK_COLUMNS.map((col, c) => {
                 if (col.field === "department" && row.placed) {
                   const path = unitChain(units, people[r]?.unitId ?? null);
-                  return <td key={col.field}>{(path[path.length - 1]?.name ?? "") + " (조직도)"}</td>;
+                  return <td key={col.field}>{T.fromChart(path[path.length - 1]?.name ?? "")}</td>;
                 }
                 const value = row.edits[col.field] ?? row.current[col.field];
                 const err = cellError(row, col.field);
@@ -196,9 +183,9 @@ export function BulkEdit({
       </table>
       <Status error={refusal || action.error} note={action.note} />
       <div className="vq-dialog-actions">
-        <button type="button" disabled={refusal !== null || action.busy} onClick={() => void save()}>
+        <Button primary disabled={refusal !== null || action.busy} onClick={() => void save()}>
           {action.busy ? T.saving : T.save(changes.length)}
-        </button>
+        </Button>
       </div>
     </Dialog>
   );

@@ -15,13 +15,13 @@ import { seoulToday } from "../model/hireDate";
 import { Status } from "../ui/kit";
 import { useAction } from "../data/load";
 import { changeEmployment } from "../data/admin";
+import { Button } from "../ui/Button";
 import { Input, Select } from "../ui/Field";
 import { KIT } from "../ui/texts";
 import type { Person } from "../model/person";
+import { ADMIN, EMPLOYMENT } from "./texts";
 
-const HINT_BLOCK = "확정 즉시 모든 기기에서 로그아웃되고 로그인이 차단됩니다. 대화와 결재 기록은 유지됩니다.";
-const HINT_REHIRE = "이전 재직 기간은 이력에 남습니다. 기존 계정과 역할로 다시 로그인할 수 있습니다.";
-const HINT_BACK = "기존 계정과 역할로 다시 로그인할 수 있습니다.";
+const T = EMPLOYMENT;
 
 export function Employment({ person, record }: { person: Person; record: Employment }) {
   const meId = useStore(workspace, (s) => s.me?.user.id);
@@ -47,57 +47,56 @@ export function Employment({ person, record }: { person: Person; record: Employm
     action.run(async () => {
       await changeEmployment(person.id, employmentBody(record, choice, dates));
       setConfirming(false);
-      return "저장했습니다.";
+      return ADMIN.savedFull;
     });
   const hint =
-    choice === "resigned" || choice === "suspended" ? HINT_BLOCK : choice === "rehired" ? HINT_REHIRE : HINT_BACK;
+    choice === "resigned" || choice === "suspended" ? T.hintBlock : choice === "rehired" ? T.hintRehire : T.hintBack;
   return (
     <fieldset>
-      <legend>입사 · 퇴사 관리</legend>
-      <p>재직 상태: {employmentState(record)}</p>
+      <legend>{T.title}</legend>
+      <p>{T.state(employmentState(record))}</p>
       {self ? (
-        <p>본인의 재직 상태는 변경할 수 없습니다.</p>
+        <p>{T.self}</p>
       ) : (
         <Select
-          label="재직 상태"
+          label={T.choice}
           value={choice}
           onChange={pick}
           options={employmentChoices(record).map((c) => [c.key, c.label] as const)}
         />
       )}
       <Input
-        label={choice === "rehired" ? "재입사일" : "입사일"}
+        label={choice === "rehired" ? T.rehireDate : T.hireDate}
         type="date"
         value={hire}
         onChange={setHire}
         disabled={choice === "active" && !!record.resignation_date}
       />
       {choice === "resigned" && currentChoice(record) !== "resigned" && (
-        <Input label="퇴사일" type="date" value={resignation} onChange={setResignation} />
+        <Input label={T.resignationDate} type="date" value={resignation} onChange={setResignation} />
       )}
       <Status error={refusal ?? action.error} note={action.note} />
       {confirming ? (
-        <div>
-          <p>
-            {person.name} 님의 상태를 변경할까요? ({label}
-            {choice === "resigned" ? " · " + resignation : ""})
-          </p>
+        <div className="qw-confirm-box">
+          <p>{T.ask(person.name, label + (choice === "resigned" ? " · " + resignation : ""))}</p>
           <p className="qw-hint">{hint}</p>
-          <button type="button" disabled={action.busy} onClick={() => void save()}>
-            {label} 확정
-          </button>
-          <button type="button" className="secondary" onClick={() => setConfirming(false)}>
-            {KIT.cancel}
-          </button>
+          <div className="qw-row">
+            <Button primary disabled={action.busy} onClick={() => void save()}>
+              {T.confirm(label)}
+            </Button>
+            <Button className="secondary" onClick={() => setConfirming(false)}>
+              {KIT.cancel}
+            </Button>
+          </div>
         </div>
       ) : (
-        <button
-          type="button"
+        <Button
+          primary
           disabled={!!refusal || action.busy || (self && change)}
           onClick={() => (change ? setConfirming(true) : void save())}
         >
           {label}
-        </button>
+        </Button>
       )}
     </fieldset>
   );

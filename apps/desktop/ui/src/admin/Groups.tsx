@@ -10,22 +10,8 @@ import { Status } from "../ui/kit";
 import { useAction } from "../data/load";
 import { deleteGroup, saveGroup } from "../data/admin";
 import { Input } from "../ui/Field";
-
-const T = {
-  add: "+ 새 그룹",
-  name: "그룹 이름",
-  handle: "멘션 이름",
-  description: "설명 (선택)",
-  members: "구성원",
-  count: (n: number) => `${n}명`,
-  save: "저장",
-  saved: "저장했습니다",
-  cancel: "취소",
-  remove: "그룹 삭제",
-  confirm: "삭제할까요?",
-  removed: "그룹을 삭제했습니다",
-  none: "만든 그룹이 없습니다.",
-} as const;
+import { GROUPS as T } from "./texts";
+import { Button } from "../ui/Button";
 
 /** What the editor sends: trimmed texts, an empty description as null. */
 export function groupBody(f: { name: string; handle: string; description: string; members: ReadonlySet<string> }) {
@@ -77,21 +63,21 @@ function GroupEditor({ group, onDone }: { group: UserGroup | null; onDone: (note
       />
       <Status error={action.error} />
       <div className="qw-row">
-        <button type="button" disabled={!name.trim() || !handle.trim() || action.busy} onClick={save}>
+        <Button primary disabled={!name.trim() || !handle.trim() || action.busy} onClick={save}>
           {T.save}
-        </button>
-        <button type="button" className="secondary" disabled={action.busy} onClick={() => onDone("")}>
+        </Button>
+        <Button className="secondary" disabled={action.busy} onClick={() => onDone("")}>
           {T.cancel}
-        </button>
+        </Button>
         {group &&
           (confirming ? (
-            <button type="button" className="danger" disabled={action.busy} onClick={remove}>
+            <Button className="danger" disabled={action.busy} onClick={remove}>
               {T.remove} · {T.confirm}
-            </button>
+            </Button>
           ) : (
-            <button type="button" className="secondary" onClick={() => setConfirming(true)}>
+            <Button className="secondary" onClick={() => setConfirming(true)}>
               {T.remove}
-            </button>
+            </Button>
           ))}
       </div>
     </div>
@@ -110,17 +96,17 @@ export function GroupsTab() {
   };
   return (
     <section>
-      <button type="button" onClick={() => open(null)}>
+      <Button primary onClick={() => open(null)}>
         {T.add}
-      </button>
+      </Button>
       <Status note={note} />
       {list.length === 0 && <p className="qw-hint">{T.none}</p>}
       <ul className="qw-list">
         {list.map((g) => (
           <li key={g.id}>
-            <button type="button" className="secondary" aria-pressed={editing === g.id} onClick={() => open(g.id)}>
+            <Button className="secondary" aria-pressed={editing === g.id} onClick={() => open(g.id)}>
               <b>{g.name}</b> <span>@{g.handle}</span> <span className="qw-hint">{T.count(g.member_ids.length)}</span>
-            </button>
+            </Button>
           </li>
         ))}
       </ul>

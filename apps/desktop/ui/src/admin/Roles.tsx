@@ -16,20 +16,8 @@ import { colorFromWire, colorToWire, editablePermissions, permissionLocked } fro
 import { Status } from "../ui/kit";
 import { useAction } from "../data/load";
 import { Check, Input } from "../ui/Field";
-
-const T = {
-  add: "+ 새 역할",
-  name: "역할 이름",
-  color: "색상",
-  everyone: "@everyone 권한은 모든 구성원에게 기본으로 적용됩니다.",
-  app: "앱 전용 역할입니다. 앱에만 붙고, 앱 설치를 해제하면 함께 사라집니다.",
-  adminOn: "관리자 권한이 켜져 있어 아래 설정과 관계없이 모든 권한을 가집니다.",
-  save: "저장",
-  saved: "저장했습니다",
-  remove: "역할 삭제",
-  removed: "역할을 삭제했습니다.",
-  fresh: "새 역할",
-} as const;
+import { ROLES as T } from "./texts";
+import { Button } from "../ui/Button";
 
 const NEW_COLOR = "#3b82f6";
 const GROUPS = Object.keys(GROUP_HEADINGS) as PermissionGroup[];
@@ -41,15 +29,15 @@ export function RolesTab() {
   return (
     <section className="qw-row" style={{ alignItems: "flex-start" }}>
       <div>
-        <button type="button" onClick={() => setEditing("new")}>
+        <Button primary onClick={() => setEditing("new")}>
           {T.add}
-        </button>
-        <ul className="qw-list" aria-label="역할 목록">
+        </Button>
+        <ul className="qw-list" aria-label={T.list}>
           {list.map((r) => (
             <li key={r.id}>
-              <button type="button" className="link" onClick={() => setEditing(r)}>
+              <Button className="link" onClick={() => setEditing(r)}>
                 {r.name}
-              </button>
+              </Button>
             </li>
           ))}
         </ul>
@@ -129,8 +117,7 @@ function RoleEditor({ role, onDone }: { role: Role | null; onDone: () => void })
       <Status error={action.error ?? removal.error} note={action.note ?? removal.note} />
       <div className="vq-dialog-actions">
         {role && !isDefault && !isApp && (
-          <button
-            type="button"
+          <Button
             className="secondary"
             disabled={removal.busy}
             onClick={() =>
@@ -142,11 +129,11 @@ function RoleEditor({ role, onDone }: { role: Role | null; onDone: () => void })
             }
           >
             {T.remove}
-          </button>
+          </Button>
         )}
-        <button type="button" disabled={action.busy} onClick={() => void save()}>
+        <Button primary disabled={action.busy} onClick={() => void save()}>
           {T.save}
-        </button>
+        </Button>
       </div>
     </form>
   );

@@ -1,17 +1,18 @@
 // The members sheet of the bulk editor: its columns, cell checks, pasting and the changes
 // a save sends.
 import { normaliseHireDate } from "../model/hireDate";
+import { SHEET } from "./texts";
 
 export type BulkField = "job_grade" | "hire_date" | "title" | "phone" | "mobile" | "display_name" | "department";
 
 export const BULK_COLUMNS: readonly { field: BulkField; label: string; limit: number }[] = [
-  { field: "job_grade", label: "직급", limit: 40 },
-  { field: "hire_date", label: "입사일", limit: 10 },
-  { field: "title", label: "직책", limit: 80 },
-  { field: "phone", label: "전화번호", limit: 40 },
-  { field: "mobile", label: "휴대전화", limit: 40 },
-  { field: "display_name", label: "이름", limit: 64 },
-  { field: "department", label: "부서", limit: 80 },
+  { field: "job_grade", label: SHEET.columns.job_grade, limit: 40 },
+  { field: "hire_date", label: SHEET.columns.hire_date, limit: 10 },
+  { field: "title", label: SHEET.columns.title, limit: 80 },
+  { field: "phone", label: SHEET.columns.phone, limit: 40 },
+  { field: "mobile", label: SHEET.columns.mobile, limit: 40 },
+  { field: "display_name", label: SHEET.columns.display_name, limit: 64 },
+  { field: "department", label: SHEET.columns.department, limit: 80 },
 ];
 
 export const BULK_MAX = 500;
@@ -37,12 +38,11 @@ export function cellError(row: BulkRow, field: BulkField): string | null {
   if (field === "hire_date") {
     if (v.trim() === "") return null;
     const d = normaliseHireDate(v);
-    if (!d) return at + " 입사일을 확인하세요. 예) 20240301";
-    if (row.resignation && d > row.resignation) return at + " 입사일이 퇴사일보다 늦습니다.";
+    if (!d) return SHEET.badHireDate(at);
+    if (row.resignation && d > row.resignation) return SHEET.hireAfterResignation(at);
     return null;
   }
-  if (Array.from(v).length > col.limit || hasControl(v))
-    return `${at} ${col.label}은 줄바꿈 없이 ${col.limit}자까지 입력하세요.`;
+  if (Array.from(v).length > col.limit || hasControl(v)) return SHEET.tooLong(at, col.label, col.limit);
   return null;
 }
 
@@ -77,7 +77,7 @@ export function bulkChanges(rows: readonly BulkRow[]): Record<string, unknown>[]
     .filter((x): x is Record<string, unknown> => x !== null);
 }
 
-export const PASTE_OUTSIDE = "표 범위를 벗어나 붙여넣지 않았습니다. 시작 셀과 행·열 수를 확인하세요.";
+export const PASTE_OUTSIDE = SHEET.pasteOutside;
 
 /** Splits clipboard text into rows of tab-separated cells (a final line break ignored). */
 export function parseClipboard(text: string): string[][] {
@@ -102,8 +102,7 @@ export function paste(
       const cell = block[i]![j]!;
       if (cell === "") continue;
       const field = BULK_COLUMNS[at.col + j]!.field;
-      if (field === "department" && row.placed)
-        return { error: "@" + row.username + " 부서는 조직도에서만 변경할 수 있어 붙여넣지 않았습니다." };
+      if (field === "department" && row.placed) return { error: SHEET.departmentFromChart("@" + row.username) };
       row.edits[field] = cell;
     }
   }
@@ -114,6 +113,6 @@ export function paste(
 export function saveRefusal(rows: readonly BulkRow[]): string | null {
   if (sheetErrors(rows).length > 0) return sheetErrors(rows)[0]!;
   const n = bulkChanges(rows).length;
-  if (n > BULK_MAX) return "한 번에 500명까지 저장할 수 있습니다.";
+  if (n > BULK_MAX) return SHEET.tooMany(BULK_MAX);
   return n === 0 ? "" : null;
 }

@@ -1,16 +1,9 @@
 // Slash commands of an app as the editor holds them, and the form they are saved in.
+import { ARG_TYPE_LABELS } from "./texts";
 
-export type ArgType = "string" | "integer" | "number" | "boolean" | "user" | "channel" | "subcommand";
+export type ArgType = keyof typeof ARG_TYPE_LABELS;
 
-export const ARG_TYPES: readonly [ArgType, string][] = [
-  ["string", "텍스트"],
-  ["integer", "정수"],
-  ["number", "숫자"],
-  ["boolean", "예/아니오"],
-  ["user", "@사용자"],
-  ["channel", "#채널"],
-  ["subcommand", "하위 명령"],
-];
+export const ARG_TYPES = Object.entries(ARG_TYPE_LABELS) as [ArgType, string][];
 
 export const MAX_COMMANDS = 25;
 export const MAX_ARGS = 25;

@@ -1,26 +1,29 @@
 // A member's employment record and the state changes a manager may make to it.
 import type { Employment } from "../data/admin";
 import { nextDay } from "../model/hireDate";
+import { EMPLOYMENT } from "./texts";
 
 export type { Employment };
 
-export type EmploymentState = "재직" | "계정 정지" | "퇴사";
+export type EmploymentState = (typeof EMPLOYMENT.states)[keyof typeof EMPLOYMENT.states];
+const S = EMPLOYMENT.states;
+const A = EMPLOYMENT.actions;
 export type EmploymentChoice = "active" | "suspended" | "resigned" | "rehired";
 
 export function employmentState(e: Employment): EmploymentState {
-  if (e.resignation_date) return "퇴사";
-  return e.is_disabled ? "계정 정지" : "재직";
+  if (e.resignation_date) return S.resigned;
+  return e.is_disabled ? S.suspended : S.active;
 }
 
 /** The choices offered for a record, with their labels. */
 export function employmentChoices(e: Employment): { key: EmploymentChoice; label: string }[] {
   const resigned = !!e.resignation_date;
   const out: { key: EmploymentChoice; label: string }[] = [
-    { key: "active", label: resigned ? "퇴사 취소 (재직)" : "재직" },
+    { key: "active", label: resigned ? EMPLOYMENT.choices.undoResignation : EMPLOYMENT.choices.active },
   ];
-  if (!resigned) out.push({ key: "suspended", label: "계정 정지" });
-  out.push({ key: "resigned", label: "퇴사" });
-  if (resigned) out.push({ key: "rehired", label: "재입사" });
+  if (!resigned) out.push({ key: "suspended", label: EMPLOYMENT.choices.suspended });
+  out.push({ key: "resigned", label: EMPLOYMENT.choices.resigned });
+  if (resigned) out.push({ key: "rehired", label: EMPLOYMENT.choices.rehired });
   return out;
 }
 
@@ -31,15 +34,15 @@ export function currentChoice(e: Employment): EmploymentChoice {
 /** What the button says for a change from the current record to a choice. */
 export function employmentAction(e: Employment, choice: EmploymentChoice): string {
   const cur = currentChoice(e);
-  if (choice === cur) return "인사정보 저장";
-  if (choice === "active") return e.resignation_date ? "퇴사 취소" : "계정 활성화";
-  if (choice === "rehired") return "재입사 처리";
-  if (choice === "resigned") return "퇴사 처리";
-  return "계정 정지";
+  if (choice === cur) return A.keep;
+  if (choice === "active") return e.resignation_date ? A.undoResignation : A.activate;
+  if (choice === "rehired") return A.rehire;
+  if (choice === "resigned") return A.resign;
+  return A.suspend;
 }
 
-export const RESIGN_RANGE = "퇴사일은 입사일 당일부터 오늘까지 입력하세요.";
-export const REHIRE_RANGE = "재입사일은 이전 퇴사일 다음 날부터 오늘까지 입력하세요.";
+export const RESIGN_RANGE = EMPLOYMENT.resignRange;
+export const REHIRE_RANGE = EMPLOYMENT.rehireRange;
 
 /** Checks the dates of a change; null when they are acceptable. */
 export function checkEmployment(

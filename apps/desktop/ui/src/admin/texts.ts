@@ -1,4 +1,5 @@
 // Texts of the workspace administration: its tabs, their lists, editors and confirmations.
+import type { Person } from "../model/person";
 
 /** Words several tabs share. */
 export const ADMIN = {
@@ -217,4 +218,171 @@ export const ORG = {
   noUnit: "소속 없음",
   moveNote: "다른 조직에 있던 사람은 이 조직으로 옮겨집니다.",
   add: (n: number) => (n > 1 ? `${n}명 추가` : "추가"),
+} as const;
+
+/** The members tab: the list, hiring and one member's management. */
+export const MEMBERS = {
+  search: "이름, 아이디, 이메일, 부서, 직급, 직책 검색",
+  states: [
+    ["", "전체"],
+    ["재직", "재직"],
+    ["계정 정지", "계정 정지"],
+    ["퇴사", "퇴사"],
+  ] as const,
+  stateLabel: "재직 상태 필터",
+  none: "미등록",
+  hire: "+ 입사 등록",
+  bulk: "일괄 수정",
+  refresh: "새로고침",
+  hireTitle: "입사 등록",
+  hiring: "등록 중…",
+  contactNote: "입력한 연락처는 사내 프로필에 공개됩니다.",
+  created: (name: string) => `${name} 계정을 만들었습니다. 초기 비밀번호를 전달해 주세요.`,
+  manage: (p: Person) => `사원관리 · ${p.name} (@${p.username})`,
+  roles: "역할",
+  saveRoles: "역할 저장",
+  rolesSaved: "역할을 저장했습니다",
+  profileSaved: "직급·직책과 연락처를 저장했습니다",
+  save: "저장",
+  password: "새 비밀번호",
+  passwordButton: "비밀번호 초기화",
+  passwordShort: "비밀번호는 8자 이상 입력하세요.",
+  passwordSaved: "비밀번호를 바꿨습니다. 모든 기기에서 로그아웃됩니다.",
+  // the employment list holds only the members within the manager's reach
+  outOfReach: "관리할 수 없는 사원입니다.",
+  list: "사원 목록",
+  hired: (date: string) => `입사 ${date}`,
+  resigned: (date: string) => `퇴사 ${date}`,
+  info: [
+    ["job_grade", "직급", 40],
+    ["title", "직책", 80],
+    ["phone", "전화번호", 40],
+    ["mobile", "휴대전화", 40],
+  ] as const,
+  form: {
+    name: "이름",
+    username: "아이디 (영문)",
+    email: "이메일",
+    password: "임시 비밀번호 (영문·숫자 6자 또는 8자 이상, 첫 로그인 시 변경)",
+    phone: "전화번호 (선택)",
+    mobile: "휴대전화 번호 (선택)",
+    phonePlaceholder: "010-0000-0000",
+    grade: "직급 (선택)",
+    gradePlaceholder: "예) 대리",
+    hire: "입사일 (선택)",
+  },
+} as const;
+
+/** User groups. */
+export const GROUPS = {
+  add: "+ 새 그룹",
+  name: "그룹 이름",
+  handle: "멘션 이름",
+  description: "설명 (선택)",
+  members: "구성원",
+  count: (n: number) => `${n}명`,
+  save: "저장",
+  saved: "저장했습니다",
+  cancel: "취소",
+  remove: "그룹 삭제",
+  confirm: "삭제할까요?",
+  removed: "그룹을 삭제했습니다",
+  none: "만든 그룹이 없습니다.",
+} as const;
+
+/** Roles and their permissions. */
+export const ROLES = {
+  add: "+ 새 역할",
+  name: "역할 이름",
+  color: "색상",
+  everyone: "@everyone 권한은 모든 구성원에게 기본으로 적용됩니다.",
+  app: "앱 전용 역할입니다. 앱에만 붙고, 앱 설치를 해제하면 함께 사라집니다.",
+  adminOn: "관리자 권한이 켜져 있어 아래 설정과 관계없이 모든 권한을 가집니다.",
+  save: "저장",
+  saved: "저장했습니다",
+  remove: "역할 삭제",
+  removed: "역할을 삭제했습니다.",
+  fresh: "새 역할",
+  list: "역할 목록",
+} as const;
+
+/** Editing many members at once, as a sheet. */
+export const BULK = {
+  title: (n: number) => `일괄 수정 · ${n}명`,
+  pasteHint: "엑셀에서 여러 행과 열을 붙여넣을 수 있습니다. 빈칸은 기존 값을 유지합니다.",
+  moveHint: "Enter로 아래 칸으로 이동할 수 있습니다.",
+  autoNext: "입사일 8자리 입력 후 다음 행으로",
+  common: "공통 직급 입력 (예: 대리)",
+  apply: (n: number) => `선택한 ${n}명에 적용`,
+  applied: "표에서 변경 내용을 확인한 뒤 일괄 저장하세요.",
+  saving: "저장 중…",
+  save: (n: number) => `${n}명 일괄 저장`,
+  saved: (n: number) => `${n}명의 사원 정보를 저장했습니다.`,
+  hireFormat: "입사일은 20240301처럼 입력하세요.",
+  name: "이름",
+  fromChart: (unit: string) => unit + " (조직도)",
+} as const;
+
+/** A member's employment: its states, the changes offered, their buttons and confirmations. */
+export const EMPLOYMENT = {
+  states: { active: "재직", suspended: "계정 정지", resigned: "퇴사" },
+  choices: {
+    active: "재직",
+    undoResignation: "퇴사 취소 (재직)",
+    suspended: "계정 정지",
+    resigned: "퇴사",
+    rehired: "재입사",
+  },
+  actions: {
+    keep: "인사정보 저장",
+    undoResignation: "퇴사 취소",
+    activate: "계정 활성화",
+    rehire: "재입사 처리",
+    resign: "퇴사 처리",
+    suspend: "계정 정지",
+  },
+  resignRange: "퇴사일은 입사일 당일부터 오늘까지 입력하세요.",
+  rehireRange: "재입사일은 이전 퇴사일 다음 날부터 오늘까지 입력하세요.",
+  hintBlock: "확정 즉시 모든 기기에서 로그아웃되고 로그인이 차단됩니다. 대화와 결재 기록은 유지됩니다.",
+  hintRehire: "이전 재직 기간은 이력에 남습니다. 기존 계정과 역할로 다시 로그인할 수 있습니다.",
+  hintBack: "기존 계정과 역할로 다시 로그인할 수 있습니다.",
+  title: "입사 · 퇴사 관리",
+  state: (s: string) => `재직 상태: ${s}`,
+  self: "본인의 재직 상태는 변경할 수 없습니다.",
+  choice: "재직 상태",
+  rehireDate: "재입사일",
+  hireDate: "입사일",
+  resignationDate: "퇴사일",
+  ask: (name: string, change: string) => `${name} 님의 상태를 변경할까요? (${change})`,
+  confirm: (action: string) => `${action} 확정`,
+} as const;
+
+/** The types of a slash command's arguments. */
+export const ARG_TYPE_LABELS = {
+  string: "텍스트",
+  integer: "정수",
+  number: "숫자",
+  boolean: "예/아니오",
+  user: "@사용자",
+  channel: "#채널",
+  subcommand: "하위 명령",
+} as const;
+
+/** The bulk editor's sheet: its columns and the checks of its cells. */
+export const SHEET = {
+  columns: {
+    job_grade: "직급",
+    hire_date: "입사일",
+    title: "직책",
+    phone: "전화번호",
+    mobile: "휴대전화",
+    display_name: "이름",
+    department: "부서",
+  },
+  badHireDate: (at: string) => `${at} 입사일을 확인하세요. 예) 20240301`,
+  hireAfterResignation: (at: string) => `${at} 입사일이 퇴사일보다 늦습니다.`,
+  tooLong: (at: string, label: string, limit: number) => `${at} ${label}은 줄바꿈 없이 ${limit}자까지 입력하세요.`,
+  pasteOutside: "표 범위를 벗어나 붙여넣지 않았습니다. 시작 셀과 행·열 수를 확인하세요.",
+  departmentFromChart: (at: string) => `${at} 부서는 조직도에서만 변경할 수 있어 붙여넣지 않았습니다.`,
+  tooMany: (max: number) => `한 번에 ${max}명까지 저장할 수 있습니다.`,
 } as const;
