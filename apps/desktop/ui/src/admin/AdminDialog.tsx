@@ -13,6 +13,7 @@ import { ScmTab } from "./ScmTab";
 import { ServerTab } from "./ServerTab";
 import { GroupsTab } from "./Groups";
 import { ADMIN } from "./texts";
+import "./admin.css";
 
 const SCREENS: Record<AdminTab, (p: { focus?: string }) => React.JSX.Element> = {
   members: MembersTab,
@@ -41,7 +42,7 @@ export function AdminDialog({ requested, focus }: { requested?: AdminTab; focus?
           </button>
         ))}
       </div>
-      <div role="tabpanel">
+      <div role="tabpanel" className="qw-admin">
         <Boundary key={current}>{Screen && <Screen focus={current === requested ? focus : undefined} />}</Boundary>
       </div>
     </Dialog>

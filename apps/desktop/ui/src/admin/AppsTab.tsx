@@ -79,9 +79,11 @@ export function AppsTab() {
             <b>{a.name}</b> <span>@{a.username}</span>
             <span>{appState(a)}</span>
             <span className="qw-hint">{a.owner_name ?? ADMIN.goneUser}</span>
-            <Button className="secondary" onClick={() => setEditing(editing === a.id ? null : a.id)}>
-              {editing === a.id ? ADMIN.close : APPS.settings}
-            </Button>
+            <span className="qw-row-actions">
+              <Button className="secondary" onClick={() => setEditing(editing === a.id ? null : a.id)}>
+                {editing === a.id ? ADMIN.close : APPS.settings}
+              </Button>
+            </span>
             {editing === a.id && <AppEditor app={a} manager={manager} />}
           </li>
         ))}

@@ -165,7 +165,9 @@ export function OrgTree({ chart, drag }: { chart: OrgChart; drag: OrgDrag }) {
       {chart.adding === null ? (
         <NewUnit chart={chart} parent={null} />
       ) : (
-        <Button onClick={() => chart.setAdding(null)}>{T.addTop}</Button>
+        <Button className="secondary" onClick={() => chart.setAdding(null)}>
+          {T.addTop}
+        </Button>
       )}
       <p className="qw-hint">
         {T.help1}

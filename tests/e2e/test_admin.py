@@ -1,0 +1,49 @@
+"""The workspace administration in the window: the administrator's every tab appears without an
+error, a server's English text or a console error, at the window's smallest size too."""
+
+import unittest
+
+import harness
+
+TABS = ["사원관리", "역할", "사용자 그룹", "조직도", "앱", "저장소 승인", "채팅 신고", "서버 설정"]
+# the window's smallest size, where every tab's words and buttons must still fit
+SMALLEST = (940, 600)
+
+
+class Admin(harness.WindowTest):
+    def test_every_administration_tab_appears_cleanly(self):
+        user = self.signed_in()
+        for size in (None, SMALLEST):
+            if size:
+                self.stack.driver.set_window_size(*size)
+                harness.wait_for(lambda: self.stack.driver.execute_script("return window.innerWidth") <= size[0],
+                                 harness.WAIT, "the window at its smallest size")
+            user.testid("user-panel").click()
+            # at the smallest size the user menu runs past the window: its last items are scrolled to
+            user.press(user.one("//*[@role='menuitem'][normalize-space(.)='워크스페이스 관리']", "the administration item"))
+            dialog = user.dialog("워크스페이스 관리")
+            shown = [t.get_attribute("textContent").strip() for t in user.all(".//*[@role='tab']", dialog)]
+            self.assertEqual(TABS, shown)
+            for tab in TABS:
+                with self.subTest(tab=tab, size=size):
+                    named = f".//*[@role='tab'][normalize-space(.)={harness._literal(tab)}]"
+                    user.press(user.one(named, tab, dialog))
+                    user.one(f"{named}[@aria-selected='true']", f"the tab {tab!r} chosen", dialog)
+                    user.settled()
+                    self.assertTabClean(user, dialog, f"admin-{tab}{'-small' if size else ''}")
+            user.dismiss()
+
+    def assertTabClean(self, user, dialog, where):
+        """As assertClean, but a repository server's address that a list shows is its data, not a server's text."""
+        # the shot is of what was last painted: two frames on, the chosen tab is
+        self.stack.driver.execute_async_script(
+            "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));")
+        self.stack.shot(where)
+        addresses = {m for b in user.all(".//*[contains(@class, 'qw-list')]/li/b", dialog)
+                     for m in harness.ENGLISH.findall(b.text)}
+        problems = [p for p in user.problems() if p.removeprefix("English text: ") not in addresses]
+        self.assertEqual([], problems, where)
+
+
+if __name__ == "__main__":
+    unittest.main()
