@@ -8,8 +8,9 @@
 // a demo account whose password is made and printed at the database's first start. The first
 // line of output is the base address alone, the second the account. The development
 // certificate goes under DIR/.qm-dev/tls/ and is removed when the server stops: on SIGINT,
-// SIGTERM or after N seconds. Voice joins get rooms of a media server of its own (on another
-// loopback port), where the second member sits in the meeting room with a 330 Hz tone. With
+// SIGTERM or after N seconds. Voice joins get rooms of a media server of its own (wss:// on
+// another loopback port, its development certificate beside the server's), where the second
+// member sits in the meeting room with a 330 Hz tone. With
 // --guests N (1 to 8) and --guest-token-file PATH, N more members join the workspace and PATH
 // (readable by the owner only, written before the first line is printed) gets one line
 // "USER_ID SESSION_TOKEN" for each.
@@ -250,7 +251,7 @@ int main(int argc, char** argv) {
   // his own and colour bars as his camera. The listing of routes needs no rooms and starts no media.
   std::unique_ptr<media::MediaServer> media;
   if (!list_routes) {
-    auto started = media::MediaServer::start();
+    auto started = media::MediaServer::start({.tls = media::MediaTls{.base_folder = home}});
     if (!started) {
       std::cerr << "qm-testserver: " << started.error() << "\n";
       return 1;

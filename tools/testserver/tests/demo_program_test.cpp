@@ -38,6 +38,7 @@ class Program {
       ::close(out[1]);
       if (std::FILE* err = std::fopen(errors_.c_str(), "w")) ::dup2(::fileno(err), 2);
       std::vector<char*> argv;
+      argv.reserve(args.size() + 1);
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
       ::execv(QM_TESTSERVER_PATH, argv.data());
