@@ -183,18 +183,29 @@ class Guest:
 
     def stop(self):
         """Leaves the room (SIGTERM) and reads what it heard."""
+        told = time.monotonic()
         self.stack.end("guest")
+        ended = time.monotonic()
         assert self.proc.returncode == 0, f"the guest ended with {self.proc.returncode}"
         with wave.open(str(self.wav), "rb") as w:
             assert (w.getframerate(), w.getnchannels(), w.getsampwidth()) == (RATE, 1, 2)
             data = w.readframes(w.getnframes())
         self.samples = list(memoryview(data).cast("h"))
+        # The recording began between the launch and the join, and ended between the stop
+        # signal and the exit: its first sample is no earlier and no later than both say.
+        length = len(self.samples) / RATE
+        self.first_from = max(self.began, told - length)
+        self.first_until = min(self.joined, ended - length)
+        if self.first_from > self.first_until:  # the clocks disagree a little: the launch and the join alone
+            self.first_from, self.first_until = self.began, self.joined
+        self.stack.note(f"the guest's recording: {length:.1f} s, its start known to within "
+                        f"{self.first_until - self.first_from:.2f} s")
 
     def heard(self, start, end):
-        """What it heard between two moments of the monotonic clock, whatever the moment its
-        recording began between its launch and its join."""
-        first = max(0, int((start - self.began) * RATE))
-        last = min(len(self.samples), int((end - self.joined) * RATE))
+        """What it heard between two moments of the monotonic clock, wherever its first sample
+        fell in the moments it may have."""
+        first = max(0, int((start - self.first_from) * RATE))
+        last = min(len(self.samples), int((end - self.first_until) * RATE))
         assert last - first >= RATE, f"less than a second of the guest's recording in {start:.1f}..{end:.1f}"
         return self.samples[first:last]
 
