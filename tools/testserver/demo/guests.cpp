@@ -40,7 +40,9 @@ std::vector<Guest> add_guests(Demo& demo, std::size_t count) {
   std::vector<Guest> out;
   for (std::size_t i = 0; i < kMostGuests; ++i) {
     const Name& n = kNames[i];
+    // an earlier start's guest is signed out and sits in no room
     close_sessions_of(demo.store, n.id);
+    demo.store.remove("voice_participants", n.id);
     if (i >= count) {
       if (member_record(demo, n.id)) drop(demo, n.id);
       continue;

@@ -21,8 +21,8 @@ struct Guest {
 inline constexpr std::size_t kMostGuests = 8;
 
 // Makes the first `count` (at most kMostGuests) guests members, each with a new session. The
-// guests of an earlier start beyond them leave the workspace, and every earlier guest session
-// ends: a start without guests has none.
+// guests of an earlier start beyond them leave the workspace, every earlier guest session ends
+// and no guest sits in a voice room any more: a start without guests has none.
 std::vector<Guest> add_guests(Demo& demo, std::size_t count);
 
 }  // namespace qm::testserver::demo

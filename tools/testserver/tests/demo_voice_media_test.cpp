@@ -82,6 +82,11 @@ TEST_F(DemoVoiceMedia, AGuestsJoinIsAGrantForTheGuestBesideTheUser) {
   auto seat = demo->store->get("voice_participants", guest.user_id);
   ASSERT_TRUE(seat);
   EXPECT_EQ(text(*seat, "channel_id"), workspace::kVoice);
+  // a start again with the same guest: it sits nowhere until it joins
+  rooms->remove(guest.user_id, std::string(workspace::kVoice));
+  start(false, {.colleague = false, .clock = false, .media = media_rooms(*rooms), .guests = 1});
+  EXPECT_FALSE(demo->store->get("voice_participants", demo->guests.at(0).user_id));
+  EXPECT_TRUE(demo->store->get("voice_participants", std::string(workspace::kJunho)));
 }
 
 TEST_F(DemoVoiceMedia, AModeratorsRemovalEndsTheParticipantsMediaConnection) {
