@@ -351,6 +351,7 @@ class Voice(harness.WindowTest):
 
         user.gone(f"//*[@data-testid='voice-tile'][contains(normalize-space(.), '{GUEST_NAME}')]",
                   "the guest's tile after it left")
+        self.stack.shot("guest-left")
 
     def test_the_own_camera_and_screen_share_are_drawn_in_the_users_own_tiles(self):
         user = self.signed_in()
