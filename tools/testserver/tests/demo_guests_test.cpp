@@ -26,7 +26,7 @@ class DemoGuests : public DemoServer {
     return out;
   }
   static bool korean(const std::string& name) {
-    // Hangul syllables are three bytes in UTF-8 starting 0xEA to 0xED
+    // a Hangul name has no ASCII byte in UTF-8 (a romanised or empty one would)
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; });
   }
 };
