@@ -31,6 +31,7 @@ BUILD = Path(os.environ.get("QM_BUILD_DIR", Path(__file__).resolve().parents[2] 
 SOURCE = Path(__file__).resolve().parents[2]
 DESKTOP = BUILD / "apps/desktop/qm-desktop"
 TESTSERVER = BUILD / "tools/testserver/qm-testserver"
+PROBE = BUILD / "tools/probe/qm-probe"
 WITH_KEYRING = SOURCE / "scripts/with-keyring.sh"
 OUTPUT = BUILD / "e2e"
 
@@ -99,6 +100,7 @@ class Stack:
         self.logs = {}
         self.driver = None
         self.shots = 0
+        self.server_options = []  # more arguments of the demo server
 
     def env(self, **extra):
         env = dict(os.environ, QM_E2E_MARKER=self.marker, HOME=str(self.home), NO_AT_BRIDGE="1", **extra)
@@ -118,7 +120,8 @@ class Stack:
     def start_server(self, fresh=True):
         if not hasattr(self, "server_port"):
             self.server_port = free_port()
-        args = [str(TESTSERVER), "--demo", "--home", str(self.home), "--port", str(self.server_port)]
+        args = [str(TESTSERVER), "--demo", "--home", str(self.home), "--port", str(self.server_port),
+                *self.server_options]
         if fresh:
             args.insert(2, "--fresh")
         proc = self.spawn("server", args, stdout=subprocess.PIPE, bufsize=0)

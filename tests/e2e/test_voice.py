@@ -3,13 +3,18 @@ native engine into the test's own sound server (checked by its frequency), shows
 room with his camera's colour bars drawn in his tile, holds the microphone only while the room
 is joined, and leaving stops the engine. The user's own camera (the engine's test pattern, which
 QM_CAMERA_SOURCE=pattern puts in place of a camera device) and screen share (the Xvfb display)
-are drawn in their own tiles as they are sent."""
+are drawn in their own tiles as they are sent. A guest of the demo (qm-probe voice, with a
+session of its own) joins the room beside the user: its tile shows, the window plays its tone
+beside the member's, and it hears the user's microphone (a tone played into the sound server) until
+the user mutes it and again once unmuted, each checked by frequency in what the guest recorded."""
 
 import math
 import select
+import struct
 import subprocess
 import time
 import unittest
+import wave
 
 import harness
 
@@ -42,6 +47,12 @@ return {frame: c.dataset.frame, painter: c.dataset.painter, width: c.width, heig
 SENT_SIZE = (1280, 720)  # what the window's engine sends of a camera or a screen
 # The engine's client name at the sound server.
 ENGINE = 'application.name = "qm"'
+MIC_HZ = 880.0  # the window's microphone: a steady tone the test plays into it
+MIC_AMPLITUDE = 0.5
+GUEST_HZ = 620.0  # what the guest publishes
+GUEST_NAME = "한지우"  # the demo's first guest
+MEETING_ROOM = "0190a1b2-1000-4000-8000-0000000000e1"  # "회의실"'s channel
+SETTLE = 4.0  # seconds a change of the microphone may take to reach the guest
 
 
 def amplitude_at(samples, hz):
@@ -56,18 +67,36 @@ def amplitude_at(samples, hz):
     return 2.0 * math.sqrt(max(power, 0.0)) / len(samples)
 
 
+def steady_level(samples, hz, block=RATE // 10):
+    """The amplitude at hz that most 100 ms blocks of the samples reach (the median over the
+    blocks, each through a Hann window): a tone carried through an encoder and a jitter buffer
+    keeps its level but not its phase, which a measure over seconds would count against it."""
+    window = [0.5 - 0.5 * math.cos(2.0 * math.pi * i / block) for i in range(block)]
+    levels = sorted(2.0 * amplitude_at([x * w for x, w in zip(samples[i:i + block], window)], hz)
+                    for i in range(0, len(samples) - block + 1, block))
+    return levels[len(levels) // 2] if levels else 0.0
+
+
 class SoundStack(harness.Stack):
     """A stack with a sound server of its own, started before the window so that the window's
-    engine plays to its null sink ("speakers") and captures from its sine source ("mic"); with
-    camera_pattern, the window's camera is the engine's test pattern."""
+    engine plays to its null sink ("speakers") and captures a steady tone of MIC_HZ ("mic");
+    with camera_pattern, the window's camera is the engine's test pattern; with guests, the demo
+    has that many guests."""
 
-    def __init__(self, name, camera_pattern=False):
+    def __init__(self, name, camera_pattern=False, guests=0):
         super().__init__(name)
         self.camera_pattern = camera_pattern
+        self.guest_file = self.tmp / "guests.txt"
+        if guests:
+            self.server_options = ["--guests", str(guests), "--guest-token-file", str(self.guest_file)]
+        self.guests = []
 
     def start(self):
         self.start_sound()
         super().start()
+        if self.server_options:
+            # "USER_ID SESSION_TOKEN" a line, written before the server said it was ready
+            self.guests = [line.split(" ") for line in self.guest_file.read_text().splitlines()]
 
     def env(self, **extra):
         pattern = {"QM_CAMERA_SOURCE": "pattern"} if getattr(self, "camera_pattern", False) else {}
@@ -77,16 +106,27 @@ class SoundStack(harness.Stack):
         run = self.tmp / "pulse"
         run.mkdir()
         socket = run / "native"
+        # The microphone "mic" is what a player of the test plays to the null sink "voice": a
+        # steady tone at the pace of the sound server's clock, as a device's capture comes (the
+        # server's own sine source hands out its sound in bursts of seconds ahead of time).
         self.spawn("sound", ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
                              "--log-target=stderr", "--log-level=error",
                              "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}",
                              "-L", "module-null-sink sink_name=speakers",
-                             "-L", "module-sine-source source_name=mic frequency=880"])
+                             "-L", "module-null-sink sink_name=voice",
+                             "-L", "module-remap-source source_name=mic master=voice.monitor channels=1"])
         self.pulse = {"PULSE_SERVER": f"unix:{socket}", "PULSE_RUNTIME_PATH": str(run / "run"),
                       "PULSE_STATE_PATH": str(run / "state")}
         harness.wait_for(lambda: socket.exists(), harness.START, "the sound server")
         for default in (["set-default-sink", "speakers"], ["set-default-source", "mic"]):
             self.pactl(*default)
+        # one second of the tone holds a whole number of its periods: played again and again, seamless
+        tone = run / "mic.raw"
+        peak = MIC_AMPLITUDE * 32767
+        tone.write_bytes(b"".join(struct.pack("<h", round(peak * math.sin(2 * math.pi * MIC_HZ * i / RATE)))
+                                  for i in range(RATE)))
+        self.spawn("mic", ["sh", "-c", f'while cat "{tone}"; do :; done | pacat --playback -d voice --rate={RATE} '
+                                        "--channels=1 --format=s16le --raw --latency-msec=20"])
 
     def pactl(self, *args):
         return subprocess.run(["pactl", *args], env=self.env(), capture_output=True, text=True, check=True,
@@ -119,6 +159,57 @@ class SoundStack(harness.Stack):
         return list(memoryview(data[:count * 2]).cast("h"))
 
 
+class Guest:
+    """A guest in "회의실" through qm-probe voice, joined with its own session the way the window
+    joins: publishes a tone of hz and records what it hears until stop()."""
+
+    def __init__(self, stack, user_id, token, hz):
+        self.stack = stack
+        self.wav = stack.tmp / f"guest-{user_id}.wav"
+        self.log = stack.out / "guest.log"
+        self.began = time.monotonic()
+        self.proc = stack.spawn("guest", [str(harness.PROBE), "voice", "--server", stack.address, "--session", token,
+                                          "--channel", MEETING_ROOM, "--tone", str(int(hz)), "--record",
+                                          str(self.wav), "--seconds", "600"])
+        harness.wait_for(lambda: '"event":"joined"' in self.log.read_text(errors="replace") or not self.running(),
+                         harness.START, "the guest to join")
+        assert self.running(), f"the guest did not join: {self.log.read_text(errors='replace')}"
+        # the recording began after the launch and before the join was printed
+        self.joined = time.monotonic()
+        self.samples = None
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def stop(self):
+        """Leaves the room (SIGTERM) and reads what it heard."""
+        told = time.monotonic()
+        self.stack.end("guest")
+        ended = time.monotonic()
+        assert self.proc.returncode == 0, f"the guest ended with {self.proc.returncode}"
+        with wave.open(str(self.wav), "rb") as w:
+            assert (w.getframerate(), w.getnchannels(), w.getsampwidth()) == (RATE, 1, 2)
+            data = w.readframes(w.getnframes())
+        self.samples = list(memoryview(data).cast("h"))
+        # The recording began between the launch and the join, and ended between the stop
+        # signal and the exit: its first sample is no earlier and no later than both say.
+        length = len(self.samples) / RATE
+        self.first_from = max(self.began, told - length)
+        self.first_until = min(self.joined, ended - length)
+        if self.first_from > self.first_until:  # the clocks disagree a little: the launch and the join alone
+            self.first_from, self.first_until = self.began, self.joined
+        self.stack.note(f"the guest's recording: {length:.1f} s, its start known to within "
+                        f"{self.first_until - self.first_from:.2f} s")
+
+    def heard(self, start, end):
+        """What it heard between two moments of the monotonic clock, wherever its first sample
+        fell in the moments it may have."""
+        first = max(0, int((start - self.first_from) * RATE))
+        last = min(len(self.samples), int((end - self.first_until) * RATE))
+        assert last - first >= RATE, f"less than a second of the guest's recording in {start:.1f}..{end:.1f}"
+        return self.samples[first:last]
+
+
 def bars_close(seen, expected):
     return all(abs(got - want) <= BAR_TOLERANCE for bar, bars in zip(seen, expected) for got, want in zip(bar, bars))
 
@@ -126,7 +217,7 @@ def bars_close(seen, expected):
 class Voice(harness.WindowTest):
     def setUp(self):
         name = self.id().split(".", 1)[-1]
-        self.stack = SoundStack(name, camera_pattern="own_camera" in name)
+        self.stack = SoundStack(name, camera_pattern="own_camera" in name, guests=1 if "guest" in name else 0)
         self.addCleanup(self.stack.close)
         self.stack.start()
 
@@ -150,6 +241,23 @@ class Voice(harness.WindowTest):
         """The tone's amplitude in a fresh recording, and the strongest elsewhere."""
         samples = self.stack.record()
         return amplitude_at(samples, TONE_HZ), max(amplitude_at(samples, hz) for hz in OTHER_HZ)
+
+    def levels(self, samples, what, measure=amplitude_at):
+        """The amplitudes of the member's tone, the user's microphone, the guest's tone and the
+        strongest elsewhere, noted."""
+        found = {hz: measure(samples, hz) for hz in (TONE_HZ, MIC_HZ, GUEST_HZ)}
+        found["elsewhere"] = max(measure(samples, hz) for hz in OTHER_HZ)
+        self.stack.note(f"{what}: " + ", ".join(f"{k}: {v:.4f}" for k, v in found.items()))
+        return found
+
+    def microphone(self, user, on):
+        """Turns the user's microphone on or off with the room's button and waits until it shows so."""
+        button = user.button("마이크")
+        if (button.get_attribute("aria-pressed") == "true") != on:
+            user.press(button)
+        harness.wait_for(lambda: user.button("마이크").get_attribute("aria-pressed") == ("true" if on else "false"),
+                         harness.WAIT, f"the microphone shown {'on' if on else 'off'}")
+        return time.monotonic()
 
     def test_joining_the_meeting_room_plays_the_members_tone_and_leaving_stops_the_engine(self):
         user = self.signed_in()
@@ -190,6 +298,60 @@ class Voice(harness.WindowTest):
                          harness.WAIT, "the engine to stop playing and capturing")
         at, _ = self.tone()
         self.assertLess(at, 0.002, "the tone still plays after leaving")
+
+    def test_a_guest_hears_the_user_until_muted_and_again_unmuted_and_is_heard_beside_the_member(self):
+        user = self.signed_in()
+        user.open_channel("회의실")
+        user.click("참여하기")
+        user.one("//*[@data-testid='voice-tile'][contains(normalize-space(.), '박준호')]", "박준호 in the room")
+        self.microphone(user, True)
+        guest_id, token = self.stack.guests[0]
+        guest = Guest(self.stack, guest_id, token, GUEST_HZ)
+        self.addCleanup(self.stack.end, "guest")
+        tile = user.one(f"//*[@data-testid='voice-tile'][contains(normalize-space(.), '{GUEST_NAME}')]",
+                        f"the guest {GUEST_NAME} in the room")
+        harness.wait_for(lambda: "마이크 꺼짐" not in tile.text, harness.WAIT, "the guest's microphone shown on")
+
+        # the window plays the guest's tone beside the member's
+        def both():
+            found = self.levels(self.stack.record(), "the window's speakers")
+            return all(found[hz] > 0.02 and found[hz] > 4 * found["elsewhere"] for hz in (TONE_HZ, GUEST_HZ))
+
+        harness.wait_for(both, harness.WAIT, f"the {GUEST_HZ:.0f} Hz guest beside the {TONE_HZ:.0f} Hz member")
+        user.settled()
+        self.stack.shot("guest-joined")
+
+        # heard, muted, unmuted: each stretch long enough to check after the change has settled
+        heard_from = time.monotonic()
+        time.sleep(2 * SETTLE)
+        muted_at = self.microphone(user, False)
+        time.sleep(2 * SETTLE)
+        self.stack.shot("muted")
+        unmuted_at = self.microphone(user, True)
+        time.sleep(2 * SETTLE)
+        ended_at = time.monotonic()
+        self.stack.shot("unmuted")
+        self.assertEqual([], user.problems(), "with the guest in the room")
+        guest.stop()
+
+        stretches = {"before the mute": guest.heard(heard_from, muted_at),
+                     "while muted": guest.heard(muted_at + SETTLE, unmuted_at),
+                     "after the unmute": guest.heard(unmuted_at + SETTLE, ended_at)}
+        found = {what: self.levels(samples, f"the guest {what}", steady_level) for what, samples in stretches.items()}
+        for what in ("before the mute", "after the unmute"):
+            f = found[what]
+            self.assertGreater(f[MIC_HZ], 0.1, f"the guest does not hear the user's microphone {what}: {f}")
+            self.assertGreater(f[MIC_HZ], 10 * f["elsewhere"], f"the user's microphone is not clear {what}: {f}")
+        muted = found["while muted"]
+        self.assertLess(muted[MIC_HZ], 0.001, f"the guest still hears the muted microphone: {muted}")
+        # the guest's recording went on meanwhile: the member is heard through the mute
+        self.assertGreater(muted[TONE_HZ], 0.02, f"the guest heard nothing while the user was muted: {muted}")
+        for what, f in found.items():
+            self.assertLess(f[GUEST_HZ], 0.003, f"the guest hears its own tone {what}: {f}")
+
+        user.gone(f"//*[@data-testid='voice-tile'][contains(normalize-space(.), '{GUEST_NAME}')]",
+                  "the guest's tile after it left")
+        self.stack.shot("guest-left")
 
     def test_the_own_camera_and_screen_share_are_drawn_in_the_users_own_tiles(self):
         user = self.signed_in()

@@ -68,13 +68,15 @@ constexpr Command kCommands[] = {
      " 3 after N seconds (120)",
      p2p_command},
     {"voice",
-     "--url URL --token TOKEN [--tone HZ] [--record FILE.wav] [--camera-pattern] [--switch-every MS]"
-     " [--seconds N]: joins the media"
-     " room through the media engine publishing a sine tone of HZ (440) and with --camera-pattern a test"
+     "--url URL --token TOKEN | --server URL --session TOKEN --channel ID, then [--tone HZ] [--record FILE.wav]"
+     " [--camera-pattern] [--switch-every MS] [--seconds N]: joins the media room (given, or the channel's voice"
+     " join asked with the session; a loopback server's development certificate trusted as for the gateway)"
+     " through the media engine publishing a sine tone of HZ (440) and with --camera-pattern a test"
      " pattern as camera (640x480, 15 fps), prints one JSON line per room event (\"event\":"
      " joined, participant, track, speaking, disconnected), writes what it heard, mixed, to a 48 kHz mono"
      " WAV file; with --switch-every the tone goes off and on every MS milliseconds, each switch printed"
-     " as {\"event\":\"tone\",\"on\",\"at_ms\"} (monotonic clock); exits 0 after N seconds (10), 1 with"
+     " as {\"event\":\"tone\",\"on\",\"at_ms\"} (monotonic clock); exits 0 after N seconds (10) or at SIGINT or"
+     " SIGTERM, 1 with"
      " {\"error\"} when the join fails",
      voice_command},
 };

@@ -1,8 +1,13 @@
 // qm-probe voice: joins a media room through the media engine, publishes a sine tone as its
-// microphone, records the mixed sound it receives and prints the room's events. With
-// --switch-every the tone goes off and on again at that interval, each switch printed with
-// the moment it was made on the monotonic clock, so that a listener can time its arrival.
+// microphone, records the mixed sound it receives and prints the room's events. The room is
+// given by its address and token, or as the window finds it: a channel's voice join on the
+// server, asked with a session. With --switch-every the tone goes off and on again at that
+// interval, each switch printed with the moment it was made on the monotonic clock, so that a
+// listener can time its arrival. SIGINT or SIGTERM ends the run early, as its end does.
 
+#include <signal.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,11 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "api/api_client.hpp"
+#include "api/dev_certificate.hpp"
 #include "command.hpp"
 #include "media/engine.hpp"
 #include "media/room.hpp"
 #include "runtime/runtime.hpp"
 #include "wire/json.hpp"
+#include "wire/uuid.hpp"
 
 namespace qm::probe {
 
@@ -25,6 +33,7 @@ namespace {
 
 struct Options {
   std::string url, token, record;
+  std::string server, session, channel;  // the room of a channel's voice join instead
   double tone = 440.0;
   long seconds = 10;
   long switch_every_ms = 0;  // 0: the tone stays on
@@ -46,6 +55,12 @@ std::optional<Options> parse(std::span<char*> args) {
         o.url = value;
       else if (a == "--token")
         o.token = value;
+      else if (a == "--server")
+        o.server = value;
+      else if (a == "--session")
+        o.session = value;
+      else if (a == "--channel")
+        o.channel = value;
       else if (a == "--record")
         o.record = value;
       else if (a == "--tone")
@@ -60,12 +75,50 @@ std::optional<Options> parse(std::span<char*> args) {
       return std::nullopt;
     }
   }
-  if (o.url.empty() || o.token.empty() || o.seconds < 0 || o.switch_every_ms < 0 || !(o.tone > 0 && o.tone < 24'000))
+  bool given = !o.url.empty() && !o.token.empty() && o.server.empty() && o.session.empty() && o.channel.empty();
+  bool asked = o.url.empty() && o.token.empty() && !o.server.empty() && !o.session.empty() &&
+               wire::Uuid::parse(o.channel).has_value();
+  if (!(given || asked) || o.seconds < 0 || o.switch_every_ms < 0 || !(o.tone > 0 && o.tone < 24'000))
     return std::nullopt;
   return o;
 }
 
 std::string quoted(const std::string& text) { return wire::to_json(text); }
+
+struct Room {
+  std::string url, token;
+  bool muted = false;
+};
+
+// The room of the channel's voice join, asked of the server with the session as the window
+// asks it (the loopback server's development certificate trusted as for any request).
+std::expected<Room, std::string> voice_join(const Options& o) {
+  auto client = api::ApiClient::create(o.server, o.session);
+  if (!client) return std::unexpected(client.error().display());
+  auto answer = client->get_json("POST", "/channels/" + o.channel + "/voice/join", std::nullopt,
+                                 wire::Value(wire::Value::Object{}));
+  if (!answer) return std::unexpected(answer.error().display());
+  Room room;
+  const auto* fields = answer->get_if<wire::Value::Object>();
+  for (const auto& [key, value] : fields ? *fields : wire::Value::Object{}) {
+    if (key == "url" && value.is<std::string>()) room.url = value.as<std::string>();
+    if (key == "token" && value.is<std::string>()) room.token = value.as<std::string>();
+    if (key == "mute_on_join" && value.is<bool>()) room.muted = value.as<bool>();
+  }
+  if (room.url.empty() || room.token.empty()) return std::unexpected("the voice join answered no room");
+  return room;
+}
+
+// Waits until `deadline`; false when a stop signal (blocked in `stop`) came first.
+bool wait_until(std::chrono::steady_clock::time_point deadline, const sigset_t& stop) {
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return true;
+    timespec wait{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+    if (sigtimedwait(&stop, nullptr, &wait) >= 0) return false;
+    if (errno != EINTR && errno != EAGAIN) return true;
+  }
+}
 
 // One JSON line for an event of the room.
 std::string line_of(const media::RoomEvent& event) {
@@ -128,6 +181,21 @@ bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples
 int voice_command(std::span<char*> args) {
   auto options = parse(args);
   if (!options) return usage_error("voice");
+  // The stop signals are taken by sigtimedwait, blocked before any thread starts.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  Room target{options->url, options->token, false};
+  if (!options->server.empty()) {
+    auto asked = voice_join(*options);
+    if (!asked) {
+      std::cout << R"({"error":)" << quoted(asked.error()) << "}" << std::endl;
+      return 1;
+    }
+    target = std::move(*asked);
+  }
 
   std::mutex mutex;
   std::vector<std::int16_t> heard;
@@ -151,8 +219,11 @@ int voice_command(std::span<char*> args) {
   };
   using Joined = std::expected<std::shared_ptr<media::RoomSession>, std::string>;
   std::promise<Joined> joined;
-  media::RoomOptions room{
-      .url = options->url, .token = options->token, .microphone = {.device = "", .tone_hz = options->tone}};
+  media::RoomOptions room{.url = target.url,
+                          .token = target.token,
+                          .microphone = {.device = "", .tone_hz = options->tone},
+                          .muted = target.muted,
+                          .base_folder = api::user_base_folder()};
   if (options->camera_pattern) room.camera = media::VideoSource{media::VideoKind::Pattern, "", 640, 480, 15};
   rt.spawn_detached([](runtime::Runtime& rt, std::shared_ptr<media::MediaEngine> engine, media::RoomOptions room,
                        std::function<void(media::RoomEvent)> print, std::promise<Joined>& joined) -> runtime::Task<> {
@@ -173,7 +244,10 @@ int voice_command(std::span<char*> args) {
     const std::chrono::milliseconds step(options->switch_every_ms);
     bool on = true;
     for (auto next = std::chrono::steady_clock::now() + step; next < end; next += step) {
-      std::this_thread::sleep_until(next);
+      if (!wait_until(next, stop)) {
+        end = std::chrono::steady_clock::now();
+        break;
+      }
       on = !on;
       auto at = std::chrono::steady_clock::now();
       (*engine)->set_microphone(on);
@@ -183,7 +257,7 @@ int voice_command(std::span<char*> args) {
                 << std::endl;
     }
   }
-  std::this_thread::sleep_until(end);
+  wait_until(end, stop);
 
   std::promise<void> left;
   rt.spawn_detached([](std::shared_ptr<media::RoomSession> s, std::promise<void>& left) -> runtime::Task<> {

@@ -8,8 +8,12 @@
 // a demo account whose password is made and printed at the database's first start. The first
 // line of output is the base address alone, the second the account. The development
 // certificate goes under DIR/.qm-dev/tls/ and is removed when the server stops: on SIGINT,
-// SIGTERM or after N seconds. Voice joins get rooms of a media server of its own (on another
-// loopback port), where the second member sits in the meeting room with a 330 Hz tone.
+// SIGTERM or after N seconds. Voice joins get rooms of a media server of its own (wss:// on
+// another loopback port, its development certificate beside the server's), where the second
+// member sits in the meeting room with a 330 Hz tone. With
+// --guests N (1 to 8) and --guest-token-file PATH, N more members join the workspace and PATH
+// (readable by the owner only, written before the first line is printed) gets one line
+// "USER_ID SESSION_TOKEN" for each.
 //
 //   qm-testserver --media-room ROOM [--grants N --grant-file PATH] [--tone HZ] [--seconds N]
 //
@@ -33,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -52,13 +57,15 @@ using namespace qm::testserver;
 constexpr const char* kUsage =
     "usage: qm-testserver --demo [--port N] [--home DIR] [--seconds N] [--fresh] [--new-password] [--seed N]\n"
     "                            [--no-colleague]\n"
-    "                            [--file-bytes N] [--token-file PATH]\n"
+    "                            [--file-bytes N] [--token-file PATH] [--guests N --guest-token-file PATH]\n"
     "  --fresh: starts from the seeded workspace, dropping what DIR/.qm-demo kept\n"
     "  --new-password: makes and prints a new password for the demo account\n"
     "  --seed N: seeds the demo's random source\n"
     "  --no-colleague: the second member (박준호) acts only when asked (answers no mentions)\n"
     "  --file-bytes N: also serves N bytes as the attachment 00000000-0000-4000-8000-0000000000f1\n"
     "  --token-file PATH: writes the session token it accepts to PATH (readable by the owner only)\n"
+    "  --guests N: N (1 to 8) more members, each signed in; --guest-token-file PATH gets their\n"
+    "       \"USER_ID SESSION_TOKEN\" lines (readable by the owner only)\n"
     "       qm-testserver --media-room ROOM [--grants N --grant-file PATH] [--tone HZ] [--seconds N]\n"
     "       qm-testserver --list-routes\n";
 
@@ -127,7 +134,8 @@ int main(int argc, char** argv) {
   bool demo = false, list_routes = false;
   bool fresh = false, new_password = false, colleague = true;
   unsigned long port = 0, seconds = 24 * 3600, file_bytes = 0, seed = 20270101;
-  std::string token_file;
+  std::string token_file, guest_file;
+  std::optional<unsigned long> guests;
   MediaRun media_run;
   const char* home_env = std::getenv("HOME");
   std::string home = home_env ? home_env : ".";
@@ -156,6 +164,16 @@ int main(int argc, char** argv) {
       continue;
     else if (a == "--token-file" && has_value)
       token_file = argv[++i];
+    else if (a == "--guests" && has_value) {
+      unsigned long n = 0;
+      if (!number(argv[++i], n) || n == 0 || n > demo::kMostGuests) {
+        std::cerr << "qm-testserver: --guests takes a number from 1 to " << demo::kMostGuests << ", not \"" << argv[i]
+                  << "\"\n";
+        return 2;
+      }
+      guests = n;
+    } else if (a == "--guest-token-file" && has_value)
+      guest_file = argv[++i];
     else if (a == "--media-room" && has_value)
       media_run.room = argv[++i];
     else if (a == "--grants" && has_value && number(argv[++i], media_run.grants))
@@ -175,6 +193,10 @@ int main(int argc, char** argv) {
     }
   }
   bool media_alone = !media_run.room.empty();
+  if (guests.has_value() != !guest_file.empty() || (guests && !demo)) {
+    std::cerr << "qm-testserver: --guests and --guest-token-file go together, with --demo\n" << kUsage;
+    return 2;
+  }
   if (int(demo) + int(list_routes) + int(media_alone) != 1 || (media_run.grants > 0) != !media_run.grant_file.empty()) {
     std::cerr << kUsage;
     return 2;
@@ -229,7 +251,7 @@ int main(int argc, char** argv) {
   // his own and colour bars as his camera. The listing of routes needs no rooms and starts no media.
   std::unique_ptr<media::MediaServer> media;
   if (!list_routes) {
-    auto started = media::MediaServer::start();
+    auto started = media::MediaServer::start({.tls = media::MediaTls{.base_folder = home}});
     if (!started) {
       std::cerr << "qm-testserver: " << started.error() << "\n";
       return 1;
@@ -247,7 +269,8 @@ int main(int argc, char** argv) {
                                              .new_password = new_password,
                                              .seed = seed,
                                              .colleague = colleague,
-                                             .media = media ? demo::media_rooms(*media) : demo::Demo::MediaRooms{}});
+                                             .media = media ? demo::media_rooms(*media) : demo::Demo::MediaRooms{},
+                                             .guests = guests.value_or(0)});
   if (!running) {
     std::cerr << "qm-testserver: " << running.error() << "\n";
     return 1;
@@ -266,6 +289,12 @@ int main(int argc, char** argv) {
   }
   if (!token_file.empty() && !write_private(token_file, (*server)->token() + "\n")) {
     std::cerr << "qm-testserver: cannot write " << token_file << "\n";
+    return 1;
+  }
+  std::string guest_lines;
+  for (const auto& g : (*running)->guests) guest_lines += g.user_id + " " + g.token + "\n";
+  if (!guest_file.empty() && !write_private(guest_file, guest_lines)) {
+    std::cerr << "qm-testserver: cannot write " << guest_file << "\n";
     return 1;
   }
   std::cout << (*server)->base_url() << "\n" << (*running)->account_line << std::endl;

@@ -135,28 +135,6 @@ bool username_taken(Demo& demo, std::string_view name, std::string_view except =
   return false;
 }
 
-Value default_role_ids(Demo& demo) {
-  std::vector<std::string> ids;
-  for (const auto& r : demo.store.list(kRoles))
-    if (flag(r, "is_default")) ids.push_back(text(r, "id"));
-  return strings(ids);
-}
-
-Value new_member(Demo& demo, std::string id, std::string username, std::string name, bool bot) {
-  return object({{"user", object({{"id", Value(id)},
-                                  {"username", Value(std::move(username))},
-                                  {"display_name", Value(std::move(name))},
-                                  {"avatar_url", Value()},
-                                  {"is_bot", Value(bot)}})},
-                 {"role_ids", default_role_ids(demo)},
-                 {"online", Value(false)},
-                 {"auto_away", Value(false)},
-                 {"is_disabled", Value(false)},
-                 {"profile", parse_json(R"({"job_grade":null,"title":null,"department":null,"responsibilities":null,
-                   "work_location":null,"work_hours":null,"bio":null,"org_unit_id":null,"phone":null,"mobile":null,
-                   "email":null,"timezone":"Asia/Seoul","status":null,"away":false,"dnd_until":null,"dnd_schedule":null})")}});
-}
-
 Reply create_user(Demo& demo, const Call& call) {
   if (auto refused = require(demo, call, Permission::ManageUsers)) return *refused;
   auto body = checked_body(call, kUserRules);
@@ -172,17 +150,9 @@ Reply create_user(Demo& demo, const Call& call) {
   set(profile, "email", Value(email));
   set(m, "profile", std::move(profile));
   Store::Transaction tx(demo.store);
-  save_member(demo, m);
+  add_person(demo, m);
   // the account signs in with its user name and the password given here
   set_password(demo.store, id, text(*body, "password"), flag(*body, "temporary_password"));
-  save_account(demo, id,
-               object({{"invisible", Value(false)},
-                       {"visibility_revision", Value(std::uint64_t{0})},
-                       {"user", *member(m, "user")},
-                       {"email", Value(email)},
-                       {"role_ids", *member(m, "role_ids")},
-                       {"permissions", Value(std::uint64_t{0})}}));
-  refresh_account(demo, id);
   Value e = employment_record(demo, id);
   set(e, "hire_date", text_or_null(text(*body, "hire_date")));
   save_employment(demo, e);

@@ -137,6 +137,45 @@ void save_member(Demo& demo, const Value& record) {
   demo.emit("member_upsert", record);
 }
 
+namespace {
+
+Value default_role_ids(Demo& demo) {
+  std::vector<std::string> ids;
+  for (const auto& r : demo.store.list(kRoles))
+    if (flag(r, "is_default")) ids.push_back(text(r, "id"));
+  return strings(ids);
+}
+
+}  // namespace
+
+Value new_member(Demo& demo, std::string id, std::string username, std::string name, bool bot) {
+  return object({{"user", object({{"id", Value(id)},
+                                  {"username", Value(std::move(username))},
+                                  {"display_name", Value(std::move(name))},
+                                  {"avatar_url", Value()},
+                                  {"is_bot", Value(bot)}})},
+                 {"role_ids", default_role_ids(demo)},
+                 {"online", Value(false)},
+                 {"auto_away", Value(false)},
+                 {"is_disabled", Value(false)},
+                 {"profile", parse_json(R"({"job_grade":null,"title":null,"department":null,"responsibilities":null,
+                   "work_location":null,"work_hours":null,"bio":null,"org_unit_id":null,"phone":null,"mobile":null,
+                   "email":null,"timezone":"Asia/Seoul","status":null,"away":false,"dnd_until":null,"dnd_schedule":null})")}});
+}
+
+void add_person(Demo& demo, const Value& record) {
+  save_member(demo, record);
+  std::string id = user_id(record);
+  save_account(demo, id,
+               object({{"invisible", Value(false)},
+                       {"visibility_revision", Value(std::uint64_t{0})},
+                       {"user", *member(record, "user")},
+                       {"email", Value(text(profile_of(record), "email"))},
+                       {"role_ids", *member(record, "role_ids")},
+                       {"permissions", Value(std::uint64_t{0})}}));
+  refresh_account(demo, id);
+}
+
 std::string name_of(Demo& demo, std::string_view user) {
   std::string name = display_name(demo, user);
   return name.empty() ? "삭제된 사용자" : name;

@@ -99,6 +99,11 @@ void refresh_accounts(Demo& demo);
 std::vector<Value> members(Demo& demo);
 // Stores the member record and announces it to everyone.
 void save_member(Demo& demo, const Value& record);
+// A new member's record: the default roles, an empty profile.
+Value new_member(Demo& demo, std::string id, std::string username, std::string name, bool bot);
+// Stores a new member and their account (the "me" record, with the profile's email), telling
+// everyone.
+void add_person(Demo& demo, const Value& record);
 // The display name of a user, or "삭제된 사용자" for one who is not stored.
 std::string name_of(Demo& demo, std::string_view user);
 // The user's profile member (an empty object when missing).

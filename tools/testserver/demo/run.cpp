@@ -19,6 +19,8 @@ Demo::MediaRooms media_rooms(media::MediaServer& rooms) {
 }
 
 std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& server, const DemoOptions& options) {
+  if (options.guests > kMostGuests)
+    return std::unexpected("at most " + std::to_string(kMostGuests) + " guests: the demo has no more names");
   auto store = Store::open(options.home / ".qm-demo" / "demo.db", options.fresh);
   if (!store) return std::unexpected(store.error());
   auto running = std::make_unique<RunningDemo>();
@@ -31,6 +33,7 @@ std::expected<std::unique_ptr<RunningDemo>, std::string> start_demo(TestServer& 
   running->demo->colleague_enabled = options.colleague;
   running->demo->media = options.media;
   running->demo->start();
+  running->guests = add_guests(*running->demo, options.guests);
   if (options.clock)
     running->clock = std::jthread([demo = running->demo.get()](std::stop_token stop) {
       std::mutex m;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "testserver/demo/demo.hpp"
+#include "testserver/demo/guests.hpp"
 #include "testserver/demo/store.hpp"
 
 namespace qm::testserver::media {
@@ -28,6 +29,7 @@ struct DemoOptions {
   bool clock = true;              // a thread ticks the demo every second (tests tick it themselves)
   // The media rooms' server for voice joins (Demo::media); none: joins get a stand-in address.
   Demo::MediaRooms media;
+  std::size_t guests = 0;  // guest members to add (at most kMostGuests), each signed in
 };
 
 struct RunningDemo {
@@ -36,7 +38,8 @@ struct RunningDemo {
   // "demo account: minji.kim <password>" when a password was made at this start; otherwise a
   // reminder that it was printed before.
   std::string account_line;
-  std::jthread clock;  // declared last: stopped first
+  std::vector<Guest> guests;  // as DemoOptions::guests asked
+  std::jthread clock;         // declared last: stopped first
 };
 
 // The voice rooms of the demo on `rooms`, which must outlive the demo.

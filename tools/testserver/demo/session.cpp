@@ -133,6 +133,14 @@ void close_session(Store& store, std::string_view token) {
   store.put("sessions", *record);
 }
 
+void close_sessions_of(Store& store, std::string_view user) {
+  for (auto record : store.list("sessions")) {
+    if (text(record, "user_id") != user || member(record, "signed_out_at")) continue;
+    set(record, "signed_out_at", now());
+    store.put("sessions", record);
+  }
+}
+
 void add_session_routes(Demo& demo) {
   demo.seed([](Demo& d) {
     for (std::string_view user : {workspace::kMe}) d.store.put_keyed("accounts", user, parse_json(auth::me_json(user)));

@@ -29,5 +29,7 @@ std::string open_session(Store& store, std::string_view user);
 // A kept session of a token (signed out or not); none when it was never issued.
 std::optional<Session> find_session(const Store& store, std::string_view token);
 void close_session(Store& store, std::string_view token);
+// Signs out every open session of `user`.
+void close_sessions_of(Store& store, std::string_view user);
 
 }  // namespace qm::testserver::demo

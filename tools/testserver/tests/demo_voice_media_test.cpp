@@ -1,8 +1,11 @@
 // The demo's voice joins against a media server of its own: the join answers that server's
 // address with a token it lets in, for the caller in the channel's room, where the second
-// member already sits publishing his microphone; a moderator's removal reaches the media room.
+// member already sits publishing his microphone; a guest's join is a grant for the guest; a
+// moderator's removal reaches the media room.
 #include "media_client.hpp"
 // (first: it brings the WebSocket headers)
+
+#include <set>
 
 #include "demo_fixture.hpp"
 #include "testserver/media/media_server.hpp"
@@ -20,7 +23,7 @@ class DemoVoiceMedia : public DemoServer {
     ASSERT_TRUE(started) << started.error();
     rooms = std::move(*started);
     ASSERT_TRUE(rooms->add_tone(std::string(workspace::kJunho), "박준호", std::string(workspace::kVoice), 330));
-    start(true, {.colleague = false, .clock = false, .media = media_rooms(*rooms)});
+    start(true, {.colleague = false, .clock = false, .media = media_rooms(*rooms), .guests = 1});
   }
   void TearDown() override {
     stop();
@@ -49,6 +52,41 @@ TEST_F(DemoVoiceMedia, AJoinLetsTheCallerIntoTheChannelsRoomWithTheSecondMember)
   EXPECT_EQ(junho.tracks(0).type(), livekit::AUDIO);
   EXPECT_EQ(junho.tracks(0).source(), livekit::TrackSource::MICROPHONE);
   EXPECT_FALSE(junho.tracks(0).muted());
+}
+
+TEST_F(DemoVoiceMedia, AGuestsJoinIsAGrantForTheGuestBesideTheUser) {
+  const std::string path = "/channels/" + std::string(workspace::kVoice) + "/voice/join";
+  ASSERT_EQ(demo->guests.size(), 1u);
+  const auto& guest = demo->guests[0];
+  auto mine = call("POST", path, parse_json("{}"));
+  ASSERT_TRUE(mine);
+  MediaClient user;
+  ASSERT_FALSE(user.open(rooms->port(), text(*mine, "token")));
+  ASSERT_TRUE(user.read().has_join());
+
+  auto theirs = call_as(guest.token, "POST", path, parse_json("{}"));
+  ASSERT_TRUE(theirs) << theirs.error().debug();
+  EXPECT_EQ(text(*theirs, "url"), rooms->url());
+  EXPECT_NE(text(*theirs, "token"), text(*mine, "token"));
+  MediaClient client;
+  ASSERT_FALSE(client.open(rooms->port(), text(*theirs, "token")));
+  auto join = client.read();
+  ASSERT_TRUE(join.has_join());
+  EXPECT_EQ(join.join().participant().identity(), guest.user_id);
+  EXPECT_EQ(join.join().participant().name(), guest.name);
+  EXPECT_EQ(join.join().room().name(), workspace::kVoice);
+  std::set<std::string> others;
+  for (const auto& p : join.join().other_participants()) others.insert(p.identity());
+  EXPECT_EQ(others, (std::set<std::string>{std::string(workspace::kJunho), std::string(Demo::me())}));
+  // the service seats the guest in the room as it does the user
+  auto seat = demo->store->get("voice_participants", guest.user_id);
+  ASSERT_TRUE(seat);
+  EXPECT_EQ(text(*seat, "channel_id"), workspace::kVoice);
+  // a start again with the same guest: it sits nowhere until it joins
+  rooms->remove(guest.user_id, std::string(workspace::kVoice));
+  start(false, {.colleague = false, .clock = false, .media = media_rooms(*rooms), .guests = 1});
+  EXPECT_FALSE(demo->store->get("voice_participants", demo->guests.at(0).user_id));
+  EXPECT_TRUE(demo->store->get("voice_participants", std::string(workspace::kJunho)));
 }
 
 TEST_F(DemoVoiceMedia, AModeratorsRemovalEndsTheParticipantsMediaConnection) {

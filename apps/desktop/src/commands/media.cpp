@@ -57,7 +57,8 @@ runtime::Task<Outcome> media_join(Context& ctx, Invocation& inv) {
                                   .camera = capture.videoinput,
                                   .output = capture.audiooutput,
                                   .processing = choice_of(capture).processing,
-                                  .muted = muted};
+                                  .muted = muted,
+                                  .base_folder = ctx.state.session_settings().base_folder};
   auto joining = ctx.state.media().join(ctx.rt, std::move(request));
   co_return answered(co_await std::move(joining));
 }

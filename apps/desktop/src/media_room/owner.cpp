@@ -154,7 +154,8 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::join(runtime::Runtim
                              .microphone = {.device = request.microphone, .tone_hz = request.tone_hz},
                              .camera = std::nullopt,
                              .muted = request.muted,
-                             .video_on_demand = true};
+                             .video_on_demand = true,
+                             .base_folder = request.base_folder};
   auto joining = media::RoomSession::join(rt, room->engine, std::move(options), [this, generation](media::RoomEvent e) {
     on_room_event(generation, std::move(e));
   });

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -96,6 +97,9 @@ struct JoinRequest {
   media::Processing processing;
   bool muted = false;
   std::optional<double> tone_hz;  // a tone instead of the microphone (the probe and tests only)
+  // Where a loopback media server's development certificate is looked for: the session's own
+  // folder, as for the gateway; empty: the system's roots only.
+  std::filesystem::path base_folder;
 };
 
 // The devices and sound processing the page's media settings choose.

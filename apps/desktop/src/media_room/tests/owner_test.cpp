@@ -319,6 +319,44 @@ TEST_F(Owner, AFailedJoinAnswersWhyAndLeavesNothingRunning) {
   }
 }
 
+// A loopback room over TLS joins when the server's development certificate is where the owner
+// looks (the session's folder, as for the gateway), and is refused with the reason otherwise.
+TEST_F(Owner, ALoopbackTlsRoomJoinsWithItsDevelopmentCertificateAndNotWithoutIt) {
+  auto folder = std::filesystem::path(::testing::TempDir()) / "qm-owner-tls";
+  std::filesystem::remove_all(folder);
+  auto secure = testserver::media::MediaServer::start({.tls = testserver::media::MediaTls{.base_folder = folder}});
+  ASSERT_TRUE(secure) << secure.error();
+  ASSERT_TRUE((*secure)->url().starts_with("wss://127.0.0.1:")) << (*secure)->url();
+  ASSERT_TRUE((*secure)->add_tone("bot", "박준호", "room", kBotHz));
+  struct Case {
+    const char* what;
+    std::filesystem::path base_folder;
+    const char* refusal;  // none: it joins
+  } cases[] = {
+      {"its certificate trusted", folder, nullptr},
+      {"looked for elsewhere", folder / "elsewhere", "the media server's certificate is not trusted: "},
+      {"the system's roots only", {}, "the media server's certificate is not trusted: "},
+  };
+  for (const auto& c : cases) {
+    Window& w = window();
+    JoinRequest r{.url = (*secure)->url(),
+                  .token = (*secure)->grant("me", "me", "room"),
+                  .tone_hz = media::testing::low_hz,
+                  .base_folder = c.base_folder};
+    auto joined = run_on(rt, join_task(rt, w.owner, std::move(r)));
+    if (!c.refusal) {
+      ASSERT_TRUE(joined) << c.what << ": " << joined.error();
+      EXPECT_TRUE(eventually([&] { return hears(w.heard, kBotHz, media::testing::low_hz); })) << c.what;
+      run_on(rt, leave_task(w.owner));
+      continue;
+    }
+    ASSERT_FALSE(joined) << c.what;
+    EXPECT_TRUE(joined.error().starts_with(c.refusal)) << c.what << ": " << joined.error();
+    EXPECT_FALSE(w.owner.state().engine) << c.what;
+    EXPECT_TRUE(w.seen().empty()) << c.what;
+  }
+}
+
 TEST_F(Owner, ARemovalIsToldAndStopsTheEngine) {
   Window& w = window();
   ASSERT_TRUE(join(w, "me", 440.0));
