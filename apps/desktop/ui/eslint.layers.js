@@ -62,7 +62,7 @@ export const layers = [
 ];
 
 /** The feature folders whose components reach the server only through a data module. */
-export const DATA_FOLDERS = ["assistant", "approval", "conversation", "work"];
+export const DATA_FOLDERS = ["assistant", "approval", "channels", "conversation", "work"];
 /** Components of those folders that still send a request of their own, to be moved onto data/. */
 export const AWAITING_DATA = [
   "src/assistant/WritingHelp.tsx",
