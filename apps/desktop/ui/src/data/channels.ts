@@ -11,7 +11,7 @@ import { errorCode, errorText } from "../contract/errors";
 import type { Channel, Membership, NamedItem, PermissionOverwrite, Uuid } from "../model/types";
 import { applyEvent, env, forSession, hideUpTo, workspace } from "../store/workspace";
 import { NOTHING, patchRead, request, useRead } from "./query";
-import { count, id } from "./shapes";
+import { count, id, record } from "./shapes";
 import { DATA } from "./texts";
 
 export const INVITE_BATCH = 100;
@@ -192,3 +192,23 @@ export const putCategoryOverwrite = (
 
 export const removeCategoryOverwrite = (categoryId: Uuid, kind: PermissionOverwrite["kind"], target: Uuid) =>
   request(NOTHING, "DELETE", overwriteAt(categoryId, kind, target));
+
+// ---- the directory and a channel's place
+
+export const DirectoryAnswer = v.nullish(v.array(record), []);
+
+/** The channels the user may browse; each becomes known to the store, so opening one previews it. */
+export async function fetchDirectory(): Promise<Channel[]> {
+  const list = directoryChannels(await request(DirectoryAnswer, "GET", "/channels/browse"));
+  for (const c of list) if (!workspace.get().channels[c.id]) applyEvent({ t: "channel_upsert", d: c });
+  return list;
+}
+
+export const useDirectory = () => useRead(["channel-directory"], fetchDirectory);
+
+/** Places a channel in a category (or out of one); the answer, when it is the channel, is its new record. */
+export async function putPlacement(channelId: Uuid, body: object): Promise<Channel | null> {
+  const answer = await request(v.nullish(record), "PUT", path`/channels/${channelId}/placement`, { body });
+  const [placed] = directoryChannels([answer]);
+  return placed?.id === channelId ? placed : null;
+}
