@@ -16,16 +16,8 @@ import { holds } from "../model/gates";
 import { buildChart } from "../model/chart";
 import { inviteAll } from "../data/channels";
 import { placeInUnit } from "../data/people";
-import {
-  copied,
-  invitable,
-  MENU_TEXTS as T,
-  PERSON_LABELS,
-  personActions,
-  UNIT_LABELS,
-  unitActions,
-  type PersonAction,
-} from "./menus";
+import { copied, invitable, personActions, unitActions, type PersonAction } from "./menus";
+import { MENU_TEXTS as T, PERSON_LABELS, UNIT_LABELS } from "./texts";
 import { FormDialog, type FormDialogProps } from "./FormDialog";
 import { openMyDialog } from "./myDialogs";
 import type { EventDraft } from "../model/calendar";
@@ -273,7 +265,7 @@ export function UnitMenu(props: {
     else openAdmin("org", u.id);
   };
   const items: MenuItem[] = [
-    { label: `${u.name} · ${props.count}명` },
+    { label: T.unitHeading(u.name, props.count) },
     ...unitActions(u, knownParent, manageOrg, !!leader, createsChannels).map((a) => ({
       label: labelOf(a),
       run: runOf(a),

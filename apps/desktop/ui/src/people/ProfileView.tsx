@@ -10,7 +10,7 @@ import { showToast } from "../store/toast";
 import { useStore } from "../store/store";
 import { profileShown } from "../store/nav";
 import { workspace } from "../store/workspace";
-import { MENU_TEXTS } from "./menus";
+import { MENU_TEXTS } from "./texts";
 import { openOrgOn } from "./orgFocus";
 import { unitPath } from "../model/org";
 import { clock, contactAddress, localTime, presenceLine } from "./profile";
@@ -26,7 +26,6 @@ export function copy(label: string, text: string): void {
     () => showToast({ text: MENU_TEXTS.copyFailed }),
   );
 }
-
 
 const text = (v: unknown) => (typeof v === "string" && v.trim() !== "" ? v : null);
 
