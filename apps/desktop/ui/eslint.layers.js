@@ -62,7 +62,18 @@ export const layers = [
 ];
 
 /** The feature folders whose components reach the server only through a data module. */
-export const DATA_FOLDERS = ["admin", "assistant", "approval", "conversation", "work"];
+export const DATA_FOLDERS = [
+  "admin",
+  "assistant",
+  "approval",
+  "channels",
+  "conversation",
+  "library",
+  "people",
+  "shell",
+  "work",
+  "workspace",
+];
 /** Components of those folders that still send a request of their own, to be moved onto data/. */
 export const AWAITING_DATA = [
   "src/assistant/WritingHelp.tsx",

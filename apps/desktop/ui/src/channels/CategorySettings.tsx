@@ -1,21 +1,15 @@
-import { useEffect, useState } from "react";
+import { useState } from "react";
+import { showCategoryOverwrites, useCategoryOverwrites } from "../data/channels";
+import { useChange } from "../data/query";
 import { toPermissions } from "../model/permissions";
 import type { PermissionOverwrite, Uuid } from "../model/types";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { errorText } from "../store/nav";
 import { SIDE_MENU } from "./texts";
-import {
-  CATEGORY_NAME_MAX,
-  categoryOverwrites,
-  deleteCategory,
-  renameCategory,
-  saveCategoryOverwrite,
-} from "./categories";
+import { CATEGORY_NAME_MAX, deleteCategory, renameCategory, saveCategoryOverwrite } from "./categories";
 import { OverwriteEditor } from "./OverwriteEditor";
-import { useRequest } from "./request";
 import { CATEGORY as T } from "./texts";
 
 export type CategoryTab = "general" | "permissions";
@@ -34,7 +28,7 @@ export function DeleteCategory({
   onClose: () => void;
   onDeleted?: () => void;
 }) {
-  const { busy, error, run } = useRequest(onDeleted);
+  const { busy, error, run } = useChange(onDeleted);
   const visible = useVisibleCount(categoryId);
   return (
     <Dialog title={SIDE_MENU.deleteCategoryTitle} onClose={onClose}>
@@ -58,7 +52,7 @@ function General({ categoryId, name, onDeleted }: { categoryId: Uuid; name: stri
   const [note, setNote] = useState<string | null>(null);
   const [asking, setAsking] = useState(false);
   const visible = useVisibleCount(categoryId);
-  const { busy, error, run } = useRequest(() => setNote(T.saved));
+  const { busy, error, run } = useChange(() => setNote(T.saved));
   const trimmed = value.trim();
   return (
     <div role="tabpanel" aria-label={T.general}>
@@ -91,18 +85,7 @@ function General({ categoryId, name, onDeleted }: { categoryId: Uuid; name: stri
 const hasBits = (o: PermissionOverwrite) => toPermissions(o.allow) !== 0n || toPermissions(o.deny) !== 0n;
 
 function Permissions({ categoryId }: { categoryId: Uuid }) {
-  const [list, setList] = useState<PermissionOverwrite[] | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  useEffect(() => {
-    let live = true;
-    categoryOverwrites(categoryId).then(
-      (l) => live && setList(Array.isArray(l) ? l : []),
-      (e: unknown) => live && setError(errorText(e)),
-    );
-    return () => {
-      live = false;
-    };
-  }, [categoryId]);
+  const { data: list, error } = useCategoryOverwrites(categoryId);
   return (
     <div role="tabpanel" aria-label={T.permissions}>
       <p className="qm-hint">
@@ -114,7 +97,7 @@ function Permissions({ categoryId }: { categoryId: Uuid }) {
       <ErrorLine text={error} />
       <OverwriteEditor
         overwrites={list}
-        onChange={setList}
+        onChange={(l) => showCategoryOverwrites(categoryId, l)}
         save={(kind, target, bits) => saveCategoryOverwrite(categoryId, kind, target, bits)}
       />
     </div>

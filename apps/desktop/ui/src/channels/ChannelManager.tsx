@@ -1,5 +1,4 @@
 import { useEffect, useMemo, useState } from "react";
-import { api, path } from "../contract/api";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { errorText } from "../store/nav";
@@ -18,7 +17,7 @@ import {
 } from "./manager";
 import type { Channel } from "../model/types";
 import { DEFAULT_RULES, FOLDER_ORDER, placeChannels, type FolderRules } from "../model/folders";
-import { setMembership } from "../data/channels";
+import { sendLeave, setMembership } from "../data/channels";
 import { createSection, SECTION_NAME_MAX } from "./sections";
 import { RULE_MAX, rulesToSave } from "./tidy";
 import { MANAGER as T } from "./texts";
@@ -213,7 +212,7 @@ function useBulkRun(setPicked: (s: Set<string>) => void) {
       // the user may have left the channel since it was selected
       if (!workspace.get().channels[r.channel.id]?.membership) return T.membershipChanged;
       try {
-        if (action === "leave") await api("DELETE", path`/channels/${r.channel.id}/members/@me`);
+        if (action === "leave") await sendLeave(r.channel.id);
         else if (action === "move") {
           await setMembership(r.channel.id, { section_id: section, ...(r.starred ? { starred: false } : {}) });
           if (r.archived) archiveChannel(r.channel.id, false);

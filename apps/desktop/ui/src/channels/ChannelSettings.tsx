@@ -16,8 +16,7 @@ import { tabsFor, type Tab } from "../store/settingsTabs";
 import { Integrations } from "./Integrations";
 import { INTEGRATIONS, OVERWRITES } from "./texts";
 import { sameOverwrites } from "./targets";
-import { api, path } from "../contract/api";
-import { deleteChannel } from "../data/channels";
+import { deleteChannel, useCategoryOverwrites } from "../data/channels";
 import { Dialog } from "../ui/Dialog";
 
 const TAB_LABELS: Record<Tab, string> = {
@@ -159,7 +158,7 @@ function DeleteChannel({ channelId, name }: { channelId: string; name: string })
 
 function Permissions({ channelId }: { channelId: string }) {
   const categoryId = useStore(workspace, (s) => s.channels[channelId]?.category_id ?? null);
-  const [categoryOverwrites, setCategoryOverwrites] = useState<PermissionOverwrite[] | null>(null);
+  const { data: categoryOverwrites, error: categoryError } = useCategoryOverwrites(categoryId);
   const [overwrites, setOverwrites] = useState<PermissionOverwrite[] | null>(null);
   const [note, setNote] = useState<string | null>(null);
 
@@ -169,13 +168,6 @@ function Permissions({ channelId }: { channelId: string }) {
       .then(setOverwrites)
       .catch((e: unknown) => setNote(errorText(e)));
   }, [channelId]);
-  useEffect(() => {
-    setCategoryOverwrites(null);
-    if (!categoryId) return;
-    api<PermissionOverwrite[]>("GET", path`/categories/${categoryId}/overwrites`)
-      .then(setCategoryOverwrites)
-      .catch((e: unknown) => setNote(errorText(e)));
-  }, [categoryId]);
 
   const save = async (kind: PermissionOverwrite["kind"], targetId: Uuid, bits: Bits) => {
     const wire = wireBits(bits);
@@ -205,7 +197,7 @@ function Permissions({ channelId }: { channelId: string }) {
           {OVERWRITES.syncCategory}
         </button>
       )}
-      {note && <p role="status">{note}</p>}
+      {(note ?? categoryError) && <p role="status">{note ?? categoryError}</p>}
     </div>
   );
 }

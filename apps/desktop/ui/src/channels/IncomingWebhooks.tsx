@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
-import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
+import { activateWebhook } from "../data/integrations";
 import type { Webhook } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
@@ -83,10 +83,10 @@ export function IncomingWebhooks({ channelId }: { channelId: string }) {
                 type="button"
                 onClick={() => {
                   setNote(null);
-                  api<{ url?: unknown } | null>("POST", path`/channels/${channelId}/webhooks/${w.id}/activate`)
+                  activateWebhook(channelId, w.id)
                     .then((a) => {
                       // without an address in the answer the list says what the server now holds
-                      if (typeof a?.url === "string" && a.url) show({ ...w, pending_url: false, url: a.url });
+                      if (a?.url) show({ ...w, pending_url: false, url: a.url });
                       else load();
                     })
                     .catch(fail);

@@ -1,6 +1,19 @@
-import { useCallback, useEffect, useState } from "react";
-import { api, path } from "../contract/api";
+import { useCallback, useState } from "react";
 import { errorText } from "../contract/errors";
+import {
+  askForServer,
+  changeSubscription,
+  checkSubscription,
+  connect,
+  endSubscription,
+  integrationsChanged,
+  removeConnection,
+  showIntegrations,
+  showServerApproval,
+  subscribe,
+  useIntegrations,
+  useServerApproval,
+} from "../data/integrations";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { moderates } from "../store/ranks";
@@ -41,10 +54,6 @@ const APPROVAL_TEXT: Record<Approval, string> = {
   revoked: T.revoked,
   none: T.none,
 };
-const APPROVAL_WAIT_MS = 350;
-const PENDING_POLL_MS = 10_000;
-
-const subscriptions = (channelId: string) => path`/channels/${channelId}/integrations/subscriptions`;
 
 /** The project (or SVN path), events and filter of a subscription, new or changed. */
 function WatchForm(props: {
@@ -119,7 +128,6 @@ function SubscriptionRow(props: {
   const [editing, setEditing] = useState(false);
   const [checking, setChecking] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const one = path`/channels/${props.channelId}/integrations/subscriptions/${sub.id}`;
   const fail = (e: unknown) => setError(errorText(e));
   return (
     <li aria-label={subscriptionLine(provider, sub)}>
@@ -134,7 +142,7 @@ function SubscriptionRow(props: {
               onClick={() => {
                 setChecking(true);
                 setError(null);
-                api("POST", `${one}/check`)
+                checkSubscription(props.channelId, sub.id)
                   .then(props.onSaved)
                   .catch(fail)
                   .finally(() => setChecking(false));
@@ -149,7 +157,7 @@ function SubscriptionRow(props: {
           <button
             type="button"
             onClick={() => {
-              api("DELETE", one).then(props.onGone).catch(fail);
+              endSubscription(props.channelId, sub.id).then(props.onGone).catch(fail);
             }}
           >
             {T.endSubscription}
@@ -163,7 +171,7 @@ function SubscriptionRow(props: {
           submit={T.save}
           ready={(w) => !watchIncomplete(provider, w) && Object.keys(watchChange(provider, sub, w)).length > 0}
           send={(w) =>
-            api("PATCH", one, { body: watchChange(provider, sub, w) }).then((answer) => {
+            changeSubscription(props.channelId, sub.id, watchChange(provider, sub, w)).then((answer) => {
               setEditing(false);
               props.onSaved(answer);
             })
@@ -208,7 +216,7 @@ function ConnectionRow(props: {
             action={T.confirm}
             onCancel={() => setAsking(false)}
             onConfirm={() => {
-              api("DELETE", path`/channels/${props.channelId}/integrations/connections/${c.id}`)
+              removeConnection(props.channelId, c.id)
                 .then(props.onGone)
                 .catch((e: unknown) => setError(errorText(e)));
             }}
@@ -223,9 +231,7 @@ function ConnectionRow(props: {
           submit={T.subscribeSubmit(c.provider)}
           ready={(w) => !watchIncomplete(c.provider, w)}
           send={(w) =>
-            api("POST", subscriptions(props.channelId), {
-              body: { connection_id: c.id, ...watchBody(c.provider, w) },
-            }).then((answer) => {
+            subscribe(props.channelId, { connection_id: c.id, ...watchBody(c.provider, w) }).then((answer) => {
               setAdding(false);
               props.onSaved(answer);
             })
@@ -253,34 +259,18 @@ function ConnectionRow(props: {
 function Connect({ channelId, onConnected }: { channelId: string; onConnected: () => void }) {
   const [provider, setProvider] = useState<Provider>("gitlab");
   const [baseUrl, setBaseUrl] = useState("");
-  const [approval, setApproval] = useState<{ state: Approval; reason: string } | null>(null);
-  const [checking, setChecking] = useState(false);
+  const {
+    data: approval,
+    error: checkError,
+    loading: checking,
+    reload: check,
+  } = useServerApproval(channelId, provider, baseUrl, readApproval, (a) => a.state === "pending");
   const [requesting, setRequesting] = useState(false);
   const [token, setToken] = useState("");
   const [username, setUsername] = useState("");
   const [password, setPassword] = useState("");
   const [revisionUrl, setRevisionUrl] = useState("");
   const [note, setNote] = useState<string | null>(null);
-
-  const check = useCallback(() => {
-    if (!baseUrl.trim()) return;
-    setChecking(true);
-    api("POST", path`/channels/${channelId}/integrations/server`, { body: { provider, base_url: baseUrl.trim() } })
-      .then((a) => setApproval(readApproval(a)))
-      .catch((e: unknown) => setNote(errorText(e)))
-      .finally(() => setChecking(false));
-  }, [channelId, provider, baseUrl]);
-
-  useEffect(() => {
-    setApproval(null);
-    const t = setTimeout(check, APPROVAL_WAIT_MS);
-    return () => clearTimeout(t);
-  }, [check]);
-  useEffect(() => {
-    if (approval?.state !== "pending") return;
-    const t = setInterval(check, PENDING_POLL_MS);
-    return () => clearInterval(t);
-  }, [approval?.state, check]);
 
   const svn = provider === "svn";
   return (
@@ -325,10 +315,8 @@ function Connect({ channelId, onConnected }: { channelId: string; onConnected: (
                   disabled={requesting}
                   onClick={() => {
                     setRequesting(true);
-                    api("POST", path`/channels/${channelId}/integrations/server-requests`, {
-                      body: { provider, base_url: baseUrl.trim() },
-                    })
-                      .then((a) => setApproval(readApproval(a)))
+                    askForServer(channelId, provider, baseUrl.trim())
+                      .then((a) => showServerApproval(channelId, provider, baseUrl, readApproval(a)))
                       .catch((e: unknown) => setNote(errorText(e)))
                       .finally(() => setRequesting(false));
                   }}
@@ -349,7 +337,7 @@ function Connect({ channelId, onConnected }: { channelId: string; onConnected: (
             e.preventDefault();
             setNote(null);
             const body = connectBody(provider, baseUrl, { token, username, password, revision_url: revisionUrl });
-            api("POST", path`/channels/${channelId}/integrations/connections`, { body })
+            connect(channelId, body)
               .then(() => {
                 setToken("");
                 setPassword("");
@@ -400,7 +388,7 @@ function Connect({ channelId, onConnected }: { channelId: string; onConnected: (
           </button>
         </form>
       )}
-      {note && <p role="alert">{note}</p>}
+      {(note ?? checkError) && <p role="alert">{note ?? checkError}</p>}
     </section>
   );
 }
@@ -410,14 +398,8 @@ export function Integrations({ channelId }: { channelId: string }) {
     workspace,
     (s) => managesWebhooks(s, s.channels[channelId]) || moderates(s, s.channels[channelId]),
   );
-  const [data, setData] = useState<Record_ | null>(null);
-  const [note, setNote] = useState<string | null>(null);
-  const load = useCallback(() => {
-    api("GET", path`/channels/${channelId}/integrations`)
-      .then((a) => setData(readIntegrations(a)))
-      .catch((e: unknown) => setNote(errorText(e)));
-  }, [channelId]);
-  useEffect(load, [load]);
+  const { data, error: note } = useIntegrations(channelId, readIntegrations);
+  const load = useCallback(() => void integrationsChanged(channelId), [channelId]);
   // A subscription's answer replaces its row; an answer that is no subscription reloads the tab.
   const saved = useCallback(
     (answer: unknown) => {
@@ -426,8 +408,7 @@ export function Integrations({ channelId }: { channelId: string }) {
         load();
         return;
       }
-      setData((d) => {
-        if (!d) return d;
+      showIntegrations<Record_>(channelId, (d) => {
         const known = d.subscriptions.some((x) => x.id === sub.id);
         return {
           ...d,
@@ -435,7 +416,7 @@ export function Integrations({ channelId }: { channelId: string }) {
         };
       });
     },
-    [load],
+    [channelId, load],
   );
 
   const hookWarn =

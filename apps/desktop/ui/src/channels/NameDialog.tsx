@@ -2,8 +2,8 @@
 import { useState } from "react";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
+import { useChange } from "../data/query";
 import { CATEGORY_NAME_MAX, createCategory } from "./categories";
-import { useRequest } from "./request";
 import { createSection, SECTION_NAME_MAX } from "./sections";
 import { SIDE_MENU as T } from "./texts";
 import { ConfirmFooter } from "../ui/Button";
@@ -25,7 +25,7 @@ export function NameDialog({
   onClose: () => void;
 }) {
   const [name, setName] = useState(initial);
-  const { busy, error, run } = useRequest(onClose);
+  const { busy, error, run } = useChange(onClose);
   const trimmed = name.trim();
   return (
     <Dialog title={title} onClose={onClose}>

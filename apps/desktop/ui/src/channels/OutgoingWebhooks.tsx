@@ -1,11 +1,13 @@
-import { useCallback, useEffect, useState } from "react";
-import { api, path } from "../contract/api";
+import { useState } from "react";
 import { errorText } from "../contract/errors";
+import { registerOutgoing, removeOutgoing, showOutgoing, testOutgoing, useOutgoing } from "../data/integrations";
 import { formProblem, NAME_MAX, readHook, URL_MAX, type OutgoingHook } from "./outgoing";
 import { OUTGOING as T } from "./texts";
 
 // "대화 보내기": the channel's messages pushed to an HTTPS address. The signing secret of a
 // new registration lives only in this component's state and is shown once.
+
+const readHooks = (records: unknown[]) => records.flatMap((r) => readHook(r)?.hook ?? []);
 
 const shortTime = (iso: string) => iso.replace("T", " ").slice(0, 16);
 
@@ -13,7 +15,6 @@ function HookRow({ channelId, hook, onGone }: { channelId: string; hook: Outgoin
   const [test, setTest] = useState<string | null>(null);
   const [asking, setAsking] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const base = path`/channels/${channelId}/outgoing-webhooks/${hook.id}`;
   return (
     <li aria-label={hook.name}>
       <b>{hook.name}</b> <span>{T.registered(hook.origin, hook.created_at.slice(0, 10))}</span>
@@ -23,8 +24,8 @@ function HookRow({ channelId, hook, onGone }: { channelId: string; hook: Outgoin
         title={T.testHint}
         onClick={() => {
           setTest(null);
-          api<{ result?: unknown } | null>("POST", `${base}/test`)
-            .then((a) => setTest(T.testResult(typeof a?.result === "string" ? a.result : T.testSent)))
+          testOutgoing(channelId, hook.id)
+            .then((a) => setTest(T.testResult(a?.result ?? T.testSent)))
             .catch((e: unknown) => setTest(T.testResult(errorText(e))));
         }}
       >
@@ -40,7 +41,7 @@ function HookRow({ channelId, hook, onGone }: { channelId: string; hook: Outgoin
           type="button"
           onClick={() => {
             setError(null);
-            api("DELETE", base)
+            removeOutgoing(channelId, hook.id)
               .then(onGone)
               .catch((e: unknown) => setError(errorText(e)));
           }}
@@ -55,7 +56,8 @@ function HookRow({ channelId, hook, onGone }: { channelId: string; hook: Outgoin
 }
 
 export function OutgoingWebhooks({ channelId }: { channelId: string }) {
-  const [list, setList] = useState<OutgoingHook[] | null>(null);
+  const { data: list, error: loadError, reload: load } = useOutgoing(channelId, readHooks);
+  const setList = (change: (l: OutgoingHook[]) => OutgoingHook[]) => showOutgoing(channelId, change);
   const [name, setName] = useState("");
   const [url, setUrl] = useState("");
   const [consent, setConsent] = useState(false);
@@ -63,21 +65,14 @@ export function OutgoingWebhooks({ channelId }: { channelId: string }) {
   const [secret, setSecret] = useState<string | null>(null);
   const [note, setNote] = useState<string | null>(null);
 
-  const load = useCallback(() => {
-    api<unknown[]>("GET", path`/channels/${channelId}/outgoing-webhooks`)
-      .then((l) => setList((Array.isArray(l) ? l : []).flatMap((r) => readHook(r)?.hook ?? [])))
-      .catch((e: unknown) => setNote(errorText(e)));
-  }, [channelId]);
-  useEffect(load, [load]);
-
   const problem = formProblem(name, url, consent);
   const start = () => {
     setBusy(true);
     setNote(null);
-    api("POST", path`/channels/${channelId}/outgoing-webhooks`, { body: { name: name.trim(), url: url.trim() } })
+    registerOutgoing(channelId, name.trim(), url.trim())
       .then((answer) => {
         const read = readHook(answer);
-        if (read) setList((l) => [...(l ?? []).filter((h) => h.id !== read.hook.id), read.hook]);
+        if (read) setList((l) => [...l.filter((h) => h.id !== read.hook.id), read.hook]);
         setSecret(read?.secret ?? null);
         setName("");
         setUrl("");
@@ -126,7 +121,7 @@ export function OutgoingWebhooks({ channelId }: { channelId: string }) {
           <input readOnly aria-label={T.secretLabel} value={secret} onFocus={(e) => e.currentTarget.select()} />
         </div>
       )}
-      {note && <p role="alert">{note}</p>}
+      {(note ?? loadError) && <p role="alert">{note ?? loadError}</p>}
       <h4>
         {T.listTitle}{" "}
         <button type="button" onClick={load}>
@@ -140,7 +135,7 @@ export function OutgoingWebhooks({ channelId }: { channelId: string }) {
             key={h.id}
             channelId={channelId}
             hook={h}
-            onGone={() => setList((l) => (l ?? []).filter((x) => x.id !== h.id))}
+            onGone={() => setList((l) => l.filter((x) => x.id !== h.id))}
           />
         ))}
       </ul>

@@ -1,6 +1,12 @@
-import { api, path, text } from "../contract/api";
+import {
+  patchCategory,
+  postCategory,
+  putCategoryOverwrite,
+  removeCategory,
+  removeCategoryOverwrite,
+} from "../data/channels";
 import type { NamedItem, PermissionOverwrite, Uuid } from "../model/types";
-import { applyEvent, forSession, workspace } from "../store/workspace";
+import { applyEvent, workspace } from "../store/workspace";
 import { categoryMove } from "../model/channels";
 import { wireBits, type Bits } from "./overwrites";
 
@@ -21,29 +27,26 @@ const patchLocal = (id: Uuid, change: Partial<NamedItem>) =>
 
 /** Creates a category that every member sees. */
 export async function createCategory(name: string): Promise<void> {
-  const cat = await forSession(api<NamedItem>("POST", "/categories", { body: { name } }));
+  const cat = await postCategory(name);
   applyEvent({ t: "categories_update", d: withItem(workspace.get().categories, cat) });
 }
 
 export async function renameCategory(id: Uuid, name: string): Promise<void> {
-  await forSession(api("PATCH", path`/categories/${id}`, { body: { name } }));
+  await patchCategory(id, { name });
   patchLocal(id, { name });
 }
 
 export async function moveCategory(id: Uuid, dir: -1 | 1): Promise<void> {
   for (const change of categoryMove(workspace.get().categories, id, dir)) {
-    await forSession(api("PATCH", path`/categories/${change.id}`, { body: { position: change.position } }));
+    await patchCategory(change.id, { position: change.position });
     patchLocal(change.id, { position: change.position });
   }
 }
 
 export async function deleteCategory(id: Uuid): Promise<void> {
-  await forSession(api("DELETE", path`/categories/${id}`));
+  await removeCategory(id);
   applyEvent({ t: "categories_update", d: workspace.get().categories.filter((x) => x.id !== id) });
 }
-
-export const categoryOverwrites = (id: Uuid) =>
-  forSession(api<PermissionOverwrite[]>("GET", path`/categories/${id}/overwrites`));
 
 /**
  * Stores one target's overwrite of a category; an overwrite that neither allows nor denies
@@ -56,11 +59,10 @@ export async function saveCategoryOverwrite(
   bits: Bits,
 ): Promise<PermissionOverwrite | null> {
   const wire = wireBits(bits);
-  const at = path`/categories/${id}/overwrites/${text(kind)}/${target}`;
   if (wire.allow === 0 && wire.deny === 0) {
-    await forSession(api("DELETE", at));
+    await removeCategoryOverwrite(id, kind, target);
     return null;
   }
-  await forSession(api("PUT", at, { body: wire }));
+  await putCategoryOverwrite(id, kind, target, wire);
   return { kind, target_id: target, ...wire };
 }

@@ -1,12 +1,17 @@
 // The changes to a channel that its menus make: joining it, the user's own membership (star,
 // mute, section, reading, leaving), deleting it, and adding people in requests of at most 100, one
 // after the other, so that a failure leaves the requests before it done and can be repeated alone.
+// Beside them the sidebar's own requests: the user's sections, the categories every member sees,
+// and the permission overwrites a category hands its channels.
 import { useState } from "react";
-import { api, path } from "../contract/api";
+import * as v from "valibot";
+import { path, text } from "../contract/api";
 import { commands } from "../contract/commands";
 import { errorCode, errorText } from "../contract/errors";
-import type { Channel, Membership, NamedItem, Uuid } from "../model/types";
+import type { Channel, Membership, NamedItem, PermissionOverwrite, Uuid } from "../model/types";
 import { applyEvent, env, forSession, hideUpTo, workspace } from "../store/workspace";
+import { NOTHING, patchRead, request, useRead } from "./query";
+import { count, id, record } from "./shapes";
 import { DATA } from "./texts";
 
 export const INVITE_BATCH = 100;
@@ -21,7 +26,9 @@ export function batches<T>(items: readonly T[], size = INVITE_BATCH): T[][] {
 export function inviteAll(channelId: Uuid, userIds: readonly Uuid[]): Promise<void> {
   return batches(userIds).reduce<Promise<void>>(
     (prev, user_ids) =>
-      prev.then(() => api("POST", path`/channels/${channelId}/members`, { body: { user_ids } }).then(() => undefined)),
+      prev.then(() =>
+        request(NOTHING, "POST", path`/channels/${channelId}/members`, { body: { user_ids } }).then(() => undefined),
+      ),
     Promise.resolve(),
   );
 }
@@ -31,7 +38,7 @@ export function inviteAll(channelId: Uuid, userIds: readonly Uuid[]): Promise<vo
  * membership shows at once; the server's event that follows confirms it.
  */
 export async function setMembership(channelId: Uuid, change: Partial<Membership>): Promise<void> {
-  await forSession(api("PATCH", path`/channels/${channelId}/members/@me`, { body: change }));
+  await request(NOTHING, "PATCH", path`/channels/${channelId}/members/@me`, { body: change });
   const ch = workspace.get().channels[channelId];
   if (ch?.membership) applyEvent({ t: "channel_upsert", d: { ...ch, membership: { ...ch.membership, ...change } } });
 }
@@ -43,7 +50,7 @@ export async function moveToSection(channelId: Uuid, sectionId: Uuid | null): Pr
 
 /** Creates a sidebar section and moves the channel into it. */
 export async function moveToNewSection(channelId: Uuid, name: string): Promise<void> {
-  const section = await forSession(api<NamedItem>("POST", "/users/@me/sections", { body: { name } }));
+  const section = await postSection(name);
   workspace.set((s) => ({
     sections: s.sections.some((x) => x.id === section.id) ? s.sections : [...s.sections, section],
   }));
@@ -60,7 +67,7 @@ export async function markChannelRead(channelId: Uuid): Promise<void> {
 
 /** Leaves a channel; it stays listed for browsing without the user's membership. */
 export async function leaveChannel(channelId: Uuid): Promise<void> {
-  await forSession(api("DELETE", path`/channels/${channelId}/members/@me`));
+  await sendLeave(channelId);
   const ch = workspace.get().channels[channelId];
   if (ch) applyEvent({ t: "channel_upsert", d: { ...ch, membership: null } });
 }
@@ -69,7 +76,7 @@ export async function leaveChannel(channelId: Uuid): Promise<void> {
 export async function leaveDm(channelId: Uuid): Promise<void> {
   const last = workspace.get().reads[channelId]?.last_message_id ?? workspace.get().messages[channelId]?.at(-1)?.id;
   if (!last) return;
-  await forSession(api("PUT", path`/dms/${channelId}/hide`, { body: { message_id: last } }));
+  await request(NOTHING, "PUT", path`/dms/${channelId}/hide`, { body: { message_id: last } });
   hideUpTo(channelId, last);
 }
 
@@ -102,7 +109,7 @@ export function directoryChannels(answer: unknown): Channel[] {
 
 /** Joins a channel; the answer, when it is the channel, is applied as its update. */
 async function join(ch: Channel): Promise<void> {
-  const answer = await forSession(api("PUT", path`/channels/${ch.id}/members/@me`));
+  const answer = await request(NOTHING, "PUT", path`/channels/${ch.id}/members/@me`);
   const [record] = directoryChannels([answer]);
   const current = workspace.get().channels[ch.id] ?? ch;
   applyEvent({
@@ -127,4 +134,81 @@ export function useJoin() {
     );
   };
   return { busy, error, setError, run };
+}
+
+/** Leaves a channel without touching what the lists show: the server's event that follows does. */
+export const sendLeave = (channelId: Uuid) => request(NOTHING, "DELETE", path`/channels/${channelId}/members/@me`);
+
+// ---- sections and categories
+
+export const NamedAnswer = v.looseObject({ id, name: v.string(), position: count });
+
+export const postSection = (name: string): Promise<NamedItem> =>
+  request(NamedAnswer, "POST", "/users/@me/sections", { body: { name } });
+export const patchSection = (sectionId: Uuid, name: string) =>
+  request(NOTHING, "PATCH", path`/users/@me/sections/${sectionId}`, { body: { name } });
+export const removeSection = (sectionId: Uuid) => request(NOTHING, "DELETE", path`/users/@me/sections/${sectionId}`);
+
+export const postCategory = (name: string): Promise<NamedItem> =>
+  request(NamedAnswer, "POST", "/categories", { body: { name } });
+export const patchCategory = (categoryId: Uuid, change: { name?: string; position?: number }) =>
+  request(NOTHING, "PATCH", path`/categories/${categoryId}`, { body: change });
+export const removeCategory = (categoryId: Uuid) => request(NOTHING, "DELETE", path`/categories/${categoryId}`);
+
+const bits = v.union([v.number(), v.string()]);
+export const OverwriteAnswer = v.looseObject({
+  kind: v.picklist(["role", "user"]),
+  target_id: id,
+  allow: bits,
+  deny: bits,
+});
+export const OverwritesAnswer = v.nullish(v.array(OverwriteAnswer), []);
+
+const overwritesKey = (categoryId: Uuid) => ["category-overwrites", categoryId];
+
+export const fetchCategoryOverwrites = (categoryId: Uuid): Promise<PermissionOverwrite[]> =>
+  request(OverwritesAnswer, "GET", path`/categories/${categoryId}/overwrites`);
+
+/** A category's overwrites (nothing without a category). */
+export const useCategoryOverwrites = (categoryId: Uuid | null) =>
+  useRead(overwritesKey(categoryId ?? ""), () => fetchCategoryOverwrites(categoryId ?? ""), {
+    enabled: !!categoryId,
+    keepPrevious: false,
+  });
+
+/** Shows the category's overwrites as edited, until they are read again. */
+export const showCategoryOverwrites = (categoryId: Uuid, list: PermissionOverwrite[]) =>
+  patchRead<PermissionOverwrite[]>(overwritesKey(categoryId), () => list);
+
+const overwriteAt = (categoryId: Uuid, kind: PermissionOverwrite["kind"], target: Uuid) =>
+  path`/categories/${categoryId}/overwrites/${text(kind)}/${target}`;
+
+export const putCategoryOverwrite = (
+  categoryId: Uuid,
+  kind: PermissionOverwrite["kind"],
+  target: Uuid,
+  wire: { allow: number | string; deny: number | string },
+) => request(NOTHING, "PUT", overwriteAt(categoryId, kind, target), { body: wire });
+
+export const removeCategoryOverwrite = (categoryId: Uuid, kind: PermissionOverwrite["kind"], target: Uuid) =>
+  request(NOTHING, "DELETE", overwriteAt(categoryId, kind, target));
+
+// ---- the directory and a channel's place
+
+export const DirectoryAnswer = v.nullish(v.array(record), []);
+
+/** The channels the user may browse; each becomes known to the store, so opening one previews it. */
+export async function fetchDirectory(): Promise<Channel[]> {
+  const list = directoryChannels(await request(DirectoryAnswer, "GET", "/channels/browse"));
+  for (const c of list) if (!workspace.get().channels[c.id]) applyEvent({ t: "channel_upsert", d: c });
+  return list;
+}
+
+export const useDirectory = () => useRead(["channel-directory"], fetchDirectory);
+
+/** Places a channel in a category (or out of one); the answer, when it is the channel, is its new record. */
+export async function putPlacement(channelId: Uuid, body: object): Promise<Channel | null> {
+  const answer = await request(v.nullish(record), "PUT", path`/channels/${channelId}/placement`, { body });
+  const [placed] = directoryChannels([answer]);
+  return placed?.id === channelId ? placed : null;
 }

@@ -10,6 +10,7 @@ import {
   focusManager,
   onlineManager,
   QueryClient,
+  useMutation,
   useQuery,
   type QueryKey,
 } from "@tanstack/react-query";
@@ -104,6 +105,11 @@ export async function invalidate(...keys: QueryKey[]): Promise<void> {
   await Promise.all(keys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
 }
 
+/** Changes what the reads under this key show (a row the server answered with) without reading again. */
+export function patchRead<T>(key: QueryKey, change: (shown: T) => T): void {
+  queryClient.setQueryData<T>(key, (shown) => (shown === undefined ? shown : change(shown)));
+}
+
 export interface ReadOptions<T> {
   /** Read again every so many milliseconds while it is shown (false: not again), or as the last answer says. */
   pollMs?: number | false | ((data: T | undefined) => number | false);
@@ -144,4 +150,29 @@ export function useRead<T>(key: QueryKey, read: () => Promise<T>, opts: ReadOpti
   // a read that is off shows nothing, not the answer of the key it was on before
   if (!enabled) return { data: null, error: null, loading: false, reload };
   return { data: q.data ?? null, error: q.error ? errorText(q.error) : null, loading: q.isFetching, reload };
+}
+
+/**
+ * A change sent from a form or a dialog: busy while it runs, the text of its failure kept until
+ * the next try, and `done` called once it succeeded.
+ */
+export function useChange(done: () => void): {
+  busy: boolean;
+  error: string | null;
+  run: (change: () => Promise<unknown>) => void;
+} {
+  const m = useMutation<unknown, unknown, () => Promise<unknown>>({
+    mutationFn: (change) => change(),
+    onSuccess: () => {
+      done();
+    },
+  });
+  const { mutate } = m;
+  const run = useCallback(
+    (change: () => Promise<unknown>) => {
+      mutate(change);
+    },
+    [mutate],
+  );
+  return { busy: m.isPending, error: m.error ? errorText(m.error) : null, run };
 }

@@ -28,3 +28,6 @@ export const knownOf = <S extends v.GenericSchema>(item: S, known = hasId) =>
     v.filterItems((raw) => !!raw && typeof raw === "object" && known(raw as Record<string, unknown>)),
     v.array(item),
   );
+
+/** An object with these fields, never a list (which would read as an object without them). */
+export const fieldsOf = <E extends v.ObjectEntries>(entries: E) => v.pipe(record, v.looseObject(entries));

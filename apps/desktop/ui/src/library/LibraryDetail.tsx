@@ -1,6 +1,6 @@
-import { useEffect, useState } from "react";
-import { api, path } from "../contract/api";
+import { useState } from "react";
 import { commands } from "../contract/commands";
+import { deleteLibraryDoc, editLibraryDoc, useLibraryDoc } from "../data/library";
 import { attachmentLoader, DocumentModal } from "../preview";
 import { has } from "../model/permissions";
 import { useStore } from "../store/store";
@@ -14,7 +14,6 @@ import { categoryLabel, T } from "./texts";
 import { Dialog } from "../ui/Dialog";
 import { ConfirmFooter } from "../ui/Button";
 
-const POLL_MS = 1500;
 export const BODY_LIMIT = 300_000;
 
 const stamp = (iso: string) => {
@@ -94,7 +93,7 @@ function DocForm({ doc, onSaved, onCancel }: { doc: Doc; onSaved: (d: Doc) => vo
     }
     setBusy(true);
     setError(null);
-    api<Doc>("PATCH", path`/ai/knowledge/${doc.id}`, { body })
+    editLibraryDoc(doc.id, body)
       .then(onSaved)
       .catch((e: unknown) => {
         setError(T.saveFailed + errorText(e));
@@ -143,39 +142,23 @@ function DocForm({ doc, onSaved, onCancel }: { doc: Doc; onSaved: (d: Doc) => vo
 /** One library document: its file, its extracted text, and for managers editing and deleting. */
 export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: boolean) => void }) {
   const manager = useStore(workspace, (s) => has(myPermissions(s), "MANAGE_KNOWLEDGE"));
-  const [doc, setDoc] = useState<Doc | null>(null);
+  const { data: doc, error: readError } = useLibraryDoc(id);
   const [error, setError] = useState<string | null>(null);
   const [editing, setEditing] = useState(false);
   const [changed, setChanged] = useState(false);
   const [previewing, setPreviewing] = useState(false);
 
-  const processing = doc === null || doc.status === "processing";
-  useEffect(() => {
-    if (!processing) return;
-    let live = true;
-    const read = () =>
-      api<Doc>("GET", path`/ai/knowledge/${id}`)
-        .then((d) => live && setDoc(d))
-        .catch((e: unknown) => live && setError(errorText(e)));
-    void read();
-    const t = setInterval(() => void read(), POLL_MS);
-    return () => {
-      live = false;
-      clearInterval(t);
-    };
-  }, [id, processing]);
-
   const close = () => onClose(changed);
   const remove = () => {
     if (!doc || !window.confirm(T.confirmDelete)) return;
-    api("DELETE", path`/ai/knowledge/${doc.id}`)
+    deleteLibraryDoc(doc.id)
       .then(() => onClose(true))
       .catch((e: unknown) => setError(T.deleteFailed + errorText(e)));
   };
 
   return (
     <Dialog form title={doc?.title ?? T.detail} onClose={close}>
-      {error && <p role="alert">{error}</p>}
+      {(error ?? readError) && <p role="alert">{error ?? readError}</p>}
       {doc && (
         <>
           <p>
@@ -209,8 +192,7 @@ export function LibraryDetail({ id, onClose }: { id: string; onClose: (changed: 
             <DocForm
               doc={doc}
               onCancel={() => setEditing(false)}
-              onSaved={(d) => {
-                setDoc(d);
+              onSaved={() => {
                 setChanged(true);
                 setEditing(false);
               }}

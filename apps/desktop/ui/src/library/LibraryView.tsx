@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from "react";
-import { api } from "../contract/api";
+import { useEffect, useRef, useState } from "react";
+import { libraryChanged, useLibraryDocs } from "../data/library";
 import { errorText } from "../store/nav";
 import { relativeTime } from "../ui/relativeTime";
 import { previewable, type Doc } from "./docs";
@@ -16,8 +16,6 @@ import { Dialog } from "../ui/Dialog";
 import { ACCEPT, uploadKnowledgeFile } from "../data/knowledge";
 
 const SEARCH_LIMIT = 200;
-const SEARCH_DELAY_MS = 220;
-const POLL_MS = 1500;
 
 function Register({ filter, onClose }: { filter: string; onClose: (changed: boolean) => void }) {
   const [pending, setPending] = useState<Pending[]>([]);
@@ -165,36 +163,14 @@ function Register({ filter, onClose }: { filter: string; onClose: (changed: bool
 }
 
 export function LibraryView() {
-  const [docs, setDocs] = useState<Doc[] | null>(null);
-  const [error, setError] = useState<string | null>(null);
   const [q, setQ] = useState("");
+  const { data: docs, error, reload } = useLibraryDocs(q.trim());
   const [filter, setFilter] = useState("all");
   const [registering, setRegistering] = useState(false);
   const [open, setOpen] = useState<string | null>(null);
   const [previewing, setPreviewing] = useState<Doc | null>(null);
   const [asking, setAsking] = useState(false);
   const manager = useStore(workspace, (s) => has(myPermissions(s), "MANAGE_KNOWLEDGE"));
-
-  const load = useCallback((query: string) => {
-    api<Doc[]>("GET", "/ai/knowledge", { query: { q: query || null }, rawQuery: false })
-      .then((d) => {
-        setDocs(Array.isArray(d) ? d : []);
-        setError(null);
-      })
-      .catch((e: unknown) => setError(errorText(e)));
-  }, []);
-
-  useEffect(() => {
-    const t = setTimeout(() => load(q.trim()), q ? SEARCH_DELAY_MS : 0);
-    return () => clearTimeout(t);
-  }, [q, load]);
-
-  const processing = docs?.some((d) => d.status === "processing") ?? false;
-  useEffect(() => {
-    if (!processing) return;
-    const t = setInterval(() => load(q.trim()), POLL_MS);
-    return () => clearInterval(t);
-  }, [processing, q, load]);
 
   const shown = (docs ?? []).filter((d) => filter === "all" || categoryLabel(d.category) === categoryLabel(filter));
   return (
@@ -224,7 +200,7 @@ export function LibraryView() {
           <option value="all">{T.all}</option>
           <CategoryOptions />
         </select>
-        <button type="button" onClick={() => load(q.trim())}>
+        <button type="button" onClick={reload}>
           {T.refresh}
         </button>
       </div>
@@ -269,7 +245,7 @@ export function LibraryView() {
           id={open}
           onClose={(changed) => {
             setOpen(null);
-            if (changed) load(q.trim());
+            if (changed) void libraryChanged();
           }}
         />
       )}
@@ -278,7 +254,7 @@ export function LibraryView() {
           filter={filter}
           onClose={(changed) => {
             setRegistering(false);
-            if (changed) load(q.trim());
+            if (changed) void libraryChanged();
           }}
         />
       )}

@@ -1,23 +1,9 @@
+import type { LibraryDoc } from "../data/library";
 import { documentKindByName, PREVIEW_LIMIT } from "../model/preview";
 
 // Library documents as the server answers them, and what an edit sends back.
 
-export interface Doc {
-  id: string;
-  title: string;
-  category: string;
-  filename: string | null;
-  size: number;
-  status: "processing" | "ready" | "failed";
-  updated_at: string;
-  content_type?: string | null;
-  /** The extracted text, in the document's own answer (not in the list). */
-  content?: string | null;
-  /** Why extraction failed. */
-  error?: string | null;
-  /** False when the server kept only the text, not the original file. */
-  has_original?: boolean;
-}
+export type Doc = LibraryDoc;
 
 /** A document opens in the file preview when its original is kept, at most 20 MB, and of a kind
  * the viewers show; otherwise its detail opens. */

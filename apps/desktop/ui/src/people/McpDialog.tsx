@@ -1,22 +1,11 @@
-import { useCallback, useEffect, useState } from "react";
+import { useState } from "react";
 import { has } from "../model/permissions";
 import type { Member } from "../model/types";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { errorText } from "../store/nav";
-import {
-  addCommand,
-  CLIENTS,
-  issueKey,
-  loadMcp,
-  mcpAddress,
-  revokeOther,
-  revokeOwn,
-  scopeName,
-  type KeyScope,
-  type McpState,
-  type OtherKey,
-} from "./mcp";
+import { issueKey, revokeOther, revokeOwn, type KeyScope, type OtherKey, useMcpKeys } from "../data/people";
+import { addCommand, CLIENTS, mcpAddress, scopeName } from "./mcp";
 import { MCP as T } from "./texts";
 import { Dialog } from "../ui/Dialog";
 
@@ -54,24 +43,12 @@ function OtherRow({ k, onDiscard }: { k: OtherKey; onDiscard: () => void }) {
 export function McpDialog({ me, onClose }: { me: Member; onClose: () => void }) {
   const server = useStore(workspace, (s) => s.serverUrl);
   const admin = useStore(workspace, (s) => has(myPermissions(s), "ADMINISTRATOR"));
-  const [state, setState] = useState<McpState | null>(null);
-  const [failed, setFailed] = useState(false);
+  const { data: state, error: loadError, reload } = useMcpKeys();
+  const failed = loadError !== null;
   const [busy, setBusy] = useState(false);
   const [note, setNote] = useState<string | null>(null);
   const [scope, setScope] = useState<KeyScope>({ integrations: false, admin: false });
   const [key, setKey] = useState<string | null>(null);
-
-  const reload = useCallback(
-    () =>
-      loadMcp()
-        .then((s) => {
-          setState(s);
-          setFailed(false);
-        })
-        .catch(() => setFailed(true)),
-    [],
-  );
-  useEffect(() => void reload(), [reload]);
 
   const run = (confirmText: string | null, action: () => Promise<unknown>) => {
     if (confirmText && !window.confirm(confirmText)) return;
@@ -81,7 +58,7 @@ export function McpDialog({ me, onClose }: { me: Member; onClose: () => void }) 
       .catch((e: unknown) => setNote(errorText(e)))
       .finally(() => {
         setBusy(false);
-        void reload();
+        reload();
       });
   };
   const issue = (confirmText: string | null) =>

@@ -2,7 +2,6 @@
 // opened by its button or a right-click, and the dialogs they lead to (moving a person to
 // another unit, inviting him into the open channel, an event with him).
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { api } from "../contract/api";
 import { errorText, isCommandError } from "../contract/errors";
 import { has } from "../model/permissions";
 import type { Channel, Member, OrgUnit } from "../model/types";
@@ -16,16 +15,9 @@ import { openAdmin, openProfile, ADMIN_MODAL } from "../store/nav";
 import { holds } from "../model/gates";
 import { buildChart } from "../model/chart";
 import { inviteAll } from "../data/channels";
-import {
-  copied,
-  invitable,
-  MENU_TEXTS as T,
-  PERSON_LABELS,
-  personActions,
-  UNIT_LABELS,
-  unitActions,
-  type PersonAction,
-} from "./menus";
+import { placeInUnit } from "../data/people";
+import { copied, invitable, personActions, unitActions, type PersonAction } from "./menus";
+import { MENU_TEXTS as T, PERSON_LABELS, UNIT_LABELS } from "./texts";
 import { FormDialog, type FormDialogProps } from "./FormDialog";
 import { openMyDialog } from "./myDialogs";
 import type { EventDraft } from "../model/calendar";
@@ -273,7 +265,7 @@ export function UnitMenu(props: {
     else openAdmin("org", u.id);
   };
   const items: MenuItem[] = [
-    { label: `${u.name} · ${props.count}명` },
+    { label: T.unitHeading(u.name, props.count) },
     ...unitActions(u, knownParent, manageOrg, !!leader, createsChannels).map((a) => ({
       label: labelOf(a),
       run: runOf(a),
@@ -359,7 +351,7 @@ function UnitMoveDialog({ person, onClose }: { person: Member; onClose: () => vo
   const current = person.profile.org_unit_id && units.some((u) => u.id === person.profile.org_unit_id);
   const [target, setTarget] = useState(current ? person.profile.org_unit_id! : "");
   const move = async () => {
-    await api("PUT", "/org/members", { body: [{ user_id: person.user.id, org_unit_id: target || null }] });
+    await placeInUnit(person.user.id, target || null);
     showToast({ text: T.moved(person.user.display_name) });
   };
   return (

@@ -1,7 +1,8 @@
 // A person's profile: who he is, whether he can be reached, his work information and his
 // contacts. Any view opens it with the store's `openProfile(userId)`; `ProfileHost` shows the one opened,
 // over the right edge of the window, and it follows the person's record as it changes.
-import { useEffect, useState, type ReactNode } from "react";
+import { useMemo, type ReactNode } from "react";
+import { useNow } from "../ui/useNow";
 import { openContactLink } from "../contract/shell";
 import type { Member } from "../model/types";
 import { Dialog } from "../ui/Dialog";
@@ -9,7 +10,7 @@ import { showToast } from "../store/toast";
 import { useStore } from "../store/store";
 import { profileShown } from "../store/nav";
 import { workspace } from "../store/workspace";
-import { MENU_TEXTS } from "./menus";
+import { MENU_TEXTS } from "./texts";
 import { openOrgOn } from "./orgFocus";
 import { unitPath } from "../model/org";
 import { clock, contactAddress, localTime, presenceLine } from "./profile";
@@ -24,16 +25,6 @@ export function copy(label: string, text: string): void {
     () => showToast({ text: label + MENU_TEXTS.copiedSuffix }),
     () => showToast({ text: MENU_TEXTS.copyFailed }),
   );
-}
-
-/** The current time, moving on every 30 seconds while the view is open. */
-function useNow(): Date {
-  const [now, setNow] = useState(() => new Date());
-  useEffect(() => {
-    const t = setInterval(() => setNow(new Date()), 30_000);
-    return () => clearInterval(t);
-  }, []);
-  return now;
 }
 
 const text = (v: unknown) => (typeof v === "string" && v.trim() !== "" ? v : null);
@@ -78,7 +69,9 @@ export function ProfileBody({ m }: { m: Member }) {
   const devices = useStore(workspace, (s) => s.onlineDevices?.[m.user.id]);
   const units = useStore(workspace, (s) => s.orgUnits);
   const groups = useStore(workspace, (s) => s.groups);
-  const now = useNow();
+  // the local time and the presence line move on every 30 seconds while the view is open
+  const nowMs = useNow(30_000, Date.now);
+  const now = useMemo(() => new Date(nowMs), [nowMs]);
   const p = m.profile;
   const status = p.status?.text || p.status?.emoji ? p.status : null;
   const work: [string, string | null][] = [

@@ -92,7 +92,7 @@ function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
         <select value={expiry} onChange={(e) => setExpiry(e.currentTarget.value as Expiry)}>
           {(Object.keys(EXPIRY_LABELS) as Expiry[]).map((k) => (
             <option key={k} value={k}>
-              {EXPIRY_LABELS[k] + (k === "never" ? "" : " 후")}
+              {EXPIRY_LABELS[k] + (k === "never" ? "" : T.after)}
             </option>
           ))}
         </select>

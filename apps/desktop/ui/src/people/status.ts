@@ -1,4 +1,4 @@
-import { api } from "../contract/api";
+import { clearStatus, patchPresence, patchProfile, putStatus, putVisibility } from "../data/people";
 import type { Member, UserStatus } from "../model/types";
 import { applyEvent, workspace } from "../store/workspace";
 
@@ -60,12 +60,12 @@ export function statusAction(emoji: string, text: string, expiry: Expiry, had: b
 }
 
 const applyMember = (m: Member | null) => {
-  if (m && typeof m === "object" && "user" in m) applyEvent({ t: "member_upsert", d: m });
+  if (m) applyEvent({ t: "member_upsert", d: m });
 };
 
 export async function saveStatus(a: StatusAction): Promise<void> {
-  if (a.kind === "set") applyMember(await api<Member>("PUT", "/users/@me/status", { body: a.status }));
-  else if (a.kind === "clear") applyMember(await api<Member>("DELETE", "/users/@me/status"));
+  if (a.kind === "set") applyMember(await putStatus(a.status));
+  else if (a.kind === "clear") applyMember(await clearStatus());
 }
 
 /** The fields of `next` that differ from `before`. */
@@ -77,7 +77,7 @@ export function changedFields<T extends Record<string, unknown>>(before: T, next
 
 export async function saveProfile(changes: Record<string, unknown>): Promise<void> {
   if (Object.keys(changes).length === 0) return;
-  applyMember(await api<Member>("PATCH", "/users/@me/profile", { body: changes }));
+  applyMember(await patchProfile(changes));
 }
 
 export const myMember = (): Member | undefined => {
@@ -112,12 +112,12 @@ export const pageTimeZone = () => Intl.DateTimeFormat().resolvedOptions().timeZo
 
 /** Changes the user's away flag, pause end or daily schedule; the answer is the member record. */
 export async function savePresence(fields: Record<string, unknown>): Promise<void> {
-  applyMember(await api<Member>("PATCH", "/users/@me/presence", { body: fields }));
+  applyMember(await patchPresence(fields));
 }
 
 /** Shows or hides the user's presence on every device. */
 export async function saveVisibility(invisible: boolean): Promise<void> {
-  applyMember(await api<Member | null>("PUT", "/users/@me/visibility", { body: { invisible } }));
+  applyMember(await putVisibility(invisible));
   const me = workspace.get().me;
   // the server's own record follows as an update; until then the panel shows the choice
   if (me) applyEvent({ t: "me_update", d: { ...me, invisible } });

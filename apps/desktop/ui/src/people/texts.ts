@@ -1,4 +1,6 @@
 // Texts of the people panels and dialogs.
+import type { PersonAction, UnitAction } from "./menus";
+
 export const ORG = {
   title: "조직도",
   members: (n: number) => `${n}명`,
@@ -74,6 +76,8 @@ export const FORMATS = [
 ] as const;
 
 export const ME = {
+  /** Follows an expiry choice but "never" ("1시간 후"). */
+  after: " 후",
   setStatus: "상태 설정…",
   changeStatus: "상태 변경…",
   clearStatus: "상태 지우기",
@@ -231,4 +235,60 @@ export const PROFILE = {
   copy: (label: string) => `${label} 복사`,
   close: "닫기",
   backToUnit: (unit: string) => `조직도의 ${unit}(으)로 돌아가기`,
+} as const;
+
+/** The person menu's items. */
+export const PERSON_LABELS: Record<PersonAction, string> = {
+  profile: "프로필 보기",
+  editProfile: "내 프로필 편집",
+  setStatus: "상태 설정",
+  dmSelf: "나에게 메시지 보내기",
+  dm: "메시지 보내기",
+  voice: "음성대화 시작",
+  event: "함께할 일정 만들기…",
+  invite: "현재 채널에 초대…",
+  searchAuthor: "보낸 메시지 검색",
+  copyName: "이름 복사",
+  copyUsername: "아이디 복사",
+  copyEmail: "이메일 복사",
+  copyPhone: "전화번호 복사",
+  copyMobile: "휴대전화 번호 복사",
+  move: "소속 변경…",
+  manage: "사원관리…",
+};
+
+/** The unit menu's items. */
+export const UNIT_LABELS: Record<Exclude<UnitAction, "toggle">, string> = {
+  leaderProfile: "조직장 프로필 보기",
+  createChat: "부서 채팅 채널 만들기…",
+  createVoice: "부서 음성 채널 만들기…",
+  export: "부서 연락처 내보내기…",
+  copyName: "조직 이름 복사",
+  copyPath: "전체 경로 복사",
+  manage: "조직장 및 구성원 관리…",
+  addChild: "하위 조직 추가…",
+  rename: "이름 바꾸기…",
+  remove: "조직 삭제…",
+};
+
+/** The menus' notes, their dialog for moving a person, and their group entries. */
+export const MENU_TEXTS = {
+  copiedSuffix: " 완료",
+  copyFailed: "복사하지 못했습니다. 클립보드 접근 권한을 확인해 주세요.",
+  collapse: "접기",
+  expand: "펼치기",
+  personMenu: "사람 메뉴",
+  unitMenu: "조직 메뉴",
+  moveTitle: "소속 변경",
+  current: "현재 소속 · ",
+  noUnit: "소속 미지정",
+  newUnit: "새 소속",
+  moveNote: "소속에 따라 참여하는 부서 채널과 열람 권한이 달라질 수 있습니다.",
+  moved: (name: string) => `${name}님의 소속을 변경했습니다.`,
+  cannotMove: "소속을 변경할 수 없습니다.",
+  saving: "저장 중…",
+  noCalendar: "일정을 만들 수 있는 캘린더가 없습니다.",
+  newGroup: (unit: string) => `${unit} 부서 그룹 만들기`,
+  addToGroup: (unit: string) => `${unit} 부서 그룹에 채널 추가`,
+  unitHeading: (unit: string, count: number) => `${unit} · ${count}명`,
 } as const;

@@ -3,25 +3,27 @@ import { commands } from "../contract/commands";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
+import { useNow } from "../ui/useNow";
+import { CONNECTION as T } from "./texts";
 
 export const DIALOG_AFTER_MS = 3000;
 
 export function formatDuration(ms: number): string {
   const s = Math.floor(ms / 1000);
-  if (s < 60) return `${s}초`;
-  if (s < 3600) return `${Math.floor(s / 60)}분 ${s % 60}초`;
-  return `${Math.floor(s / 3600)}시간 ${Math.floor((s % 3600) / 60)}분`;
+  if (s < 60) return T.seconds(s);
+  if (s < 3600) return T.minutes(Math.floor(s / 60), s % 60);
+  return T.hours(Math.floor(s / 3600), Math.floor((s % 3600) / 60));
 }
 
 export function connectionTitle(online: boolean, everConnected: boolean): string {
-  if (!online) return "인터넷 연결이 끊겼습니다";
-  return everConnected ? "서버와 연결이 끊겼습니다" : "서버에 연결할 수 없습니다";
+  if (!online) return T.offline;
+  return everConnected ? T.lost : T.unreachable;
 }
 
 export function connectionStatus(conn: string, retryAt: number | null, now: number): string {
-  if (conn === "connecting") return "연결하는 중…";
-  if (retryAt !== null && retryAt > now) return `${Math.ceil((retryAt - now) / 1000)}초 후에 다시 연결합니다`;
-  return "잠시 후 다시 연결합니다";
+  if (conn === "connecting") return T.connecting;
+  if (retryAt !== null && retryAt > now) return T.retryIn(Math.ceil((retryAt - now) / 1000));
+  return T.retrySoon;
 }
 
 const reconnect = () => void commands.reconnect_now().catch(() => {});
@@ -29,7 +31,8 @@ const reconnect = () => void commands.reconnect_now().catch(() => {});
 export function ConnectionBanner() {
   const conn = useStore(workspace, (s) => s.conn);
   const retry = useStore(workspace, (s) => s.connRetry);
-  const [now, setNow] = useState(Date.now());
+  // the seconds of the strip count on twice a second
+  const now = useNow(500, Date.now);
   const [online, setOnline] = useState(navigator.onLine);
   const [dialog, setDialog] = useState<"closed" | "open" | "dismissed">("closed");
   const [back, setBack] = useState(false);
@@ -41,7 +44,6 @@ export function ConnectionBanner() {
   const dialogWasShown = useRef(false);
 
   useEffect(() => {
-    const t = setInterval(() => setNow(Date.now()), 500);
     const up = () => {
       setOnline(true);
       if (workspace.get().conn !== "connected") reconnect();
@@ -54,7 +56,6 @@ export function ConnectionBanner() {
     window.addEventListener("offline", down);
     document.addEventListener("visibilitychange", visible);
     return () => {
-      clearInterval(t);
       window.removeEventListener("online", up);
       window.removeEventListener("offline", down);
       document.removeEventListener("visibilitychange", visible);
@@ -102,7 +103,7 @@ export function ConnectionBanner() {
   if (!down)
     return back ? (
       <div className="vq-conn ok" role="status">
-        다시 연결되었습니다
+        {T.back}
       </div>
     ) : null;
 
@@ -112,40 +113,36 @@ export function ConnectionBanner() {
   return (
     <>
       <div className="vq-conn" role="status">
-        {early ? "서버에 연결하는 중…" : `${title} · ${status}`}
+        {early ? T.firstConnect : `${title} · ${status}`}
         {!early && conn !== "connecting" && (
           <button type="button" className="link" onClick={reconnect}>
-            지금 다시 연결
+            {T.reconnectNow}
           </button>
         )}
         {dialog === "dismissed" && (
           <button type="button" className="link" onClick={() => setDialog("open")}>
-            자세히
+            {T.details}
           </button>
         )}
       </div>
       {dialog === "open" && (
         <Dialog title={title} onClose={() => setDialog("dismissed")}>
           <h2>{title}</h2>
-          <p>
-            {online
-              ? "자동으로 다시 연결하고 있습니다. 연결되면 그동안 온 메시지를 다시 불러옵니다."
-              : "네트워크가 돌아오면 바로 다시 연결합니다. Wi-Fi나 랜선을 확인해 주세요."}
-          </p>
+          <p>{online ? T.retrying : T.waitingForNetwork}</p>
           <p className="vq-hint">{status}</p>
           <dl className="vq-facts">
-            <dt>끊긴 시간</dt>
+            <dt>{T.downFor}</dt>
             <dd>{formatDuration(downFor)}</dd>
-            <dt>시도</dt>
-            <dd>{failures.current > 0 ? `${failures.current}번 실패` : failures.current}</dd>
+            <dt>{T.attempts}</dt>
+            <dd>{failures.current > 0 ? T.failed(failures.current) : failures.current}</dd>
           </dl>
           <div className="vq-dialog-actions">
             <button type="button" className="ghost" onClick={() => setDialog("dismissed")}>
-              닫기
+              {T.close}
             </button>
             {conn !== "connecting" && (
               <button type="button" className="primary" onClick={reconnect}>
-                지금 다시 연결
+                {T.reconnectNow}
               </button>
             )}
           </div>

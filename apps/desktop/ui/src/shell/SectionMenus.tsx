@@ -9,7 +9,7 @@ import { CategorySettings, DeleteCategory, type CategoryTab } from "../channels/
 import { moveCategory } from "../channels/categories";
 import { CreateNamed, NameDialog } from "../channels/NameDialog";
 import { deleteSection, renameSection, SECTION_NAME_MAX } from "../channels/sections";
-import { useRequest } from "../channels/request";
+import { useChange } from "../data/query";
 import { managesChannels } from "../channels/create";
 import { groupMenu, type GroupItem, type GroupKind } from "../channels/menus";
 import { MENU, SIDE_MENU as T } from "../channels/texts";
@@ -34,7 +34,7 @@ const fromMenu = (request: () => Promise<unknown>) => () =>
 
 /** Picking a person opens the conversation with them, an existing one or a new one. */
 function NewDm({ onClose }: { onClose: () => void }) {
-  const { busy, error, run } = useRequest(onClose);
+  const { busy, error, run } = useChange(onClose);
   const open = (userId: Uuid) =>
     run(async () => {
       await openDm(userId);

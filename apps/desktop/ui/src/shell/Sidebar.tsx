@@ -1,6 +1,7 @@
 import { Fragment, useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { env, hiddenStore, select, workspace } from "../store/workspace";
+import { useNow } from "../ui/useNow";
 import { folderStore, noteUse, syncFolders } from "../store/folders";
 import { currentEntry, sidebarSections, type SidebarEntry, type SidebarSection } from "../workspace/sidebar";
 import { VIEWS } from "./views";
@@ -169,12 +170,8 @@ export function Sidebar() {
   const hidden = useStore(hiddenStore, (s) => s.upTo);
   const folders = useStore(folderStore, (s) => s);
   const [collapsed, setCollapsed] = useState(readCollapsed);
-  const [now, setNow] = useState(() => env.now());
+  const now = useNow(REFOLD_MS);
   useChannelUse();
-  useEffect(() => {
-    const t = setInterval(() => setNow(env.now()), REFOLD_MS);
-    return () => clearInterval(t);
-  }, []);
   const joined = useMemo(
     () =>
       Object.values(channels)

@@ -2,9 +2,9 @@
 // transfers (mobile push, external AI). The workspace opens only once the record is one this
 // build understands, the terms are accepted and both transfers are decided; the user menu
 // reopens the same dialog to change the choices.
-import { api, CONSENT_PATH } from "../contract/api";
+import { fetchConsent, putConsent } from "../data/session";
 import { createStore } from "../store/store";
-import { forSession, STALE, workspace } from "../store/workspace";
+import { STALE, workspace } from "../store/workspace";
 import { refreshStatus } from "../assistant/store";
 import { TRANSFER_SETTINGS_EVENT } from "../people/status";
 
@@ -132,7 +132,7 @@ export async function loadConsent(mode: LoadMode): Promise<void> {
   consent.set(mode === "background" ? { loading: true } : { loading: true, loadError: false });
   let raw: unknown;
   try {
-    raw = await forSession(api("GET", CONSENT_PATH));
+    raw = await fetchConsent();
   } catch (e) {
     if (e === STALE || mine !== loadSeq) return;
     const s = consent.get();
@@ -163,7 +163,7 @@ export async function saveConsent(): Promise<void> {
   consent.set({ saving: true, saveError: false });
   let answer: unknown;
   try {
-    answer = await forSession(api("PUT", CONSENT_PATH, { body }));
+    answer = await putConsent(body);
   } catch (e) {
     if (e === STALE) return;
     consent.set({ saving: false, saveError: true });

@@ -1,14 +1,22 @@
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import { on } from "../contract/events";
-import { api, path } from "../contract/api";
-import type { ReadState, SessionAnswer } from "../model/types";
+import type * as v from "valibot";
+import {
+  fetchBlocked,
+  fetchHidden,
+  fetchMembers,
+  fetchThread,
+  postReadMark,
+  type BlockedAnswer,
+  type HiddenAnswer,
+} from "../data/session";
+import type { SessionAnswer } from "../model/types";
 import { SERVER_UNREACHABLE, SESSION_EXPIRED } from "../signin/flow";
 import {
   applyEvent,
   blockedStore,
   env,
-  forSession,
   STALE,
   toServerEvent,
   hiddenStore,
@@ -35,11 +43,9 @@ export function wireSession(): void {
   wired = true;
   env.listMessages = (channelId, page) =>
     commands.list_messages({ channelId, before: page.before, after: page.after, around: page.around });
-  env.loadThread = (channelId, rootId) =>
-    api("GET", path`/channels/${channelId}/messages/${rootId}/thread`).then(threadMessages);
-  env.loadMembers = (channelId) => api("GET", path`/channels/${channelId}/members`).then(memberIds);
-  env.sendReadMark = (channelId, messageId) =>
-    api<ReadState | null>("POST", path`/channels/${channelId}/read`, { body: { message_id: messageId, force: false } });
+  env.loadThread = (channelId, rootId) => fetchThread(channelId, rootId).then(threadMessages);
+  env.loadMembers = (channelId) => fetchMembers(channelId).then(memberIds);
+  env.sendReadMark = postReadMark;
   env.reloadHiddenAndBlocked = reloadHiddenAndBlocked;
 
   on("gateway://event", (raw) => {
@@ -80,37 +86,28 @@ function syncTray(force: boolean): void {
   );
 }
 
+/** What a start-up read answers when it fails: nothing, unless the session it belonged to ended. */
+const unlessStale = (e: unknown): null => {
+  if (e === STALE) throw e;
+  return null;
+};
+
 async function reloadHiddenAndBlocked(): Promise<void> {
-  let hidden: unknown, blocked: unknown;
+  let hidden: v.InferOutput<typeof HiddenAnswer>, blocked: v.InferOutput<typeof BlockedAnswer>;
   try {
-    [hidden, blocked] = await forSession(
-      Promise.all([api("GET", "/dms/hidden").catch(() => null), api("GET", "/users/@me/blocks").catch(() => null)]),
-    );
+    [hidden, blocked] = await Promise.all([fetchHidden().catch(unlessStale), fetchBlocked().catch(unlessStale)]);
   } catch (e) {
     if (e === STALE) return;
     throw e;
   }
-  if (hidden && typeof hidden === "object") {
-    const upTo: Record<string, string> = {};
+  if (hidden) {
     const rows = Array.isArray(hidden)
       ? hidden
-      : Object.entries(hidden as Record<string, unknown>).map(([channel_id, message_id]) => ({
-          channel_id,
-          message_id,
-        }));
-    for (const r of rows as { channel_id?: unknown; message_id?: unknown }[]) {
-      if (typeof r.channel_id === "string" && typeof r.message_id === "string") upTo[r.channel_id] = r.message_id;
-    }
-    hiddenStore.replace({ upTo });
+      : Object.entries(hidden).map(([channel_id, message_id]) => ({ channel_id, message_id }));
+    hiddenStore.replace({ upTo: Object.fromEntries(rows.map((r) => [r.channel_id, r.message_id])) });
   }
-  if (Array.isArray(blocked)) {
-    const users: Record<string, true> = {};
-    for (const b of blocked as unknown[]) {
-      const o = b as { user_id?: unknown; id?: unknown } | null;
-      const id = typeof b === "string" ? b : (o?.user_id ?? o?.id);
-      if (typeof id === "string") users[id] = true;
-    }
-    blockedStore.replace({ users });
+  if (blocked) {
+    blockedStore.replace({ users: Object.fromEntries(blocked.map((u) => [u, true as const])) });
   }
 }
 

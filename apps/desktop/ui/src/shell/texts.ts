@@ -33,3 +33,26 @@ export const NOTIFY = {
   test: "테스트 알림",
   testRequested: "테스트 알림을 요청했습니다. 배너와 알림 센터를 확인하세요.",
 } as const;
+
+/** The connection strip and the dialog it opens while the server cannot be reached. */
+export const CONNECTION = {
+  seconds: (s: number) => `${s}초`,
+  minutes: (m: number, s: number) => `${m}분 ${s}초`,
+  hours: (h: number, m: number) => `${h}시간 ${m}분`,
+  offline: "인터넷 연결이 끊겼습니다",
+  lost: "서버와 연결이 끊겼습니다",
+  unreachable: "서버에 연결할 수 없습니다",
+  connecting: "연결하는 중…",
+  retryIn: (s: number) => `${s}초 후에 다시 연결합니다`,
+  retrySoon: "잠시 후 다시 연결합니다",
+  back: "다시 연결되었습니다",
+  firstConnect: "서버에 연결하는 중…",
+  reconnectNow: "지금 다시 연결",
+  details: "자세히",
+  retrying: "자동으로 다시 연결하고 있습니다. 연결되면 그동안 온 메시지를 다시 불러옵니다.",
+  waitingForNetwork: "네트워크가 돌아오면 바로 다시 연결합니다. Wi-Fi나 랜선을 확인해 주세요.",
+  downFor: "끊긴 시간",
+  attempts: "시도",
+  failed: (n: number) => `${n}번 실패`,
+  close: "닫기",
+} as const;

@@ -1,38 +1,20 @@
 // The channel directory view: the channels the user may browse, filtered by name or topic;
 // a channel opens in the channel view (a preview until joined) or is joined from its row.
-import { useEffect, useMemo, useState } from "react";
-import { api } from "../contract/api";
-import { errorText } from "../contract/errors";
-import type { Channel } from "../model/types";
+import { useMemo, useState } from "react";
 import { useStore } from "../store/store";
-import { applyEvent, forSession, select, workspace } from "../store/workspace";
+import { select, workspace } from "../store/workspace";
 import { ErrorLine } from "../ui/ErrorLine";
 import { directoryRows } from "./browse";
-import { directoryChannels, useJoin } from "../data/channels";
+import { useDirectory, useJoin } from "../data/channels";
 import { BROWSE as T } from "./texts";
 import { Icon } from "../ui/icons";
 
 export function BrowseView() {
   const known = useStore(workspace, (s) => s.channels);
-  const [listed, setListed] = useState<Channel[] | null>(null);
-  const { busy, error, setError, run: onJoin } = useJoin();
+  const { data: listed, error: readError } = useDirectory();
+  const { busy, error: joinError, run: onJoin } = useJoin();
+  const error = joinError ?? readError;
   const [query, setQuery] = useState("");
-  useEffect(() => {
-    let live = true;
-    forSession(api("GET", "/channels/browse")).then(
-      (answer) => {
-        if (!live) return;
-        const list = directoryChannels(answer);
-        // known to the store, so that opening one shows its preview
-        for (const c of list) if (!workspace.get().channels[c.id]) applyEvent({ t: "channel_upsert", d: c });
-        setListed(list);
-      },
-      (e: unknown) => live && setError(errorText(e)),
-    );
-    return () => {
-      live = false;
-    };
-  }, [setError]);
   // the store's record carries the membership as it changes
   const rows = useMemo(
     () =>

@@ -2,14 +2,13 @@
 // the drop would change something the user may change. The changes are shown once the server
 // took them; a refused one leaves the channel where it was and says why in the toast line.
 import type { DragEvent } from "react";
-import { api, path } from "../contract/api";
 import { errorText } from "../contract/errors";
 import { has, hasAny, toPermissions } from "../model/permissions";
 import type { Channel, Uuid } from "../model/types";
 import { createStore, useStore } from "../store/store";
-import { applyEvent, forSession, myPermissions, workspace } from "../store/workspace";
+import { applyEvent, myPermissions, workspace } from "../store/workspace";
 import { showToast } from "../store/toast";
-import { setMembership } from "../data/channels";
+import { putPlacement, setMembership } from "../data/channels";
 import { archiveChannel, folderStore } from "../store/folders";
 import {
   dropTargetOf,
@@ -50,19 +49,17 @@ function planFor(channelId: Uuid, target: DropTarget): DropPlan | null {
  * otherwise the channel shows at its drop place until the server announces the new positions.
  */
 async function place(channel: Channel, body: PlacementBody): Promise<void> {
-  const answer = await forSession(api("PUT", path`/channels/${channel.id}/placement`, { body }));
-  const record = answer as Partial<Channel> | null;
+  const placed = await putPlacement(channel.id, body);
   const current = workspace.get().channels[channel.id] ?? channel;
-  const next =
-    record && typeof record === "object" && record.id === channel.id
-      ? { ...current, ...record }
-      : {
-          ...current,
-          category_id: body.category_id,
-          position: body.category_id
-            ? shownPosition(inCategory(workspace.get().channels, body.category_id), channel.id, body)
-            : current.position,
-        };
+  const next = placed
+    ? { ...current, ...placed, membership: placed.membership ?? current.membership }
+    : {
+        ...current,
+        category_id: body.category_id,
+        position: body.category_id
+          ? shownPosition(inCategory(workspace.get().channels, body.category_id), channel.id, body)
+          : current.position,
+      };
   applyEvent({ t: "channel_upsert", d: next });
 }
 

@@ -1,32 +1,12 @@
 import { useEffect, useMemo, useState } from "react";
-import { api } from "../contract/api";
-import type { ReadState, Uuid } from "../model/types";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import { useStore } from "../store/store";
-import { forSession, hiddenStore, openThread, select, workspace } from "../store/workspace";
+import { hiddenStore, openThread, select, workspace } from "../store/workspace";
 import { channelTitle } from "../model/channels";
+import { UNREAD as T } from "./texts";
 import { KIND_LABEL, unreadItems } from "./unread";
-import { inBatches, readOne, type UnreadItem } from "../data/reads";
-
-const T = {
-  title: (n: number) => `안 읽은 메시지 ${n}개`,
-  none: "모두 읽었습니다.",
-  readAll: "목록의 대화 모두 읽음",
-  running: "처리 중…",
-  failed: (n: number) => `${n}곳을 읽음 처리하지 못했습니다. 다시 시도해 주세요.`,
-} as const;
-
-/** Reads the server's read states and thread badges again. */
-async function refreshUnread(): Promise<void> {
-  const answer = await forSession(
-    api<{ reads?: ReadState[]; thread_badges?: Record<Uuid, [Uuid, number]> }>("GET", "/users/@me/unread"),
-  );
-  workspace.set((s) => ({
-    reads: { ...s.reads, ...Object.fromEntries((answer.reads ?? []).map((r) => [r.channel_id, r])) },
-    ...(answer.thread_badges ? { threadBadges: answer.thread_badges } : {}),
-  }));
-}
+import { inBatches, readOne, refreshUnread, type UnreadItem } from "../data/reads";
 
 /** What the tray count stands for, each item opening its conversation or thread. */
 export function UnreadDialog({ onClose }: { onClose: () => void }) {

@@ -1,9 +1,9 @@
 // The search view's state apart from its drawing: the recent searches kept on this computer and
 // the message and file hits of the criteria, page by page.
 import { useCallback, useState } from "react";
-import { api } from "../contract/api";
 import { errorText } from "../contract/errors";
-import { env, forSession } from "../store/workspace";
+import { searchFiles, searchMessages } from "../data/search";
+import { env } from "../store/workspace";
 import type { Criteria } from "../store/search";
 import {
   PAGE,
@@ -81,12 +81,10 @@ export function useSearchHits() {
     try {
       const wantMessages = c.tab === "all" || c.tab === "messages";
       const wantFiles = c.tab === "all" || c.tab === "files";
-      const [m, f] = await forSession(
-        Promise.all([
-          wantMessages ? api("GET", "/search", { query }) : null,
-          wantFiles ? api("GET", "/search/files", { query }) : null,
-        ]),
-      );
+      const [m, f] = await Promise.all([
+        wantMessages ? searchMessages(query) : null,
+        wantFiles ? searchFiles(query) : null,
+      ]);
       const msgs = hitsOf<MessageHit>(m, "messages");
       const files = hitsOf<SearchFile>(f, "files");
       setFound((prev) => ({

@@ -79,3 +79,12 @@ export const BROWSE = {
   joined: "참여 중",
   publicMark: "#",
 } as const;
+
+/** The dialog of what the tray count stands for. */
+export const UNREAD = {
+  title: (n: number) => `안 읽은 메시지 ${n}개`,
+  none: "모두 읽었습니다.",
+  readAll: "목록의 대화 모두 읽음",
+  running: "처리 중…",
+  failed: (n: number) => `${n}곳을 읽음 처리하지 못했습니다. 다시 시도해 주세요.`,
+} as const;

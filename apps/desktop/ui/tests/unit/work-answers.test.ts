@@ -1,7 +1,7 @@
 // The server's answers that the library and the personal settings read, as the recorded examples give them.
 import { describe, expect, it } from "vitest";
 import { previewable, type Doc } from "../../src/library/docs";
-import { issueKey, loadMcp } from "../../src/people/mcp";
+import { issueKey, loadMcp } from "../../src/data/people";
 import { saveProfile } from "../../src/people/status";
 import { workspace } from "../../src/store/workspace";
 import { installFake } from "./fake";
