@@ -64,13 +64,7 @@ export const layers = [
 /** The feature folders whose components reach the server only through a data module. */
 export const DATA_FOLDERS = ["assistant", "approval", "conversation", "work"];
 /** Components of those folders that still send a request of their own, to be moved onto data/. */
-export const AWAITING_DATA = [
-  "src/assistant/WritingHelp.tsx",
-  "src/work/CalendarEventDetails.tsx",
-  "src/work/CalendarEventForm.tsx",
-  "src/work/CalendarSettings.tsx",
-  "src/work/CalendarView.tsx",
-];
+export const AWAITING_DATA = [];
 
 // A data module checks each answer's shape where it enters; a component of a converted folder
 // never sends a request past it.

@@ -43,9 +43,3 @@ export function actionLabel(req: ComposeRequest, languageName: (code: string) =>
 /** An answer is used only while the composer still holds the text it was asked for. */
 export const stillFits = (asked: ComposeRequest, current: ComposeRequest | null) =>
   !!current && current.text === asked.text && current.action === asked.action && current.target === asked.target;
-
-/** The result of a compose answer. */
-export function composeResult(value: unknown): string {
-  const v = (value && typeof value === "object" ? value : {}) as Record<string, unknown>;
-  return typeof v.text === "string" ? v.text : "";
-}

@@ -1,8 +1,8 @@
 // Creating a poll or a ladder from the composer: the form's checks, the tool the server is
 // sent, and filling the ladder's names from the conversation's members.
-import { api, path } from "../contract/api";
+import { postChatTool } from "../data/conversation";
 import type { Member } from "../model/types";
-import { forSession, workspace } from "../store/workspace";
+import { workspace } from "../store/workspace";
 import { afterPost, roomKey, type Room } from "./compose";
 
 export const MAX_ROWS = 12;
@@ -117,15 +117,11 @@ export function playerNames(members: readonly Member[]): string[] | { error: str
 export async function postTool(room: Room, tool: Tool): Promise<void> {
   const key = roomKey(room);
   const target = workspace.get().replyTargets[key];
-  await forSession(
-    api("POST", path`/channels/${room.channelId}/chat-tools`, {
-      body: {
-        tool,
-        thread_id: room.threadId ?? null,
-        reply_to: target?.id ?? null,
-        also_in_channel: room.threadId ? (room.alsoInChannel ?? false) : false,
-      },
-    }),
-  );
+  await postChatTool(room.channelId, {
+    tool,
+    thread_id: room.threadId ?? null,
+    reply_to: target?.id ?? null,
+    also_in_channel: room.threadId ? (room.alsoInChannel ?? false) : false,
+  });
   afterPost(room);
 }

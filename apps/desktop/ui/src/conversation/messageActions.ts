@@ -1,9 +1,16 @@
 // What the message menu and the hover bar do.
-import { api, path } from "../contract/api";
+import { path } from "../contract/api";
 import { commands } from "../contract/commands";
 import { batches } from "../data/channels";
 import type { Item } from "../model/events";
-import { ReadMark, SavedItem } from "../data/conversation";
+import {
+  addMessageTask,
+  hideChannelMessages,
+  ReadMark,
+  removeSavedItem,
+  SavedItem,
+  setUserBlocked,
+} from "../data/conversation";
 import { request } from "../data/query";
 import type { Message, Uuid } from "../model/types";
 import {
@@ -35,7 +42,7 @@ export const HIDE_BATCH = 100;
  */
 export async function hideMessages(channelId: Uuid, ids: readonly Uuid[]): Promise<void> {
   for (const message_ids of batches(ids, HIDE_BATCH)) {
-    await forSession(api("POST", path`/channels/${channelId}/messages/hide`, { body: { message_ids } }));
+    await hideChannelMessages(channelId, message_ids);
     for (const message_id of message_ids) applyEvent({ t: "message_delete", d: { channel_id: channelId, message_id } });
   }
 }
@@ -66,15 +73,13 @@ export async function saveMessage(m: Message, remindAt: Date | null = null): Pro
 export async function unsaveMessage(m: Message): Promise<void> {
   const have = savedItemOf(workspace.get().saved, m.id);
   if (!have) return;
-  await forSession(api("DELETE", path`/users/@me/saved/${have.id}`));
+  await removeSavedItem(have.id);
   applyEvent({ t: "saved_remove", d: { id: have.id } });
 }
 
 /** An inbox task that points at the message. */
 export async function addTaskFor(m: Message): Promise<void> {
-  await forSession(
-    api("POST", "/gtd/tasks", { body: { title: "", status: "inbox", channel_id: m.channel_id, message_id: m.id } }),
-  );
+  await addMessageTask(m);
 }
 
 /**
@@ -91,7 +96,7 @@ export async function markUnreadAt(m: Message): Promise<void> {
 
 /** Blocks or unblocks a person. */
 export async function setBlocked(userId: Uuid, on: boolean): Promise<void> {
-  await forSession(api(on ? "PUT" : "DELETE", path`/users/@me/blocks/${userId}`));
+  await setUserBlocked(userId, on);
   blockedStore.set((s) => ({ users: on ? { ...s.users, [userId]: true as const } : without(s.users, userId) }));
 }
 

@@ -1,6 +1,6 @@
 // Polls carried by messages: which version is shown, whether it is closed, its summary and
 // bars, and the ballot as the server answers it.
-import { api, path } from "../contract/api";
+import { closeBallot, fetchBallot, sendVote } from "../data/conversation";
 import type { Message, Uuid } from "../model/types";
 import { createStore } from "../store/store";
 
@@ -125,17 +125,15 @@ function remember(messageId: string, p: Poll | null): void {
   if (newestPoll(cur, p) !== cur) pollStore.set((s) => ({ byMessage: { ...s.byMessage, [messageId]: p } }));
 }
 
-const pollPath = (m: Pick<Message, "id" | "channel_id">) => path`/channels/${m.channel_id}/messages/${m.id}/poll`;
-
 export async function loadBallot(m: Pick<Message, "id" | "channel_id">): Promise<Ballot> {
-  const b = readBallot(await api("GET", pollPath(m)));
+  const b = readBallot(await fetchBallot(m));
   remember(m.id, b.poll);
   return b;
 }
 
 /** Votes with the given choices (none withdraws the vote). */
 export async function vote(m: Pick<Message, "id" | "channel_id">, choices: number[]): Promise<Ballot> {
-  const b = readBallot(await api("PUT", pollPath(m), { body: { choices } }));
+  const b = readBallot(await sendVote(m, choices));
   // an answer without the poll says nothing of the new counts: read the ballot again
   if (!b.poll) return loadBallot(m);
   remember(m.id, b.poll);
@@ -143,7 +141,7 @@ export async function vote(m: Pick<Message, "id" | "channel_id">, choices: numbe
 }
 
 export async function closePoll(m: Pick<Message, "id" | "channel_id">): Promise<Ballot> {
-  const b = readBallot(await api("POST", path`/channels/${m.channel_id}/messages/${m.id}/poll/close`));
+  const b = readBallot(await closeBallot(m));
   if (!b.poll) return loadBallot(m);
   remember(m.id, b.poll);
   return b;

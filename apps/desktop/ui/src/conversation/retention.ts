@@ -1,6 +1,6 @@
 // Attachments the server keeps for a limited time: the expiry line, the extension request,
 // which photos of an album are still there, and when to look again.
-import { api, path } from "../contract/api";
+import { extendAttachment } from "../data/conversation";
 import type { Attachment, Retention } from "../model/types";
 import { IMAGE_TYPES, previewKind } from "../model/preview";
 
@@ -46,20 +46,10 @@ export function nextExpiryIn(files: readonly Pick<Attachment, "retention">[], no
  * saw; the answer replaces the record only when it counts more extensions.
  */
 export async function extendRetention(id: string, current: Retention): Promise<Retention> {
-  const answer = await api("POST", path`/attachments/${id}/extend`, {
-    body: { extensions: extensionsOf(current) },
-  });
-  const next = readRetention(answer);
-  return next && extensionsOf(next) > extensionsOf(current) ? next : current;
-}
-
-function readRetention(v: unknown): Retention | null {
-  const r = (v && typeof v === "object" && "retention" in v ? v.retention : v) as {
-    expires_at?: unknown;
-    extensions?: unknown;
-  } | null;
-  if (!r || typeof r.expires_at !== "string") return null;
-  return { expires_at: r.expires_at, extensions: typeof r.extensions === "number" ? r.extensions : 0 };
+  const next = await extendAttachment(id, extensionsOf(current));
+  return next && extensionsOf(next) > extensionsOf(current)
+    ? { expires_at: next.expires_at, extensions: next.extensions }
+    : current;
 }
 
 const PHOTO_TYPES = new Set([...IMAGE_TYPES, "image/avif", "image/heic", "image/heif", "image/tiff"]);

@@ -1,8 +1,10 @@
 // Marking conversations and threads read, and the unread items that the tray count and the
 // activity view clear a few at a time.
-import { api, path } from "../contract/api";
+import { path } from "../contract/api";
 import type { Channel, Uuid } from "../model/types";
-import { forSession, without, workspace } from "../store/workspace";
+import { without, workspace } from "../store/workspace";
+import { ReadMark } from "./conversation";
+import { NOTHING, request } from "./query";
 
 export type UnreadKind = "dm" | "mention" | "thread";
 
@@ -16,7 +18,7 @@ export interface UnreadItem {
 /** Marks a thread read, up to `through` when given, and drops its unread marks here. */
 export async function markThreadRead(channelId: Uuid, rootId: Uuid, through: Uuid | null = null): Promise<void> {
   const query = through ? { through } : null;
-  await forSession(api("POST", path`/channels/${channelId}/messages/${rootId}/read`, { query }));
+  await request(NOTHING, "POST", path`/channels/${channelId}/messages/${rootId}/read`, { query });
   workspace.set((s) => ({
     unreadThreads: without(s.unreadThreads, rootId),
     threadBadges: without(s.threadBadges, rootId),
@@ -29,7 +31,7 @@ export function readOne(item: UnreadItem): Promise<unknown> {
   if (item.rootId) return markThreadRead(ch, item.rootId);
   const last = workspace.get().reads[ch]?.last_message_id;
   return last
-    ? api("POST", path`/channels/${ch}/read`, { body: { message_id: last, force: false } })
+    ? request(ReadMark, "POST", path`/channels/${ch}/read`, { body: { message_id: last, force: false } })
     : Promise.resolve();
 }
 

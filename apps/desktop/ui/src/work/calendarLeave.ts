@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { api } from "../contract/api";
+import { fetchLeave } from "../data/work";
 import { localDate } from "./calendarForm";
 import { errorText } from "../store/nav";
 import { LEAVE as T } from "./calendarTexts";
@@ -73,7 +73,7 @@ export function useLeave(
       return;
     }
     let current = true;
-    api("GET", "/approvals/leave/calendar", { query: leaveQuery(first, after, scope) }).then(
+    fetchLeave(leaveQuery(first, after, scope)).then(
       (v) => {
         if (!current) return;
         const all = readLeave(v);

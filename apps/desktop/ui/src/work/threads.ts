@@ -1,8 +1,7 @@
 // The threads the user follows: read from the server as their root messages, shown with the
 // newest activity first and marked while they hold replies the user has not read.
-import { api } from "../contract/api";
+import { fetchFollowedThreads } from "../data/work";
 import type { Message, Uuid } from "../model/types";
-import { forSession } from "../store/workspace";
 
 export const THREADS = {
   loading: "불러오는 중…",
@@ -22,8 +21,7 @@ export interface FollowedThread {
 
 /** The followed threads' root messages, each carrying its thread summary. */
 export async function loadFollowedThreads(): Promise<Message[]> {
-  const roots = await forSession(api<Message[] | null>("GET", "/users/@me/threads"));
-  return Array.isArray(roots) ? roots : [];
+  return fetchFollowedThreads();
 }
 
 const lastActivity = (m: Message) => Date.parse(m.thread?.last_reply_at ?? m.created_at) || 0;
