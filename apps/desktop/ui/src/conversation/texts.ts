@@ -63,6 +63,7 @@ export const T = {
   showRootInChannel: "채널에서 원래 글 보기",
   showThreadInChannel: "채널에서 주제 보기",
   alsoInChannel: "채널에도 같이 올림",
+  cancelReply: "답장 취소",
   members: "멤버",
   membersFind: "멤버 찾기",
   membersSubtitle: (name: string, n: number) => `#${name} · ${n}명`,
