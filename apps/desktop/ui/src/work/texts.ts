@@ -14,6 +14,7 @@ export const NAV = {
 } as const;
 
 export const TASKS = {
+  close: "닫기",
   title: "할 일",
   subtitle: "수집 → 명료화 → 정리 → 검토 → 실행 (GTD)",
   inbox: "수집함",
