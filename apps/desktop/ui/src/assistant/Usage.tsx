@@ -2,25 +2,10 @@
 import { useState } from "react";
 import { useUsage, type UsageRow } from "../data/assistant";
 import { costText, usageLabel } from "./usage";
+import { USAGE_TEXTS as U } from "./texts";
+import { USAGE_PERIODS as PERIODS } from "./texts";
 
 export const USAGE = { key: "usage", label: "AI 사용량" } as const;
-
-const PERIODS: [number, string][] = [
-  [1, "오늘"],
-  [7, "최근 7일"],
-  [30, "최근 30일"],
-  [90, "최근 90일"],
-];
-
-const U = {
-  feature: "기능",
-  requests: "요청",
-  tokens: "토큰 (입력/출력)",
-  cost: "비용",
-  byUser: "사용자별",
-  unknown: "(알 수 없음)",
-  loading: "불러오는 중…",
-} as const;
 
 export function totalText(features: readonly UsageRow[]): string {
   const requests = features.reduce((n, f) => n + f.requests, 0);

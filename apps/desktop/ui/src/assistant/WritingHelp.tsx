@@ -6,7 +6,8 @@ import { useStore } from "../store/store";
 import { Boundary } from "../ui/Boundary";
 import { Menu } from "../ui/Menu";
 import { assistantStatus } from "../store/assistant";
-import { actionLabel, composeRequest, stillFits, COMPOSE, type ComposeAction, type ComposeRequest } from "./compose";
+import { actionLabel, composeRequest, stillFits, type ComposeAction, type ComposeRequest } from "./compose";
+import { COMPOSE } from "./texts";
 
 type Preview = { req: ComposeRequest; result: string | null; error: string };
 

@@ -8,7 +8,8 @@ import { workspace } from "../store/workspace";
 import { useClosedByDialogs } from "../ui/Menu";
 import { insertMention, insertWord, mentionAt } from "./autocomplete";
 import { useMentionCandidates, type ListItem } from "./MentionList";
-import { commandName, matchCommands, optionsGuide, roomCommands, slashAt, SLASH } from "./slash";
+import { commandName, matchCommands, optionsGuide, roomCommands, slashAt } from "./slash";
+import { SLASH } from "./texts";
 
 /** A list shown above the box: its items, what choosing one does, and a hint line. */
 export interface Popup {

@@ -6,19 +6,6 @@ import { scheduleRefusal, sendTimeRefusal } from "../data/schedule";
 import { deleteScheduledItem, patchScheduled } from "../data/work";
 import { applyEvent } from "../store/workspace";
 
-export const SCHEDULED = {
-  edit: "수정",
-  editTitle: "예약 메시지 수정",
-  content: "메시지",
-  save: "저장",
-  remove: "삭제",
-  removeAsk: "이 예약 메시지를 삭제할까요? 보내지 않고 지웁니다.",
-  inThread: " · 주제 대화",
-  unknownRoom: "알 수 없는 대화",
-  sendsAt: (at: string) => `${at}에 보냄`,
-  when: "보낼 시각",
-} as const;
-
 export interface Scheduled {
   id: Uuid;
   channel_id: Uuid;

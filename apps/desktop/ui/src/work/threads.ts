@@ -3,17 +3,6 @@
 import { fetchFollowedThreads } from "../data/work";
 import type { Message, Uuid } from "../model/types";
 
-export const THREADS = {
-  loading: "불러오는 중…",
-  none: "아직 따라가는 주제 대화가 없습니다.",
-  howTo:
-    "메시지의 메뉴에서 '주제 대화 열기'를 눌러 답글을 남기면 주제 대화가 시작되고, 글을 남기거나 '이 주제 새 글 알림 받기'를 켠 주제 대화가 여기에 모입니다.",
-  fresh: "새 글",
-  count: (n: number) => `글 ${n}개`,
-  lastReply: (when: string) => `마지막 글 ${when}`,
-  deletedRoot: "삭제된 메시지입니다",
-} as const;
-
 export interface FollowedThread {
   root: Message;
   unread: boolean;
