@@ -204,3 +204,32 @@ export const USAGE_PERIODS: [number, string][] = [
   [30, "최근 30일"],
   [90, "최근 90일"],
 ];
+
+export const CALL_NOTES = {
+  recordingBold: "AI 회의록",
+  recordingRest: "이 이 통화를 기록하고 있습니다",
+  calledBy: (name: string) => ` · ${name}님이 불렀습니다`,
+  summarizing: "기록을 정리해 회의록을 쓰고 있습니다. 끝나면 채널에 올라갑니다.",
+  lobby: "AI 회의록이 이 통화를 기록하고 있습니다. 참여하면 내 발언도 기록됩니다.",
+} as const;
+
+export const KNOWLEDGE_TEXTS = {
+  upload: "파일 올리기",
+  paste: "직접 쓰기",
+  note: "PDF, Word, Excel, PowerPoint, 한글(HWP·HWPX), 텍스트 파일은 자료실에 보관되며 모든 직원이 원본을 내려받고 AI에게 질문할 수 있습니다. 스캔한 이미지 PDF는 글자를 읽지 못합니다.",
+  titleLabel: "제목 (예: 경비 지출 규정)",
+  contentLabel: "내용을 붙여 넣으세요. # 제목이나 '제1조' 같은 머리글이 있으면 더 잘 찾습니다.",
+  save: "저장",
+  remove: "삭제",
+  tooLarge: (name: string) => name + ": 20MB까지 올릴 수 있습니다",
+} as const;
+
+export const SUGGESTION_TEXTS = {
+  title: "AI가 이 메시지에서 찾았습니다. 나에게만 보입니다.",
+  task: "할 일로 추가",
+  event: "일정에 추가",
+  dismiss: "필요 없음",
+  added: "할 일 수집함에 추가했습니다",
+  failed: "추가하지 못했습니다: ",
+  view: "보기",
+} as const;

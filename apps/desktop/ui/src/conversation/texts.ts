@@ -414,3 +414,55 @@ export const RECEIPTS_DIALOG = {
   read: "읽음",
   delivered: "전송 완료",
 } as const;
+
+// A shared file's card: its buttons, the hint on receiving through the cloud, and the restart notice.
+export const SHARED_CARD = {
+  unshare: "공유 중지",
+  upload: "클라우드에 업로드",
+  restart: "공유 재시작",
+  receive: "받기",
+  cloudReceive: "클라우드로 받기",
+  cloudCancel: "클라우드로 받기 취소",
+  open: "열기",
+  reveal: "폴더에서 보기",
+  cloudHint: "보낸 사람 PC가 파일을 클라우드에 올리면 바로 내려받습니다. 직접 받기가 느리거나 안 될 때 쓰세요.",
+  restarted: "공유를 다시 시작했습니다.",
+} as const;
+
+// A message's photos as an album.
+export const ALBUM = {
+  previous: "이전 사진",
+  next: "다음 사진",
+  allExpired: (n: number) => `사진 ${n}장 · 보관 기간 만료`,
+  downloading: "다운로드를 시작했습니다.",
+  summary: (n: number, size: string) => `사진 ${n}장 · ${size}`,
+  downloadAll: "전체 다운로드",
+  someExpired: (n: number) => ` 보관 기간 만료 · ${n}장`,
+} as const;
+
+// An attachment in a message and its preview.
+export const ATTACHMENT = {
+  broken: "이미지를 표시할 수 없습니다.",
+  close: "닫기",
+  extending: "연장 중…",
+  extend: "30일 연장",
+  preview: (name: string) => `${name} 미리보기`,
+  loading: "이미지 불러오는 중",
+  enlarge: (name: string) => `${name} 크게 보기`,
+  expired: (at: string) => `보관 기간 만료 · ${at}`,
+} as const;
+
+// The composer's formatting buttons, in their order, and the table the table button inserts.
+export const FORMAT_LABELS = {
+  bold: "굵게 (⌘B)",
+  italic: "기울임 (⌘I)",
+  strike: "취소선 (⌘⇧X)",
+  code: "코드",
+  link: "링크",
+  bullets: "글머리 기호",
+  quote: "인용",
+  codeBlock: "코드 블록",
+  checklist: "체크리스트",
+  table: "표 삽입",
+} as const;
+export const FORMAT_TABLE = "| 항목 | 내용 |\n| --- | --- |\n| 예시 1 | 설명 1 |\n| 예시 2 | 설명 2 |\n";
