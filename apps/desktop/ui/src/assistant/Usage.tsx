@@ -10,7 +10,7 @@ export const USAGE = { key: "usage", label: "AI 사용량" } as const;
 export function totalText(features: readonly UsageRow[]): string {
   const requests = features.reduce((n, f) => n + f.requests, 0);
   const cost = features.reduce((n, f) => n + f.cost, 0);
-  return `요청 ${requests}회 · 약 ${costText(cost)}`;
+  return U.total(requests, costText(cost));
 }
 
 export function UsageView() {
@@ -60,9 +60,7 @@ export function UsageView() {
           <h4>{U.byUser}</h4>
           <ul>
             {data.users.map((u, i) => (
-              <li key={u.user_id || i}>
-                {u.name || U.unknown} · {u.requests}회 · {costText(u.cost)}
-              </li>
+              <li key={u.user_id || i}>{U.byPerson(u.name || U.unknown, u.requests, costText(u.cost))}</li>
             ))}
           </ul>
         </>

@@ -189,6 +189,8 @@ export const RECORD_TEXTS = {
 } as const;
 
 export const USAGE_TEXTS = {
+  total: (requests: number, cost: string) => `요청 ${requests}회 · 약 ${cost}`,
+  byPerson: (name: string, requests: number, cost: string) => `${name} · ${requests}회 · ${cost}`,
   feature: "기능",
   requests: "요청",
   tokens: "토큰 (입력/출력)",
@@ -232,4 +234,11 @@ export const SUGGESTION_TEXTS = {
   added: "할 일 수집함에 추가했습니다",
   failed: "추가하지 못했습니다: ",
   view: "보기",
+} as const;
+
+export const BRIEFING_TEXTS = {
+  daily: "매일 받기",
+  at: "보낼 시각",
+  weekdays: "주말 빼기",
+  saved: "저장했습니다",
 } as const;

@@ -2,6 +2,7 @@
 // the server keeps for each player.
 import { fetchLadderResult } from "../data/conversation";
 import type { Message } from "../model/types";
+import { LADDER_CARD } from "./texts";
 
 export const LADDER_COLOURS = ["#fb604b", "#846dff", "#00ab93", "#f6a800", "#218bff"];
 export const NEXT_PLAYER_MS = 1050;
@@ -49,7 +50,7 @@ export interface LadderResult {
 
 export class LadderMismatch extends Error {
   constructor() {
-    super("사다리를 다시 열어 주세요.");
+    super(LADDER_CARD.mismatch);
   }
 }
 

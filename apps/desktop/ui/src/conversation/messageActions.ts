@@ -22,6 +22,7 @@ import {
   without,
   workspace,
 } from "../store/workspace";
+import { REMINDER_LABELS } from "./texts";
 
 /** Saves an edit; an unchanged or empty text changes nothing. */
 export async function saveEdit(m: Message, content: string): Promise<void> {
@@ -102,13 +103,7 @@ export async function setBlocked(userId: Uuid, on: boolean): Promise<void> {
 
 export type ReminderPreset = "20m" | "1h" | "3h" | "tomorrow" | "nextMonday";
 
-export const REMINDER_PRESETS: [ReminderPreset, string][] = [
-  ["20m", "20분 후"],
-  ["1h", "1시간 후"],
-  ["3h", "3시간 후"],
-  ["tomorrow", "내일 오전 9시"],
-  ["nextMonday", "다음 주 월요일 오전 9시"],
-];
+export const REMINDER_PRESETS = Object.entries(REMINDER_LABELS) as [ReminderPreset, string][];
 
 /** When a reminder preset falls, in local time. */
 export function reminderTime(preset: ReminderPreset, now: Date): Date {

@@ -3,6 +3,7 @@
 import { closeBallot, fetchBallot, sendVote } from "../data/conversation";
 import type { Message, Uuid } from "../model/types";
 import { createStore } from "../store/store";
+import { POLL_SUMMARY } from "./texts";
 
 export interface Poll {
   kind: "poll";
@@ -74,10 +75,10 @@ export function isClosed(p: Poll, now: number): boolean {
 
 export function pollSummary(p: Poll, now: number): string {
   return [
-    isClosed(p, now) ? "마감" : "진행 중",
-    p.anonymous ? "익명" : "공개",
-    p.multiple ? "복수 선택" : "단일 선택",
-    `${p.participants}명 참여`,
+    isClosed(p, now) ? POLL_SUMMARY.closed : POLL_SUMMARY.open,
+    p.anonymous ? POLL_SUMMARY.anonymous : POLL_SUMMARY.public,
+    p.multiple ? POLL_SUMMARY.multiple : POLL_SUMMARY.single,
+    POLL_SUMMARY.participants(p.participants),
   ].join(" · ");
 }
 
@@ -86,7 +87,7 @@ export function pollBars(p: Poll): { label: string; count: number; share: number
   return p.options.map((label, i) => {
     const count = p.counts[i] ?? 0;
     const share = p.participants > 0 ? Math.round((count / p.participants) * 100) : 0;
-    return { label, count, share, text: `${count}표 · ${share}%` };
+    return { label, count, share, text: POLL_SUMMARY.bar(count, share) };
   });
 }
 

@@ -3,6 +3,7 @@
 import { extendAttachment } from "../data/conversation";
 import type { Attachment, Retention } from "../model/types";
 import { IMAGE_TYPES, previewKind } from "../model/preview";
+import { RETENTION } from "./texts";
 
 export const MAX_EXTENSIONS = 3;
 const DAY_MS = 86_400_000;
@@ -22,7 +23,7 @@ export const extensionsOf = (r: Retention) =>
   typeof r.extensions === "number" && r.extensions >= 0 ? Math.floor(r.extensions) : 0;
 
 export function retentionLine(r: Retention): string {
-  return `${expiryText(r)} 만료 · 연장 ${extensionsOf(r)}/${MAX_EXTENSIONS}회`;
+  return RETENTION.line(expiryText(r), extensionsOf(r), MAX_EXTENSIONS);
 }
 
 /** An attachment whose keeping time has passed; one without a readable record never expires. */

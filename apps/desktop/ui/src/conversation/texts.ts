@@ -382,6 +382,7 @@ export const LADDER_CARD = {
   pickHint: "이름을 누르면 사다리를 탑니다.",
   tag: (n: number) => `사다리타기 · ${n}명`,
   play: "사다리 타기",
+  mismatch: "사다리를 다시 열어 주세요.",
 } as const;
 
 // A poll's card and its ballot.
@@ -466,3 +467,48 @@ export const FORMAT_LABELS = {
   table: "표 삽입",
 } as const;
 export const FORMAT_TABLE = "| 항목 | 내용 |\n| --- | --- |\n| 예시 1 | 설명 1 |\n| 예시 2 | 설명 2 |\n";
+
+export const MANAGE = {
+  menu: "관리",
+  appoint: "관리자로 지정",
+  dismiss: "관리자에서 해제",
+  remove: "채널에서 내보내기",
+} as const;
+
+// A poll's summary line and its bars.
+export const POLL_SUMMARY = {
+  closed: "마감",
+  open: "진행 중",
+  anonymous: "익명",
+  public: "공개",
+  multiple: "복수 선택",
+  single: "단일 선택",
+  participants: (n: number) => `${n}명 참여`,
+  bar: (votes: number, share: number) => `${votes}표 · ${share}%`,
+} as const;
+
+// The read and unread groups of a message's receipts.
+export const RECEIPT_GROUPS = {
+  unknown: "알 수 없는 사용자",
+  read: "읽음",
+  unread: "안 읽음",
+  count: (n: number) => `${n}명`,
+  found: (found: number, n: number) => `${found} / ${n}명`,
+  noMatch: "검색 결과가 없습니다.",
+  noneRead: "아직 읽은 사람이 없습니다.",
+  allRead: "모두 읽었습니다.",
+} as const;
+
+// How long an attachment is kept.
+export const RETENTION = {
+  line: (at: string, n: number, most: number) => `${at} 만료 · 연장 ${n}/${most}회`,
+} as const;
+
+// When a saved message reminds, in the menu's order.
+export const REMINDER_LABELS = {
+  "20m": "20분 후",
+  "1h": "1시간 후",
+  "3h": "3시간 후",
+  tomorrow: "내일 오전 9시",
+  nextMonday: "다음 주 월요일 오전 9시",
+} as const;
