@@ -242,3 +242,38 @@ export const BRIEFING_TEXTS = {
   weekdays: "주말 빼기",
   saved: "저장했습니다",
 } as const;
+
+export const CAPTION_TEXTS = {
+  empty: "말하면 여기에 누가 무슨 말을 했는지 자막으로 나옵니다.",
+  tile: "AI 회의록",
+  listening: "듣는 중 · ",
+  writing: "회의록을 쓰는 중…",
+} as const;
+
+export const NOTE_CARD = {
+  unreadable: "회의록을 읽지 못했습니다.",
+  open: "회의록 전체 보기",
+  detail: "화자별 기록 · 발언 통계",
+};
+
+export const SUMMARY = {
+  button: "주제 요약",
+  activity: "주제 대화를 읽는 중",
+  close: "닫기",
+} as const;
+
+// Where an answer of the assistant stands.
+export const ANSWER_STATE = {
+  stoppedMidway: "여기까지 쓰고 멈췄습니다",
+  stopped: "중단했습니다",
+  asking: "질문을 보내는 중",
+  preparing: "답변을 준비하는 중",
+} as const;
+
+// A knowledge document's state line.
+export const KNOWLEDGE_STATE = {
+  reading: "글자를 읽는 중…",
+  failed: (why: string) => `${why} · 실패`,
+  unreadable: "읽지 못했습니다",
+  ready: (chars: string, chunks: number, day: string) => `${chars}자 · 조각 ${chunks}개 · ${day}`,
+} as const;

@@ -7,7 +7,7 @@ import { afterPost, placeholderFor, roomKey, setReplyTarget, unsentRest } from "
 import { MentionList } from "./MentionList";
 import { SendDialog } from "./SendDialog";
 import { PickedThumb } from "./PickedThumb";
-import { DROP } from "./drop";
+import { DROP } from "./texts";
 import { T } from "./texts";
 import { FORMATS, formatOfKey } from "./formatting";
 import { ErrorLine } from "../ui/ErrorLine";

@@ -512,3 +512,15 @@ export const REMINDER_LABELS = {
   tomorrow: "내일 오전 9시",
   nextMonday: "다음 주 월요일 오전 9시",
 } as const;
+
+export const DROP = {
+  title: (label: string) => `${label}에 파일 보내기`,
+  hint: "여기에 파일을 놓으세요",
+} as const;
+
+// A message's translation under it.
+export const TRANSLATION = {
+  working: "번역 중…",
+  language: "번역 언어",
+  hide: "번역 숨기기",
+} as const;
