@@ -65,6 +65,27 @@ class Views(harness.WindowTest):
         user.one("//*[@role='menuitem']", f"the menu of {trigger!r}")
         return [e.get_attribute("textContent").strip() for e in user.all("//*[@role='menuitem']")], opener
 
+    def test_the_smallest_window_keeps_the_channel_header_on_one_line(self):
+        user = self.signed_in()
+        self.stack.driver.set_window_rect(width=940, height=600)
+        user.open_channel("#일반")
+        user.settled()
+        header = user.testid("channel-header")
+        box = header.rect
+        menu = user.button("더 보기", header)
+        title = header.find_element(harness.By.XPATH, ".//h2")
+        # every piece of the header stands on the title's line, inside the header
+        for piece in (menu, title, user.testid("member-stack", header)):
+            r = piece.rect
+            self.assertLessEqual(r["x"] + r["width"], box["x"] + box["width"] + 1, piece.get_attribute("outerHTML")[:80])
+            self.assertLess(abs((r["y"] + r["height"] / 2) - (title.rect["y"] + title.rect["height"] / 2)), 8)
+        self.assertLess(box["height"], 64)
+        self.assertClean("header-smallest")
+        user.one("//*[@data-testid='nav-entry'][@data-view='calendar']", "the calendar").click()
+        user.one("//aside[contains(@class, 'qm-cal-panel')]", "the calendar's side panel")
+        user.settled()
+        self.assertClean("calendar-smallest")
+
     def test_the_direct_message_shows_its_own_history(self):
         user = self.signed_in()
         user.open_channel("@박준호")

@@ -75,13 +75,7 @@ export const DATA_FOLDERS = [
   "workspace",
 ];
 /** Components of those folders that still send a request of their own, to be moved onto data/. */
-export const AWAITING_DATA = [
-  "src/assistant/WritingHelp.tsx",
-  "src/work/CalendarEventDetails.tsx",
-  "src/work/CalendarEventForm.tsx",
-  "src/work/CalendarSettings.tsx",
-  "src/work/CalendarView.tsx",
-];
+export const AWAITING_DATA = [];
 
 // A data module checks each answer's shape where it enters; a component of a converted folder
 // never sends a request past it.

@@ -2,13 +2,7 @@
 import { useEffect, useRef, useState } from "react";
 import { errorText } from "../contract/errors";
 import { saveBriefing, useBriefing, type BriefingSettings } from "../data/assistant";
-
-const B = {
-  daily: "매일 받기",
-  at: "보낼 시각",
-  weekdays: "주말 빼기",
-  saved: "저장했습니다",
-} as const;
+import { BRIEFING_TEXTS as B } from "./texts";
 
 /** Minutes east of UTC (540 in Korea), as the briefing schedule wants them. */
 export const minutesEast = (d: Date = new Date()) => -d.getTimezoneOffset();

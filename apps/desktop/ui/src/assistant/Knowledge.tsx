@@ -4,17 +4,7 @@ import { errorText } from "../contract/errors";
 import { addKnowledgeText, knowledgeChanged, removeKnowledge, useKnowledgeDocs } from "../data/assistant";
 import { ACCEPT, uploadKnowledgeFile, UPLOAD_LIMIT } from "../data/knowledge";
 import { docStateText } from "./knowledge";
-
-const K = {
-  upload: "파일 올리기",
-  paste: "직접 쓰기",
-  note: "PDF, Word, Excel, PowerPoint, 한글(HWP·HWPX), 텍스트 파일은 자료실에 보관되며 모든 직원이 원본을 내려받고 AI에게 질문할 수 있습니다. 스캔한 이미지 PDF는 글자를 읽지 못합니다.",
-  titleLabel: "제목 (예: 경비 지출 규정)",
-  contentLabel: "내용을 붙여 넣으세요. # 제목이나 '제1조' 같은 머리글이 있으면 더 잘 찾습니다.",
-  save: "저장",
-  remove: "삭제",
-  tooLarge: (name: string) => name + ": 20MB까지 올릴 수 있습니다",
-} as const;
+import { KNOWLEDGE_TEXTS as K } from "./texts";
 
 export function KnowledgeManager() {
   const list = useKnowledgeDocs();

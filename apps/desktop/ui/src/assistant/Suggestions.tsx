@@ -18,16 +18,7 @@ import { Icon } from "../ui/icons";
 import { assistantStatus } from "../store/assistant";
 import { openView } from "../store/nav";
 import { showToast } from "../store/toast";
-
-const S = {
-  title: "AI가 이 메시지에서 찾았습니다. 나에게만 보입니다.",
-  task: "할 일로 추가",
-  event: "일정에 추가",
-  dismiss: "필요 없음",
-  added: "할 일 수집함에 추가했습니다",
-  failed: "추가하지 못했습니다: ",
-  view: "보기",
-} as const;
+import { SUGGESTION_TEXTS as S } from "./texts";
 
 export interface SuggestionHost {
   /** Shows a toast line, with "보기" opening the task inbox when given. */

@@ -3,12 +3,7 @@ import type { Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { assistantStatus } from "../store/assistant";
 import { useWorkJob } from "./WorkTab";
-
-export const SUMMARY = {
-  button: "주제 요약",
-  activity: "주제 대화를 읽는 중",
-  close: "닫기",
-} as const;
+import { SUMMARY } from "./texts";
 
 export function ThreadSummaryJob({ channelId, rootId }: { channelId: Uuid; rootId: Uuid }) {
   const enabled = useStore(assistantStatus, (s) => s.enabled);

@@ -2,30 +2,15 @@
 import { useState } from "react";
 import { useUsage, type UsageRow } from "../data/assistant";
 import { costText, usageLabel } from "./usage";
+import { USAGE_TEXTS as U } from "./texts";
+import { USAGE_PERIODS as PERIODS } from "./texts";
 
 export const USAGE = { key: "usage", label: "AI 사용량" } as const;
-
-const PERIODS: [number, string][] = [
-  [1, "오늘"],
-  [7, "최근 7일"],
-  [30, "최근 30일"],
-  [90, "최근 90일"],
-];
-
-const U = {
-  feature: "기능",
-  requests: "요청",
-  tokens: "토큰 (입력/출력)",
-  cost: "비용",
-  byUser: "사용자별",
-  unknown: "(알 수 없음)",
-  loading: "불러오는 중…",
-} as const;
 
 export function totalText(features: readonly UsageRow[]): string {
   const requests = features.reduce((n, f) => n + f.requests, 0);
   const cost = features.reduce((n, f) => n + f.cost, 0);
-  return `요청 ${requests}회 · 약 ${costText(cost)}`;
+  return U.total(requests, costText(cost));
 }
 
 export function UsageView() {
@@ -75,9 +60,7 @@ export function UsageView() {
           <h4>{U.byUser}</h4>
           <ul>
             {data.users.map((u, i) => (
-              <li key={u.user_id || i}>
-                {u.name || U.unknown} · {u.requests}회 · {costText(u.cost)}
-              </li>
+              <li key={u.user_id || i}>{U.byPerson(u.name || U.unknown, u.requests, costText(u.cost))}</li>
             ))}
           </ul>
         </>

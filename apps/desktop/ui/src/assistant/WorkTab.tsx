@@ -7,28 +7,9 @@ import { jobApi } from "../data/assistant";
 import { tzOffset } from "./conversation";
 import { JobAnswer } from "./Answer";
 import { Briefing } from "./Briefing";
+import { WORK_TEXTS as W } from "./texts";
 
 export const WORK_TAB = { key: "work", label: "내 업무" } as const;
-
-const W = {
-  weekly: "주간업무보고 초안",
-  weeklyAbout:
-    "이번 주에 끝낸 할 일, 내가 쓴 메시지, 참여한 통화의 회의록, 일정으로 금주 실적·차주 계획을 씁니다. 개조식(음슴체)으로, 날짜·수치 없이.",
-  thisWeek: "이번 주",
-  lastWeek: "지난 주",
-  write: "초안 쓰기",
-  writeActivity: "한 주 기록을 모으는 중",
-  briefing: "아침 브리핑",
-  preview: "오늘 브리핑 미리 보기",
-  briefingActivity: "오늘 일정과 할 일을 보는 중",
-  catchUp: "놓친 대화 따라잡기",
-  catchUpAbout:
-    "안 읽은 메시지·멘션·DM과 따라가는 주제의 새 답글을 읽고, 꼭 볼 것·대화방별 요약·내가 할 일로 정리합니다. 읽음 표시는 그대로입니다.",
-  catchUpButton: "따라잡기",
-  catchUpActivity: "안 읽은 글을 모으는 중",
-  writing: "쓰는 중…",
-  close: "닫기",
-} as const;
 
 /** A local calendar date as YYYY-MM-DD. */
 export function localDay(d: Date): string {

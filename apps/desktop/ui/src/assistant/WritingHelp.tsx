@@ -1,20 +1,13 @@
 // The composer's writing help: a menu of actions on the typed text and a preview of the result.
 import { useRef, useState } from "react";
-import { api } from "../contract/api";
+import { composeText } from "../data/assistant";
 import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
 import { Boundary } from "../ui/Boundary";
 import { Menu } from "../ui/Menu";
 import { assistantStatus } from "../store/assistant";
-import {
-  actionLabel,
-  composeRequest,
-  composeResult,
-  stillFits,
-  COMPOSE,
-  type ComposeAction,
-  type ComposeRequest,
-} from "./compose";
+import { actionLabel, composeRequest, stillFits, type ComposeAction, type ComposeRequest } from "./compose";
+import { COMPOSE } from "./texts";
 
 type Preview = { req: ComposeRequest; result: string | null; error: string };
 
@@ -32,10 +25,10 @@ export function WritingHelp({ text, onReplace }: { text: string; onReplace: (nex
   const run = (req: ComposeRequest) => {
     setMenu(false);
     setPreview({ req, result: null, error: "" });
-    api("POST", "/ai/compose", { body: req }).then(
-      (v) => {
+    composeText(req).then(
+      (result) => {
         if (!stillFits(req, composeRequest(textNow.current, req.action, req.target))) return;
-        setPreview((p) => (p?.req === req ? { req, result: composeResult(v), error: "" } : p));
+        setPreview((p) => (p?.req === req ? { req, result, error: "" } : p));
       },
       (e: unknown) => setPreview((p) => (p?.req === req ? { req, result: null, error: errorText(e) } : p)),
     );

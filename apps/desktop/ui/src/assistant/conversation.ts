@@ -1,6 +1,7 @@
 // One question conversation with the assistant (a tab, a file): its pairs, what goes out as
 // history, and the request of the next question.
 import type { Job } from "./jobs";
+import { ANSWER_STATE } from "./texts";
 
 export const MAX_QUESTION = 4_000;
 
@@ -75,10 +76,10 @@ export function questionBody(
 
 /** The text under a stopped answer, and under one still waiting. */
 export function stoppedText(job: Job | null): string {
-  return job?.text ? "여기까지 쓰고 멈췄습니다" : "중단했습니다";
+  return job?.text ? ANSWER_STATE.stoppedMidway : ANSWER_STATE.stopped;
 }
 
 export function waitingText(p: Pair): string {
-  if (p.state === "sending") return "질문을 보내는 중";
-  return p.job?.activity || "답변을 준비하는 중";
+  if (p.state === "sending") return ANSWER_STATE.asking;
+  return p.job?.activity || ANSWER_STATE.preparing;
 }

@@ -1,6 +1,7 @@
 // Knowledge documents as the management list shows them.
 import * as v from "valibot";
 import { KnowledgeDocs, type KnowledgeDoc } from "../data/assistant";
+import { KNOWLEDGE_STATE } from "./texts";
 
 export type { KnowledgeDoc };
 
@@ -14,8 +15,9 @@ export const processing = (docs: readonly KnowledgeDoc[]) => docs.some((d) => d.
 
 /** A document's state line. */
 export function docStateText(d: KnowledgeDoc): string {
-  if (d.status === "processing") return "글자를 읽는 중…";
-  if (d.status === "failed" || d.status === "error") return (d.error || "읽지 못했습니다") + " · 실패";
+  if (d.status === "processing") return KNOWLEDGE_STATE.reading;
+  if (d.status === "failed" || d.status === "error")
+    return KNOWLEDGE_STATE.failed(d.error || KNOWLEDGE_STATE.unreadable);
   const day = d.updated_at ? new Date(d.updated_at).toLocaleDateString("ko-KR") : "";
-  return `${d.chars.toLocaleString("ko-KR")}자 · 조각 ${d.chunks}개 · ${day}`;
+  return KNOWLEDGE_STATE.ready(d.chars.toLocaleString("ko-KR"), d.chunks, day);
 }

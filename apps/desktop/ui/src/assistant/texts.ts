@@ -102,3 +102,178 @@ export const FILE_Q = {
   imageExamples: ["이미지 설명", "이미지 속 글자를 모두 옮겨 줘", "이 화면에서 오류나 문제를 찾아 줘"],
   close: "닫기",
 } as const;
+
+export const USAGE_LABELS: Record<string, string> = {
+  translate: "메시지 번역",
+  compose_polish: "글 다듬기",
+  compose_fix: "맞춤법",
+  compose_shorten: "줄이기",
+  compose_translate: "입력창 번역",
+  thread_summary: "주제 요약",
+  channel_ask: "대화방 질문",
+  knowledge_ask: "지식 베이스 질문",
+  receipt: "영수증 금액 인식",
+  file_summary: "파일 요약",
+  file_ask: "파일 질문",
+  voice_stt: "AI 회의록 음성 인식",
+  voice_minutes: "AI 회의록 작성",
+  voice_captions: "통화 자막 번역",
+  workspace_ask: "회사 전체 질문",
+  mention_ask: "@ai 답글",
+  suggest: "할 일·일정 찾기",
+  catch_up: "따라잡기",
+  weekly_report: "주간업무보고",
+  briefing: "아침 브리핑",
+};
+
+export const COMPOSE = {
+  button: "AI 글쓰기 도우미 (다듬기·맞춤법·번역)",
+  emptyTitle: "먼저 메시지를 입력하세요",
+  emptyBody: "입력한 글을 AI가 다듬거나 번역해 줍니다",
+  title: "AI 글쓰기 도우미",
+  polish: "비즈니스 말투로 다듬기",
+  polishHint: "존댓말",
+  fix: "맞춤법·띄어쓰기 고치기",
+  shorten: "짧고 간결하게",
+  translate: "다른 언어로 번역",
+  translateTo: (language: string) => `${language}로 번역`,
+  working: "글을 고치는 중",
+  cancel: "취소",
+  again: "다시",
+  replace: "바꾸기",
+} as const;
+
+/** A feature's word-correction pass. */
+export const USAGE_FIXED = (label: string) => `${label} (낱말 고침)`;
+
+export const WORK_TEXTS = {
+  weekly: "주간업무보고 초안",
+  weeklyAbout:
+    "이번 주에 끝낸 할 일, 내가 쓴 메시지, 참여한 통화의 회의록, 일정으로 금주 실적·차주 계획을 씁니다. 개조식(음슴체)으로, 날짜·수치 없이.",
+  thisWeek: "이번 주",
+  lastWeek: "지난 주",
+  write: "초안 쓰기",
+  writeActivity: "한 주 기록을 모으는 중",
+  briefing: "아침 브리핑",
+  preview: "오늘 브리핑 미리 보기",
+  briefingActivity: "오늘 일정과 할 일을 보는 중",
+  catchUp: "놓친 대화 따라잡기",
+  catchUpAbout:
+    "안 읽은 메시지·멘션·DM과 따라가는 주제의 새 답글을 읽고, 꼭 볼 것·대화방별 요약·내가 할 일로 정리합니다. 읽음 표시는 그대로입니다.",
+  catchUpButton: "따라잡기",
+  catchUpActivity: "안 읽은 글을 모으는 중",
+  writing: "쓰는 중…",
+  close: "닫기",
+} as const;
+
+export const RECORD_TEXTS = {
+  title: "AI 회의록",
+  recording: "통화 기록 중",
+  minutes: "통화 회의록",
+  live: " · 기록 중",
+  summaryTab: "회의록",
+  speakersTab: "화자별 기록",
+  liveNote: "통화가 끝나거나 누군가 AI 회의록을 끝내면 화자별로 정리한 회의록을 씁니다.",
+  summarizing: "기록을 읽고 회의록을 쓰는 중",
+  failed: "회의록을 쓰지 못했습니다",
+  kept: ". 기록은 그대로 남아 있습니다.",
+  rewrite: "다시 쓰기",
+  copySummary: "회의록 복사",
+  noLinesNoSummary: "기록된 발언이 없어 회의록을 만들지 않았습니다.",
+  onlyThis: "이 사람의 발언만 보기",
+  everyone: "모든 사람 보기",
+  copyAll: "전체 기록 복사",
+  copyOne: (name: string) => name + "님 발언 복사",
+  emptyLive: "아직 기록된 발언이 없습니다.",
+  empty: "기록된 발언이 없습니다.",
+} as const;
+
+export const USAGE_TEXTS = {
+  total: (requests: number, cost: string) => `요청 ${requests}회 · 약 ${cost}`,
+  byPerson: (name: string, requests: number, cost: string) => `${name} · ${requests}회 · ${cost}`,
+  feature: "기능",
+  requests: "요청",
+  tokens: "토큰 (입력/출력)",
+  cost: "비용",
+  byUser: "사용자별",
+  unknown: "(알 수 없음)",
+  loading: "불러오는 중…",
+} as const;
+
+export const USAGE_PERIODS: [number, string][] = [
+  [1, "오늘"],
+  [7, "최근 7일"],
+  [30, "최근 30일"],
+  [90, "최근 90일"],
+];
+
+export const CALL_NOTES = {
+  recordingBold: "AI 회의록",
+  recordingRest: "이 이 통화를 기록하고 있습니다",
+  calledBy: (name: string) => ` · ${name}님이 불렀습니다`,
+  summarizing: "기록을 정리해 회의록을 쓰고 있습니다. 끝나면 채널에 올라갑니다.",
+  lobby: "AI 회의록이 이 통화를 기록하고 있습니다. 참여하면 내 발언도 기록됩니다.",
+} as const;
+
+export const KNOWLEDGE_TEXTS = {
+  upload: "파일 올리기",
+  paste: "직접 쓰기",
+  note: "PDF, Word, Excel, PowerPoint, 한글(HWP·HWPX), 텍스트 파일은 자료실에 보관되며 모든 직원이 원본을 내려받고 AI에게 질문할 수 있습니다. 스캔한 이미지 PDF는 글자를 읽지 못합니다.",
+  titleLabel: "제목 (예: 경비 지출 규정)",
+  contentLabel: "내용을 붙여 넣으세요. # 제목이나 '제1조' 같은 머리글이 있으면 더 잘 찾습니다.",
+  save: "저장",
+  remove: "삭제",
+  tooLarge: (name: string) => name + ": 20MB까지 올릴 수 있습니다",
+} as const;
+
+export const SUGGESTION_TEXTS = {
+  title: "AI가 이 메시지에서 찾았습니다. 나에게만 보입니다.",
+  task: "할 일로 추가",
+  event: "일정에 추가",
+  dismiss: "필요 없음",
+  added: "할 일 수집함에 추가했습니다",
+  failed: "추가하지 못했습니다: ",
+  view: "보기",
+} as const;
+
+export const BRIEFING_TEXTS = {
+  daily: "매일 받기",
+  at: "보낼 시각",
+  weekdays: "주말 빼기",
+  saved: "저장했습니다",
+} as const;
+
+export const CAPTION_TEXTS = {
+  empty: "말하면 여기에 누가 무슨 말을 했는지 자막으로 나옵니다.",
+  tile: "AI 회의록",
+  listening: "듣는 중 · ",
+  writing: "회의록을 쓰는 중…",
+} as const;
+
+export const NOTE_CARD = {
+  unreadable: "회의록을 읽지 못했습니다.",
+  open: "회의록 전체 보기",
+  detail: "화자별 기록 · 발언 통계",
+};
+
+export const SUMMARY = {
+  button: "주제 요약",
+  activity: "주제 대화를 읽는 중",
+  close: "닫기",
+} as const;
+
+// Where an answer of the assistant stands.
+export const ANSWER_STATE = {
+  stoppedMidway: "여기까지 쓰고 멈췄습니다",
+  stopped: "중단했습니다",
+  asking: "질문을 보내는 중",
+  preparing: "답변을 준비하는 중",
+} as const;
+
+// A knowledge document's state line.
+export const KNOWLEDGE_STATE = {
+  reading: "글자를 읽는 중…",
+  failed: (why: string) => `${why} · 실패`,
+  unreadable: "읽지 못했습니다",
+  ready: (chars: string, chunks: number, day: string) => `${chars}자 · 조각 ${chunks}개 · ${day}`,
+} as const;

@@ -9,6 +9,7 @@ import { albumLayout, nextExpiryIn, swipeStep } from "./retention";
 import { useImageUrl, useNearView } from "./thumbnails";
 import { Icon } from "../ui/icons";
 import { Slot } from "../store/slots";
+import { ALBUM, ATTACHMENT } from "./texts";
 
 const THUMB_MARGIN = 100;
 
@@ -27,7 +28,7 @@ function Thumb({ file, more, load, onOpen }: { file: Attachment; more: number; l
       ref={ref}
       type="button"
       className="vq-chat-image"
-      aria-label={file.filename + " 크게 보기"}
+      aria-label={ATTACHMENT.enlarge(file.filename)}
       onClick={onOpen}
     >
       {loaded && "url" in loaded ? (
@@ -111,13 +112,13 @@ function AlbumViewer({
         nav={
           <nav className="vq-album-nav">
             <button type="button" disabled={at === 0} onClick={() => go(at - 1)}>
-              이전 사진
+              {ALBUM.previous}
             </button>
             <span>
               {at + 1} / {photos.length}
             </span>
             <button type="button" disabled={at === last} onClick={() => go(at + 1)}>
-              다음 사진
+              {ALBUM.next}
             </button>
             {photo.retention && (
               <Kept
@@ -141,7 +142,7 @@ export function Album({ files, ...host }: { files: Attachment[] } & AlbumHost) {
   const [open, setOpen] = useState<number | null>(null);
   const [done, setDone] = useState<number | null>(null);
   const [status, setStatus] = useState<string | null>(null);
-  if (live.length === 0) return <p className="vq-hint vq-album">{`사진 ${files.length}장 · 보관 기간 만료`}</p>;
+  if (live.length === 0) return <p className="vq-hint vq-album">{ALBUM.allExpired(files.length)}</p>;
   const total = live.reduce((n, f) => n + f.size, 0);
   const downloadAll = async () => {
     setStatus(null);
@@ -154,7 +155,7 @@ export function Album({ files, ...host }: { files: Attachment[] } & AlbumHost) {
           library: false,
         });
       }
-      setStatus("다운로드를 시작했습니다.");
+      setStatus(ALBUM.downloading);
     } catch (e) {
       setStatus(errorText(e));
     } finally {
@@ -175,11 +176,11 @@ export function Album({ files, ...host }: { files: Attachment[] } & AlbumHost) {
         ))}
       </div>
       <p className="vq-hint">
-        {`사진 ${live.length}장 · ${fileSize(total)}`}{" "}
+        {ALBUM.summary(live.length, fileSize(total))}{" "}
         <button type="button" className="secondary" disabled={done !== null} onClick={() => void downloadAll()}>
-          {done === null ? "전체 다운로드" : `${done}/${live.length}`}
+          {done === null ? ALBUM.downloadAll : `${done}/${live.length}`}
         </button>
-        {expired > 0 && ` 보관 기간 만료 · ${expired}장`}
+        {expired > 0 && ALBUM.someExpired(expired)}
       </p>
       {status && <p className="vq-hint">{status}</p>}
       {open !== null && <AlbumViewer photos={live} start={open} host={host} onClose={() => setOpen(null)} />}

@@ -19,6 +19,7 @@ import {
   retentionLine,
 } from "./retention";
 import { Slot } from "../store/slots";
+import { ATTACHMENT } from "./texts";
 
 const NO_MENTIONS = { known: new Set<string>(), mine: new Set<string>() };
 
@@ -59,7 +60,7 @@ function TextStage({ file, load }: { file: Attachment; load: Loader }) {
 
 function ImageStage({ file, src }: { file: Attachment; src: string }) {
   const [broken, setBroken] = useState(false);
-  if (broken) return <p className="vq-error">이미지를 표시할 수 없습니다.</p>;
+  if (broken) return <p className="vq-error">{ATTACHMENT.broken}</p>;
   return <img className="vq-preview-image" src={src} alt={file.filename} onError={() => setBroken(true)} />;
 }
 
@@ -102,7 +103,7 @@ export function PreviewModal({
         <header className="vq-preview-tools">
           <b>{file.filename}</b>
           {!isDocument && actions}
-          <button type="button" aria-label="닫기" onClick={onClose}>
+          <button type="button" aria-label={ATTACHMENT.close} onClick={onClose}>
             ×
           </button>
         </header>
@@ -158,7 +159,7 @@ export function Kept({
       {retentionLine(retention)}
       {own && extensionsOf(retention) < MAX_EXTENSIONS && (
         <button type="button" className="secondary" disabled={busy} onClick={extend}>
-          {busy ? "연장 중…" : "30일 연장"}
+          {busy ? ATTACHMENT.extending : ATTACHMENT.extend}
         </button>
       )}
       {error && (
@@ -183,7 +184,7 @@ function FileCard({ file, onOpen }: { file: Attachment; onOpen: () => void }) {
       </div>
     );
   return (
-    <button type="button" className="vq-file-card" aria-label={file.filename + " 미리보기"} onClick={onOpen}>
+    <button type="button" className="vq-file-card" aria-label={ATTACHMENT.preview(file.filename)} onClick={onOpen}>
       <b>{file.filename}</b> {note}
     </button>
   );
@@ -196,12 +197,12 @@ function LoadedImage({ file, load, onOpen }: { file: Attachment; load: Loader; o
   const image = useImageUrl(file, near, false, load);
   if (image && "failed" in image) return <FileCard file={file} onOpen={() => onOpen()} />;
   if (!image || !near)
-    return <span ref={ref} className="vq-chat-image vq-image-wait" role="img" aria-label="이미지 불러오는 중" />;
+    return <span ref={ref} className="vq-chat-image vq-image-wait" role="img" aria-label={ATTACHMENT.loading} />;
   return (
     <button
       type="button"
       className="vq-chat-image"
-      aria-label={file.filename + " 크게 보기"}
+      aria-label={ATTACHMENT.enlarge(file.filename)}
       onClick={() => onOpen(image.url)}
     >
       <img src={image.url} alt="" />
@@ -217,7 +218,7 @@ function FileItem({ file, load, onOpen }: { file: Attachment; load?: Loader; onO
     <button
       type="button"
       className="vq-chat-image"
-      aria-label={file.filename + " 크게 보기"}
+      aria-label={ATTACHMENT.enlarge(file.filename)}
       onClick={() => onOpen(src)}
     >
       <img src={src} alt="" loading="lazy" />
@@ -262,7 +263,7 @@ export function Attachments({
       {shown.map((f) =>
         f.retention && isExpired(f, now) ? (
           <p key={f.id} className="vq-file-card vq-expired">
-            <b>{f.filename}</b> <span className="vq-hint">보관 기간 만료 · {expiryText(f.retention)}</span>
+            <b>{f.filename}</b> <span className="vq-hint">{ATTACHMENT.expired(expiryText(f.retention))}</span>
           </p>
         ) : (
           <div key={f.id} className="vq-attachment">

@@ -7,7 +7,8 @@ import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
 import type { Room } from "./compose";
 import { participants } from "./members";
-import { MAX_ROWS, MIN_ROWS, PASS, TOOL, ladderTool, playerNames, pollTool, postTool, type Tool } from "./chatTools";
+import { MAX_ROWS, MIN_ROWS, ladderTool, playerNames, pollTool, postTool, type Tool } from "./chatTools";
+import { PASS, TOOL } from "./texts";
 import { Icon } from "../ui/icons";
 
 type Tab = "poll" | "ladder";
@@ -87,7 +88,7 @@ export function ChatToolDialog({ channel, room, onClose }: { channel: Channel; r
           </label>
           <fieldset>
             <legend>
-              {TOOL.options} {TOOL.count(options.length)}
+              {TOOL.options} {TOOL.count(options.length, MAX_ROWS)}
             </legend>
             {options.map((o, i) => (
               <div key={i} className="vq-tool-row">
@@ -140,7 +141,7 @@ export function ChatToolDialog({ channel, room, onClose }: { channel: Channel; r
           </label>
           <fieldset>
             <legend>
-              {TOOL.players} {TOOL.count(players.length)}
+              {TOOL.players} {TOOL.count(players.length, MAX_ROWS)}
             </legend>
             {players.map((player, i) => (
               <div key={i} className="vq-tool-row">

@@ -16,6 +16,7 @@ import {
   type LadderResult,
 } from "./ladder";
 import type { Ladder } from "./poll";
+import { LADDER_CARD } from "./texts";
 
 const ROW_H = 22;
 
@@ -169,33 +170,33 @@ function LadderGame({ message, ladder, onClose }: { message: Message; ladder: La
   const shownResult = last !== null ? results.get(last) : undefined;
   const status =
     current?.phase === "walking"
-      ? `${name}님이 내려가는 중…`
+      ? LADDER_CARD.walking(name)
       : current?.phase === "suspense"
-        ? `${name}님의 결과는…?`
+        ? LADDER_CARD.suspense(name)
         : last !== null && shownResult
           ? `${players[last]!} → ${shownResult.prize}`
-          : "결과는 도착하면 공개됩니다.";
+          : LADDER_CARD.hidden;
   const allLabel =
     queue.length > 0
-      ? "이번 차례까지만 보기"
+      ? LADDER_CARD.stopAfter
       : walking
-        ? "진행 중…"
+        ? LADDER_CARD.going
         : current?.phase === "arrived"
-          ? "도착!"
+          ? LADDER_CARD.arrived
           : results.size === 0
-            ? "한 명씩 모두 타기"
+            ? LADDER_CARD.everyone
             : remaining.length > 0
-              ? "남은 사람 이어서 타기"
-              : "처음부터 다시 보기";
+              ? LADDER_CARD.theRest
+              : LADDER_CARD.replay;
   const moving = walking && walker?.player === current.player ? walker : null;
   const done = [...results.keys()].filter((p) => p !== moving?.player);
   if (current && !moving && !done.includes(current.player)) done.push(current.player);
   const prizeAt = new Map([...results.values()].map((r) => [r.slot, r.prize]));
-  const title = ladder.title || "사다리타기";
+  const title = ladder.title || LADDER_CARD.title;
   return (
     <Dialog title={title} onClose={onClose}>
       <h2>{title}</h2>
-      <p className="vq-hint">이름을 누르면 사다리를 탑니다.</p>
+      <p className="vq-hint">{LADDER_CARD.pickHint}</p>
       <p className="vq-hint">
         {results.size} / {players.length}
       </p>
@@ -246,11 +247,11 @@ export function LadderCard({ message, ladder }: { message: Message; ladder: Ladd
   const [open, setOpen] = useState(false);
   return (
     <section className="vq-ladder-card" data-testid="ladder">
-      <p className="vq-tag">사다리타기 · {ladder.players.length}명</p>
-      <b>{ladder.title || "사다리타기"}</b>
+      <p className="vq-tag">{LADDER_CARD.tag(ladder.players.length)}</p>
+      <b>{ladder.title || LADDER_CARD.title}</b>
       <p className="vq-hint">{ladder.players.join(" · ")}</p>
       <button type="button" className="secondary" onClick={() => setOpen(true)}>
-        사다리 타기
+        {LADDER_CARD.play}
       </button>
       {open && <LadderGame message={message} ladder={ladder} onClose={() => setOpen(false)} />}
     </section>

@@ -10,13 +10,7 @@ import { ErrorLine } from "../ui/ErrorLine";
 import { MenuButton, type MenuItem } from "../ui/Menu";
 import { isModerator, moderationRights, rankOf } from "../store/ranks";
 import { useFrameAction } from "../store/slots";
-
-export const MANAGE = {
-  menu: "관리",
-  appoint: "관리자로 지정",
-  dismiss: "관리자에서 해제",
-  remove: "채널에서 내보내기",
-} as const;
+import { MANAGE } from "./texts";
 
 export interface ManageRights {
   appoint: boolean;

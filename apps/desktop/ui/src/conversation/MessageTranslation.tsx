@@ -2,6 +2,7 @@ import type { Message } from "../model/types";
 import { useStore } from "../store/store";
 import { assistantStatus } from "../store/assistant";
 import { hideTranslation, translateMessage, translationStore } from "./translations";
+import { TRANSLATION } from "./texts";
 
 /** The translation of a message kept under it until hidden, with the language to change it to. */
 export function MessageTranslation({ message }: { message: Message }) {
@@ -19,12 +20,12 @@ export function MessageTranslation({ message }: { message: Message }) {
           {t.error}
         </p>
       ) : (
-        <p>{t.text ?? "번역 중…"}</p>
+        <p>{t.text ?? TRANSLATION.working}</p>
       )}
       <div className="vq-translation-tools">
         {languages.length > 0 && (
           <select
-            aria-label="번역 언어"
+            aria-label={TRANSLATION.language}
             value={t.target}
             onChange={(e) => void translateMessage(message, e.target.value)}
           >
@@ -36,7 +37,7 @@ export function MessageTranslation({ message }: { message: Message }) {
           </select>
         )}
         <button type="button" className="secondary" onClick={() => hideTranslation(message.id)}>
-          번역 숨기기
+          {TRANSLATION.hide}
         </button>
       </div>
     </div>

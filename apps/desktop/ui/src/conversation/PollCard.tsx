@@ -18,6 +18,7 @@ import {
   type Ballot,
   type Poll,
 } from "./poll";
+import { POLL_CARD } from "./texts";
 
 const deadlineFormat = new Intl.DateTimeFormat("ko-KR", { dateStyle: "medium", timeStyle: "short" });
 const DAY_MS = 86_400_000;
@@ -99,7 +100,7 @@ function BallotDialog({
     );
   };
   const shown = newestPoll(poll, ballot?.poll);
-  const nameOf = (id: string) => members[id]?.user.display_name ?? "알 수 없음";
+  const nameOf = (id: string) => members[id]?.user.display_name ?? POLL_CARD.unknown;
   const toggle = (i: number) =>
     setPicked((cur) => (shown?.multiple ? (cur.includes(i) ? cur.filter((x) => x !== i) : [...cur, i]) : [i]));
   const voted = (ballot?.mine.length ?? 0) > 0;
@@ -107,7 +108,7 @@ function BallotDialog({
     <Dialog title={poll.title} onClose={onClose}>
       <h2>{poll.title}</h2>
       {!ballot || !shown ? (
-        !error && <p className="vq-hint">투표를 불러오는 중…</p>
+        !error && <p className="vq-hint">{POLL_CARD.loading}</p>
       ) : (
         <>
           <fieldset className="vq-ballot" disabled={!open || busy}>
@@ -126,12 +127,12 @@ function BallotDialog({
               </label>
             ))}
           </fieldset>
-          {!shown.anonymous && <p className="vq-hint">참여자의 이름과 선택 항목이 대화방에 공개됩니다.</p>}
+          {!shown.anonymous && <p className="vq-hint">{POLL_CARD.public}</p>}
           {closing ? (
             <div className="vq-dialog-actions">
-              <p>마감 후에는 투표를 변경할 수 없습니다.</p>
+              <p>{POLL_CARD.closeWarning}</p>
               <button type="button" className="secondary" onClick={() => setClosing(false)}>
-                돌아가기
+                {POLL_CARD.back}
               </button>
               <button
                 type="button"
@@ -139,7 +140,7 @@ function BallotDialog({
                 disabled={busy}
                 onClick={() => run(closePoll(message), () => setClosing(false))}
               >
-                마감 확정
+                {POLL_CARD.closeConfirm}
               </button>
             </div>
           ) : (
@@ -147,12 +148,12 @@ function BallotDialog({
               <div className="vq-dialog-actions">
                 {mayClose && (
                   <button type="button" className="secondary" onClick={() => setClosing(true)}>
-                    투표 마감
+                    {POLL_CARD.close}
                   </button>
                 )}
                 {voted && (
                   <button type="button" className="secondary" disabled={busy} onClick={() => run(vote(message, []))}>
-                    내 투표 취소
+                    {POLL_CARD.withdraw}
                   </button>
                 )}
                 <button
@@ -167,7 +168,7 @@ function BallotDialog({
                     )
                   }
                 >
-                  {voted ? "투표 변경" : "투표하기"}
+                  {voted ? POLL_CARD.change : POLL_CARD.vote}
                 </button>
               </div>
             )
@@ -191,13 +192,13 @@ export function PollCard({ message, poll: carried }: { message: Message; poll: P
   const mayClose = (!!meId && message.author.user_id === meId) || has(permissionsIn(channel), "MANAGE_MESSAGES");
   return (
     <section className="vq-poll" data-testid="poll">
-      <p className="vq-tag">투표</p>
+      <p className="vq-tag">{POLL_CARD.tag}</p>
       <b>{poll.title}</b>
       <p className="vq-hint">{pollSummary(poll, now)}</p>
-      {poll.deadline && <p className="vq-hint">{deadlineFormat.format(new Date(poll.deadline))} 마감</p>}
+      {poll.deadline && <p className="vq-hint">{POLL_CARD.deadline(deadlineFormat.format(new Date(poll.deadline)))}</p>}
       <Bars poll={poll} />
       <button type="button" className="secondary" onClick={() => setBallot(true)}>
-        {open ? "투표하기 · 결과 보기" : "결과 보기"}
+        {open ? POLL_CARD.voteOrResults : POLL_CARD.results}
       </button>
       {ballot && (
         <BallotDialog message={message} poll={poll} open={open} mayClose={mayClose} onClose={() => setBallot(false)} />

@@ -5,6 +5,7 @@ import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Dialog } from "../ui/Dialog";
 import { receiptGroups, receiptPeople, receiptPreview } from "./receipts";
+import { RECEIPTS_DIALOG } from "./texts";
 
 const timeOf = new Intl.DateTimeFormat("ko-KR", { dateStyle: "medium", timeStyle: "short" });
 
@@ -17,30 +18,30 @@ export function ReceiptsDialog({ message, onClose }: { message: Message; onClose
   const others = receipts?.filter((r) => r.userId !== meId) ?? null;
   const people = others ? receiptPeople(others, members, units) : [];
   return (
-    <Dialog title="읽음 확인" onClose={onClose}>
-      <h2>읽음 확인</h2>
+    <Dialog title={RECEIPTS_DIALOG.title} onClose={onClose}>
+      <h2>{RECEIPTS_DIALOG.title}</h2>
       <p className="vq-hint">
         <time dateTime={message.created_at}>{timeOf.format(new Date(message.created_at))}</time>{" "}
         {receiptPreview(message)}
       </p>
       {error && (
         <p className="vq-error" role="alert">
-          읽음 정보를 불러오지 못했습니다. {error}{" "}
+          {RECEIPTS_DIALOG.failed} {error}{" "}
           <button type="button" className="secondary" onClick={retry}>
-            다시 시도
+            {RECEIPTS_DIALOG.retry}
           </button>
         </p>
       )}
       {others === null ? (
-        !error && <p className="vq-hint">불러오는 중…</p>
+        !error && <p className="vq-hint">{RECEIPTS_DIALOG.loading}</p>
       ) : others.length === 0 ? (
-        <p className="vq-hint">확인할 다른 참여자가 없습니다.</p>
+        <p className="vq-hint">{RECEIPTS_DIALOG.nobody}</p>
       ) : (
         <>
           <input
             type="search"
-            aria-label="이름, 부서 또는 아이디 검색"
-            placeholder="이름, 부서 또는 아이디 검색"
+            aria-label={RECEIPTS_DIALOG.find}
+            placeholder={RECEIPTS_DIALOG.find}
             value={query}
             onChange={(e) => setQuery(e.target.value)}
           />
@@ -64,9 +65,7 @@ export function ReceiptsDialog({ message, onClose }: { message: Message; onClose
           ))}
         </>
       )}
-      <p className="vq-hint">
-        메시지를 보낼 때부터 참여 중인 사람만 표시합니다. 읽음 기록이 없으면 안 읽음으로 표시합니다.
-      </p>
+      <p className="vq-hint">{RECEIPTS_DIALOG.who}</p>
     </Dialog>
   );
 }
@@ -78,11 +77,15 @@ export function ReadReceipt({ message }: { message: Message }) {
   const [open, setOpen] = useState(false);
   if (!channel || message.deleted || channel.kind === "voice") return null;
   if (channel.kind === "dm")
-    return <span className="vq-receipt">{seen !== null && seen >= message.id ? "읽음" : "전송 완료"}</span>;
+    return (
+      <span className="vq-receipt">
+        {seen !== null && seen >= message.id ? RECEIPTS_DIALOG.read : RECEIPTS_DIALOG.delivered}
+      </span>
+    );
   return (
     <>
       <button type="button" className="vq-receipt secondary" onClick={() => setOpen(true)}>
-        읽음 확인
+        {RECEIPTS_DIALOG.title}
       </button>
       {open && <ReceiptsDialog message={message} onClose={() => setOpen(false)} />}
     </>

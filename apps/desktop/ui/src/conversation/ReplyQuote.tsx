@@ -3,7 +3,7 @@
 import type { Message, Uuid } from "../model/types";
 import { useStore } from "../store/store";
 import { blockedStore, jumpTo, workspace } from "../store/workspace";
-import { MARKS } from "./RowMarks";
+import { MARKS } from "./texts";
 
 /**
  * Shows the quoted message: in the channel's list (loading the part of the history around

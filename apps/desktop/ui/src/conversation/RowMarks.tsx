@@ -11,23 +11,7 @@ import { ErrorLine } from "../ui/ErrorLine";
 import { savedItemOf, setBlocked } from "./messageActions";
 import { T } from "./texts";
 import { Icon } from "../ui/icons";
-
-export const MARKS = {
-  onlyYou: "나에게만 표시",
-  close: "닫기",
-  someone: "누군가",
-  commandBefore: "님이 ",
-  commandAfter: " 명령을 사용했습니다",
-  lastReply: "마지막 글 ",
-  blockedMessage: "차단한 사용자의 메시지입니다.",
-  show: "보기",
-  unblock: "차단 해제",
-  saved: " 보관함에 저장됨",
-  reminderBefore: " · ",
-  reminderAfter: " 알림",
-  threadReply: " 주제 대화에 남긴 글입니다 · ",
-  openThread: "주제 대화 보기",
-} as const;
+import { MARKS } from "./texts";
 
 const reminderFormat = new Intl.DateTimeFormat("ko-KR", {
   month: "long",

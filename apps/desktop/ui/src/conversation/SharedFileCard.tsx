@@ -18,19 +18,7 @@ import {
 } from "./sharedFiles";
 import { transfers } from "./transfers";
 import { showToast } from "../store/toast";
-
-const ACTION_LABEL: Record<CardAction, string> = {
-  unshare: "공유 중지",
-  upload: "클라우드에 업로드",
-  restart: "공유 재시작",
-  receive: "받기",
-  cloudReceive: "클라우드로 받기",
-  cloudCancel: "클라우드로 받기 취소",
-  open: "열기",
-  reveal: "폴더에서 보기",
-};
-
-const CLOUD_HINT = "보낸 사람 PC가 파일을 클라우드에 올리면 바로 내려받습니다. 직접 받기가 느리거나 안 될 때 쓰세요.";
+import { SHARED_CARD as CARD } from "./texts";
 
 /** The page's start: an owner restarted since posting waits again from here. */
 const pageStart = Date.now();
@@ -96,7 +84,7 @@ export function SharedFileCard({ file, message }: { file: P2pFile; message: Mess
     ).then(
       () => {
         setBusy(null);
-        if (a === "restart") showToast({ text: "공유를 다시 시작했습니다." });
+        if (a === "restart") showToast({ text: CARD.restarted });
       },
       (e: unknown) => {
         setBusy(null);
@@ -117,10 +105,10 @@ export function SharedFileCard({ file, message }: { file: P2pFile; message: Mess
             type="button"
             className="secondary"
             disabled={busy !== null}
-            title={a === "cloudReceive" ? CLOUD_HINT : undefined}
+            title={a === "cloudReceive" ? CARD.cloudHint : undefined}
             onClick={() => act(a)}
           >
-            {ACTION_LABEL[a]}
+            {CARD[a]}
           </button>
         ))}
       </div>

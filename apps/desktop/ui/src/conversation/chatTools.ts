@@ -1,56 +1,13 @@
 // Creating a poll or a ladder from the composer: the form's checks, the tool the server is
 // sent, and filling the ladder's names from the conversation's members.
-import { api, path } from "../contract/api";
+import { postChatTool } from "../data/conversation";
 import type { Member } from "../model/types";
-import { forSession, workspace } from "../store/workspace";
+import { workspace } from "../store/workspace";
 import { afterPost, roomKey, type Room } from "./compose";
+import { PASS, LADDER_TITLE, TOOL_ERRORS } from "./texts";
 
 export const MAX_ROWS = 12;
 export const MIN_ROWS = 2;
-export const PASS = "통과";
-export const LADDER_TITLE = "사다리타기";
-
-export const TOOL = {
-  button: "투표 · 사다리타기",
-  poll: "투표",
-  ladder: "사다리타기",
-  pollTitle: "투표 제목",
-  pollTitleHint: "예) 회식 날짜를 골라 주세요",
-  options: "선택 항목",
-  option: (n: number) => `항목 ${n}`,
-  addOption: "＋ 항목 추가",
-  remove: "삭제",
-  multiple: "복수 선택",
-  anonymous: "익명 투표",
-  deadline: "마감 시각",
-  optional: "선택 사항",
-  postPoll: "투표 올리기",
-  ladderTitle: "사다리 제목",
-  ladderTitleHint: "예) 오늘 커피는 누가 살까요?",
-  players: "참여자와 결과",
-  addPlayer: "＋ 참여자 추가",
-  name: "이름",
-  result: "결과",
-  firstPrizeHint: "예) 커피 사기",
-  loadMembers: "대화방 인원 불러오기",
-  ladderHint: "결과는 무작위로 섞습니다. 빈칸은 ‘통과’가 됩니다.",
-  postLadder: "사다리 만들기",
-  posting: "게시 중…",
-  count: (n: number) => `${n} / ${MAX_ROWS}`,
-  cancel: "취소",
-} as const;
-
-export const TOOL_ERRORS = {
-  noTitle: "투표 제목을 입력하세요.",
-  emptyName: "참여자 이름을 모두 입력하세요.",
-  emptyOption: "선택 항목을 모두 입력하세요.",
-  sameName: "참여자 이름을 구분해 주세요.",
-  sameOption: "중복된 항목이 있습니다.",
-  pastDeadline: "미래의 마감 시각을 선택하세요.",
-  oneResult: "서로 다른 결과를 두 가지 이상 입력하세요. 빈칸은 통과입니다.",
-  tooMany: "참여자가 12명을 넘습니다. 참여할 사람을 직접 입력하세요.",
-  tooFew: "두 명 이상의 이름을 직접 입력하세요.",
-} as const;
 
 export interface PollForm {
   title: string;
@@ -117,15 +74,11 @@ export function playerNames(members: readonly Member[]): string[] | { error: str
 export async function postTool(room: Room, tool: Tool): Promise<void> {
   const key = roomKey(room);
   const target = workspace.get().replyTargets[key];
-  await forSession(
-    api("POST", path`/channels/${room.channelId}/chat-tools`, {
-      body: {
-        tool,
-        thread_id: room.threadId ?? null,
-        reply_to: target?.id ?? null,
-        also_in_channel: room.threadId ? (room.alsoInChannel ?? false) : false,
-      },
-    }),
-  );
+  await postChatTool(room.channelId, {
+    tool,
+    thread_id: room.threadId ?? null,
+    reply_to: target?.id ?? null,
+    also_in_channel: room.threadId ? (room.alsoInChannel ?? false) : false,
+  });
   afterPost(room);
 }

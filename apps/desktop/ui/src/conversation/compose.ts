@@ -1,17 +1,8 @@
 // Who may write where, what the composer says, and the sending of text.
-import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
+import { runSlashCommand } from "../data/conversation";
 import type { Channel, Message, Uuid } from "../model/types";
-import {
-  applyEvent,
-  canWrite,
-  canWriteInThread,
-  env,
-  forSession,
-  loadHistory,
-  without,
-  workspace,
-} from "../store/workspace";
+import { canWrite, canWriteInThread, env, loadHistory, without, workspace } from "../store/workspace";
 import { noteUse } from "../store/folders";
 import { T } from "./texts";
 
@@ -92,17 +83,11 @@ export function slashCommandOf(text: string): { name: string; text: string } | n
 
 /** Runs a slash command in the room; an answer message shows to this user only. */
 async function runCommand(room: Room, command: string, text: string): Promise<void> {
-  const answer = await forSession(
-    api<Message | null>("POST", path`/channels/${room.channelId}/commands`, {
-      body: {
-        command,
-        text,
-        thread_id: room.threadId ?? null,
-        // minutes to add to local time to reach UTC (−540 in Korea)
-        tz_offset_minutes: new Date(env.now()).getTimezoneOffset(),
-      },
-    }),
-  );
-  if (answer && typeof answer.id === "string" && answer.channel_id === room.channelId)
-    applyEvent({ t: "ephemeral", d: answer });
+  await runSlashCommand(room.channelId, {
+    command,
+    text,
+    thread_id: room.threadId ?? null,
+    // minutes to add to local time to reach UTC (−540 in Korea)
+    tz_offset_minutes: new Date(env.now()).getTimezoneOffset(),
+  });
 }

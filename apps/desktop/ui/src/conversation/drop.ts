@@ -5,11 +5,6 @@ import { commands, type PickedFile } from "../contract/commands";
 import { on } from "../contract/events";
 import { createStore } from "../store/store";
 
-export const DROP = {
-  title: (label: string) => `${label}에 파일 보내기`,
-  hint: "여기에 파일을 놓으세요",
-} as const;
-
 export const drops = createStore<{ dragging: boolean }>({ dragging: false });
 
 type Receiver = (files: PickedFile[]) => void;

@@ -1,6 +1,6 @@
 // Sending picked and pasted files: tokens for page-held files, photo batches, and the
 // native side's send in either mode.
-import { api, path } from "../contract/api";
+import { postMessage } from "../data/conversation";
 import { commands, pasteFile } from "../contract/commands";
 import { createStore } from "../store/store";
 import type { Uuid } from "../model/types";
@@ -112,17 +112,13 @@ export async function sendPhotos(
     check();
     hooks.progress(T.photoPosting(postedCount(), files.length));
     const first = done.posted.size === 0;
-    await forSession(
-      api("POST", path`/channels/${target.channelId}/messages`, {
-        body: {
-          content: first ? content : "",
-          attachment_ids: batch.map((f) => done.uploaded[f.token]),
-          reply_to: first ? target.replyTo : null,
-          thread_id: target.threadId,
-          also_in_channel: target.threadId ? target.alsoInChannel : false,
-        },
-      }),
-    );
+    await postMessage(target.channelId, {
+      content: first ? content : "",
+      attachment_ids: batch.map((f) => done.uploaded[f.token]!),
+      reply_to: first ? target.replyTo : null,
+      thread_id: target.threadId,
+      also_in_channel: target.threadId ? target.alsoInChannel : false,
+    });
     for (const f of batch) done.posted.add(f.token);
   }
 }

@@ -1,4 +1,5 @@
 // The composer's formatting bar: each button changes the draft around the selection.
+import { FORMAT_LABELS, FORMAT_TABLE } from "./texts";
 
 export type FormatKind =
   "bold" | "italic" | "strike" | "code" | "link" | "bullets" | "quote" | "codeBlock" | "checklist" | "table";
@@ -11,18 +12,7 @@ export interface Edit {
 }
 
 /** The buttons in their order, with their names. */
-export const FORMATS: [FormatKind, string][] = [
-  ["bold", "굵게 (⌘B)"],
-  ["italic", "기울임 (⌘I)"],
-  ["strike", "취소선 (⌘⇧X)"],
-  ["code", "코드"],
-  ["link", "링크"],
-  ["bullets", "글머리 기호"],
-  ["quote", "인용"],
-  ["codeBlock", "코드 블록"],
-  ["checklist", "체크리스트"],
-  ["table", "표 삽입"],
-];
+export const FORMATS = Object.entries(FORMAT_LABELS) as [FormatKind, string][];
 
 const WRAPS: Partial<Record<FormatKind, [string, string]>> = {
   bold: ["**", "**"],
@@ -33,8 +23,6 @@ const WRAPS: Partial<Record<FormatKind, [string, string]>> = {
 };
 
 const PREFIXES: Partial<Record<FormatKind, string>> = { bullets: "- ", quote: "> ", checklist: "- [ ] " };
-
-const TABLE = "| 항목 | 내용 |\n| --- | --- |\n| 예시 1 | 설명 1 |\n| 예시 2 | 설명 2 |\n";
 
 /** Applies one format to the draft's selection (start ≤ end). */
 export function applyFormat(text: string, start: number, end: number, kind: FormatKind): Edit {
@@ -65,7 +53,7 @@ export function applyFormat(text: string, start: number, end: number, kind: Form
     };
   }
   const lead = before === "" || before.endsWith("\n") ? "" : "\n";
-  const inserted = lead + TABLE;
+  const inserted = lead + FORMAT_TABLE;
   return { text: before + inserted + after, start: start + inserted.length, end: start + inserted.length };
 }
 

@@ -1,7 +1,8 @@
 // Ladders carried by messages: the walk down the rungs, how long it shows, and the result
 // the server keeps for each player.
-import { api, path, text } from "../contract/api";
+import { fetchLadderResult } from "../data/conversation";
 import type { Message } from "../model/types";
+import { LADDER_CARD } from "./texts";
 
 export const LADDER_COLOURS = ["#fb604b", "#846dff", "#00ab93", "#f6a800", "#218bff"];
 export const NEXT_PLAYER_MS = 1050;
@@ -49,7 +50,7 @@ export interface LadderResult {
 
 export class LadderMismatch extends Error {
   constructor() {
-    super("사다리를 다시 열어 주세요.");
+    super(LADDER_CARD.mismatch);
   }
 }
 
@@ -59,12 +60,9 @@ export async function ladderResult(
   player: number,
   walkedTo: number,
 ): Promise<LadderResult> {
-  const answer = await api<{ slot?: unknown; prize?: unknown } | null>(
-    "GET",
-    path`/channels/${m.channel_id}/messages/${m.id}/ladder/${text(String(player))}`,
-  );
+  const answer = await fetchLadderResult(m, player);
   if (answer?.slot !== walkedTo) throw new LadderMismatch();
-  return { slot: walkedTo, prize: typeof answer.prize === "string" ? answer.prize : "" };
+  return { slot: walkedTo, prize: answer.prize };
 }
 
 /** A point on the board: `col` in lanes, `row` in rung heights (0 the top, rows + 1 the bottom). */

@@ -1,9 +1,16 @@
 // What the message menu and the hover bar do.
-import { api, path } from "../contract/api";
+import { path } from "../contract/api";
 import { commands } from "../contract/commands";
 import { batches } from "../data/channels";
 import type { Item } from "../model/events";
-import { ReadMark, SavedItem } from "../data/conversation";
+import {
+  addMessageTask,
+  hideChannelMessages,
+  ReadMark,
+  removeSavedItem,
+  SavedItem,
+  setUserBlocked,
+} from "../data/conversation";
 import { request } from "../data/query";
 import type { Message, Uuid } from "../model/types";
 import {
@@ -15,6 +22,7 @@ import {
   without,
   workspace,
 } from "../store/workspace";
+import { REMINDER_LABELS } from "./texts";
 
 /** Saves an edit; an unchanged or empty text changes nothing. */
 export async function saveEdit(m: Message, content: string): Promise<void> {
@@ -35,7 +43,7 @@ export const HIDE_BATCH = 100;
  */
 export async function hideMessages(channelId: Uuid, ids: readonly Uuid[]): Promise<void> {
   for (const message_ids of batches(ids, HIDE_BATCH)) {
-    await forSession(api("POST", path`/channels/${channelId}/messages/hide`, { body: { message_ids } }));
+    await hideChannelMessages(channelId, message_ids);
     for (const message_id of message_ids) applyEvent({ t: "message_delete", d: { channel_id: channelId, message_id } });
   }
 }
@@ -66,15 +74,13 @@ export async function saveMessage(m: Message, remindAt: Date | null = null): Pro
 export async function unsaveMessage(m: Message): Promise<void> {
   const have = savedItemOf(workspace.get().saved, m.id);
   if (!have) return;
-  await forSession(api("DELETE", path`/users/@me/saved/${have.id}`));
+  await removeSavedItem(have.id);
   applyEvent({ t: "saved_remove", d: { id: have.id } });
 }
 
 /** An inbox task that points at the message. */
 export async function addTaskFor(m: Message): Promise<void> {
-  await forSession(
-    api("POST", "/gtd/tasks", { body: { title: "", status: "inbox", channel_id: m.channel_id, message_id: m.id } }),
-  );
+  await addMessageTask(m);
 }
 
 /**
@@ -91,19 +97,13 @@ export async function markUnreadAt(m: Message): Promise<void> {
 
 /** Blocks or unblocks a person. */
 export async function setBlocked(userId: Uuid, on: boolean): Promise<void> {
-  await forSession(api(on ? "PUT" : "DELETE", path`/users/@me/blocks/${userId}`));
+  await setUserBlocked(userId, on);
   blockedStore.set((s) => ({ users: on ? { ...s.users, [userId]: true as const } : without(s.users, userId) }));
 }
 
 export type ReminderPreset = "20m" | "1h" | "3h" | "tomorrow" | "nextMonday";
 
-export const REMINDER_PRESETS: [ReminderPreset, string][] = [
-  ["20m", "20분 후"],
-  ["1h", "1시간 후"],
-  ["3h", "3시간 후"],
-  ["tomorrow", "내일 오전 9시"],
-  ["nextMonday", "다음 주 월요일 오전 9시"],
-];
+export const REMINDER_PRESETS = Object.entries(REMINDER_LABELS) as [ReminderPreset, string][];
 
 /** When a reminder preset falls, in local time. */
 export function reminderTime(preset: ReminderPreset, now: Date): Date {

@@ -1,8 +1,9 @@
 // Polls carried by messages: which version is shown, whether it is closed, its summary and
 // bars, and the ballot as the server answers it.
-import { api, path } from "../contract/api";
+import { closeBallot, fetchBallot, sendVote } from "../data/conversation";
 import type { Message, Uuid } from "../model/types";
 import { createStore } from "../store/store";
+import { POLL_SUMMARY } from "./texts";
 
 export interface Poll {
   kind: "poll";
@@ -74,10 +75,10 @@ export function isClosed(p: Poll, now: number): boolean {
 
 export function pollSummary(p: Poll, now: number): string {
   return [
-    isClosed(p, now) ? "마감" : "진행 중",
-    p.anonymous ? "익명" : "공개",
-    p.multiple ? "복수 선택" : "단일 선택",
-    `${p.participants}명 참여`,
+    isClosed(p, now) ? POLL_SUMMARY.closed : POLL_SUMMARY.open,
+    p.anonymous ? POLL_SUMMARY.anonymous : POLL_SUMMARY.public,
+    p.multiple ? POLL_SUMMARY.multiple : POLL_SUMMARY.single,
+    POLL_SUMMARY.participants(p.participants),
   ].join(" · ");
 }
 
@@ -86,7 +87,7 @@ export function pollBars(p: Poll): { label: string; count: number; share: number
   return p.options.map((label, i) => {
     const count = p.counts[i] ?? 0;
     const share = p.participants > 0 ? Math.round((count / p.participants) * 100) : 0;
-    return { label, count, share, text: `${count}표 · ${share}%` };
+    return { label, count, share, text: POLL_SUMMARY.bar(count, share) };
   });
 }
 
@@ -125,17 +126,15 @@ function remember(messageId: string, p: Poll | null): void {
   if (newestPoll(cur, p) !== cur) pollStore.set((s) => ({ byMessage: { ...s.byMessage, [messageId]: p } }));
 }
 
-const pollPath = (m: Pick<Message, "id" | "channel_id">) => path`/channels/${m.channel_id}/messages/${m.id}/poll`;
-
 export async function loadBallot(m: Pick<Message, "id" | "channel_id">): Promise<Ballot> {
-  const b = readBallot(await api("GET", pollPath(m)));
+  const b = readBallot(await fetchBallot(m));
   remember(m.id, b.poll);
   return b;
 }
 
 /** Votes with the given choices (none withdraws the vote). */
 export async function vote(m: Pick<Message, "id" | "channel_id">, choices: number[]): Promise<Ballot> {
-  const b = readBallot(await api("PUT", pollPath(m), { body: { choices } }));
+  const b = readBallot(await sendVote(m, choices));
   // an answer without the poll says nothing of the new counts: read the ballot again
   if (!b.poll) return loadBallot(m);
   remember(m.id, b.poll);
@@ -143,7 +142,7 @@ export async function vote(m: Pick<Message, "id" | "channel_id">, choices: numbe
 }
 
 export async function closePoll(m: Pick<Message, "id" | "channel_id">): Promise<Ballot> {
-  const b = readBallot(await api("POST", path`/channels/${m.channel_id}/messages/${m.id}/poll/close`));
+  const b = readBallot(await closeBallot(m));
   if (!b.poll) return loadBallot(m);
   remember(m.id, b.poll);
   return b;

@@ -2,10 +2,10 @@
 // kept per server and user in local storage. Another window of the page that changes the
 // stored list changes this one's bar too.
 import { useEffect, useMemo } from "react";
-import { api, path, text } from "../contract/api";
+import { setReaction } from "../data/conversation";
 import type { Message } from "../model/types";
 import { createStore, useStore } from "../store/store";
-import { forSession, workspace } from "../store/workspace";
+import { workspace } from "../store/workspace";
 
 export const QUICK_REACTIONS = ["✅", "👍", "❤️", "🔥"] as const;
 export const RECENT_MAX = 2;
@@ -103,8 +103,6 @@ export function useQuickReactions(): string[] {
 /** Adds the user's reaction, or takes it back when he already gave it. */
 export async function toggleReaction(m: Message, emoji: string, meId: string): Promise<void> {
   const mine = m.reactions?.some((r) => r.emoji === emoji && r.user_ids.includes(meId)) ?? false;
-  await forSession(
-    api(mine ? "DELETE" : "PUT", path`/channels/${m.channel_id}/messages/${m.id}/reactions/${text(emoji)}`),
-  );
+  await setReaction(m, emoji, !mine);
   if (!mine) noteReaction(emoji);
 }

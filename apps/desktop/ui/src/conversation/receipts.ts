@@ -4,6 +4,7 @@ import * as v from "valibot";
 import { fetchReceipts, Receipts, type Receipt } from "../data/conversation";
 import type { Member, Message, OrgUnit, Uuid } from "../model/types";
 import { unitPath } from "../model/org";
+import { RECEIPT_GROUPS } from "./texts";
 
 export type { Receipt };
 
@@ -36,13 +37,13 @@ export function receiptPeople(
       const detail = [unitPath(units, p?.org_unit_id) || p?.department, p?.title, m ? "@" + m.user.username : null]
         .filter((x): x is string => !!x)
         .join(" · ");
-      return { userId: r.userId, name: m?.user.display_name ?? "알 수 없는 사용자", detail, read: r.read };
+      return { userId: r.userId, name: m?.user.display_name ?? RECEIPT_GROUPS.unknown, detail, read: r.read };
     })
     .sort((a, b) => collator.compare(a.name, b.name));
 }
 
 export interface ReceiptGroup {
-  title: "안 읽음" | "읽음";
+  title: string;
   people: ReceiptPerson[];
   /** The group's count line: found + " / " + count while searching, else count + "명". */
   count: string;
@@ -57,10 +58,10 @@ export function receiptGroups(people: readonly ReceiptPerson[], query: string): 
     const all = people.filter((p) => p.read === read);
     const shown = all.filter(found);
     return {
-      title: read ? "읽음" : "안 읽음",
+      title: read ? RECEIPT_GROUPS.read : RECEIPT_GROUPS.unread,
       people: shown,
-      count: q === "" ? `${all.length}명` : `${shown.length} / ${all.length}명`,
-      empty: q !== "" ? "검색 결과가 없습니다." : read ? "아직 읽은 사람이 없습니다." : "모두 읽었습니다.",
+      count: q === "" ? RECEIPT_GROUPS.count(all.length) : RECEIPT_GROUPS.found(shown.length, all.length),
+      empty: q !== "" ? RECEIPT_GROUPS.noMatch : read ? RECEIPT_GROUPS.noneRead : RECEIPT_GROUPS.allRead,
     };
   });
 }

@@ -1,8 +1,9 @@
 // Attachments the server keeps for a limited time: the expiry line, the extension request,
 // which photos of an album are still there, and when to look again.
-import { api, path } from "../contract/api";
+import { extendAttachment } from "../data/conversation";
 import type { Attachment, Retention } from "../model/types";
 import { IMAGE_TYPES, previewKind } from "../model/preview";
+import { RETENTION } from "./texts";
 
 export const MAX_EXTENSIONS = 3;
 const DAY_MS = 86_400_000;
@@ -22,7 +23,7 @@ export const extensionsOf = (r: Retention) =>
   typeof r.extensions === "number" && r.extensions >= 0 ? Math.floor(r.extensions) : 0;
 
 export function retentionLine(r: Retention): string {
-  return `${expiryText(r)} 만료 · 연장 ${extensionsOf(r)}/${MAX_EXTENSIONS}회`;
+  return RETENTION.line(expiryText(r), extensionsOf(r), MAX_EXTENSIONS);
 }
 
 /** An attachment whose keeping time has passed; one without a readable record never expires. */
@@ -46,20 +47,10 @@ export function nextExpiryIn(files: readonly Pick<Attachment, "retention">[], no
  * saw; the answer replaces the record only when it counts more extensions.
  */
 export async function extendRetention(id: string, current: Retention): Promise<Retention> {
-  const answer = await api("POST", path`/attachments/${id}/extend`, {
-    body: { extensions: extensionsOf(current) },
-  });
-  const next = readRetention(answer);
-  return next && extensionsOf(next) > extensionsOf(current) ? next : current;
-}
-
-function readRetention(v: unknown): Retention | null {
-  const r = (v && typeof v === "object" && "retention" in v ? v.retention : v) as {
-    expires_at?: unknown;
-    extensions?: unknown;
-  } | null;
-  if (!r || typeof r.expires_at !== "string") return null;
-  return { expires_at: r.expires_at, extensions: typeof r.extensions === "number" ? r.extensions : 0 };
+  const next = await extendAttachment(id, extensionsOf(current));
+  return next && extensionsOf(next) > extensionsOf(current)
+    ? { expires_at: next.expires_at, extensions: next.extensions }
+    : current;
 }
 
 const PHOTO_TYPES = new Set([...IMAGE_TYPES, "image/avif", "image/heic", "image/heif", "image/tiff"]);

@@ -5,6 +5,7 @@ import type { CloudEvent } from "../contract/events";
 import type { P2pFile, Uuid } from "../model/types";
 import { createStore } from "../store/store";
 import type { Transfer } from "./sending";
+import { SHARED_STATUS as S } from "./texts";
 
 export type CloudEntry =
   | { state: "waiting" }
@@ -117,15 +118,15 @@ function ownerView(c: CardInput): CardView {
   const delivered = direct?.state === "done" || !!file.cloud_attachment_id || cloud?.state === "ready";
   const actions: CardAction[] = [];
   let status: string;
-  if (stopped) status = "공유가 중지된 파일입니다";
-  else if (cloud?.state === "uploading") status = `클라우드에 올리는 중 ${pct(cloud.bytes, cloud.total)}%`;
-  else if (cloud?.state === "failed") status = "클라우드 업로드 실패";
-  else if (c.viaCloud?.state === "cancelled") status = "클라우드 업로드 취소됨";
-  else if (direct?.state === "active") status = "보내는 중";
-  else if (delivered) status = "전송 완료";
-  else if (direct?.state === "failed") status = "직접 전송 실패";
-  else if (c.waited >= NO_ANSWER_MS) status = "상대방 응답 없음";
-  else status = "상대방 응답 대기 중";
+  if (stopped) status = S.stopped;
+  else if (cloud?.state === "uploading") status = S.uploading(pct(cloud.bytes, cloud.total));
+  else if (cloud?.state === "failed") status = S.uploadFailed;
+  else if (c.viaCloud?.state === "cancelled") status = S.uploadCancelled;
+  else if (direct?.state === "active") status = S.sending;
+  else if (delivered) status = S.delivered;
+  else if (direct?.state === "failed") status = S.directFailed;
+  else if (c.waited >= NO_ANSWER_MS) status = S.noAnswer;
+  else status = S.waiting;
   if (stopped) {
     if (c.canShare) actions.push("restart");
   } else {
@@ -143,19 +144,19 @@ function receiverView(c: CardInput): CardView {
   const actions: CardAction[] = [];
   let finished: Transfer | null = null;
   let status: string;
-  if (download?.state === "active") status = `클라우드에서 받는 중 ${pct(download.bytes, download.total)}%`;
+  if (download?.state === "active") status = S.downloading(pct(download.bytes, download.total));
   else if (download?.state === "done") {
-    status = "클라우드에서 받았습니다";
+    status = S.downloaded;
     finished = download;
-  } else if (cloud?.state === "waiting") status = `${who}님 PC에 클라우드 업로드를 요청하는 중…`;
+  } else if (cloud?.state === "waiting") status = S.asking(who);
   else if (cloud?.state === "uploading")
-    status = `${who}님 PC에서 클라우드에 올리는 중${cloud.total > 0 ? ` ${pct(cloud.bytes, cloud.total)}%` : "…"}`;
-  else if (direct?.state === "active") status = "받는 중";
+    status = S.ownerUploading(who, cloud.total > 0 ? pct(cloud.bytes, cloud.total) : null);
+  else if (direct?.state === "active") status = S.receiving;
   else if (direct?.state === "done") {
-    status = "전송 완료";
+    status = S.delivered;
     finished = direct;
-  } else if (file.withdrawn === true) status = "공유가 중지된 파일입니다";
-  else status = `${who}님에게 직접 받기`;
+  } else if (file.withdrawn === true) status = S.stopped;
+  else status = S.receiveFrom(who);
   const cloudBusy = cloud?.state === "waiting" || cloud?.state === "uploading" || cloud?.state === "ready";
   if (finished) actions.push("open", "reveal");
   else if (cloudBusy && download?.state !== "active") actions.push("cloudCancel");
@@ -165,11 +166,11 @@ function receiverView(c: CardInput): CardView {
   }
   const error =
     cloud?.state === "failed"
-      ? cloud.error || "클라우드 업로드 실패"
+      ? cloud.error || S.uploadFailed
       : direct?.state === "failed"
-        ? direct.error || "직접 전송 실패"
+        ? direct.error || S.directFailed
         : download?.state === "failed"
-          ? download.error || "실패"
+          ? download.error || S.failed
           : null;
   return { status, actions, finished, error };
 }
@@ -224,7 +225,7 @@ export async function runCardAction(action: CardAction, file: P2pFile, at: Offer
       });
       await loadShared(true);
       // no new offer means the file can no longer be shared from this PC
-      if (renewed === null) throw new Error("공유를 다시 시작하지 못했습니다. 파일이 이 PC에 있는지 확인해 주세요.");
+      if (renewed === null) throw new Error(S.restartFailed);
       return;
     }
     case "open":

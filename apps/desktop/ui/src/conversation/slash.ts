@@ -2,24 +2,7 @@
 // typed after "/", and the guide to a command's options once its name is written.
 import { has } from "../model/permissions";
 import type { SlashCommand, Uuid } from "../model/types";
-
-export const SLASH = {
-  mentionList: "멘션",
-  commandList: "명령",
-  optionList: "명령 옵션",
-  required: "필수",
-  optional: "선택",
-  subcommands: "하위 명령: ",
-  usage: "사용법: ",
-  types: {
-    boolean: "예/아니오",
-    integer: "정수",
-    number: "숫자",
-    user: "@사용자",
-    channel: "#채널",
-    string: "텍스트",
-  } as Record<string, string>,
-} as const;
+import { SLASH } from "./texts";
 
 /** The most commands listed at once. */
 export const COMMANDS_SHOWN = 8;

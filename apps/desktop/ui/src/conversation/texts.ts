@@ -63,6 +63,7 @@ export const T = {
   showRootInChannel: "채널에서 원래 글 보기",
   showThreadInChannel: "채널에서 주제 보기",
   alsoInChannel: "채널에도 같이 올림",
+  cancelReply: "답장 취소",
   members: "멤버",
   membersFind: "멤버 찾기",
   membersSubtitle: (name: string, n: number) => `#${name} · ${n}명`,
@@ -261,4 +262,265 @@ export const SCHEDULE = {
   when: "보낼 시각",
   confirm: "예약",
   planned: (at: string) => `${at}에 보낼 예정입니다 · 사이드바의 '예약 메시지'에서 관리`,
+} as const;
+
+export const PASS = "통과";
+
+export const LADDER_TITLE = "사다리타기";
+
+export const TOOL = {
+  button: "투표 · 사다리타기",
+  poll: "투표",
+  ladder: "사다리타기",
+  pollTitle: "투표 제목",
+  pollTitleHint: "예) 회식 날짜를 골라 주세요",
+  options: "선택 항목",
+  option: (n: number) => `항목 ${n}`,
+  addOption: "＋ 항목 추가",
+  remove: "삭제",
+  multiple: "복수 선택",
+  anonymous: "익명 투표",
+  deadline: "마감 시각",
+  optional: "선택 사항",
+  postPoll: "투표 올리기",
+  ladderTitle: "사다리 제목",
+  ladderTitleHint: "예) 오늘 커피는 누가 살까요?",
+  players: "참여자와 결과",
+  addPlayer: "＋ 참여자 추가",
+  name: "이름",
+  result: "결과",
+  firstPrizeHint: "예) 커피 사기",
+  loadMembers: "대화방 인원 불러오기",
+  ladderHint: "결과는 무작위로 섞습니다. 빈칸은 ‘통과’가 됩니다.",
+  postLadder: "사다리 만들기",
+  posting: "게시 중…",
+  count: (n: number, most: number) => `${n} / ${most}`,
+  cancel: "취소",
+} as const;
+
+export const TOOL_ERRORS = {
+  noTitle: "투표 제목을 입력하세요.",
+  emptyName: "참여자 이름을 모두 입력하세요.",
+  emptyOption: "선택 항목을 모두 입력하세요.",
+  sameName: "참여자 이름을 구분해 주세요.",
+  sameOption: "중복된 항목이 있습니다.",
+  pastDeadline: "미래의 마감 시각을 선택하세요.",
+  oneResult: "서로 다른 결과를 두 가지 이상 입력하세요. 빈칸은 통과입니다.",
+  tooMany: "참여자가 12명을 넘습니다. 참여할 사람을 직접 입력하세요.",
+  tooFew: "두 명 이상의 이름을 직접 입력하세요.",
+} as const;
+
+export const SLASH = {
+  mentionList: "멘션",
+  commandList: "명령",
+  optionList: "명령 옵션",
+  required: "필수",
+  optional: "선택",
+  subcommands: "하위 명령: ",
+  usage: "사용법: ",
+  types: {
+    boolean: "예/아니오",
+    integer: "정수",
+    number: "숫자",
+    user: "@사용자",
+    channel: "#채널",
+    string: "텍스트",
+  } as Record<string, string>,
+} as const;
+
+// A file shared directly between two PCs, as its card says where it stands.
+export const SHARED_STATUS = {
+  stopped: "공유가 중지된 파일입니다",
+  uploading: (pct: number) => `클라우드에 올리는 중 ${pct}%`,
+  uploadFailed: "클라우드 업로드 실패",
+  uploadCancelled: "클라우드 업로드 취소됨",
+  sending: "보내는 중",
+  delivered: "전송 완료",
+  directFailed: "직접 전송 실패",
+  noAnswer: "상대방 응답 없음",
+  waiting: "상대방 응답 대기 중",
+  downloading: (pct: number) => `클라우드에서 받는 중 ${pct}%`,
+  downloaded: "클라우드에서 받았습니다",
+  asking: (who: string) => `${who}님 PC에 클라우드 업로드를 요청하는 중…`,
+  ownerUploading: (who: string, pct: number | null) =>
+    `${who}님 PC에서 클라우드에 올리는 중${pct === null ? "…" : ` ${pct}%`}`,
+  receiving: "받는 중",
+  receiveFrom: (who: string) => `${who}님에게 직접 받기`,
+  failed: "실패",
+  restartFailed: "공유를 다시 시작하지 못했습니다. 파일이 이 PC에 있는지 확인해 주세요.",
+} as const;
+
+export const MARKS = {
+  onlyYou: "나에게만 표시",
+  close: "닫기",
+  someone: "누군가",
+  commandBefore: "님이 ",
+  commandAfter: " 명령을 사용했습니다",
+  lastReply: "마지막 글 ",
+  blockedMessage: "차단한 사용자의 메시지입니다.",
+  show: "보기",
+  unblock: "차단 해제",
+  saved: " 보관함에 저장됨",
+  reminderBefore: " · ",
+  reminderAfter: " 알림",
+  threadReply: " 주제 대화에 남긴 글입니다 · ",
+  openThread: "주제 대화 보기",
+} as const;
+
+// A ladder's card and its game.
+export const LADDER_CARD = {
+  walking: (name: string) => `${name}님이 내려가는 중…`,
+  suspense: (name: string) => `${name}님의 결과는…?`,
+  hidden: "결과는 도착하면 공개됩니다.",
+  stopAfter: "이번 차례까지만 보기",
+  going: "진행 중…",
+  arrived: "도착!",
+  everyone: "한 명씩 모두 타기",
+  theRest: "남은 사람 이어서 타기",
+  replay: "처음부터 다시 보기",
+  title: "사다리타기",
+  pickHint: "이름을 누르면 사다리를 탑니다.",
+  tag: (n: number) => `사다리타기 · ${n}명`,
+  play: "사다리 타기",
+  mismatch: "사다리를 다시 열어 주세요.",
+} as const;
+
+// A poll's card and its ballot.
+export const POLL_CARD = {
+  unknown: "알 수 없음",
+  loading: "투표를 불러오는 중…",
+  public: "참여자의 이름과 선택 항목이 대화방에 공개됩니다.",
+  closeWarning: "마감 후에는 투표를 변경할 수 없습니다.",
+  back: "돌아가기",
+  closeConfirm: "마감 확정",
+  close: "투표 마감",
+  withdraw: "내 투표 취소",
+  change: "투표 변경",
+  vote: "투표하기",
+  tag: "투표",
+  deadline: (at: string) => `${at} 마감`,
+  voteOrResults: "투표하기 · 결과 보기",
+  results: "결과 보기",
+} as const;
+
+// Who read a message.
+export const RECEIPTS_DIALOG = {
+  title: "읽음 확인",
+  failed: "읽음 정보를 불러오지 못했습니다.",
+  retry: "다시 시도",
+  loading: "불러오는 중…",
+  nobody: "확인할 다른 참여자가 없습니다.",
+  find: "이름, 부서 또는 아이디 검색",
+  who: "메시지를 보낼 때부터 참여 중인 사람만 표시합니다. 읽음 기록이 없으면 안 읽음으로 표시합니다.",
+  read: "읽음",
+  delivered: "전송 완료",
+} as const;
+
+// A shared file's card: its buttons, the hint on receiving through the cloud, and the restart notice.
+export const SHARED_CARD = {
+  unshare: "공유 중지",
+  upload: "클라우드에 업로드",
+  restart: "공유 재시작",
+  receive: "받기",
+  cloudReceive: "클라우드로 받기",
+  cloudCancel: "클라우드로 받기 취소",
+  open: "열기",
+  reveal: "폴더에서 보기",
+  cloudHint: "보낸 사람 PC가 파일을 클라우드에 올리면 바로 내려받습니다. 직접 받기가 느리거나 안 될 때 쓰세요.",
+  restarted: "공유를 다시 시작했습니다.",
+} as const;
+
+// A message's photos as an album.
+export const ALBUM = {
+  previous: "이전 사진",
+  next: "다음 사진",
+  allExpired: (n: number) => `사진 ${n}장 · 보관 기간 만료`,
+  downloading: "다운로드를 시작했습니다.",
+  summary: (n: number, size: string) => `사진 ${n}장 · ${size}`,
+  downloadAll: "전체 다운로드",
+  someExpired: (n: number) => ` 보관 기간 만료 · ${n}장`,
+} as const;
+
+// An attachment in a message and its preview.
+export const ATTACHMENT = {
+  broken: "이미지를 표시할 수 없습니다.",
+  close: "닫기",
+  extending: "연장 중…",
+  extend: "30일 연장",
+  preview: (name: string) => `${name} 미리보기`,
+  loading: "이미지 불러오는 중",
+  enlarge: (name: string) => `${name} 크게 보기`,
+  expired: (at: string) => `보관 기간 만료 · ${at}`,
+} as const;
+
+// The composer's formatting buttons, in their order, and the table the table button inserts.
+export const FORMAT_LABELS = {
+  bold: "굵게 (⌘B)",
+  italic: "기울임 (⌘I)",
+  strike: "취소선 (⌘⇧X)",
+  code: "코드",
+  link: "링크",
+  bullets: "글머리 기호",
+  quote: "인용",
+  codeBlock: "코드 블록",
+  checklist: "체크리스트",
+  table: "표 삽입",
+} as const;
+export const FORMAT_TABLE = "| 항목 | 내용 |\n| --- | --- |\n| 예시 1 | 설명 1 |\n| 예시 2 | 설명 2 |\n";
+
+export const MANAGE = {
+  menu: "관리",
+  appoint: "관리자로 지정",
+  dismiss: "관리자에서 해제",
+  remove: "채널에서 내보내기",
+} as const;
+
+// A poll's summary line and its bars.
+export const POLL_SUMMARY = {
+  closed: "마감",
+  open: "진행 중",
+  anonymous: "익명",
+  public: "공개",
+  multiple: "복수 선택",
+  single: "단일 선택",
+  participants: (n: number) => `${n}명 참여`,
+  bar: (votes: number, share: number) => `${votes}표 · ${share}%`,
+} as const;
+
+// The read and unread groups of a message's receipts.
+export const RECEIPT_GROUPS = {
+  unknown: "알 수 없는 사용자",
+  read: "읽음",
+  unread: "안 읽음",
+  count: (n: number) => `${n}명`,
+  found: (found: number, n: number) => `${found} / ${n}명`,
+  noMatch: "검색 결과가 없습니다.",
+  noneRead: "아직 읽은 사람이 없습니다.",
+  allRead: "모두 읽었습니다.",
+} as const;
+
+// How long an attachment is kept.
+export const RETENTION = {
+  line: (at: string, n: number, most: number) => `${at} 만료 · 연장 ${n}/${most}회`,
+} as const;
+
+// When a saved message reminds, in the menu's order.
+export const REMINDER_LABELS = {
+  "20m": "20분 후",
+  "1h": "1시간 후",
+  "3h": "3시간 후",
+  tomorrow: "내일 오전 9시",
+  nextMonday: "다음 주 월요일 오전 9시",
+} as const;
+
+export const DROP = {
+  title: (label: string) => `${label}에 파일 보내기`,
+  hint: "여기에 파일을 놓으세요",
+} as const;
+
+// A message's translation under it.
+export const TRANSLATION = {
+  working: "번역 중…",
+  language: "번역 언어",
+  hide: "번역 숨기기",
 } as const;

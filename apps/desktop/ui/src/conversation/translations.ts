@@ -1,5 +1,5 @@
 // Message translations: each stays with its message until the user hides it.
-import { api } from "../contract/api";
+import { translateText } from "../data/assistant";
 import { errorText } from "../contract/errors";
 import { createStore } from "../store/store";
 import { onUserChange } from "../store/userChange";
@@ -27,10 +27,9 @@ export async function translateMessage(
   const target = picked ?? translationTarget(message.content, storage);
   put(message.id, { target, text: null, error: "" });
   try {
-    const answer = await api("POST", "/ai/translate", { body: { message_id: message.id, target } });
-    const text = (answer as { text?: unknown } | null)?.text;
+    const text = await translateText(message.id, target);
     if (translationStore.get().byMessage[message.id]?.target !== target) return;
-    put(message.id, { target, text: typeof text === "string" ? text : "", error: "" });
+    put(message.id, { target, text, error: "" });
   } catch (e) {
     if (translationStore.get().byMessage[message.id]?.target === target)
       put(message.id, { target, text: null, error: errorText(e) });

@@ -1,5 +1,6 @@
 // The assistant's server resources: its status, jobs, knowledge documents, usage figures,
-// morning briefing, the text of a file it is asked about, and the suggestions it found.
+// morning briefing, the text of a file it is asked about, the suggestions it found, and the
+// texts it writes: a message translated, a draft rewritten.
 import * as v from "valibot";
 import { path } from "../contract/api";
 import { invalidate, NOTHING, queryClient, request, useRead } from "./query";
@@ -210,3 +211,19 @@ export const noteApi = {
   translate: (noteId: string, lang: string, lineIds: string[]) =>
     request(Translations, "POST", path`/ai/voice-notes/${noteId}/translate`, { body: { lang, line_ids: lineIds } }),
 };
+
+// ---- texts it writes
+
+/** A written text; an answer without one is an empty text. */
+const Written = v.pipe(
+  v.nullish(v.looseObject({ text }), {}),
+  v.transform((a) => a.text),
+);
+
+/** The message's text in the target language. */
+export const translateText = (messageId: string, target: string) =>
+  request(Written, "POST", "/ai/translate", { body: { message_id: messageId, target } });
+
+/** The draft rewritten as asked: polished, shortened, translated... */
+export const composeText = (req: { text: string; action: string; target: string | null }) =>
+  request(Written, "POST", "/ai/compose", { body: req });

@@ -32,7 +32,7 @@ export function readOne(item: UnreadItem): Promise<unknown> {
   if (item.rootId) return markThreadRead(ch, item.rootId);
   const last = workspace.get().reads[ch]?.last_message_id;
   return last
-    ? request(NOTHING, "POST", path`/channels/${ch}/read`, { body: { message_id: last, force: false } })
+    ? request(ReadMark, "POST", path`/channels/${ch}/read`, { body: { message_id: last, force: false } })
     : Promise.resolve();
 }
 

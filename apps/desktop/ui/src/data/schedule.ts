@@ -1,9 +1,10 @@
 // Scheduling a message to be sent later: the composer's text, or a scheduled message edited.
-import { api, path } from "../contract/api";
-import type { Item } from "../model/events";
+import { path } from "../contract/api";
 import type { Uuid } from "../model/types";
-import { applyEvent, forSession } from "../store/workspace";
+import { applyEvent } from "../store/workspace";
+import { request } from "./query";
 import { SCHEDULE } from "./texts";
+import { ScheduledItem } from "./work";
 
 /** Where the message goes: a channel, or a thread in it (also shown in the channel). */
 export interface ScheduleRoom {
@@ -27,15 +28,13 @@ export function sendTimeRefusal(at: Date | null, now: number): string | null {
 
 /** Asks the server to send the text at the given time; the scheduled message joins the list at once. */
 export async function scheduleMessage(room: ScheduleRoom, content: string, at: Date): Promise<void> {
-  const item = await forSession(
-    api<Item | null>("POST", path`/channels/${room.channelId}/scheduled`, {
-      body: {
-        content,
-        thread_id: room.threadId ?? null,
-        also_in_channel: !!room.threadId && room.alsoInChannel,
-        send_at: at.toISOString(),
-      },
-    }),
-  );
-  if (typeof item?.id === "string") applyEvent({ t: "scheduled_upsert", d: item });
+  const item = await request(ScheduledItem, "POST", path`/channels/${room.channelId}/scheduled`, {
+    body: {
+      content,
+      thread_id: room.threadId ?? null,
+      also_in_channel: !!room.threadId && room.alsoInChannel,
+      send_at: at.toISOString(),
+    },
+  });
+  if (item) applyEvent({ t: "scheduled_upsert", d: item });
 }

@@ -1,5 +1,5 @@
 import { useMemo, useState } from "react";
-import { api, path } from "../contract/api";
+import { answerEvent, deleteEvent, shareEvent } from "../data/work";
 import { useStore } from "../store/store";
 import { canWrite, workspace } from "../store/workspace";
 import { channelTitle } from "../model/channels";
@@ -67,7 +67,7 @@ function SharePicker({
       channel_id: channelId,
       ...(event.recurrence ? { occurrence_start: occurrenceStart.toISOString() } : {}),
     };
-    api("POST", path`/events/${event.id}/share`, { body })
+    shareEvent(event.id, body)
       .then(() => onShared(name, channelId))
       .catch((err: unknown) => {
         setError(T.shareFailed + errorText(err));
@@ -148,11 +148,11 @@ export function EventDetails({
   const answer = (response: Response) => {
     setBusy(true);
     setError(null);
-    api<EventRecord | null>("PUT", path`/events/${event.id}/rsvp`, { body: { response } })
+    answerEvent(event.id, response)
       .then((r) => {
         setBusy(false);
         // the answer is the event as it now stands
-        if (r && typeof r.id === "string") onReplace(r);
+        if (r) onReplace(r);
       })
       .catch((err: unknown) => {
         setError(T.rsvpFailed + errorText(err));
@@ -162,7 +162,7 @@ export function EventDetails({
   const remove = (scope: Scope) => {
     setBusy(true);
     setError(null);
-    api("DELETE", path`/events/${event.id}`, { query: deleteQuery(!!event.recurrence, scope, start) })
+    deleteEvent(event.id, deleteQuery(!!event.recurrence, scope, start))
       .then(onDeleted)
       .catch((err: unknown) => {
         setError(T.deleteFailed + errorText(err));

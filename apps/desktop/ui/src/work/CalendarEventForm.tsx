@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { api, path } from "../contract/api";
+import { createEvent, patchEvent } from "../data/work";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { PersonPicker } from "../ui/PersonPicker";
@@ -198,10 +198,8 @@ export function EventForm({
     setBusy(true);
     setError(null);
     const request = !editing
-      ? api("POST", "/events", { body: event })
-      : api("PATCH", path`/events/${editing.event.id}`, {
-          body: scope ? scopedChange(event, scope, editing.occurrenceStart) : event,
-        });
+      ? createEvent(event)
+      : patchEvent(editing.event.id, scope ? scopedChange(event, scope, editing.occurrenceStart) : event);
     request
       .then(() => {
         try {

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { api, path } from "../contract/api";
+import { createCalendar, deleteCalendar, patchCalendar, putCalendarShares } from "../data/work";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { errorText } from "../store/nav";
@@ -143,10 +143,9 @@ export function CalendarSettings({
     try {
       const fields = changedFields(calendar, f);
       let id = calendar?.id;
-      if (!calendar) id = (await api<Calendar>("POST", "/calendars", { body: fields })).id;
-      else if (Object.keys(fields).length > 0) await api("PATCH", path`/calendars/${calendar.id}`, { body: fields });
-      if (id && sharesChanged(calendar?.shares ?? [], shares))
-        await api("PUT", path`/calendars/${id}/shares`, { body: { shares } });
+      if (!calendar) id = (await createCalendar(fields)).id;
+      else if (Object.keys(fields).length > 0) await patchCalendar(calendar.id, fields);
+      if (id && sharesChanged(calendar?.shares ?? [], shares)) await putCalendarShares(id, shares);
       onClose(true);
     } catch (e) {
       setError(T.saveFailed + errorText(e));
@@ -156,7 +155,7 @@ export function CalendarSettings({
   const remove = () => {
     if (!calendar) return;
     setBusy(true);
-    api("DELETE", path`/calendars/${calendar.id}`)
+    deleteCalendar(calendar.id)
       .then(() => onClose(true))
       .catch((e: unknown) => {
         setError(T.deleteFailed + errorText(e));

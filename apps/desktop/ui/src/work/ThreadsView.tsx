@@ -6,7 +6,8 @@ import { env, openThread, workspace } from "../store/workspace";
 import { errorText } from "../store/nav";
 import { relativeTime } from "../ui/relativeTime";
 import { useSourceName } from "./TaskDialog";
-import { followedThreads, loadFollowedThreads, THREADS } from "./threads";
+import { followedThreads, loadFollowedThreads } from "./threads";
+import { THREADS } from "./texts";
 import { SIMPLE } from "./texts";
 
 // The followed threads; the list is read again whenever a thread is followed or left and

@@ -297,14 +297,14 @@ export function reminderLabel(minutes: number, allDay: boolean): string {
   if (allDay) {
     if (minutes === 0) return T.remindSameDay;
     if (minutes === 1440) return T.remindDayBefore;
-    if (minutes % 10080 === 0) return `${minutes / 10080}주 전 오전 9시`;
-    return `${Math.round(minutes / 1440)}일 전 오전 9시`;
+    if (minutes % 10080 === 0) return T.remindWeeksAt9(minutes / 10080);
+    return T.remindDaysAt9(Math.round(minutes / 1440));
   }
   if (minutes === 0) return T.remindOnTime;
-  if (minutes % 10080 === 0) return `${minutes / 10080}주 전`;
-  if (minutes % 1440 === 0) return `${minutes / 1440}일 전`;
-  if (minutes % 60 === 0) return `${minutes / 60}시간 전`;
-  return `${minutes}분 전`;
+  if (minutes % 10080 === 0) return T.remindWeeks(minutes / 10080);
+  if (minutes % 1440 === 0) return T.remindDays(minutes / 1440);
+  if (minutes % 60 === 0) return T.remindHours(minutes / 60);
+  return T.remindMinutes(minutes);
 }
 
 /** The repeat choices for an event starting on `startDate`. */
@@ -316,20 +316,20 @@ export function repeatChoices(startDate: string): [RepeatFreq, string][] {
     ["none", T.repeatNone],
     ["daily", T.repeatDaily],
     ["weekly", T.repeatWeekly],
-    ["monthly", `매월 (${d}일)`],
-    ["yearly", `매년 (${m}월 ${d}일)`],
+    ["monthly", T.repeatMonthlyOn(d)],
+    ["yearly", T.repeatYearlyOn(m, d)],
   ];
 }
 
-export const UNIT: Record<Freq, string> = { daily: "일", weekly: "주", monthly: "개월", yearly: "년" };
+export const UNIT: Record<Freq, string> = T.repeatUnits;
 
 /** The rule in a line: "2주마다 월, 수 · 10회". */
 export function ruleText(r: NonNullable<EventRecord["recurrence"]>): string {
   const n = r.interval && r.interval > 1 ? r.interval : 1;
   const base =
     n === 1
-      ? { daily: T.repeatDaily, weekly: T.repeatWeekly, monthly: "매월", yearly: "매년" }[r.freq]
-      : `${n}${UNIT[r.freq]}마다`;
+      ? { daily: T.repeatDaily, weekly: T.repeatWeekly, monthly: T.repeatMonthly, yearly: T.repeatYearly }[r.freq]
+      : T.repeatEvery(n, UNIT[r.freq]);
   const days =
     r.freq === "weekly" && r.by_weekday?.length
       ? " " +
@@ -338,6 +338,6 @@ export function ruleText(r: NonNullable<EventRecord["recurrence"]>): string {
           .map((d) => T.weekdays[d])
           .join(", ")
       : "";
-  const end = r.until ? ` · ${r.until.slice(0, 10)}까지` : r.count ? ` · ${r.count}회` : "";
+  const end = r.until ? T.repeatUntil(r.until.slice(0, 10)) : r.count ? T.repeatTimes(r.count) : "";
   return base + days + end;
 }

@@ -1,7 +1,7 @@
 // The calendar view's state apart from its drawing: the stored mode and layer switches, the
 // calendars and events of the shown range, the passing notice, the keys, and moving an event.
 import { useCallback, useEffect, useState } from "react";
-import { api, path } from "../contract/api";
+import { fetchCalendars, fetchEvent, fetchEvents, patchEvent } from "../data/work";
 import { errorText } from "../store/nav";
 import { featureSinks } from "../store/workspace";
 import { movedPayload, scopedChange, type EventRecord } from "./calendarForm";
@@ -96,8 +96,8 @@ export function useCalendarData(first: Date, after: Date) {
   const reload = useCallback(() => setRevision((r) => r + 1), []);
 
   useEffect(() => {
-    api<Calendar[] | null>("GET", "/calendars")
-      .then((c) => setCalendars(Array.isArray(c) ? c : []))
+    fetchCalendars()
+      .then(setCalendars)
       .catch((e: unknown) => setError(errorText(e)));
   }, [revision]);
   useEffect(() => {
@@ -111,12 +111,10 @@ export function useCalendarData(first: Date, after: Date) {
     const to = new Date(after.getTime() + DAY).toISOString();
     // an answer for a range already left behind is dropped
     let current = true;
-    api<EventRecord[] | { events?: EventRecord[] } | null>("GET", "/events", { query: { from, to } })
-      .then((r) => {
-        if (!current) return;
-        const list: unknown[] = Array.isArray(r) ? r : Array.isArray(r?.events) ? r.events : [];
-        // a record without an id cannot be shown or changed
-        setEvents(list.filter((e): e is EventRecord => typeof (e as Partial<EventRecord> | null)?.id === "string"));
+    fetchEvents(from, to)
+      .then((list) => {
+        // a record without an id cannot be shown or changed: the list leaves it out
+        if (current) setEvents(list);
       })
       .catch((e: unknown) => {
         if (current) setError(errorText(e));
@@ -164,9 +162,8 @@ export function moveOccurrence(
   const end = new Date(at.getTime() + (o.end.getTime() - o.start.getTime()));
   const event = movedPayload(e, at, end);
   const body = recurring ? scopedChange(event, "this", o.start) : { event, scope: "all" };
-  const url = path`/events/${e.id}`;
   const done = (recurring ? T.movedThis : T.moved) + " · " + whenText(at, e.all_day);
-  void api<EventRecord | null>("GET", url)
+  void fetchEvent(e.id)
     .then((fresh) => {
       if (fresh && !sameVersion(fresh, e)) {
         say({ text: T.changedOnServer });
@@ -177,7 +174,7 @@ export function moveOccurrence(
         setEvents((list) =>
           list.map((x) => (x.id === e.id ? { ...x, starts_at: event.starts_at, ends_at: event.ends_at } : x)),
         );
-      return api("PATCH", url, { body }).then(() => {
+      return patchEvent(e.id, body).then(() => {
         say({ text: done });
         reload();
       });

@@ -1,7 +1,7 @@
-import { useEffect, useState } from "react";
-import { api } from "../contract/api";
+import { useMemo } from "react";
+import { useRead } from "../data/query";
+import { fetchLeave } from "../data/work";
 import { localDate } from "./calendarForm";
-import { errorText } from "../store/nav";
 import { LEAVE as T } from "./calendarTexts";
 
 // Colleagues' approved leave as a layer of the calendar: who is away on which days, and
@@ -55,8 +55,8 @@ export const leaveOn = (list: readonly Leave[], day: string) =>
 export const leaveLabel = (l: Leave) => (l.name || T.someone) + (l.half ? T.half[l.half] : "");
 
 /**
- * The leave of the shown days while the layer is on. Without an own unit the department scope
- * holds the user's own leave alone.
+ * The leave of the shown days while the layer is on, read again when `revision` moves. Without
+ * an own unit the department scope holds the user's own leave alone.
  */
 export function useLeave(
   on: boolean,
@@ -65,26 +65,14 @@ export function useLeave(
   me: { id: string | null; hasUnit: boolean },
   revision: number,
 ): { leave: Leave[]; error: string | null } {
-  const [got, setGot] = useState<{ leave: Leave[]; error: string | null }>({ leave: [], error: null });
-  const { first, after } = range;
-  useEffect(() => {
-    if (!on) {
-      setGot({ leave: [], error: null });
-      return;
-    }
-    let current = true;
-    api("GET", "/approvals/leave/calendar", { query: leaveQuery(first, after, scope) }).then(
-      (v) => {
-        if (!current) return;
-        const all = readLeave(v);
-        const own = scope === "department" && !me.hasUnit;
-        setGot({ leave: own ? all.filter((l) => l.user_id === me.id) : all, error: null });
-      },
-      (e: unknown) => current && setGot({ leave: [], error: errorText(e) }),
-    );
-    return () => {
-      current = false;
-    };
-  }, [on, scope, first, after, me.id, me.hasUnit, revision]);
-  return got;
+  const query = leaveQuery(range.first, range.after, scope);
+  const read = useRead(["work", "leave", query.from, query.to, scope, revision], () => fetchLeave(query), {
+    enabled: on,
+  });
+  const own = scope === "department" && !me.hasUnit;
+  const leave = useMemo(() => {
+    const all = read.data && !read.error ? readLeave(read.data) : [];
+    return own ? all.filter((l) => l.user_id === me.id) : all;
+  }, [read.data, read.error, own, me.id]);
+  return { leave, error: read.error };
 }

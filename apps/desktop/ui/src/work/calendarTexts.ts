@@ -71,6 +71,20 @@ export const CAL = {
   moveFailed: "일정을 옮기지 못했습니다: ",
   /** A moved event's new start: "6월 3일 09:15", or the date alone. */
   movedTo: (month: number, day: number, time: string | null) => `${month}월 ${day}일` + (time ? ` ${time}` : ""),
+  remindWeeksAt9: (n: number) => `${n}주 전 오전 9시`,
+  remindDaysAt9: (n: number) => `${n}일 전 오전 9시`,
+  remindWeeks: (n: number) => `${n}주 전`,
+  remindDays: (n: number) => `${n}일 전`,
+  remindHours: (n: number) => `${n}시간 전`,
+  remindMinutes: (n: number) => `${n}분 전`,
+  repeatMonthlyOn: (day: number) => `매월 (${day}일)`,
+  repeatYearlyOn: (month: number, day: number) => `매년 (${month}월 ${day}일)`,
+  repeatMonthly: "매월",
+  repeatYearly: "매년",
+  repeatUnits: { daily: "일", weekly: "주", monthly: "개월", yearly: "년" },
+  repeatEvery: (n: number, unit: string) => `${n}${unit}마다`,
+  repeatUntil: (day: string) => ` · ${day}까지`,
+  repeatTimes: (n: number) => ` · ${n}회`,
 } as const;
 
 export const PANEL = {

@@ -1,6 +1,6 @@
 // The calendar's event form prefilled from an event another feature proposes: its title, place
 // and attendees, a timed start and end in local time, an all-day one through its last day.
-import { api } from "../contract/api";
+import { fetchCalendars } from "../data/work";
 import type { EventDraft as Draft } from "../model/calendar";
 import { workspace } from "../store/workspace";
 import { defaultRepeat, localDate, localTime, newEventStart, newForm, type FormFields } from "./calendarForm";
@@ -48,8 +48,7 @@ function lastCalendar(): string | null {
 
 /** The calendars the user may add the event to, and the draft in the form, going to the default one. */
 export async function prefilledForm(draft: Draft): Promise<PrefilledForm> {
-  const list = await api<Calendar[] | null>("GET", "/calendars");
-  const targets = (Array.isArray(list) ? list : []).filter((c) => typeof c.id === "string" && writable(c));
+  const targets = (await fetchCalendars()).filter(writable);
   const calendarId = defaultCalendar(targets, lastCalendar(), workspace.get().me?.user.id);
   return { targets, initial: draftForm(draft, calendarId) };
 }

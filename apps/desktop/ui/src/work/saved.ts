@@ -1,8 +1,9 @@
-import { api, path } from "../contract/api";
 import { commands } from "../contract/commands";
 import type { Item } from "../model/events";
 import type { Message } from "../model/types";
-import { applyEvent, forSession } from "../store/workspace";
+import { removeSavedItem } from "../data/conversation";
+import { completeSavedItem } from "../data/work";
+import { applyEvent } from "../store/workspace";
 import { SAVED as T } from "./texts";
 
 // Saved items as the "보관함" view sorts and changes them.
@@ -32,14 +33,12 @@ export function reminderText(x: Item, now: number): string | null {
 /** Marks the item done; the server's answer replaces it. */
 export async function completeSaved(x: Item): Promise<void> {
   const completed_at = new Date().toISOString();
-  const answer = await forSession(
-    api<Item | null>("PATCH", path`/users/@me/saved/${x.id}`, { body: { completed_at } }),
-  );
-  applyEvent({ t: "saved_upsert", d: typeof answer?.id === "string" ? answer : { ...x, completed_at } });
+  const answer = await completeSavedItem(x.id, completed_at);
+  applyEvent({ t: "saved_upsert", d: answer ?? { ...x, completed_at } });
 }
 
 export async function deleteSaved(x: Item): Promise<void> {
-  await forSession(api("DELETE", path`/users/@me/saved/${x.id}`));
+  await removeSavedItem(x.id);
   applyEvent({ t: "saved_remove", d: { id: x.id } });
 }
 

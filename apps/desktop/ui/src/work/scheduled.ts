@@ -1,23 +1,10 @@
 // The user's scheduled messages: their order in the view, and changing or withdrawing one
 // before the server posts it.
-import { api, path } from "../contract/api";
 import type { Item } from "../model/events";
 import type { Uuid } from "../model/types";
 import { scheduleRefusal, sendTimeRefusal } from "../data/schedule";
-import { applyEvent, forSession } from "../store/workspace";
-
-export const SCHEDULED = {
-  edit: "수정",
-  editTitle: "예약 메시지 수정",
-  content: "메시지",
-  save: "저장",
-  remove: "삭제",
-  removeAsk: "이 예약 메시지를 삭제할까요? 보내지 않고 지웁니다.",
-  inThread: " · 주제 대화",
-  unknownRoom: "알 수 없는 대화",
-  sendsAt: (at: string) => `${at}에 보냄`,
-  when: "보낼 시각",
-} as const;
+import { deleteScheduledItem, patchScheduled } from "../data/work";
+import { applyEvent } from "../store/workspace";
 
 export interface Scheduled {
   id: Uuid;
@@ -69,12 +56,12 @@ export function editRefusal(content: string, at: Date | null, now: number): stri
  */
 export async function saveScheduled(item: Scheduled, content: string, at: Date): Promise<void> {
   const body = { content, send_at: at.toISOString() };
-  const answer = await forSession(api<Item | null>("PATCH", path`/scheduled/${item.id}`, { body }));
-  applyEvent({ t: "scheduled_upsert", d: typeof answer?.id === "string" ? answer : { ...item, ...body } });
+  const answer = await patchScheduled(item.id, body);
+  applyEvent({ t: "scheduled_upsert", d: answer ?? { ...item, ...body } });
 }
 
 /** Withdraws the message; it leaves the list once the server agreed. */
 export async function deleteScheduled(id: Uuid): Promise<void> {
-  await forSession(api("DELETE", path`/scheduled/${id}`));
+  await deleteScheduledItem(id);
   applyEvent({ t: "scheduled_remove", d: { id } });
 }

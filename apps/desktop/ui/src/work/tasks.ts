@@ -1,4 +1,13 @@
-import { api, path } from "../contract/api";
+import {
+  createProjectRecord,
+  createTask,
+  deleteProjectRecord,
+  deleteTaskRecord,
+  fetchGtd,
+  patchProject,
+  patchTask,
+  recordReview,
+} from "../data/work";
 import { createStore } from "../store/store";
 import { TASKS } from "./texts";
 
@@ -39,18 +48,11 @@ export interface GtdState {
 export const gtd = createStore<{ state: GtdState | null; toast: string | null }>({ state: null, toast: null });
 
 export async function loadGtd(): Promise<void> {
-  applyState(await api<Partial<GtdState> | null>("GET", "/gtd"));
+  applyState(await fetchGtd());
 }
 
-function applyState(s: Partial<GtdState> | null): void {
-  const list = <T>(v: T[] | undefined): T[] => (Array.isArray(v) ? v : []);
-  gtd.set({
-    state: {
-      tasks: list(s?.tasks),
-      projects: list(s?.projects),
-      last_review_at: typeof s?.last_review_at === "string" ? s.last_review_at : null,
-    },
-  });
+function applyState({ tasks, projects, last_review_at }: GtdState): void {
+  gtd.set({ state: { tasks, projects, last_review_at } });
 }
 
 const setTasks = (fn: (t: Task[]) => Task[]) => {
@@ -59,7 +61,7 @@ const setTasks = (fn: (t: Task[]) => Task[]) => {
 };
 
 export async function captureTask(title: string): Promise<Task> {
-  const t = await api<Task>("POST", "/gtd/tasks", { body: { title, status: "inbox" } });
+  const t = await createTask({ title, status: "inbox" });
   setTasks((ts) => [...ts.filter((x) => x.id !== t.id), t]);
   return t;
 }
@@ -112,13 +114,13 @@ export function taskChanges(before: Task, form: TaskForm, now = () => new Date()
 /** Sends the dialog's changes; the answer replaces the task, a refusal is the caller's to show. */
 export async function saveTask(id: string, body: Partial<Task>): Promise<void> {
   if (Object.keys(body).length === 0) return;
-  const after = await api<Task>("PATCH", path`/gtd/tasks/${id}`, { body });
+  const after = await patchTask(id, body);
   setTasks((ts) => ts.map((t) => (t.id === id ? after : t)));
 }
 
 /** Deletes a task once the server agrees. */
 export async function removeTask(id: string): Promise<void> {
-  await api("DELETE", path`/gtd/tasks/${id}`);
+  await deleteTaskRecord(id);
   setTasks((ts) => ts.filter((t) => t.id !== id));
 }
 
@@ -134,7 +136,7 @@ export async function changeTask(
   const body = withCompletion(before, patch, now);
   setTasks((ts) => ts.map((t) => (t.id === id ? { ...t, ...body } : t)));
   try {
-    const after = await api<Task>("PATCH", path`/gtd/tasks/${id}`, { body });
+    const after = await patchTask(id, body);
     setTasks((ts) => ts.map((t) => (t.id === id ? after : t)));
   } catch (e) {
     setTasks((ts) => ts.map((t) => (t.id === id ? before : t)));
@@ -149,7 +151,7 @@ export async function deleteTask(id: string, failed: (e: unknown) => string): Pr
   const task = s.tasks[index]!;
   setTasks((ts) => ts.filter((t) => t.id !== id));
   try {
-    await api("DELETE", path`/gtd/tasks/${id}`);
+    await deleteTaskRecord(id);
   } catch (e) {
     setTasks((ts) => [...ts.slice(0, index), task, ...ts.slice(index)]);
     gtd.set({ toast: failed(e) });
@@ -169,34 +171,33 @@ const setProjects = (fn: (p: Project[]) => Project[]) => {
 };
 
 export async function createProject(name: string, notes = ""): Promise<Project> {
-  const p = await api<Project>("POST", "/gtd/projects", { body: { name, notes, status: "active" } });
+  const p = await createProjectRecord({ name, notes, status: "active" });
   setProjects((ps) => [...ps.filter((x) => x.id !== p.id), p]);
   return p;
 }
 
 /** Sends the changed fields of a project; its answer replaces it. */
 export async function changeProject(id: string, patch: Partial<Project>): Promise<void> {
-  const p = await api<Project>("PATCH", path`/gtd/projects/${id}`, { body: patch });
+  const p = await patchProject(id, patch);
   setProjects((ps) => ps.map((x) => (x.id === id ? p : x)));
 }
 
 /** Deletes a project; its tasks stay, without a project. */
 export async function deleteProject(id: string): Promise<void> {
-  await api("DELETE", path`/gtd/projects/${id}`);
+  await deleteProjectRecord(id);
   setProjects((ps) => ps.filter((x) => x.id !== id));
   setTasks((ts) => ts.map((t) => (t.project_id === id ? { ...t, project_id: null } : t)));
 }
 
 export async function addProjectTask(projectId: string, title: string): Promise<Task> {
-  const t = await api<Task>("POST", "/gtd/tasks", { body: { title, status: "next", project_id: projectId } });
+  const t = await createTask({ title, status: "next", project_id: projectId });
   setTasks((ts) => [...ts.filter((x) => x.id !== t.id), t]);
   return t;
 }
 
 /** Records a finished weekly review; the answer is the whole task state. */
 export async function finishReview(): Promise<void> {
-  const s = await api<Partial<GtdState> | null>("POST", "/gtd/review");
-  applyState(s);
+  applyState(await recordReview());
 }
 
 /** Turns a task into a project of its title and notes; the task goes once the project exists. */

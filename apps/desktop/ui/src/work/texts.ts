@@ -14,6 +14,7 @@ export const NAV = {
 } as const;
 
 export const TASKS = {
+  close: "닫기",
   title: "할 일",
   subtitle: "수집 → 명료화 → 정리 → 검토 → 실행 (GTD)",
   inbox: "수집함",
@@ -200,4 +201,28 @@ export const CAL = {
   saveFailed: "저장하지 못했습니다: ",
   untitled: "(제목 없음)",
   weekdays: ["일", "월", "화", "수", "목", "금", "토"],
+} as const;
+
+export const SCHEDULED = {
+  edit: "수정",
+  editTitle: "예약 메시지 수정",
+  content: "메시지",
+  save: "저장",
+  remove: "삭제",
+  removeAsk: "이 예약 메시지를 삭제할까요? 보내지 않고 지웁니다.",
+  inThread: " · 주제 대화",
+  unknownRoom: "알 수 없는 대화",
+  sendsAt: (at: string) => `${at}에 보냄`,
+  when: "보낼 시각",
+} as const;
+
+export const THREADS = {
+  loading: "불러오는 중…",
+  none: "아직 따라가는 주제 대화가 없습니다.",
+  howTo:
+    "메시지의 메뉴에서 '주제 대화 열기'를 눌러 답글을 남기면 주제 대화가 시작되고, 글을 남기거나 '이 주제 새 글 알림 받기'를 켠 주제 대화가 여기에 모입니다.",
+  fresh: "새 글",
+  count: (n: number) => `글 ${n}개`,
+  lastReply: (when: string) => `마지막 글 ${when}`,
+  deletedRoot: "삭제된 메시지입니다",
 } as const;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Member } from "../../src/model/types";
-import { ladderTool, playerNames, pollTool, TOOL_ERRORS, type PollForm } from "../../src/conversation/chatTools";
+import { ladderTool, playerNames, pollTool, type PollForm } from "../../src/conversation/chatTools";
+import { TOOL_ERRORS } from "../../src/conversation/texts";
 
 const NOW = Date.parse("2026-06-01T12:00:00");
 const poll = (extra: Partial<PollForm> = {}): PollForm => ({

@@ -12,14 +12,7 @@ import { CaptureHost, notesRecorder, type CaptureState } from "./host";
 import { captionLang, captionsOn, notesPrefs, speakLang } from "./prefs";
 import { CaptionTranslator } from "./translate";
 import { Captions, NoteTile } from "./Captions";
-
-const T = {
-  recordingBold: "AI 회의록",
-  recordingRest: "이 이 통화를 기록하고 있습니다",
-  calledBy: (name: string) => ` · ${name}님이 불렀습니다`,
-  summarizing: "기록을 정리해 회의록을 쓰고 있습니다. 끝나면 채널에 올라갑니다.",
-  lobby: "AI 회의록이 이 통화를 기록하고 있습니다. 참여하면 내 발언도 기록됩니다.",
-} as const;
+import { CALL_NOTES as T } from "../texts";
 
 const OWN: Record<CaptureState, string> = {
   recording: "내 발언 기록 중",

@@ -4,13 +4,7 @@ import { useStore } from "../../store/store";
 import { notesStore } from "./store";
 import { COMPACT_GROUPS, CAPTION_GROUPS, groupCaptions, type NoteLine } from "./captions";
 import { clockText } from "./record";
-
-const C = {
-  empty: "말하면 여기에 누가 무슨 말을 했는지 자막으로 나옵니다.",
-  tile: "AI 회의록",
-  listening: "듣는 중 · ",
-  writing: "회의록을 쓰는 중…",
-} as const;
+import { CAPTION_TEXTS as C } from "../texts";
 
 export function Captions({
   channelId,

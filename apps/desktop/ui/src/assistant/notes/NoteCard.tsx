@@ -6,13 +6,9 @@ import { readNoteById } from "./api";
 import { RecordDialog } from "./RecordDialog";
 import { voiceNoteIds } from "./record";
 import { readNote, type VoiceNote } from "./store";
+import { NOTE_CARD as C } from "../texts";
 
 export { voiceNoteIds } from "./record";
-
-const C = {
-  open: "회의록 전체 보기",
-  detail: "화자별 기록 · 발언 통계",
-};
 
 function NoteCard({ noteId }: { noteId: string }) {
   const [note, setNote] = useState<VoiceNote | null>(null);
@@ -26,7 +22,7 @@ function NoteCard({ noteId }: { noteId: string }) {
         setBusy(false);
         const n = readNote(v);
         if (n) setNote(n);
-        else setError(errorText("회의록을 읽지 못했습니다."));
+        else setError(errorText(C.unreadable));
       },
       (e: unknown) => {
         setBusy(false);

@@ -8,28 +8,7 @@ import { notesStore, type VoiceNote } from "./store";
 import { summarizeNote } from "./api";
 import { groupCaptions } from "./captions";
 import { clockText, speakerStats, speakingText, startText, summaryBody, transcriptText } from "./record";
-
-const R = {
-  title: "AI 회의록",
-  recording: "통화 기록 중",
-  minutes: "통화 회의록",
-  live: " · 기록 중",
-  summaryTab: "회의록",
-  speakersTab: "화자별 기록",
-  liveNote: "통화가 끝나거나 누군가 AI 회의록을 끝내면 화자별로 정리한 회의록을 씁니다.",
-  summarizing: "기록을 읽고 회의록을 쓰는 중",
-  failed: "회의록을 쓰지 못했습니다",
-  kept: ". 기록은 그대로 남아 있습니다.",
-  rewrite: "다시 쓰기",
-  copySummary: "회의록 복사",
-  noLinesNoSummary: "기록된 발언이 없어 회의록을 만들지 않았습니다.",
-  onlyThis: "이 사람의 발언만 보기",
-  everyone: "모든 사람 보기",
-  copyAll: "전체 기록 복사",
-  copyOne: (name: string) => name + "님 발언 복사",
-  emptyLive: "아직 기록된 발언이 없습니다.",
-  empty: "기록된 발언이 없습니다.",
-} as const;
+import { RECORD_TEXTS as R } from "../texts";
 
 function header(note: VoiceNote, now: number): string {
   const live = note.status === "live";
