@@ -203,9 +203,15 @@ class Stack:
     # ---- what a test looks at ----
 
     def shot(self, label):
+        """Saves the window as it shows now: the page first paints twice, since what is saved is the
+        frame last painted and a change just made shows only in the next (a hidden window paints
+        nothing, so after a second the shot is taken as it is)."""
         self.shots += 1
         if self.driver:
             try:
+                self.driver.execute_async_script(
+                    "const done = arguments[0]; setTimeout(done, 1000);"
+                    " requestAnimationFrame(() => requestAnimationFrame(done));")
                 self.driver.save_screenshot(str(self.out / f"{self.shots:02d}-{label}.png"))
             except WebDriverException as e:
                 self.note(f"no screenshot {label}: {e.msg}")

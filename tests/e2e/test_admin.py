@@ -8,6 +8,12 @@ import harness
 TABS = ["사원관리", "역할", "사용자 그룹", "조직도", "앱", "저장소 승인", "채팅 신고", "서버 설정"]
 # the window's smallest size, where every tab's words and buttons must still fit
 SMALLEST = (940, 600)
+# whether a menu's item shows where it is, inside the window, in a menu with nothing to scroll to
+SHOWN_WHOLE = """
+const item = arguments[0], menu = item.closest("[role=menu]"), r = item.getBoundingClientRect();
+const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+return r.top >= 0 && r.bottom <= innerHeight && menu.scrollHeight <= menu.clientHeight && !!top && item.contains(top);
+"""
 
 
 class Admin(harness.WindowTest):
@@ -19,8 +25,10 @@ class Admin(harness.WindowTest):
                 harness.wait_for(lambda: self.stack.driver.execute_script("return window.innerWidth") <= size[0],
                                  harness.WAIT, "the window at its smallest size")
             user.testid("user-panel").click()
-            # at the smallest size the user menu runs past the window: its last items are scrolled to
-            user.press(user.one("//*[@role='menuitem'][normalize-space(.)='워크스페이스 관리']", "the administration item"))
+            item = user.one("//*[@role='menuitem'][normalize-space(.)='워크스페이스 관리']", "the administration item")
+            self.stack.shot(f"user-menu{'-small' if size else ''}")
+            self.assertTrue(self.stack.driver.execute_script(SHOWN_WHOLE, item), "the user menu runs past the window")
+            item.click()
             dialog = user.dialog("워크스페이스 관리")
             shown = [t.get_attribute("textContent").strip() for t in user.all(".//*[@role='tab']", dialog)]
             self.assertEqual(TABS, shown)
@@ -30,14 +38,15 @@ class Admin(harness.WindowTest):
                     user.press(user.one(named, tab, dialog))
                     user.one(f"{named}[@aria-selected='true']", f"the tab {tab!r} chosen", dialog)
                     user.settled()
+                    if tab == "앱":
+                        # a colleague's app names its owner
+                        user.one(".//li[.//*[normalize-space(.)='빌드 알림']]//*[normalize-space(.)='박준호']",
+                                 "the build app's owner", dialog)
                     self.assertTabClean(user, dialog, f"admin-{tab}{'-small' if size else ''}")
             user.dismiss()
 
     def assertTabClean(self, user, dialog, where):
         """As assertClean, but a repository server's address that a list shows is its data, not a server's text."""
-        # the shot is of what was last painted: two frames on, the chosen tab is
-        self.stack.driver.execute_async_script(
-            "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));")
         self.stack.shot(where)
         addresses = {m for b in user.all(".//*[contains(@class, 'qw-list')]/li/b", dialog)
                      for m in harness.ENGLISH.findall(b.text)}

@@ -758,6 +758,35 @@ void seed_manager(Demo& demo) {
   refresh_account(demo, Demo::me());
 }
 
+// The apps of a fresh demo, both installed and allowed to send messages: the demo account's own
+// and a colleague's, so a manager's list shows an app of someone else.
+struct SeededApp {
+  std::string_view id, name, username, description;
+  std::string_view owner;  // empty: the demo account
+};
+constexpr SeededApp kSeededApps[] = {
+    {"0190a1b2-0000-4000-8000-0000000000b1", "배포 알림", "deploy-bot", "배포 결과를 알립니다.", ""},
+    {"0190a1b2-5000-4000-8000-000000000001", "빌드 알림", "build-bot", "빌드 결과를 채널에 알립니다.", kJunho},
+};
+
+Value seeded_app(const SeededApp& app, std::string_view owner) {
+  constexpr std::uint64_t kSendMessages = std::uint64_t{1} << 11;
+  return object({{"id", Value(std::string(app.id))},
+                 {"bot_id", Value("0190a1b2-0000-4000-8000-0000000000b1")},
+                 {"name", Value(std::string(app.name))},
+                 {"username", Value(std::string(app.username))},
+                 {"description", Value(std::string(app.description))},
+                 {"owner_id", Value(std::string(owner))},
+                 {"install_state", Value("installed")},
+                 {"pending_request", Value(false)},
+                 {"requested_permissions", number(kSendMessages)},
+                 {"granted_permissions", number(kSendMessages)},
+                 {"intents", number(0)},
+                 {"review_note", Value()},
+                 {"private_channels", Value(Value::Array{})},
+                 {"created_at", Value("2026-11-02T00:00:00Z")}});
+}
+
 void seed(Demo& demo) {
   std::string me(Demo::me());
   seed_manager(demo);
@@ -766,12 +795,7 @@ void seed(Demo& demo) {
                                   {"hire_date", Value(hire)},
                                   {"resignation_date", Value()},
                                   {"is_disabled", Value(false)}}));
-  demo.store.put(
-      kApps, parse_json(R"({"id":"0190a1b2-0000-4000-8000-0000000000b1","bot_id":"0190a1b2-0000-4000-8000-0000000000b1",
-    "name":"배포 알림","username":"deploy-bot","description":"배포 결과를 알립니다.","owner_id":")" +
-                        me + R"(",
-    "install_state":"installed","pending_request":false,"requested_permissions":2048,"granted_permissions":2048,
-    "intents":0,"review_note":null,"private_channels":[],"created_at":"2026-11-02T00:00:00Z"})"));
+  for (const auto& app : kSeededApps) demo.store.put(kApps, seeded_app(app, app.owner.empty() ? me : app.owner));
   demo.store.put(kScmRequests, parse_json(R"({"id":"0190a1b2-4300-4000-8000-000000000001","provider":"gitlab",
     "origin":"https://gitlab.example.com","status":"pending","channel_id":"0190a1b2-1000-4000-8000-0000000000c1",
     "requester":")" + std::string(kJunho) +

@@ -18,7 +18,6 @@ constexpr std::string_view kDocs = "knowledge";
 constexpr std::string_view kJobs = "ai_jobs";
 constexpr std::string_view kSuggestions = "ai_suggestions";
 constexpr std::string_view kNotes = "voice_notes";
-constexpr std::string_view kApps = "apps";
 constexpr std::size_t kUploadLimit = 20 * 1024 * 1024;
 constexpr std::size_t kTextLimit = 100000;
 
@@ -553,15 +552,7 @@ void add_notes(Demo& demo) {
   });
 }
 
-// ---- the app directory and message buttons ------------------------------------------------
-
-void seed_apps(Demo& demo) {
-  demo.store.put(kApps, parse_json(R"({"id":"0190a1b2-5000-4000-8000-000000000001","name":"빌드 알림",
-    "username":"build-bot","description":"빌드 결과를 채널에 알립니다.","owner_name":"박준호",
-    "bot_id":"0190a1b2-0000-4000-8000-0000000000b1","install_state":"installed","pending_request":false,
-    "requested_permissions":["SEND_MESSAGES"],"granted_permissions":["SEND_MESSAGES"],"intents":[],
-    "private_channels":[],"requester_name":null,"review_note":null})"));
-}
+// ---- message buttons and slash commands ------------------------------------------------------
 
 // The answer to a button press or a slash command: a message for the caller alone, from the
 // demo's bot, that says what it stands in for.
@@ -575,12 +566,6 @@ Value bot_answer(Demo& demo, std::string_view channel, std::string content) {
 }
 
 void add_apps(Demo& demo) {
-  demo.seed(seed_apps);
-  demo.route("GET", "/api/v1/apps", [&demo](const Call&) {
-    Value::Array out;
-    for (auto& a : demo.store.list(kApps)) out.push_back(std::move(a));
-    return json_reply(200, Value{std::move(out)});
-  });
   // a slash command of the workspace's list answers its caller alone
   demo.route("POST", "/api/v1/channels/*/commands", [&demo](const Call& call) -> Reply {
     if (!demo.store.get("channels", call.param(0))) return not_found("채널을 찾을 수 없습니다.");

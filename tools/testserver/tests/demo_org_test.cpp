@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "api/api_client.hpp"
@@ -311,6 +313,40 @@ Value channel_in(const std::string& ready, std::string_view id) {
 std::uint64_t permissions_in(const Value& record) {
   const Value* p = member(record, "my_permissions");
   return p && p->is<std::uint64_t>() ? p->as<std::uint64_t>() : 0;
+}
+
+// The answer of the contract's api_call example named `name`.
+Value contract_answer(std::string_view name) {
+  std::ifstream in(std::string(QM_SOURCE_DIR) + "/tests/fixtures/contract/commands/api_call.json");
+  std::stringstream all;
+  all << in.rdbuf();
+  Value doc = parse(all.str());
+  if (const Value* cases = member(doc, "cases"); cases && cases->is<Value::Array>())
+    for (const auto& c : cases->as<Value::Array>())
+      if (text(c, "name") == name) return *member(c, "answer");
+  ADD_FAILURE() << "no contract example " << name;
+  return {};
+}
+
+TEST_F(Areas, TheAppListAnswersEveryAppInTheContractsShapeWithItsOwnersName) {
+  Value example = contract_answer("apps");
+  ASSERT_TRUE(example.is<Value::Array>() && !example.as<Value::Array>().empty());
+  const Value& shape = example.as<Value::Array>().front();
+  Value apps = parse(read("GET /apps"));
+  ASSERT_TRUE(apps.is<Value::Array>()) << json(apps);
+  std::map<std::string, std::string> owners;
+  for (const auto& app : apps.as<Value::Array>()) {
+    // every field of the example, of the same JSON kind (a field the example leaves empty may hold anything)
+    for (const auto& [key, like] : shape.as<Value::Object>()) {
+      const Value* got = member(app, key);
+      ASSERT_TRUE(got) << key << " missing in " << json(app);
+      if (!like.is_null() && !got->is_null()) {
+        EXPECT_EQ(got->storage().index(), like.storage().index()) << key << " in " << json(app);
+      }
+    }
+    owners[text(app, "username")] = text(app, "owner_name");
+  }
+  EXPECT_EQ(owners, (std::map<std::string, std::string>{{"build-bot", "박준호"}, {"deploy-bot", "김민지"}}));
 }
 
 TEST_F(Areas, TheDemoUserHoldsEveryPermissionAndEachUserSeesHisOwnInAChannel) {

@@ -20,6 +20,7 @@ import type { HttpMethod } from "../contract/commands";
 import { badAnswer, errorText } from "../contract/errors";
 import { forSession, sessionGeneration, workspace } from "../store/workspace";
 import type { Loaded } from "./load";
+import { objectsOnly } from "./objects";
 
 export const queryClient = new QueryClient({
   defaultOptions: {
@@ -77,7 +78,7 @@ function describe(issues: readonly v.BaseIssue<unknown>[]): string {
 
 /** The answer read as the schema says, or the contract's error for an answer of another shape. */
 export function checked<S extends v.GenericSchema>(schema: S, answer: unknown): v.InferOutput<S> {
-  const result = v.safeParse(schema, answer);
+  const result = v.safeParse(objectsOnly(schema), answer);
   if (!result.success) throw badAnswer(describe(result.issues));
   return result.output;
 }

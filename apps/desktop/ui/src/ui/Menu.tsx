@@ -1,7 +1,7 @@
 // The one menu of actions: at a point of the window (a message's context menu, a "⋯" button's
 // menu) or in place, under or over its row or button. Arrow keys move among its items, choosing
 // one closes it, Escape closes it, and the focus goes back to what had it before.
-import { useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { focusedNow, restoreFocus } from "./focus";
 import { Icon } from "./icons";
@@ -47,6 +47,27 @@ export function useClosedByDialogs(open: boolean, host: RefObject<HTMLElement | 
 }
 
 /**
+ * Keeps a menu inside the window: one that runs past an edge moves back in (over its anchor if it
+ * must), and only one taller than the window scrolls within itself. Measured after every render,
+ * before it is painted, as its items may change while it shows.
+ */
+function useInsideWindow(box: RefObject<HTMLElement | null>): void {
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    el.style.transform = "";
+    el.style.maxHeight = "";
+    const tall = el.offsetHeight > window.innerHeight;
+    if (tall) el.style.maxHeight = `${window.innerHeight}px`;
+    el.style.overflowY = tall ? "auto" : "";
+    const r = el.getBoundingClientRect();
+    const dx = r.left < 0 ? -r.left : Math.min(0, window.innerWidth - r.right);
+    const dy = r.top < 0 ? -r.top : Math.min(0, window.innerHeight - r.bottom);
+    if (dx !== 0 || dy !== 0) el.style.transform = `translate(${dx}px, ${dy}px)`;
+  });
+}
+
+/**
  * The menu. With `at` it shows at that point of the window, mounted on the document body so that
  * no scrolling list clips it, and a press anywhere outside it closes it. Without, it shows in
  * place with `className`; a press outside is then its owner's to handle (a row of people takes
@@ -74,6 +95,7 @@ export function Menu({
   const [opener] = useState(focusedNow);
   const atPoint = at !== undefined;
   useClosedByDialogs(true, box, onClose);
+  useInsideWindow(box);
   useEffect(() => {
     const el = box.current;
     el?.querySelector<HTMLButtonElement>(ITEMS)?.focus();

@@ -156,3 +156,23 @@ test("the photo in use is reopened for cropping, or deleted on saving", async ({
   expect(sent[0]!.body).not.toHaveProperty("avatar_url");
   expect(sent[1]!.body).toEqual({ avatar_url: "" });
 });
+
+test("at the window's smallest size the whole menu shows inside the window, nothing to scroll to", async ({ open }) => {
+  const page = await open(base);
+  await page.setViewportSize({ width: 940, height: 600 });
+  await page.getByTestId("user-panel").click();
+  const items = page.getByRole("menu").locator("[role=menuitem], [role=menuitemcheckbox]");
+  await expect(items.filter({ hasText: "워크스페이스 관리" })).toHaveCount(1);
+  // each item is where the window shows it: inside the window, and the topmost thing at its middle
+  const hidden = await items.evaluateAll((all) =>
+    all
+      .filter((item) => {
+        const r = item.getBoundingClientRect();
+        const inside = r.top >= 0 && r.left >= 0 && r.bottom <= window.innerHeight && r.right <= window.innerWidth;
+        const atMiddle = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return !inside || !atMiddle || !item.contains(atMiddle);
+      })
+      .map((item) => item.textContent),
+  );
+  expect(hidden).toEqual([]);
+});

@@ -97,10 +97,18 @@ const READS: Read[] = [
     damage: (a) => [{ ...a[0], pending_request: "no" }],
   },
   {
-    // a server that names the permissions instead of sending their bits
+    // a colleague's app, as a manager sees it
     fixture: "app directory",
     run: () => admin.fetchApps(),
-    reads: [{ username: "build-bot", requested_permissions: flag("SEND_MESSAGES"), private_channels: [] }],
+    reads: [
+      {
+        username: "build-bot",
+        owner_name: "박준호",
+        requested_permissions: flag("SEND_MESSAGES"),
+        intents: 0,
+        private_channels: [],
+      },
+    ],
     damage: (a) => [{ ...a[0], granted_permissions: { SEND_MESSAGES: true } }],
   },
   {

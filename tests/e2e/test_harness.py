@@ -1,0 +1,40 @@
+"""The harness's own parts that need no window: a screenshot is saved only once the page has
+painted what the test just did."""
+
+import re
+import tempfile
+import unittest
+from pathlib import Path
+from types import SimpleNamespace
+
+import harness
+
+# a script that answers once a frame has been painted after the next one
+TWO_FRAMES = re.compile(r"requestAnimationFrame\(\s*\(\)\s*=>\s*requestAnimationFrame\(\s*done\s*\)\s*\)")
+
+
+class Driver:
+    """Records what the harness asks of the window, in order."""
+
+    def __init__(self):
+        self.asked = []
+
+    def execute_async_script(self, script):
+        self.asked.append("two frames" if TWO_FRAMES.search(script) else f"script {script!r}")
+
+    def save_screenshot(self, path):
+        self.asked.append("saved")
+        Path(path).write_bytes(b"")
+
+
+class Shot(unittest.TestCase):
+    def test_a_shot_waits_for_two_painted_frames_before_it_saves(self):
+        with tempfile.TemporaryDirectory() as out:
+            stack = SimpleNamespace(driver=Driver(), out=Path(out), shots=0, note=print)
+            harness.Stack.shot(stack, "after-a-click")
+            self.assertEqual(["two frames", "saved"], stack.driver.asked)
+            self.assertTrue((Path(out) / "01-after-a-click.png").exists())
+
+
+if __name__ == "__main__":
+    unittest.main()
