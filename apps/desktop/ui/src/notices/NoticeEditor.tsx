@@ -98,10 +98,13 @@ export function NoticeEditor({ notice, onClose }: { notice: Notice | null; onClo
     }
   };
 
-  // every mark of the image goes, and the rich editor opens on what is left
+  // every mark of the image goes, and the rich editor opens on what is left: a shown editor
+  // takes the new body at once, so keys pressed right after the click act on it
   const takeOut = (f: NoticeFile) => {
-    setBody((b) => removeImage(b, f.id));
-    setRichKey((k) => k + 1);
+    const next = removeImage(body, f.id);
+    setBody(next);
+    if (mode === "rich" && rich.current) rich.current.replaceBody(next);
+    else setRichKey((k) => k + 1);
     setMode("rich");
   };
 
