@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Head, Search, Status, edgeScroll, toggled } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useApprovalChange } from "../data/approval";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { people } from "../model/person";
@@ -290,7 +290,7 @@ export function LineDialog({
 }) {
   const [line, setLine] = useState<Line>(initial);
   const [name, setName] = useState("");
-  const action = useAction();
+  const action = useApprovalChange();
   return (
     <Dialog form title="결재선 지정" onClose={onClose} wide>
       <LineDesigner line={line} onChange={setLine} fixed={fixed} lines={lines} />

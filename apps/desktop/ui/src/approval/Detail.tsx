@@ -4,7 +4,7 @@ import { base64ToBytes } from "../contract/bridge";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useApprovalChange } from "../data/approval";
 import { Dialog } from "../ui/Dialog";
 import { Input } from "../ui/Field";
 import { KIT } from "../ui/texts";
@@ -56,7 +56,7 @@ function DocumentBody({
   const meId = useStore(workspace, (s) => s.me?.user.id ?? "");
   const [comment, setComment] = useState("");
   const [refusal, setRefusal] = useState<string | null>(null);
-  const action = useAction();
+  const action = useApprovalChange();
   const kinds = new Map(LEAVE_KINDS);
   const currentApprover = doc.status === "pending" && doc.approvers[doc.current_step - 1] === meId;
   const executor = doc.status === "approved" && doc.executors.includes(meId) && !doc.executed_by.includes(meId);
@@ -248,7 +248,7 @@ type Loaded = { bytes: Uint8Array; url: string; pdf: boolean };
 function Evidence({ id }: { id: string }) {
   const [open, setOpen] = useState(false);
   const [file, setFile] = useState<Loaded | null>(null);
-  const action = useAction();
+  const action = useApprovalChange();
   // each load replaces the address of the one before, which is released with it
   useEffect(() => (file ? () => URL.revokeObjectURL(file.url) : undefined), [file]);
   const bytes = useCallback(() => Promise.resolve(file?.bytes ?? new Uint8Array()), [file]);

@@ -3,7 +3,7 @@ import { bytesToBase64 } from "../contract/bridge";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useApprovalChange } from "../data/approval";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { KIT } from "../ui/texts";
@@ -103,7 +103,7 @@ export function NewDocument({
   });
   const receipts = useReceipts(settings.receipt_ai);
   const receiptState = useReceiptState(receipts);
-  const action = useAction();
+  const action = useApprovalChange();
 
   const builtIn = form.id === EXPENSE_FORM_ID;
   const total = totalField(form);

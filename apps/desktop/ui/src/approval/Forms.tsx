@@ -2,7 +2,7 @@ import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useApprovalChange } from "../data/approval";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { copyName, fieldErrors, optionLines } from "./check";
@@ -89,7 +89,7 @@ function FormEditor({
       options: (f.options ?? []).join("\n"),
     })),
   );
-  const action = useAction();
+  const action = useApprovalChange();
   const errors = fieldErrors(fields.map((f) => ({ label: f.label, kind: f.kind, options: optionLines(f.options) })));
   const setField = (i: number, patch: Partial<EditField>) =>
     setFields((fs) => fs.map((f, j) => (j === i ? { ...f, ...patch } : f)));

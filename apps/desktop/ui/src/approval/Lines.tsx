@@ -2,7 +2,7 @@ import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useApprovalChange } from "../data/approval";
 import { Check, Input } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { MAX_PER_ROLE, type Line } from "./check";
@@ -15,7 +15,7 @@ export function LinesArea({ settings }: { settings: ApprovalSettings }) {
   const members = useStore(workspace, (s) => s.members);
   const name = (id: string) => members[id]?.user.display_name ?? "삭제된 사용자";
   const [editing, setEditing] = useState<ApprovalLine | "new" | null>(null);
-  const star = useAction();
+  const star = useApprovalChange();
   return (
     <section>
       <header className="qw-row">
@@ -75,7 +75,7 @@ function LineEditor({
   const [favorite, setFavorite] = useState(line?.favorite ?? true);
   const [people, setPeople] = useState<Line>(line ?? emptyLine());
   const [confirming, setConfirming] = useState(false);
-  const action = useAction();
+  const action = useApprovalChange();
   const count = people.approvers.length + people.executors.length + people.recipients.length;
   const over = [people.approvers, people.executors, people.recipients].some((r) => r.length > MAX_PER_ROLE);
   return (

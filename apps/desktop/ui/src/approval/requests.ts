@@ -8,7 +8,7 @@ import {
   useSettingsRead,
   type Exclusions as ExclusionsRecord,
 } from "../data/approval";
-import { readDocument, readSettings } from "./model";
+import { readDocument, readDocuments, readSettings } from "./model";
 
 export { decide, deleteLine, saveForm, saveLine, submitDocument, useLeavePreview } from "../data/approval";
 export type { LeavePreview } from "../data/approval";
@@ -19,13 +19,9 @@ export const useSettings = () => useSettingsRead(readSettings);
 
 /** One page of a document list; a search waits a moment for the typing to pause. */
 export const useDocuments = (view: string, q: string, offset: number) =>
-  useDocumentsRead(
-    view,
-    q,
-    offset,
-    (a) => ({ items: a.items.filter((o) => typeof o.id === "string" && o.id !== "").map(readDocument), more: a.more }),
-    { delayMs: q.trim() ? 180 : 0 },
-  );
+  useDocumentsRead(view, q, offset, (a) => ({ items: readDocuments(a.items), more: a.more }), {
+    delayMs: q.trim() ? 180 : 0,
+  });
 
 export const useDocument = (id: string) => useDocumentRead(id, readDocument);
 

@@ -4,7 +4,7 @@ import { useStore } from "../../store/store";
 import { myPermissions, workspace } from "../../store/workspace";
 import { holds } from "../../model/gates";
 import { Status, toggled, Head, Search } from "../../ui/kit";
-import { useAction } from "../../data/load";
+import { useApprovalChange } from "../../data/approval";
 import { Check, Input, Select } from "../../ui/Field";
 import { Dialog } from "../../ui/Dialog";
 import { KIT } from "../../ui/texts";
@@ -267,7 +267,7 @@ function GrantDialog({
   const [amount, setAmount] = useState("");
   const [reason, setReason] = useState("");
   const [tried, setTried] = useState(false);
-  const action = useAction();
+  const action = useApprovalChange();
   const refusal = grantRefusal(b, amount, reason);
   return (
     <Dialog form title="연차 부여 · 조정" onClose={onClose}>
@@ -349,7 +349,7 @@ function BulkGrant({ year, rows, onClose }: { year: number; rows: Balance[]; onC
   const [common, setCommon] = useState("");
   const [reason, setReason] = useState(`${year}년 연차 정기 부여`);
   const [reviewing, setReviewing] = useState(false);
-  const action = useAction();
+  const action = useApprovalChange();
   const review = useMemo(() => reviewBulk(rows, entered), [rows, entered]);
   const invalid = new Set(review.invalid);
   const fill = (f: (b: Balance) => string) => setEntered(Object.fromEntries(rows.map((b) => [b.employee, f(b)])));
