@@ -59,3 +59,41 @@ export const A = {
 } as const;
 
 export const ROLE_NAMES = { approvers: "결재자", executors: "시행자", recipients: "수신참조자" } as const;
+
+/** Texts of a document being written. */
+export const DRAFT = {
+  noUnit: "미배정",
+  deletedUser: "삭제된 사용자",
+  drafted: (today: string) => `${today} 기안 · 번호는 상신 시 부여`,
+  lineRegion: "결재선",
+  routeUnresolved: " · 조직도에서 결재자를 모두 찾지 못했습니다. 순서대로 지정하세요.",
+  routeCount: (named: number, roles: number) => ` 결재자 ${named} / ${roles}명 지정`,
+  step: (n: number, name: string) => `${n}차 결재 ${name}`,
+  executors: "시행자\u3000",
+  recipients: "수신참조\u3000",
+  none: "—",
+  titlePlaceholder: (form: string) => `${form} 제목`,
+  leaveRegion: "휴가",
+  asked: (days: number, deducting: boolean) => `신청 ${days}일 · ${deducting ? "연차 차감 예정" : "연차 차감 없음"}`,
+  period: (year: number, units: number, available: number) =>
+    `${year}년 시작 · 차감 ${units}일 / 사용 가능 ${available}일`,
+  short: " · 잔액 부족",
+  reapply: "같은 임신에 대한 단축근무 재신청",
+  printForm: "출산전후휴가 급여등 신청서 작성 · 개인 인쇄용",
+  receivedOn: "결의일 · 영수일\u3000",
+  receiver: "영수인\u3000",
+  requester: "상신자",
+  evidenceRegion: "증빙",
+  doctorsNote: "의사 진단서",
+  evidence: "증빙 첨부",
+  required: "필수",
+  optional: "선택",
+  evidenceReaders: "상신자와 결재자만 열람 가능",
+  attachEvidence: "증빙 파일을 첨부하세요",
+  evidenceKinds: "PDF, PNG, JPG · 1개 · 최대 4MB",
+  attachAgain: "기존 증빙이 필요하면 다시 첨부하세요.",
+  replaceFile: "파일 교체",
+  chooseFile: "파일 선택",
+  detach: "첨부 해제",
+  tooLarge: (bytes: number) => `${bytes} 바이트 · 4MB 초과`,
+} as const;
