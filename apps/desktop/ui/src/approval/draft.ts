@@ -85,7 +85,7 @@ function useWriter() {
       name: mine?.name ?? me?.user.display_name ?? "",
       title: mine?.title ?? "",
       unit: unitChain(units, mine?.unitId ?? null).at(-1)?.name || mine?.department || DRAFT.noUnit,
-      nameOf: (id: string) => all.find((p) => p.id === id)?.name ?? DRAFT.deletedUser,
+      nameOf: (id: string) => all.find((p) => p.id === id)?.name ?? A.deletedUser,
     };
   }, [members, units, me, meId]);
 }
