@@ -21,7 +21,7 @@ import {
 } from "./model";
 import { evidencePdf } from "./receipts/pdf";
 import { resizePhoto } from "./receipts/photo";
-import { useReceiptState, useReceiptTotals, useReceipts } from "./receipts/ReceiptBlock";
+import { useReceiptState, useReceiptTotals, useReceipts } from "./receipts/hooks";
 import { submitDocument, useLeavePreview } from "./requests";
 import { A, DRAFT } from "./texts";
 
