@@ -210,3 +210,37 @@ export const DETAIL = {
   evidenceFile: (id: string) => `증빙-${id}.pdf`,
   evidence: "증빙",
 } as const;
+
+export const PICKER = {
+  columns: ["번호", "분류", "양식명", "등록일"],
+  title: "기안 양식 선택",
+  category: "분류",
+  allCategories: "전체 분류",
+  search: "양식명으로 찾기",
+  none: "일치하는 양식이 없습니다.",
+  printOnly: "개인 작성 · 인쇄 전용",
+} as const;
+
+/** Texts of a form's sheet of fields. */
+export const SHEET = {
+  item: "항목",
+  remove: (item: string) => `${item} 삭제`,
+  add: (item: string) => `${item} 추가`,
+  estimate: (sum: number, withFee: boolean) =>
+    `예상 합계 ${withFee ? "(수수료 포함)" : ""}\u3000${sum.toLocaleString("ko-KR")}원`,
+} as const;
+
+/** Texts of the printable expense voucher; its field names are the form's own. */
+export const VOUCHER = {
+  none: "—",
+  waiting: "대기",
+  unnamed: "미지정",
+  line: "결재\u3000",
+  title: "지 출 결 의 서",
+  proposed: "발의",
+  resolved: "결의",
+  details: "내 역",
+  columns: ["적요", "금액", "비고"],
+  receiver: "영수인\u3000",
+  seal: "\u3000(인)",
+} as const;
