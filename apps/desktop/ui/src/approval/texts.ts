@@ -244,3 +244,33 @@ export const VOUCHER = {
   receiver: "영수인\u3000",
   seal: "\u3000(인)",
 } as const;
+
+export const LINE_REFUSALS = {
+  fixed: "고정 결재자는 변경할 수 없습니다.",
+  full: "역할별로 최대 20명까지 지정할 수 있습니다.",
+  self: "본인은 시행자로만 지정할 수 있습니다.",
+} as const;
+
+export const FIELD_ERRORS = {
+  label: "항목 이름을 입력하세요.",
+  duplicate: "항목 이름이 중복됩니다.",
+  options: "서로 다른 선택지를 2~30개 입력하세요. 항목당 최대 80자입니다.",
+} as const;
+
+/** Why a document cannot be submitted yet. */
+export const REFUSALS = {
+  noApprover: "결재자를 지정하세요.",
+  allApprovers: "결재자를 모두 지정하세요.",
+  title: "제목을 입력하세요.",
+  body: "본문을 입력하세요.",
+  receipts: "영수증 금액을 확인하세요.",
+  evidence: "증빙 파일을 첨부하세요",
+  field: (label: string) => `${label}을(를) 입력하세요.`,
+  row: "추가한 행을 채우세요.",
+  leave: "휴가 일수를 확인하세요.",
+  evidenceKind: "PDF, PNG, JPG 파일만 첨부할 수 있습니다.",
+  evidenceEmpty: "빈 파일입니다. 다른 파일을 선택하세요.",
+  evidenceSize: "4MB 이하의 파일로 교체하세요.",
+  copySuffix: " 복사본",
+  total: "총액은 1원 이상의 정수로 입력하세요.",
+} as const;
