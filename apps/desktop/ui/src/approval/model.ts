@@ -1,6 +1,7 @@
 // Approval records as the server sends them, read leniently: entries without an id are
 // skipped and missing texts take their fallbacks.
 import * as v from "valibot";
+import { A, FIELD_KINDS, LEAVE_KINDS, MODEL, STATUS_LABEL, VIEWS } from "./texts";
 import { entry, finite, kept, num, orNone, orNull, str, strings, strOrNull, strs, listBy, yes } from "./lenient";
 
 export type FieldKind = "text" | "textarea" | "date" | "time" | "number" | "select";
@@ -132,9 +133,9 @@ const Form = entry(
   v.object({
     id: str(),
     version: num(1),
-    name: str("결재 양식"),
+    name: str(MODEL.formName),
     kind: v.fallback(v.picklist(["general", "leave"]), "general"),
-    category: str("기타문서"),
+    category: str(MODEL.otherCategory),
     active: v.fallback(v.boolean(), true),
     instructions: str(),
     fields: Fields,
@@ -197,8 +198,8 @@ const Document = entry(
       body: str(),
       status: v.fallback(v.picklist(STATUSES), "pending"),
       requester: str(),
-      requester_name: str("삭제된 사용자"),
-      department: str("미배정"),
+      requester_name: str(A.deletedUser),
+      department: str(MODEL.noUnit),
       created_at: str(),
       updated_at: strOrNull,
       approvers: strs,
@@ -231,49 +232,10 @@ export const readDocument = (x: unknown): ApprovalDocument => v.parse(Document, 
 /** The documents of a list that carry an id; the others are skipped. */
 export const readDocuments = (x: unknown): ApprovalDocument[] => v.parse(listBy("id", Document), x);
 
-export const STATUS_LABEL: Record<ApprovalDocument["status"], string> = {
-  pending: "결재 중",
-  approved: "결재완료",
-  rejected: "반려",
-  withdrawn: "회수",
-};
+export { FIELD_KINDS, LEAVE_KINDS, STATUS_LABEL, VIEWS };
 
 export const CATEGORIES = ["기획문서", "총무문서", "업무협조문서", "보고문서", "대외문서", "기타문서"] as const;
 
-export const FIELD_KINDS: readonly [FieldKind, string][] = [
-  ["text", "한 줄"],
-  ["textarea", "여러 줄"],
-  ["date", "날짜"],
-  ["time", "시각"],
-  ["number", "숫자"],
-  ["select", "선택 목록"],
-];
-
-export const VIEWS: readonly [string, string][] = [
-  ["all", "전체 문서"],
-  ["inbox", "결재 대기"],
-  ["execute", "시행 대기"],
-  ["executed", "시행 완료"],
-  ["cc", "수신참조"],
-  ["mine", "내 상신함"],
-  ["pending", "결재 중"],
-  ["approved", "결재완료"],
-  ["rejected", "반려"],
-  ["withdrawn", "회수"],
-  ["leave", "내 휴가 신청"],
-];
-
-export const LEAVE_KINDS: readonly [string, string][] = [
-  ["annual", "연차휴가"],
-  ["am", "오전 반차"],
-  ["pm", "오후 반차"],
-  ["prenatal", "태아 검진 휴가"],
-  ["sick", "병가"],
-  ["family", "경조휴가"],
-  ["comp", "대체휴가"],
-  ["maternity", "산전산후휴가"],
-  ["other", "기타휴가"],
-];
 export const DEDUCTING = new Set(["annual", "am", "pm"]);
 export const HALF_DAY = new Set(["am", "pm"]);
 

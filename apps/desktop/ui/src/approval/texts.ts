@@ -274,3 +274,49 @@ export const REFUSALS = {
   copySuffix: " 복사본",
   total: "총액은 1원 이상의 정수로 입력하세요.",
 } as const;
+
+/** The names of a document's states, views, leave kinds and field kinds. */
+export const STATUS_LABEL: Record<"pending" | "approved" | "rejected" | "withdrawn", string> = {
+  pending: "결재 중",
+  approved: "결재완료",
+  rejected: "반려",
+  withdrawn: "회수",
+};
+
+export const FIELD_KINDS: readonly ["text" | "textarea" | "date" | "time" | "number" | "select", string][] = [
+  ["text", "한 줄"],
+  ["textarea", "여러 줄"],
+  ["date", "날짜"],
+  ["time", "시각"],
+  ["number", "숫자"],
+  ["select", "선택 목록"],
+];
+
+export const VIEWS: readonly [string, string][] = [
+  ["all", "전체 문서"],
+  ["inbox", "결재 대기"],
+  ["execute", "시행 대기"],
+  ["executed", "시행 완료"],
+  ["cc", "수신참조"],
+  ["mine", "내 상신함"],
+  ["pending", "결재 중"],
+  ["approved", "결재완료"],
+  ["rejected", "반려"],
+  ["withdrawn", "회수"],
+  ["leave", "내 휴가 신청"],
+];
+
+export const LEAVE_KINDS: readonly [string, string][] = [
+  ["annual", "연차휴가"],
+  ["am", "오전 반차"],
+  ["pm", "오후 반차"],
+  ["prenatal", "태아 검진 휴가"],
+  ["sick", "병가"],
+  ["family", "경조휴가"],
+  ["comp", "대체휴가"],
+  ["maternity", "산전산후휴가"],
+  ["other", "기타휴가"],
+];
+
+/** What a record reads as when the server leaves a name out. */
+export const MODEL = { formName: "결재 양식", otherCategory: "기타문서", noUnit: "미배정" } as const;
