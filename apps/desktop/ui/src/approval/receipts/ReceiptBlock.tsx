@@ -10,6 +10,8 @@ import { grouped } from "./total";
 import { useReceiptState, useReceiptTotals } from "./hooks";
 import { R, STATUS_TEXT } from "./texts";
 
+const STATUS: Record<ReceiptItem["status"], string> = STATUS_TEXT;
+
 function Thumb({ item }: { item: ReceiptItem }) {
   const url = useMemo(
     () => URL.createObjectURL(new Blob([item.photo.bytes as BlobPart], { type: "image/jpeg" })),
@@ -39,7 +41,7 @@ function Row({
       ? R.minimum
       : item.status === "pending" && item.ai && list.ai
         ? R.aiPending
-        : STATUS_TEXT[item.status];
+        : STATUS[item.status];
   const big = useMemo(() => (open ? <Thumb item={item} /> : null), [open, item]);
   return (
     <li data-testid="receipt-row">

@@ -1,6 +1,4 @@
 // Texts of the receipts: the list on a document form and the camera scan.
-import type { ReceiptItem } from "./machine";
-
 /** Texts of the receipt list. */
 export const R = {
   head: "영수증 스캔",
@@ -34,14 +32,15 @@ export const R = {
   suggestions: ["야근", "출장교통비", "회의비", "식대", "주차비", "숙박비", "소모품비"],
 } as const;
 
-export const STATUS_TEXT: Record<ReceiptItem["status"], string> = {
+/** What each reading state of a receipt says. */
+export const STATUS_TEXT = {
   pending: "금액 인식 중…",
   ai: "AI 인식 · 확인하세요.",
   read: "기기 인식 · 확인하세요.",
   manual: "직접 입력",
   unknown: "총액을 찾지 못했습니다. 직접 입력하세요.",
   unavailable: "자동 인식 불가 · 직접 입력하세요.",
-};
+} as const;
 
 /** Texts of the camera scan. */
 export const C = {
@@ -57,4 +56,18 @@ export const C = {
   saving: "저장 중…",
   idle: "영수증 한 장씩 촬영하세요",
   done: (n: number) => `촬영 완료 (${n}장)`,
+} as const;
+
+/** Texts of the receipt list's rules and of the photos and PDF it makes. */
+export const RECEIPT_TEXT = {
+  tooMany: "한 문서에 영수증을 최대 50장까지 추가할 수 있습니다.",
+  unreadable: "읽지 못한 사진이 있습니다. 장수를 확인하고 다시 추가하세요.",
+  failed: "스캔할 수 없습니다. 사진을 추가하세요.",
+  rotateFailed: "회전하지 못했습니다. 사진을 다시 추가하세요.",
+  added: (n: number) => `${n}장 추가`,
+  sameSkipped: (n: number) => `동일한 사진 ${n}장 제외`,
+  total: (n: number) => `총 ${n}장`,
+  pdfTooBig: "영수증 PDF가 4MB를 넘습니다. 일부 영수증을 별도 문서로 상신해 주세요.",
+  pdfName: "영수증.pdf",
+  convertFailed: "사진을 변환할 수 없습니다.",
 } as const;
