@@ -9,6 +9,7 @@ import {
   type Exclusions as ExclusionsRecord,
 } from "../data/approval";
 import { readDocument, readDocuments, readSettings } from "./model";
+import { DETAIL } from "./texts";
 
 export { decide, deleteLine, saveForm, saveLine, submitDocument, useLeavePreview } from "../data/approval";
 export type { LeavePreview } from "../data/approval";
@@ -36,8 +37,5 @@ export function readExclusions(value: unknown): ExclusionsRecord {
 /** The days a leave request does not count: weekends and weekday holidays, each holiday with its name. */
 export function exclusionsLine(ex: ExclusionsRecord): string {
   const holidays = Object.entries(ex.holidays);
-  return (
-    `차감 제외 · 주말 ${ex.weekends}일 · 평일 공휴일 ${holidays.length}일` +
-    holidays.map(([d, n]) => ` ${d}\u3000${n}`).join("")
-  );
+  return DETAIL.excluded(ex.weekends, holidays.length) + holidays.map(([d, n]) => ` ${d}\u3000${n}`).join("");
 }

@@ -203,6 +203,7 @@ export const DETAIL = {
   ended: "종료",
   submitted: (unit: string, name: string, at: string) => `${unit} · ${name} 상신 · ${at}`,
   days: (n: number) => ` · ${n}일`,
+  excluded: (weekends: number, holidays: number) => `차감 제외 · 주말 ${weekends}일 · 평일 공휴일 ${holidays}일`,
   executed: (at: string) => "시행 완료 · " + at,
   toExecute: "시행 대기",
   afterApproval: "승인 후 시행",

@@ -44,3 +44,17 @@ export const QR = {
   where: "휴대폰 앱의 내 정보에서 QR 로그인을 선택하세요.",
   matchOnly: "번호가 일치할 때만 승인하세요.",
 } as const;
+
+/** The sign-in's refusals and warnings. */
+export const FLOW = {
+  tooShort: "새 비밀번호는 8자 이상으로 입력하세요.",
+  sameAsTemporary: "임시 비밀번호와 다른 비밀번호를 입력하세요.",
+  mismatch: "새 비밀번호가 서로 일치하지 않습니다.",
+  autoLoginOff: "공용 PC에서는 선택하지 마세요.",
+  autoLoginOn: "공용 PC에서는 자동 로그인을 사용하지 마세요. 다른 사람이 앱을 열어 내 대화와 파일을 볼 수 있습니다.",
+  autoLoginTail: "창을 닫아도 로그인 상태가 유지되니 사용 후 꼭 로그아웃하세요.",
+  buildInfoFailed: "앱 연결 설정을 불러오지 못했습니다. 앱을 다시 시작해 주세요.",
+  serverUnreachable: "서버에 연결할 수 없습니다: ",
+  sessionExpired: "세션이 만료되었거나 계정이 비활성화되었습니다. 다시 로그인해 주세요.",
+  qrExpired: "QR 코드가 만료되었습니다.",
+} as const;
