@@ -18,7 +18,7 @@ import { isExpenseForm } from "./layouts";
 import { STATUS_LABEL, VIEWS, type ApprovalDocument, type ApprovalSettings } from "./model";
 import { useDocuments, useSettings } from "./requests";
 import { raiseSync } from "../store/approvals";
-import { A } from "./texts";
+import { A, DETAIL } from "./texts";
 import { LEAVE_KINDS } from "./model";
 
 export const APPROVAL_VIEW = "approval";
@@ -195,7 +195,7 @@ function DocumentsArea({
                   {" "}
                   {kinds.get(d.leave_kind) ?? d.leave_kind} · {d.start_date}
                   {d.end_date && d.end_date !== d.start_date ? " ~ " + d.end_date : ""}
-                  {typeof d.units === "number" ? ` · ${d.units / 2}일` : ""}
+                  {typeof d.units === "number" ? DETAIL.days(d.units / 2) : ""}
                 </span>
               )}
               <span className="qw-hint">

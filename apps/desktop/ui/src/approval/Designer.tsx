@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Head, Search, Status, edgeScroll, toggled } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useApprovalChange } from "../data/approval";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { people } from "../model/person";
@@ -10,13 +10,9 @@ import { unitAndBelow, unitChain } from "../model/org";
 import { addToLine, type Line, type Role } from "./check";
 import type { ApprovalLine } from "./model";
 import { saveLine } from "./requests";
-import { ROLE_NAMES } from "./texts";
+import { A, DESIGN, ROLE_NAMES } from "./texts";
 
-const EMPTY_HINT: Record<Role, string> = {
-  approvers: "위에서부터 순차 결재",
-  executors: "승인 후 시행 및 완료 기록",
-  recipients: "승인 후 열람",
-};
+const EMPTY_HINT: Record<Role, string> = DESIGN.emptyHint;
 
 interface Drag {
   ids: string[];
@@ -141,35 +137,33 @@ export function LineDesigner({
   });
   const dragLabel = (d: Drag) => {
     const first = byId.get(d.ids[0]!)?.name ?? "";
-    const base = d.ids.length > 1 ? `${first} 외 ${d.ids.length - 1}명` : first;
+    const base = d.ids.length > 1 ? DESIGN.andOthers(first, d.ids.length - 1) : first;
     const no = refusal(d);
     return no ? `${base} · ${no}` : base;
   };
   return (
     <div className="qw-designer">
-      <p className="qw-hint">
-        {`사원을 아래로 끌어 놓으세요. 여러 명을 체크하면 함께 옮길 수 있습니다. 지정 후에도 끌어서 ${approversOnly ? "순서를" : "역할과 순서를"} 바꿀 수 있습니다.`}
-      </p>
+      <p className="qw-hint">{DESIGN.dragHint(!!approversOnly)}</p>
       <div className="qw-row" style={{ alignItems: "flex-start" }}>
         <Select
-          label="조직도"
+          label={DESIGN.orgChart}
           value={unit}
           onChange={setUnit}
           options={[
-            ["", "조직도 전체"],
+            ["", DESIGN.wholeOrg],
             ...units.map((u) => [u.id, "\u3000".repeat(depthOf(u.id)) + u.name] as const),
-            ["none", "미배정"],
+            ["none", DESIGN.noUnit],
           ]}
         />
         <div>
-          <Search label="사원명, 아이디, 부서, 직책 검색" value={q} onChange={setQ} />
+          <Search label={DESIGN.search} value={q} onChange={setQ} />
           <Check
-            label="검색 결과 전체 선택"
+            label={DESIGN.selectAll}
             checked={shown.length > 0 && shown.every((p) => checked.has(p.id))}
             onChange={(on) => setChecked(on ? new Set(shown.map((p) => p.id)) : new Set())}
           />
           <table className="qw-sheet">
-            <Head cols={["", "부서", "직책", "사원명"]} />
+            <Head cols={DESIGN.columns} />
             <tbody>
               {shown.map((p) => (
                 <tr
@@ -185,18 +179,18 @@ export function LineDesigner({
                       onChange={(e) => setChecked((s) => toggled(s, p.id, e.target.checked))}
                     />
                   </td>
-                  <td>{unitName(p.unitId) || "미배정"}</td>
+                  <td>{unitName(p.unitId) || DESIGN.noUnit}</td>
                   <td>{p.title}</td>
                   <td>
                     {p.name}
-                    {p.id === meId ? " (나)" : ""} @{p.username}
+                    {p.id === meId ? DESIGN.me : ""} @{p.username}
                   </td>
                 </tr>
               ))}
             </tbody>
           </table>
           <div className="qw-row">
-            <span>{checked.size}명 선택</span>
+            <span>{DESIGN.chosen(checked.size)}</span>
             {roles.map((r) => (
               <button
                 key={r}
@@ -210,11 +204,11 @@ export function LineDesigner({
                   setChecked(new Set());
                 }}
               >
-                {ROLE_NAMES[r]} 추가
+                {DESIGN.addAs(ROLE_NAMES[r])}
               </button>
             ))}
             <button type="button" className="secondary" onClick={() => setChecked(new Set())}>
-              해제
+              {DESIGN.clear}
             </button>
           </div>
         </div>
@@ -223,11 +217,12 @@ export function LineDesigner({
       {roles.map((r) => (
         <section key={r} aria-label={ROLE_NAMES[r]} data-drop-role={r}>
           <h4>
-            {ROLE_NAMES[r]} {line[r].length}명{r === "approvers" && fixed ? " · 고정" : ""}
+            {DESIGN.roleCount(ROLE_NAMES[r], line[r].length)}
+            {r === "approvers" && fixed ? DESIGN.fixed : ""}
           </h4>
           {lines.length > 0 && !(r === "approvers" && fixed) && (
             <Select
-              label={`${ROLE_NAMES[r]}만 불러오기`}
+              label={DESIGN.loadOnly(ROLE_NAMES[r])}
               value=""
               onChange={(id) => {
                 const l = lines.find((x) => x.id === id);
@@ -243,13 +238,13 @@ export function LineDesigner({
               const bad = !p || p.disabled || (id === meId && r !== "executors" && !approversOnly);
               return (
                 <li key={id} data-testid={`line-${r}`} data-line-person onPointerDown={startDrag([id])}>
-                  {i + 1}. {p?.name ?? "삭제된 사용자"}
-                  {bad ? " (지정 불가)" : ""}
+                  {i + 1}. {p?.name ?? A.deletedUser}
+                  {bad ? DESIGN.unassignable : ""}
                   <button type="button" className="secondary" onClick={() => move(r, i, -1)}>
-                    위로
+                    {DESIGN.up}
                   </button>
                   <button type="button" className="secondary" onClick={() => move(r, i, 1)}>
-                    아래로
+                    {DESIGN.down}
                   </button>
                   <button
                     type="button"
@@ -257,7 +252,7 @@ export function LineDesigner({
                     disabled={r === "approvers" && fixed}
                     onClick={() => onChange({ ...line, [r]: line[r].filter((x) => x !== id) })}
                   >
-                    제외
+                    {DESIGN.leaveOut}
                   </button>
                 </li>
               );
@@ -290,14 +285,14 @@ export function LineDialog({
 }) {
   const [line, setLine] = useState<Line>(initial);
   const [name, setName] = useState("");
-  const action = useAction();
+  const action = useApprovalChange();
   return (
-    <Dialog form title="결재선 지정" onClose={onClose} wide>
+    <Dialog form title={DESIGN.title} onClose={onClose} wide>
       <LineDesigner line={line} onChange={setLine} fixed={fixed} lines={lines} />
       <div className="qw-row">
         <Input
-          label="저장할 결재선 이름"
-          placeholder="즐겨찾기에 저장할 이름"
+          label={DESIGN.saveName}
+          placeholder={DESIGN.saveNamePlaceholder}
           maxLength={60}
           value={name}
           onChange={setName}
@@ -309,11 +304,11 @@ export function LineDialog({
           onClick={() =>
             void action.run(async () => {
               await saveLine({ name: name.trim(), ...line, favorite: true });
-              return "내 결재선에 저장했습니다.";
+              return DESIGN.saved;
             })
           }
         >
-          즐겨찾기 저장
+          {DESIGN.save}
         </button>
       </div>
       <Status error={action.error} note={action.note} />
@@ -325,7 +320,7 @@ export function LineDialog({
             onClose();
           }}
         >
-          결재선 적용
+          {DESIGN.apply}
         </button>
       </div>
     </Dialog>

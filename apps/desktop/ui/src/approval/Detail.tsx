@@ -4,7 +4,7 @@ import { base64ToBytes } from "../contract/bridge";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useApprovalChange } from "../data/approval";
 import { Dialog } from "../ui/Dialog";
 import { Input } from "../ui/Field";
 import { KIT } from "../ui/texts";
@@ -20,7 +20,7 @@ import {
   type FormField,
 } from "./model";
 import { decide, exclusionsLine, readExclusions, useDocument } from "./requests";
-import { A } from "./texts";
+import { A, DETAIL } from "./texts";
 import { Voucher } from "./Voucher";
 
 export function DocumentDetail({
@@ -56,7 +56,7 @@ function DocumentBody({
   const meId = useStore(workspace, (s) => s.me?.user.id ?? "");
   const [comment, setComment] = useState("");
   const [refusal, setRefusal] = useState<string | null>(null);
-  const action = useAction();
+  const action = useApprovalChange();
   const kinds = new Map(LEAVE_KINDS);
   const currentApprover = doc.status === "pending" && doc.approvers[doc.current_step - 1] === meId;
   const executor = doc.status === "approved" && doc.executors.includes(meId) && !doc.executed_by.includes(meId);
@@ -67,9 +67,9 @@ function DocumentBody({
     const h = doc.history.find(
       (x) => x.actor === doc.approvers[i] && (x.action === "approve" || x.action === "reject"),
     );
-    if (h) return { state: h.action === "approve" ? "승인" : "반려", at: h.at, comment: h.comment };
-    if (doc.status === "pending") return { state: i === doc.current_step - 1 ? "결재 대기" : "예정" };
-    return { state: "종료" };
+    if (h) return { state: h.action === "approve" ? DETAIL.approved : DETAIL.rejected, at: h.at, comment: h.comment };
+    if (doc.status === "pending") return { state: i === doc.current_step - 1 ? DETAIL.waiting : DETAIL.upcoming };
+    return { state: DETAIL.ended };
   };
   return (
     <article>
@@ -77,14 +77,12 @@ function DocumentBody({
         {doc.document_no} · {doc.form_name} <span className="vq-badge">{STATUS_LABEL[doc.status]}</span>
       </p>
       <h3>{doc.title}</h3>
-      <p className="qw-hint">
-        {doc.department} · {doc.requester_name} 상신 · {doc.created_at}
-      </p>
+      <p className="qw-hint">{DETAIL.submitted(doc.department, doc.requester_name, doc.created_at)}</p>
       {doc.leave_kind && (
         <p>
           {kinds.get(doc.leave_kind) ?? doc.leave_kind} · {doc.start_date}
           {doc.end_date && doc.end_date !== doc.start_date ? " ~ " + doc.end_date : ""}
-          {typeof doc.units === "number" ? ` · ${doc.units / 2}일` : ""}
+          {typeof doc.units === "number" ? DETAIL.days(doc.units / 2) : ""}
         </p>
       )}
       {doc.leave_kind && doc.exclusions ? (
@@ -99,7 +97,7 @@ function DocumentBody({
             const st = approverState(i);
             return (
               <li key={`${a}:${i}`}>
-                {i + 1}. {doc.approver_names[i] ?? "삭제된 사용자"} · {st.state}
+                {i + 1}. {doc.approver_names[i] ?? A.deletedUser} · {st.state}
                 {st.at ? " · " + st.at : ""}
                 {st.comment ? " · " + st.comment : ""}
               </li>
@@ -113,15 +111,15 @@ function DocumentBody({
               {doc.executors.map((e, i) => {
                 const h = doc.history.find((x) => x.actor === e && x.action === "execute");
                 const state = h
-                  ? "시행 완료 · " + h.at
+                  ? DETAIL.executed(h.at)
                   : doc.status === "approved"
-                    ? "시행 대기"
+                    ? DETAIL.toExecute
                     : doc.status === "pending"
-                      ? "승인 후 시행"
-                      : "종료";
+                      ? DETAIL.afterApproval
+                      : DETAIL.ended;
                 return (
                   <li key={e}>
-                    {doc.executor_names[i] ?? "삭제된 사용자"} · {state}
+                    {doc.executor_names[i] ?? A.deletedUser} · {state}
                     {h?.comment ? " · " + h.comment : ""}
                   </li>
                 );
@@ -138,7 +136,7 @@ function DocumentBody({
           .filter((h) => h.action === "withdraw")
           .map((h) => (
             <p key={h.at}>
-              상신자 회수 · {h.at}
+              {DETAIL.withdrawn(h.at)}
               {h.comment ? " · " + h.comment : ""}
             </p>
           ))}
@@ -248,7 +246,7 @@ type Loaded = { bytes: Uint8Array; url: string; pdf: boolean };
 function Evidence({ id }: { id: string }) {
   const [open, setOpen] = useState(false);
   const [file, setFile] = useState<Loaded | null>(null);
-  const action = useAction();
+  const action = useApprovalChange();
   // each load replaces the address of the one before, which is released with it
   useEffect(() => (file ? () => URL.revokeObjectURL(file.url) : undefined), [file]);
   const bytes = useCallback(() => Promise.resolve(file?.bytes ?? new Uint8Array()), [file]);
@@ -274,13 +272,13 @@ function Evidence({ id }: { id: string }) {
               load={bytes}
               compact
               actions={
-                <a href={file.url} download={`증빙-${id}.pdf`}>
+                <a href={file.url} download={DETAIL.evidenceFile(id)}>
                   {A.evidenceDownload}
                 </a>
               }
             />
           ) : (
-            <img src={file.url} alt="증빙" style={{ maxWidth: "100%" }} />
+            <img src={file.url} alt={DETAIL.evidence} style={{ maxWidth: "100%" }} />
           )}
         </div>
       )}

@@ -5,6 +5,7 @@ import { Select } from "../ui/Field";
 import { layoutOf } from "./layouts";
 import { CATEGORIES, LEAVE_KINDS, type ApprovalForm } from "./model";
 import type { DraftStart } from "./Drafting";
+import { PICKER } from "./texts";
 
 const compact = (t: string) => t.replace(/\s+/g, "").toLowerCase();
 const MATERNITY_BENEFIT = "출산전후휴가 급여등 신청서";
@@ -39,21 +40,21 @@ export function FormPicker({
   const benefit = !!leave && (!category || category === "총무문서") && matches(MATERNITY_BENEFIT);
   const nothing = shown.length === 0 && leaveEntries.length === 0 && !benefit;
   return (
-    <Dialog form title="기안 양식 선택" onClose={onClose} wide>
+    <Dialog form title={PICKER.title} onClose={onClose} wide>
       <div className="qw-row">
         <Select
-          label="분류"
+          label={PICKER.category}
           value={category}
           onChange={setCategory}
-          options={[["", "전체 분류"], ...CATEGORIES.map((c) => [c, c] as const)]}
+          options={[["", PICKER.allCategories], ...CATEGORIES.map((c) => [c, c] as const)]}
         />
-        <Search label="양식명으로 찾기" value={q} onChange={setQ} />
+        <Search label={PICKER.search} value={q} onChange={setQ} />
       </div>
       {nothing ? (
-        <p>일치하는 양식이 없습니다.</p>
+        <p>{PICKER.none}</p>
       ) : (
         <table className="qw-sheet">
-          <Head cols={["번호", "분류", "양식명", "등록일"]} />
+          <Head cols={["번호", PICKER.category, "양식명", "등록일"]} />
           <tbody>
             {shown.map((f) => (
               <tr key={f.id}>
@@ -92,7 +93,7 @@ export function FormPicker({
                   <button type="button" className="link" onClick={onPrint}>
                     {MATERNITY_BENEFIT}
                   </button>{" "}
-                  <span className="qw-hint">개인 작성 · 인쇄 전용</span>
+                  <span className="qw-hint">{PICKER.printOnly}</span>
                 </td>
                 <td />
               </tr>

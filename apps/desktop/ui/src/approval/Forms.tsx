@@ -2,7 +2,7 @@ import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useApprovalChange } from "../data/approval";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { copyName, fieldErrors, optionLines } from "./check";
@@ -11,6 +11,7 @@ import { layoutOf } from "./layouts";
 import { CATEGORIES, FIELD_KINDS, type ApprovalForm, type ApprovalSettings, type FieldKind } from "./model";
 import { saveForm } from "./requests";
 import { Sheet } from "./Sheet";
+import { A, FORMS } from "./texts";
 
 interface EditField {
   label: string;
@@ -25,14 +26,14 @@ type Editing = { form: ApprovalForm | null; copy: boolean };
 
 export function FormsArea({ settings }: { settings: ApprovalSettings }) {
   const members = useStore(workspace, (s) => s.members);
-  const name = (id: string) => members[id]?.user.display_name ?? "삭제된 사용자";
+  const name = (id: string) => members[id]?.user.display_name ?? A.deletedUser;
   const [editing, setEditing] = useState<Editing | null>(null);
   return (
     <section>
       <header className="qw-row">
-        <h3>결재 양식 관리</h3>
+        <h3>{FORMS.title}</h3>
         <button type="button" onClick={() => setEditing({ form: null, copy: false })}>
-          + 양식 추가
+          {FORMS.add}
         </button>
       </header>
       <ul className="qw-list">
@@ -42,14 +43,14 @@ export function FormsArea({ settings }: { settings: ApprovalSettings }) {
               {f.name}
             </button>
             <span className="qw-hint">
-              {f.category} · {f.kind === "leave" ? "휴가 신청 · " : "일반 결재 · "}
+              {f.category} · {f.kind === "leave" ? FORMS.leaveKind : FORMS.generalKind}
               {f.required_line.length > 0
-                ? "결재자\u3000" + f.required_line.map(name).join(" → ")
-                : "상신자가 결재선 지정"}
+                ? FORMS.approversLine + f.required_line.map(name).join(" → ")
+                : FORMS.requesterLine}
             </span>
-            {!f.active && <span className="vq-badge">사용 중지</span>}
+            {!f.active && <span className="vq-badge">{FORMS.inactive}</span>}
             <button type="button" className="secondary" onClick={() => setEditing({ form: f, copy: true })}>
-              복사하여 새 양식
+              {FORMS.copy}
             </button>
           </li>
         ))}
@@ -72,7 +73,7 @@ function FormEditor({
   const isNew = !src || editing.copy;
   const [name, setName] = useState(src ? (editing.copy ? copyName(src.name) : src.name) : "");
   const [kind, setKind] = useState<"general" | "leave">(src?.kind ?? "general");
-  const [category, setCategory] = useState(src?.category ?? "기획문서");
+  const [category, setCategory] = useState<string>(src?.category ?? CATEGORIES[0]);
   const [instructions, setInstructions] = useState(src?.instructions ?? "");
   const [body, setBody] = useState(src?.body_template ?? "");
   const [active, setActive] = useState(src?.active ?? true);
@@ -89,7 +90,7 @@ function FormEditor({
       options: (f.options ?? []).join("\n"),
     })),
   );
-  const action = useAction();
+  const action = useApprovalChange();
   const errors = fieldErrors(fields.map((f) => ({ label: f.label, kind: f.kind, options: optionLines(f.options) })));
   const setField = (i: number, patch: Partial<EditField>) =>
     setFields((fs) => fs.map((f, j) => (j === i ? { ...f, ...patch } : f)));
@@ -104,7 +105,7 @@ function FormEditor({
   const built = (): ApprovalForm => ({
     id: src && !editing.copy ? src.id : "",
     version: src?.version ?? 1,
-    name: name.trim() || "새 결재 양식",
+    name: name.trim() || FORMS.newName,
     kind,
     category,
     active,
@@ -149,82 +150,78 @@ function FormEditor({
   if (preview) {
     const f = built();
     return (
-      <Dialog form title="양식 미리보기" onClose={() => setPreview(false)} wide>
-        <p className="qw-hint">시험 입력은 저장되지 않습니다.</p>
-        {f.kind === "leave" && <p className="qw-hint">실제 신청 시 휴가 종류, 기간과 유형별 추가 항목이 표시됩니다.</p>}
+      <Dialog form title={FORMS.previewTitle} onClose={() => setPreview(false)} wide>
+        <p className="qw-hint">{FORMS.trialNotSaved}</p>
+        {f.kind === "leave" && <p className="qw-hint">{FORMS.leavePreview}</p>}
         <PreviewSheet form={f} />
         <button type="button" onClick={() => setPreview(false)}>
-          편집으로 돌아가기
+          {FORMS.backToEdit}
         </button>
       </Dialog>
     );
   }
   return (
-    <Dialog form title={isNew ? "새 결재 양식" : "결재 양식 수정"} onClose={onClose} wide>
-      {editing.copy && (
-        <p className="qw-note">입력 항목과 결재선을 복사했습니다. 원본 전용 계산과 증빙 규칙은 적용되지 않습니다.</p>
-      )}
-      {!editing.copy && src?.original_number === 17 && (
-        <p className="qw-hint">임신기간, 단축 예정일 및 근무 시각 5개 항목은 필수입니다.</p>
-      )}
-      <Input label="양식 이름" maxLength={60} value={name} onChange={setName} />
+    <Dialog form title={isNew ? FORMS.newName : FORMS.editTitle} onClose={onClose} wide>
+      {editing.copy && <p className="qw-note">{FORMS.copied}</p>}
+      {!editing.copy && src?.original_number === 17 && <p className="qw-hint">{FORMS.shorterHoursRequired}</p>}
+      <Input label={FORMS.name} maxLength={60} value={name} onChange={setName} />
       <Select
-        label="결재 유형"
+        label={FORMS.kind}
         value={kind}
         disabled={!!src && !editing.copy}
         onChange={(v) => setKind(v as "general" | "leave")}
         options={[
-          ["general", "일반 결재"],
-          ["leave", "휴가 신청"],
+          ["general", FORMS.general],
+          ["leave", FORMS.leave],
         ]}
       />
       <Select
-        label="문서 분류"
+        label={FORMS.category}
         value={category}
         onChange={setCategory}
         options={CATEGORIES.map((c) => [c, c] as const)}
       />
-      <Input label="작성 안내" multiline maxLength={2000} value={instructions} onChange={setInstructions} />
+      <Input label={FORMS.instructions} multiline maxLength={2000} value={instructions} onChange={setInstructions} />
       <fieldset>
-        <legend>추가 입력 항목</legend>
+        <legend>{FORMS.fields}</legend>
         {fields.map((f, i) => (
           <div key={i} className="qw-form-field" data-testid="form-field">
             <span>{i + 1}</span>
-            <Input label="항목 이름" maxLength={60} value={f.label} onChange={(v) => setField(i, { label: v })} />
+            <Input label={FORMS.fieldName} maxLength={60} value={f.label} onChange={(v) => setField(i, { label: v })} />
             <Select
-              label="입력 유형"
+              label={FORMS.fieldKind}
               value={f.kind}
               onChange={(v) => setField(i, { kind: v as FieldKind })}
               options={FIELD_KINDS}
             />
-            <Check label="필수" checked={f.required} onChange={(v) => setField(i, { required: v })} />
+            <Check label={FORMS.required} checked={f.required} onChange={(v) => setField(i, { required: v })} />
             <button type="button" className="secondary" onClick={() => move(i, -1)}>
-              항목 위로
+              {FORMS.up}
             </button>
             <button type="button" className="secondary" onClick={() => move(i, 1)}>
-              항목 아래로
+              {FORMS.down}
             </button>
             <button type="button" className="secondary" onClick={() => setFields((fs) => fs.filter((_, j) => j !== i))}>
-              항목 삭제
+              {FORMS.remove}
             </button>
             <Input
-              label="구역 이름 (선택)"
+              label={FORMS.section}
               maxLength={40}
               value={f.section}
               onChange={(v) => setField(i, { section: v })}
-              hint="같은 구역 이름을 입력하면 항목이 한 표에 모입니다. 구역을 비우면 기본 배치를 사용합니다."
+              hint={FORMS.sectionHint}
             />
             <Check
-              label="한 줄 전체 사용"
+              label={FORMS.wide}
               checked={f.kind === "textarea" || f.wide}
               disabled={f.kind === "textarea"}
               onChange={(v) => setField(i, { wide: v })}
             />
             {f.kind === "select" && (
               <Input
-                label="선택지"
+                label={FORMS.options}
                 multiline
-                placeholder="선택지를 한 줄에 하나씩 입력하세요"
+                placeholder={FORMS.optionsPlaceholder}
                 value={f.options}
                 onChange={(v) => setField(i, { options: v })}
               />
@@ -242,18 +239,16 @@ function FormEditor({
             ])
           }
         >
-          + 항목 추가
+          {FORMS.addField}
         </button>
       </fieldset>
-      <Input label="본문 기본 문구" multiline maxLength={20000} value={body} onChange={setBody} />
+      <Input label={FORMS.bodyTemplate} multiline maxLength={20000} value={body} onChange={setBody} />
       <fieldset>
-        <legend>필수 결재선</legend>
+        <legend>{FORMS.requiredLine}</legend>
         <button type="button" className="secondary" onClick={() => setDesigning(!designing)}>
-          {required.length > 0 ? `${required.length}명 지정됨` : "자율 지정 · 필수 결재자 설정하기"}
+          {required.length > 0 ? FORMS.named(required.length) : FORMS.freeLine}
         </button>
-        <p className="qw-hint">
-          비워 두면 상신자가 직접 지정합니다. 필수 결재자는 이 양식을 본인이 상신할 수 없습니다.
-        </p>
+        <p className="qw-hint">{FORMS.requiredLineHint}</p>
         {designing && (
           <LineDesigner
             line={{ ...emptyLine(), approvers: required }}
@@ -263,15 +258,15 @@ function FormEditor({
           />
         )}
       </fieldset>
-      <Check label="새 문서 작성에 사용" checked={active} onChange={setActive} />
-      <p className="qw-hint">변경 사항은 이후 상신하는 문서에 적용됩니다. 사용을 중지해도 기존 문서는 유지됩니다.</p>
+      <Check label={FORMS.active} checked={active} onChange={setActive} />
+      <p className="qw-hint">{FORMS.appliesLater}</p>
       <Status error={action.error} />
       <div className="vq-dialog-actions">
         <button type="button" className="secondary" onClick={() => setPreview(true)}>
-          미리보기
+          {FORMS.preview}
         </button>
         <button type="button" disabled={errors.some((e) => e !== null) || action.busy} onClick={() => void save()}>
-          양식 저장
+          {FORMS.save}
         </button>
       </div>
     </Dialog>

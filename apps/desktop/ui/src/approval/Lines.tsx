@@ -2,7 +2,7 @@ import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useApprovalChange } from "../data/approval";
 import { Check, Input } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { MAX_PER_ROLE, type Line } from "./check";
@@ -10,28 +10,29 @@ import { LineDesigner, emptyLine } from "./Designer";
 import type { ApprovalLine, ApprovalSettings } from "./model";
 import { deleteLine, saveLine } from "./requests";
 import { Icon } from "../ui/icons";
+import { A, LINES } from "./texts";
 
 export function LinesArea({ settings }: { settings: ApprovalSettings }) {
   const members = useStore(workspace, (s) => s.members);
-  const name = (id: string) => members[id]?.user.display_name ?? "삭제된 사용자";
+  const name = (id: string) => members[id]?.user.display_name ?? A.deletedUser;
   const [editing, setEditing] = useState<ApprovalLine | "new" | null>(null);
-  const star = useAction();
+  const star = useApprovalChange();
   return (
     <section>
       <header className="qw-row">
-        <h3>내 결재선</h3>
+        <h3>{LINES.title}</h3>
         <button type="button" onClick={() => setEditing("new")}>
-          + 결재선 추가
+          {LINES.add}
         </button>
       </header>
-      {settings.lines.length === 0 && <p>자주 사용하는 결재 순서를 저장해 두세요.</p>}
+      {settings.lines.length === 0 && <p>{LINES.empty}</p>}
       <ul className="qw-list">
         {settings.lines.map((l) => (
           <li key={l.id}>
             <button
               type="button"
               className="link"
-              aria-label={l.favorite ? "즐겨찾기 해제" : "즐겨찾기 등록"}
+              aria-label={l.favorite ? LINES.unstar : LINES.star}
               onClick={() => void star.run(() => saveLine({ ...l, favorite: !l.favorite }))}
             >
               <Icon name="star" filled={l.favorite} />
@@ -40,15 +41,15 @@ export function LinesArea({ settings }: { settings: ApprovalSettings }) {
               {l.name}
             </button>
             <span>
-              {"결재자\u3000"}
+              {LINES.roleLine.approvers}
               {l.approvers.map(name).join(" → ")}
             </span>
             <span>
-              {"시행자\u3000"}
+              {LINES.roleLine.executors}
               {l.executors.map(name).join(", ")}
             </span>
             <span>
-              {"수신참조자\u3000"}
+              {LINES.roleLine.recipients}
               {l.recipients.map(name).join(", ")}
             </span>
           </li>
@@ -75,23 +76,21 @@ function LineEditor({
   const [favorite, setFavorite] = useState(line?.favorite ?? true);
   const [people, setPeople] = useState<Line>(line ?? emptyLine());
   const [confirming, setConfirming] = useState(false);
-  const action = useAction();
+  const action = useApprovalChange();
   const count = people.approvers.length + people.executors.length + people.recipients.length;
   const over = [people.approvers, people.executors, people.recipients].some((r) => r.length > MAX_PER_ROLE);
   return (
-    <Dialog form title={line ? "결재선 수정" : "새 결재선"} onClose={onClose} wide>
-      <Input label="결재선 이름" maxLength={60} placeholder="예) 팀장 → 본부장" value={name} onChange={setName} />
-      <Check label="즐겨 쓰는 결재선" checked={favorite} onChange={setFavorite} />
-      <p className="qw-hint">
-        전체 결재선 또는 필요한 역할만 저장할 수 있습니다. 결재자는 위에서부터 차례대로 승인합니다.
-      </p>
+    <Dialog form title={line ? LINES.editTitle : LINES.newTitle} onClose={onClose} wide>
+      <Input label={LINES.name} maxLength={60} placeholder={LINES.namePlaceholder} value={name} onChange={setName} />
+      <Check label={LINES.favorite} checked={favorite} onChange={setFavorite} />
+      <p className="qw-hint">{LINES.hint}</p>
       <LineDesigner line={people} onChange={setPeople} lines={lines.filter((l) => l.id !== line?.id)} />
       <Status error={action.error} />
       <div className="vq-dialog-actions">
         {line &&
           (confirming ? (
             <>
-              <span>결재선을 삭제할까요?</span>
+              <span>{LINES.deleteAsk}</span>
               <button
                 type="button"
                 onClick={() =>
@@ -101,12 +100,12 @@ function LineEditor({
                   })
                 }
               >
-                삭제
+                {LINES.delete}
               </button>
             </>
           ) : (
             <button type="button" className="secondary" onClick={() => setConfirming(true)}>
-              삭제
+              {LINES.delete}
             </button>
           ))}
         <button
@@ -119,7 +118,7 @@ function LineEditor({
             })
           }
         >
-          결재선 저장
+          {LINES.save}
         </button>
       </div>
     </Dialog>

@@ -1,7 +1,7 @@
 import type { ApprovalForm, FormField } from "./model";
 import { groupSections, type Layout } from "./layouts";
 import { Input, Select } from "../ui/Field";
-import { A } from "./texts";
+import { A, SHEET } from "./texts";
 
 export const MAX_ROWS = 50;
 
@@ -68,7 +68,7 @@ export function Sheet({
   onBody: (b: string) => void;
 }) {
   const rowFields = fields.filter((f) => form.row_fields.includes(f.label));
-  const item = layout.item ?? "항목";
+  const item = layout.item ?? SHEET.item;
   const set = (i: number, label: string, v: string) =>
     onRows(rows.map((r, j) => (j === i ? withEstimates(form, { ...r, [label]: v }) : r)));
   const estimate = rows.reduce((s, r) => s + (Number(r["예상 금액(원)"]) || 0), 0);
@@ -98,7 +98,7 @@ export function Sheet({
               ))}
               {repeated && i > 0 && (
                 <button type="button" className="secondary" onClick={() => onRows(rows.filter((_, j) => j !== i))}>
-                  {item} 삭제
+                  {SHEET.remove(item)}
                 </button>
               )}
             </fieldset>
@@ -107,16 +107,10 @@ export function Sheet({
       })}
       {rowFields.length > 0 && rows.length < MAX_ROWS && (
         <button type="button" className="secondary" onClick={() => onRows([...rows, {}])}>
-          {item} 추가
+          {SHEET.add(item)}
         </button>
       )}
-      {form.original_number === 7 && (
-        <p>
-          예상 합계 {fee > 0 ? "(수수료 포함)" : ""}
-          {"\u3000"}
-          {(estimate + fee).toLocaleString("ko-KR")}원
-        </p>
-      )}
+      {form.original_number === 7 && <p>{SHEET.estimate(estimate + fee, fee > 0)}</p>}
       <Input label={layout.body} required multiline maxLength={20000} value={body} onChange={onBody} />
     </div>
   );

@@ -1,7 +1,7 @@
 import { Head } from "../ui/kit";
 import type { ApprovalDocument } from "./model";
 import { amountLine, koreanDate } from "./numerals";
-import { A } from "./texts";
+import { A, DETAIL, VOUCHER } from "./texts";
 
 const COLUMNS: readonly [readonly string[], string][] = [
   [["팀장", "그룹장"], "팀장 · 그룹장"],
@@ -12,9 +12,9 @@ const HIDDEN = new Set(["발의일", "총액(원)", "과목", "항목", "적요"
 
 function signState(d: ApprovalDocument, i: number): string {
   const h = d.history.find((x) => x.actor === d.approvers[i] && (x.action === "approve" || x.action === "reject"));
-  if (h) return h.action === "approve" ? "승인" : "반려";
-  if (d.status !== "pending") return "—";
-  return i === d.current_step - 1 ? "대기" : i > d.current_step - 1 ? "예정" : "—";
+  if (h) return h.action === "approve" ? DETAIL.approved : DETAIL.rejected;
+  if (d.status !== "pending") return VOUCHER.none;
+  return i === d.current_step - 1 ? VOUCHER.waiting : i > d.current_step - 1 ? DETAIL.upcoming : VOUCHER.none;
 }
 
 /** The printable expense voucher of a built-in expense document. */
@@ -43,7 +43,9 @@ export function Voucher({ doc }: { doc: ApprovalDocument }) {
               {COLUMNS.map(([names, fallback]) => {
                 const i = roles.findIndex((r) => names.includes(r));
                 return (
-                  <td key={fallback}>{i < 0 ? "—" : `${doc.approver_names[i] ?? "미지정"} · ${signState(doc, i)}`}</td>
+                  <td key={fallback}>
+                    {i < 0 ? VOUCHER.none : `${doc.approver_names[i] ?? VOUCHER.unnamed} · ${signState(doc, i)}`}
+                  </td>
                 );
               })}
             </tr>
@@ -51,20 +53,20 @@ export function Voucher({ doc }: { doc: ApprovalDocument }) {
         </table>
       ) : (
         <p>
-          {"결재\u3000"}
+          {VOUCHER.line}
           {doc.approver_names.join(" → ")}
         </p>
       )}
-      <h3>지 출 결 의 서</h3>
+      <h3>{VOUCHER.title}</h3>
       {total > 0 && <p>{amountLine(total)}</p>}
       <dl className="vq-facts">
         <dt>과목</dt>
         <dd>{first("과목")}</dd>
         <dt>항목</dt>
         <dd>{first("항목")}</dd>
-        <dt>발의</dt>
+        <dt>{VOUCHER.proposed}</dt>
         <dd>{date}</dd>
-        <dt>결의</dt>
+        <dt>{VOUCHER.resolved}</dt>
         <dd>{date}</dd>
         {others.map((a) => (
           <div key={a.label} style={{ display: "contents" }}>
@@ -74,8 +76,8 @@ export function Voucher({ doc }: { doc: ApprovalDocument }) {
         ))}
       </dl>
       <table className="qw-sheet">
-        <caption>내 역</caption>
-        <Head cols={["적요", "금액", "비고"]} />
+        <caption>{VOUCHER.details}</caption>
+        <Head cols={VOUCHER.columns} />
         <tbody>
           {lines.map((l, i) => (
             <tr key={i}>
@@ -89,9 +91,9 @@ export function Voucher({ doc }: { doc: ApprovalDocument }) {
       <p>{A.expenseBody}</p>
       <p>{date}</p>
       <p>
-        {"영수인\u3000"}
+        {VOUCHER.receiver}
         {doc.requester_name}
-        {"\u3000(인)"}
+        {VOUCHER.seal}
       </p>
       <p className="qw-hint">{A.company}</p>
     </div>

@@ -1,6 +1,9 @@
 // The checks a draft passes before it can be submitted, and those of the line designer and
 // the form editor. Each returns the first refusal text, or null.
 import type { ApprovalForm, FormField } from "./model";
+import { A, FIELD_ERRORS, LINE_REFUSALS, REFUSALS } from "./texts";
+
+export { FIELD_ERRORS, LINE_REFUSALS };
 
 export const MAX_PER_ROLE = 20;
 
@@ -11,12 +14,6 @@ export interface Line {
   executors: readonly string[];
   recipients: readonly string[];
 }
-
-export const LINE_REFUSALS = {
-  fixed: "고정 결재자는 변경할 수 없습니다.",
-  full: "역할별로 최대 20명까지 지정할 수 있습니다.",
-  self: "본인은 시행자로만 지정할 수 있습니다.",
-} as const;
 
 /** Adds people to a role of a line; a person moved between roles leaves the first one. */
 export function addToLine(
@@ -69,34 +66,34 @@ export interface Draft {
   leave: { previewReady: boolean; deficit: boolean } | null;
 }
 
-export const TOTAL_REFUSAL = "총액은 1원 이상의 정수로 입력하세요.";
+export const TOTAL_REFUSAL = REFUSALS.total;
 
 const filled = (v: string | undefined) => (v ?? "").trim() !== "";
 
 /** Null when the draft may be submitted, else the reason. */
 export function submissionRefusal(d: Draft, me: string, people: ReadonlyMap<string, Person>): string | null {
-  if (!lineValid(d.line, me, people)) return "지정할 수 없는 직원이 포함되어 있습니다. 결재선을 확인하세요.";
-  if (d.line.approvers.length === 0) return "결재자를 지정하세요.";
-  if (d.routeRoles > 0 && d.line.approvers.length < d.routeRoles) return "결재자를 모두 지정하세요.";
+  if (!lineValid(d.line, me, people)) return A.invalidLine;
+  if (d.line.approvers.length === 0) return REFUSALS.noApprover;
+  if (d.routeRoles > 0 && d.line.approvers.length < d.routeRoles) return REFUSALS.allApprovers;
   if ([d.line.approvers, d.line.executors, d.line.recipients].some((r) => r.length > MAX_PER_ROLE))
     return LINE_REFUSALS.full;
-  if (!d.title.trim()) return "제목을 입력하세요.";
-  if (!d.body.trim()) return "본문을 입력하세요.";
-  if (d.receipts && (d.receipts.loading || !d.receipts.complete)) return "영수증 금액을 확인하세요.";
+  if (!d.title.trim()) return REFUSALS.title;
+  if (!d.body.trim()) return REFUSALS.body;
+  if (d.receipts && (d.receipts.loading || !d.receipts.complete)) return REFUSALS.receipts;
   if (d.totalLabel) {
     const v = (d.rows[0]?.[d.totalLabel] ?? "").trim();
     if (!/^\d+$/.test(v) || Number(v) < 1) return TOTAL_REFUSAL;
   }
-  if (d.evidence.required && !d.evidence.present) return "증빙 파일을 첨부하세요";
+  if (d.evidence.required && !d.evidence.present) return REFUSALS.evidence;
   if (d.evidence.error) return d.evidence.error;
   const first = d.rows[0] ?? {};
-  for (const f of d.form.fields) if (f.required && !filled(first[f.label])) return `${f.label}을(를) 입력하세요.`;
+  for (const f of d.form.fields) if (f.required && !filled(first[f.label])) return REFUSALS.field(f.label);
   const rowFields = d.form.fields.filter((f) => d.form.row_fields.includes(f.label));
   for (const row of d.rows.slice(1)) {
-    if (!rowFields.some((f) => filled(row[f.label]))) return "추가한 행을 채우세요.";
-    for (const f of rowFields) if (f.required && !filled(row[f.label])) return `${f.label}을(를) 입력하세요.`;
+    if (!rowFields.some((f) => filled(row[f.label]))) return REFUSALS.row;
+    for (const f of rowFields) if (f.required && !filled(row[f.label])) return REFUSALS.field(f.label);
   }
-  if (d.leave && (!d.leave.previewReady || d.leave.deficit)) return "휴가 일수를 확인하세요.";
+  if (d.leave && (!d.leave.previewReady || d.leave.deficit)) return REFUSALS.leave;
   return null;
 }
 
@@ -104,22 +101,16 @@ export const EVIDENCE_MAX = 4_194_304;
 
 /** The evidence file's refusal, or null. */
 export function evidenceError(file: { name: string; size: number }): string | null {
-  if (!/\.(pdf|png|jpe?g)$/i.test(file.name)) return "PDF, PNG, JPG 파일만 첨부할 수 있습니다.";
-  if (file.size === 0) return "빈 파일입니다. 다른 파일을 선택하세요.";
-  if (file.size > EVIDENCE_MAX) return "4MB 이하의 파일로 교체하세요.";
+  if (!/\.(pdf|png|jpe?g)$/i.test(file.name)) return REFUSALS.evidenceKind;
+  if (file.size === 0) return REFUSALS.evidenceEmpty;
+  if (file.size > EVIDENCE_MAX) return REFUSALS.evidenceSize;
   return null;
 }
 
 /** A copied form's name: the original cut to 56 characters, then " 복사본". */
 export function copyName(name: string): string {
-  return Array.from(name).slice(0, 56).join("") + " 복사본";
+  return Array.from(name).slice(0, 56).join("") + REFUSALS.copySuffix;
 }
-
-export const FIELD_ERRORS = {
-  label: "항목 이름을 입력하세요.",
-  duplicate: "항목 이름이 중복됩니다.",
-  options: "서로 다른 선택지를 2~30개 입력하세요. 항목당 최대 80자입니다.",
-} as const;
 
 /** The options of a choice list, one per line, trimmed, empty ones dropped. */
 export const optionLines = (text: string) =>

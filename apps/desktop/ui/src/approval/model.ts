@@ -1,6 +1,8 @@
 // Approval records as the server sends them, read leniently: entries without an id are
 // skipped and missing texts take their fallbacks.
-import { asObject as obj, withIds, type Obj } from "../data/records";
+import * as v from "valibot";
+import { A, FIELD_KINDS, LEAVE_KINDS, MODEL, STATUS_LABEL, VIEWS } from "./texts";
+import { entry, finite, kept, num, orNone, orNull, str, strings, strOrNull, strs, listBy, yes } from "./lenient";
 
 export type FieldKind = "text" | "textarea" | "date" | "time" | "number" | "select";
 
@@ -95,169 +97,145 @@ export interface ApprovalSettings {
   receipt_ai: boolean;
 }
 
-const str = (v: unknown, d = ""): string => (typeof v === "string" ? v : d);
-const strs = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === "string") : []);
-const num = (v: unknown, d: number): number => (typeof v === "number" && Number.isFinite(v) ? v : d);
-
-const KINDS: FieldKind[] = ["text", "textarea", "date", "time", "number", "select"];
-
-export function readField(v: unknown): FormField | null {
-  const o = obj(v);
-  const label = str(o.label).trim();
-  if (!label) return null;
-  const kind = KINDS.includes(o.kind as FieldKind) ? (o.kind as FieldKind) : "text";
-  return {
-    label,
-    kind,
-    required: o.required === true,
-    options: kind === "select" ? strs(o.options) : undefined,
-    section: typeof o.section === "string" && o.section.trim() ? o.section.trim() : null,
-    wide: o.wide === true || kind === "textarea",
-  };
-}
-
-const fields = (v: unknown) => (Array.isArray(v) ? v.map(readField).filter((f): f is FormField => !!f) : []);
-
-export function readForm(o: Obj): ApprovalForm {
-  return {
-    id: str(o.id),
-    version: num(o.version, 1),
-    name: str(o.name, "결재 양식"),
-    kind: o.kind === "leave" ? "leave" : "general",
-    category: str(o.category, "기타문서"),
-    active: o.active !== false,
-    instructions: str(o.instructions),
-    fields: fields(o.fields),
-    row_fields: strs(o.row_fields),
-    body_template: str(o.body_template),
-    required_line: strs(o.required_line),
-    original_number: typeof o.original_number === "number" ? o.original_number : null,
-    registered_on: typeof o.registered_on === "string" ? o.registered_on : null,
-  };
-}
-
-export function readLine(o: Obj): ApprovalLine {
-  return {
-    id: str(o.id),
-    name: str(o.name),
-    approvers: strs(o.approvers),
-    executors: strs(o.executors),
-    recipients: strs(o.recipients),
-    favorite: o.favorite === true,
-  };
-}
-
-export function readSettings(v: unknown): ApprovalSettings {
-  const o = obj(v);
-  const lf = obj(o.leave_fields);
-  const route = obj(o.expense_route);
-  return {
-    forms: withIds(o.forms).map(readForm),
-    lines: withIds(o.lines).map(readLine),
-    leave_fields: Object.fromEntries(Object.entries(lf).map(([k, f]) => [k, fields(f)])),
-    expense_route: Array.isArray(route.roles) ? { roles: strs(route.roles), approvers: strs(route.approvers) } : null,
-    receipt_ai: o.receipt_ai === true,
-  };
-}
-
+const KINDS = ["text", "textarea", "date", "time", "number", "select"] as const satisfies readonly FieldKind[];
 const STATUSES = ["pending", "approved", "rejected", "withdrawn"] as const;
+const ACTIONS = ["approve", "reject", "execute", "withdraw"] as const;
 
-export function readDocument(o: Obj): ApprovalDocument {
-  return {
-    id: str(o.id),
-    document_no: str(o.document_no),
-    form_id: str(o.form_id),
-    form_name: str(o.form_name),
-    original_number: typeof o.original_number === "number" ? o.original_number : null,
-    title: str(o.title),
-    body: str(o.body),
-    status: STATUSES.includes(o.status as never) ? (o.status as ApprovalDocument["status"]) : "pending",
-    requester: str(o.requester),
-    requester_name: str(o.requester_name, "삭제된 사용자"),
-    department: str(o.department, "미배정"),
-    created_at: str(o.created_at),
-    updated_at: str(o.updated_at, str(o.created_at)),
-    approvers: strs(o.approvers),
-    approver_names: strs(o.approver_names),
-    approver_roles: Array.isArray(o.approver_roles) ? strs(o.approver_roles) : undefined,
-    current_step: num(o.current_step, 1),
-    executors: strs(o.executors),
-    executor_names: strs(o.executor_names),
-    executed_by: strs(o.executed_by),
-    recipients: strs(o.recipients),
-    recipient_names: strs(o.recipient_names),
-    answers: (Array.isArray(o.answers) ? o.answers : []).map((a) => {
-      const x = obj(a);
-      return {
-        label: str(x.label),
-        value: str(x.value),
-        row: num(x.row, 1),
-        kind: x.kind as FieldKind,
-        wide: x.wide === true,
-        section: typeof x.section === "string" ? x.section : null,
-      };
+const Field = entry(
+  v.pipe(
+    v.object({
+      label: v.fallback(v.pipe(v.string(), v.trim()), ""),
+      kind: v.fallback(v.picklist(KINDS), "text"),
+      required: yes,
+      options: strs,
+      section: v.fallback(v.pipe(v.string(), v.trim()), ""),
+      wide: yes,
     }),
-    history: (Array.isArray(o.history) ? o.history : []).map((h) => {
-      const x = obj(h);
-      return {
-        actor: str(x.actor),
-        action: x.action as HistoryEntry["action"],
-        at: str(x.at),
-        comment: str(x.comment),
-      };
-    }),
-    has_evidence: o.has_evidence === true,
-    leave_kind: typeof o.leave_kind === "string" ? o.leave_kind : null,
-    start_date: typeof o.start_date === "string" ? o.start_date : null,
-    end_date: typeof o.end_date === "string" ? o.end_date : null,
-    units: typeof o.units === "number" ? o.units : null,
-    exclusions: o.exclusions,
-  };
-}
+    v.transform((o): FormField | null =>
+      o.label
+        ? {
+            label: o.label,
+            kind: o.kind,
+            required: o.required,
+            options: o.kind === "select" ? o.options : undefined,
+            section: o.section || null,
+            wide: o.wide || o.kind === "textarea",
+          }
+        : null,
+    ),
+  ),
+);
+const Fields = kept(Field);
 
-export const STATUS_LABEL: Record<ApprovalDocument["status"], string> = {
-  pending: "결재 중",
-  approved: "결재완료",
-  rejected: "반려",
-  withdrawn: "회수",
-};
+export const readField = (x: unknown): FormField | null => v.parse(Field, x);
+
+const Form = entry(
+  v.object({
+    id: str(),
+    version: num(1),
+    name: str(MODEL.formName),
+    kind: v.fallback(v.picklist(["general", "leave"]), "general"),
+    category: str(MODEL.otherCategory),
+    active: v.fallback(v.boolean(), true),
+    instructions: str(),
+    fields: Fields,
+    row_fields: strs,
+    body_template: str(),
+    required_line: strs,
+    original_number: orNull(finite),
+    registered_on: strOrNull,
+  }),
+);
+
+const Line = entry(
+  v.object({
+    id: str(),
+    name: str(),
+    approvers: strs,
+    executors: strs,
+    recipients: strs,
+    favorite: yes,
+  }),
+);
+
+const Settings = entry(
+  v.object({
+    forms: listBy("id", Form),
+    lines: listBy("id", Line),
+    leave_fields: v.fallback(v.record(v.string(), Fields), {}),
+    expense_route: orNull(v.object({ roles: strings, approvers: strs })),
+    receipt_ai: yes,
+  }),
+);
+
+const Answer = entry(
+  v.object({
+    label: str(),
+    value: str(),
+    row: num(1),
+    kind: orNone(v.picklist(KINDS)),
+    wide: yes,
+    section: strOrNull,
+  }),
+);
+
+const History = entry(
+  v.pipe(
+    v.object({ actor: str(), action: orNull(v.picklist(ACTIONS)), at: str(), comment: str() }),
+    v.transform((h) => (h.action ? { ...h, action: h.action } : null)),
+  ),
+);
+
+const Document = entry(
+  v.pipe(
+    v.object({
+      id: str(),
+      document_no: str(),
+      form_id: str(),
+      form_name: str(),
+      original_number: orNull(finite),
+      title: str(),
+      body: str(),
+      status: v.fallback(v.picklist(STATUSES), "pending"),
+      requester: str(),
+      requester_name: str(A.deletedUser),
+      department: str(MODEL.noUnit),
+      created_at: str(),
+      updated_at: strOrNull,
+      approvers: strs,
+      approver_names: strs,
+      approver_roles: orNone(strings),
+      current_step: num(1),
+      executors: strs,
+      executor_names: strs,
+      executed_by: strs,
+      recipients: strs,
+      recipient_names: strs,
+      answers: v.fallback(v.array(Answer), []),
+      // an entry of an action this version does not know is shown nowhere: it is left out
+      history: kept(History),
+      has_evidence: yes,
+      leave_kind: strOrNull,
+      start_date: strOrNull,
+      end_date: strOrNull,
+      units: orNull(finite),
+      exclusions: v.optional(v.unknown()),
+    }),
+    v.transform((d) => ({ ...d, updated_at: d.updated_at ?? d.created_at })),
+  ),
+);
+
+export const readForm = (x: unknown): ApprovalForm => v.parse(Form, x);
+export const readLine = (x: unknown): ApprovalLine => v.parse(Line, x);
+export const readSettings = (x: unknown): ApprovalSettings => v.parse(Settings, x);
+export const readDocument = (x: unknown): ApprovalDocument => v.parse(Document, x);
+/** The documents of a list that carry an id; the others are skipped. */
+export const readDocuments = (x: unknown): ApprovalDocument[] => v.parse(listBy("id", Document), x);
+
+export { FIELD_KINDS, LEAVE_KINDS, STATUS_LABEL, VIEWS };
 
 export const CATEGORIES = ["기획문서", "총무문서", "업무협조문서", "보고문서", "대외문서", "기타문서"] as const;
 
-export const FIELD_KINDS: readonly [FieldKind, string][] = [
-  ["text", "한 줄"],
-  ["textarea", "여러 줄"],
-  ["date", "날짜"],
-  ["time", "시각"],
-  ["number", "숫자"],
-  ["select", "선택 목록"],
-];
-
-export const VIEWS: readonly [string, string][] = [
-  ["all", "전체 문서"],
-  ["inbox", "결재 대기"],
-  ["execute", "시행 대기"],
-  ["executed", "시행 완료"],
-  ["cc", "수신참조"],
-  ["mine", "내 상신함"],
-  ["pending", "결재 중"],
-  ["approved", "결재완료"],
-  ["rejected", "반려"],
-  ["withdrawn", "회수"],
-  ["leave", "내 휴가 신청"],
-];
-
-export const LEAVE_KINDS: readonly [string, string][] = [
-  ["annual", "연차휴가"],
-  ["am", "오전 반차"],
-  ["pm", "오후 반차"],
-  ["prenatal", "태아 검진 휴가"],
-  ["sick", "병가"],
-  ["family", "경조휴가"],
-  ["comp", "대체휴가"],
-  ["maternity", "산전산후휴가"],
-  ["other", "기타휴가"],
-];
 export const DEDUCTING = new Set(["annual", "am", "pm"]);
 export const HALF_DAY = new Set(["am", "pm"]);
 

@@ -8,7 +8,8 @@ import {
   useSettingsRead,
   type Exclusions as ExclusionsRecord,
 } from "../data/approval";
-import { readDocument, readSettings } from "./model";
+import { readDocument, readDocuments, readSettings } from "./model";
+import { DETAIL } from "./texts";
 
 export { decide, deleteLine, saveForm, saveLine, submitDocument, useLeavePreview } from "../data/approval";
 export type { LeavePreview } from "../data/approval";
@@ -19,13 +20,9 @@ export const useSettings = () => useSettingsRead(readSettings);
 
 /** One page of a document list; a search waits a moment for the typing to pause. */
 export const useDocuments = (view: string, q: string, offset: number) =>
-  useDocumentsRead(
-    view,
-    q,
-    offset,
-    (a) => ({ items: a.items.filter((o) => typeof o.id === "string" && o.id !== "").map(readDocument), more: a.more }),
-    { delayMs: q.trim() ? 180 : 0 },
-  );
+  useDocumentsRead(view, q, offset, (a) => ({ items: readDocuments(a.items), more: a.more }), {
+    delayMs: q.trim() ? 180 : 0,
+  });
 
 export const useDocument = (id: string) => useDocumentRead(id, readDocument);
 
@@ -40,8 +37,5 @@ export function readExclusions(value: unknown): ExclusionsRecord {
 /** The days a leave request does not count: weekends and weekday holidays, each holiday with its name. */
 export function exclusionsLine(ex: ExclusionsRecord): string {
   const holidays = Object.entries(ex.holidays);
-  return (
-    `차감 제외 · 주말 ${ex.weekends}일 · 평일 공휴일 ${holidays.length}일` +
-    holidays.map(([d, n]) => ` ${d}\u3000${n}`).join("")
-  );
+  return DETAIL.excluded(ex.weekends, holidays.length) + holidays.map(([d, n]) => ` ${d}\u3000${n}`).join("");
 }

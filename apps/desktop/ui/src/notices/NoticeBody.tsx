@@ -6,7 +6,7 @@ import { isOpenableMessageLink } from "../contract/shell";
 import { INLINE_TYPES, type Notice, type NoticeFile } from "./model";
 import { noticeImage } from "./api";
 import { rehypeSpans } from "./spans";
-import { T } from "./texts";
+import { RICH, T } from "./texts";
 
 // A notice body: the chat's Markdown with the notice's own inline images at their width,
 // colour marks, and no raw HTML but "<br>" inside table cells. Links open as the chat's do:
@@ -17,7 +17,10 @@ const NOTICE_SRC = /^notice:([0-9a-f-]{36})$/;
 
 /** Moves a width mark that follows a notice image into the image's title. */
 export const widthIntoTitle = (body: string) =>
-  body.replace(WIDTH_AFTER_IMAGE, (_, _img: string, id: string, w: string) => `![이미지](notice:${id} "${w}%")`);
+  body.replace(
+    WIDTH_AFTER_IMAGE,
+    (_, _img: string, id: string, w: string) => `![${RICH.imageAlt}](notice:${id} "${w}%")`,
+  );
 
 interface MdNode {
   type: string;
@@ -64,8 +67,8 @@ function Img({ file, notice, width }: { file: NoticeFile; notice: Notice | null;
       if (url) URL.revokeObjectURL(url);
     };
   }, [file, notice]);
-  if (failed) return <span className="qm-img-error">{"이미지를 표시할 수 없습니다. " + file.filename}</span>;
-  if (!src) return <span className="qm-img-loading">이미지 불러오는 중…</span>;
+  if (failed) return <span className="qm-img-error">{RICH.imageUnshown(file.filename)}</span>;
+  if (!src) return <span className="qm-img-loading">{RICH.imageLoading}</span>;
   return <img src={src} alt={file.filename} style={width ? { width } : undefined} />;
 }
 
@@ -89,7 +92,7 @@ export function NoticeBody({
       const m = NOTICE_SRC.exec(src);
       if (!m) return <span className="vq-img-alt">{alt ?? ""}</span>;
       const file = files.find((f) => f.id === m[1] && INLINE_TYPES.includes(f.content_type ?? ""));
-      if (!file) return <span className="qm-img-missing">이미지를 찾을 수 없습니다.</span>;
+      if (!file) return <span className="qm-img-missing">{RICH.imageMissing}</span>;
       const width = title && /^(25|50|75|100)%$/.test(title) ? title : null;
       const img = <Img file={file} notice={notice} width={width} />;
       if (!onEnlarge) return img;

@@ -19,6 +19,8 @@ import { RICH as T, COLOURS } from "./texts";
 export interface RichHandle {
   /** Puts the notice's images (attachment ids) at the cursor, one line each. */
   insertImages(ids: readonly string[]): void;
+  /** Replaces the whole body at once, in this editor: caret moves that follow it are kept. */
+  replaceBody(md: string): void;
 }
 
 interface Props {
@@ -255,6 +257,9 @@ export default function RichEditor({ body, readOnly, onChange, onError, onImages
           { type: "image", attrs: { src: "notice:" + id, alt: T.imageAlt } },
         ]);
         editor.chain().focus().insertContent(content).run();
+      },
+      replaceBody(md) {
+        editor.commands.setContent(widthIntoTitle(md), { contentType: "markdown", emitUpdate: false });
       },
     };
     return () => {

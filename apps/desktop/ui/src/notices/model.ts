@@ -1,6 +1,6 @@
 import { previewKind } from "../model/preview";
 import { tableFromClipboard } from "../model/tablePaste";
-import { T } from "./texts";
+import { RICH, T } from "./texts";
 
 // Notices as the list, the dialog and the editor read and build them.
 
@@ -93,7 +93,7 @@ export function readPaste(data: DataTransfer): { table: string } | { images: Fil
   return images.length > 0 ? { images } : null;
 }
 
-export const imageMark = (id: string) => `![이미지](notice:${id})`;
+export const imageMark = (id: string) => `![${RICH.imageAlt}](notice:${id})`;
 
 /** Takes every mark of the image, and the width mark right after each, out of the body. */
 export function removeImage(body: string, id: string): string {

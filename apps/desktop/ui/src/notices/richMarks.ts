@@ -26,7 +26,7 @@ export function imageMarkdown(attrs: { src?: unknown; alt?: unknown; title?: unk
   const id = NOTICE_IMAGE.exec(src)?.[1];
   if (id) {
     const width = WIDTH_TITLE.exec(title)?.[1];
-    return `![이미지](notice:${id})` + (width ? `[](#width-${width})` : "");
+    return `![${T.imageAlt}](notice:${id})` + (width ? `[](#width-${width})` : "");
   }
   const alt = typeof attrs.alt === "string" ? attrs.alt : "";
   return title ? `![${alt}](${src} "${title.replace(/["\\]/g, "\\$&")}")` : `![${alt}](${src})`;

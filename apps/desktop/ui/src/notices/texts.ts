@@ -67,6 +67,9 @@ export const T = {
 
 export const RICH = {
   imageAlt: "이미지",
+  imageUnshown: (file: string) => "이미지를 표시할 수 없습니다. " + file,
+  imageLoading: "이미지 불러오는 중…",
+  imageMissing: "이미지를 찾을 수 없습니다.",
   imageFailed: "이미지를 불러올 수 없습니다.",
   imageWidth: "이미지 너비",
   noImage: "첨부된 이미지가 없습니다.",

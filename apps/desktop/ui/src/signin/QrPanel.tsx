@@ -2,6 +2,7 @@ import { useEffect, useEffectEvent, useRef, useState } from "react";
 import type { SessionAnswer } from "../model/types";
 import { QrSignIn, type QrView } from "./qr";
 import { visibilityChannel } from "./visibility";
+import { QR } from "./texts";
 
 export function QrPanel({ serverUrl, onSignedIn }: { serverUrl: string; onSignedIn: (a: SessionAnswer) => void }) {
   const [view, setView] = useState<QrView | null>(null);
@@ -22,7 +23,7 @@ export function QrPanel({ serverUrl, onSignedIn }: { serverUrl: string; onSigned
     };
   }, [serverUrl, attempt]);
 
-  if (!view || view.phase === "preparing") return <p className="vq-qr-wait">QR 코드 준비 중…</p>;
+  if (!view || view.phase === "preparing") return <p className="vq-qr-wait">{QR.preparing}</p>;
   if (view.phase === "failed") {
     return (
       <div className="vq-qr">
@@ -30,20 +31,20 @@ export function QrPanel({ serverUrl, onSignedIn }: { serverUrl: string; onSigned
           {view.error}
         </p>
         <button type="button" className="primary wide" onClick={() => setAttempt((n) => n + 1)}>
-          새 QR 코드 요청
+          {QR.again}
         </button>
       </div>
     );
   }
   return (
     <div className="vq-qr" aria-busy={view.busy}>
-      {view.image && <img className="vq-qr-code" src={view.image} width={192} height={192} alt="로그인용 QR 코드" />}
+      {view.image && <img className="vq-qr-code" src={view.image} width={192} height={192} alt={QR.image} />}
       <p className="vq-qr-number">
-        확인 번호 <strong>{view.number}</strong>{" "}
-        <span className="vq-qr-left">{session.current?.secondsLeft() ?? 0}초</span>
+        {QR.number} <strong>{view.number}</strong>{" "}
+        <span className="vq-qr-left">{QR.secondsLeft(session.current?.secondsLeft() ?? 0)}</span>
       </p>
-      <p className="vq-hint">휴대폰 앱의 내 정보에서 QR 로그인을 선택하세요.</p>
-      <p className="vq-hint">번호가 일치할 때만 승인하세요.</p>
+      <p className="vq-hint">{QR.where}</p>
+      <p className="vq-hint">{QR.matchOnly}</p>
     </div>
   );
 }

@@ -1,98 +1,31 @@
-import { useEffect, useRef, useState, type SubmitEvent } from "react";
-import { commands, type BuildInfo } from "../contract/commands";
+// The sign-in screen: the password form, the new password a temporary one asks for, or the QR
+// sign-in, over the build's server; what it holds lives in useSignIn.ts.
 import type { SessionAnswer } from "../model/types";
 import { serviceLinks } from "../contract/shell";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { updates } from "../store/updates";
 import { ServiceLinks } from "../ui/ServiceLinks";
 import {
   AUTO_LOGIN_TAIL,
   AUTO_LOGIN_WARNING_OFF,
   AUTO_LOGIN_WARNING_ON,
-  BUILD_INFO_FAILED,
-  afterFailure,
   canSubmit,
   editLogin,
-  initialForm,
-  loginRequest,
   switchMode,
-  validateNewPassword,
-  type SignInForm,
 } from "./flow";
-import { visibilityChannel } from "./visibility";
 import { QrPanel } from "./QrPanel";
 import { Illustration } from "./Illustration";
+import { SIGNIN } from "./texts";
+import { useSignIn, type SignInState } from "./useSignIn";
 
 /** The sign-in screen; `onSignedIn` takes the session the server answered with into the application. */
 export function SignIn({ onSignedIn }: { onSignedIn: (answer: SessionAnswer) => void }) {
   const notice = useStore(workspace, (s) => s.loginNotice);
-  const [build, setBuild] = useState<BuildInfo | null>(null);
-  const [buildFailed, setBuildFailed] = useState(false);
-  const [form, setForm] = useState<SignInForm>(initialForm);
-  const otpRef = useRef<HTMLInputElement>(null);
-  const loginRef = useRef<HTMLInputElement>(null);
-  const newPwRef = useRef<HTMLInputElement>(null);
-
-  useEffect(() => {
-    let live = true;
-    commands.build_info().then(
-      (b) => {
-        if (!live) return;
-        setBuild(b);
-        updates.set({ build: b });
-        if (!b.default_server) setBuildFailed(true);
-      },
-      () => live && setBuildFailed(true),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-
-  const server = build?.default_server ?? null;
-  const otpShown = form.otp !== null;
-  useEffect(() => {
-    if (otpShown) otpRef.current?.focus();
-  }, [otpShown]);
-  useEffect(() => {
-    if (form.mode === "change") newPwRef.current?.focus();
-    if (form.mode === "password" && !otpShown) loginRef.current?.focus();
-  }, [form.mode, otpShown]);
-
-  const set = (patch: Partial<SignInForm>) => setForm((f) => ({ ...f, ...patch }));
-
-  async function submit(e: SubmitEvent<HTMLFormElement>) {
-    e.preventDefault();
-    if (!server || !canSubmit(form, true)) return;
-    if (form.mode === "change") {
-      const problem = validateNewPassword(form);
-      if (problem) {
-        set({ error: problem });
-        return;
-      }
-    }
-    const req = loginRequest(form);
-    set({ busy: true, error: null });
-    const channel = visibilityChannel();
-    try {
-      const answer = await commands.login({ serverUrl: server, ...req, visibility: channel });
-      onSignedIn(answer);
-    } catch (err) {
-      setForm((f) => afterFailure(f, err));
-    } finally {
-      channel.close();
-    }
-  }
-
+  const state = useSignIn(onSignedIn);
+  const { build, server, form, setForm, set, error } = state;
   const changing = form.mode === "change";
-  const submitLabel = form.busy ? "처리 중…" : changing ? "변경하고 로그인" : "로그인";
-  const toggleLabel = changing
-    ? "로그인으로 돌아가기"
-    : form.mode === "qr"
-      ? "비밀번호로 로그인"
-      : "휴대폰 앱으로 QR 로그인";
-  const error = (buildFailed ? BUILD_INFO_FAILED : null) ?? form.error;
+  const submitLabel = form.busy ? SIGNIN.busy : changing ? SIGNIN.changeAndSignIn : SIGNIN.signIn;
+  const toggleLabel = changing ? SIGNIN.backToSignIn : form.mode === "qr" ? SIGNIN.withPassword : SIGNIN.withQr;
 
   return (
     <main className="vq-signin">
@@ -104,11 +37,11 @@ export function SignIn({ onSignedIn }: { onSignedIn: (answer: SessionAnswer) => 
           </span>
         </div>
         <Illustration />
-        <p className="subtitle">퀼미어 사내 메신저</p>
+        <p className="subtitle">{SIGNIN.subtitle}</p>
       </section>
       <section className="vq-signin-panel">
         <div className="vq-card">
-          <h1>{changing ? "새 비밀번호 설정" : "로그인"}</h1>
+          <h1>{changing ? SIGNIN.changeTitle : SIGNIN.title}</h1>
           {notice && (
             <p className="vq-notice" role="status">
               {notice}
@@ -117,79 +50,15 @@ export function SignIn({ onSignedIn }: { onSignedIn: (answer: SessionAnswer) => 
           {form.mode === "qr" && server ? (
             <QrPanel serverUrl={server} onSignedIn={onSignedIn} />
           ) : (
-            <form onSubmit={(e) => void submit(e)} noValidate>
-              {changing ? (
-                <>
-                  <p className="vq-hint">임시 비밀번호를 확인했습니다. 계속하려면 새 비밀번호를 설정하세요.</p>
-                  <label className="vq-field">
-                    <span>새 비밀번호</span>
-                    <input
-                      ref={newPwRef}
-                      type="password"
-                      autoComplete="new-password"
-                      placeholder="8자 이상 입력"
-                      value={form.newPassword}
-                      onChange={(e) => set({ newPassword: e.target.value })}
-                    />
-                  </label>
-                  <label className="vq-field">
-                    <span>새 비밀번호 확인</span>
-                    <input
-                      type="password"
-                      autoComplete="new-password"
-                      placeholder="한 번 더 입력"
-                      value={form.confirm}
-                      onChange={(e) => set({ confirm: e.target.value })}
-                    />
-                  </label>
-                </>
-              ) : (
-                <>
-                  <label className="vq-field">
-                    <span>이메일 또는 아이디</span>
-                    <input
-                      ref={loginRef}
-                      name="login"
-                      autoComplete="username"
-                      autoFocus
-                      value={form.login}
-                      onChange={(e) => setForm((f) => editLogin(f, e.target.value))}
-                    />
-                  </label>
-                  <label className="vq-field">
-                    <span>비밀번호</span>
-                    <input
-                      name="password"
-                      type="password"
-                      autoComplete="current-password"
-                      value={form.password}
-                      onChange={(e) => set({ password: e.target.value })}
-                    />
-                  </label>
-                  {otpShown && (
-                    <label className="vq-field">
-                      <span>휴대폰 인증 앱의 6자리 코드</span>
-                      <input
-                        ref={otpRef}
-                        name="otp"
-                        inputMode="numeric"
-                        pattern="[0-9]{6}"
-                        maxLength={6}
-                        autoComplete="one-time-code"
-                        value={form.otp ?? ""}
-                        onChange={(e) => set({ otp: e.target.value.replace(/\D/g, "").slice(0, 6) })}
-                      />
-                    </label>
-                  )}
-                </>
-              )}
+            <form onSubmit={(e) => void state.submit(e)} noValidate>
+              <Fields state={state} />
               <label className="vq-check">
                 <input
                   type="checkbox"
                   checked={form.autoLogin}
                   onChange={(e) => set({ autoLogin: e.target.checked })}
                 />
-                <span>이 PC에서 자동 로그인</span>
+                <span>{SIGNIN.autoLogin}</span>
               </label>
               <p className={`vq-warning${form.autoLogin ? " on" : ""}`}>
                 {form.autoLogin ? AUTO_LOGIN_WARNING_ON : AUTO_LOGIN_WARNING_OFF} {AUTO_LOGIN_TAIL}
@@ -218,11 +87,85 @@ export function SignIn({ onSignedIn }: { onSignedIn: (answer: SessionAnswer) => 
             {toggleLabel}
           </button>
           <footer className="vq-signin-footer">
-            <p>계정은 관리자가 발급합니다.{build ? ` · 버전 ${build.version}` : ""}</p>
+            <p>
+              {SIGNIN.accounts}
+              {build ? SIGNIN.version(build.version) : ""}
+            </p>
             {server && <ServiceLinks links={serviceLinks(server)} />}
           </footer>
         </div>
       </section>
     </main>
+  );
+}
+
+/** The form's fields: the new password twice while one is set, else the login, password and code. */
+function Fields({ state }: { state: SignInState }) {
+  const { form, set, setForm, refs, otpShown } = state;
+  const changing = form.mode === "change";
+  return changing ? (
+    <>
+      <p className="vq-hint">{SIGNIN.temporaryChecked}</p>
+      <label className="vq-field">
+        <span>{SIGNIN.newPassword}</span>
+        <input
+          ref={refs.newPassword}
+          type="password"
+          autoComplete="new-password"
+          placeholder={SIGNIN.newPasswordPlaceholder}
+          value={form.newPassword}
+          onChange={(e) => set({ newPassword: e.target.value })}
+        />
+      </label>
+      <label className="vq-field">
+        <span>{SIGNIN.confirmPassword}</span>
+        <input
+          type="password"
+          autoComplete="new-password"
+          placeholder={SIGNIN.confirmPlaceholder}
+          value={form.confirm}
+          onChange={(e) => set({ confirm: e.target.value })}
+        />
+      </label>
+    </>
+  ) : (
+    <>
+      <label className="vq-field">
+        <span>{SIGNIN.login}</span>
+        <input
+          ref={refs.login}
+          name="login"
+          autoComplete="username"
+          autoFocus
+          value={form.login}
+          onChange={(e) => setForm((f) => editLogin(f, e.target.value))}
+        />
+      </label>
+      <label className="vq-field">
+        <span>{SIGNIN.password}</span>
+        <input
+          name="password"
+          type="password"
+          autoComplete="current-password"
+          value={form.password}
+          onChange={(e) => set({ password: e.target.value })}
+        />
+      </label>
+      {otpShown && (
+        <label className="vq-field">
+          <span>{SIGNIN.otp}</span>
+          <input
+            ref={refs.otp}
+            name="otp"
+            inputMode="numeric"
+            pattern="[0-9]{6}"
+            maxLength={6}
+            autoComplete="one-time-code"
+            value={form.otp ?? ""}
+            onChange={(e) => set({ otp: e.target.value.replace(/\D/g, "").slice(0, 6) })}
+          />
+        </label>
+      )}
+    </>
   );
 }

@@ -1,4 +1,5 @@
 import { ErrorCode, errorCode, errorText } from "../contract/errors";
+import { FLOW } from "./texts";
 
 // The sign-in form as data: what the user typed, which mode the form is in and what it
 // shows. The screen renders this; the transitions here are what the tests check.
@@ -43,9 +44,9 @@ export function switchMode(f: SignInForm, mode: Mode): SignInForm {
 
 export function validateNewPassword(f: SignInForm): string | null {
   const pw = f.newPassword;
-  if (pw.trim() === "" || Array.from(pw).length < 8) return "새 비밀번호는 8자 이상으로 입력하세요.";
-  if (pw === f.password) return "임시 비밀번호와 다른 비밀번호를 입력하세요.";
-  if (pw !== f.confirm) return "새 비밀번호가 서로 일치하지 않습니다.";
+  if (pw.trim() === "" || Array.from(pw).length < 8) return FLOW.tooShort;
+  if (pw === f.password) return FLOW.sameAsTemporary;
+  if (pw !== f.confirm) return FLOW.mismatch;
   return null;
 }
 
@@ -86,10 +87,9 @@ export function afterFailure(f: SignInForm, e: unknown): SignInForm {
   return { ...f, busy: false, error: errorText(e), otp: f.otp !== null ? "" : null };
 }
 
-export const AUTO_LOGIN_WARNING_OFF = "공용 PC에서는 선택하지 마세요.";
-export const AUTO_LOGIN_WARNING_ON =
-  "공용 PC에서는 자동 로그인을 사용하지 마세요. 다른 사람이 앱을 열어 내 대화와 파일을 볼 수 있습니다.";
-export const AUTO_LOGIN_TAIL = "창을 닫아도 로그인 상태가 유지되니 사용 후 꼭 로그아웃하세요.";
-export const BUILD_INFO_FAILED = "앱 연결 설정을 불러오지 못했습니다. 앱을 다시 시작해 주세요.";
-export const SERVER_UNREACHABLE = "서버에 연결할 수 없습니다: ";
-export const SESSION_EXPIRED = "세션이 만료되었거나 계정이 비활성화되었습니다. 다시 로그인해 주세요.";
+export const AUTO_LOGIN_WARNING_OFF = FLOW.autoLoginOff;
+export const AUTO_LOGIN_WARNING_ON = FLOW.autoLoginOn;
+export const AUTO_LOGIN_TAIL = FLOW.autoLoginTail;
+export const BUILD_INFO_FAILED = FLOW.buildInfoFailed;
+export const SERVER_UNREACHABLE = FLOW.serverUnreachable;
+export const SESSION_EXPIRED = FLOW.sessionExpired;

@@ -2,10 +2,11 @@ import { Channel } from "../contract/bridge";
 import { commands, type VisibilityPrompt } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import type { SessionAnswer } from "../model/types";
+import { FLOW } from "./texts";
 
 export const QR_LIFETIME_MS = 90_000;
 export const QR_POLL_DELAY_MS = 2_000;
-export const QR_EXPIRED = "QR 코드가 만료되었습니다.";
+export const QR_EXPIRED = FLOW.qrExpired;
 
 export interface QrView {
   phase: "preparing" | "showing" | "failed" | "done";

@@ -129,11 +129,7 @@ test("an image picked goes in at the rich editor's cursor", async ({ open }) => 
   await expect(source).toHaveValue(/^앞!\[이미지\]\(notice:[0-9a-f-]{36}\)뒤\s*$/);
 });
 
-// Fixme: after "본문에서 빼기" the editor replaces its content in a later frame, and arrow keys
-// pressed meanwhile are lost now and then (about one run in ten under load), so this half
-// fails by chance, not by the behaviour; it runs again once the editor's content update no
-// longer races the caret.
-test.fixme("an image put back goes in at the rich editor's cursor", async ({ open }) => {
+test("an image put back goes in at the rich editor's cursor", async ({ open }) => {
   const { page, editor, rich } = await richNotice(open);
   const source = await pickImage(editor, rich);
 

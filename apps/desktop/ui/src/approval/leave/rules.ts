@@ -1,4 +1,15 @@
 // Leave balances and the checks of a grant. Amounts travel in half days and are shown in days.
+import * as v from "valibot";
+import { finite, listBy, num, orNull } from "../lenient";
+
+// an empty date is none
+const dateOrNull = v.fallback(
+  v.pipe(
+    v.nullable(v.string()),
+    v.transform((d) => d || null),
+  ),
+  null,
+);
 
 export interface Balance {
   employee: string;
@@ -78,28 +89,23 @@ export function reviewBulk(rows: readonly Balance[], entered: Record<string, str
   return { items, invalid, decreases };
 }
 
-type Obj = Record<string, unknown>;
-const n = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
-const s = (v: unknown) => (typeof v === "string" && v !== "" ? v : null);
+const Balance = v.object({
+  employee: v.string(),
+  name: v.fallback(v.pipe(v.string(), v.nonEmpty()), "삭제된 사용자"),
+  hire_date: dateOrNull,
+  start: dateOrNull,
+  end: dateOrNull,
+  months: num(0),
+  allowance: num(0),
+  used: num(0),
+  reserved: num(0),
+  sick: num(0),
+  other: num(0),
+  suggested: orNull(finite),
+});
 
-export function readBalances(v: unknown): Balance[] {
-  return (Array.isArray(v) ? v : [])
-    .filter((x): x is Obj => !!x && typeof x === "object" && typeof (x as Obj).employee === "string")
-    .map((x) => ({
-      employee: x.employee as string,
-      name: s(x.name) ?? "삭제된 사용자",
-      hire_date: s(x.hire_date),
-      start: s(x.start),
-      end: s(x.end),
-      months: n(x.months),
-      allowance: n(x.allowance),
-      used: n(x.used),
-      reserved: n(x.reserved),
-      sick: n(x.sick),
-      other: n(x.other),
-      suggested: typeof x.suggested === "number" ? x.suggested : null,
-    }));
-}
+/** The balances of a report that name their employee; the others are skipped. */
+export const readBalances = (x: unknown): Balance[] => v.parse(listBy("employee", Balance), x);
 
 /** The print form cannot be printed while its end date lies before its start date. */
 export function printRefusal(start: string, end: string): string | null {

@@ -5,22 +5,8 @@ import { detectReceipt, sameBox, sampleHeight, type Box } from "./detect";
 import type { Receipts } from "./machine";
 import type { PhotoSource } from "./photo";
 import { sampleFrame } from "./photo";
-import { useReceiptState } from "./ReceiptBlock";
-
-const C = {
-  title: "문서 스캔",
-  noCamera: "카메라를 열 수 없습니다. 권한을 확인하거나 사진을 추가하세요.",
-  auto: "자동 촬영",
-  shoot: "촬영",
-  remove: "영수증을 치운 뒤 다음 장을 놓으세요",
-  hold: "그대로 유지하세요 · 자동 촬영 중",
-  place: "어두운 배경 위에 영수증 전체를 맞추세요",
-  press: "촬영 버튼을 눌러주세요",
-  last: "마지막 촬영",
-  saving: "저장 중…",
-  idle: "영수증 한 장씩 촬영하세요",
-  done: (n: number) => `촬영 완료 (${n}장)`,
-} as const;
+import { useReceiptState } from "./hooks";
+import { C } from "./texts";
 
 const SAMPLE_MS = 160;
 const STILL = 6;

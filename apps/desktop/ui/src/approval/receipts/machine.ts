@@ -3,6 +3,7 @@
 // totals. The page's facilities come in through `ReceiptDeps`, so the rules run under test.
 import { validAmount } from "./amount";
 import { receiptTotals } from "./total";
+import { RECEIPT_TEXT } from "./texts";
 
 export interface Photo {
   bytes: Uint8Array;
@@ -54,12 +55,7 @@ export const MAX_RECEIPTS = 50;
 export const AI_WAIT_MS = 32_000;
 export const ENGINE_WAIT_MS = 30_000;
 
-export const RECEIPT_TEXT = {
-  tooMany: "한 문서에 영수증을 최대 50장까지 추가할 수 있습니다.",
-  unreadable: "읽지 못한 사진이 있습니다. 장수를 확인하고 다시 추가하세요.",
-  failed: "스캔할 수 없습니다. 사진을 추가하세요.",
-  rotateFailed: "회전하지 못했습니다. 사진을 다시 추가하세요.",
-} as const;
+export { RECEIPT_TEXT };
 
 const samePhoto = (a: Photo, b: Photo) =>
   a.width === b.width &&
@@ -149,9 +145,9 @@ export class Receipts<Source> {
       }
       const items = [...this.state.items, ...added];
       const parts = [
-        added.length > 0 ? `${added.length}장 추가` : null,
-        duplicates > 0 ? `동일한 사진 ${duplicates}장 제외` : null,
-        `총 ${items.length}장`,
+        added.length > 0 ? RECEIPT_TEXT.added(added.length) : null,
+        duplicates > 0 ? RECEIPT_TEXT.sameSkipped(duplicates) : null,
+        RECEIPT_TEXT.total(items.length),
       ].filter((p): p is string => p !== null);
       this.set({ items, notice: parts.join(" · "), error });
       this.next();

@@ -3,10 +3,11 @@
 import type { Photo } from "./machine";
 import { grouped } from "./total";
 import { amountValue } from "./amount";
+import { RECEIPT_TEXT } from "./texts";
 
 export const PDF_LIMIT = 4_194_304;
-export const PDF_TOO_BIG = "영수증 PDF가 4MB를 넘습니다. 일부 영수증을 별도 문서로 상신해 주세요.";
-export const PDF_NAME = "영수증.pdf";
+export const PDF_TOO_BIG = RECEIPT_TEXT.pdfTooBig;
+export const PDF_NAME = RECEIPT_TEXT.pdfName;
 
 /** The photo sizes tried in turn: as stored, then longest side and JPEG quality. */
 export const SIZE_LADDER: readonly (null | { longest: number; quality: number })[] = [

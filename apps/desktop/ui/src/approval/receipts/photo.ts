@@ -2,10 +2,11 @@
 // background (turned 90° clockwise when rotating), and the 16 × 32 fingerprint.
 import type { Photo } from "./machine";
 import { fingerprint } from "./total";
+import { RECEIPT_TEXT } from "./texts";
 
 export type PhotoSource = Blob | HTMLVideoElement | Photo;
 
-export const CONVERT_FAILED = "사진을 변환할 수 없습니다.";
+export const CONVERT_FAILED = RECEIPT_TEXT.convertFailed;
 const LONGEST = 2200;
 
 const isPhoto = (s: PhotoSource): s is Photo => !(s instanceof Blob) && !(s instanceof HTMLVideoElement);

@@ -57,13 +57,24 @@ export function CallButton() {
   if (ch.kind === "dm") {
     if (!single) return null;
     return (
-      <button type="button" title={C.callTitle} disabled={sending} onClick={() => void startCall(ch.id)}>
+      <button
+        type="button"
+        className="secondary"
+        title={C.callTitle}
+        disabled={sending}
+        onClick={() => void startCall(ch.id)}
+      >
         {C.call}
       </button>
     );
   }
   return (
-    <button type="button" title={count > 0 ? V.voiceChatJoin : V.voiceChatStart} onClick={() => void join(ch.id)}>
+    <button
+      type="button"
+      className="secondary"
+      title={count > 0 ? V.voiceChatJoin : V.voiceChatStart}
+      onClick={() => void join(ch.id)}
+    >
       {count > 0 ? `${count}${V.talking}` : V.voiceChatButton}
     </button>
   );
