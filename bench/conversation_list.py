@@ -7,7 +7,9 @@ newest message repeated as 50,000 messages (built before the clock starts, as th
 chromium bench builds its own), and older pages of that channel with none. Measured: the time
 from that answer to the first drawn row of the newest message, and while scrolling up through
 120 screens the longest task (where the engine reports long tasks) and the longest gap between
-frames. Chromium: the interface's bench (apps/desktop/ui/bench), which prints the same figures
+frames, and the CPU time each screen scrolled costs the window's processes (the page's thread,
+the threads that draw it, the UI process, the X server), which the machine's load sways less than
+the times. Chromium: the interface's bench (apps/desktop/ui/bench), which prints the same figures
 for the built page against its fake native side.
 
 Goals: first render under 200 ms, no task (or frame gap, where long tasks are not reported)
@@ -16,6 +18,7 @@ over 50 ms while scrolling.
     conversation_list.py            (QM_BUILD_DIR names the build)
 """
 
+import os
 import re
 import subprocess
 import sys
@@ -28,6 +31,7 @@ from harness import Stack, User, wait_for  # noqa: E402
 
 MESSAGES = 50_000
 FIRST_RENDER_GOAL, TASK_GOAL = 200.0, 50.0
+STEPS = 120  # screens scrolled
 UI = SOURCE / "apps" / "desktop" / "ui"
 
 # Wraps the bridge: the next list_messages answer becomes MESSAGES messages shaped like the
@@ -77,7 +81,7 @@ handler.postMessage = async (msg) => {
 };
 """
 
-# Scrolls the message list up through 120 screens, a frame each; answers the longest long task
+# Scrolls the message list up through STEPS screens, a frame each; answers the longest long task
 # and frame gap seen.
 SCROLL = """
 const done = arguments[arguments.length - 1];
@@ -88,7 +92,7 @@ const done = arguments[arguments.length - 1];
   const frame = () => new Promise((r) => requestAnimationFrame(r));
   let longest = 0;
   let last = await frame();
-  for (let i = 0; i < 120; i++) {
+  for (let i = 0; i < arguments[0]; i++) {
     el.scrollTop -= el.clientHeight * 0.9;
     const now = await frame();
     longest = Math.max(longest, now - last);
@@ -98,6 +102,30 @@ const done = arguments[arguments.length - 1];
   done({ task: Math.max(0, ...w.__big.longTasks), frame: longest, reported: w.__longTaskReported });
 })();
 """
+
+
+def cpu_ms(stack):
+    """CPU time (ms) of the window's processes so far, by where it is spent: the page's own
+    thread (script, style, layout), the web process's other threads (painting, compositing),
+    the UI process and the X server."""
+    spent = {"page": 0, "drawing": 0, "ui": 0, "x": 0}
+    tick = 1000 / os.sysconf("SC_CLK_TCK")
+    for pid, _ in stack.marked():
+        try:
+            comm = Path(f"/proc/{pid}/comm").read_text().strip()
+            threads = [(t.name, (t / "stat").read_text()) for t in Path(f"/proc/{pid}/task").iterdir()]
+        except OSError:
+            continue
+        for tid, stat in threads:
+            fields = stat.rsplit(")", 1)[1].split()
+            used = (int(fields[11]) + int(fields[12])) * tick
+            if comm.startswith("WebKitWebProces"):
+                spent["page" if tid == str(pid) else "drawing"] += used
+            elif comm == "qm-desktop":
+                spent["ui"] += used
+            elif comm == "Xvfb":
+                spent["x"] += used
+    return spent
 
 
 def window_figures():
@@ -117,7 +145,10 @@ def window_figures():
         first = stack.driver.execute_script("return window.__big.drawnAt - window.__big.answeredAt")
         drawn = len(user.all("//*[@data-testid='message-list']//*[@data-testid='message']"))
         stack.driver.set_script_timeout(120)
-        scroll = stack.driver.execute_async_script(SCROLL)
+        before = cpu_ms(stack)
+        scroll = stack.driver.execute_async_script(SCROLL, STEPS)
+        after = cpu_ms(stack)
+        scroll["cpu"] = {k: (after[k] - before[k]) / STEPS for k in after}
         stack.note(f"opened from {current}")
         return first, drawn, scroll
     finally:
@@ -149,6 +180,9 @@ def main():
     print(f"  first render after the answer: {first:.1f} ms (chromium {c_first:.1f} ms)")
     print(f"  scrolling: {what} {task:.1f} ms, longest frame {scroll['frame']:.1f} ms "
           f"(chromium: longest task {c_task:.1f} ms)")
+    cpu = scroll["cpu"]
+    print(f"  CPU per screen scrolled: page {cpu['page']:.1f} ms, drawing {cpu['drawing']:.1f} ms, "
+          f"UI process {cpu['ui']:.1f} ms, X server {cpu['x']:.1f} ms")
     met = first < FIRST_RENDER_GOAL and task <= TASK_GOAL
     print(f"conversation list, 50,000 messages in the window: first render {first:.1f} ms, scrolling {task:.1f} ms "
           f"(goal < {FIRST_RENDER_GOAL:.0f} ms and <= {TASK_GOAL:.0f} ms: {'met' if met else 'not met'})")

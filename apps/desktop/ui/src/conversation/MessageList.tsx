@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import type { Channel, Message } from "../model/types";
 import { useStore } from "../store/store";
@@ -123,15 +123,22 @@ export function MessageList({ channel }: { channel: Channel }) {
     const at = starts[indexOf.current.get(a.key) ?? -1];
     if (at && Math.abs(at.start - a.delta - el.scrollTop) > 1) el.scrollTop = at.start - a.delta;
   };
+  // the virtualiser lays out all the rows again whenever it is handed another key function:
+  // one per list of rows lets a scroll or a measured row move only the offsets after it
+  const getItemKey = useCallback((i: number) => rows[i]!.key, [rows]);
+  const estimateSize = useCallback(
+    (i: number) => {
+      const r = rows[i];
+      return r?.kind === "message" ? (r.compact ? 28 : 56) : 36;
+    },
+    [rows],
+  );
   const virtualizer = useVirtualizer({
     onChange: (v) => keepAnchor(v.measurementsCache),
     count: rows.length,
     getScrollElement: () => scroller.current,
-    estimateSize: (i) => {
-      const r = rows[i];
-      return r?.kind === "message" ? (r.compact ? 28 : 56) : 36;
-    },
-    getItemKey: (i) => rows[i]!.key,
+    estimateSize,
+    getItemKey,
     overscan: 8,
   });
 

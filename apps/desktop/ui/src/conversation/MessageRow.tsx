@@ -185,6 +185,10 @@ export const MessageRow = memo(function MessageRow({
   const own = !!meId && authorId === meId;
   const translatable = useStore(assistantStatus, (s) => s.enabled) && !message.deleted && message.content.trim() !== "";
   const [covered, reveal] = useBlockedCover(message, meId);
+  // the hover bar and the menu's items are made once the pointer or the focus comes to the
+  // row, and kept: scrolling past a row never builds them
+  const [active, setActive] = useState(false);
+  const activate = () => active || setActive(true);
 
   const rankInput = () => {
     const s = workspace.get();
@@ -210,15 +214,16 @@ export const MessageRow = memo(function MessageRow({
     edit: () => setEditing(true),
     delete: () => channel && setDeleting(deletionOf(rankInput(), channel, message)),
   };
-  const items: MenuItem[] = channel
-    ? menuItems({ ...rankInput(), channel, message, inThread, saved, blocked }).flatMap(({ action, label }) => {
-        const item = { key: action, label, run: actions[action] };
-        // the assistant's items follow the copy item
-        return action === "copy" && translatable
-          ? [item, { key: "translate", label: "다른 언어로 번역", run: () => void translateMessage(message, null) }]
-          : [item];
-      })
-    : [];
+  const items: MenuItem[] =
+    channel && (active || menuAt)
+      ? menuItems({ ...rankInput(), channel, message, inThread, saved, blocked }).flatMap(({ action, label }) => {
+          const item = { key: action, label, run: actions[action] };
+          // the assistant's items follow the copy item
+          return action === "copy" && translatable
+            ? [item, { key: "translate", label: "다른 언어로 번역", run: () => void translateMessage(message, null) }]
+            : [item];
+        })
+      : [];
   const onContextMenu = (e: MouseEvent) => {
     const picked = window.getSelection()?.toString() ?? "";
     if (picked !== "" || (e.target as Element).closest(NOT_FOR_MENU)) return;
@@ -234,6 +239,8 @@ export const MessageRow = memo(function MessageRow({
       data-testid="message"
       data-message-id={message.id}
       onContextMenu={onContextMenu}
+      onPointerEnter={activate}
+      onFocus={activate}
     >
       {picking && (
         <input
@@ -271,7 +278,7 @@ export const MessageRow = memo(function MessageRow({
       {inThread && message.also_in_channel && <p className="vq-hint">{T.alsoInChannel}</p>}
       {!inThread && <ThreadSummary message={message} />}
       <ErrorLine text={error} />
-      {channel?.membership && (
+      {active && channel?.membership && (
         <div className="vq-hover-bar">
           {meId && <ReactionBar message={message} meId={meId} run={run} />}
           {writable && (

@@ -65,13 +65,34 @@ function components(ctx: MentionContext): Components {
   };
 }
 
-/** A message's text, drawn as Markdown with mentions. */
-export const MessageText = memo(function MessageText({ text, ctx }: { text: string; ctx: MentionContext }) {
+/** A text drawn through the Markdown parser, with mentions. */
+export function MarkdownText({ text, ctx }: { text: string; ctx: MentionContext }) {
   return (
     <Markdown remarkPlugins={[remarkGfm, htmlAsText]} components={components(ctx)}>
       {withMentions(text, ctx.known)}
     </Markdown>
   );
+}
+
+// A line that starts with a letter and holds only letters, digits, single-line spacing and
+// punctuation that marks nothing: no emphasis, code, link, address, mention, entity, escape,
+// list, heading, quote, table or hard break can start in it.
+const PLAIN_LINE = /^\p{L}(?:[\p{L}\p{N}\p{M} ,.?!'"()%/]*[\p{L}\p{N}\p{M},.?!'"()%/])?$/u;
+
+/**
+ * Whether Markdown draws the text as one paragraph of exactly its characters: each line plain,
+ * none empty, and no bare web address ("www.") that the parser would make a link.
+ */
+export function isPlainText(text: string): boolean {
+  return text !== "" && !/www\./i.test(text) && text.split("\n").every((line) => PLAIN_LINE.test(line));
+}
+
+/**
+ * A message's text, drawn as Markdown with mentions. Most messages are plain sentences: those
+ * are drawn as the paragraph the parser would make of them, without parsing them.
+ */
+export const MessageText = memo(function MessageText({ text, ctx }: { text: string; ctx: MentionContext }) {
+  return isPlainText(text) ? <p>{text}</p> : <MarkdownText text={text} ctx={ctx} />;
 });
 
 /** Who can be mentioned in the workspace, and which mentions mean the user. */

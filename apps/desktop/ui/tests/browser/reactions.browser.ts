@@ -21,11 +21,13 @@ const THREAD_REPLY = '[data-banner="thread-reply"]';
 const apiCalls = async (page: Page, suffix: string) =>
   (await requests(page, "api_call")).filter((a) => String(a.path).endsWith(suffix));
 
-/** The emoji the row's hover bar offers, in order. */
-const quick = (page: Page, id: string) =>
-  row(page, id)
+/** The emoji the row's hover bar offers, in order, with the pointer over the row. */
+const quick = async (page: Page, id: string) => {
+  await row(page, id).hover();
+  return row(page, id)
     .locator(".vq-hover-bar button[aria-label$=' 반응 추가']")
     .evaluateAll((els) => els.map((e) => e.textContent));
+};
 
 test("a reaction picked from 반응 추가 is sent, joins the quick reactions, and another window's list is followed", async ({
   open,
