@@ -60,6 +60,10 @@ class Connection {
   // One binary message, written whole; the error's text when the connection failed. One
   // write at a time (a read may be outstanding meanwhile).
   runtime::Task<std::expected<void, std::string>> write_binary(std::span<const std::uint8_t> bytes);
+  // A binary message of `size` bytes goes out in as few pieces as one of a whole number of the
+  // library's 4 KiB write buffers: each piece is one masked frame, TLS record and send, so a
+  // message a little past that number would cost a whole extra piece.
+  void fit_writes_to(std::size_t size);
   // Closes the socket at once; outstanding operations end with an error.
   void close_now();
   // Sends a close message, waits for the closing handshake (bounded by the handshake time-out)

@@ -221,6 +221,7 @@ runtime::Task<std::expected<RelayLink, std::string>> connect_relay(wire::Uuid tr
   state.writer.emplace(writer_tx);
   // Both tasks share the socket, so they run on its strand.
   auto ws = std::move(result->connection);
+  ws->fit_writes_to(kRelayChunk + kFrameOverhead);
   asio::co_spawn(socket_ex, relay_writer(ws, std::move(writer_rx)), asio::detached);
   // The watch parks before the pump's first read: the strand runs them in this order.
   auto stop = std::make_shared<PumpStop>();
