@@ -118,6 +118,13 @@ void Connection::fit_writes_to(std::size_t size) {
   impl_->ws.write_buffer_bytes((size + pieces - 1) / pieces);
 }
 
+bool Connection::input_waiting() const {
+  auto& tls = impl_->ws.next_layer();
+  if (SSL_pending(tls.native_handle()) > 0) return true;
+  boost::system::error_code ec;
+  return beast::get_lowest_layer(impl_->ws).socket().available(ec) > 0 && !ec;
+}
+
 void Connection::close_now() { beast::get_lowest_layer(impl_->ws).close(); }
 
 runtime::Task<> Connection::close() {

@@ -64,6 +64,9 @@ class Connection {
   // library's 4 KiB write buffers: each piece is one masked frame, TLS record and send, so a
   // message a little past that number would cost a whole extra piece.
   void fit_writes_to(std::size_t size);
+  // Whether more of the peer's bytes wait already (decrypted or on the socket), so that the
+  // next read is likely to go on without waiting for the network.
+  bool input_waiting() const;
   // Closes the socket at once; outstanding operations end with an error.
   void close_now();
   // Sends a close message, waits for the closing handshake (bounded by the handshake time-out)

@@ -26,6 +26,9 @@ namespace {
 
 constexpr std::string_view kLogTarget = "qm_client::p2p";
 
+// At most this many opened frames wait in the inbox before the transfer is woken for them.
+constexpr std::size_t kAnnounceEvery = 8;
+
 // What the reader carries until the keys are agreed, and after.
 struct ReaderState {
   std::optional<KeyPair> key_pair;
@@ -86,6 +89,7 @@ runtime::Task<> watch_departure(BoundedDeparture<PeerEvent> departure, std::shar
 // ends as a failed message.
 runtime::Task<> pump_messages(Connection& ws, const BoundedSender<PeerEvent>& inbox, ReaderState& state) {
   using Kind = Connection::Message::Kind;
+  std::size_t unannounced = 0;
   for (;;) {
     auto message = co_await ws.read();
     if (message.kind != Kind::Text && message.kind != Kind::Binary) break;
@@ -125,7 +129,16 @@ runtime::Task<> pump_messages(Connection& ws, const BoundedSender<PeerEvent>& in
     std::size_t offset = static_cast<std::size_t>(opened->payload.data() - data.data());
     std::size_t length = opened->payload.size();
     PeerEvent event{kind, std::move(data), offset, length};
-    if (!co_await inbox.send(std::move(event))) break;
+    // While more input waits the frame goes in quietly: the transfer is woken once for a few
+    // frames instead of for each, and at once before a read that may wait for the network.
+    const bool quietly = ++unannounced < kAnnounceEvery && ws.input_waiting();
+    if (!quietly) unannounced = 0;
+    bool queued = false;
+    if (quietly)
+      queued = co_await inbox.send_quietly(std::move(event));
+    else
+      queued = co_await inbox.send(std::move(event));
+    if (!queued) break;
   }
 }
 
