@@ -118,6 +118,14 @@ void Connection::fit_writes_to(std::size_t size) {
   impl_->ws.write_buffer_bytes((size + pieces - 1) / pieces);
 }
 
+void Connection::push_now() {
+  // Turning the option on sends what waits; turning it off again keeps later writes coalesced.
+  auto& socket = beast::get_lowest_layer(impl_->ws).socket();
+  boost::system::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  socket.set_option(tcp::no_delay(false), ignored);
+}
+
 bool Connection::input_waiting() const {
   auto& tls = impl_->ws.next_layer();
   if (SSL_pending(tls.native_handle()) > 0) return true;

@@ -64,6 +64,10 @@ class Connection {
   // library's 4 KiB write buffers: each piece is one masked frame, TLS record and send, so a
   // message a little past that number would cost a whole extra piece.
   void fit_writes_to(std::size_t size);
+  // Sends what the last writes left in the socket at once: a small message is otherwise held
+  // back while an earlier one is not yet acknowledged (Nagle's algorithm, which stays on for
+  // the writes that follow, so that a stream of pieces still goes out coalesced).
+  void push_now();
   // Whether more of the peer's bytes wait already (decrypted or on the socket), so that the
   // next read is likely to go on without waiting for the network.
   bool input_waiting() const;

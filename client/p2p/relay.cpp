@@ -45,6 +45,7 @@ runtime::Task<> relay_writer(std::shared_ptr<Connection> ws, BoundedReceiver<Rel
   for (auto batch = co_await queue.recv_all(); !batch.empty(); batch = co_await queue.recv_all()) {
     for (auto& item : batch) {
       std::vector<std::uint8_t>* bytes = nullptr;
+      bool data = false;
       if (auto* plain = std::get_if<RelayOut::Plain>(&item.value)) {
         bytes = &plain->bytes;
       } else if (auto* key = std::get_if<RelayOut::Key>(&item.value)) {
@@ -52,6 +53,7 @@ runtime::Task<> relay_writer(std::shared_ptr<Connection> ws, BoundedReceiver<Rel
         continue;
       } else {
         auto& frame = std::get<RelayOut::Seal>(item.value).frame;
+        data = !frame.empty() && frame[0] == static_cast<std::uint8_t>(FrameKind::Data);
         if (!sending || !seal_relay_frame(*sending, frame)) {
           co_await ws->close();
           co_return;
@@ -62,6 +64,8 @@ runtime::Task<> relay_writer(std::shared_ptr<Connection> ws, BoundedReceiver<Rel
         ws->close_now();
         co_return;
       }
+      // The key message and control frames are small and answered: the peer waits for them.
+      if (!data) ws->push_now();
     }
   }
   co_await ws->close();
