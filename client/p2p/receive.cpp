@@ -201,6 +201,7 @@ struct Run {
       std::string text = "공유된 크기보다 많은 데이터가 도착했습니다";
       co_return co_await fail_with_reply(std::move(text));
     }
+    if (bytes.empty()) co_return;
     received += bytes.size();
     digest.update(bytes);
     // The event's own buffer waits to be written: no copy of the payload.
