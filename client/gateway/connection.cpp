@@ -11,6 +11,7 @@
 // Before any other Beast header.
 #include "gateway/beast_websocket.hpp"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -109,6 +110,27 @@ runtime::Task<std::expected<void, std::string>> Connection::write_binary(std::sp
   auto [ec, n] = co_await impl_->ws.async_write(asio::buffer(bytes.data(), bytes.size()), kTuple);
   if (ec) co_return std::unexpected(ec.message());
   co_return std::expected<void, std::string>{};
+}
+
+void Connection::fit_writes_to(std::size_t size) {
+  constexpr std::size_t piece = 4096;
+  const std::size_t pieces = std::max<std::size_t>(1, size / piece);
+  impl_->ws.write_buffer_bytes((size + pieces - 1) / pieces);
+}
+
+void Connection::push_now() {
+  // Turning the option on sends what waits; turning it off again keeps later writes coalesced.
+  auto& socket = beast::get_lowest_layer(impl_->ws).socket();
+  boost::system::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  socket.set_option(tcp::no_delay(false), ignored);
+}
+
+bool Connection::input_waiting() const {
+  auto& tls = impl_->ws.next_layer();
+  if (SSL_pending(tls.native_handle()) > 0) return true;
+  boost::system::error_code ec;
+  return beast::get_lowest_layer(impl_->ws).socket().available(ec) > 0 && !ec;
 }
 
 void Connection::close_now() { beast::get_lowest_layer(impl_->ws).close(); }

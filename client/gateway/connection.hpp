@@ -60,6 +60,17 @@ class Connection {
   // One binary message, written whole; the error's text when the connection failed. One
   // write at a time (a read may be outstanding meanwhile).
   runtime::Task<std::expected<void, std::string>> write_binary(std::span<const std::uint8_t> bytes);
+  // A binary message of `size` bytes goes out in as few pieces as one of a whole number of the
+  // library's 4 KiB write buffers: each piece is one masked frame, TLS record and send, so a
+  // message a little past that number would cost a whole extra piece.
+  void fit_writes_to(std::size_t size);
+  // Sends what the last writes left in the socket at once: a small message is otherwise held
+  // back while an earlier one is not yet acknowledged (Nagle's algorithm, which stays on for
+  // the writes that follow, so that a stream of pieces still goes out coalesced).
+  void push_now();
+  // Whether more of the peer's bytes wait already (decrypted or on the socket), so that the
+  // next read is likely to go on without waiting for the network.
+  bool input_waiting() const;
   // Closes the socket at once; outstanding operations end with an error.
   void close_now();
   // Sends a close message, waits for the closing handshake (bounded by the handshake time-out)

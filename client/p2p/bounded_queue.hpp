@@ -31,6 +31,7 @@ struct BoundedState {
   std::size_t capacity;
   bool senders_gone = false;
   bool receiver_gone = false;
+  bool unannounced = false;  // values went in quietly since the last wake-up
 };
 
 template <class T>
@@ -71,22 +72,21 @@ class BoundedSender {
  public:
   // Waits for room; false (the value dropped) once the receiver is gone. With room at once
   // the value goes in without the task suspending.
-  runtime::Task<bool> send(T value) const {
-    auto* s = life_->state.get();
-    if (auto at_once = offer(value); at_once != Offer::Full) co_return at_once == Offer::Taken;
-    bool gone = false;
-    bool was_empty = false;
-    // The value goes in under the lock that found room, so another sender cannot take it.
-    co_await s->waiters.wait([s, &gone, &was_empty, &value] {
-      gone = s->receiver_gone;
-      if (gone || s->items.size() >= s->capacity) return gone;
-      was_empty = s->items.empty();
-      s->items.push_back(std::move(value));
-      return true;
-    });
-    if (gone) co_return false;
-    if (was_empty) s->waiters.wake_all();
-    co_return true;
+  runtime::Task<bool> send(T value) const { return put(std::move(value), true); }
+  // The same without waking the receiver for this value, for a sender that has more on the way
+  // and announces them together by a later send or notify(). A value that has to wait for room
+  // wakes the receiver first: only the receiver makes room.
+  runtime::Task<bool> send_quietly(T value) const { return put(std::move(value), false); }
+  // Wakes the receiver when values wait.
+  void notify() const {
+    auto& s = *life_->state;
+    bool waiting = false;
+    {
+      std::lock_guard lock(s.waiters.mutex());
+      waiting = !s.items.empty();
+      s.unannounced = false;
+    }
+    if (waiting) s.waiters.wake_all();
   }
   // Returns once the receiver is gone.
   runtime::Task<> wait_receiver_gone() const {
@@ -104,19 +104,50 @@ class BoundedSender {
   friend std::pair<BoundedSender<U>, BoundedReceiver<U>> make_bounded(std::size_t capacity);
   explicit BoundedSender(std::shared_ptr<detail::BoundedSenders<T>> life) : life_(std::move(life)) {}
 
+  runtime::Task<bool> put(T value, bool wake) const {
+    auto* s = life_->state.get();
+    if (auto at_once = offer(value, wake); at_once != Offer::Full) co_return at_once == Offer::Taken;
+    if (!wake) notify();
+    bool gone = false;
+    bool wake_receiver = false;
+    // The value goes in under the lock that found room, so another sender cannot take it.
+    co_await s->waiters.wait([s, &gone, &wake_receiver, &value, wake] {
+      gone = s->receiver_gone;
+      if (gone || s->items.size() >= s->capacity) return gone;
+      wake_receiver = announce(*s, wake);
+      s->items.push_back(std::move(value));
+      return true;
+    });
+    if (gone) co_return false;
+    if (wake_receiver) s->waiters.wake_all();
+    co_return true;
+  }
+
+  // Under the lock, before a value goes in: whether the receiver is to be woken for it (the
+  // queue was empty, or held values that went in quietly), or it goes in quietly.
+  static bool announce(detail::BoundedState<T>& s, bool wake) {
+    if (!wake) {
+      s.unannounced = true;
+      return false;
+    }
+    bool needed = s.items.empty() || s.unannounced;
+    s.unannounced = false;
+    return needed;
+  }
+
   enum class Offer { Taken, Full, Gone };
   // Puts the value in when there is room; it is moved from only when Taken.
-  Offer offer(T& value) const {
+  Offer offer(T& value, bool wake = true) const {
     auto& s = *life_->state;
-    bool was_empty = false;
+    bool wake_receiver = false;
     {
       std::lock_guard lock(s.waiters.mutex());
       if (s.receiver_gone) return Offer::Gone;
       if (s.items.size() >= s.capacity) return Offer::Full;
-      was_empty = s.items.empty();
+      wake_receiver = announce(s, wake);
       s.items.push_back(std::move(value));
     }
-    if (was_empty) s.waiters.wake_all();
+    if (wake_receiver) s.waiters.wake_all();
     return Offer::Taken;
   }
 

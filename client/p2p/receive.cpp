@@ -2,6 +2,8 @@
 // file while it is counted and hashed, the check at done, the rename and the answer.
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,12 +66,33 @@ std::expected<std::shared_ptr<PartialFile>, std::string> open_partial(const std:
   return std::make_shared<PartialFile>(fd);
 }
 
-std::expected<void, std::string> write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+// The received events whose payloads wait to be written, in order.
+struct Block {
+  std::vector<PeerEvent> events;
+  std::size_t bytes = 0;
+};
+
+// Writes every payload of the block with as few calls as the kernel allows, going on after a
+// short write where it stopped.
+std::expected<void, std::string> write_all(int fd, const Block& block) {
+  std::vector<iovec> parts;
+  parts.reserve(block.events.size());
+  for (const auto& e : block.events) {
+    auto bytes = e.payload();
+    if (!bytes.empty()) parts.push_back({const_cast<std::uint8_t*>(bytes.data()), bytes.size()});
+  }
+  std::size_t first = 0;
+  while (first < parts.size()) {
+    int count = static_cast<int>(std::min<std::size_t>(parts.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, parts.data() + first, count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return std::unexpected(n < 0 ? system_error() : std::string("short write"));
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
+    auto left = static_cast<std::size_t>(n);
+    while (first < parts.size() && left >= parts[first].iov_len) left -= parts[first++].iov_len;
+    if (left > 0) {
+      parts[first].iov_base = static_cast<std::uint8_t*>(parts[first].iov_base) + left;
+      parts[first].iov_len -= left;
+    }
   }
   return {};
 }
@@ -77,10 +100,10 @@ std::expected<void, std::string> write_all(int fd, std::span<const std::uint8_t>
 // Writes a block at the file's end, `offset`, and starts putting it on the disk without
 // waiting: the fsync at the end then finds little left to do. Only the write can fail here;
 // the fsync reports what the disk refused.
-std::expected<void, std::string> write_block(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  auto written = write_all(fd, bytes);
+std::expected<void, std::string> write_block(int fd, std::uint64_t offset, const Block& block) {
+  auto written = write_all(fd, block);
   if (written)
-    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(block.bytes), SYNC_FILE_RANGE_WRITE);
   return written;
 }
 
@@ -96,8 +119,8 @@ struct Run {
   std::uint64_t received = 0;
   Sha256 digest;
   std::shared_ptr<PartialFile> file;
-  std::vector<std::uint8_t> pending;  // counted and hashed, not yet written
-  std::deque<PeerEvent> arrived;      // taken from the inbox together, not yet handled
+  Block pending;                  // counted and hashed, not yet written
+  std::deque<PeerEvent> arrived;  // taken from the inbox together, not yet handled
   steady_clock::time_point last_activity = clock.now();
   std::optional<steady_clock::time_point> closed_since;
   steady_clock::time_point next_tick = clock.now() + RECEIVE_TICK;
@@ -168,7 +191,7 @@ struct Run {
     file = std::move(*opened);
   }
 
-  runtime::Task<> on_data(const PeerEvent& event) {
+  runtime::Task<> on_data(PeerEvent event) {
     auto bytes = event.payload();
     if (!file) {
       std::string text = "헤더 없이 데이터가 도착했습니다";
@@ -178,27 +201,23 @@ struct Run {
       std::string text = "공유된 크기보다 많은 데이터가 도착했습니다";
       co_return co_await fail_with_reply(std::move(text));
     }
+    if (bytes.empty()) co_return;
     received += bytes.size();
     digest.update(bytes);
-    if (pending.capacity() < WRITE_BLOCK) pending.reserve(WRITE_BLOCK);
-    pending.insert(pending.end(), bytes.begin(), bytes.end());
-    if (pending.size() >= WRITE_BLOCK) co_await flush();
+    // The event's own buffer waits to be written: no copy of the payload.
+    pending.bytes += bytes.size();
+    pending.events.push_back(std::move(event));
+    if (pending.bytes >= WRITE_BLOCK) co_await flush();
   }
 
   // Writes the pending block; a failure ends the transfer.
   runtime::Task<bool> flush() {
-    if (pending.empty()) co_return true;
-    auto block = std::make_shared<std::vector<std::uint8_t>>(std::move(pending));
-    pending = {};
-    const std::uint64_t offset = received - block->size();
+    if (pending.bytes == 0) co_return true;
+    auto block = std::make_shared<Block>(std::exchange(pending, {}));
+    const std::uint64_t offset = received - block->bytes;
     auto write = [f = file, block, offset] { return write_block(f->fd(), offset, *block); };
     auto written = co_await rt.blocking(std::move(write));
-    if (written) {
-      // The block's buffer is reused for the next one.
-      block->clear();
-      pending = std::move(*block);
-      co_return true;
-    }
+    if (written) co_return true;
     std::string text = "파일 쓰기 실패: " + written.error();
     co_await fail_with_reply(std::move(text));
     co_return false;
@@ -260,7 +279,7 @@ struct Run {
       case PeerEvent::Kind::Open:
         co_return;
       case PeerEvent::Kind::Data:
-        co_return co_await on_data(*event);
+        co_return co_await on_data(std::move(*event));
       default:
         break;
     }

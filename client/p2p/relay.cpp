@@ -26,6 +26,9 @@ namespace {
 
 constexpr std::string_view kLogTarget = "qm_client::p2p";
 
+// At most this many opened frames wait in the inbox before the transfer is woken for them.
+constexpr std::size_t kAnnounceEvery = 8;
+
 // What the reader carries until the keys are agreed, and after.
 struct ReaderState {
   std::optional<KeyPair> key_pair;
@@ -42,6 +45,7 @@ runtime::Task<> relay_writer(std::shared_ptr<Connection> ws, BoundedReceiver<Rel
   for (auto batch = co_await queue.recv_all(); !batch.empty(); batch = co_await queue.recv_all()) {
     for (auto& item : batch) {
       std::vector<std::uint8_t>* bytes = nullptr;
+      bool data = false;
       if (auto* plain = std::get_if<RelayOut::Plain>(&item.value)) {
         bytes = &plain->bytes;
       } else if (auto* key = std::get_if<RelayOut::Key>(&item.value)) {
@@ -49,6 +53,7 @@ runtime::Task<> relay_writer(std::shared_ptr<Connection> ws, BoundedReceiver<Rel
         continue;
       } else {
         auto& frame = std::get<RelayOut::Seal>(item.value).frame;
+        data = !frame.empty() && frame[0] == static_cast<std::uint8_t>(FrameKind::Data);
         if (!sending || !seal_relay_frame(*sending, frame)) {
           co_await ws->close();
           co_return;
@@ -59,6 +64,8 @@ runtime::Task<> relay_writer(std::shared_ptr<Connection> ws, BoundedReceiver<Rel
         ws->close_now();
         co_return;
       }
+      // The key message and control frames are small and answered: the peer waits for them.
+      if (!data) ws->push_now();
     }
   }
   co_await ws->close();
@@ -86,6 +93,7 @@ runtime::Task<> watch_departure(BoundedDeparture<PeerEvent> departure, std::shar
 // ends as a failed message.
 runtime::Task<> pump_messages(Connection& ws, const BoundedSender<PeerEvent>& inbox, ReaderState& state) {
   using Kind = Connection::Message::Kind;
+  std::size_t unannounced = 0;
   for (;;) {
     auto message = co_await ws.read();
     if (message.kind != Kind::Text && message.kind != Kind::Binary) break;
@@ -125,7 +133,16 @@ runtime::Task<> pump_messages(Connection& ws, const BoundedSender<PeerEvent>& in
     std::size_t offset = static_cast<std::size_t>(opened->payload.data() - data.data());
     std::size_t length = opened->payload.size();
     PeerEvent event{kind, std::move(data), offset, length};
-    if (!co_await inbox.send(std::move(event))) break;
+    // While more input waits the frame goes in quietly: the transfer is woken once for a few
+    // frames instead of for each, and at once before a read that may wait for the network.
+    const bool quietly = ++unannounced < kAnnounceEvery && ws.input_waiting();
+    if (!quietly) unannounced = 0;
+    bool queued = false;
+    if (quietly)
+      queued = co_await inbox.send_quietly(std::move(event));
+    else
+      queued = co_await inbox.send(std::move(event));
+    if (!queued) break;
   }
 }
 
@@ -221,6 +238,7 @@ runtime::Task<std::expected<RelayLink, std::string>> connect_relay(wire::Uuid tr
   state.writer.emplace(writer_tx);
   // Both tasks share the socket, so they run on its strand.
   auto ws = std::move(result->connection);
+  ws->fit_writes_to(kRelayChunk + kFrameOverhead);
   asio::co_spawn(socket_ex, relay_writer(ws, std::move(writer_rx)), asio::detached);
   // The watch parks before the pump's first read: the strand runs them in this order.
   auto stop = std::make_shared<PumpStop>();

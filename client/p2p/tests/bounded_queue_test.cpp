@@ -1,8 +1,8 @@
 // The bounded queue between a relay's socket and its transfer: waiters are woken only on the
 // edges they wait for, so these check that no wait is left hanging by a value that did not
 // wake it: senders parked on a full queue, the receiver parked on an empty one, and a task
-// watching for the receiver to go while values flow past it; and a receiver that takes every
-// waiting value at once.
+// watching for the receiver to go while values flow past it; a receiver that takes every
+// waiting value at once; and values sent quietly, which reach the receiver once announced.
 
 #include <gtest/gtest.h>
 
@@ -137,6 +137,58 @@ TEST_F(BoundedQueue, ADepartureWatchKeepsNoSenderAlive) {
   EXPECT_FALSE(noticed.load());
   { auto drop = std::move(rx); }
   EXPECT_TRUE(qm::testing::eventually([&] { return noticed.load(); }));
+}
+
+// Values sent quietly wake nobody by themselves; the receiver parked on the queue learns of them
+// from the sender's next announcement: a send (into a queue that is not empty) or notify().
+TEST_F(BoundedQueue, QuietValuesReachAParkedReceiverOnceAnnounced) {
+  struct Case {
+    const char* name;
+    bool by_notify;
+    int expected;  // the sum of the values that reach the receiver
+  };
+  for (const Case& c : {Case{"a later send", false, 1 + 2 + 3 + 4}, Case{"notify", true, 1 + 2 + 3}}) {
+    SCOPED_TRACE(c.name);
+    auto [tx, rx] = make_bounded<int>(8);
+    std::atomic<int> seen{0};
+    auto receiving = rt_.spawn([](BoundedReceiver<int> rx, std::atomic<int>& seen) -> runtime::Task<> {
+      while (auto v = co_await rx.recv()) seen += *v;
+    }(std::move(rx), seen));
+    // A first value parks the receiver again once it has it.
+    ASSERT_TRUE(tx.try_send(1));
+    ASSERT_TRUE(qm::testing::eventually([&] { return seen.load() == 1; }));
+    bool queued = run_on(rt_, [](BoundedSender<int> tx, bool by_notify) -> runtime::Task<bool> {
+      bool ok = co_await tx.send_quietly(2) && co_await tx.send_quietly(3);
+      if (by_notify)
+        tx.notify();
+      else
+        ok = ok && co_await tx.send(4);
+      co_return ok;
+    }(tx, c.by_notify));
+    ASSERT_TRUE(queued);
+    EXPECT_TRUE(qm::testing::eventually([&] { return seen.load() == c.expected; })) << "seen " << seen.load();
+  }
+}
+
+// A quiet sender that finds the queue full wakes the receiver before it waits for room, so a
+// stream of quiet values never stalls on a receiver that was not told of them.
+TEST_F(BoundedQueue, AQuietSenderWaitingForRoomWakesTheReceiver) {
+  auto [tx, rx] = make_bounded<int>(2);
+  std::atomic<int> seen{0};
+  auto receiving = rt_.spawn([](BoundedReceiver<int> rx, std::atomic<int>& seen) -> runtime::Task<> {
+    while (auto v = co_await rx.recv()) seen += *v;
+  }(std::move(rx), seen));
+  std::atomic<bool> queued{false};
+  rt_.spawn_detached([](BoundedSender<int> tx, std::atomic<bool>& queued) -> runtime::Task<> {
+    for (int i = 1; i <= 5; ++i)
+      if (!co_await tx.send_quietly(i)) co_return;
+    queued = true;
+  }(tx, queued));
+  // The third and the fifth value each found the queue full: what was before them arrived.
+  ASSERT_TRUE(qm::testing::eventually([&] { return queued.load() && seen.load() >= 1 + 2 + 3 + 4; }))
+      << "seen " << seen.load();
+  tx.notify();
+  EXPECT_TRUE(qm::testing::eventually([&] { return seen.load() == 15; })) << "seen " << seen.load();
 }
 
 }  // namespace
