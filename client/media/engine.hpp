@@ -55,6 +55,12 @@ struct VideoSource {
   int width = 1280;
   int height = 720;
   int fps = 30;
+  bool sound = true;  // a screen share: the system's sound goes beside it (RoomSession::set_video)
+};
+
+// The sound of a screen share: what the system plays, taken from an output's monitor.
+struct ScreenSound {
+  std::string device;  // a monitor source; empty: the monitor of the system's default output
 };
 
 enum class TrackKind { Audio, Video };
@@ -119,6 +125,12 @@ class MediaEngine {
   // offer made after. One camera (a device or the pattern) and one screen. The device
   // opens first; one that fails adds nothing.
   std::expected<PublishedTrack, DeviceError> publish_video(webrtc::PeerConnection& peer, VideoSource source);
+  // Adds the screen share's sound as a track of its own to a connection, like publish_video; it
+  // sends until close_screen_sound. One at a time.
+  std::expected<PublishedTrack, DeviceError> publish_screen_sound(webrtc::PeerConnection& peer, ScreenSound sound = {});
+  // Opens the published screen sound's monitor again (the share is on again).
+  std::expected<void, DeviceError> reopen_screen_sound();
+  void close_screen_sound();
   // Plays every remote audio track and decodes every remote video track that arrives on this
   // connection; call before its remote description is set.
   std::expected<void, std::string> receive(webrtc::PeerConnection& peer);

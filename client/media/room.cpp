@@ -160,6 +160,9 @@ struct OwnVideo {
   bool on = false;
   bool published = false;  // on the publisher connection now (it may be muted)
   std::string cid, sid;
+  // a screen share's sound: its track beside the video's, while the monitor could be opened
+  bool sound_published = false;
+  std::string sound_cid, sound_sid;
 };
 
 bool is_screen(const livekit::TrackInfo& t) {
@@ -339,8 +342,9 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     offering = offer_again = false;
     // the videos that are on go out on the new connection; those off are published when next on
     for (auto& [screen, own] : own_video) {
-      own.published = false;
+      own.published = own.sound_published = false;
       own.sid.clear();
+      own.sound_sid.clear();
       if (!own.on) continue;
       if (auto published = publish_own(screen, own); !published) return std::unexpected(error_text(published.error()));
     }
@@ -354,7 +358,22 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     own.published = true;
     own.cid = track->track_id;
     announce(own.cid, screen ? livekit::TrackSource::SCREEN_SHARE : livekit::TrackSource::CAMERA, false, &own.source);
+    if (screen && own.source.sound) publish_screen_sound(own);
     return {};
+  }
+
+  // The screen share's sound beside its video. A system whose sound cannot be taken shares the
+  // screen without it.
+  void publish_screen_sound(OwnVideo& own) {
+    auto sound = engine->publish_screen_sound(*publisher.pc);
+    if (!sound) {
+      runtime::log(runtime::LogLevel::Info, kLog, "the screen is shared without its sound",
+                   {{"reason", sound.error().detail}});
+      return;
+    }
+    own.sound_published = true;
+    own.sound_cid = sound->track_id;
+    announce(own.sound_cid, livekit::TrackSource::SCREEN_SHARE_AUDIO, false);
   }
 
   // Asks the room to publish a track the offer will carry under `cid` (its track id there).
@@ -362,7 +381,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     static constexpr std::pair<livekit::TrackSource, const char*> kNames[] = {
         {livekit::TrackSource::MICROPHONE, "microphone"},
         {livekit::TrackSource::CAMERA, "camera"},
-        {livekit::TrackSource::SCREEN_SHARE, "screen"}};
+        {livekit::TrackSource::SCREEN_SHARE, "screen"},
+        {livekit::TrackSource::SCREEN_SHARE_AUDIO, "screen_audio"}};
     livekit::SignalRequest add;
     auto* track = add.mutable_add_track();
     track->set_cid(cid);
@@ -399,6 +419,10 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
         engine->close_video(own.source.kind);
         mute_track(own.sid, true);
       }
+      if (own.sound_published) {
+        engine->close_screen_sound();
+        mute_track(own.sound_sid, true);
+      }
       return {};
     }
     if (own.published) {
@@ -406,6 +430,13 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       own.source.kind = source->kind;
       own.source.device = source->device;
       if (!own.on) mute_track(own.sid, false);
+      if (own.sound_published && !own.on) {
+        if (auto sound = engine->reopen_screen_sound(); sound)
+          mute_track(own.sound_sid, false);
+        else
+          runtime::log(runtime::LogLevel::Info, kLog, "the screen is shared without its sound",
+                       {{"reason", sound.error().detail}});
+      }
       own.on = true;
       return {};
     }
@@ -602,11 +633,14 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
           const auto& cid = message.track_published().cid();
           const auto& sid = message.track_published().track().sid();
           if (cid == mic_cid) mic_sid = sid;
-          for (auto& [screen, own] : own_video)
-            if (own.published && own.cid == cid) {
-              own.sid = sid;
-              if (!own.on) mute_track(sid, true);  // turned off before the room answered
-            }
+          for (auto& [screen, own] : own_video) {
+            auto* own_sid = own.published && own.cid == cid               ? &own.sid
+                            : own.sound_published && own.sound_cid == cid ? &own.sound_sid
+                                                                          : nullptr;
+            if (!own_sid) continue;
+            *own_sid = sid;
+            if (!own.on) mute_track(sid, true);  // turned off before the room answered
+          }
           if (unpublished.empty()) co_return co_await offer();
         }
         break;

@@ -21,6 +21,7 @@
 #include "room.hpp"
 #include "runtime/log.hpp"
 #include "server_fixture.hpp"
+#include "sound_server.hpp"
 #include "tests/support/run_on.hpp"
 #include "testserver/media/media_server.hpp"
 
@@ -388,6 +389,83 @@ TEST_F(MediaRoomWithScreen, ACameraThatFailsIsTheCameraErrorAndLeavesTheCallAsIt
   EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", true) == true; }));
   EXPECT_NE(last_told_video(viewer.events, "sender", false), true) << "the failed camera was told as on";
   EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); }));
+}
+
+// A screen share's sound: what the sharer's system plays into its output, heard as a track of
+// the sharer's own beside their microphone, at the sharer's volume, silenced by deafen, and
+// gone with the share. The sharer's system plays a sine into the only (so the default) output of
+// the test's sound server.
+constexpr double screen_hz = 660.0;
+constexpr double absent_hz = 1000.0;
+
+class MediaRoomWithScreenSound : public MediaRoomWithScreen {
+ protected:
+  void SetUp() override {
+    sound.emplace(
+        std::vector<std::string>{"module-null-sink sink_name=qm_screen_out",
+                                 "module-sine sink=qm_screen_out frequency=" + std::to_string(int(screen_hz))});
+    ASSERT_TRUE(sound->ready()) << "pulseaudio did not start";
+    MediaRoomWithScreen::SetUp();
+  }
+  std::optional<SoundServer> sound;
+};
+
+TEST_F(MediaRoomWithScreenSound, TheScreensSoundIsHeardAtTheSharersVolumeAndEndsWithTheShare) {
+  Member& sharer = member();
+  Member& other = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sharer, "sharer", low_hz));
+  ASSERT_TRUE(join(other, "other", high_hz));
+  ASSERT_TRUE(join(viewer, "viewer", 550.0));
+  ASSERT_TRUE(eventually([&] {
+    return hears(viewer.heard, low_hz, absent_hz) && hears(viewer.heard, high_hz, absent_hz);
+  })) << "the call is not up";
+  EXPECT_FALSE(hears(viewer.heard, screen_hz, absent_hz)) << "the system's sound is heard before any share";
+
+  const VideoSource screen{VideoKind::Screen, display(), 320, 240, 15};
+  auto on = qm::testing::run_on(rt, share_task(sharer.session, true, screen));
+  ASSERT_TRUE(on) << error_text(on.error());
+  ASSERT_TRUE(eventually([&] { return hears(viewer.heard, screen_hz, absent_hz); }))
+      << "the screen's sound is not heard";
+  auto screen_sounds = [&] {
+    std::size_t n = 0;
+    for (const auto& t : viewer.events.all<room_event::Track>())
+      n += t.identity == "sharer" && t.kind == TrackKind::Audio && t.screen && t.subscribed;
+    return n;
+  };
+  EXPECT_EQ(screen_sounds(), 1u) << "the screen's sound was not told as the sharer's screen track";
+  // the screen's sound is no one speaking: with the microphone muted, the sharer is silent
+  ASSERT_TRUE(qm::testing::run_on(rt, mute_task(sharer.session, true)));
+  ASSERT_TRUE(eventually([&] { return last_told_speaking(viewer.events, "sharer") == false; }))
+      << "the sharer was not told as silent after the mute";
+  auto played = viewer.heard.played_so_far();
+  ASSERT_TRUE(eventually([&] { return viewer.heard.played_so_far() >= played + sample_rate; }));
+  EXPECT_EQ(last_told_speaking(viewer.events, "sharer"), false) << "the screen's sound was told as speaking";
+  EXPECT_TRUE(hears(viewer.heard, screen_hz, absent_hz));
+  ASSERT_TRUE(qm::testing::run_on(rt, mute_task(sharer.session, false)));
+  ASSERT_TRUE(eventually([&] { return hears(viewer.heard, low_hz, absent_hz); }));
+
+  // the sharer's volume at 0 silences their screen's sound (and microphone), not the others'
+  viewer.engine->set_peer("sharer", {.volume = 0.0});
+  EXPECT_TRUE(eventually([&] { return silent_at(viewer.heard, screen_hz) && silent_at(viewer.heard, low_hz); }))
+      << "the sharer's volume 0 does not silence the screen's sound";
+  EXPECT_TRUE(hears(viewer.heard, high_hz, screen_hz)) << "the volume of one silenced another";
+  viewer.engine->set_peer("sharer", {.volume = 2.0});
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, screen_hz, absent_hz); })) << "not heard again";
+  viewer.engine->set_deafened(true);
+  EXPECT_TRUE(eventually([&] { return silent_at(viewer.heard, screen_hz); })) << "deafen leaves the screen's sound on";
+  viewer.engine->set_deafened(false);
+  viewer.engine->set_peer("sharer", {});
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, screen_hz, absent_hz); })) << "not heard after deafen";
+
+  // off with the share; the microphone goes on. On again, the sound comes back.
+  ASSERT_TRUE(qm::testing::run_on(rt, share_task(sharer.session, true, std::nullopt)));
+  EXPECT_TRUE(eventually([&] { return silent_at(viewer.heard, screen_hz) && hears(viewer.heard, low_hz, absent_hz); }))
+      << "the screen's sound outlived the share";
+  auto again = qm::testing::run_on(rt, share_task(sharer.session, true, screen));
+  ASSERT_TRUE(again) << error_text(again.error());
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, screen_hz, absent_hz); }))
+      << "the screen's sound did not come back with the share";
 }
 
 // The room stops sending a camera the subscriber gave up, and sends it again when asked; the

@@ -781,7 +781,8 @@ void Sfu::check_speakers() {
   // who speaks now: an unmuted microphone that sent enough sound since the last check
   std::map<std::string, std::map<std::string, float>> now;  // room → participant sid → level
   for (auto& [sid, t] : impl.tracks) {
-    if (t.info.type() != livekit::AUDIO || !t.voiced) continue;
+    // a screen share's sound is no one speaking
+    if (t.info.source() != livekit::TrackSource::MICROPHONE || !t.voiced) continue;
     unsigned packets = t.voiced->exchange(0);
     auto owner = impl.participants.find(t.owner);
     if (owner == impl.participants.end() || t.info.muted() || packets < kSpeakingPackets) continue;
