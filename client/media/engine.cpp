@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "media/devices.hpp"
+#include "media/portal.hpp"
 #include "media/stack.hpp"
 #include "runtime/log.hpp"
 
@@ -307,6 +308,10 @@ GstElement* video_source(const VideoSource& source) {
       return src;
     }
     case VideoKind::Screen: {
+      if (source.cast)
+        return make("pipewiresrc", {{"fd", std::to_string(source.cast->fd())},
+                                    {"path", std::to_string(source.cast->node())},
+                                    {"always-copy", "true"}});
       GstElement* src = make("ximagesrc", {{"use-damage", "false"}, {"show-pointer", "true"}});
       if (src && !source.device.empty()) g_object_set(src, "display-name", source.device.c_str(), nullptr);
       return src;
@@ -1003,6 +1008,9 @@ void MediaEngine::close_microphone() {
 void MediaEngine::close_video(VideoKind kind) {
   auto& core = *impl_->core;
   core.take_capture([&]() -> Published* {
+    // a portal's stream ends with the share: the desktop no longer shows it as shared
+    if (auto source = core.video_sources.find(slot(kind)); source != core.video_sources.end())
+      source->second.cast.reset();
     auto published = core.video.find(slot(kind));
     return published == core.video.end() ? nullptr : &published->second;
   });

@@ -49,6 +49,8 @@ struct Microphone {
 
 enum class VideoKind { Camera, Screen, Pattern };
 
+class ScreenCast;  // media/portal.hpp
+
 struct VideoSource {
   VideoKind kind = VideoKind::Camera;
   std::string device;  // a camera's id (empty: the first one) or an X display (empty: $DISPLAY)
@@ -56,6 +58,8 @@ struct VideoSource {
   int height = 720;
   int fps = 30;
   bool sound = true;  // a screen share: the system's sound goes beside it (RoomSession::set_video)
+  // A screen share: the stream the desktop's portal opened (Wayland); none: the X display.
+  std::shared_ptr<ScreenCast> cast;
 };
 
 // The sound of a screen share: what the system plays, taken from an output's monitor.

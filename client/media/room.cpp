@@ -31,6 +31,7 @@
 #include <sstream>
 #include <utility>
 
+#include "media/portal.hpp"
 #include "media/signal_socket.hpp"
 #include "media_protocol/signal.hpp"
 #include "runtime/log.hpp"
@@ -419,6 +420,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
         engine->close_video(own.source.kind);
         mute_track(own.sid, true);
       }
+      own.source.cast.reset();
       if (own.sound_published) {
         engine->close_screen_sound();
         mute_track(own.sound_sid, true);
@@ -895,6 +897,14 @@ runtime::Task<> RoomSession::leave() {
 runtime::Task<std::expected<void, DeviceError>> RoomSession::set_video(bool screen, std::optional<VideoSource> source) {
   DeviceWord word = screen ? DeviceWord::Screen : DeviceWord::Camera;
   if (impl_->task.finished()) co_return std::unexpected(DeviceError{word, Failure::Other, "the room has ended"});
+  // Under Wayland the desktop's portal asks the user which screen, off the session's strand: the
+  // pick takes as long as the user does.
+  if (screen && source && source->kind == VideoKind::Screen && !source->cast && portal_screen(source->device)) {
+    auto picking = impl_->rt.lasting([] { return pick_screen(); });
+    auto picked = co_await std::move(picking);
+    if (!picked) co_return std::unexpected(picked.error());
+    source->cast = std::move(*picked);
+  }
   auto reply = std::make_shared<Reply>();
   impl_->inputs->send(ShareVideo{screen, std::move(source), reply});
   // a session that ends meanwhile never answers: wait no longer than a device may take to open

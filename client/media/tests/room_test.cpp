@@ -4,6 +4,7 @@
 // (first: the WebSocket headers with the project's random source)
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "display.hpp"
+#include "fake_portal.hpp"
 #include "media/room.hpp"
 #include "media_protocol/signal.hpp"
 #include "probe/run_probe.hpp"
@@ -466,6 +468,41 @@ TEST_F(MediaRoomWithScreenSound, TheScreensSoundIsHeardAtTheSharersVolumeAndEnds
   ASSERT_TRUE(again) << error_text(again.error());
   EXPECT_TRUE(eventually([&] { return hears(viewer.heard, screen_hz, absent_hz); }))
       << "the screen's sound did not come back with the share";
+}
+
+// Under Wayland the screen to share is the portal's to pick: a refusal is the screen share's
+// error, the portal's session ends, nothing reaches the room and the call goes on.
+TEST_F(MediaRoom, UnderWaylandTheSharedScreenIsThePortalsAndItsRefusalSharesNothing) {
+  SessionBus bus;
+  ASSERT_TRUE(bus.ready()) << "dbus-daemon did not start";
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  FakePortal portal(bus, pair[1], 57);
+  ASSERT_TRUE(portal.ready());
+  // a Wayland session for the share alone, whatever the test's checks find
+  std::unique_ptr<const char, void (*)(const char*)> wayland("WAYLAND_DISPLAY",
+                                                             [](const char* name) { ::unsetenv(name); });
+  ::setenv(wayland.get(), "qm-test-wayland", 1);
+  Member& sharer = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sharer, "sharer", high_hz));
+  ASSERT_TRUE(join(viewer, "viewer", low_hz));
+  ASSERT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the call is not up";
+
+  portal.answer("Start", 1);
+  auto refused =
+      qm::testing::run_on(rt, share_task(sharer.session, true, VideoSource{VideoKind::Screen, "", 320, 240, 15}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(error_text(refused.error()),
+            "화면 공유 권한이 거부되었습니다. 시스템 설정 > 개인정보 보호에서 허용해 주세요.");
+  ASSERT_FALSE(portal.calls().empty()) << "the portal was not asked";
+
+  wayland.reset();
+  EXPECT_EQ(portal.closed_sessions(), portal.created_sessions()) << "the refused session stays open";
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the call did not go on";
+  EXPECT_NE(last_told_video(viewer.events, "sharer", true), true) << "a screen share was told";
+  EXPECT_EQ(viewer.heard.frames_so_far(), 0u);
+  for (int fd : pair) ::close(fd);
 }
 
 // The room stops sending a camera the subscriber gave up, and sends it again when asked; the
