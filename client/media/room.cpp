@@ -212,6 +212,10 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   std::set<std::string> subscribed;                            // track sids asked for
   std::set<std::pair<std::string, bool>> wanted;               // (identity, screen) whose video to receive
   std::map<std::string, Section> bound;                        // mid → section, told as a track
+  // what a resumed connection tells the server we hold (the sync state): our tracks the room
+  // took, by cid; the last publisher offer and subscriber answer sent
+  std::map<std::string, livekit::TrackPublishedResponse> published;
+  std::optional<livekit::SessionDescription> last_offer, last_answer;
 
   // the writer's queue, on the task's strand
   std::deque<std::string> frames;
@@ -401,6 +405,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
 
   void mute_track(const std::string& sid, bool muted) {
     if (sid.empty()) return;  // told once the room has answered for the track
+    for (auto& [cid, track] : published)
+      if (track.track().sid() == sid) track.mutable_track()->set_muted(muted);
     livekit::SignalRequest request;
     request.mutable_mute()->set_sid(sid);
     request.mutable_mute()->set_muted(muted);
@@ -492,6 +498,9 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     bound.clear();
     subscribed.clear();
     unpublished.clear();
+    published.clear();
+    last_offer.reset();
+    last_answer.reset();
     mic_sid.clear();
     frames.clear();
     closing = false;
@@ -512,6 +521,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       if (resuming) {
         auto resumed = co_await resume();
         if (resumed == Resumed::Yes) {
+          sync_state();
           running = true;
           emit(room_event::Reconnected{});
           co_return true;
@@ -545,6 +555,22 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     }
     if (resuming) co_await drop_connection();
     co_return false;
+  }
+
+  // Tells the server, on a resumed connection, what this side holds: the last subscriber answer
+  // and publisher offer, every track subscribed, our tracks the room took (muted or not). What
+  // the lost connection carried but the server never read is made good from it. The engine
+  // opens no data channel.
+  void sync_state() {
+    livekit::SignalRequest request;
+    auto* sync = request.mutable_sync_state();
+    if (last_answer) *sync->mutable_answer() = *last_answer;
+    if (last_offer) *sync->mutable_offer() = *last_offer;
+    auto* subscription = sync->mutable_subscription();
+    subscription->set_subscribe(true);
+    for (const auto& sid : subscribed) subscription->add_track_sids(sid);
+    for (const auto& [cid, track] : published) *sync->add_publish_tracks() = track;
+    send(request);
   }
 
   void welcome() {
@@ -633,6 +659,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
         // the offer goes once the room has taken every track it carries
         if (unpublished.erase(message.track_published().cid()) == 1) {
           const auto& cid = message.track_published().cid();
+          published[cid] = message.track_published();
           const auto& sid = message.track_published().track().sid();
           if (cid == mic_cid) mic_sid = sid;
           for (auto& [screen, own] : own_video) {
@@ -705,6 +732,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     request.mutable_offer()->set_type("offer");
     request.mutable_offer()->set_sdp(text);
     request.mutable_offer()->set_id(++offer_id);
+    last_offer = request.offer();
     send(request);
     described(publisher);
     co_return std::expected<void, std::string>{};
@@ -745,6 +773,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     request.mutable_answer()->set_type("answer");
     request.mutable_answer()->set_sdp(answer_text);
     request.mutable_answer()->set_id(offer.id());
+    last_answer = request.answer();
     send(request);
     described(subscriber);
     co_return std::expected<void, std::string>{};

@@ -633,6 +633,54 @@ TEST_F(MediaRoom, ALostSignallingConnectionIsResumedWithTheSameTracks) {
   })) << "a was not told b left";
 }
 
+// What the lost connection carried but the server never read is made good on the resumed one
+// from what the session says it holds: a camera asked for (a subscription), and the answer to
+// the server's offer of a camera that came on.
+TEST_F(MediaRoom, AResumedConnectionTellsTheServerWhatItsLostRequestsSaid) {
+  struct Case {
+    const char* name;
+    bool on_demand;  // the viewer asks for the camera (else receives all, and answers its offer)
+  } cases[] = {{"a subscription", true}, {"an answer", false}};
+  const VideoSource pattern{VideoKind::Pattern, "", 320, 240, 15};
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string sender_id = "sender-" + std::to_string(round), viewer_id = "viewer-" + std::to_string(round++);
+    Member& sender = member();
+    Member& viewer = member();
+    ASSERT_TRUE(join(sender, sender_id, high_hz, c.on_demand ? std::optional(pattern) : std::nullopt));
+    ASSERT_TRUE(join_with(viewer, {.url = server->url(),
+                                   .token = server->grant(viewer_id, viewer_id, "room"),
+                                   .microphone = {.device = "", .tone_hz = low_hz},
+                                   .video_on_demand = c.on_demand}));
+    ASSERT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the call is not up";
+
+    ASSERT_TRUE(server->lose_requests(viewer_id, "room"));
+    if (c.on_demand) {
+      viewer.session->set_video_wanted(sender_id, false, true);
+    } else {
+      auto on = qm::testing::run_on(rt, share_task(sender.session, false, pattern));
+      ASSERT_TRUE(on) << error_text(on.error());
+      ASSERT_TRUE(eventually([&] { return last_told_video(viewer.events, sender_id, false) == true; }));
+    }
+    // a second of the call: the server never heard of it, nothing comes
+    auto played = viewer.heard.played_so_far();
+    ASSERT_TRUE(eventually([&] { return viewer.heard.played_so_far() >= played + sample_rate; }));
+    ASSERT_EQ(viewer.heard.frames_so_far(), 0u) << "the lost request reached the server after all";
+
+    ASSERT_TRUE(server->drop_signalling(viewer_id, "room"));
+    ASSERT_TRUE(eventually([&] { return !viewer.events.all<room_event::Reconnected>().empty(); })) << "not resumed";
+    EXPECT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; })) << "the camera never came";
+    EXPECT_TRUE(viewer.events.all<room_event::Disconnected>().empty());
+    EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the sound stopped";
+    // resumed, not joined again: no track ended
+    for (const auto& t : viewer.events.all<room_event::Track>()) EXPECT_TRUE(t.subscribed) << t.mid;
+    EXPECT_EQ(viewer.events.all<room_event::Reconnecting>().size(), 1u);
+    qm::testing::run_on(rt, leave_task(sender.session));
+    qm::testing::run_on(rt, leave_task(viewer.session));
+  }
+}
+
 // A server that is gone for good: reconnecting, then after the attempts disconnected with the
 // reason of the loss.
 TEST_F(MediaRoom, AServerGoneForGoodEndsInDisconnectedAfterTheAttempts) {
