@@ -71,6 +71,15 @@ std::int64_t now_ms() {
       .count();
 }
 
+std::int64_t steady_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// How long a connection may stay disconnected (its network gone for a moment) before the
+// session takes its media as lost.
+constexpr std::int64_t kDisconnectedGraceMs = 4000;
+
 std::string signal_error(const media_protocol::SignalError& e) {
   return "the media server sent a " +
          std::string(e.reason == "too large" ? "signalling message too large" : "malformed signalling message");
@@ -179,6 +188,8 @@ struct Peer {
   std::vector<webrtc::Candidate> local_waiting, remote_waiting;
   // the stack said the connection failed or closed (set on its thread)
   std::shared_ptr<std::atomic<bool>> failed = std::make_shared<std::atomic<bool>>(false);
+  // since when (steady clock, ms) it has been disconnected; 0 while it is not
+  std::shared_ptr<std::atomic<std::int64_t>> disconnected_at = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
 }  // namespace
@@ -295,7 +306,17 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
 
   // Both peer connections made and neither failed: worth resuming the signalling around them.
   bool peers_up() const {
-    return std::ranges::all_of(std::array{&publisher, &subscriber}, [](const Peer* p) { return p->pc && !*p->failed; });
+    return media_flowing() &&
+           std::ranges::all_of(std::array{&publisher, &subscriber}, [](const Peer* p) { return p->pc && !*p->failed; });
+  }
+
+  // Neither connection has stayed disconnected beyond the grace.
+  bool media_flowing() const {
+    auto now = steady_ms();
+    return std::ranges::none_of(std::array{&publisher, &subscriber}, [&](const Peer* p) {
+      auto since = p->disconnected_at->load();
+      return since != 0 && now - since > kDisconnectedGraceMs;
+    });
   }
 
   runtime::Task<std::expected<livekit::SignalResponse, std::string>> read_one() {
@@ -330,9 +351,15 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       events.local_candidate = [sender = *inputs, target = peer->target](webrtc::Candidate c) {
         sender.send(LocalCandidate{target, std::move(c)});
       };
-      events.state = [failed = peer->failed](webrtc::ConnectionState state) {
+      events.state = [failed = peer->failed, since = peer->disconnected_at](webrtc::ConnectionState state) {
         using webrtc::ConnectionState;
+        runtime::log(runtime::LogLevel::Debug, kLog, "media connection state",
+                     {{"state", std::string(webrtc::state_name(state))}});
         if (state == ConnectionState::Failed || state == ConnectionState::Closed) *failed = true;
+        if (state != ConnectionState::Disconnected)
+          *since = 0;
+        else if (*since == 0)
+          *since = steady_ms();
       };
       auto pc = webrtc::PeerConnection::create(rt, settings, std::move(events));
       if (!pc) return std::unexpected(pc.error());
@@ -464,7 +491,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     std::string why;
     for (;;) {
       self->lost = false;
-      auto ended = co_await (self->read_loop() || self->input_loop() || self->write_loop() || self->ping_loop());
+      auto ended = co_await (self->read_loop() || self->input_loop() || self->write_loop() || self->ping_loop() ||
+                             self->media_loop());
       why = std::visit([](std::string& s) { return std::move(s); }, ended);
       if (!self->lost || self->leaving || self->options.reconnect_waits.empty()) break;
       runtime::log(runtime::LogLevel::Warn, kLog, "media room connection lost; joining again", {{"reason", why}});
@@ -862,6 +890,19 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       }
       wake->expires_at(asio::steady_timer::time_point::max());
       co_await wake->async_wait(kTuple);
+    }
+  }
+
+  // The media lost while the signalling stays: a connection failed, or stayed disconnected
+  // beyond the grace. This stack's connections cannot restart their ICE, so the session joins
+  // again with new ones (see rejoin), as after a loss of both.
+  runtime::Task<std::string> media_loop() {
+    for (;;) {
+      co_await runtime::sleep_for(std::chrono::milliseconds(250));
+      if (!peers_up() || !media_flowing()) {
+        lost = true;
+        co_return "the media connection failed";
+      }
     }
   }
 

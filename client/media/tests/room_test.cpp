@@ -633,6 +633,25 @@ TEST_F(MediaRoom, ALostSignallingConnectionIsResumedWithTheSameTracks) {
   })) << "a was not told b left";
 }
 
+// The media path is lost while the signalling stays up: the session notices on its own, gets
+// new connections, and the participants hear each other again.
+TEST_F(MediaRoom, MediaLostUnderAWorkingSignallingComesBackOnItsOwn) {
+  Member& a = member();
+  Member& b = member();
+  ASSERT_TRUE(join(a, "u-a", low_hz));
+  ASSERT_TRUE(join(b, "u-b", high_hz));
+  ASSERT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz) && hears(b.heard, low_hz, high_hz); }));
+
+  ASSERT_TRUE(server->cut_media("u-a", "room"));
+  EXPECT_TRUE(eventually([&] { return silent_at(b.heard, low_hz); })) << "the cut left the media on";
+  // the stack takes the connection as failed once its keep-alives go unanswered, in under a minute
+  EXPECT_TRUE(eventually([&] { return !a.events.all<room_event::Reconnected>().empty(); }, 120s)) << "not recovered";
+  EXPECT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz); })) << "a does not hear b again";
+  EXPECT_TRUE(eventually([&] { return hears(b.heard, low_hz, high_hz); })) << "b does not hear a again";
+  EXPECT_TRUE(a.events.all<room_event::Disconnected>().empty());
+  EXPECT_EQ(a.events.all<room_event::Reconnecting>().size(), 1u);
+}
+
 // What the lost connection carried but the server never read is made good on the resumed one
 // from what the session says it holds: a camera asked for (a subscription), and the answer to
 // the server's offer of a camera that came on.

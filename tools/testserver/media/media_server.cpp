@@ -508,6 +508,10 @@ bool MediaServer::drop_signalling(const std::string& identity, const std::string
   });
 }
 
+bool MediaServer::cut_media(const std::string& identity, const std::string& room) {
+  return impl_->on_thread([&] { return impl_->sfu->cut_media(identity, room); });
+}
+
 bool MediaServer::lose_requests(const std::string& identity, const std::string& room) {
   return impl_->on_thread([&] {
     for (auto& [sid, line] : impl_->connected)

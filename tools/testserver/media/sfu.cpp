@@ -835,6 +835,16 @@ void Sfu::remove(const std::string& identity, const std::string& room) {
     }
 }
 
+bool Sfu::cut_media(const std::string& identity, const std::string& room) {
+  for (auto* p : impl_->room_of(room))
+    if (p->info.identity() == identity) {
+      for (auto* peer : {&p->publisher, &p->subscriber})
+        if (peer->webrtc) gst_element_set_state(peer->webrtc, GST_STATE_NULL);
+      return true;
+    }
+  return false;
+}
+
 std::expected<void, std::string> Sfu::add_tone(const Grant& grant, double hz) {
   std::string sid = join(grant, Link{.send = [](const livekit::SignalResponse&) {}, .close = [] {}});
   livekit::TrackInfo info;
