@@ -10,7 +10,9 @@
 //   (*engine)->bind_track(mid, identity);                     // once signalling names the owner
 //   (*engine)->set_peer(identity, {.volume = 1.5});
 //   (*engine)->publish_video(*publisher, {.kind = VideoKind::Screen});  // mid-call: offer again
+//   (*engine)->publish_screen_sound(*publisher);               // what the system plays, beside it
 //   (*engine)->close_video(VideoKind::Screen);                // stopped: the device closes
+//   (*engine)->close_screen_sound();
 //
 // Each source runs in a capture pipeline of its own, so that choosing another device, switching
 // the sound processing or a failing device never touches the connection; the remote sound is
