@@ -19,6 +19,7 @@
 #include "fake_portal.hpp"
 #include "media/room.hpp"
 #include "media_protocol/signal.hpp"
+#include "pipewire.hpp"
 #include "probe/run_probe.hpp"
 #include "room.hpp"
 #include "runtime/log.hpp"
@@ -470,39 +471,88 @@ TEST_F(MediaRoomWithScreenSound, TheScreensSoundIsHeardAtTheSharersVolumeAndEnds
       << "the screen's sound did not come back with the share";
 }
 
+// Rooms on a Wayland desktop: a session bus of the test's own with a stand-in portal on it, and a
+// sharer and a viewer in a call.
+class MediaRoomUnderWayland : public MediaRoom {
+ protected:
+  void TearDown() override {
+    leave_wayland();
+    MediaRoom::TearDown();
+  }
+
+  // The portal hands out a copy of `fd` (kept open by the caller until the share) and `node`.
+  void start_desktop(int fd, std::uint32_t node) {
+    bus.emplace();
+    ASSERT_TRUE(bus->ready()) << "dbus-daemon did not start";
+    portal.emplace(*bus, fd, node);
+    ASSERT_TRUE(portal->ready()) << "the stand-in portal did not take its name";
+    ::setenv("WAYLAND_DISPLAY", "qm-test-wayland", 1);
+    sharer = &member();
+    viewer = &member();
+    ASSERT_TRUE(join(*sharer, "sharer", high_hz));
+    ASSERT_TRUE(join(*viewer, "viewer", low_hz));
+    ASSERT_TRUE(eventually([&] { return hears(viewer->heard, high_hz, low_hz); })) << "the call is not up";
+  }
+  // The share is asked for: the rest of the test runs as on any desktop.
+  static void leave_wayland() { ::unsetenv("WAYLAND_DISPLAY"); }
+
+  std::expected<void, DeviceError> share_screen() {
+    return qm::testing::run_on(rt, share_task(sharer->session, true, VideoSource{VideoKind::Screen, "", 320, 240, 15}));
+  }
+
+  std::optional<SessionBus> bus;
+  std::optional<FakePortal> portal;
+  Member* sharer = nullptr;
+  Member* viewer = nullptr;
+};
+
 // Under Wayland the screen to share is the portal's to pick: a refusal is the screen share's
 // error, the portal's session ends, nothing reaches the room and the call goes on.
-TEST_F(MediaRoom, UnderWaylandTheSharedScreenIsThePortalsAndItsRefusalSharesNothing) {
-  SessionBus bus;
-  ASSERT_TRUE(bus.ready()) << "dbus-daemon did not start";
+TEST_F(MediaRoomUnderWayland, ThePortalsRefusalSharesNothing) {
   int pair[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  FakePortal portal(bus, pair[1], 57);
-  ASSERT_TRUE(portal.ready());
-  // a Wayland session for the share alone, whatever the test's checks find
-  std::unique_ptr<const char, void (*)(const char*)> wayland("WAYLAND_DISPLAY",
-                                                             [](const char* name) { ::unsetenv(name); });
-  ::setenv(wayland.get(), "qm-test-wayland", 1);
-  Member& sharer = member();
-  Member& viewer = member();
-  ASSERT_TRUE(join(sharer, "sharer", high_hz));
-  ASSERT_TRUE(join(viewer, "viewer", low_hz));
-  ASSERT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the call is not up";
-
-  portal.answer("Start", 1);
-  auto refused =
-      qm::testing::run_on(rt, share_task(sharer.session, true, VideoSource{VideoKind::Screen, "", 320, 240, 15}));
+  ASSERT_NO_FATAL_FAILURE(start_desktop(pair[1], 57));
+  portal->answer("Start", 1);
+  auto refused = share_screen();
+  leave_wayland();
+  for (int fd : pair) ::close(fd);
   ASSERT_FALSE(refused);
   EXPECT_EQ(error_text(refused.error()),
             "화면 공유 권한이 거부되었습니다. 시스템 설정 > 개인정보 보호에서 허용해 주세요.");
-  ASSERT_FALSE(portal.calls().empty()) << "the portal was not asked";
+  ASSERT_FALSE(portal->calls().empty()) << "the portal was not asked";
+  EXPECT_EQ(portal->closed_sessions(), portal->created_sessions()) << "the refused session stays open";
+  EXPECT_TRUE(eventually([&] { return hears(viewer->heard, high_hz, low_hz); })) << "the call did not go on";
+  EXPECT_NE(last_told_video(viewer->events, "sharer", true), true) << "a screen share was told";
+  EXPECT_EQ(viewer->heard.frames_so_far(), 0u);
+}
 
-  wayland.reset();
-  EXPECT_EQ(portal.closed_sessions(), portal.created_sessions()) << "the refused session stays open";
-  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the call did not go on";
-  EXPECT_NE(last_told_video(viewer.events, "sharer", true), true) << "a screen share was told";
-  EXPECT_EQ(viewer.heard.frames_so_far(), 0u);
-  for (int fd : pair) ::close(fd);
+// The screen the portal hands out is read from its PipeWire stream (here a pattern on a daemon of
+// the test's own) and reaches the other side at the shared size; stopping the share ends the
+// portal's session.
+TEST_F(MediaRoomUnderWayland, ThePortalsScreenReachesTheOtherSide) {
+  PipeWire pipewire(320, 240);
+  ASSERT_NE(pipewire.node(), 0u) << "the PipeWire daemon or its pattern did not start";
+  int connection = pipewire.connect();
+  ASSERT_GE(connection, 0);
+  std::unique_ptr<int, void (*)(int*)> held(&connection, [](int* fd) { ::close(*fd); });
+  ASSERT_NO_FATAL_FAILURE(start_desktop(connection, pipewire.node()));
+
+  // no session manager here: the test links the engine's stream to the pattern once it is there
+  std::thread linker([&] { EXPECT_TRUE(pipewire.link_reader(20s)) << "the engine's stream never came"; });
+  auto on = share_screen();
+  linker.join();
+  leave_wayland();
+  ASSERT_TRUE(on) << error_text(on.error());
+  ASSERT_TRUE(eventually([&] { return viewer->heard.frames_so_far() >= 3; })) << "no frames of the portal's screen";
+  auto frame = viewer->heard.latest_frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width, 320);
+  EXPECT_EQ(frame->height, 240);
+  EXPECT_TRUE(eventually([&] { return last_told_video(viewer->events, "sharer", true) == true; }));
+  EXPECT_TRUE(portal->closed_sessions().empty()) << "the session ended while shared";
+
+  ASSERT_TRUE(qm::testing::run_on(rt, share_task(sharer->session, true, std::nullopt)));
+  EXPECT_EQ(portal->closed_sessions(), portal->created_sessions()) << "the session outlived the share";
 }
 
 // The room stops sending a camera the subscriber gave up, and sends it again when asked; the
