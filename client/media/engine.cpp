@@ -2,6 +2,7 @@
 //
 //   capture (one per source, its own pipeline and bus):
 //     source → convert → [webrtcdsp] → volume (the microphone's mute) → appsink
+//     an output's monitor → convert → appsink (a screen share's sound)
 //   in the publishing connection's pipeline, fed from the capture's appsink:
 //     appsrc → opusenc → rtpopuspay → webrtcbin        appsrc → vp8enc → rtpvp8pay → webrtcbin
 //   in the receiving connection's pipeline, for each remote track:
@@ -31,6 +32,7 @@
 #include <utility>
 
 #include "media/devices.hpp"
+#include "media/portal.hpp"
 #include "media/stack.hpp"
 #include "runtime/log.hpp"
 
@@ -289,6 +291,13 @@ GstElement* audio_source(const Microphone& microphone) {
   return src;
 }
 
+// The monitor of an output: what the system plays there, as a screen share's sound.
+GstElement* monitor_source(const ScreenSound& sound) {
+  return make("pulsesrc", {{"client-name", "qm"},
+                           {"latency-time", block_us},
+                           {"device", sound.device.empty() ? "@DEFAULT_MONITOR@" : sound.device}});
+}
+
 GstElement* video_source(const VideoSource& source) {
   switch (source.kind) {
     case VideoKind::Pattern:
@@ -299,6 +308,10 @@ GstElement* video_source(const VideoSource& source) {
       return src;
     }
     case VideoKind::Screen: {
+      if (source.cast)
+        return make("pipewiresrc", {{"fd", std::to_string(source.cast->fd())},
+                                    {"path", std::to_string(source.cast->node())},
+                                    {"always-copy", "true"}});
       GstElement* src = make("ximagesrc", {{"use-damage", "false"}, {"show-pointer", "true"}});
       if (src && !source.device.empty()) g_object_set(src, "display-name", source.device.c_str(), nullptr);
       return src;
@@ -382,6 +395,8 @@ struct Core : std::enable_shared_from_this<Core> {
   std::map<std::string, ElementRef> encoded;  // mid → the appsink of a track handed out encoded
   Microphone microphone;
   std::optional<Published> mic;
+  ScreenSound screen_sound_source;
+  std::optional<Published> screen_sound;
   std::map<VideoKind, VideoSource> video_sources;  // by slot(), as is video
   std::map<VideoKind, Published> video;
   bool stopped = false;
@@ -479,6 +494,14 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // ---- capture ----
 
+  // Takes the capture out of the published source `which` picks under the lock (none: nothing);
+  // it stops as the caller drops it, outside the lock, where its streaming threads may wait.
+  std::unique_ptr<Capture> take_capture(const std::function<Published*()>& which) {
+    std::lock_guard lock(mutex);
+    Published* published = which();
+    return published ? std::move(published->capture) : nullptr;
+  }
+
   Processing processing() const {
     std::lock_guard lock(mutex);
     return settings.processing;
@@ -518,24 +541,45 @@ struct Core : std::enable_shared_from_this<Core> {
   std::expected<std::unique_ptr<Capture>, DeviceError> start_microphone(std::shared_ptr<Feed> target,
                                                                         const Microphone& source,
                                                                         const Processing& processing, bool on) {
-    auto capture = std::make_unique<Capture>(Capture{OwnPipeline(DeviceWord::Microphone, reporter())});
-    GstElement* bin = capture->own.pipeline.get();
-    GstElement* src = audio_source(source);
-    if (!src) return std::unexpected(DeviceError{DeviceWord::Microphone, Failure::Missing, "no sound source"});
-    GstElement* volume = make("volume", {{"mute", on ? "false" : "true"}});
-    std::vector<GstElement*> chain{src, make("audioconvert"), make("audioresample"),
-                                   make("capsfilter", {{"caps", pcm_caps}})};
+    std::vector<GstElement*> steps;
     // Sound that nothing processes goes straight on.
     if (processing.noise_suppression || processing.echo_cancellation || processing.auto_gain_control)
-      chain.push_back(make("webrtcdsp", {{"probe", probe_name},
+      steps.push_back(make("webrtcdsp", {{"probe", probe_name},
                                          {"noise-suppression", processing.noise_suppression ? "true" : "false"},
                                          {"echo-cancel", processing.echo_cancellation ? "true" : "false"},
                                          {"gain-control", processing.auto_gain_control ? "true" : "false"}}));
-    chain.insert(chain.end(), {volume, quiet_appsink(pcm_caps)});
-    if (!add_chain(bin, chain))
-      return std::unexpected(DeviceError{DeviceWord::Microphone, Failure::Other, "the capture cannot be built"});
-    capture->volume = volume;
-    feed_from(chain.back(), *capture, std::move(target), events.microphone);
+    GstElement* volume = make("volume", {{"mute", on ? "false" : "true"}});
+    steps.push_back(volume);
+    auto capture = start_sound(DeviceWord::Microphone, audio_source(source), std::move(steps), std::move(target),
+                               events.microphone);
+    if (capture) (*capture)->volume = volume;
+    return capture;
+  }
+
+  // The screen share's sound as it is, unprocessed: the echo canceller would take out of it the
+  // very sound the others are to hear.
+  std::expected<std::unique_ptr<Capture>, DeviceError> start_screen_sound(std::shared_ptr<Feed> target,
+                                                                          const ScreenSound& sound) {
+    return start_sound(DeviceWord::Screen, monitor_source(sound), {}, std::move(target));
+  }
+
+  // A sound capture: the source, converted to the engine's format, through `steps`, into `target`.
+  std::expected<std::unique_ptr<Capture>, DeviceError> start_sound(DeviceWord word, GstElement* src,
+                                                                   std::vector<GstElement*> steps,
+                                                                   std::shared_ptr<Feed> target, Samples tap = {}) {
+    auto capture = std::make_unique<Capture>(Capture{OwnPipeline(word, reporter())});
+    if (!src) {
+      for (GstElement* e : steps)
+        if (e) gst_object_unref(gst_object_ref_sink(e));
+      return std::unexpected(DeviceError{word, Failure::Missing, "no sound source"});
+    }
+    std::vector<GstElement*> chain{src, make("audioconvert"), make("audioresample"),
+                                   make("capsfilter", {{"caps", pcm_caps}})};
+    chain.insert(chain.end(), steps.begin(), steps.end());
+    chain.push_back(quiet_appsink(pcm_caps));
+    if (!add_chain(capture->own.pipeline.get(), chain))
+      return std::unexpected(DeviceError{word, Failure::Other, "the capture cannot be built"});
+    feed_from(chain.back(), *capture, std::move(target), std::move(tap));
     if (auto started = capture->own.start(); !started) return std::unexpected(started.error());
     return capture;
   }
@@ -776,15 +820,27 @@ std::expected<std::shared_ptr<MediaEngine>, std::string> MediaEngine::create(Eng
 MediaEngine::MediaEngine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MediaEngine::~MediaEngine() { stop(); }
 
-std::expected<PublishedTrack, DeviceError> MediaEngine::publish_audio(webrtc::PeerConnection& peer,
-                                                                      Microphone microphone) {
-  auto& core = *impl_->core;
-  auto target = Core::add_sender(
+namespace {
+
+// An Opus sender of the engine's sound: speech for a microphone, else any sound.
+auto opus_sender(webrtc::PeerConnection& peer, bool speech) {
+  return Core::add_sender(
       peer, pcm_caps,
-      {make("opusenc", {{"bitrate", "32000"}, {"audio-type", "voice"}, {"dtx", "true"}, {"inband-fec", "true"}}),
+      {make("opusenc", {{"bitrate", speech ? "32000" : "64000"},
+                        {"audio-type", speech ? "voice" : "generic"},
+                        {"dtx", "true"},
+                        {"inband-fec", "true"}}),
        make("rtpopuspay", {{"pt", std::to_string(opus_payload)}})},
       "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,encoding-params=(string)2,payload=" +
           std::to_string(opus_payload));
+}
+
+}  // namespace
+
+std::expected<PublishedTrack, DeviceError> MediaEngine::publish_audio(webrtc::PeerConnection& peer,
+                                                                      Microphone microphone) {
+  auto& core = *impl_->core;
+  auto target = opus_sender(peer, true);
   if (!target) return std::unexpected(DeviceError{DeviceWord::Microphone, Failure::Other, target.error()});
   std::lock_guard lock(core.mutex);
   auto sink = feed(target->appsrc);
@@ -793,6 +849,45 @@ std::expected<PublishedTrack, DeviceError> MediaEngine::publish_audio(webrtc::Pe
   core.microphone = std::move(microphone);
   core.mic = Published{std::move(sink), std::move(*capture)};
   return std::move(target->track);
+}
+
+std::expected<PublishedTrack, DeviceError> MediaEngine::publish_screen_sound(webrtc::PeerConnection& peer,
+                                                                             ScreenSound sound) {
+  auto& core = *impl_->core;
+  // The monitor opens first, outside the lock like a video device: one that fails adds nothing.
+  auto sink = feed(nullptr);
+  auto capture = core.start_screen_sound(sink, sound);
+  if (!capture) return std::unexpected(capture.error());
+  auto target = opus_sender(peer, false);
+  if (!target) return std::unexpected(DeviceError{DeviceWord::Screen, Failure::Other, target.error()});
+  sink->attach(target->appsrc);
+  std::lock_guard lock(core.mutex);
+  core.screen_sound_source = std::move(sound);
+  core.screen_sound = Published{std::move(sink), std::move(*capture)};
+  return std::move(target->track);
+}
+
+std::expected<void, DeviceError> MediaEngine::reopen_screen_sound() {
+  auto& core = *impl_->core;
+  std::shared_ptr<Feed> target;
+  ScreenSound sound;
+  {
+    std::lock_guard lock(core.mutex);
+    if (!core.screen_sound) return std::unexpected(DeviceError{DeviceWord::Screen, Failure::Other, "not published"});
+    target = core.screen_sound->target;
+    sound = core.screen_sound_source;
+  }
+  auto capture = core.start_screen_sound(std::move(target), sound);
+  if (!capture) return std::unexpected(capture.error());
+  std::unique_ptr<Capture> previous;
+  std::lock_guard lock(core.mutex);
+  if (core.screen_sound) previous = std::exchange(core.screen_sound->capture, std::move(*capture));
+  return {};
+}
+
+void MediaEngine::close_screen_sound() {
+  auto& core = *impl_->core;
+  core.take_capture([&] { return core.screen_sound ? &*core.screen_sound : nullptr; });
 }
 
 std::expected<PublishedTrack, DeviceError> MediaEngine::publish_video(webrtc::PeerConnection& peer,
@@ -906,22 +1001,19 @@ std::expected<void, DeviceError> MediaEngine::switch_video(VideoSource source) {
 }
 
 void MediaEngine::close_microphone() {
-  std::unique_ptr<Capture> closing;
-  {
-    auto& core = *impl_->core;
-    std::lock_guard lock(core.mutex);
-    if (core.mic) closing = std::move(core.mic->capture);
-  }
+  auto& core = *impl_->core;
+  core.take_capture([&] { return core.mic ? &*core.mic : nullptr; });
 }
 
 void MediaEngine::close_video(VideoKind kind) {
-  std::unique_ptr<Capture> closing;
-  {
-    auto& core = *impl_->core;
-    std::lock_guard lock(core.mutex);
-    if (auto published = core.video.find(slot(kind)); published != core.video.end())
-      closing = std::move(published->second.capture);
-  }
+  auto& core = *impl_->core;
+  core.take_capture([&]() -> Published* {
+    // a portal's stream ends with the share: the desktop no longer shows it as shared
+    if (auto source = core.video_sources.find(slot(kind)); source != core.video_sources.end())
+      source->second.cast.reset();
+    auto published = core.video.find(slot(kind));
+    return published == core.video.end() ? nullptr : &published->second;
+  });
 }
 
 std::expected<void, DeviceError> MediaEngine::switch_output(std::string device) {
@@ -1002,7 +1094,7 @@ double MediaEngine::track_level(const std::string& mid) const {
 
 void MediaEngine::stop() {
   auto& core = *impl_->core;
-  std::optional<Published> mic;
+  std::optional<Published> mic, screen_sound;
   std::map<VideoKind, Published> video;
   std::optional<OwnPipeline> playback;
   {
@@ -1010,6 +1102,8 @@ void MediaEngine::stop() {
     core.stopped = true;
     mic = std::move(core.mic);
     core.mic.reset();
+    screen_sound = std::move(core.screen_sound);
+    core.screen_sound.reset();
     video = std::move(core.video);
     core.video.clear();
     playback = std::move(core.playback);

@@ -10,7 +10,9 @@
 //   (*engine)->bind_track(mid, identity);                     // once signalling names the owner
 //   (*engine)->set_peer(identity, {.volume = 1.5});
 //   (*engine)->publish_video(*publisher, {.kind = VideoKind::Screen});  // mid-call: offer again
+//   (*engine)->publish_screen_sound(*publisher);               // what the system plays, beside it
 //   (*engine)->close_video(VideoKind::Screen);                // stopped: the device closes
+//   (*engine)->close_screen_sound();
 //
 // Each source runs in a capture pipeline of its own, so that choosing another device, switching
 // the sound processing or a failing device never touches the connection; the remote sound is
@@ -49,12 +51,22 @@ struct Microphone {
 
 enum class VideoKind { Camera, Screen, Pattern };
 
+class ScreenCast;  // media/portal.hpp
+
 struct VideoSource {
   VideoKind kind = VideoKind::Camera;
   std::string device;  // a camera's id (empty: the first one) or an X display (empty: $DISPLAY)
   int width = 1280;
   int height = 720;
   int fps = 30;
+  bool sound = true;  // a screen share: the system's sound goes beside it (RoomSession::set_video)
+  // A screen share: the stream the desktop's portal opened (Wayland); none: the X display.
+  std::shared_ptr<ScreenCast> cast;
+};
+
+// The sound of a screen share: what the system plays, taken from an output's monitor.
+struct ScreenSound {
+  std::string device;  // a monitor source; empty: the monitor of the system's default output
 };
 
 enum class TrackKind { Audio, Video };
@@ -119,6 +131,12 @@ class MediaEngine {
   // offer made after. One camera (a device or the pattern) and one screen. The device
   // opens first; one that fails adds nothing.
   std::expected<PublishedTrack, DeviceError> publish_video(webrtc::PeerConnection& peer, VideoSource source);
+  // Adds the screen share's sound as a track of its own to a connection, like publish_video; it
+  // sends until close_screen_sound. One at a time.
+  std::expected<PublishedTrack, DeviceError> publish_screen_sound(webrtc::PeerConnection& peer, ScreenSound sound = {});
+  // Opens the published screen sound's monitor again (the share is on again).
+  std::expected<void, DeviceError> reopen_screen_sound();
+  void close_screen_sound();
   // Plays every remote audio track and decodes every remote video track that arrives on this
   // connection; call before its remote description is set.
   std::expected<void, std::string> receive(webrtc::PeerConnection& peer);

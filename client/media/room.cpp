@@ -31,6 +31,7 @@
 #include <sstream>
 #include <utility>
 
+#include "media/portal.hpp"
 #include "media/signal_socket.hpp"
 #include "media_protocol/signal.hpp"
 #include "runtime/log.hpp"
@@ -69,6 +70,15 @@ std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
+
+std::int64_t steady_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// How long a connection may stay disconnected (its network gone for a moment) before the
+// session takes its media as lost.
+constexpr std::int64_t kDisconnectedGraceMs = 4000;
 
 std::string signal_error(const media_protocol::SignalError& e) {
   return "the media server sent a " +
@@ -160,6 +170,9 @@ struct OwnVideo {
   bool on = false;
   bool published = false;  // on the publisher connection now (it may be muted)
   std::string cid, sid;
+  // a screen share's sound: its track beside the video's, while the monitor could be opened
+  bool sound_published = false;
+  std::string sound_cid, sound_sid;
 };
 
 bool is_screen(const livekit::TrackInfo& t) {
@@ -175,6 +188,8 @@ struct Peer {
   std::vector<webrtc::Candidate> local_waiting, remote_waiting;
   // the stack said the connection failed or closed (set on its thread)
   std::shared_ptr<std::atomic<bool>> failed = std::make_shared<std::atomic<bool>>(false);
+  // since when (steady clock, ms) it has been disconnected; 0 while it is not
+  std::shared_ptr<std::atomic<std::int64_t>> disconnected_at = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
 }  // namespace
@@ -208,6 +223,10 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   std::set<std::string> subscribed;                            // track sids asked for
   std::set<std::pair<std::string, bool>> wanted;               // (identity, screen) whose video to receive
   std::map<std::string, Section> bound;                        // mid → section, told as a track
+  // what a resumed connection tells the server we hold (the sync state): our tracks the room
+  // took, by cid; the last publisher offer and subscriber answer sent
+  std::map<std::string, livekit::TrackPublishedResponse> published;
+  std::optional<livekit::SessionDescription> last_offer, last_answer;
 
   // the writer's queue, on the task's strand
   std::deque<std::string> frames;
@@ -287,7 +306,17 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
 
   // Both peer connections made and neither failed: worth resuming the signalling around them.
   bool peers_up() const {
-    return std::ranges::all_of(std::array{&publisher, &subscriber}, [](const Peer* p) { return p->pc && !*p->failed; });
+    return media_flowing() &&
+           std::ranges::all_of(std::array{&publisher, &subscriber}, [](const Peer* p) { return p->pc && !*p->failed; });
+  }
+
+  // Neither connection has stayed disconnected beyond the grace.
+  bool media_flowing() const {
+    auto now = steady_ms();
+    return std::ranges::none_of(std::array{&publisher, &subscriber}, [&](const Peer* p) {
+      auto since = p->disconnected_at->load();
+      return since != 0 && now - since > kDisconnectedGraceMs;
+    });
   }
 
   runtime::Task<std::expected<livekit::SignalResponse, std::string>> read_one() {
@@ -322,9 +351,15 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       events.local_candidate = [sender = *inputs, target = peer->target](webrtc::Candidate c) {
         sender.send(LocalCandidate{target, std::move(c)});
       };
-      events.state = [failed = peer->failed](webrtc::ConnectionState state) {
+      events.state = [failed = peer->failed, since = peer->disconnected_at](webrtc::ConnectionState state) {
         using webrtc::ConnectionState;
+        runtime::log(runtime::LogLevel::Debug, kLog, "media connection state",
+                     {{"state", std::string(webrtc::state_name(state))}});
         if (state == ConnectionState::Failed || state == ConnectionState::Closed) *failed = true;
+        if (state != ConnectionState::Disconnected)
+          *since = 0;
+        else if (*since == 0)
+          *since = steady_ms();
       };
       auto pc = webrtc::PeerConnection::create(rt, settings, std::move(events));
       if (!pc) return std::unexpected(pc.error());
@@ -339,8 +374,9 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     offering = offer_again = false;
     // the videos that are on go out on the new connection; those off are published when next on
     for (auto& [screen, own] : own_video) {
-      own.published = false;
+      own.published = own.sound_published = false;
       own.sid.clear();
+      own.sound_sid.clear();
       if (!own.on) continue;
       if (auto published = publish_own(screen, own); !published) return std::unexpected(error_text(published.error()));
     }
@@ -354,7 +390,22 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     own.published = true;
     own.cid = track->track_id;
     announce(own.cid, screen ? livekit::TrackSource::SCREEN_SHARE : livekit::TrackSource::CAMERA, false, &own.source);
+    if (screen && own.source.sound) publish_screen_sound(own);
     return {};
+  }
+
+  // The screen share's sound beside its video. A system whose sound cannot be taken shares the
+  // screen without it.
+  void publish_screen_sound(OwnVideo& own) {
+    auto sound = engine->publish_screen_sound(*publisher.pc);
+    if (!sound) {
+      runtime::log(runtime::LogLevel::Info, kLog, "the screen is shared without its sound",
+                   {{"reason", sound.error().detail}});
+      return;
+    }
+    own.sound_published = true;
+    own.sound_cid = sound->track_id;
+    announce(own.sound_cid, livekit::TrackSource::SCREEN_SHARE_AUDIO, false);
   }
 
   // Asks the room to publish a track the offer will carry under `cid` (its track id there).
@@ -362,7 +413,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     static constexpr std::pair<livekit::TrackSource, const char*> kNames[] = {
         {livekit::TrackSource::MICROPHONE, "microphone"},
         {livekit::TrackSource::CAMERA, "camera"},
-        {livekit::TrackSource::SCREEN_SHARE, "screen"}};
+        {livekit::TrackSource::SCREEN_SHARE, "screen"},
+        {livekit::TrackSource::SCREEN_SHARE_AUDIO, "screen_audio"}};
     livekit::SignalRequest add;
     auto* track = add.mutable_add_track();
     track->set_cid(cid);
@@ -380,6 +432,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
 
   void mute_track(const std::string& sid, bool muted) {
     if (sid.empty()) return;  // told once the room has answered for the track
+    for (auto& [cid, track] : published)
+      if (track.track().sid() == sid) track.mutable_track()->set_muted(muted);
     livekit::SignalRequest request;
     request.mutable_mute()->set_sid(sid);
     request.mutable_mute()->set_muted(muted);
@@ -399,6 +453,11 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
         engine->close_video(own.source.kind);
         mute_track(own.sid, true);
       }
+      own.source.cast.reset();
+      if (own.sound_published) {
+        engine->close_screen_sound();
+        mute_track(own.sound_sid, true);
+      }
       return {};
     }
     if (own.published) {
@@ -406,6 +465,13 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       own.source.kind = source->kind;
       own.source.device = source->device;
       if (!own.on) mute_track(own.sid, false);
+      if (own.sound_published && !own.on) {
+        if (auto sound = engine->reopen_screen_sound(); sound)
+          mute_track(own.sound_sid, false);
+        else
+          runtime::log(runtime::LogLevel::Info, kLog, "the screen is shared without its sound",
+                       {{"reason", sound.error().detail}});
+      }
       own.on = true;
       return {};
     }
@@ -425,7 +491,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     std::string why;
     for (;;) {
       self->lost = false;
-      auto ended = co_await (self->read_loop() || self->input_loop() || self->write_loop() || self->ping_loop());
+      auto ended = co_await (self->read_loop() || self->input_loop() || self->write_loop() || self->ping_loop() ||
+                             self->media_loop());
       why = std::visit([](std::string& s) { return std::move(s); }, ended);
       if (!self->lost || self->leaving || self->options.reconnect_waits.empty()) break;
       runtime::log(runtime::LogLevel::Warn, kLog, "media room connection lost; joining again", {{"reason", why}});
@@ -459,6 +526,9 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     bound.clear();
     subscribed.clear();
     unpublished.clear();
+    published.clear();
+    last_offer.reset();
+    last_answer.reset();
     mic_sid.clear();
     frames.clear();
     closing = false;
@@ -479,6 +549,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       if (resuming) {
         auto resumed = co_await resume();
         if (resumed == Resumed::Yes) {
+          sync_state();
           running = true;
           emit(room_event::Reconnected{});
           co_return true;
@@ -512,6 +583,22 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     }
     if (resuming) co_await drop_connection();
     co_return false;
+  }
+
+  // Tells the server, on a resumed connection, what this side holds: the last subscriber answer
+  // and publisher offer, every track subscribed, our tracks the room took (muted or not). What
+  // the lost connection carried but the server never read is made good from it. The engine
+  // opens no data channel.
+  void sync_state() {
+    livekit::SignalRequest request;
+    auto* sync = request.mutable_sync_state();
+    if (last_answer) *sync->mutable_answer() = *last_answer;
+    if (last_offer) *sync->mutable_offer() = *last_offer;
+    auto* subscription = sync->mutable_subscription();
+    subscription->set_subscribe(true);
+    for (const auto& sid : subscribed) subscription->add_track_sids(sid);
+    for (const auto& [cid, track] : published) *sync->add_publish_tracks() = track;
+    send(request);
   }
 
   void welcome() {
@@ -600,13 +687,17 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
         // the offer goes once the room has taken every track it carries
         if (unpublished.erase(message.track_published().cid()) == 1) {
           const auto& cid = message.track_published().cid();
+          published[cid] = message.track_published();
           const auto& sid = message.track_published().track().sid();
           if (cid == mic_cid) mic_sid = sid;
-          for (auto& [screen, own] : own_video)
-            if (own.published && own.cid == cid) {
-              own.sid = sid;
-              if (!own.on) mute_track(sid, true);  // turned off before the room answered
-            }
+          for (auto& [screen, own] : own_video) {
+            auto* own_sid = own.published && own.cid == cid               ? &own.sid
+                            : own.sound_published && own.sound_cid == cid ? &own.sound_sid
+                                                                          : nullptr;
+            if (!own_sid) continue;
+            *own_sid = sid;
+            if (!own.on) mute_track(sid, true);  // turned off before the room answered
+          }
           if (unpublished.empty()) co_return co_await offer();
         }
         break;
@@ -669,6 +760,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     request.mutable_offer()->set_type("offer");
     request.mutable_offer()->set_sdp(text);
     request.mutable_offer()->set_id(++offer_id);
+    last_offer = request.offer();
     send(request);
     described(publisher);
     co_return std::expected<void, std::string>{};
@@ -709,6 +801,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     request.mutable_answer()->set_type("answer");
     request.mutable_answer()->set_sdp(answer_text);
     request.mutable_answer()->set_id(offer.id());
+    last_answer = request.answer();
     send(request);
     described(subscriber);
     co_return std::expected<void, std::string>{};
@@ -800,6 +893,19 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
+  // The media lost while the signalling stays: a connection failed, or stayed disconnected
+  // beyond the grace. This stack's connections cannot restart their ICE, so the session joins
+  // again with new ones (see rejoin), as after a loss of both.
+  runtime::Task<std::string> media_loop() {
+    for (;;) {
+      co_await runtime::sleep_for(std::chrono::milliseconds(250));
+      if (!peers_up() || !media_flowing()) {
+        lost = true;
+        co_return "the media connection failed";
+      }
+    }
+  }
+
   // Pings as often as the join answer asks; a server heard from not at all for its ping
   // time-out has stopped answering.
   runtime::Task<std::string> ping_loop() {
@@ -861,6 +967,14 @@ runtime::Task<> RoomSession::leave() {
 runtime::Task<std::expected<void, DeviceError>> RoomSession::set_video(bool screen, std::optional<VideoSource> source) {
   DeviceWord word = screen ? DeviceWord::Screen : DeviceWord::Camera;
   if (impl_->task.finished()) co_return std::unexpected(DeviceError{word, Failure::Other, "the room has ended"});
+  // Under Wayland the desktop's portal asks the user which screen, off the session's strand: the
+  // pick takes as long as the user does.
+  if (screen && source && source->kind == VideoKind::Screen && !source->cast && portal_screen(source->device)) {
+    auto picking = impl_->rt.lasting([] { return pick_screen(); });
+    auto picked = co_await std::move(picking);
+    if (!picked) co_return std::unexpected(picked.error());
+    source->cast = std::move(*picked);
+  }
   auto reply = std::make_shared<Reply>();
   impl_->inputs->send(ShareVideo{screen, std::move(source), reply});
   // a session that ends meanwhile never answers: wait no longer than a device may take to open

@@ -111,7 +111,9 @@ class RoomSession {
   // Turns our camera (`screen` false) or screen share on with `source`, or off with none. The
   // first time on publishes its track: the room is asked to take it, and the publisher
   // connection is offered again. Off closes the device and mutes the track; on again opens the
-  // device anew. A device that fails is the error, and the track stays as it was.
+  // device anew. A device that fails is the error, and the track stays as it was. A screen share
+  // with `sound` sends what the system plays as a second track (off and on with the share); a
+  // system whose sound cannot be taken shares the screen without it.
   runtime::Task<std::expected<void, DeviceError>> set_video(bool screen, std::optional<VideoSource> source);
   // Receives one participant's camera (or screen share) from now on, or no longer. Sound is
   // always received; video only while asked for, as the participant publishes it.

@@ -4,6 +4,7 @@
 // (first: the WebSocket headers with the project's random source)
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -15,12 +16,15 @@
 #include <thread>
 
 #include "display.hpp"
+#include "fake_portal.hpp"
 #include "media/room.hpp"
 #include "media_protocol/signal.hpp"
+#include "pipewire.hpp"
 #include "probe/run_probe.hpp"
 #include "room.hpp"
 #include "runtime/log.hpp"
 #include "server_fixture.hpp"
+#include "sound_server.hpp"
 #include "tests/support/run_on.hpp"
 #include "testserver/media/media_server.hpp"
 
@@ -390,6 +394,167 @@ TEST_F(MediaRoomWithScreen, ACameraThatFailsIsTheCameraErrorAndLeavesTheCallAsIt
   EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); }));
 }
 
+// A screen share's sound: what the sharer's system plays into its output, heard as a track of
+// the sharer's own beside their microphone, at the sharer's volume, silenced by deafen, and
+// gone with the share. The sharer's system plays a sine into the only (so the default) output of
+// the test's sound server.
+constexpr double screen_hz = 660.0;
+constexpr double absent_hz = 1000.0;
+
+class MediaRoomWithScreenSound : public MediaRoomWithScreen {
+ protected:
+  void SetUp() override {
+    sound.emplace(
+        std::vector<std::string>{"module-null-sink sink_name=qm_screen_out",
+                                 "module-sine sink=qm_screen_out frequency=" + std::to_string(int(screen_hz))});
+    ASSERT_TRUE(sound->ready()) << "pulseaudio did not start";
+    MediaRoomWithScreen::SetUp();
+  }
+  std::optional<SoundServer> sound;
+};
+
+TEST_F(MediaRoomWithScreenSound, TheScreensSoundIsHeardAtTheSharersVolumeAndEndsWithTheShare) {
+  Member& sharer = member();
+  Member& other = member();
+  Member& viewer = member();
+  ASSERT_TRUE(join(sharer, "sharer", low_hz));
+  ASSERT_TRUE(join(other, "other", high_hz));
+  ASSERT_TRUE(join(viewer, "viewer", 550.0));
+  ASSERT_TRUE(eventually([&] {
+    return hears(viewer.heard, low_hz, absent_hz) && hears(viewer.heard, high_hz, absent_hz);
+  })) << "the call is not up";
+  EXPECT_FALSE(hears(viewer.heard, screen_hz, absent_hz)) << "the system's sound is heard before any share";
+
+  const VideoSource screen{VideoKind::Screen, display(), 320, 240, 15};
+  auto on = qm::testing::run_on(rt, share_task(sharer.session, true, screen));
+  ASSERT_TRUE(on) << error_text(on.error());
+  ASSERT_TRUE(eventually([&] { return hears(viewer.heard, screen_hz, absent_hz); }))
+      << "the screen's sound is not heard";
+  auto screen_sounds = [&] {
+    std::size_t n = 0;
+    for (const auto& t : viewer.events.all<room_event::Track>())
+      n += t.identity == "sharer" && t.kind == TrackKind::Audio && t.screen && t.subscribed;
+    return n;
+  };
+  EXPECT_EQ(screen_sounds(), 1u) << "the screen's sound was not told as the sharer's screen track";
+  // the screen's sound is no one speaking: with the microphone muted, the sharer is silent
+  ASSERT_TRUE(qm::testing::run_on(rt, mute_task(sharer.session, true)));
+  ASSERT_TRUE(eventually([&] { return last_told_speaking(viewer.events, "sharer") == false; }))
+      << "the sharer was not told as silent after the mute";
+  auto played = viewer.heard.played_so_far();
+  ASSERT_TRUE(eventually([&] { return viewer.heard.played_so_far() >= played + sample_rate; }));
+  EXPECT_EQ(last_told_speaking(viewer.events, "sharer"), false) << "the screen's sound was told as speaking";
+  EXPECT_TRUE(hears(viewer.heard, screen_hz, absent_hz));
+  ASSERT_TRUE(qm::testing::run_on(rt, mute_task(sharer.session, false)));
+  ASSERT_TRUE(eventually([&] { return hears(viewer.heard, low_hz, absent_hz); }));
+
+  // the sharer's volume at 0 silences their screen's sound (and microphone), not the others'
+  viewer.engine->set_peer("sharer", {.volume = 0.0});
+  EXPECT_TRUE(eventually([&] { return silent_at(viewer.heard, screen_hz) && silent_at(viewer.heard, low_hz); }))
+      << "the sharer's volume 0 does not silence the screen's sound";
+  EXPECT_TRUE(hears(viewer.heard, high_hz, screen_hz)) << "the volume of one silenced another";
+  viewer.engine->set_peer("sharer", {.volume = 2.0});
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, screen_hz, absent_hz); })) << "not heard again";
+  viewer.engine->set_deafened(true);
+  EXPECT_TRUE(eventually([&] { return silent_at(viewer.heard, screen_hz); })) << "deafen leaves the screen's sound on";
+  viewer.engine->set_deafened(false);
+  viewer.engine->set_peer("sharer", {});
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, screen_hz, absent_hz); })) << "not heard after deafen";
+
+  // off with the share; the microphone goes on. On again, the sound comes back.
+  ASSERT_TRUE(qm::testing::run_on(rt, share_task(sharer.session, true, std::nullopt)));
+  EXPECT_TRUE(eventually([&] { return silent_at(viewer.heard, screen_hz) && hears(viewer.heard, low_hz, absent_hz); }))
+      << "the screen's sound outlived the share";
+  auto again = qm::testing::run_on(rt, share_task(sharer.session, true, screen));
+  ASSERT_TRUE(again) << error_text(again.error());
+  EXPECT_TRUE(eventually([&] { return hears(viewer.heard, screen_hz, absent_hz); }))
+      << "the screen's sound did not come back with the share";
+}
+
+// Rooms on a Wayland desktop: a session bus of the test's own with a stand-in portal on it, and a
+// sharer and a viewer in a call.
+class MediaRoomUnderWayland : public MediaRoom {
+ protected:
+  void TearDown() override {
+    leave_wayland();
+    MediaRoom::TearDown();
+  }
+
+  // The portal hands out a copy of `fd` (kept open by the caller until the share) and `node`.
+  void start_desktop(int fd, std::uint32_t node) {
+    bus.emplace();
+    ASSERT_TRUE(bus->ready()) << "dbus-daemon did not start";
+    portal.emplace(*bus, fd, node);
+    ASSERT_TRUE(portal->ready()) << "the stand-in portal did not take its name";
+    ::setenv("WAYLAND_DISPLAY", "qm-test-wayland", 1);
+    sharer = &member();
+    viewer = &member();
+    ASSERT_TRUE(join(*sharer, "sharer", high_hz));
+    ASSERT_TRUE(join(*viewer, "viewer", low_hz));
+    ASSERT_TRUE(eventually([&] { return hears(viewer->heard, high_hz, low_hz); })) << "the call is not up";
+  }
+  // The share is asked for: the rest of the test runs as on any desktop.
+  static void leave_wayland() { ::unsetenv("WAYLAND_DISPLAY"); }
+
+  std::expected<void, DeviceError> share_screen() {
+    return qm::testing::run_on(rt, share_task(sharer->session, true, VideoSource{VideoKind::Screen, "", 320, 240, 15}));
+  }
+
+  std::optional<SessionBus> bus;
+  std::optional<FakePortal> portal;
+  Member* sharer = nullptr;
+  Member* viewer = nullptr;
+};
+
+// Under Wayland the screen to share is the portal's to pick: a refusal is the screen share's
+// error, the portal's session ends, nothing reaches the room and the call goes on.
+TEST_F(MediaRoomUnderWayland, ThePortalsRefusalSharesNothing) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  ASSERT_NO_FATAL_FAILURE(start_desktop(pair[1], 57));
+  portal->answer("Start", 1);
+  auto refused = share_screen();
+  leave_wayland();
+  for (int fd : pair) ::close(fd);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(error_text(refused.error()),
+            "화면 공유 권한이 거부되었습니다. 시스템 설정 > 개인정보 보호에서 허용해 주세요.");
+  ASSERT_FALSE(portal->calls().empty()) << "the portal was not asked";
+  EXPECT_EQ(portal->closed_sessions(), portal->created_sessions()) << "the refused session stays open";
+  EXPECT_TRUE(eventually([&] { return hears(viewer->heard, high_hz, low_hz); })) << "the call did not go on";
+  EXPECT_NE(last_told_video(viewer->events, "sharer", true), true) << "a screen share was told";
+  EXPECT_EQ(viewer->heard.frames_so_far(), 0u);
+}
+
+// The screen the portal hands out is read from its PipeWire stream (here a pattern on a daemon of
+// the test's own) and reaches the other side at the shared size; stopping the share ends the
+// portal's session.
+TEST_F(MediaRoomUnderWayland, ThePortalsScreenReachesTheOtherSide) {
+  PipeWire pipewire(320, 240);
+  ASSERT_NE(pipewire.node(), 0u) << "the PipeWire daemon or its pattern did not start";
+  int connection = pipewire.connect();
+  ASSERT_GE(connection, 0);
+  std::unique_ptr<int, void (*)(int*)> held(&connection, [](int* fd) { ::close(*fd); });
+  ASSERT_NO_FATAL_FAILURE(start_desktop(connection, pipewire.node()));
+
+  // no session manager here: the test links the engine's stream to the pattern once it is there
+  std::thread linker([&] { EXPECT_TRUE(pipewire.link_reader(20s)) << "the engine's stream never came"; });
+  auto on = share_screen();
+  linker.join();
+  leave_wayland();
+  ASSERT_TRUE(on) << error_text(on.error());
+  ASSERT_TRUE(eventually([&] { return viewer->heard.frames_so_far() >= 3; })) << "no frames of the portal's screen";
+  auto frame = viewer->heard.latest_frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width, 320);
+  EXPECT_EQ(frame->height, 240);
+  EXPECT_TRUE(eventually([&] { return last_told_video(viewer->events, "sharer", true) == true; }));
+  EXPECT_TRUE(portal->closed_sessions().empty()) << "the session ended while shared";
+
+  ASSERT_TRUE(qm::testing::run_on(rt, share_task(sharer->session, true, std::nullopt)));
+  EXPECT_EQ(portal->closed_sessions(), portal->created_sessions()) << "the session outlived the share";
+}
+
 // The room stops sending a camera the subscriber gave up, and sends it again when asked; the
 // sound beside it goes on.
 TEST_F(MediaRoom, ACameraGivenUpStopsArrivingAndComesBackWhenWantedAgain) {
@@ -516,6 +681,73 @@ TEST_F(MediaRoom, ALostSignallingConnectionIsResumedWithTheSameTracks) {
       if (p.identity == "u-b" && !p.present) return true;
     return false;
   })) << "a was not told b left";
+}
+
+// The media path is lost while the signalling stays up: the session notices on its own, gets
+// new connections, and the participants hear each other again.
+TEST_F(MediaRoom, MediaLostUnderAWorkingSignallingComesBackOnItsOwn) {
+  Member& a = member();
+  Member& b = member();
+  ASSERT_TRUE(join(a, "u-a", low_hz));
+  ASSERT_TRUE(join(b, "u-b", high_hz));
+  ASSERT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz) && hears(b.heard, low_hz, high_hz); }));
+
+  ASSERT_TRUE(server->cut_media("u-a", "room"));
+  EXPECT_TRUE(eventually([&] { return silent_at(b.heard, low_hz); })) << "the cut left the media on";
+  // the stack takes the connection as failed once its keep-alives go unanswered, in under a minute
+  EXPECT_TRUE(eventually([&] { return !a.events.all<room_event::Reconnected>().empty(); }, 120s)) << "not recovered";
+  EXPECT_TRUE(eventually([&] { return hears(a.heard, high_hz, low_hz); })) << "a does not hear b again";
+  EXPECT_TRUE(eventually([&] { return hears(b.heard, low_hz, high_hz); })) << "b does not hear a again";
+  EXPECT_TRUE(a.events.all<room_event::Disconnected>().empty());
+  EXPECT_EQ(a.events.all<room_event::Reconnecting>().size(), 1u);
+}
+
+// What the lost connection carried but the server never read is made good on the resumed one
+// from what the session says it holds: a camera asked for (a subscription), and the answer to
+// the server's offer of a camera that came on.
+TEST_F(MediaRoom, AResumedConnectionTellsTheServerWhatItsLostRequestsSaid) {
+  struct Case {
+    const char* name;
+    bool on_demand;  // the viewer asks for the camera (else receives all, and answers its offer)
+  } cases[] = {{"a subscription", true}, {"an answer", false}};
+  const VideoSource pattern{VideoKind::Pattern, "", 320, 240, 15};
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string sender_id = "sender-" + std::to_string(round), viewer_id = "viewer-" + std::to_string(round++);
+    Member& sender = member();
+    Member& viewer = member();
+    ASSERT_TRUE(join(sender, sender_id, high_hz, c.on_demand ? std::optional(pattern) : std::nullopt));
+    ASSERT_TRUE(join_with(viewer, {.url = server->url(),
+                                   .token = server->grant(viewer_id, viewer_id, "room"),
+                                   .microphone = {.device = "", .tone_hz = low_hz},
+                                   .video_on_demand = c.on_demand}));
+    ASSERT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the call is not up";
+
+    ASSERT_TRUE(server->lose_requests(viewer_id, "room"));
+    if (c.on_demand) {
+      viewer.session->set_video_wanted(sender_id, false, true);
+    } else {
+      auto on = qm::testing::run_on(rt, share_task(sender.session, false, pattern));
+      ASSERT_TRUE(on) << error_text(on.error());
+      ASSERT_TRUE(eventually([&] { return last_told_video(viewer.events, sender_id, false) == true; }));
+    }
+    // a second of the call: the server never heard of it, nothing comes
+    auto played = viewer.heard.played_so_far();
+    ASSERT_TRUE(eventually([&] { return viewer.heard.played_so_far() >= played + sample_rate; }));
+    ASSERT_EQ(viewer.heard.frames_so_far(), 0u) << "the lost request reached the server after all";
+
+    ASSERT_TRUE(server->drop_signalling(viewer_id, "room"));
+    ASSERT_TRUE(eventually([&] { return !viewer.events.all<room_event::Reconnected>().empty(); })) << "not resumed";
+    EXPECT_TRUE(eventually([&] { return viewer.heard.frames_so_far() >= 3; })) << "the camera never came";
+    EXPECT_TRUE(viewer.events.all<room_event::Disconnected>().empty());
+    EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); })) << "the sound stopped";
+    // resumed, not joined again: no track ended
+    for (const auto& t : viewer.events.all<room_event::Track>()) EXPECT_TRUE(t.subscribed) << t.mid;
+    EXPECT_EQ(viewer.events.all<room_event::Reconnecting>().size(), 1u);
+    qm::testing::run_on(rt, leave_task(sender.session));
+    qm::testing::run_on(rt, leave_task(viewer.session));
+  }
 }
 
 // A server that is gone for good: reconnecting, then after the attempts disconnected with the

@@ -80,6 +80,7 @@ struct Line {
   std::shared_ptr<Outbox> outbox;  // none while away
   std::deque<std::string> held;
   bool closed = false;                       // the room ended the participant's connection: not to be resumed
+  bool losing = false;                       // what the connection brings is dropped unread (lose_requests)
   std::function<void()> cut;                 // cuts the connection as a lost network would
   std::optional<asio::steady_timer> expiry;  // while away: the end of the wait for a resume
   static constexpr std::size_t kHeldLimit = 4096;
@@ -250,6 +251,7 @@ struct MediaServer::Impl {
       for (auto& frame : line->held) outbox->push(std::move(frame));
       line->held.clear();
       line->outbox = outbox;
+      line->losing = false;
     } else {
       line = std::make_shared<Line>();
       line->identity = grant.identity;
@@ -343,6 +345,7 @@ struct MediaServer::Impl {
       auto data = frame.cdata();
       auto message = media_protocol::read_request(std::string_view(static_cast<const char*>(data.data()), data.size()));
       if (!message) co_return message.error().reason;
+      if (auto line = connected.find(sid); line != connected.end() && line->second->losing) continue;
       if (auto ok = sfu->request(sid, *message); !ok) co_return ok.error();
     }
   }
@@ -499,6 +502,21 @@ bool MediaServer::drop_signalling(const std::string& identity, const std::string
     for (auto& [sid, line] : impl_->connected)
       if (line->identity == identity && line->room == room && line->cut) {
         line->cut();
+        return true;
+      }
+    return false;
+  });
+}
+
+bool MediaServer::cut_media(const std::string& identity, const std::string& room) {
+  return impl_->on_thread([&] { return impl_->sfu->cut_media(identity, room); });
+}
+
+bool MediaServer::lose_requests(const std::string& identity, const std::string& room) {
+  return impl_->on_thread([&] {
+    for (auto& [sid, line] : impl_->connected)
+      if (line->identity == identity && line->room == room && line->outbox) {
+        line->losing = true;
         return true;
       }
     return false;

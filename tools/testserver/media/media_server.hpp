@@ -60,6 +60,13 @@ class MediaServer {
   // Cuts the signalling connection of `identity` in `room` as a lost network would, leaving
   // their media alone; false when they have none.
   bool drop_signalling(const std::string& identity, const std::string& room);
+  // Stops the media of `identity` in `room` (both their peer connections) as a network that no
+  // longer carries it would, their signalling left as it is; false when they are not there.
+  bool cut_media(const std::string& identity, const std::string& room);
+  // From now until their signalling connection is cut, what `identity` in `room` sends is read
+  // and never handled, as with requests lost in a connection that is dying; false when they have
+  // none.
+  bool lose_requests(const std::string& identity, const std::string& room);
   // Stops as a restarted server would, and serves again on the same port with the same key: every
   // connection is cut and every room is gone (the server's own participants too).
   std::expected<void, std::string> restart();

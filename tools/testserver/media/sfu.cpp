@@ -183,7 +183,7 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
   struct Peer {
     GstElement* webrtc = nullptr;
     SignalTarget target = SignalTarget::PUBLISHER;
-    std::uint32_t offer_id = 0;
+    std::uint32_t offer_id = 0;  // subscriber: the last offer made; publisher: the last one answered
     bool offering = false, again = false;
     std::map<std::string, Outgoing> outgoing;                      // subscriber: track sid → its branch
     std::vector<std::string> order;                                // subscriber: the track of each m-line, in order
@@ -485,6 +485,7 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
     if (gst_sdp_message_new_from_text(offer.sdp().c_str(), &sdp) != GST_SDP_OK || !sdp)
       return std::unexpected("unreadable offer");
     GstElement* webrtc = make_peer(p, false);
+    p.publisher.offer_id = offer.id();
     p.publisher.remote_msids = msids(sdp);
     auto* desc = gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_OFFER, sdp);
     Ref ref{weak_from_this(), p.info.sid(), false};
@@ -588,6 +589,19 @@ struct Sfu::Impl : std::enable_shared_from_this<Impl> {
       p.subscribed.insert(sid);
       forward(p, sid);
     }
+  }
+
+  // What a participant resuming their connection says they hold: what of it the server never
+  // read on the lost connection (a subscription, the answer to its last offer, a newer offer) is
+  // taken now; what it already has is left as it is.
+  std::expected<void, std::string> sync(Participant& p, const livekit::SyncState& state) {
+    // the answer first: a subscription taken now makes a new offer
+    if (state.has_answer() && p.subscriber.offering && state.answer().id() == p.subscriber.offer_id)
+      if (auto answered = on_answer(p, state.answer()); !answered) return answered;
+    if (state.has_offer() && state.offer().id() > p.publisher.offer_id)
+      if (auto offered = on_offer(p, state.offer()); !offered) return offered;
+    if (state.subscription().subscribe()) subscribe(p, state.subscription());
+    return {};
   }
 
   // Publishes media made by the server itself (a gst-launch description ending in an RTP
@@ -746,6 +760,8 @@ std::expected<void, std::string> Sfu::request(const std::string& sid, const live
     case R::kSubscription:
       impl.subscribe(p, request.subscription());
       return {};
+    case R::kSyncState:
+      return impl.sync(p, request.sync_state());
     case R::kPingReq: {
       livekit::SignalResponse pong;
       pong.mutable_pong_resp()->set_last_ping_timestamp(request.ping_req().timestamp());
@@ -781,7 +797,8 @@ void Sfu::check_speakers() {
   // who speaks now: an unmuted microphone that sent enough sound since the last check
   std::map<std::string, std::map<std::string, float>> now;  // room → participant sid → level
   for (auto& [sid, t] : impl.tracks) {
-    if (t.info.type() != livekit::AUDIO || !t.voiced) continue;
+    // a screen share's sound is no one speaking
+    if (t.info.source() != livekit::TrackSource::MICROPHONE || !t.voiced) continue;
     unsigned packets = t.voiced->exchange(0);
     auto owner = impl.participants.find(t.owner);
     if (owner == impl.participants.end() || t.info.muted() || packets < kSpeakingPackets) continue;
@@ -816,6 +833,16 @@ void Sfu::remove(const std::string& identity, const std::string& room) {
       link.close();
       return;
     }
+}
+
+bool Sfu::cut_media(const std::string& identity, const std::string& room) {
+  for (auto* p : impl_->room_of(room))
+    if (p->info.identity() == identity) {
+      for (auto* peer : {&p->publisher, &p->subscriber})
+        if (peer->webrtc) gst_element_set_state(peer->webrtc, GST_STATE_NULL);
+      return true;
+    }
+  return false;
 }
 
 std::expected<void, std::string> Sfu::add_tone(const Grant& grant, double hz) {

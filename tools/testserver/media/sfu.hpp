@@ -48,6 +48,9 @@ class Sfu {
   void check_speakers();
   // Removes `identity` from `room`, telling them so (a moderator's removal); nothing when absent.
   void remove(const std::string& identity, const std::string& room);
+  // Stops both peer connections of `identity` in `room` as a network that no longer carries
+  // their packets would, leaving the signalling alone; false when absent.
+  bool cut_media(const std::string& identity, const std::string& room);
   // A participant of the server's own in `grant.room` publishing a sine tone of `hz` as its
   // microphone.
   std::expected<void, std::string> add_tone(const Grant& grant, double hz);
