@@ -2,7 +2,7 @@
 // admission request, or for a call), the microphone, headset and camera, and per-person
 // volumes. A newer join or a leave invalidates any join in progress: its result is
 // discarded and its admission request withdrawn.
-import { safeParse } from "valibot";
+import { array, is, looseObject, optional, record, safeParse, string, unknown } from "valibot";
 import { commands } from "../contract/commands";
 import { request } from "../data/query";
 import {
@@ -129,15 +129,21 @@ export interface Blocks {
   camera: boolean;
 }
 
+const BlockEntry = looseObject({ user_id: optional(unknown()), mic: optional(unknown()), camera: optional(unknown()) });
+const BlockList = array(unknown());
+const BlockMap = record(string(), unknown());
+
 /** The channel's blocks for one person, from its moderation record (a map or a list). */
 export function blocksOf(mod: ChannelModeration | undefined, userId: Uuid | null): Blocks {
-  type Entry = { user_id?: unknown; mic?: unknown; camera?: unknown } | undefined;
   const all = mod?.blocks;
-  const b: Entry = !userId
+  const entry = !userId
     ? undefined
-    : Array.isArray(all)
-      ? (all as Entry[]).find((e) => e?.user_id === userId)
-      : (all as Record<string, Entry> | undefined)?.[userId];
+    : is(BlockList, all)
+      ? all.find((e) => is(BlockEntry, e) && e.user_id === userId)
+      : is(BlockMap, all)
+        ? all[userId]
+        : undefined;
+  const b = is(BlockEntry, entry) ? entry : undefined;
   return { mic: b?.mic === true, camera: b?.camera === true };
 }
 
