@@ -30,9 +30,6 @@ const METHODS = ["GET", "POST", "PUT", "PATCH", "DELETE"];
 const BUILT = [
   // the checked request passes its caller's method and path on
   { file: "data/query.ts", method: "method", path: "p", calls: null },
-  { file: "voice/store.ts", method: "method", path: "p", calls: null },
-  // the waiting request's address, kept in the voice state when it was made
-  { file: "voice/store.ts", path: "micRequest", calls: [["DELETE", "/channels/*/voice/mic/*"]] },
 ];
 
 function sources(dir) {

@@ -71,6 +71,7 @@ export const DATA_FOLDERS = [
   "library",
   "people",
   "shell",
+  "voice",
   "work",
   "workspace",
 ];

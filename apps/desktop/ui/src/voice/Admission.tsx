@@ -1,25 +1,17 @@
-import { useEffect, useState } from "react";
+import { useState } from "react";
+import { decide, saveAdmission, useAdmission, type AdmissionSettings, type QueueKind } from "../data/voice";
 import { errorText } from "../contract/errors";
 import type { Uuid } from "../model/types";
 import { PersonPicker } from "../ui/PersonPicker";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import {
-  decide,
-  loadAdmission,
-  QUEUE_POLL_MS,
-  saveAdmission,
-  waitingChannels,
-  type AdmissionSettings,
-  type QueueKind,
-  type Queues,
-} from "./admission";
+import { QUEUE_POLL_MS, waitingChannels } from "./admission";
 import { nameOf } from "./people";
 import { V } from "./texts";
 
 /**
  * The sidebar's queue of people waiting for a moderator, per channel the user moderates; each
- * channel's queue is read again every 15 seconds while requests remain.
+ * channel's queue is read again every 15 seconds while requests remain, and after each answer.
  */
 export function ModerationQueue() {
   const key = useStore(workspace, (s) => waitingChannels(s).join(" "));
@@ -36,38 +28,20 @@ export function ModerationQueue() {
 
 function ChannelQueue({ channelId }: { channelId: Uuid }) {
   const s = useStore(workspace, (x) => x);
-  const [queues, setQueues] = useState<Queues>({ entry: [], mic: [] });
+  const read = useAdmission(channelId, (a) =>
+    a && a.queues.entry.length + a.queues.mic.length > 0 ? QUEUE_POLL_MS : false,
+  );
+  const [answered, setAnswered] = useState<ReadonlySet<string>>(new Set());
   const [error, setError] = useState("");
-  const [reads, setReads] = useState(0);
-  const remain = queues.entry.length + queues.mic.length > 0;
-  useEffect(() => {
-    let live = true;
-    loadAdmission(channelId).then(
-      (a) => {
-        if (!live) return;
-        setQueues(a.queues);
-        setError("");
-      },
-      (e: unknown) => live && setError(errorText(e)),
-    );
-    return () => {
-      live = false;
-    };
-  }, [channelId, reads]);
-  useEffect(() => {
-    if (!remain) return;
-    const t = setTimeout(() => setReads((n) => n + 1), QUEUE_POLL_MS);
-    return () => clearTimeout(t);
-  }, [remain, reads]);
+  const shown = (kind: QueueKind) => (read.data?.queues[kind] ?? []).filter((w) => !answered.has(w.id));
   const answer = (kind: QueueKind, id: string, approve: boolean) => {
-    setQueues((q) => ({ ...q, [kind]: q[kind].filter((w) => w.id !== id) }));
-    decide(channelId, kind, id, approve).then(
-      () => setReads((n) => n + 1),
-      (e: unknown) => {
-        setError(errorText(e));
-        setReads((n) => n + 1);
-      },
-    );
+    setAnswered((a) => new Set(a).add(id));
+    setError("");
+    decide(channelId, kind, id, approve).catch((e: unknown) => {
+      // the request shows again as the queue's new read has it
+      setAnswered((a) => new Set([...a].filter((x) => x !== id)));
+      setError(errorText(e));
+    });
   };
   const name = s.channels[channelId]?.name ?? "";
   const sections: [QueueKind, string][] = [
@@ -77,11 +51,11 @@ function ChannelQueue({ channelId }: { channelId: Uuid }) {
   return (
     <>
       {sections.map(([kind, word]) =>
-        queues[kind].length === 0 ? null : (
+        shown(kind).length === 0 ? null : (
           <section key={kind} className="qv-queue-part" aria-label={`${name} · ${word}`}>
-            <p>{`${name} · ${word}${V.queueRequests}${queues[kind].length}${V.people}`}</p>
+            <p>{`${name} · ${word}${V.queueRequests}${shown(kind).length}${V.people}`}</p>
             <ul>
-              {queues[kind].map((w) => (
+              {shown(kind).map((w) => (
                 <li key={w.id}>
                   {nameOf(s, w.user_id, V.member)}{" "}
                   <button type="button" className="secondary" onClick={() => answer(kind, w.id, false)}>
@@ -96,7 +70,7 @@ function ChannelQueue({ channelId }: { channelId: Uuid }) {
           </section>
         ),
       )}
-      {error && <p role="alert">{error}</p>}
+      {(error || read.error) && <p role="alert">{error || read.error}</p>}
     </>
   );
 }
@@ -104,19 +78,11 @@ function ChannelQueue({ channelId }: { channelId: Uuid }) {
 /** A channel's admission settings for its moderators; saving applies the answered record. */
 export function AdmissionDialog({ channelId, onClose }: { channelId: Uuid; onClose: () => void }) {
   const ch = useStore(workspace, (s) => s.channels[channelId]);
-  const [form, setForm] = useState<AdmissionSettings | null>(null);
+  const read = useAdmission(channelId);
+  const [edited, setForm] = useState<AdmissionSettings | null>(null);
+  const form = edited ?? read.data?.settings ?? null;
   const [note, setNote] = useState("");
   const [saving, setSaving] = useState(false);
-  useEffect(() => {
-    let live = true;
-    loadAdmission(channelId).then(
-      (a) => live && setForm(a.settings),
-      (e: unknown) => live && setNote(errorText(e)),
-    );
-    return () => {
-      live = false;
-    };
-  }, [channelId]);
   const flag = (key: "enabled" | "mute_on_join" | "mic_approval", label: string, hint: string) =>
     form && (
       <label className="qv-flag">
@@ -154,7 +120,7 @@ export function AdmissionDialog({ channelId, onClose }: { channelId: Uuid; onClo
       )}
       {flag("mute_on_join", V.muteOnJoin, V.muteOnJoinHint)}
       {flag("mic_approval", V.micApproval, V.micApprovalHint)}
-      {note && <p role="alert">{note}</p>}
+      {(note || read.error) && <p role="alert">{note || read.error}</p>}
       <footer>
         <button type="button" className="secondary" onClick={onClose}>
           {V.cancel}

@@ -1,7 +1,7 @@
 // Moving people between voice channels by dragging them: oneself joins the target channel,
 // anyone else is moved by the server, and the outcome is told as the voice notice.
-import { api, path } from "../contract/api";
 import { errorCode, errorText, isCommandError } from "../contract/errors";
+import { moveParticipant } from "../data/voice";
 import type { Uuid } from "../model/types";
 import { workspace } from "../store/workspace";
 import { moderationRights } from "../store/ranks";
@@ -25,7 +25,7 @@ export async function moveToChannel(from: Uuid, userId: Uuid, to: Uuid): Promise
   if (userId === ws.me?.user.id) return join(to);
   const name = ws.members[userId]?.user.display_name || V.someone;
   try {
-    await api("POST", path`/channels/${from}/voice/move`, { body: { user_id: userId, channel_id: to } });
+    await moveParticipant(from, userId, to);
     setNotice(V.moved(name, ws.channels[to]?.name || V.aVoiceChannel));
   } catch (e) {
     const why = moveRefusal(e);

@@ -2,8 +2,22 @@
 // admission request, or for a call), the microphone, headset and camera, and per-person
 // volumes. A newer join or a leave invalidates any join in progress: its result is
 // discarded and its admission request withdrawn.
-import { api, path } from "../contract/api";
+import { array, is, looseObject, optional, record, safeParse, string, unknown } from "valibot";
 import { commands } from "../contract/commands";
+import { request } from "../data/query";
+import {
+  askAdmission,
+  askMicrophone,
+  endCall,
+  GrantAnswer,
+  joinRoom,
+  waitingPath,
+  requestState,
+  watchRecord,
+  withdrawRequest,
+  type Grant,
+  type QueueKind,
+} from "../data/voice";
 import { errorCode, errorText } from "../contract/errors";
 import { has } from "../model/permissions";
 import type { Channel, ChannelModeration, Uuid } from "../model/types";
@@ -26,12 +40,7 @@ import {
 import { audioContext, peerSoundAllowed, playSound, type SoundName } from "./sounds";
 import { V } from "./texts";
 
-/** What a join obtains: the room's address and token, and whether the room mutes newcomers. */
-export interface Grant {
-  url: string;
-  token: string;
-  muteOnJoin: boolean;
-}
+export type { Grant } from "../data/voice";
 
 export interface VoiceState {
   room: MediaRoom | null;
@@ -74,12 +83,7 @@ export const voice = createStore<VoiceState>(initialVoice());
 
 /** What the store reaches outside itself; tests replace these. */
 export const voiceEnv = {
-  api: (
-    method: "GET" | "POST" | "PUT" | "DELETE",
-    p: string,
-    body?: unknown,
-    query?: Record<string, string | boolean>,
-  ) => api(method, p, { body, query }),
+  request,
   voiceJoin: (channelId: Uuid): Promise<unknown> => commands.voice_join({ channelId }),
   createRoom: createMediaRoom,
   play: (name: SoundName) => void playSound(name, audioContext()).catch(() => {}),
@@ -104,8 +108,6 @@ let present = new Set<string>();
 let lastPeerSound: number | null = null;
 let reconnectedAt: number | null = null;
 
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
 export function setNotice(text: string | null): void {
   if (noticeTimer) clearTimeout(noticeTimer);
   noticeTimer = text ? setTimeout(() => voice.set({ notice: null }), NOTICE_MS) : null;
@@ -127,15 +129,21 @@ export interface Blocks {
   camera: boolean;
 }
 
+const BlockEntry = looseObject({ user_id: optional(unknown()), mic: optional(unknown()), camera: optional(unknown()) });
+const BlockList = array(unknown());
+const BlockMap = record(string(), unknown());
+
 /** The channel's blocks for one person, from its moderation record (a map or a list). */
 export function blocksOf(mod: ChannelModeration | undefined, userId: Uuid | null): Blocks {
-  type Entry = { user_id?: unknown; mic?: unknown; camera?: unknown } | undefined;
   const all = mod?.blocks;
-  const b: Entry = !userId
+  const entry = !userId
     ? undefined
-    : Array.isArray(all)
-      ? (all as Entry[]).find((e) => e?.user_id === userId)
-      : (all as Record<string, Entry> | undefined)?.[userId];
+    : is(BlockList, all)
+      ? all.find((e) => is(BlockEntry, e) && e.user_id === userId)
+      : is(BlockMap, all)
+        ? all[userId]
+        : undefined;
+  const b = is(BlockEntry, entry) ? entry : undefined;
   return { mic: b?.mic === true, camera: b?.camera === true };
 }
 
@@ -156,51 +164,78 @@ export function checkRoomUrl(url: string): void {
   throw new Error(V.needWss);
 }
 
+/** The grant of the native join, read as the server's join answer is. */
 function toGrant(answer: unknown): Grant {
-  const a = (answer ?? {}) as { url?: unknown; token?: unknown; mute_on_join?: unknown };
-  if (typeof a.url !== "string" || typeof a.token !== "string") throw new Error("음성 서버 주소를 받지 못했습니다.");
-  return { url: a.url, token: a.token, muteOnJoin: a.mute_on_join === true };
+  const grant = safeParse(GrantAnswer, answer);
+  if (!grant.success) throw new Error(V.noRoomAddress);
+  return grant.output;
 }
 
-/** The room of a call or of an approved admission request, named in the join's query. */
-const joinWith = (ch: Channel, query: Record<string, string>) =>
-  voiceEnv.api("POST", path`/channels/${ch.id}/voice/join`, undefined, query).then(toGrant);
+/** The requests being watched until someone decides them, each stopped by its function. */
+const watches: Partial<Record<QueueKind, () => void>> = {};
+
+const stopWatch = (kind: QueueKind) => watches[kind]?.();
+
+/**
+ * The status the request at `at` ends with once it is no longer pending, read again every `ms`;
+ * null when the watch was stopped first.
+ */
+function decided(kind: QueueKind, channelId: Uuid, requestId: string, ms: number): Promise<string | null> {
+  stopWatch(kind);
+  return new Promise((resolve, reject) => {
+    const end = () => {
+      stop();
+      if (watches[kind] === cancel) watches[kind] = undefined;
+    };
+    const cancel = () => {
+      end();
+      resolve(null);
+    };
+    const read = () => requestState(voiceEnv, kind, channelId, requestId);
+    const stop = watchRecord(["voice", kind, channelId, requestId], read, {
+      first: { status: "pending" },
+      ms,
+      seen: (a) => {
+        if (a.status === "pending") return;
+        end();
+        resolve(a.status ?? "");
+      },
+      failed: (e) => {
+        end();
+        reject(e);
+      },
+    });
+    watches[kind] = cancel;
+  });
+}
 
 function withdraw(gen: number | null): void {
   if (!admission || (gen !== null && admission.gen !== gen)) return;
   const { channelId, id } = admission;
   admission = null;
-  voiceEnv.api("DELETE", path`/channels/${channelId}/voice/admission/${id}`).catch(() => {});
+  withdrawRequest(voiceEnv, "entry", channelId, id).catch(() => {});
 }
 
 async function obtainRoom(ch: Channel, callId: Uuid | null, gen: number): Promise<Grant> {
   const check = () => {
     if (gen !== generation) throw new Superseded();
   };
-  if (callId) return joinWith(ch, { call_id: callId });
+  if (callId) return joinRoom(voiceEnv, ch.id, { call_id: callId });
   if (ch.kind === "dm" || moderationOf(ch.id)?.voice_approval !== true) return toGrant(await voiceEnv.voiceJoin(ch.id));
-  const req = (await voiceEnv.api("POST", path`/channels/${ch.id}/voice/admission`)) as {
-    id?: unknown;
-    status?: unknown;
-  } | null;
+  const req = await askAdmission(voiceEnv, ch.id);
   check();
-  if (typeof req?.id !== "string") return toGrant(await voiceEnv.voiceJoin(ch.id));
+  if (req.id === undefined) return toGrant(await voiceEnv.voiceJoin(ch.id));
   admission = { gen, channelId: ch.id, id: req.id };
   let status = req.status;
-  while (status === "pending") {
+  if (status === "pending") {
     voice.set({ waiting: true });
-    await sleep(ADMISSION_POLL_MS);
+    status = (await decided("entry", ch.id, req.id, ADMISSION_POLL_MS)) ?? undefined;
     check();
-    const r = (await voiceEnv.api("GET", path`/channels/${ch.id}/voice/admission/${req.id}`)) as {
-      status?: unknown;
-    } | null;
-    check();
-    status = r?.status;
   }
   if (status === "denied") throw new Error(V.denied);
   if (status !== "approved") throw new Error(V.expired);
   voice.set({ waiting: false });
-  return joinWith(ch, { request_id: req.id });
+  return joinRoom(voiceEnv, ch.id, { request_id: req.id });
 }
 
 /** Joins a channel's room (for a call with its id); ignored when already in or joining it. */
@@ -290,13 +325,15 @@ function idle(): RoomSlice {
 /** Leaves the room or stops the join in progress (withdrawing its admission request). */
 export async function leave(notice: string | null = null, quiet = false): Promise<void> {
   generation++;
+  stopWatch("entry");
+  stopWatch("mic");
   withdraw(null);
   const { room, callId, channelId } = voice.get();
   stopRoomEvents?.();
   stopRoomEvents = null;
   voice.set((v) => ({ ...idle(), version: v.version + 1, error: null }));
   if (notice) setNotice(notice);
-  if (callId && channelId) voiceEnv.api("DELETE", path`/channels/${channelId}/voice/calls/${callId}`).catch(() => {});
+  if (callId && channelId) endCall(voiceEnv, { id: callId, channel_id: channelId }).catch(() => {});
   if (room && !quiet) voiceEnv.play("leave");
   if (room) await room.leave().catch(() => {});
 }
@@ -512,6 +549,9 @@ export async function resetVoice(): Promise<void> {
   voice.replace(initialVoice());
 }
 
+/** The microphone request still pending, withdrawn when the user takes it back. */
+let micAsked: { channelId: Uuid; id: string } | null = null;
+
 const MIC_ENDS: Record<string, string> = { approved: V.micApproved, denied: V.micDenied };
 
 /** Asks a moderator to allow the microphone, or withdraws the request still pending. */
@@ -519,8 +559,10 @@ export async function requestMic(): Promise<void> {
   const { channelId, micRequest, room } = voice.get();
   if (!channelId || !room || micRequest === "sending") return;
   if (micRequest) {
+    stopWatch("mic");
     voice.set({ micRequest: null });
-    voiceEnv.api("DELETE", micRequest).catch(() => {});
+    if (micAsked) withdrawRequest(voiceEnv, "mic", micAsked.channelId, micAsked.id).catch(() => {});
+    micAsked = null;
     setNotice(V.micCancelled);
     return;
   }
@@ -528,23 +570,17 @@ export async function requestMic(): Promise<void> {
   let at: string | null = null;
   const current = () => voice.get().room === room && voice.get().micRequest === at;
   try {
-    const r = (await voiceEnv.api("POST", path`/channels/${channelId}/voice/mic`)) as {
-      id?: unknown;
-      status?: unknown;
-    } | null;
+    const r = await askMicrophone(voiceEnv, channelId);
     if (voice.get().room !== room) return;
-    if (typeof r?.id !== "string") throw new Error(V.micExpired);
-    at = path`/channels/${channelId}/voice/mic/${r.id}`;
+    if (r.id === undefined) throw new Error(V.micExpired);
+    at = waitingPath("mic", channelId, r.id);
+    micAsked = { channelId, id: r.id };
     voice.set({ micRequest: at });
-    let status: unknown = r.status ?? "pending";
-    while (status === "pending") {
-      await sleep(MIC_POLL_MS);
-      if (!current()) return;
-      status = ((await voiceEnv.api("GET", at)) as { status?: unknown } | null)?.status;
-      if (!current()) return;
-    }
+    let status: string | null = r.status ?? "pending";
+    if (status === "pending") status = await decided("mic", channelId, r.id, MIC_POLL_MS);
+    if (status === null || !current()) return;
     voice.set({ micRequest: null });
-    setNotice(MIC_ENDS[String(status)] ?? V.micExpired);
+    setNotice(MIC_ENDS[status] ?? V.micExpired);
   } catch (e) {
     if (voice.get().room !== room) return;
     voice.set({ micRequest: null });

@@ -1,6 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { blockedStore, initialWorkspace, workspace } from "../../src/store/workspace";
 import { FakeRoom } from "./media-room";
+import { environmentManager } from "@tanstack/react-query";
+import { checked } from "../../src/data/query";
+
+// the cache's polls run as they do in the window, which node would otherwise be taken for a server
+environmentManager.setIsServer(() => false);
 import { resetVoice, voice, voiceEnv } from "../../src/voice/store";
 import {
   acceptCall,
@@ -40,10 +45,11 @@ beforeEach(async () => {
   room = new FakeRoom();
   sounds = [];
   voiceEnv.play = (name) => void sounds.push(name);
-  voiceEnv.api = async (method, p, body, query) => {
+  voiceEnv.request = async (schema, method, p, opts) => {
+    const { body, query } = opts ?? {};
     sent.push({ method, path: p, body, query });
     const q = answers[`${method} ${p}`];
-    return q && q.length > 1 ? q.shift() : q?.[0];
+    return checked(schema, q && q.length > 1 ? q.shift() : q?.[0]);
   };
   voiceEnv.createRoom = async () => room;
   workspace.replace({
@@ -191,11 +197,11 @@ describe("incoming calls", () => {
     answers[`POST /channels/${DM}/voice/join`] = [{ url: "wss://media.example.test", token: "t" }];
     answers[`GET ${callPath}`] = [{ d: invite("accepted") }];
     let answer = () => {};
-    const put = voiceEnv.api;
-    voiceEnv.api = (method, p, body, query) =>
+    const put = voiceEnv.request;
+    voiceEnv.request = (schema, method, p, opts) =>
       method === "PUT"
-        ? new Promise((resolve) => (answer = () => resolve(put(method, p, body, query))))
-        : put(method, p, body, query);
+        ? new Promise((resolve) => (answer = () => resolve(put(schema, method, p, opts))))
+        : put(schema, method, p, opts);
     onInvite(invite("ringing"));
     const accepting = acceptCall();
     await arrive();

@@ -4,6 +4,11 @@ import { canConnect, initialWorkspace, workspace } from "../../src/store/workspa
 import type { Channel, ChannelModeration } from "../../src/model/types";
 import type { MediaPeer } from "../../src/model/media";
 import { FakeRoom } from "./media-room";
+import { environmentManager } from "@tanstack/react-query";
+import { checked } from "../../src/data/query";
+
+// the cache's polls run as they do in the window, which node would otherwise be taken for a server
+environmentManager.setIsServer(() => false);
 import {
   deviceError,
   join,
@@ -83,12 +88,13 @@ beforeEach(async () => {
   sounds = [];
   voiceEnv.play = (name) => void sounds.push(name);
   voiceEnv.now = () => Date.now();
-  voiceEnv.api = async (method, p, body, query) => {
+  voiceEnv.request = async (schema, method, p, opts) => {
+    const { body, query } = opts ?? {};
     sent.push({ method, path: p, body, query });
     const q = routes[`${method} ${p}`];
     if (!q || q.length === 0) throw { message: `no answer for ${method} ${p}` };
     const a = q.length > 1 ? q.shift() : q[0];
-    return typeof a === "function" ? (a as (b: unknown) => unknown)(body) : a;
+    return checked(schema, typeof a === "function" ? (a as (b: unknown) => unknown)(body) : a);
   };
   voiceEnv.voiceJoin = async (channelId) => {
     sent.push({ method: "voice_join", path: channelId, body: null, query: null });

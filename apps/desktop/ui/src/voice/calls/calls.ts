@@ -1,19 +1,23 @@
 // One-to-one calls in direct messages: placing a call, the prompt on both sides while it
 // rings, answering, and ending a call whose other side never came or went away.
-import { path } from "../../contract/api";
 import { errorText } from "../../contract/errors";
+import * as v from "valibot";
+import {
+  acceptCallRequest,
+  CallRecord,
+  callState,
+  endCall,
+  incomingCalls,
+  placeCall,
+  watchRecord,
+  type Invite,
+} from "../../data/voice";
 import type { Uuid } from "../../model/types";
 import { createStore } from "../../store/store";
 import { blockedStore, select, workspace } from "../../store/workspace";
 import { join, leave, setNotice, voice, voiceEnv } from "../store";
 
-export interface Invite {
-  id: Uuid;
-  channel_id: Uuid;
-  caller_id: Uuid | null;
-  callee_id: Uuid | null;
-  status: string;
-}
+export type { Invite } from "../../data/voice";
 
 export type CallPhase = "outgoing" | "incoming" | "answering";
 
@@ -49,29 +53,19 @@ export const C = {
   callTitle: "음성 통화 요청",
 } as const;
 
-/** A call record, unwrapped from "d" when the answer wraps it; null without an id. */
+/** A call record as an event or a read brings it (wrapped in "d" or not); null for anything else. */
 export function toInvite(raw: unknown): Invite | null {
-  const outer = (raw ?? {}) as { d?: unknown };
-  const o = (outer.d && typeof outer.d === "object" ? outer.d : raw) as Record<string, unknown> | null;
-  if (!o || typeof o.id !== "string" || typeof o.channel_id !== "string") return null;
-  const id = (v: unknown) => (typeof v === "string" ? v : null);
-  return {
-    id: o.id,
-    channel_id: o.channel_id,
-    caller_id: id(o.caller_id),
-    callee_id: id(o.callee_id),
-    status: typeof o.status === "string" ? o.status : "",
-  };
+  const inv = v.safeParse(CallRecord, raw);
+  return inv.success ? inv.output : null;
 }
 
-const callPath = (inv: Invite) => path`/channels/${inv.channel_id}/voice/calls/${inv.id}`;
 const myId = () => workspace.get().me?.user.id ?? null;
 const inRoom = () => {
   const v = voice.get();
   return !!v.room || v.connecting;
 };
 
-let poll: ReturnType<typeof setInterval> | null = null;
+let poll: (() => void) | null = null;
 let ring: ReturnType<typeof setInterval> | null = null;
 
 const minutesOf = (hhmm: unknown): number | null => {
@@ -126,15 +120,13 @@ function openPrompt(invite: Invite, phase: CallPhase): void {
     voiceEnv.play("peerJoin");
     ring = setInterval(() => voiceEnv.play("peerJoin"), RING_MS);
   }
-  poll = setInterval(() => {
-    voiceEnv
-      .api("GET", callPath(invite))
-      .then((a) => {
-        const inv = toInvite(a);
-        if (inv) onInvite(inv);
-      })
-      .catch(() => {});
-  }, CALL_POLL_MS);
+  poll = watchRecord(["voice", "call", invite.id], () => callState(voiceEnv, invite), {
+    first: invite,
+    ms: CALL_POLL_MS,
+    seen: (inv) => {
+      if (inv) onInvite(inv);
+    },
+  });
   limit = setTimeout(() => {
     const p = calls.get().pending;
     if (p?.invite.id !== invite.id) return;
@@ -144,7 +136,7 @@ function openPrompt(invite: Invite, phase: CallPhase): void {
 }
 
 function closePrompt(): void {
-  if (poll) clearInterval(poll);
+  poll?.();
   if (ring) clearInterval(ring);
   if (limit) clearTimeout(limit);
   poll = ring = limit = null;
@@ -152,7 +144,7 @@ function closePrompt(): void {
 }
 
 function drop(inv: Invite, decline: boolean): void {
-  voiceEnv.api("DELETE", callPath(inv), null, decline ? { decline: true } : undefined).catch(() => {});
+  endCall(voiceEnv, inv, decline).catch(() => {});
 }
 
 /** Places a call in a one-to-one conversation. */
@@ -166,7 +158,7 @@ export async function startCall(channelId: Uuid): Promise<void> {
   if (calls.get().sending || calls.get().pending) return;
   calls.set({ sending: channelId });
   try {
-    const inv = toInvite(await voiceEnv.api("POST", path`/channels/${channelId}/voice/calls`));
+    const inv = await placeCall(voiceEnv, channelId);
     if (!inv) throw new Error(C.cannotConnect);
     openPrompt(inv, "outgoing");
   } catch (e) {
@@ -213,7 +205,7 @@ export async function acceptCall(): Promise<void> {
   calls.set({ pending: { invite: inv, phase: "answering" } });
   let accepted = true;
   try {
-    await voiceEnv.api("PUT", callPath(inv));
+    await acceptCallRequest(voiceEnv, inv);
   } catch {
     accepted = false;
   }
@@ -248,8 +240,7 @@ export function declineCall(): void {
 /** On "ready": a call may already be ringing for this user. */
 export async function checkIncoming(): Promise<void> {
   try {
-    const a = await voiceEnv.api("GET", "/users/@me/voice/calls/incoming");
-    for (const item of Array.isArray(a) ? a : [a]) onInvite(item);
+    for (const inv of await incomingCalls(voiceEnv)) onInvite(inv);
   } catch {
     // nothing is ringing that can be read now
   }
