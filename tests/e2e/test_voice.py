@@ -1,12 +1,14 @@
 """Voice in the real window: joining the demo's "회의실" plays the demo member's tone through the
 native engine into the test's own sound server (checked by its frequency), shows him in the
 room with his camera's colour bars drawn in his tile, holds the microphone only while the room
-is joined, and leaving stops the engine. The user's own camera (the engine's test pattern, which
+is joined, and leaving stops the engine and takes the user out of the room's list in the
+sidebar. The user's own camera (the engine's test pattern, which
 QM_CAMERA_SOURCE=pattern puts in place of a camera device) and screen share (the Xvfb display)
 are drawn in their own tiles as they are sent. A guest of the demo (qm-probe voice, with a
 session of its own) joins the room beside the user: its tile shows, the window plays its tone
 beside the member's, and it hears the user's microphone (a tone played into the sound server) until
-the user mutes it and again once unmuted, each checked by frequency in what the guest recorded."""
+the user mutes it and again once unmuted, each checked by frequency in what the guest recorded;
+once it leaves it is gone from the sidebar's list too, and the assistant's buttons stay."""
 
 import math
 import select
@@ -52,6 +54,13 @@ MIC_AMPLITUDE = 0.5
 GUEST_HZ = 620.0  # what the guest publishes
 GUEST_NAME = "한지우"  # the demo's first guest
 MEETING_ROOM = "0190a1b2-1000-4000-8000-0000000000e1"  # "회의실"'s channel
+ME = "0190a1b2-0000-4000-8000-000000000001"  # the demo account, 김민지
+JUNHO = "0190a1b2-0000-4000-8000-000000000002"  # the demo's second member, 박준호
+# Whom the sidebar lists under "회의실", as the demo seats them.
+SEATED = ("//*[@data-testid='sidebar']//li[button[@data-channel-id='" + MEETING_ROOM + "']]"
+          "//*[@data-testid='voice-participant'][@data-user-id='{}']")
+# The assistant's buttons: the top bar's and the room's meeting-notes one.
+ASSISTANT_BUTTONS = ("AI", "AI 회의록 비서 부르기")
 SETTLE = 4.0  # seconds a change of the microphone may take to reach the guest
 
 
@@ -291,8 +300,13 @@ class Voice(harness.WindowTest):
         self.stack.shot("joined")
         self.assertEqual([], user.problems(), "in the room")
 
+        user.one(SEATED.format(ME), "the user under 회의실 in the sidebar")
         user.click("나가기")
         user.gone("//*[@data-testid='voice-tile']", "the room's tiles")
+        # the demo ends the seat as the window leaves the media room; 박준호 stays
+        user.gone(SEATED.format(ME), "the user under 회의실 in the sidebar after leaving")
+        user.one(SEATED.format(JUNHO), "박준호 under 회의실 in the sidebar after the user left")
+        self.stack.shot("left")
         harness.wait_for(lambda: self.stack.engine_streams("sink-inputs") == 0
                          and self.stack.engine_streams("source-outputs") == 0,
                          harness.WAIT, "the engine to stop playing and capturing")
@@ -318,6 +332,9 @@ class Voice(harness.WindowTest):
             return all(found[hz] > 0.02 and found[hz] > 4 * found["elsewhere"] for hz in (TONE_HZ, GUEST_HZ))
 
         harness.wait_for(both, harness.WAIT, f"the {GUEST_HZ:.0f} Hz guest beside the {TONE_HZ:.0f} Hz member")
+        user.one(SEATED.format(guest_id), "the guest under 회의실 in the sidebar")
+        for name in ASSISTANT_BUTTONS:
+            user.button(name)
         user.settled()
         self.stack.shot("guest-joined")
 
@@ -351,6 +368,12 @@ class Voice(harness.WindowTest):
 
         user.gone(f"//*[@data-testid='voice-tile'][contains(normalize-space(.), '{GUEST_NAME}')]",
                   "the guest's tile after it left")
+        user.gone(SEATED.format(guest_id), "the guest under 회의실 in the sidebar after it left")
+        user.one(SEATED.format(ME), "the user still under 회의실 in the sidebar")
+        # the participants changing leaves the assistant's buttons where they were
+        for name in ASSISTANT_BUTTONS:
+            user.button(name)
+        user.settled()
         self.stack.shot("guest-left")
 
     def test_the_own_camera_and_screen_share_are_drawn_in_the_users_own_tiles(self):

@@ -192,6 +192,15 @@ void Demo::on_connect(std::function<void(const std::string&)> fn) { connects_.pu
 
 void Demo::on_disconnect(std::function<void(const std::string&)> fn) { disconnects_.push_back(std::move(fn)); }
 
+void Demo::on_room_left(std::function<void(const std::string&, const std::string&)> fn) {
+  room_leaves_.push_back(std::move(fn));
+}
+
+void Demo::room_left(const std::string& user, const std::string& room) {
+  std::lock_guard lock(mutex_);
+  for (const auto& fn : room_leaves_) fn(user, room);
+}
+
 void Demo::on_tick(std::function<void(Demo&)> fn) { ticks_.push_back(std::move(fn)); }
 
 void Demo::tick() {

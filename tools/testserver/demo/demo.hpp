@@ -127,6 +127,10 @@ class Demo {
   void on_connect(std::function<void(const std::string& user)> fn);
   // Called (under the lock) when a user's last open gateway connection has closed.
   void on_disconnect(std::function<void(const std::string& user)> fn);
+  // Called (under the lock) when a user has left a room of the media server for good.
+  void on_room_left(std::function<void(const std::string& user, const std::string& room)> fn);
+  // Runs the on_room_left handlers under the lock.
+  void room_left(const std::string& user, const std::string& room);
   // Called on every tick of the demo's clock (once a second in the program; tests call
   // tick() themselves): due scheduled messages, the second member's actions.
   void on_tick(std::function<void(Demo&)> fn);
@@ -138,8 +142,9 @@ class Demo {
   bool colleague_enabled = true;
 
   // The media server of the voice rooms (a room a channel): the address and a token for a user
-  // (by id and shown name) in a room, and the removal of a user from a room. A voice join
-  // without it is answered with a stand-in address.
+  // (by id and shown name) in a room, the removal of a user from a room, and whom the media
+  // server tells when a user has left a room (an empty function: no one; told on the media
+  // server's thread). A voice join without it is answered with a stand-in address.
   struct MediaGrant {
     std::string url;
     std::string token;
@@ -147,6 +152,8 @@ class Demo {
   struct MediaRooms {
     std::function<MediaGrant(const std::string& user, const std::string& name, const std::string& room)> grant;
     std::function<void(const std::string& user, const std::string& room)> remove;
+    using Left = std::function<void(const std::string& user, const std::string& room)>;
+    std::function<void(Left)> on_left;
   };
   MediaRooms media;
 
@@ -170,6 +177,7 @@ class Demo {
   std::vector<std::pair<std::string, std::function<Value(const std::string&)>>> parts_;
   std::vector<std::function<void(const std::string&)>> connects_;
   std::vector<std::function<void(const std::string&)>> disconnects_;
+  std::vector<std::function<void(const std::string&, const std::string&)>> room_leaves_;
   std::vector<std::function<void(Demo&)>> ticks_;
   std::vector<std::function<void(std::string_view, const Value&)>> emits_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Starting the demo on a running test server: the database under the home folder, every area,
-// the seeded workspace on a new database, and the account line that `make run` prints.
+// the seeded workspace on a new database, the account line that `make run` prints, and the
+// word from the media server of who left its rooms.
 
 #include <cstdint>
 #include <expected>
@@ -32,14 +33,21 @@ struct DemoOptions {
   std::size_t guests = 0;  // guest members to add (at most kMostGuests), each signed in
 };
 
+class RoomLeaves;
+
 struct RunningDemo {
+  RunningDemo();
+  ~RunningDemo();
+
   std::unique_ptr<Store> store;
   std::unique_ptr<Demo> demo;
   // "demo account: minji.kim <password>" when a password was made at this start; otherwise a
   // reminder that it was printed before.
   std::string account_line;
   std::vector<Guest> guests;  // as DemoOptions::guests asked
-  std::jthread clock;         // declared last: stopped first
+  // Who leaves the media rooms, handed to the demo (with DemoOptions::media's on_left).
+  std::unique_ptr<RoomLeaves> leaves;
+  std::jthread clock;  // declared last: stopped first
 };
 
 // The voice rooms of the demo on `rooms`, which must outlive the demo.

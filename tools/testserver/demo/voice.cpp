@@ -1,7 +1,7 @@
 // Voice rooms and calls as far as the service decides them: who moderates a room, microphone
 // and camera blocks, the admission and microphone queues, joining (answered with the media
 // server's address and a token for the room, or a stand-in address when the demo runs without
-// one) and who sits in which room until they leave,
+// one) and who sits in which room until they leave (here or in the media room),
 // are moved or removed, or disconnect, and one-to-one calls in direct messages.
 
 #include <algorithm>
@@ -451,6 +451,8 @@ void add_voice_routes(Demo& demo) {
   demo.seed([](Demo& d) { sit(d, workspace::kVoice, workspace::kJunho, "2026-06-02T01:00:00Z"); });
   demo.snapshot("voice", [&demo](const std::string&) { return Value(demo.store.list(kSeats)); });
   demo.on_disconnect([&demo](const std::string& user) { leave_room(demo, user); });
+  // leaving the media room (or losing it for good) ends the seat there
+  demo.on_room_left([&demo](const std::string& user, const std::string& room) { leave_room(demo, user, room); });
   add_routes(demo, kRoutes);
   demo.snapshot("channel_moderation", [&demo](const std::string&) { return Value(demo.store.list(kModeration)); });
 }

@@ -119,6 +119,17 @@ struct MediaServer::Impl {
   std::chrono::milliseconds resume_window{0};
   // participant sid → their line: while connected, and while away within the resume window
   std::map<std::string, std::shared_ptr<Line>> connected, away;
+  std::function<void(const std::string&, const std::string&)> left;  // MediaServer::on_left
+
+  // Takes the participant of `line` out of the room and tells whoever asked, unless the same
+  // identity is back in the room on another line.
+  void leave(const std::string& sid, const Line& line) {
+    sfu->leave(sid);
+    for (const auto* lines : {&connected, &away})
+      for (const auto& [other, l] : *lines)
+        if (l->identity == line.identity && l->room == line.room) return;
+    if (left) left(line.identity, line.room);
+  }
 
   // Registers `socket` for the stop while the returned holder lives.
   auto hold(tcp::socket& socket) {
@@ -283,7 +294,10 @@ struct MediaServer::Impl {
       connected.erase(sid);
       line->outbox.reset();
       line->cut = nullptr;
-      if (!why.empty() || line->closed || stopping || !park(sid, line)) sfu->leave(sid);
+      if (stopping)
+        sfu->leave(sid);
+      else if (!why.empty() || line->closed || !park(sid, line))
+        leave(sid, *line);
     }
     if (ws.is_open()) {
       auto code = why.empty()
@@ -301,8 +315,9 @@ struct MediaServer::Impl {
     line->expiry->async_wait([this, sid, weak = std::weak_ptr<Line>(line)](boost::system::error_code ec) {
       auto it = away.find(sid);
       if (ec || it == away.end() || it->second != weak.lock()) return;
+      auto line = std::move(it->second);
       away.erase(it);
-      sfu->leave(sid);
+      leave(sid, *line);
     });
     away[sid] = line;
     return true;
@@ -520,6 +535,13 @@ bool MediaServer::lose_requests(const std::string& identity, const std::string& 
         return true;
       }
     return false;
+  });
+}
+
+void MediaServer::on_left(std::function<void(const std::string&, const std::string&)> fn) {
+  impl_->on_thread([&] {
+    impl_->left = std::move(fn);
+    return 0;
   });
 }
 

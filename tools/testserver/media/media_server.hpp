@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,11 @@ class MediaServer {
   // Stops as a restarted server would, and serves again on the same port with the same key: every
   // connection is cut and every room is gone (the server's own participants too).
   std::expected<void, std::string> restart();
+  // Called on the server's thread with the identity and room of a participant who has left for
+  // good: a leave, a removal, a connection ended for bad input, or one lost whose resume window
+  // ran out; not one the same identity replaced by joining again, nor at the server's stop or
+  // restart. It must not wait for the server. Empty: no one is told.
+  void on_left(std::function<void(const std::string& identity, const std::string& room)> fn);
   // Signalling connections ended for bad input so far.
   std::size_t refused_messages() const;
 

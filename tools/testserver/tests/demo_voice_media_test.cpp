@@ -1,7 +1,8 @@
 // The demo's voice joins against a media server of its own: the join answers that server's
 // address with a token it lets in, for the caller in the channel's room, where the second
 // member already sits publishing his microphone; a guest's join is a grant for the guest; a
-// moderator's removal reaches the media room.
+// moderator's removal reaches the media room; leaving the media room for good ends the seat
+// there, a lost connection resumed in time does not.
 #include "media_client.hpp"
 // (first: it brings the WebSocket headers)
 
@@ -18,8 +19,9 @@ using media::testing::MediaClient;
 
 class DemoVoiceMedia : public DemoServer {
  protected:
-  void SetUp() override {
-    auto started = media::MediaServer::start();
+  void SetUp() override { open_rooms(media::MediaOptions{}.resume_window); }
+  void open_rooms(std::chrono::milliseconds resume_window) {
+    auto started = media::MediaServer::start({.resume_window = resume_window});
     ASSERT_TRUE(started) << started.error();
     rooms = std::move(*started);
     ASSERT_TRUE(rooms->add_tone(std::string(workspace::kJunho), "박준호", std::string(workspace::kVoice), 330));
@@ -30,7 +32,33 @@ class DemoVoiceMedia : public DemoServer {
     rooms.reset();
   }
   std::unique_ptr<media::MediaServer> rooms;
+
+  struct Entered {
+    std::string sid, token;
+  };
+  // Joins the meeting room through the demo as the holder of `session` and opens its media room.
+  Entered enter(const std::string& session, MediaClient& media) {
+    auto joined =
+        call_as(session, "POST", "/channels/" + std::string(workspace::kVoice) + "/voice/join", parse_json("{}"));
+    EXPECT_TRUE(joined) << joined.error().debug();
+    if (!joined) return {};
+    EXPECT_FALSE(media.open(rooms->port(), text(*joined, "token")));
+    auto join = media.read();
+    EXPECT_TRUE(join.has_join());
+    return {join.join().participant().sid(), text(*joined, "token")};
+  }
+  bool seated(const std::string& user) {
+    auto seat = demo->store->get("voice_participants", user);
+    return seat && text(*seat, "channel_id") == workspace::kVoice;
+  }
 };
+
+livekit::SignalRequest leave_request() {
+  livekit::SignalRequest leave;
+  leave.mutable_leave()->set_reason(livekit::CLIENT_INITIATED);
+  leave.mutable_leave()->set_action(livekit::LeaveRequest::DISCONNECT);
+  return leave;
+}
 
 TEST_F(DemoVoiceMedia, AJoinLetsTheCallerIntoTheChannelsRoomWithTheSecondMember) {
   auto joined = call("POST", "/channels/" + std::string(workspace::kVoice) + "/voice/join", parse_json("{}"));
@@ -104,6 +132,97 @@ TEST_F(DemoVoiceMedia, AModeratorsRemovalEndsTheParticipantsMediaConnection) {
   EXPECT_EQ(leave.leave().reason(), livekit::PARTICIPANT_REMOVED);
   EXPECT_FALSE(leave.leave().can_reconnect());
   EXPECT_EQ(client.closed(), media::testing::websocket::close_code::normal);
+}
+
+// However the guest leaves the media room for good, everyone is told it left the meeting room
+// and its seat there is gone; the user and the second member stay.
+TEST_F(DemoVoiceMedia, LeavingTheMediaRoomEndsTheSeatInTheChannel) {
+  const auto& guest = demo->guests.at(0);
+  struct Case {
+    const char* name;
+    std::function<void(MediaClient&)> leave;
+  };
+  const Case cases[] = {
+      {"a leave message", [](MediaClient& c) { c.send(leave_request()); }},
+      {"a message the server refuses",
+       [](MediaClient& c) {
+         c.ws.text(true);
+         c.ws.write(media::testing::asio::buffer(std::string("hello")));
+       }},
+      {"a removal in the media room",
+       [&](MediaClient&) { rooms->remove(guest.user_id, std::string(workspace::kVoice)); }},
+  };
+  MediaClient mine;
+  enter(token(), mine);
+  auto events = listen();
+  for (const auto& c : cases) {
+    MediaClient theirs;
+    enter(guest.token, theirs);
+    ASSERT_TRUE(seated(guest.user_id)) << c.name;
+    c.leave(theirs);
+    theirs.closed();  // read to the end, as a client does
+    auto left = events->next_of("voice_leave");
+    ASSERT_TRUE(left) << c.name;
+    EXPECT_EQ(text(*left, "user_id"), guest.user_id) << c.name;
+    EXPECT_EQ(text(*left, "channel_id"), workspace::kVoice) << c.name;
+    EXPECT_FALSE(seated(guest.user_id)) << c.name;
+    EXPECT_TRUE(seated(std::string(Demo::me()))) << c.name;
+    EXPECT_TRUE(seated(std::string(workspace::kJunho))) << c.name;
+  }
+}
+
+// A participant still in the media room keeps the seat: after a lost connection resumed within
+// the window, or a second join of the same identity that replaced the first. The next leave the
+// demo announces is the user's own, sent after either.
+TEST_F(DemoVoiceMedia, StayingInTheMediaRoomKeepsTheSeat) {
+  const auto& guest = demo->guests.at(0);
+  auto events = listen();
+  struct Case {
+    const char* name;
+    std::function<void(MediaClient& first, const Entered& entered, MediaClient& again)> stay;
+  };
+  const Case cases[] = {
+      {"signalling lost and resumed",
+       [&](MediaClient&, const Entered& entered, MediaClient& again) {
+         ASSERT_TRUE(rooms->drop_signalling(guest.user_id, std::string(workspace::kVoice)));
+         ASSERT_FALSE(again.open(rooms->port(), entered.token, nullptr, "&reconnect=1&sid=" + entered.sid));
+         EXPECT_TRUE(again.read().has_reconnect());
+       }},
+      {"the same guest joining again",
+       [&](MediaClient& first, const Entered&, MediaClient& again) {
+         enter(guest.token, again);
+         EXPECT_EQ(first.closed(), media::testing::websocket::close_code::normal);
+       }},
+  };
+  for (const auto& c : cases) {
+    MediaClient first, again, mine;
+    c.stay(first, enter(guest.token, first), again);
+    enter(token(), mine);
+    mine.send(leave_request());
+    mine.closed();
+    auto left = events->next_of("voice_leave");
+    ASSERT_TRUE(left) << c.name;
+    EXPECT_EQ(text(*left, "user_id"), Demo::me()) << c.name;
+    EXPECT_TRUE(seated(guest.user_id)) << c.name;
+  }
+}
+
+class DemoVoiceMediaShortWait : public DemoVoiceMedia {
+ protected:
+  void SetUp() override { open_rooms(std::chrono::milliseconds(1)); }
+};
+
+// A lost connection not resumed within the window is a leave.
+TEST_F(DemoVoiceMediaShortWait, ALostConnectionNotResumedEndsTheSeat) {
+  const auto& guest = demo->guests.at(0);
+  auto events = listen();
+  MediaClient theirs;
+  enter(guest.token, theirs);
+  ASSERT_TRUE(rooms->drop_signalling(guest.user_id, std::string(workspace::kVoice)));
+  auto left = events->next_of("voice_leave");
+  ASSERT_TRUE(left);
+  EXPECT_EQ(text(*left, "user_id"), guest.user_id);
+  EXPECT_FALSE(seated(guest.user_id));
 }
 
 TEST_F(DemoVoiceMedia, ATextChannelsVoiceChatIsARoomOfItsOwn) {

@@ -2,7 +2,7 @@
 // conversation; the server's status is the store's, which every feature reads. Everything resets when the user signs out.
 import { createStore } from "../store/store";
 import { assistantStatus, DISABLED, readStatus } from "../store/assistant";
-import { workspace } from "../store/workspace";
+import { sessionGeneration } from "../store/workspace";
 import { errorText } from "../contract/errors";
 import { CANCELLED, runJob, type JobApi } from "./jobs";
 import { historyOf, pending, questionBody, tzOffset, MAX_QUESTION, type AskTarget, type Pair } from "./conversation";
@@ -36,9 +36,11 @@ export function resetAssistant(): void {
 }
 
 export async function refreshStatus(): Promise<void> {
-  const me = workspace.get().me;
+  // the answer counts for the session that asked, whatever replaced the user's record meanwhile
+  // (the gateway's snapshot brings its own copy right after the sign-in)
+  const session = sessionGeneration();
   const status = await loadStatus().then(readStatus, () => DISABLED);
-  if (workspace.get().me !== me) return;
+  if (sessionGeneration() !== session) return;
   assistantStatus.replace(status);
   assistant.set((s) => ({ open: s.open && status.enabled }));
 }
