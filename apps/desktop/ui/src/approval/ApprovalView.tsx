@@ -57,7 +57,7 @@ export function ApprovalView() {
     <section className="qw-view" aria-label={A.title}>
       <header className="qw-row">
         <h1>{A.title}</h1>
-        <button type="button" className="secondary" onClick={raiseSync}>
+        <button type="button" onClick={raiseSync}>
           {A.refresh}
         </button>
         {active.length > 0 && expense && (

@@ -1,6 +1,6 @@
 // The approval resources as the approval screens read them: the data module's checked requests,
 // their answers read into the approval model's records.
-import * as v from "valibot";
+import { checkedOr } from "../data/query";
 import {
   Exclusions,
   useDocumentRead,
@@ -30,8 +30,7 @@ const NONE: ExclusionsRecord = { weekends: 0, holidays: {} };
 
 /** A document's exclusions as it records them; anything unreadable counts none. */
 export function readExclusions(value: unknown): ExclusionsRecord {
-  const r = v.safeParse(Exclusions, value);
-  return r.success ? r.output : NONE;
+  return checkedOr(Exclusions, value, NONE);
 }
 
 /** The days a leave request does not count: weekends and weekday holidays, each holiday with its name. */

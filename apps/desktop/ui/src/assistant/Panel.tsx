@@ -293,7 +293,7 @@ export function AssistantPill() {
   return (
     <button
       type="button"
-      className={`qa-pill${open ? " on" : ""}`}
+      className={`secondary qa-pill${open ? " on" : ""}`}
       title={AI.pillTitle}
       aria-pressed={open}
       onClick={togglePanel}

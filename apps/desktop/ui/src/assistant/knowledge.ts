@@ -1,5 +1,5 @@
 // Knowledge documents as the management list shows them.
-import * as v from "valibot";
+import { checkedOr } from "../data/query";
 import { KnowledgeDocs, type KnowledgeDoc } from "../data/assistant";
 import { KNOWLEDGE_STATE } from "./texts";
 
@@ -7,8 +7,7 @@ export type { KnowledgeDoc };
 
 /** A list answer read as the documents; anything but a list reads as none. */
 export function readDocs(value: unknown): KnowledgeDoc[] {
-  const r = v.safeParse(KnowledgeDocs, value);
-  return r.success ? r.output : [];
+  return checkedOr(KnowledgeDocs, value, []);
 }
 
 export const processing = (docs: readonly KnowledgeDoc[]) => docs.some((d) => d.status === "processing");

@@ -1,6 +1,6 @@
 // Suggestions the assistant found in messages: loaded per channel once it is opened (again
 // after a reconnection), added and closed by events, accepted or dismissed by the user.
-import * as v from "valibot";
+import { checkedOr } from "../data/query";
 import {
   acceptSuggestionRequest,
   dismissSuggestionRequest,
@@ -22,8 +22,7 @@ const str = (v: unknown) => (typeof v === "string" ? v : "");
  * record), or null for one without an id or of a kind this view does not know.
  */
 export function readSuggestion(value: unknown): Suggestion | null {
-  const r = v.safeParse(SuggestionRecord, value);
-  return r.success ? r.output : null;
+  return checkedOr(SuggestionRecord, value, null);
 }
 
 export const suggestionStore = createStore<{ byId: Record<string, Suggestion>; loaded: Record<string, true> }>({

@@ -1,6 +1,6 @@
 // Who read a channel message: the server's receipts, each person named and described, in the
 // groups "not read" and "read", found by a search over name, unit and id.
-import * as v from "valibot";
+import { checkedOr } from "../data/query";
 import { fetchReceipts, Receipts, type Receipt } from "../data/conversation";
 import type { Member, Message, OrgUnit, Uuid } from "../model/types";
 import { unitPath } from "../model/org";
@@ -10,8 +10,7 @@ export type { Receipt };
 
 /** The receipts as the server answers them: a list, or an object holding it as "receipts". */
 export function readReceipts(value: unknown): Receipt[] {
-  const r = v.safeParse(Receipts, value);
-  return r.success ? r.output : [];
+  return checkedOr(Receipts, value, []);
 }
 
 export const loadReceipts = fetchReceipts;

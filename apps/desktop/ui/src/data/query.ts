@@ -83,6 +83,12 @@ export function checked<S extends v.GenericSchema>(schema: S, answer: unknown): 
   return result.output;
 }
 
+/** The value read as the schema says, or `fallback` for a value of another shape. */
+export function checkedOr<S extends v.GenericSchema, F>(schema: S, value: unknown, fallback: F): v.InferOutput<S> | F {
+  const result = v.safeParse(objectsOnly(schema), value);
+  return result.success ? result.output : fallback;
+}
+
 export interface RequestOptions {
   query?: Query | null;
   body?: unknown;

@@ -1,5 +1,6 @@
 // The sign-in screen: the password form, the new password a temporary one asks for, or the QR
 // sign-in, over the build's server; what it holds lives in useSignIn.ts.
+import type { Ref } from "react";
 import type { SessionAnswer } from "../model/types";
 import { serviceLinks } from "../contract/shell";
 import { useStore } from "../store/store";
@@ -106,27 +107,19 @@ function Fields({ state }: { state: SignInState }) {
   return changing ? (
     <>
       <p className="vq-hint">{SIGNIN.temporaryChecked}</p>
-      <label className="vq-field">
-        <span>{SIGNIN.newPassword}</span>
-        <input
-          ref={refs.newPassword}
-          type="password"
-          autoComplete="new-password"
-          placeholder={SIGNIN.newPasswordPlaceholder}
-          value={form.newPassword}
-          onChange={(e) => set({ newPassword: e.target.value })}
-        />
-      </label>
-      <label className="vq-field">
-        <span>{SIGNIN.confirmPassword}</span>
-        <input
-          type="password"
-          autoComplete="new-password"
-          placeholder={SIGNIN.confirmPlaceholder}
-          value={form.confirm}
-          onChange={(e) => set({ confirm: e.target.value })}
-        />
-      </label>
+      <NewPasswordField
+        label={SIGNIN.newPassword}
+        placeholder={SIGNIN.newPasswordPlaceholder}
+        inputRef={refs.newPassword}
+        value={form.newPassword}
+        onChange={(newPassword) => set({ newPassword })}
+      />
+      <NewPasswordField
+        label={SIGNIN.confirmPassword}
+        placeholder={SIGNIN.confirmPlaceholder}
+        value={form.confirm}
+        onChange={(confirm) => set({ confirm })}
+      />
     </>
   ) : (
     <>
@@ -167,5 +160,28 @@ function Fields({ state }: { state: SignInState }) {
         </label>
       )}
     </>
+  );
+}
+
+/** One labelled input for a password being chosen; the change form asks for it twice. */
+function NewPasswordField(props: {
+  label: string;
+  placeholder: string;
+  value: string;
+  onChange: (value: string) => void;
+  inputRef?: Ref<HTMLInputElement>;
+}) {
+  return (
+    <label className="vq-field">
+      <span>{props.label}</span>
+      <input
+        ref={props.inputRef}
+        type="password"
+        autoComplete="new-password"
+        placeholder={props.placeholder}
+        value={props.value}
+        onChange={(e) => props.onChange(e.target.value)}
+      />
+    </label>
   );
 }

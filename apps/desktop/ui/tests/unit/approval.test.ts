@@ -10,6 +10,7 @@ import {
   type Draft,
   type Person,
 } from "../../src/approval/check";
+import { readExclusions } from "../../src/approval/requests";
 import { EXPENSE_FORM_ID, readForm, readSettings, type ApprovalForm, type FormField } from "../../src/approval/model";
 
 describe("Korean numerals", () => {
@@ -241,5 +242,23 @@ describe("lenient reading", () => {
       { label: "항목", kind: "text", required: false, options: undefined, section: null, wide: false },
     ]);
     expect(s.lines).toEqual([]);
+  });
+});
+
+describe("a document's exclusions", () => {
+  const none = { weekends: 0, holidays: {} };
+  it.each([
+    [
+      "a well-formed record",
+      { weekends: 2, holidays: { "2027-02-08": "설날" } },
+      { weekends: 2, holidays: { "2027-02-08": "설날" } },
+    ],
+    ["no holidays", { weekends: 1, holidays: null }, { weekends: 1, holidays: {} }],
+    ["holidays sent as a list", { weekends: 1, holidays: ["설날"] }, none],
+    ["the whole record a list", [2, { "2027-02-08": "설날" }], none],
+    ["a count that is not a number", { weekends: "two", holidays: {} }, none],
+    ["nothing at all", undefined, none],
+  ])("%s", (_name, value, expected) => {
+    expect(readExclusions(value)).toEqual(expected);
   });
 });

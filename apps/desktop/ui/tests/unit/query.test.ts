@@ -3,7 +3,7 @@ import * as v from "valibot";
 import { onlineManager, QueryObserver } from "@tanstack/react-query";
 import { installFake, type FakeTransport } from "./fake";
 import { commandCase } from "./fixtures";
-import { checked, invalidate, queryClient, request } from "../../src/data/query";
+import { checked, checkedOr, invalidate, queryClient, request } from "../../src/data/query";
 import { ErrorCode } from "../../src/contract/errors";
 import { setConn, startSession, toLogin, workspace } from "../../src/store/workspace";
 import type { Me } from "../../src/model/types";
@@ -59,6 +59,16 @@ describe("a checked request", () => {
     expect(() => checked(v.array(v.string()), ["a", 1])).toThrow(expect.objectContaining({ code: "network" }));
     expect(checked(v.array(v.string()), ["a"])).toEqual(["a"]);
     expect(fake.sent).toEqual([]);
+  });
+
+  const Pair = v.object({ name: v.string(), tags: v.record(v.string(), v.string()) });
+  it.each([
+    ["a value of the shape", { name: "a", tags: { k: "v" } }, { name: "a", tags: { k: "v" } }],
+    ["a field of another type", { name: 1, tags: {} }, null],
+    ["a list where the object belongs", [], null],
+    ["a list where a map of keys belongs", { name: "a", tags: ["v"] }, null],
+  ])("reads %s, or takes the fallback", (_name, value, expected) => {
+    expect(checkedOr(Pair, value, null)).toEqual(expected);
   });
 });
 
