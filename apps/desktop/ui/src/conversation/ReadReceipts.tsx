@@ -84,7 +84,7 @@ export function ReadReceipt({ message }: { message: Message }) {
     );
   return (
     <>
-      <button type="button" className="vq-receipt secondary" onClick={() => setOpen(true)}>
+      <button type="button" className="vq-receipt" onClick={() => setOpen(true)}>
         {RECEIPTS_DIALOG.title}
       </button>
       {open && <ReceiptsDialog message={message} onClose={() => setOpen(false)} />}

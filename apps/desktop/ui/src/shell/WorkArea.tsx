@@ -1,6 +1,6 @@
-import { useEffect, type ReactNode } from "react";
+import { useEffect, useMemo, type ReactNode } from "react";
 import { useStore } from "../store/store";
-import { workspace } from "../store/workspace";
+import { onlineOthers, workspace } from "../store/workspace";
 import { unreadNotices } from "../notices/api";
 import { OrgPanel } from "../people/OrgPanel";
 import { OnlinePanel } from "../people/OnlinePanel";
@@ -50,11 +50,11 @@ export function WorkArea({ children }: { children: ReactNode }) {
 
 /** The top bar's people buttons. */
 export function PeopleButtons() {
-  const online = useStore(workspace, (s) =>
-    s.onlineDevices === null
-      ? null
-      : Object.values(s.members).filter((m) => m.online && m.user.id !== s.me?.user.id).length,
-  );
+  // counted again only when presence or the member list changes, not on every workspace change
+  const members = useStore(workspace, (s) => s.members);
+  const me = useStore(workspace, (s) => s.me);
+  const onlineDevices = useStore(workspace, (s) => s.onlineDevices);
+  const online = useMemo(() => onlineOthers({ members, me, onlineDevices }), [members, me, onlineDevices]);
   const unseen = useStore(workspace, (s) => s.activityUnseen);
   const inActivity = useStore(workspace, (s) => s.view.kind === "activity");
   return (

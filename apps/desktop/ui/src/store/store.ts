@@ -1,4 +1,4 @@
-import { useSyncExternalStore } from "react";
+import { useCallback, useSyncExternalStore } from "react";
 
 /** A small observable store: state is replaced, never mutated; listeners run on change. */
 export interface Store<S> {
@@ -31,9 +31,12 @@ export function createStore<S extends object>(initial: S): Store<S> {
   };
 }
 
+/**
+ * The part of a store's state `select` picks, rendered again when it changes. The subscription
+ * lives as long as the component and the store: a new selector each render reads the current state
+ * without subscribing again.
+ */
 export function useStore<S extends object, T>(store: Store<S>, select: (s: S) => T): T {
-  return useSyncExternalStore(
-    (fn) => store.subscribe(fn),
-    () => select(store.get()),
-  );
+  const subscribe = useCallback((fn: () => void) => store.subscribe(fn), [store]);
+  return useSyncExternalStore(subscribe, () => select(store.get()));
 }

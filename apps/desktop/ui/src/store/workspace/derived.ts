@@ -75,3 +75,15 @@ export function firstTextChannel(channels: ById<Channel>): Uuid | null {
     .sort((a, b) => a.position - b.position || a.name.localeCompare(b.name, "ko"));
   return mine[0]?.id ?? null;
 }
+
+/**
+ * How many other members are online, or null before the server has said who is. It walks every
+ * member, so a view counts again only when `members` or the signed-in user changes.
+ */
+export function onlineOthers(s: Pick<WorkspaceState, "members" | "me" | "onlineDevices">): number | null {
+  if (s.onlineDevices === null) return null;
+  const me = s.me?.user.id;
+  let n = 0;
+  for (const m of Object.values(s.members)) if (m.online && m.user.id !== me) n++;
+  return n;
+}
