@@ -514,3 +514,21 @@ test("the 초대받은 일정 and 할 일 마감 layers show and hide at once, a
   await expect(page.getByText("초대 회의")).toHaveCount(0);
   await expect(page.getByTestId("calendar-task")).toHaveCount(0);
 });
+
+test("the month picker fades the days of the months around the one it shows, in range or not", async ({ open }) => {
+  const page = await open({ ...base, routes: { "GET /calendars": ok([TEAM]), "GET /events": ok([]) } });
+  await openCalendar(page);
+  const picker = page.getByRole("complementary", { name: "일정" }).locator(".qm-cal-picker");
+  const opacity = (day: string) =>
+    picker.locator(`[data-day-pick="${day}"]`).evaluate((b) => Number(getComputedStyle(b).opacity));
+  const faded = async (others: string[], own: string[]) => {
+    for (const day of others) expect(await opacity(day), day).toBeLessThan(0.6);
+    for (const day of own) expect(await opacity(day), day).toBe(1);
+  };
+  // the month view's range is the whole grid, so the days around are in it too
+  await expect(picker.locator('[data-day-pick="2026-05-31"][data-in-range]')).toHaveCount(1);
+  await faded(["2026-05-31", "2026-07-11"], ["2026-06-01", "2026-06-30"]);
+  await page.getByRole("tab", { name: "주" }).click();
+  await expect(picker.locator("[data-in-range]")).toHaveCount(7);
+  await faded(["2026-05-31", "2026-07-11"], ["2026-06-01", "2026-06-20"]);
+});
