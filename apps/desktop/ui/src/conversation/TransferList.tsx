@@ -4,7 +4,7 @@ import { useStore } from "../store/store";
 import { env, workspace } from "../store/workspace";
 import { transferStatus, visibleTransfers, type Transfer } from "./sending";
 import { dropTransfer, revealDownload, showTransferNotice, transfers } from "./transfers";
-import { T } from "./texts";
+import { T, TRANSFER_LINE } from "./texts";
 import { Icon } from "../ui/icons";
 import { useNow } from "../ui/useNow";
 
@@ -62,7 +62,7 @@ export function TransferList() {
         </p>
       )}
       {shown.length > 0 && (
-        <ul aria-label="전송">
+        <ul aria-label={TRANSFER_LINE.list}>
           {shown.map((t) => (
             <Row key={t.id} t={t} />
           ))}

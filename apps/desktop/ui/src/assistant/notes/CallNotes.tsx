@@ -12,13 +12,13 @@ import { CaptureHost, notesRecorder, type CaptureState } from "./host";
 import { captionLang, captionsOn, notesPrefs, speakLang } from "./prefs";
 import { CaptionTranslator } from "./translate";
 import { Captions, NoteTile } from "./Captions";
-import { CALL_NOTES as T } from "../texts";
+import { CALL_NOTES as T, OWN_CAPTURE } from "../texts";
 import { useNow } from "../../ui/useNow";
 
 const OWN: Record<CaptureState, string> = {
-  recording: "내 발언 기록 중",
-  connecting: "연결 중…",
-  micOff: "마이크 꺼짐 — 내 발언은 기록되지 않음",
+  recording: OWN_CAPTURE.recording,
+  connecting: OWN_CAPTURE.connecting,
+  micOff: OWN_CAPTURE.micOff,
   failed: CAPTURE_FAILED,
 };
 
