@@ -1,7 +1,7 @@
 // The calendar in the browser against the fake native side: the event form's repeat fields,
 // event details with answers, sharing and the recurring-change scope, and dragging in the grids.
 import type { Page } from "@playwright/test";
-import { asManager, expect, requests, test } from "./fixtures";
+import { asManager, emit, expect, requests, test } from "./fixtures";
 
 const ME = "0190a1b2-0000-4000-8000-000000000001";
 const PARK = "0190a1b2-0000-4000-8000-000000000002";
@@ -531,4 +531,26 @@ test("the month picker fades the days of the months around the one it shows, in 
   await page.getByRole("tab", { name: "주" }).click();
   await expect(picker.locator("[data-in-range]")).toHaveCount(7);
   await faded(["2026-05-31", "2026-07-11"], ["2026-06-01", "2026-06-20"]);
+});
+
+test("a calendar hidden while the calendars are read again stays hidden", async ({ open }) => {
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /calendars": ok([TEAM]),
+      "GET /events": ok([{ ...weekly, recurrence: null, attendees: [] }]),
+      [`PATCH /calendars/${CAL}`]: [{ answer: null, delayMs: 1500 }],
+    },
+  });
+  await openCalendar(page);
+  const box = page.getByRole("complementary", { name: "일정" }).getByRole("checkbox", { name: "팀 일정" });
+  const events = page.getByTestId("calendar-event");
+  await expect(events).toHaveCount(1);
+  await box.uncheck();
+  // the server says the calendars changed before it answers the hiding: the read still has it shown
+  await emit(page, "gateway://event", { t: "calendar_sync", d: {} });
+  await expect.poll(async () => (await apiCalls(page, "GET", "/calendars")).length).toBe(2);
+  await expect(box).not.toBeChecked();
+  await expect(events).toHaveCount(0);
+  expect((await apiCalls(page, "PATCH", `/calendars/${CAL}`)).map((a) => a.body)).toEqual([{ hidden: true }]);
 });
