@@ -2,10 +2,10 @@
 import { useState } from "react";
 import { useUsage, type UsageRow } from "../data/assistant";
 import { costText, usageLabel } from "./usage";
-import { USAGE_TEXTS as U } from "./texts";
+import { LINES, USAGE_TEXTS as U } from "./texts";
 import { USAGE_PERIODS as PERIODS } from "./texts";
 
-export const USAGE = { key: "usage", label: "AI 사용량" } as const;
+export const USAGE = { key: "usage", label: LINES.usageTab } as const;
 
 export function totalText(features: readonly UsageRow[]): string {
   const requests = features.reduce((n, f) => n + f.requests, 0);

@@ -7,9 +7,9 @@ import { jobApi } from "../data/assistant";
 import { tzOffset } from "./conversation";
 import { JobAnswer } from "./Answer";
 import { Briefing } from "./Briefing";
-import { WORK_TEXTS as W } from "./texts";
+import { LINES, WORK_TEXTS as W } from "./texts";
 
-export const WORK_TAB = { key: "work", label: "내 업무" } as const;
+export const WORK_TAB = { key: "work", label: LINES.workTab } as const;
 
 /** A local calendar date as YYYY-MM-DD. */
 export function localDay(d: Date): string {

@@ -1,5 +1,6 @@
 // Assistant jobs: what the server answers about one, read leniently, and the polling that
 // follows a job until it is no longer running.
+import { LINES } from "./texts";
 
 export type JobStatus = "running" | "done" | "error" | "cancelled";
 
@@ -71,7 +72,7 @@ export async function runJob(
   gaveUp: () => boolean,
 ): Promise<Job> {
   const started = readJob(await jobs.start(body));
-  if (!started.id) throw new Error("작업을 시작하지 못했습니다.");
+  if (!started.id) throw new Error(LINES.jobNotStarted);
   const stop = async (): Promise<never> => {
     await jobs.cancel(started.id).catch(() => undefined);
     throw new Error(CANCELLED);

@@ -12,6 +12,7 @@ import type { EventDraft } from "../model/calendar";
 import { createStore } from "../store/store";
 import { featureSinks, workspace } from "../store/workspace";
 import { onUserChange } from "../store/userChange";
+import { LINES } from "./texts";
 
 export type { Suggestion };
 
@@ -70,8 +71,7 @@ export function dismissSuggestion(id: string): void {
   dismissSuggestionRequest(id).catch(() => undefined);
 }
 
-const WEEKDAYS = "일월화수목금토";
-const day = (d: Date) => `${d.getMonth() + 1}/${d.getDate()}(${WEEKDAYS[d.getDay()]!})`;
+const day = (d: Date) => `${d.getMonth() + 1}/${d.getDate()}(${LINES.weekdays[d.getDay()]!})`;
 
 /** The " · " part after the title: a task's due day, an event's day and time. */
 export function whenText(s: Suggestion): string {
@@ -80,8 +80,8 @@ export function whenText(s: Suggestion): string {
   const date = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
   const at = date ? new Date(Number(date[1]), Number(date[2]) - 1, Number(date[3])) : new Date(text);
   if (Number.isNaN(at.getTime())) return "";
-  if (s.kind === "task") return day(at) + "까지";
-  if (s.all_day) return day(at) + " 종일";
+  if (s.kind === "task") return LINES.dueBy(day(at));
+  if (s.all_day) return LINES.allDay(day(at));
   const hm = `${String(at.getHours()).padStart(2, "0")}:${String(at.getMinutes()).padStart(2, "0")}`;
   return `${day(at)} ${hm}`;
 }

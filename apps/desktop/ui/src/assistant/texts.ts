@@ -277,3 +277,31 @@ export const KNOWLEDGE_STATE = {
   unreadable: "읽지 못했습니다",
   ready: (chars: string, chunks: number, day: string) => `${chars}자 · 조각 ${chunks}개 · ${day}`,
 } as const;
+
+export const OWN_CAPTURE = {
+  recording: "내 발언 기록 중",
+  connecting: "연결 중…",
+  micOff: "마이크 꺼짐 — 내 발언은 기록되지 않음",
+  failed: "이 기기에서는 내 발언을 기록할 수 없습니다.",
+} as const;
+
+export const RECORD_LINES = {
+  speaking: (s: number) => (s < 60 ? `${s}초` : `${Math.floor(s / 60)}분 ${s % 60}초`),
+  started: (month: number, day: number, weekday: string, time: string) => `${month}월 ${day}일 (${weekday}) ${time}`,
+  counts: (speakers: number, lines: number) => `말한 사람 ${speakers}명 · 발언 ${lines}개`,
+  lines: (n: number) => `${n}개`,
+  someone: "알 수 없음",
+} as const;
+
+// Single lines: the weekdays, a suggestion's day, the spoken-language choices, two tabs' names, a job refused.
+export const LINES = {
+  /** The days of the week from Sunday, one letter each. */
+  weekdays: "일월화수목금토",
+  dueBy: (day: string) => day + "까지",
+  allDay: (day: string) => day + " 종일",
+  companyLanguage: "기본 (회사 설정)",
+  detectLanguage: "자동 감지",
+  workTab: "내 업무",
+  usageTab: "AI 사용량",
+  jobNotStarted: "작업을 시작하지 못했습니다.",
+} as const;

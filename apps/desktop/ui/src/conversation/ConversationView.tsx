@@ -17,20 +17,17 @@ import { MessageList } from "./MessageList";
 import { typingLine } from "./rows";
 import { CH, T } from "./texts";
 import { Icon } from "../ui/icons";
+import { useNow } from "../ui/useNow";
 
 const NOBODY: Record<string, number> = {};
 
 function TypingLine({ channelId }: { channelId: string }) {
   const typing = useStore(workspace, (s) => s.typing[channelId] ?? NOBODY);
   const members = useStore(workspace, (s) => s.members);
-  const [now, setNow] = useState(() => env.now());
+  const [someone, setSomeone] = useState(false);
+  const now = Math.max(useNow(someone ? 1000 : null), env.now());
   const who = Object.entries(typing).filter(([, until]) => until > now);
-  useEffect(() => {
-    if (who.length === 0) return;
-    const t = setInterval(() => setNow(env.now()), 1000);
-    return () => clearInterval(t);
-  }, [who.length]);
-  useEffect(() => setNow(env.now()), [typing]);
+  useEffect(() => setSomeone(who.length > 0), [who.length]);
   const names = who.map(([id]) => members[id]?.user.display_name ?? id);
   return (
     <p className="vq-typing" data-testid="typing" aria-live="polite">

@@ -5,6 +5,7 @@ import { openMessageLink } from "../contract/shell";
 import type { Message, MessageButton } from "../model/types";
 import { Dialog } from "../ui/Dialog";
 import { ErrorLine } from "../ui/ErrorLine";
+import { LINES } from "./texts";
 
 /** Reports a pressed button; an answer meant for this user alone joins the conversation. */
 export async function pressButton(message: Message, button: MessageButton): Promise<void> {
@@ -43,7 +44,7 @@ export function MessageButtons({ message }: { message: Message }) {
           disabled={running !== null}
           onClick={() => (b.confirm ? setAsking(i) : run(i))}
         >
-          {running === i ? "처리 중…" : b.label}
+          {running === i ? LINES.running : b.label}
         </button>
       ))}
       <ErrorLine text={error} />
@@ -52,10 +53,10 @@ export function MessageButtons({ message }: { message: Message }) {
           <p>{asked.confirm}</p>
           <div className="vq-dialog-actions">
             <button type="button" className="secondary" onClick={() => setAsking(null)}>
-              취소
+              {LINES.cancel}
             </button>
             <button type="button" onClick={() => run(asking!)}>
-              확인
+              {LINES.confirm}
             </button>
           </div>
         </Dialog>

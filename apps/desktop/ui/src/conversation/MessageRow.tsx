@@ -37,7 +37,7 @@ import { selection, startSelection, toggleSelected } from "./selection";
 import { showToast } from "../store/toast";
 import { openView } from "../store/nav";
 import { deletionOf, deletionQuestion, menuItems, type Deletion, type MenuAction } from "./rights";
-import { T } from "./texts";
+import { LINES, T } from "./texts";
 import { BlockedMessage, CommandLine, EphemeralLabel, RowBanners, ThreadSummary, useBlockedCover } from "./RowMarks";
 import { ReactionBar } from "./ReactionBar";
 import { ReplyQuote } from "./ReplyQuote";
@@ -69,7 +69,7 @@ function Reactions({ message }: { message: Message }) {
           className="vq-reaction"
           data-testid="reaction"
           aria-pressed={r.user_ids.includes(meId)}
-          title={`${r.user_ids.map(nameOf).join(", ")}님이 ${r.emoji} 반응`}
+          title={LINES.reacted(r.user_ids.map(nameOf).join(", "), r.emoji)}
           onClick={() => run(toggleReaction(message, r.emoji, meId))}
         >
           {r.emoji} {r.count}
@@ -220,7 +220,7 @@ export const MessageRow = memo(function MessageRow({
           const item = { key: action, label, run: actions[action] };
           // the assistant's items follow the copy item
           return action === "copy" && translatable
-            ? [item, { key: "translate", label: "다른 언어로 번역", run: () => void translateMessage(message, null) }]
+            ? [item, { key: "translate", label: LINES.translate, run: () => void translateMessage(message, null) }]
             : [item];
         })
       : [];

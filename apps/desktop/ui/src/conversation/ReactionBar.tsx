@@ -4,11 +4,7 @@ import type { Message } from "../model/types";
 import { Dialog } from "../ui/Dialog";
 import { toggleReaction, useQuickReactions } from "./reactions";
 import { Icon } from "../ui/icons";
-
-export const PICKER = {
-  add: "반응 추가",
-  close: "닫기",
-} as const;
+import { LINES } from "./texts";
 
 /** What the picker offers: common faces, hands, hearts and signs. */
 export const PICKER_EMOJI: readonly string[] = [
@@ -21,8 +17,8 @@ export const PICKER_EMOJI: readonly string[] = [
 
 function ReactionPicker({ onPick, onClose }: { onPick: (emoji: string) => void; onClose: () => void }) {
   return (
-    <Dialog title={PICKER.add} onClose={onClose}>
-      <h2>{PICKER.add}</h2>
+    <Dialog title={LINES.addReaction} onClose={onClose}>
+      <h2>{LINES.addReaction}</h2>
       <div className="vq-emoji-grid">
         {PICKER_EMOJI.map((emoji) => (
           <button
@@ -40,7 +36,7 @@ function ReactionPicker({ onPick, onClose }: { onPick: (emoji: string) => void; 
       </div>
       <div className="vq-dialog-actions">
         <button type="button" className="secondary" onClick={onClose}>
-          {PICKER.close}
+          {LINES.closePicker}
         </button>
       </div>
     </Dialog>
@@ -63,11 +59,11 @@ export function ReactionBar({
   return (
     <>
       {quick.map((emoji) => (
-        <button key={emoji} type="button" aria-label={`${emoji} ${PICKER.add}`} onClick={() => toggle(emoji)}>
+        <button key={emoji} type="button" aria-label={`${emoji} ${LINES.addReaction}`} onClick={() => toggle(emoji)}>
           {emoji}
         </button>
       ))}
-      <button type="button" aria-label={PICKER.add} aria-haspopup="dialog" onClick={() => setPicking(true)}>
+      <button type="button" aria-label={LINES.addReaction} aria-haspopup="dialog" onClick={() => setPicking(true)}>
         <Icon name="addReaction" />
       </button>
       {picking && <ReactionPicker onPick={toggle} onClose={() => setPicking(false)} />}

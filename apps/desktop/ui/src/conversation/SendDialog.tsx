@@ -9,7 +9,7 @@ import { fileSize } from "../model/preview";
 import { PickedThumb } from "./PickedThumb";
 import { assistantStatus } from "../store/assistant";
 import { fileKind } from "../model/assistantFiles";
-import { T } from "./texts";
+import { LINES, T } from "./texts";
 
 export interface Rights {
   isDm: boolean;
@@ -154,7 +154,7 @@ export function SendDialog({
           </button>
         )}
         <button type="button" disabled={!mode || busy} onClick={() => void send()}>
-          {busy ? T.sendingFiles : `${sendLabel} · ${files.length}개, ${fileSize(total)}`}
+          {busy ? T.sendingFiles : LINES.sendSummary(sendLabel, files.length, fileSize(total))}
         </button>
       </div>
     </Dialog>

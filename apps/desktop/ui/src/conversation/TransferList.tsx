@@ -1,12 +1,12 @@
-import { useEffect, useState } from "react";
 import { commands } from "../contract/commands";
 import { errorText } from "../contract/errors";
 import { useStore } from "../store/store";
 import { env, workspace } from "../store/workspace";
 import { transferStatus, visibleTransfers, type Transfer } from "./sending";
 import { dropTransfer, revealDownload, showTransferNotice, transfers } from "./transfers";
-import { T } from "./texts";
+import { T, TRANSFER_LINE } from "./texts";
 import { Icon } from "../ui/icons";
+import { useNow } from "../ui/useNow";
 
 function Row({ t }: { t: Transfer }) {
   const peer = useStore(workspace, (s) => (t.peer ? (s.members[t.peer]?.user.display_name ?? null) : null));
@@ -47,14 +47,7 @@ function Row({ t }: { t: Transfer }) {
 /** The transfers in the bottom corner: active and failed ones, and those finished a moment ago. */
 export function TransferList() {
   const table = useStore(transfers, (s) => s.table);
-  const [now, setNow] = useState(() => env.now());
-  const any = Object.keys(table).length > 0;
-  useEffect(() => {
-    if (!any) return;
-    setNow(env.now());
-    const t = setInterval(() => setNow(env.now()), 1000);
-    return () => clearInterval(t);
-  }, [any, table]);
+  const now = useNow(Object.keys(table).length > 0 ? 1000 : null);
   const notice = useStore(transfers, (s) => s.notice);
   const shown = visibleTransfers(table, Math.max(now, env.now()));
   if (shown.length === 0 && !notice) return null;
@@ -69,7 +62,7 @@ export function TransferList() {
         </p>
       )}
       {shown.length > 0 && (
-        <ul aria-label="전송">
+        <ul aria-label={TRANSFER_LINE.list}>
           {shown.map((t) => (
             <Row key={t.id} t={t} />
           ))}

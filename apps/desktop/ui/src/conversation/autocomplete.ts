@@ -3,7 +3,7 @@
 import { has } from "../model/permissions";
 import type { Member, UserGroup, Uuid } from "../model/types";
 import type { ById } from "../store/workspace";
-import { T } from "./texts";
+import { LINES, T } from "./texts";
 
 const INITIALS = "ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ";
 const SYLLABLE_FIRST = 0xac00;
@@ -96,7 +96,7 @@ export function mentionCandidates(s: MentionInput): Candidate[] {
     out.push({
       name: g.handle,
       label: `@${g.handle}`,
-      detail: `${g.name} · ${g.member_ids.length}명`,
+      detail: LINES.groupDetail(g.name, g.member_ids.length),
       texts: [g.name, g.handle],
     });
   }

@@ -4,14 +4,14 @@ import { runSlashCommand } from "../data/conversation";
 import type { Channel, Message, Uuid } from "../model/types";
 import { canWrite, canWriteInThread, env, loadHistory, without, workspace } from "../store/workspace";
 import { noteUse } from "../store/folders";
-import { T } from "./texts";
+import { LINES, T } from "./texts";
 
 /** The composer's placeholder for a channel (or a thread in it), given the title it goes by. */
 export function placeholderFor(ch: Channel, title: string, inThread = false): string {
   if (!ch.membership) return T.notJoined;
   if (inThread) return canWriteInThread(ch) ? T.inThread : T.noThreadPermission;
   if (!canWrite(ch)) return T.noPermission;
-  const label = ch.kind === "dm" ? title : ch.kind === "voice" ? `${ch.name} 채팅` : `#${ch.name}`;
+  const label = ch.kind === "dm" ? title : ch.kind === "voice" ? LINES.voiceChat(ch.name) : `#${ch.name}`;
   return label + T.sendSuffix;
 }
 

@@ -2,7 +2,7 @@
 // transfer, photo batches, and the transfer table fed by the native side's events.
 import type { PickedFile } from "../contract/commands";
 import type { TransferEvent } from "../contract/events";
-import { T } from "./texts";
+import { T, TRANSFER_LINE } from "./texts";
 
 /** A file waiting to be sent; a file the page holds itself carries its bytes. */
 export interface Pending extends PickedFile {
@@ -230,9 +230,9 @@ export function transferStatus(t: Transfer, peerName: string | null, https: bool
   const action =
     t.mode === "p2p"
       ? t.direction === "send"
-        ? `${who}에게 ${enc}보내는 중`
-        : `${who}에게서 ${enc}받는 중`
-      : `${enc}${t.direction === "send" ? "업로드 중" : "다운로드 중"}`;
+        ? TRANSFER_LINE.sendingTo(who, enc)
+        : TRANSFER_LINE.receivingFrom(who, enc)
+      : `${enc}${t.direction === "send" ? TRANSFER_LINE.uploading : TRANSFER_LINE.downloading}`;
   const pct = t.total > 0 ? Math.floor((t.bytes / t.total) * 100) : 0;
   return `${action} · ${pct}%${t.rate > 0 ? ` · ${rateText(t.rate)}/s` : ""}`;
 }

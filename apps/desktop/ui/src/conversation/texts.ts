@@ -524,3 +524,26 @@ export const TRANSLATION = {
   language: "번역 언어",
   hide: "번역 숨기기",
 } as const;
+
+export const TRANSFER_LINE = {
+  sendingTo: (who: string, enc: string) => `${who}에게 ${enc}보내는 중`,
+  receivingFrom: (who: string, enc: string) => `${who}에게서 ${enc}받는 중`,
+  uploading: "업로드 중",
+  downloading: "다운로드 중",
+  list: "전송",
+} as const;
+
+// Single lines: a bot button's states, the reaction picker, a group in the mention list, a voice
+// room's chat, the send dialog's summary, a reaction's people and the message menu's translation.
+export const LINES = {
+  running: "처리 중…",
+  cancel: "취소",
+  confirm: "확인",
+  addReaction: "반응 추가",
+  closePicker: "닫기",
+  groupDetail: (name: string, n: number) => `${name} · ${n}명`,
+  voiceChat: (name: string) => `${name} 채팅`,
+  sendSummary: (label: string, n: number, size: string) => `${label} · ${n}개, ${size}`,
+  reacted: (names: string, emoji: string) => `${names}님이 ${emoji} 반응`,
+  translate: "다른 언어로 번역",
+} as const;

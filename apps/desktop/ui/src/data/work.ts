@@ -3,7 +3,9 @@
 import * as v from "valibot";
 import { path, type Query } from "../contract/api";
 import { MessageRecord, SavedItem } from "./conversation";
-import { NOTHING, request } from "./query";
+import { useCallback, useMemo, useRef, useState } from "react";
+import type { Loaded } from "./load";
+import { NOTHING, invalidate, patchRead, request, useRead } from "./query";
 import { flag, id, knownOf, record, text } from "./shapes";
 
 const ACTIVITY_KINDS: readonly unknown[] = ["mention", "thread", "reaction"];
@@ -143,6 +145,53 @@ export const CalendarRecord = v.looseObject({
 export const CalendarList = v.nullish(knownOf(CalendarRecord), []);
 
 export const fetchCalendars = () => request(CalendarList, "GET", "/calendars");
+type CalendarRow = v.InferOutput<typeof CalendarRecord>;
+
+const CALENDARS = ["work", "calendars"];
+const EVENTS = ["work", "events"];
+
+/**
+ * The user's calendars, and hiding one: the calendar shows hidden (or shown) at once and stays so
+ * while the change is on its way, even when a read meanwhile answers the old state; once the
+ * server agrees the read calendars hold it too, and when it refuses the read state shows again.
+ */
+export function useCalendars(onError: (e: unknown) => void): {
+  read: Loaded<CalendarRow[]>;
+  hide: (calendarId: string, hidden: boolean) => void;
+} {
+  const read = useRead(CALENDARS, fetchCalendars);
+  const [pending, setPending] = useState<ReadonlyMap<string, { hidden: boolean; token: number }>>(new Map());
+  const tokens = useRef(0);
+  const hide = useCallback(
+    (calendarId: string, hidden: boolean) => {
+      const token = ++tokens.current;
+      setPending((m) => new Map(m).set(calendarId, { hidden, token }));
+      setCalendarHidden(calendarId, hidden)
+        .then(() =>
+          patchRead<CalendarRow[]>(CALENDARS, (list) => list.map((c) => (c.id === calendarId ? { ...c, hidden } : c))),
+        )
+        .catch(onError)
+        .finally(() =>
+          setPending((m) => {
+            if (m.get(calendarId)?.token !== token) return m;
+            const next = new Map(m);
+            next.delete(calendarId);
+            return next;
+          }),
+        );
+    },
+    [onError],
+  );
+  const data = useMemo(() => {
+    if (!read.data || pending.size === 0) return read.data;
+    return read.data.map((c) => {
+      const p = pending.get(c.id);
+      return p ? { ...c, hidden: p.hidden } : c;
+    });
+  }, [read.data, pending]);
+  return { read: { ...read, data }, hide };
+}
+
 export const createCalendar = (body: object) => request(CalendarRecord, "POST", "/calendars", { body });
 export const patchCalendar = (calendarId: string, body: object) =>
   request(NOTHING, "PATCH", path`/calendars/${calendarId}`, { body });
@@ -191,6 +240,16 @@ export const EventList = v.nullish(
 const MaybeEvent = v.nullish(EventRecord);
 
 export const fetchEvents = (from: string, to: string) => request(EventList, "GET", "/events", { query: { from, to } });
+
+/** The events from `from` to `to`; while another range loads, the last one's stay shown. */
+export const useEvents = (from: string, to: string) => useRead([...EVENTS, from, to], () => fetchEvents(from, to));
+
+/** Changes the events shown for a range (an event as the server now has it) without reading again. */
+export const patchEvents = <E>(from: string, to: string, change: (list: E[]) => E[]) =>
+  patchRead<E[]>([...EVENTS, from, to], change);
+
+/** Reads the calendars and every range's events again. */
+export const reloadCalendar = () => invalidate(CALENDARS, EVENTS);
 export const fetchEvent = (eventId: string) => request(MaybeEvent, "GET", path`/events/${eventId}`);
 export const createEvent = (body: object) => request(NOTHING, "POST", "/events", { body });
 export const patchEvent = (eventId: string, body: object) =>

@@ -1,8 +1,6 @@
 import { useState } from "react";
-import { setCalendarHidden } from "../data/work";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { errorText } from "../store/nav";
 import { localDate } from "./calendarForm";
 import { owned, sharedWithMe, type Calendar } from "./calendars";
 import { modeDays } from "./recurrence";
@@ -74,7 +72,7 @@ export function writeFlag(key: string, on: boolean): void {
 /** The side panel: a month picker, the user's and shared calendars, and the other layers. */
 export function CalendarPanel({
   calendars,
-  setCalendars,
+  onHide,
   anchor,
   setAnchor,
   range,
@@ -85,10 +83,10 @@ export function CalendarPanel({
   setTasksShown,
   leave,
   onChanged,
-  onToast,
 }: {
   calendars: Calendar[];
-  setCalendars: (f: (c: Calendar[]) => Calendar[]) => void;
+  /** Shows or hides a calendar (at once; the view says when the server refused). */
+  onHide: (calendarId: string, hidden: boolean) => void;
   anchor: Date;
   setAnchor: (d: Date) => void;
   range: { first: Date; after: Date };
@@ -99,7 +97,6 @@ export function CalendarPanel({
   setTasksShown: (on: boolean) => void;
   leave: LeaveLayer | null;
   onChanged: () => void;
-  onToast: (text: string) => void;
 }) {
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
   const [month, setMonth] = useState(() => new Date(anchor.getFullYear(), anchor.getMonth(), 1));
@@ -110,13 +107,7 @@ export function CalendarPanel({
   const others = sharedWithMe(calendars, meId);
   const days = modeDays("month", month);
 
-  const setHidden = (c: Calendar, hidden: boolean) => {
-    setCalendars((list) => list.map((x) => (x.id === c.id ? { ...x, hidden } : x)));
-    setCalendarHidden(c.id, hidden).catch((e: unknown) => {
-      setCalendars((list) => list.map((x) => (x.id === c.id ? { ...x, hidden: c.hidden } : x)));
-      onToast(T.toggleFailed + errorText(e));
-    });
-  };
+  const setHidden = (c: Calendar, hidden: boolean) => onHide(c.id, hidden);
   const row = (c: Calendar) => {
     const mineToo = owned(c, meId);
     const label = mineToo ? c.name : T.ownerCalendar(c.owner_name ?? T.unknownUser) + " · " + c.name;

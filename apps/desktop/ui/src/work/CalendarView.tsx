@@ -21,7 +21,8 @@ import {
   whenText,
 } from "./calendarHooks";
 import { DayList, HOUR_PX, MonthGrid, TimeGrid } from "./CalendarGrids";
-import { CAL as T } from "./calendarTexts";
+import { CAL as T, PANEL } from "./calendarTexts";
+import { errorText } from "../store/nav";
 
 type CalEvent = EventRecord;
 
@@ -69,10 +70,11 @@ export function CalendarView() {
   const [mode, setMode] = useStoredMode();
   const [anchor, setAnchor] = useState(() => new Date());
   const { days, first, after } = useRange(mode, anchor);
-  const { calendars, setCalendars, events, setEvents, error, revision, reload } = useCalendarData(first, after);
+  const [toast, setToast] = useToast();
+  const hideFailed = useCallback((e: unknown) => setToast({ text: PANEL.toggleFailed + errorText(e) }), [setToast]);
+  const { calendars, hide, events, setEvents, error, revision, reload } = useCalendarData(first, after, hideFailed);
   const [form, setForm] = useState<{ initial: ReturnType<typeof newForm>; editing: Editing | null } | null>(null);
   const [opened, setOpened] = useState<{ id: string; start: number } | null>(null);
-  const [toast, setToast] = useToast();
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
 
   const [invitedHidden, setInvitedHidden] = useStoredFlag(INVITED_HIDDEN_KEY, false);
@@ -182,7 +184,7 @@ export function CalendarView() {
       {calendars && (
         <CalendarPanel
           calendars={calendars}
-          setCalendars={(f) => setCalendars((c) => (c ? f(c) : c))}
+          onHide={hide}
           anchor={anchor}
           setAnchor={setAnchor}
           range={{ first, after }}
@@ -203,7 +205,6 @@ export function CalendarView() {
               : null
           }
           onChanged={reload}
-          onToast={(text) => setToast({ text })}
         />
       )}
       <div className="qm-cal-main">

@@ -14,7 +14,7 @@ import {
   type Task,
   type TaskStatus,
 } from "./tasks";
-import { TASKS as T } from "./texts";
+import { TAG_EDIT, TASKS as T } from "./texts";
 import { Icon } from "../ui/icons";
 
 // The project page and the weekly review of the task views.
@@ -237,7 +237,7 @@ export function ReviewPage({
               <b>{s.title}</b>
             </label>
             {s.clear && (
-              <span aria-label="완료">
+              <span aria-label={TAG_EDIT.cleared}>
                 {" "}
                 <Icon name="check" />
               </span>

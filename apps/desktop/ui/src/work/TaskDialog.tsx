@@ -7,7 +7,7 @@ import { channelTitle } from "../model/channels";
 import { errorText } from "../store/nav";
 import { addTag, suggestedTags } from "./tags";
 import { gtd, removeTask, saveTask, taskChanges, taskForm, type Task, type TaskForm, type TaskStatus } from "./tasks";
-import { TASKS as T } from "./texts";
+import { TAG_EDIT, TASKS as T } from "./texts";
 
 // The dialog that shows and edits one task.
 
@@ -67,7 +67,11 @@ function TagsField({
       {tags.map((tag) => (
         <span key={tag} className="qm-tag">
           {tag}
-          <button type="button" aria-label={`${tag} 빼기`} onClick={() => onChange(tags.filter((x) => x !== tag))}>
+          <button
+            type="button"
+            aria-label={TAG_EDIT.remove(tag)}
+            onClick={() => onChange(tags.filter((x) => x !== tag))}
+          >
             ×
           </button>
         </span>

@@ -1,17 +1,17 @@
 // The calendar view's state apart from its drawing: the stored mode and layer switches, the
 // calendars and events of the shown range, the passing notice, the keys, and moving an event.
 import { useCallback, useEffect, useState } from "react";
-import { fetchCalendars, fetchEvent, fetchEvents, patchEvent } from "../data/work";
+import { fetchEvent, patchEvent, patchEvents, reloadCalendar, useCalendars, useEvents } from "../data/work";
 import { errorText } from "../store/nav";
 import { featureSinks } from "../store/workspace";
 import { movedPayload, scopedChange, type EventRecord } from "./calendarForm";
-import type { Calendar } from "./calendars";
 import { readFlag, writeFlag } from "./CalendarPanel";
 import { MODE_KEY, readMode, type CalMode, type Occurrence } from "./recurrence";
 import { CAL as T } from "./calendarTexts";
 
 const DAY = 86_400_000;
 const TOAST_MS = 6000;
+const NO_EVENTS: EventRecord[] = [];
 const pad = (n: number) => String(n).padStart(2, "0");
 export const hhmm = (d: Date) => `${pad(d.getHours())}:${pad(d.getMinutes())}`;
 
@@ -86,45 +86,38 @@ export function useToast(): [Toast | null, (t: Toast | null) => void] {
 
 /**
  * The calendars and the events of the range from `first` to before `after` (widened by a day on
- * each side); both load again on `reload` and when the server says the calendar changed.
+ * each side); both are read again on `reload` and when the server says the calendar changed.
+ * `hide` shows or hides a calendar at once; `onHideFailed` hears when the server refused.
  */
-export function useCalendarData(first: Date, after: Date) {
-  const [calendars, setCalendars] = useState<Calendar[] | null>(null);
-  const [events, setEvents] = useState<EventRecord[]>([]);
-  const [error, setError] = useState<string | null>(null);
+export function useCalendarData(first: Date, after: Date, onHideFailed: (e: unknown) => void) {
+  const from = new Date(first.getTime() - DAY).toISOString();
+  const to = new Date(after.getTime() + DAY).toISOString();
+  const { read: calendars, hide } = useCalendars(onHideFailed);
+  const events = useEvents(from, to);
   const [revision, setRevision] = useState(0);
-  const reload = useCallback(() => setRevision((r) => r + 1), []);
-
-  useEffect(() => {
-    fetchCalendars()
-      .then(setCalendars)
-      .catch((e: unknown) => setError(errorText(e)));
-  }, [revision]);
+  const reload = useCallback(() => {
+    setRevision((r) => r + 1);
+    void reloadCalendar();
+  }, []);
   useEffect(() => {
     featureSinks.set("calendar_sync", reload);
     return () => {
       if (featureSinks.get("calendar_sync") === reload) featureSinks.delete("calendar_sync");
     };
   }, [reload]);
-  useEffect(() => {
-    const from = new Date(first.getTime() - DAY).toISOString();
-    const to = new Date(after.getTime() + DAY).toISOString();
-    // an answer for a range already left behind is dropped
-    let current = true;
-    fetchEvents(from, to)
-      .then((list) => {
-        // a record without an id cannot be shown or changed: the list leaves it out
-        if (current) setEvents(list);
-      })
-      .catch((e: unknown) => {
-        if (current) setError(errorText(e));
-      });
-    return () => {
-      current = false;
-    };
-  }, [first, after, revision]);
-
-  return { calendars, setCalendars, events, setEvents, error, revision, reload };
+  const setEvents = useCallback(
+    (change: (list: EventRecord[]) => EventRecord[]) => patchEvents(from, to, change),
+    [from, to],
+  );
+  return {
+    calendars: calendars.data,
+    hide,
+    events: events.data ?? NO_EVENTS,
+    setEvents,
+    error: calendars.error ?? events.error,
+    revision,
+    reload,
+  };
 }
 
 /** T goes to today, the arrow keys to the previous and next range, unless `off` or a field has the keys. */

@@ -1,8 +1,9 @@
 // Context tags of tasks ("@전화", "@회의_준비").
+import { TAG_EDIT } from "./texts";
 
 export const TAG_LENGTH = 30;
 export const TAGS_PER_TASK = 10;
-export const DEFAULT_TAGS = ["@컴퓨터", "@전화", "@사무실", "@회의", "@외근", "@집"] as const;
+export const DEFAULT_TAGS = TAG_EDIT.defaults;
 
 /** A tag from typed text, or null when nothing is left of it. */
 export function normalizeTag(input: string): string | null {

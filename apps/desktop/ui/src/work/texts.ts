@@ -226,3 +226,9 @@ export const THREADS = {
   lastReply: (when: string) => `마지막 글 ${when}`,
   deletedRoot: "삭제된 메시지입니다",
 } as const;
+
+export const TAG_EDIT = {
+  defaults: ["@컴퓨터", "@전화", "@사무실", "@회의", "@외근", "@집"],
+  remove: (tag: string) => `${tag} 빼기`,
+  cleared: "완료",
+} as const;

@@ -1,7 +1,7 @@
 // The calendar in the browser against the fake native side: the event form's repeat fields,
 // event details with answers, sharing and the recurring-change scope, and dragging in the grids.
 import type { Page } from "@playwright/test";
-import { asManager, expect, requests, test } from "./fixtures";
+import { asManager, emit, expect, requests, test } from "./fixtures";
 
 const ME = "0190a1b2-0000-4000-8000-000000000001";
 const PARK = "0190a1b2-0000-4000-8000-000000000002";
@@ -513,4 +513,44 @@ test("the 초대받은 일정 and 할 일 마감 layers show and hide at once, a
   await expect(others.getByRole("checkbox", { name: "할 일 마감" })).not.toBeChecked();
   await expect(page.getByText("초대 회의")).toHaveCount(0);
   await expect(page.getByTestId("calendar-task")).toHaveCount(0);
+});
+
+test("the month picker fades the days of the months around the one it shows, in range or not", async ({ open }) => {
+  const page = await open({ ...base, routes: { "GET /calendars": ok([TEAM]), "GET /events": ok([]) } });
+  await openCalendar(page);
+  const picker = page.getByRole("complementary", { name: "일정" }).locator(".qm-cal-picker");
+  const opacity = (day: string) =>
+    picker.locator(`[data-day-pick="${day}"]`).evaluate((b) => Number(getComputedStyle(b).opacity));
+  const faded = async (others: string[], own: string[]) => {
+    for (const day of others) expect(await opacity(day), day).toBeLessThan(0.6);
+    for (const day of own) expect(await opacity(day), day).toBe(1);
+  };
+  // the month view's range is the whole grid, so the days around are in it too
+  await expect(picker.locator('[data-day-pick="2026-05-31"][data-in-range]')).toHaveCount(1);
+  await faded(["2026-05-31", "2026-07-11"], ["2026-06-01", "2026-06-30"]);
+  await page.getByRole("tab", { name: "주" }).click();
+  await expect(picker.locator("[data-in-range]")).toHaveCount(7);
+  await faded(["2026-05-31", "2026-07-11"], ["2026-06-01", "2026-06-20"]);
+});
+
+test("a calendar hidden while the calendars are read again stays hidden", async ({ open }) => {
+  const page = await open({
+    ...base,
+    routes: {
+      "GET /calendars": ok([TEAM]),
+      "GET /events": ok([{ ...weekly, recurrence: null, attendees: [] }]),
+      [`PATCH /calendars/${CAL}`]: [{ answer: null, delayMs: 1500 }],
+    },
+  });
+  await openCalendar(page);
+  const box = page.getByRole("complementary", { name: "일정" }).getByRole("checkbox", { name: "팀 일정" });
+  const events = page.getByTestId("calendar-event");
+  await expect(events).toHaveCount(1);
+  await box.uncheck();
+  // the server says the calendars changed before it answers the hiding: the read still has it shown
+  await emit(page, "gateway://event", { t: "calendar_sync", d: {} });
+  await expect.poll(async () => (await apiCalls(page, "GET", "/calendars")).length).toBe(2);
+  await expect(box).not.toBeChecked();
+  await expect(events).toHaveCount(0);
+  expect((await apiCalls(page, "PATCH", `/calendars/${CAL}`)).map((a) => a.body)).toEqual([{ hidden: true }]);
 });

@@ -29,14 +29,14 @@ export interface ChangeCase {
 export const fixtureBody = (name: string): any => commandCase("api_call", name).args?.body;
 
 export function contractTable(family: string, reads: ReadCase[], changes: ChangeCase[] = []): void {
-  let fake: FakeTransport;
-  beforeEach(() => {
-    fake = installFake();
-    queryClient.clear();
-    workspace.replace(initialWorkspace());
-  });
-
   describe(`the ${family} requests`, () => {
+    let fake: FakeTransport;
+    beforeEach(() => {
+      fake = installFake();
+      queryClient.clear();
+      workspace.replace(initialWorkspace());
+    });
+
     it.each(reads.map((c) => [c.fixture, c] as const))("send the request of %s and read its answer", async (_n, c) => {
       const example = commandCase("api_call", c.fixture);
       fake.fixture("api_call", example);
@@ -62,4 +62,9 @@ export function contractTable(family: string, reads: ReadCase[], changes: Change
         expect(fake.args("api_call")).toEqual(example.args);
       });
   });
+}
+
+/** Several families' reads, each its own table. */
+export function contractFamilies(families: Record<string, ReadCase[]>): void {
+  for (const [family, reads] of Object.entries(families)) contractTable(family, reads);
 }

@@ -1,6 +1,7 @@
 // The administration requests: each sends what the contract's example sends, reads its example
 // answer, and refuses an answer of the wrong shape with the error for a reply it cannot read.
 import { beforeEach, describe, expect, it } from "vitest";
+import { contractTable, type ReadCase } from "./contractTable";
 import { installFake, type FakeTransport } from "./fake";
 import { commandCase } from "./fixtures";
 import { queryClient } from "../../src/data/query";
@@ -41,16 +42,7 @@ async function savedGroup(groupId: string | null, members: string[]) {
   return workspace.get().groups[GROUP];
 }
 
-interface Read {
-  fixture: string;
-  run: () => Promise<unknown>;
-  /** What the screen gets of the fixture's answer (a part of it). */
-  reads: object;
-  /** The fixture's answer damaged into a shape the request must refuse. */
-  damage: (answer: any) => unknown;
-}
-
-const READS: Read[] = [
+const READS: ReadCase[] = [
   {
     fixture: "employment list",
     run: () => admin.fetchEmployment(),
@@ -209,33 +201,18 @@ const CHANGES: [string, () => Promise<unknown>][] = [
   ["group deleted", () => admin.deleteGroup(GROUP)],
 ];
 
-let fake: FakeTransport;
-beforeEach(() => {
-  fake = installFake();
-  queryClient.clear();
-  workspace.replace(initialWorkspace());
-});
+contractTable(
+  "administration",
+  READS,
+  CHANGES.map(([fixture, run]) => ({ fixture, run })),
+);
 
-describe("the administration requests", () => {
-  it.each(READS.map((c) => [c.fixture, c] as const))("send the request of %s and read its answer", async (_n, c) => {
-    const example = commandCase("api_call", c.fixture);
-    fake.fixture("api_call", example);
-    const got = await c.run();
-    expect(fake.args("api_call")).toEqual(example.args);
-    expect(got).toMatchObject(c.reads);
-  });
-
-  it.each(READS.map((c) => [c.fixture, c] as const))("refuse a damaged answer of %s", async (_n, c) => {
-    const answer = c.damage(structuredClone(commandCase("api_call", c.fixture).answer));
-    fake.on("api_call", () => ({ ok: answer }));
-    await expect(c.run()).rejects.toMatchObject({ code: "network", message: expect.stringMatching(/^잘못된 응답: /) });
-  });
-
-  it.each(CHANGES)("send the change of %s as the contract has it", async (name, run) => {
-    const example = commandCase("api_call", name);
-    fake.fixture("api_call", example);
-    await run();
-    expect(fake.args("api_call")).toEqual(example.args);
+describe("the administration's groups", () => {
+  let fake: FakeTransport;
+  beforeEach(() => {
+    fake = installFake();
+    queryClient.clear();
+    workspace.replace(initialWorkspace());
   });
 
   it("hold a saved group in the workspace and leave it out once it is deleted", async () => {

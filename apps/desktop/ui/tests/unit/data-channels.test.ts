@@ -1,6 +1,6 @@
 // The channel requests: the sidebar's sections and categories, a category's overwrites, and the
 // settings tabs' repository news and webhooks.
-import { describeFamilies } from "./data-cases";
+import { contractFamilies } from "./contractTable";
 import * as channels from "../../src/data/channels";
 import * as links from "../../src/data/integrations";
 
@@ -10,7 +10,7 @@ const SUBSCRIPTION = "0190a1b2-5200-4000-8000-000000000002";
 const WEBHOOK = "0190a1b2-3000-4000-8000-000000000002";
 const HOOK = "0190a1b2-3100-4000-8000-000000000001";
 
-describeFamilies({
+contractFamilies({
   sidebar: [
     {
       fixture: "section created",

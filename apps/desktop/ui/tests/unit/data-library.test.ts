@@ -1,8 +1,8 @@
 // The library's requests: the searched list, one document, and a manager's edit.
-import { describeFamilies } from "./data-cases";
+import { contractFamilies } from "./contractTable";
 import * as library from "../../src/data/library";
 
-describeFamilies({
+contractFamilies({
   library: [
     {
       fixture: "knowledge documents",

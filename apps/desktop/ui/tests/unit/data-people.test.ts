@@ -1,10 +1,10 @@
 // The user's own records and the personal tool connection's keys.
-import { describeFamilies } from "./data-cases";
+import { contractFamilies } from "./contractTable";
 import * as people from "../../src/data/people";
 
 const ME = "0190a1b2-0000-4000-8000-000000000001";
 
-describeFamilies({
+contractFamilies({
   "own records": [
     {
       fixture: "status set",

@@ -1,13 +1,13 @@
 // The session's requests for every screen: threads, member lists, read marks, the start-up reads
 // of hidden conversations and blocked people, and the transfer consent record.
-import { describeFamilies } from "./data-cases";
+import { contractFamilies } from "./contractTable";
 import * as session from "../../src/data/session";
 
 const CHANNEL = "0190a1b2-1000-4000-8000-0000000000c1";
 const ROOT = "01973c5e-8a00-7000-8000-000000000001";
 const [ME, OTHER] = ["0190a1b2-0000-4000-8000-000000000001", "0190a1b2-0000-4000-8000-000000000002"];
 
-describeFamilies({
+contractFamilies({
   conversations: [
     {
       fixture: "thread as a list",

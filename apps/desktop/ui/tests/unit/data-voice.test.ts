@@ -2,7 +2,7 @@
 // settings and blocks, and one-to-one calls. The changes that answer with the channel's
 // moderation record show it in the workspace.
 import { expect } from "vitest";
-import { describeFamilies } from "./data-cases";
+import { contractFamilies } from "./contractTable";
 import { request } from "../../src/data/query";
 import * as voice from "../../src/data/voice";
 import { workspace } from "../../src/store/workspace";
@@ -22,7 +22,7 @@ const recordAfter = (change: () => Promise<void>) => async () => {
   return workspace.get().channelMod[CH];
 };
 
-describeFamilies({
+contractFamilies({
   joining: [
     {
       fixture: "voice join after admission",

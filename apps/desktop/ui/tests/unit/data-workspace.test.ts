@@ -1,7 +1,7 @@
 // The workspace views' requests: search pages, the channel directory, a channel's place in the
 // sidebar, and the tray's unread counts.
 import { expect } from "vitest";
-import { describeFamilies } from "./data-cases";
+import { contractFamilies } from "./contractTable";
 import * as channels from "../../src/data/channels";
 import * as reads from "../../src/data/reads";
 import * as search from "../../src/data/search";
@@ -10,7 +10,7 @@ import { workspace } from "../../src/store/workspace";
 const CHANNEL = "0190a1b2-1000-4000-8000-0000000000c1";
 const ROOT = "01973c5e-8a00-7000-8000-000000000001";
 
-describeFamilies({
+contractFamilies({
   search: [
     {
       fixture: "message search with operators",

@@ -1,28 +1,13 @@
 // Each data module reads the contract's example answers, and refuses an answer of the wrong
 // shape where it enters, with the error the native side gives for a reply it cannot read.
-import { beforeEach, describe, expect, it } from "vitest";
-import { installFake, type FakeTransport } from "./fake";
-import { commandCase } from "./fixtures";
-import { queryClient } from "../../src/data/query";
+import { contractFamilies } from "./contractTable";
 import * as assistant from "../../src/data/assistant";
 import * as approval from "../../src/data/approval";
 import * as conversation from "../../src/data/conversation";
 import * as work from "../../src/data/work";
 import { markUnreadAt, saveMessage } from "../../src/conversation/messageActions";
-import { initialWorkspace, workspace } from "../../src/store/workspace";
+import { workspace } from "../../src/store/workspace";
 import type { Message } from "../../src/model/types";
-
-interface Case {
-  /** The api_call fixture case whose answer the request reads. */
-  fixture: string;
-  run: () => Promise<unknown>;
-  /** What the screen gets of the fixture's answer (a part of it). */
-  reads: object;
-  /** Off: the request differs from the fixture's (which the answer is still an example for). */
-  sameRequest?: false;
-  /** The fixture's answer damaged into a shape the request must refuse. */
-  damage: (answer: any) => unknown;
-}
 
 const JOB = "0190a1b2-a000-4000-8000-000000000001";
 const FILE = "00000000-0000-4000-8000-0000000000f1";
@@ -40,7 +25,7 @@ const message = (id: string): Message => ({
   created_at: "2026-06-02T09:00:00Z",
 });
 
-const FAMILIES: Record<string, Case[]> = {
+contractFamilies({
   assistant: [
     {
       fixture: "knowledge documents",
@@ -211,27 +196,4 @@ const FAMILIES: Record<string, Case[]> = {
       damage: (a) => ({ ...a, items: [{ ...a.items[0], created_at: null }] }),
     },
   ],
-};
-
-let fake: FakeTransport;
-beforeEach(() => {
-  fake = installFake();
-  queryClient.clear();
-  workspace.replace(initialWorkspace());
-});
-
-describe.each(Object.entries(FAMILIES))("the %s requests", (_family, cases) => {
-  it.each(cases.map((c) => [c.fixture, c] as const))("send the request of %s and read its answer", async (_name, c) => {
-    const example = commandCase("api_call", c.fixture);
-    fake.fixture("api_call", example);
-    const got = await c.run();
-    if (c.sameRequest !== false) expect(fake.args("api_call")).toEqual(example.args);
-    expect(got).toMatchObject(c.reads);
-  });
-
-  it.each(cases.map((c) => [c.fixture, c] as const))("refuse a damaged answer of %s", async (_name, c) => {
-    const answer = c.damage(structuredClone(commandCase("api_call", c.fixture).answer));
-    fake.on("api_call", () => ({ ok: answer }));
-    await expect(c.run()).rejects.toMatchObject({ code: "network", message: expect.stringMatching(/^잘못된 응답: /) });
-  });
 });

@@ -1,7 +1,7 @@
 // Meeting notes inside a joined room: the live note is read on joining and after every
 // reconnection, the user's own speech is recorded while the conditions hold (re-checked every
 // 2 s besides on each change), and the room shows the notice, the note's tile and captions.
-import { useEffect, useMemo, useReducer, useRef, useState } from "react";
+import { useEffect, useMemo, useReducer, useRef } from "react";
 import { useStore } from "../../store/store";
 import type { MediaRoom } from "../../model/media";
 import { assistantStatus } from "../../store/assistant";
@@ -12,12 +12,13 @@ import { CaptureHost, notesRecorder, type CaptureState } from "./host";
 import { captionLang, captionsOn, notesPrefs, speakLang } from "./prefs";
 import { CaptionTranslator } from "./translate";
 import { Captions, NoteTile } from "./Captions";
-import { CALL_NOTES as T } from "../texts";
+import { CALL_NOTES as T, OWN_CAPTURE } from "../texts";
+import { useNow } from "../../ui/useNow";
 
 const OWN: Record<CaptureState, string> = {
-  recording: "내 발언 기록 중",
-  connecting: "연결 중…",
-  micOff: "마이크 꺼짐 — 내 발언은 기록되지 않음",
+  recording: OWN_CAPTURE.recording,
+  connecting: OWN_CAPTURE.connecting,
+  micOff: OWN_CAPTURE.micOff,
   failed: CAPTURE_FAILED,
 };
 
@@ -116,16 +117,6 @@ function useTranslator(channelId: string): CaptionTranslator | null {
   return translator;
 }
 
-function useNow(on: boolean): number {
-  const [now, setNow] = useState(Date.now);
-  useEffect(() => {
-    if (!on) return;
-    const timer = setInterval(() => setNow(Date.now()), 1000);
-    return () => clearInterval(timer);
-  }, [on]);
-  return now;
-}
-
 /** What the joined room shows of its meeting note; `compact` keeps the captions to the last two. */
 export function CallNotes({
   channelId,
@@ -145,7 +136,7 @@ export function CallNotes({
   useStore(notesPrefs, (p) => p.version);
   const note = useStore(notesStore, (s) => s.byChannel[channelId]);
   const held = notesOn && note && (note.status === "live" || note.status === "summarizing") ? note : undefined;
-  const now = useNow(held?.status === "live");
+  const now = useNow(held?.status === "live" ? 1000 : null, Date.now);
   if (!held) return null;
   return (
     <div className="qa-call-notes">

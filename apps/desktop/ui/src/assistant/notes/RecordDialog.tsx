@@ -8,7 +8,7 @@ import { notesStore, type VoiceNote } from "./store";
 import { summarizeNote } from "./api";
 import { groupCaptions } from "./captions";
 import { clockText, speakerStats, speakingText, startText, summaryBody, transcriptText } from "./record";
-import { RECORD_TEXTS as R } from "../texts";
+import { RECORD_LINES, RECORD_TEXTS as R } from "../texts";
 
 function header(note: VoiceNote, now: number): string {
   const live = note.status === "live";
@@ -16,7 +16,7 @@ function header(note: VoiceNote, now: number): string {
   const end = live ? now : last ? last.at + last.duration_ms : note.started;
   const speakers = new Set(note.lines.map((l) => l.user_id)).size;
   return (
-    `${note.started ? startText(note.started) : ""} · ${clockText(end - note.started)} · 말한 사람 ${speakers}명 · 발언 ${note.lines.length}개` +
+    `${note.started ? startText(note.started) : ""} · ${clockText(end - note.started)} · ${RECORD_LINES.counts(speakers, note.lines.length)}` +
     (live ? R.live : "")
   );
 }
@@ -68,7 +68,7 @@ function SpeakersTab({ note }: { note: VoiceNote }) {
               <span>{s.name}</span>
               <span className="qa-bar" style={{ width: `${s.share}%` }} />
               <span>
-                {s.share}% · {speakingText(s.ms)} · {s.lines}개
+                {s.share}% · {speakingText(s.ms)} · {RECORD_LINES.lines(s.lines)}
               </span>
             </button>
           </li>

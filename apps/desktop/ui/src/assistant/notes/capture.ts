@@ -3,9 +3,10 @@
 import { Resampler } from "./resample";
 import { Segmenter } from "./segmenter";
 import type { UploadQueue } from "./uploads";
+import { OWN_CAPTURE } from "../texts";
 import tapUrl from "./speech-tap.worklet.ts?worker&url";
 
-export const CAPTURE_FAILED = "이 기기에서는 내 발언을 기록할 수 없습니다.";
+export const CAPTURE_FAILED = OWN_CAPTURE.failed;
 
 /** Where the speech comes from: the microphone track in the app, synthetic blocks in tests. */
 export interface AudioSource {

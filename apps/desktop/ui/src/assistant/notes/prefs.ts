@@ -1,6 +1,7 @@
 // The user's meeting-notes preferences, kept in local storage.
 import { createStore } from "../../store/store";
 import type { Language } from "../../store/assistant";
+import { LINES } from "../texts";
 
 export const CAPTIONS_KEY = "qm.voiceNotes.captions";
 export const CAPTION_LANG_KEY = "qm.voiceNotes.captionLang";
@@ -22,8 +23,8 @@ export const speakLang = (s: PrefStorage) => s.getItem(SPEAK_LANG_KEY) ?? "";
 export function speakChoices(languages: readonly Language[]): [value: string, label: string][] {
   const seen = new Set<string>();
   const out: [string, string][] = [
-    ["", "기본 (회사 설정)"],
-    ["auto", "자동 감지"],
+    ["", LINES.companyLanguage],
+    ["auto", LINES.detectLanguage],
   ];
   for (const l of languages) {
     const base = l.code.split("-")[0]!;

@@ -1,6 +1,7 @@
 // The written record of a call: speaker statistics, offsets and the copied transcript.
 import { VOICE_NOTE_PREFIX } from "../../model/types";
 import type { NoteLine } from "./captions";
+import { LINES, RECORD_LINES } from "../texts";
 
 export interface SpeakerStat {
   user_id: string;
@@ -41,7 +42,7 @@ export function clockText(ms: number): string {
 /** A speaker's time: seconds below a minute, else minutes and seconds. */
 export function speakingText(ms: number): string {
   const s = Math.round(ms / 1000);
-  return s < 60 ? `${s}초` : `${Math.floor(s / 60)}분 ${s % 60}초`;
+  return RECORD_LINES.speaking(s);
 }
 
 /** Lines as "[offset] name: text", one a line. */
@@ -57,10 +58,10 @@ export function summaryBody(summary: string): string {
   return lines.join("\n").trim();
 }
 
-const WEEKDAYS = "일월화수목금토";
 export function startText(ms: number): string {
   const d = new Date(ms);
-  return `${d.getMonth() + 1}월 ${d.getDate()}일 (${WEEKDAYS[d.getDay()]!}) ${two(d.getHours())}:${two(d.getMinutes())}`;
+  const time = `${two(d.getHours())}:${two(d.getMinutes())}`;
+  return RECORD_LINES.started(d.getMonth() + 1, d.getDate(), LINES.weekdays[d.getDay()]!, time);
 }
 
 /** The note ids of a message's meeting-notes embeds, in order, once each. */

@@ -4,6 +4,7 @@ import { createStore } from "../../store/store";
 import { featureSinks, workspace } from "../../store/workspace";
 import { onUserChange } from "../../store/userChange";
 import { insertLine, type NoteLine } from "./captions";
+import { RECORD_LINES } from "../texts";
 
 export interface VoiceNote {
   id: string;
@@ -33,7 +34,11 @@ export function readLine(value: unknown): (NoteLine & { note_id: string }) | nul
     id: str(v.id),
     note_id: str(v.note_id),
     user_id: str(v.user_id),
-    name: str(v.user_name) || str(v.name) || workspace.get().members[str(v.user_id)]?.user.display_name || "알 수 없음",
+    name:
+      str(v.user_name) ||
+      str(v.name) ||
+      workspace.get().members[str(v.user_id)]?.user.display_name ||
+      RECORD_LINES.someone,
     text: str(v.text),
     at: time(v.spoken_at),
     duration_ms: typeof v.duration_ms === "number" && v.duration_ms > 0 ? v.duration_ms : 0,
