@@ -144,6 +144,10 @@ test.describe("forward refusals", () => {
       d: { ...message(1, { content: "고친 글", edited_at: new Date().toISOString() }) },
     });
     await expect(row(page, 1)).toContainText("고친 글");
+    // the edited mark stays on the text's line
+    const text = (await row(page, 1).locator(".vq-text p").last().boundingBox())!;
+    const mark = (await row(page, 1).locator(".vq-edited").boundingBox())!;
+    expect(Math.abs(mark.y + mark.height / 2 - (text.y + text.height / 2))).toBeLessThan(text.height / 2);
     await dialog.getByRole("checkbox", { name: /#개발/ }).check();
     await dialog.getByRole("button", { name: "1곳에 전달" }).click();
     await expect(dialog.getByRole("alert")).toHaveText(

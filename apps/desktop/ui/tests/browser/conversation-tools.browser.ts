@@ -56,6 +56,14 @@ test("rows mark ephemeral answers, slash commands and thread summaries", async (
   await expect(row(page, 3).locator(".vq-thread-summary")).toHaveText(
     "김박주제 대화 · 글 3개 · 마지막 글 5분 전 · 열어 보기",
   );
+  // the faces sit inside the summary, not over the row's own avatar
+  const summary = (await row(page, 3).locator(".vq-thread-summary").boundingBox())!;
+  for (const face of await row(page, 3).locator(".vq-thread-summary .vq-avatar").all()) {
+    const box = (await face.boundingBox())!;
+    expect(box.x).toBeGreaterThanOrEqual(summary.x);
+    expect(box.y + box.height).toBeLessThanOrEqual(summary.y + summary.height);
+    expect(box.y).toBeGreaterThanOrEqual(summary.y);
+  }
 
   await emit(page, "gateway://event", {
     t: "ephemeral",
