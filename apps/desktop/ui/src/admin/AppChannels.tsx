@@ -3,7 +3,7 @@ import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { addAppChannel, removeAppChannel, type App } from "../data/admin";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { Button } from "../ui/Button";
 import { Select } from "../ui/Field";
 import { Status } from "../ui/kit";
@@ -13,7 +13,7 @@ export function AppChannels({ app }: { app: App }) {
   const channels = useStore(workspace, (st) => st.channels);
   const added = app.private_channels;
   const [pick, setPick] = useState("");
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const candidates = Object.values(channels).filter((c) => c.kind === "text" && c.is_private && !added.includes(c.id));
   const run = (fn: () => Promise<unknown>) => void action.run(fn);
   return (

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { isUuid } from "../contract/api";
 import { flag, has, permissionsToWire } from "../model/permissions";
 import { changeApp, deleteApp, renewAppToken, requestInstall, uninstallApp, type App } from "../data/admin";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { Button } from "../ui/Button";
 import { Check, Input } from "../ui/Field";
 import { Status } from "../ui/kit";
@@ -22,7 +22,7 @@ function useAppForm(app: App) {
   };
   const [form, setForm] = useState(saved);
   const [token, setToken] = useState<string | null>(null);
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const unsaved =
     form.name !== saved.name ||
     form.description !== saved.description ||

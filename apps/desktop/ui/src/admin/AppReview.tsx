@@ -3,7 +3,7 @@ import { useState } from "react";
 import { holds, reviewGrant } from "../model/gates";
 import { flag, has, permissionsToWire } from "../model/permissions";
 import { reviewApp, type App } from "../data/admin";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { Button } from "../ui/Button";
 import { Check, Input } from "../ui/Field";
 import { Status } from "../ui/kit";
@@ -15,7 +15,7 @@ export function AppReview({ app, reviewer }: { app: App; reviewer: bigint }) {
   const offered = APP_PERMISSIONS.filter((n) => has(requested, n));
   const [chosen, setChosen] = useState<bigint>(() => reviewGrant(requested, reviewer));
   const [note, setNote] = useState("");
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const decide = (approve: boolean) =>
     void action.run(() =>
       reviewApp(app.id, {

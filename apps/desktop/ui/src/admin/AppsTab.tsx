@@ -4,7 +4,7 @@ import { holds } from "../model/gates";
 import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { createApp, useApps } from "../data/admin";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { Button } from "../ui/Button";
 import { Input } from "../ui/Field";
 import { Status } from "../ui/kit";
@@ -19,7 +19,7 @@ const EMPTY = { name: "", username: "", description: "" };
 function useNewApp() {
   const [form, setForm] = useState(EMPTY);
   const [token, setToken] = useState<string | null>(null);
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const create = () =>
     void action.run(async () => {
       setToken(

@@ -14,12 +14,12 @@ import {
 import { changeEmploymentInBulk, type Employment } from "../data/admin";
 import { normaliseHireDate } from "../model/hireDate";
 import { Status, toggled } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { Check, Input } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import type { Person } from "../model/person";
 import { unitChain } from "../model/org";
-import { BULK as T } from "./texts";
+import { ADMIN, BULK as T } from "./texts";
 import { Button } from "../ui/Button";
 
 export function BulkEdit({
@@ -57,7 +57,7 @@ export function BulkEdit({
   const [grade, setGrade] = useState("");
   const [autoNext, setAutoNext] = useState(true);
   const [notice, setNotice] = useState<string | null>(null);
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const table = useRef<HTMLTableElement>(null);
   const focusCell = (r: number, c: number) =>
     table.current?.querySelector<HTMLInputElement>(`input[data-cell="${r}:${c}"]`)?.focus();

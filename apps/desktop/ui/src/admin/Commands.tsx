@@ -13,7 +13,7 @@ import {
   type EditCommand,
 } from "./commands";
 import { renewBotSecret, saveBotApp, useBotApp, type BotApp, type Command, type CommandOption } from "../data/admin";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { Button } from "../ui/Button";
 import { Check, Input, Select } from "../ui/Field";
 import { Status } from "../ui/kit";
@@ -82,7 +82,7 @@ function useCommandsForm(botId: string, saved: BotApp) {
   const [url, setUrl] = useState(saved.interaction_url);
   const [commands, setCommands] = useState<EditCommand[]>(() => saved.commands.map(readCommand));
   const [secret, setSecret] = useState<string | null>(null);
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   return {
     url,
     setUrl,

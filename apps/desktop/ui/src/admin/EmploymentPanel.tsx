@@ -13,7 +13,7 @@ import {
 } from "./employment";
 import { seoulToday } from "../model/hireDate";
 import { Status } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { changeEmployment } from "../data/admin";
 import { Button } from "../ui/Button";
 import { Input, Select } from "../ui/Field";
@@ -30,7 +30,7 @@ export function Employment({ person, record }: { person: Person; record: Employm
   const [hire, setHire] = useState(record.hire_date ?? "");
   const [resignation, setResignation] = useState(today);
   const [confirming, setConfirming] = useState(false);
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const self = person.id === meId;
   const change = choice !== currentChoice(record);
   const label = employmentAction(record, choice);

@@ -7,10 +7,10 @@ import { PersonPicker } from "../ui/PersonPicker";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { deleteGroup, saveGroup } from "../data/admin";
 import { Input } from "../ui/Field";
-import { GROUPS as T } from "./texts";
+import { ADMIN, GROUPS as T } from "./texts";
 import { Button } from "../ui/Button";
 
 /** What the editor sends: trimmed texts, an empty description as null. */
@@ -31,7 +31,7 @@ function GroupEditor({ group, onDone }: { group: UserGroup | null; onDone: (note
   const [description, setDescription] = useState(group?.description ?? "");
   const [members, setMembers] = useState<Set<string>>(() => new Set(group?.member_ids ?? []));
   const [confirming, setConfirming] = useState(false);
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const save = () =>
     void action.run(async () => {
       const body = groupBody({ name, handle, description, members });

@@ -1,13 +1,13 @@
 // Hiring: a new member's account with a temporary password, contacts, grade and hire date.
 import { useState } from "react";
 import { call } from "../contract/commands";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { ConfirmFooter } from "../ui/Button";
 import { Dialog } from "../ui/Dialog";
 import { Input } from "../ui/Field";
 import { Status } from "../ui/kit";
 import { KIT } from "../ui/texts";
-import { MEMBERS as T } from "./texts";
+import { ADMIN, MEMBERS as T } from "./texts";
 
 const orNull = (v: string) => (v.trim() === "" ? null : v.trim());
 
@@ -37,7 +37,7 @@ const FIELDS: ({ key: Key } & Omit<Parameters<typeof Input>[0], "value" | "onCha
 export function HireDialog({ onClose }: { onClose: () => void }) {
   const [f, setF] = useState(EMPTY);
   const set = (k: Key) => (v: string) => setF((x) => ({ ...x, [k]: v }));
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const ready = f.name.trim() && f.username.trim() && f.email.trim() && f.password;
   const submit = () =>
     action.run(async () => {

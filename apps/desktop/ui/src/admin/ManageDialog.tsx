@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { call } from "../contract/commands";
 import type { Employment } from "../data/admin";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import type { Person } from "../model/person";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
@@ -11,7 +11,7 @@ import { Dialog } from "../ui/Dialog";
 import { Check, Input } from "../ui/Field";
 import { Status, toggled } from "../ui/kit";
 import { Employment as EmploymentPanel } from "./EmploymentPanel";
-import { MEMBERS as T } from "./texts";
+import { ADMIN, MEMBERS as T } from "./texts";
 
 export function ManageDialog({
   person: p,
@@ -29,9 +29,9 @@ export function ManageDialog({
   const [roleIds, setRoleIds] = useState(() => new Set(p.roleIds));
   const [info, setInfo] = useState({ job_grade: p.grade, title: p.title, phone: p.phone, mobile: p.mobile });
   const [password, setPassword] = useState("");
-  const rolesAction = useAction();
-  const infoAction = useAction();
-  const pwAction = useAction();
+  const rolesAction = useChange({ taken: ADMIN.nameTaken });
+  const infoAction = useChange({ taken: ADMIN.nameTaken });
+  const pwAction = useChange({ taken: ADMIN.nameTaken });
   const current = { job_grade: p.grade, title: p.title, phone: p.phone, mobile: p.mobile };
   const changed = Object.fromEntries(
     Object.entries(info).filter(([k, v]) => v.trim() !== current[k as keyof typeof current].trim()),

@@ -1,7 +1,7 @@
 // The chat reports tab: the open reports with their decisions, the closed ones, page by page.
 import { useState } from "react";
 import { decideReport, useReports } from "../data/admin";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { Button } from "../ui/Button";
 import { Status } from "../ui/kit";
 import { ADMIN, REPORTS } from "./texts";
@@ -15,7 +15,7 @@ function useReportPages() {
   const [closed, setClosed] = useState(false);
   const [before, setBefore] = useState<string | null>(null);
   const list = useReports(closed, before);
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const items = list.data ?? [];
   return {
     list,

@@ -14,9 +14,9 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { colorFromWire, colorToWire, editablePermissions, permissionLocked } from "../model/gates";
 import { Status } from "../ui/kit";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { Check, Input } from "../ui/Field";
-import { ROLES as T } from "./texts";
+import { ADMIN, ROLES as T } from "./texts";
 import { Button } from "../ui/Button";
 
 const NEW_COLOR = "#3b82f6";
@@ -59,8 +59,8 @@ function RoleEditor({ role, onDone }: { role: Role | null; onDone: () => void })
   const [name, setName] = useState(role?.name ?? "");
   const [color, setColor] = useState(role ? colorFromWire(role.color) : NEW_COLOR);
   const [perms, setPerms] = useState<bigint>(role ? toPermissions(role.permissions) : 0n);
-  const action = useAction();
-  const removal = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
+  const removal = useChange({ taken: ADMIN.nameTaken });
   const isDefault = !!role?.is_default;
   const isApp = !!role?.managed_by;
   const offered = editablePermissions(approvals);

@@ -2,7 +2,7 @@
 // their approval, rejection or revocation with a private address or a reason.
 import { useState } from "react";
 import { decideScmRequest, useScmRequests, type ScmDecision, type ScmRequest } from "../data/admin";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { Button } from "../ui/Button";
 import { Input } from "../ui/Field";
 import { Status } from "../ui/kit";
@@ -21,7 +21,7 @@ function useScmReview() {
   const [filter, setFilter] = useState<Filter>("pending");
   const [acting, setActing] = useState<{ id: string; action: Act } | null>(null);
   const [text, setText] = useState("");
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const items = list.data ?? [];
   const confirm = () =>
     void action.run(async () => {

@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { clampNumber } from "../model/gates";
 import { saveRelay, useRelay, type RelayLimits } from "../data/admin";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
 import { Button } from "../ui/Button";
 import { Input, Select } from "../ui/Field";
 import { Status } from "../ui/kit";
@@ -27,7 +27,7 @@ const megabytes = (bytes: number) => (bytes / 1_048_576).toLocaleString("ko-KR",
 function useRelayForm() {
   const loaded = useRelay();
   const [edits, setEdits] = useState<Partial<Record<keyof RelayLimits, string>>>({});
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const d = loaded.data;
   const current: RelayLimits = d
     ? { mode: d.mode, max_file_mb: d.max_file_mb, max_concurrent: d.max_concurrent, max_rate_mbps: d.max_rate_mbps }

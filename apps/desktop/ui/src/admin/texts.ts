@@ -18,6 +18,7 @@ export const ADMIN = {
   goneUser: "삭제된 사용자",
   goneChannel: "삭제된 채널",
   hiddenChannel: "볼 수 없는 채널",
+  nameTaken: "같은 이름이 있습니다. 다른 이름을 입력하세요.",
 } as const;
 
 /** The server's relay of file transfers. */

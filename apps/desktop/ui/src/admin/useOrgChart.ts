@@ -6,7 +6,8 @@ import { workspace } from "../store/workspace";
 import { unitAndBelow } from "../model/org";
 import { people, type Person } from "../model/person";
 import { changeUnit, createUnit, deleteUnit, placeMembers } from "../data/admin";
-import { useAction } from "../data/load";
+import { useChange } from "../data/query";
+import { ADMIN } from "./texts";
 import { unitDrop, type Zone } from "./orgTree";
 
 /** The tree's own entry for the members placed in no unit. */
@@ -26,7 +27,7 @@ export function useOrgChart(focus?: string) {
   const [renaming, setRenaming] = useState<string | null>(null);
   // a unit's id: adding below it; null: adding at the top; undefined: adding nowhere
   const [adding, setAdding] = useState<string | null | undefined>(undefined);
-  const action = useAction();
+  const action = useChange({ taken: ADMIN.nameTaken });
   const knownUnit = (id: string | null | undefined) => !!id && units.some((u) => u.id === id);
   const run = (fn: () => Promise<unknown>) => void action.run(fn);
   const unplaced = staff.filter((p) => !knownUnit(p.unitId));

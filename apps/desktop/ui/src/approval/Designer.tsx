@@ -2,7 +2,8 @@ import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Head, Search, Status, edgeScroll, toggled } from "../ui/kit";
-import { useApprovalChange } from "../data/approval";
+import { NAME_TAKEN } from "../data/approval";
+import { useChange } from "../data/query";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { people } from "../model/person";
@@ -285,7 +286,7 @@ export function LineDialog({
 }) {
   const [line, setLine] = useState<Line>(initial);
   const [name, setName] = useState("");
-  const action = useApprovalChange();
+  const action = useChange({ taken: NAME_TAKEN });
   return (
     <Dialog form title={DESIGN.title} onClose={onClose} wide>
       <LineDesigner line={line} onChange={setLine} fixed={fixed} lines={lines} />

@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useState } from "react";
-import { fetchEvidence } from "../data/approval";
+import { fetchEvidence, NAME_TAKEN } from "../data/approval";
 import { base64ToBytes } from "../contract/bridge";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useApprovalChange } from "../data/approval";
+import { useChange } from "../data/query";
 import { Dialog } from "../ui/Dialog";
 import { Input } from "../ui/Field";
 import { KIT } from "../ui/texts";
@@ -56,7 +56,7 @@ function DocumentBody({
   const meId = useStore(workspace, (s) => s.me?.user.id ?? "");
   const [comment, setComment] = useState("");
   const [refusal, setRefusal] = useState<string | null>(null);
-  const action = useApprovalChange();
+  const action = useChange({ taken: NAME_TAKEN });
   const kinds = new Map(LEAVE_KINDS);
   const currentApprover = doc.status === "pending" && doc.approvers[doc.current_step - 1] === meId;
   const executor = doc.status === "approved" && doc.executors.includes(meId) && !doc.executed_by.includes(meId);
@@ -246,7 +246,7 @@ type Loaded = { bytes: Uint8Array; url: string; pdf: boolean };
 function Evidence({ id }: { id: string }) {
   const [open, setOpen] = useState(false);
   const [file, setFile] = useState<Loaded | null>(null);
-  const action = useApprovalChange();
+  const action = useChange({ taken: NAME_TAKEN });
   // each load replaces the address of the one before, which is released with it
   useEffect(() => (file ? () => URL.revokeObjectURL(file.url) : undefined), [file]);
   const bytes = useCallback(() => Promise.resolve(file?.bytes ?? new Uint8Array()), [file]);

@@ -2,7 +2,8 @@ import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useApprovalChange } from "../data/approval";
+import { NAME_TAKEN } from "../data/approval";
+import { useChange } from "../data/query";
 import { Check, Input, Select } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { copyName, fieldErrors, optionLines } from "./check";
@@ -90,7 +91,7 @@ function FormEditor({
       options: (f.options ?? []).join("\n"),
     })),
   );
-  const action = useApprovalChange();
+  const action = useChange({ taken: NAME_TAKEN });
   const errors = fieldErrors(fields.map((f) => ({ label: f.label, kind: f.kind, options: optionLines(f.options) })));
   const setField = (i: number, patch: Partial<EditField>) =>
     setFields((fs) => fs.map((f, j) => (j === i ? { ...f, ...patch } : f)));

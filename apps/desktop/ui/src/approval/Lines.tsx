@@ -2,7 +2,8 @@ import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { Status } from "../ui/kit";
-import { useApprovalChange } from "../data/approval";
+import { NAME_TAKEN } from "../data/approval";
+import { useChange } from "../data/query";
 import { Check, Input } from "../ui/Field";
 import { Dialog } from "../ui/Dialog";
 import { MAX_PER_ROLE, type Line } from "./check";
@@ -16,7 +17,7 @@ export function LinesArea({ settings }: { settings: ApprovalSettings }) {
   const members = useStore(workspace, (s) => s.members);
   const name = (id: string) => members[id]?.user.display_name ?? A.deletedUser;
   const [editing, setEditing] = useState<ApprovalLine | "new" | null>(null);
-  const star = useApprovalChange();
+  const star = useChange({ taken: NAME_TAKEN });
   return (
     <section>
       <header className="qw-row">
@@ -76,7 +77,7 @@ function LineEditor({
   const [favorite, setFavorite] = useState(line?.favorite ?? true);
   const [people, setPeople] = useState<Line>(line ?? emptyLine());
   const [confirming, setConfirming] = useState(false);
-  const action = useApprovalChange();
+  const action = useChange({ taken: NAME_TAKEN });
   const count = people.approvers.length + people.executors.length + people.recipients.length;
   const over = [people.approvers, people.executors, people.recipients].some((r) => r.length > MAX_PER_ROLE);
   return (

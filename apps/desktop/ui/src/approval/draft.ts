@@ -2,7 +2,8 @@
 // evidence, what keeps it from being submitted, and its submission.
 import { useMemo, useState } from "react";
 import { bytesToBase64 } from "../contract/bridge";
-import { useApprovalChange } from "../data/approval";
+import { NAME_TAKEN } from "../data/approval";
+import { useChange } from "../data/query";
 import { seoulToday } from "../model/hireDate";
 import { unitChain } from "../model/org";
 import { people } from "../model/person";
@@ -116,7 +117,7 @@ export function useDraft(settings: ApprovalSettings, start: DraftStart, onSubmit
   });
   const receipts = useReceipts(settings.receipt_ai);
   const receiptState = useReceiptState(receipts);
-  const action = useApprovalChange();
+  const action = useChange({ taken: NAME_TAKEN });
 
   const builtIn = form.id === EXPENSE_FORM_ID;
   const total = totalField(form);

@@ -28,7 +28,7 @@ export function DeleteCategory({
   onClose: () => void;
   onDeleted?: () => void;
 }) {
-  const { busy, error, run } = useChange(onDeleted);
+  const { busy, error, run } = useChange({ done: onDeleted });
   const visible = useVisibleCount(categoryId);
   return (
     <Dialog title={SIDE_MENU.deleteCategoryTitle} onClose={onClose}>
@@ -39,7 +39,7 @@ export function DeleteCategory({
         <button type="button" className="secondary" onClick={onClose}>
           {SIDE_MENU.cancel}
         </button>
-        <button type="button" disabled={busy} onClick={() => run(() => deleteCategory(categoryId))}>
+        <button type="button" disabled={busy} onClick={() => void run(() => deleteCategory(categoryId))}>
           {SIDE_MENU.deleteCategoryTitle}
         </button>
       </div>
@@ -52,7 +52,7 @@ function General({ categoryId, name, onDeleted }: { categoryId: Uuid; name: stri
   const [note, setNote] = useState<string | null>(null);
   const [asking, setAsking] = useState(false);
   const visible = useVisibleCount(categoryId);
-  const { busy, error, run } = useChange(() => setNote(T.saved));
+  const { busy, error, run } = useChange({ done: () => setNote(T.saved) });
   const trimmed = value.trim();
   return (
     <div role="tabpanel" aria-label={T.general}>
@@ -60,7 +60,7 @@ function General({ categoryId, name, onDeleted }: { categoryId: Uuid; name: stri
         onSubmit={(e) => {
           e.preventDefault();
           setNote(null);
-          run(() => renameCategory(categoryId, trimmed));
+          void run(() => renameCategory(categoryId, trimmed));
         }}
       >
         <label>

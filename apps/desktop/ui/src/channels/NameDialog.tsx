@@ -25,7 +25,7 @@ export function NameDialog({
   onClose: () => void;
 }) {
   const [name, setName] = useState(initial);
-  const { busy, error, run } = useChange(onClose);
+  const { busy, error, run } = useChange({ done: onClose });
   const trimmed = name.trim();
   return (
     <Dialog title={title} onClose={onClose}>
@@ -33,7 +33,7 @@ export function NameDialog({
       <form
         onSubmit={(e) => {
           e.preventDefault();
-          if (trimmed && trimmed !== initial) run(() => submit(trimmed));
+          if (trimmed && trimmed !== initial) void run(() => submit(trimmed));
         }}
       >
         <label>

@@ -2,14 +2,11 @@
 // forms, the leave report and a leave request's preview, and the service's status. Every
 // change raises the approvals sync; the sync, whether raised here or by the server, marks every
 // approval read stale, so what is shown reads again.
-import { useCallback } from "react";
-import { useMutation } from "@tanstack/react-query";
 import * as v from "valibot";
 import { path } from "../contract/api";
-import { errorText } from "../contract/errors";
 import { saving } from "../store/approvals";
 import { workspace } from "../store/workspace";
-import { invalidate, NOTHING, request, useRead, type ReadOptions } from "./query";
+import { changeText, invalidate, NOTHING, request, useRead, type ReadOptions } from "./query";
 import { count, flag, record, text } from "./shapes";
 
 const ROOT = ["approval"] as const;
@@ -71,34 +68,7 @@ export const useDocumentRead = <T>(id: string, read: (a: v.InferOutput<typeof Do
 export const NAME_TAKEN = "같은 이름이 있습니다. 다른 이름을 입력하세요.";
 
 /** What a change's failure says to the user: a taken name in the screen's words, else the error's text. */
-export function changeError(e: unknown): string {
-  const said = errorText(e);
-  return said.includes("already exists") ? NAME_TAKEN : said;
-}
-
-/**
- * A change as a screen runs it: whether one is under way, its failure's words, and the note a
- * change that answers with a text leaves. `run` tells whether the change went through.
- */
-export function useApprovalChange() {
-  const m = useMutation<unknown, unknown, () => Promise<unknown>>({ mutationFn: (change) => change() });
-  const { mutateAsync, reset } = m;
-  const run = useCallback(
-    (change: () => Promise<unknown>) =>
-      mutateAsync(change).then(
-        () => true,
-        () => false,
-      ),
-    [mutateAsync],
-  );
-  return {
-    busy: m.isPending,
-    error: m.isError ? changeError(m.error) : null,
-    note: m.isSuccess && typeof m.data === "string" ? m.data : null,
-    run,
-    reset,
-  };
-}
+export const changeError = (e: unknown): string => changeText(e, NAME_TAKEN);
 
 export const decide = (id: string, action: string, comment: string) =>
   saving(request(NOTHING, "POST", path`/approvals/documents/${id}/decision`, { body: { action, comment } }));

@@ -19,7 +19,6 @@ import { api, type Query } from "../contract/api";
 import type { HttpMethod } from "../contract/commands";
 import { badAnswer, errorText } from "../contract/errors";
 import { forSession, sessionGeneration, workspace } from "../store/workspace";
-import type { Loaded } from "./load";
 import { objectsOnly } from "./objects";
 
 export const queryClient = new QueryClient({
@@ -117,6 +116,14 @@ export function patchRead<T>(key: QueryKey, change: (shown: T) => T): void {
   queryClient.setQueryData<T>(key, (shown) => (shown === undefined ? shown : change(shown)));
 }
 
+/** A read as a screen shows it: its data, the text of its failure, whether it loads, and how to read it again. */
+export interface Loaded<T> {
+  data: T | null;
+  error: string | null;
+  loading: boolean;
+  reload: () => void;
+}
+
 export interface ReadOptions<T> {
   /** Read again every so many milliseconds while it is shown (false: not again), or as the last answer says. */
   pollMs?: number | false | ((data: T | undefined) => number | false);
@@ -159,27 +166,52 @@ export function useRead<T>(key: QueryKey, read: () => Promise<T>, opts: ReadOpti
   return { data: q.data ?? null, error: q.error ? errorText(q.error) : null, loading: q.isFetching, reload };
 }
 
-/**
- * A change sent from a form or a dialog: busy while it runs, the text of its failure kept until
- * the next try, and `done` called once it succeeded.
- */
-export function useChange(done: () => void): {
+export interface ChangeOptions {
+  /** Called once a change went through. */
+  done?: () => void;
+  /** The screen's words for a failure that says a name is taken already. */
+  taken?: string;
+}
+
+/** A change's failure in the screen's words: a taken name as `taken` says, else the error's text. */
+export function changeText(e: unknown, taken?: string): string {
+  const said = errorText(e);
+  return taken !== undefined && said.includes("already exists") ? taken : said;
+}
+
+export interface Change {
   busy: boolean;
+  /** The last try's failure, kept until the next try. */
   error: string | null;
-  run: (change: () => Promise<unknown>) => void;
-} {
+  /** The text a change answered with, when it answered with one. */
+  note: string | null;
+  /** Sends the change; tells whether it went through (a failure is in `error`, never thrown). */
+  run: (change: () => Promise<unknown>) => Promise<boolean>;
+  /** Forgets the last try's failure and note. */
+  reset: () => void;
+}
+
+/** A change sent from a form or a dialog, one at a time as the user asks for it. */
+export function useChange(opts: ChangeOptions = {}): Change {
+  const { done, taken } = opts;
   const m = useMutation<unknown, unknown, () => Promise<unknown>>({
     mutationFn: (change) => change(),
-    onSuccess: () => {
-      done();
-    },
+    onSuccess: () => done?.(),
   });
-  const { mutate } = m;
+  const { mutateAsync, reset } = m;
   const run = useCallback(
-    (change: () => Promise<unknown>) => {
-      mutate(change);
-    },
-    [mutate],
+    (change: () => Promise<unknown>) =>
+      mutateAsync(change).then(
+        () => true,
+        () => false,
+      ),
+    [mutateAsync],
   );
-  return { busy: m.isPending, error: m.error ? errorText(m.error) : null, run };
+  return {
+    busy: m.isPending,
+    error: m.isError ? changeText(m.error, taken) : null,
+    note: m.isSuccess && typeof m.data === "string" ? m.data : null,
+    run,
+    reset,
+  };
 }

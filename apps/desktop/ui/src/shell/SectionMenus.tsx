@@ -34,9 +34,9 @@ const fromMenu = (request: () => Promise<unknown>) => () =>
 
 /** Picking a person opens the conversation with them, an existing one or a new one. */
 function NewDm({ onClose }: { onClose: () => void }) {
-  const { busy, error, run } = useChange(onClose);
+  const { busy, error, run } = useChange({ done: onClose });
   const open = (userId: Uuid) =>
-    run(async () => {
+    void run(async () => {
       await openDm(userId);
     });
   return (

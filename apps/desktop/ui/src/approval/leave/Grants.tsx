@@ -1,7 +1,8 @@
 // A leave manager's grants: one employee's total for a period, or many employees' at once
 // after a review of what changes.
 import { useMemo, useState } from "react";
-import { putGrants, useApprovalChange } from "../../data/approval";
+import { NAME_TAKEN, putGrants } from "../../data/approval";
+import { useChange } from "../../data/query";
 import { Head, Status } from "../../ui/kit";
 import { Input } from "../../ui/Field";
 import { Dialog } from "../../ui/Dialog";
@@ -33,7 +34,7 @@ export function GrantDialog({
   const [amount, setAmount] = useState("");
   const [reason, setReason] = useState("");
   const [tried, setTried] = useState(false);
-  const action = useApprovalChange();
+  const action = useChange({ taken: NAME_TAKEN });
   const refusal = grantRefusal(b, amount, reason);
   return (
     <Dialog form title={LEAVE.grantTitle} onClose={onClose}>
@@ -109,7 +110,7 @@ export function BulkGrant({ year, rows, onClose }: { year: number; rows: Balance
   const [common, setCommon] = useState("");
   const [reason, setReason] = useState<string>(LEAVE.bulkReason(year));
   const [reviewing, setReviewing] = useState(false);
-  const action = useApprovalChange();
+  const action = useChange({ taken: NAME_TAKEN });
   const review = useMemo(() => reviewBulk(rows, entered), [rows, entered]);
   const invalid = new Set(review.invalid);
   const fill = (f: (b: Balance) => string) => setEntered(Object.fromEntries(rows.map((b) => [b.employee, f(b)])));
