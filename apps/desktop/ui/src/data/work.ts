@@ -4,8 +4,7 @@ import * as v from "valibot";
 import { path, type Query } from "../contract/api";
 import { MessageRecord, SavedItem } from "./conversation";
 import { useCallback, useMemo, useRef, useState } from "react";
-import type { Loaded } from "./load";
-import { NOTHING, invalidate, patchRead, request, useRead } from "./query";
+import { NOTHING, invalidate, patchRead, request, useRead, type Loaded } from "./query";
 import { flag, id, knownOf, record, text } from "./shapes";
 
 const ACTIVITY_KINDS: readonly unknown[] = ["mention", "thread", "reaction"];
