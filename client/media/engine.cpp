@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "media/devices.hpp"
@@ -143,6 +144,23 @@ GstBusSyncReply on_bus(GstBus*, GstMessage* message, gpointer p) {
   return GST_BUS_DROP;
 }
 
+// How long a device may take to open (its pipeline's change to playing) before it counts as failed.
+constexpr auto kOpenLimit = std::chrono::seconds(3);
+
+// A pipeline's change to playing, on a thread of its own. A pipeline given up on while it
+// changes is left here (its bus state after it), stopped and let go of when the change returns.
+struct StateChange {
+  struct Left {
+    std::unique_ptr<BusState> bus;
+    Pipeline pipeline;  // stopped first, while its bus state is still there
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;  // guarded by mutex, as are the two below
+  GstStateChangeReturn result = GST_STATE_CHANGE_FAILURE;
+  Left left;
+};
+
 // A pipeline of the engine's own with its bus read for errors.
 struct OwnPipeline {
   Pipeline pipeline;
@@ -159,9 +177,33 @@ struct OwnPipeline {
 
   // Starts the pipeline and waits until its first buffer reaches the end (mark_flowing) or it
   // fails: a device that cannot open fails here with its error. A device slower than the
-  // allowance counts as started; its later error is reported.
+  // allowance counts as started; its later error is reported. A device whose opening does not
+  // return within kOpenLimit (pipewiresrc on a dead PipeWire connection never does) fails too:
+  // the opening goes on on a thread of its own, which then stops and lets go of the pipeline.
   std::expected<void, DeviceError> start(std::chrono::milliseconds allowance = std::chrono::milliseconds(2000)) {
-    bool failed = gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE;
+    auto change = std::make_shared<StateChange>();
+    std::thread([change, element = GST_ELEMENT(gst_object_ref(pipeline.get()))] {
+      GstStateChangeReturn result = gst_element_set_state(element, GST_STATE_PLAYING);
+      gst_object_unref(element);
+      StateChange::Left left;
+      {
+        std::lock_guard lock(change->mutex);
+        change->result = result;
+        change->done = true;
+        left = std::move(change->left);
+      }
+      change->changed.notify_all();
+    }).detach();
+    {
+      std::unique_lock lock(change->mutex);
+      if (!change->changed.wait_for(lock, kOpenLimit, [&] { return change->done; })) {
+        runtime::log(runtime::LogLevel::Warn, log_target, "media: a device did not open in time");
+        DeviceWord word = bus->word;
+        change->left = {std::move(bus), std::move(pipeline)};
+        return std::unexpected(DeviceError{word, Failure::Other, "the device did not open in time"});
+      }
+    }
+    bool failed = change->result == GST_STATE_CHANGE_FAILURE;
     std::unique_lock lock(bus->mutex);
     if (!failed) bus->changed.wait_for(lock, allowance, [&] { return bus->first || bus->flowing; });
     bus->starting = false;

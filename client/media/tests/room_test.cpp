@@ -555,6 +555,37 @@ TEST_F(MediaRoomUnderWayland, ThePortalsScreenReachesTheOtherSide) {
   EXPECT_EQ(portal->closed_sessions(), portal->created_sessions()) << "the session outlived the share";
 }
 
+// A screen stream whose PipeWire connection never answers (here one nobody serves) never opens:
+// the share ends with the screen's error, and meanwhile the session goes on (a mute still
+// reaches the room, the call stays up).
+TEST_F(MediaRoomUnderWayland, AScreenStreamThatNeverOpensIsTheScreensErrorAndTheCallGoesOn) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  std::unique_ptr<int[], void (*)(int*)> held(pair, [](int* fds) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  });
+  ASSERT_NO_FATAL_FAILURE(start_desktop(pair[1], 57));
+  auto failed = share_screen();
+  leave_wayland();
+  ASSERT_FALSE(failed) << "a screen that never opened was shared";
+  EXPECT_EQ(failed.error().device, DeviceWord::Screen);
+  EXPECT_EQ(failed.error().detail, "the device did not open in time");
+  EXPECT_TRUE(sharer->session->connected());
+
+  qm::testing::run_on(rt, mute_task(sharer->session, true));
+  auto told_muted = [&] {
+    auto all = viewer->events.all<room_event::MicrophoneState>();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (it->identity == "sharer") return !it->on;
+    return false;
+  };
+  EXPECT_TRUE(eventually(told_muted)) << "the mute did not reach the room";
+  EXPECT_NE(last_told_video(viewer->events, "sharer", true), true) << "a screen share was told";
+  EXPECT_TRUE(sharer->session->connected()) << "the room ended";
+  EXPECT_TRUE(sharer->events.all<room_event::Disconnected>().empty());
+}
+
 // The room stops sending a camera the subscriber gave up, and sends it again when asked; the
 // sound beside it goes on.
 TEST_F(MediaRoom, ACameraGivenUpStopsArrivingAndComesBackWhenWantedAgain) {
