@@ -2,17 +2,19 @@
 //
 //   capture (one per source, its own pipeline and bus):
 //     source → convert → [webrtcdsp] → volume (the microphone's mute) → appsink
-//     an output's monitor → convert → appsink (a screen share's sound)
+//     an output's monitor → convert → [webrtcdsp] → appsink (a screen share's sound, without
+//     what the engine itself plays there)
 //   in the publishing connection's pipeline, fed from the capture's appsink:
 //     appsrc → opusenc → rtpopuspay → webrtcbin        appsrc → vp8enc → rtpvp8pay → webrtcbin
 //   in the receiving connection's pipeline, for each remote track:
 //     webrtcbin → rtpopusdepay → opusdec → appsink → (the playback pipeline)
 //     webrtcbin → rtpvp8depay → vp8dec → videoconvert → appsink → the frame callback
 //   playback (one pipeline and bus), each remote track at the volume of its mixer input:
-//     appsrc ─→ audiomixer (live, silence while nothing plays) → (tap) → webrtcechoprobe → sink
+//     appsrc ─→ audiomixer (live, silence while nothing plays) → (tap) → webrtcechoprobe (the
+//     microphone's) → webrtcechoprobe (the screen sound's) → sink
 //
 // Capture and playback own their pipelines so that a device can be swapped, or fail, without
-// touching a connection; the echo canceller finds the playback's probe by name. A capture's
+// touching a connection; an echo canceller finds its probe of the playback by name. A capture's
 // buffers are stamped again on the clock of the pipeline they enter (see Feed).
 
 #define GST_USE_UNSTABLE_API
@@ -426,6 +428,7 @@ struct Core : std::enable_shared_from_this<Core> {
   EngineSettings settings;
   EngineEvents events;
   std::string probe_name;
+  std::string screen_probe_name() const { return probe_name + "-screen"; }
 
   mutable std::mutex mutex;  // guards everything below
   Controls controls;
@@ -465,12 +468,15 @@ struct Core : std::enable_shared_from_this<Core> {
                                  {{"latency", "40000000"}, {"output-buffer-duration", std::to_string(sound_block)}});
     GstElement* shape = make("capsfilter", {{"caps", pcm_caps}});
     GstElement* probe = make("webrtcechoprobe");
+    // a second probe, for the screen's sound: what the device plays of the room is in its monitor
+    GstElement* screen_probe = make("webrtcechoprobe");
     GstElement* convert = make("audioconvert");
     GstElement* sink = to_device ? make("pulsesink", {{"client-name", "qm"}}) : make("fakesink", {{"sync", "true"}});
     if (probe) gst_object_set_name(GST_OBJECT(probe), probe_name.c_str());
+    if (screen_probe) gst_object_set_name(GST_OBJECT(screen_probe), screen_probe_name().c_str());
     if (sink && to_device && !settings.audio_output.empty())
       g_object_set(sink, "device", settings.audio_output.c_str(), nullptr);
-    if (!add_chain(bin, {mix, shape, probe, convert, sink}))
+    if (!add_chain(bin, {mix, shape, probe, screen_probe, convert, sink}))
       return std::unexpected(DeviceError{DeviceWord::Speaker, Failure::Other, "the playback cannot be built"});
     GstPad* tap = gst_element_get_static_pad(shape, "src");
     gst_pad_add_probe(
@@ -602,7 +608,15 @@ struct Core : std::enable_shared_from_this<Core> {
   // very sound the others are to hear.
   std::expected<std::unique_ptr<Capture>, DeviceError> start_screen_sound(std::shared_ptr<Feed> target,
                                                                           const ScreenSound& sound) {
-    return start_sound(DeviceWord::Screen, monitor_source(sound), {}, std::move(target));
+    // The monitor carries the room as this engine plays it: the echo canceller takes it out
+    // again, so that the others do not hear themselves back.
+    std::vector<GstElement*> steps;
+    if (settings.play_to_device)
+      steps.push_back(make("webrtcdsp", {{"probe", screen_probe_name()},
+                                         {"noise-suppression", "false"},
+                                         {"echo-cancel", "true"},
+                                         {"gain-control", "false"}}));
+    return start_sound(DeviceWord::Screen, monitor_source(sound), std::move(steps), std::move(target));
   }
 
   // A sound capture: the source, converted to the engine's format, through `steps`, into `target`.
