@@ -2,17 +2,19 @@
 //
 //   capture (one per source, its own pipeline and bus):
 //     source → convert → [webrtcdsp] → volume (the microphone's mute) → appsink
-//     an output's monitor → convert → appsink (a screen share's sound)
+//     an output's monitor → convert → [webrtcdsp] → appsink (a screen share's sound, without
+//     what the engine itself plays there)
 //   in the publishing connection's pipeline, fed from the capture's appsink:
 //     appsrc → opusenc → rtpopuspay → webrtcbin        appsrc → vp8enc → rtpvp8pay → webrtcbin
 //   in the receiving connection's pipeline, for each remote track:
 //     webrtcbin → rtpopusdepay → opusdec → appsink → (the playback pipeline)
 //     webrtcbin → rtpvp8depay → vp8dec → videoconvert → appsink → the frame callback
 //   playback (one pipeline and bus), each remote track at the volume of its mixer input:
-//     appsrc ─→ audiomixer (live, silence while nothing plays) → (tap) → webrtcechoprobe → sink
+//     appsrc ─→ audiomixer (live, silence while nothing plays) → (tap) → webrtcechoprobe (the
+//     microphone's) → webrtcechoprobe (the screen sound's) → sink
 //
 // Capture and playback own their pipelines so that a device can be swapped, or fail, without
-// touching a connection; the echo canceller finds the playback's probe by name. A capture's
+// touching a connection; an echo canceller finds its probe of the playback by name. A capture's
 // buffers are stamped again on the clock of the pipeline they enter (see Feed).
 
 #define GST_USE_UNSTABLE_API
@@ -29,6 +31,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "media/devices.hpp"
@@ -143,6 +146,23 @@ GstBusSyncReply on_bus(GstBus*, GstMessage* message, gpointer p) {
   return GST_BUS_DROP;
 }
 
+// How long a device may take to open (its pipeline's change to playing) before it counts as failed.
+constexpr auto kOpenLimit = std::chrono::seconds(3);
+
+// A pipeline's change to playing, on a thread of its own. A pipeline given up on while it
+// changes is left here (its bus state after it), stopped and let go of when the change returns.
+struct StateChange {
+  struct Left {
+    std::unique_ptr<BusState> bus;
+    Pipeline pipeline;  // stopped first, while its bus state is still there
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;  // guarded by mutex, as are the two below
+  GstStateChangeReturn result = GST_STATE_CHANGE_FAILURE;
+  Left left;
+};
+
 // A pipeline of the engine's own with its bus read for errors.
 struct OwnPipeline {
   Pipeline pipeline;
@@ -159,9 +179,33 @@ struct OwnPipeline {
 
   // Starts the pipeline and waits until its first buffer reaches the end (mark_flowing) or it
   // fails: a device that cannot open fails here with its error. A device slower than the
-  // allowance counts as started; its later error is reported.
+  // allowance counts as started; its later error is reported. A device whose opening does not
+  // return within kOpenLimit (pipewiresrc on a dead PipeWire connection never does) fails too:
+  // the opening goes on on a thread of its own, which then stops and lets go of the pipeline.
   std::expected<void, DeviceError> start(std::chrono::milliseconds allowance = std::chrono::milliseconds(2000)) {
-    bool failed = gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE;
+    auto change = std::make_shared<StateChange>();
+    std::thread([change, element = GST_ELEMENT(gst_object_ref(pipeline.get()))] {
+      GstStateChangeReturn result = gst_element_set_state(element, GST_STATE_PLAYING);
+      gst_object_unref(element);
+      StateChange::Left left;
+      {
+        std::lock_guard lock(change->mutex);
+        change->result = result;
+        change->done = true;
+        left = std::move(change->left);
+      }
+      change->changed.notify_all();
+    }).detach();
+    {
+      std::unique_lock lock(change->mutex);
+      if (!change->changed.wait_for(lock, kOpenLimit, [&] { return change->done; })) {
+        runtime::log(runtime::LogLevel::Warn, log_target, "media: a device did not open in time");
+        DeviceWord word = bus->word;
+        change->left = {std::move(bus), std::move(pipeline)};
+        return std::unexpected(DeviceError{word, Failure::Other, "the device did not open in time"});
+      }
+    }
+    bool failed = change->result == GST_STATE_CHANGE_FAILURE;
     std::unique_lock lock(bus->mutex);
     if (!failed) bus->changed.wait_for(lock, allowance, [&] { return bus->first || bus->flowing; });
     bus->starting = false;
@@ -384,6 +428,7 @@ struct Core : std::enable_shared_from_this<Core> {
   EngineSettings settings;
   EngineEvents events;
   std::string probe_name;
+  std::string screen_probe_name() const { return probe_name + "-screen"; }
 
   mutable std::mutex mutex;  // guards everything below
   Controls controls;
@@ -423,12 +468,15 @@ struct Core : std::enable_shared_from_this<Core> {
                                  {{"latency", "40000000"}, {"output-buffer-duration", std::to_string(sound_block)}});
     GstElement* shape = make("capsfilter", {{"caps", pcm_caps}});
     GstElement* probe = make("webrtcechoprobe");
+    // a second probe, for the screen's sound: what the device plays of the room is in its monitor
+    GstElement* screen_probe = make("webrtcechoprobe");
     GstElement* convert = make("audioconvert");
     GstElement* sink = to_device ? make("pulsesink", {{"client-name", "qm"}}) : make("fakesink", {{"sync", "true"}});
     if (probe) gst_object_set_name(GST_OBJECT(probe), probe_name.c_str());
+    if (screen_probe) gst_object_set_name(GST_OBJECT(screen_probe), screen_probe_name().c_str());
     if (sink && to_device && !settings.audio_output.empty())
       g_object_set(sink, "device", settings.audio_output.c_str(), nullptr);
-    if (!add_chain(bin, {mix, shape, probe, convert, sink}))
+    if (!add_chain(bin, {mix, shape, probe, screen_probe, convert, sink}))
       return std::unexpected(DeviceError{DeviceWord::Speaker, Failure::Other, "the playback cannot be built"});
     GstPad* tap = gst_element_get_static_pad(shape, "src");
     gst_pad_add_probe(
@@ -560,7 +608,15 @@ struct Core : std::enable_shared_from_this<Core> {
   // very sound the others are to hear.
   std::expected<std::unique_ptr<Capture>, DeviceError> start_screen_sound(std::shared_ptr<Feed> target,
                                                                           const ScreenSound& sound) {
-    return start_sound(DeviceWord::Screen, monitor_source(sound), {}, std::move(target));
+    // The monitor carries the room as this engine plays it: the echo canceller takes it out
+    // again, so that the others do not hear themselves back.
+    std::vector<GstElement*> steps;
+    if (settings.play_to_device)
+      steps.push_back(make("webrtcdsp", {{"probe", screen_probe_name()},
+                                         {"noise-suppression", "false"},
+                                         {"echo-cancel", "true"},
+                                         {"gain-control", "false"}}));
+    return start_sound(DeviceWord::Screen, monitor_source(sound), std::move(steps), std::move(target));
   }
 
   // A sound capture: the source, converted to the engine's format, through `steps`, into `target`.

@@ -64,7 +64,8 @@ struct VideoSource {
   std::shared_ptr<ScreenCast> cast;
 };
 
-// The sound of a screen share: what the system plays, taken from an output's monitor.
+// The sound of a screen share: what the system plays, taken from an output's monitor, less what
+// an engine that plays to the device plays there itself (the room).
 struct ScreenSound {
   std::string device;  // a monitor source; empty: the monitor of the system's default output
 };

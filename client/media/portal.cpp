@@ -96,7 +96,10 @@ struct Conversation {
   GDBusConnection* bus = nullptr;
   std::string sender;  // our unique name as request paths spell it
   std::chrono::steady_clock::time_point deadline;
+  std::shared_ptr<PickStop> stop;
   unsigned tokens = 0;
+
+  bool stopped() const { return stop && stop->stopped(); }
 
   std::string token() {
     return "qm_" + std::to_string(::getpid()) + "_" + std::to_string(g_random_int()) + "_" + std::to_string(++tokens);
@@ -167,7 +170,9 @@ struct Conversation {
         },
         &late, nullptr);
     g_source_attach(timer, own.context);
-    while (!answer.done && !late) g_main_context_iteration(own.context, TRUE);
+    if (stop) stop->attach(own.context);
+    while (!answer.done && !late && !stopped()) g_main_context_iteration(own.context, TRUE);
+    if (stop) stop->detach();
     g_source_destroy(timer);
     g_source_unref(timer);
     g_dbus_connection_signal_unsubscribe(bus, subscription);
@@ -176,6 +181,7 @@ struct Conversation {
       if (GVariant* closed = g_dbus_connection_call_sync(bus, kPortal, request_path.c_str(), kRequest, "Close", nullptr,
                                                          nullptr, G_DBUS_CALL_FLAGS_NONE, kCallMs, nullptr, nullptr))
         g_variant_unref(closed);
+      if (stopped()) return std::unexpected(screen_error(Failure::Other, "the screen share was called off"));
       return std::unexpected(screen_error(Failure::Denied, "no screen was picked in time"));
     }
     if (answer.code == 1) return std::unexpected(screen_error(Failure::Denied, "the user refused the screen share"));
@@ -216,14 +222,37 @@ ScreenCast::~ScreenCast() = default;
 int ScreenCast::fd() const { return impl_->fd; }
 std::uint32_t ScreenCast::node() const { return impl_->node; }
 
+void PickStop::stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  if (context_) g_main_context_wakeup(static_cast<GMainContext*>(context_));
+}
+
+bool PickStop::stopped() const {
+  std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+void PickStop::attach(void* context) {
+  std::lock_guard lock(mutex_);
+  context_ = context;
+}
+
+void PickStop::detach() {
+  std::lock_guard lock(mutex_);
+  context_ = nullptr;
+}
+
 bool portal_screen(const std::string& display) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return display.empty() && wayland && *wayland;
 }
 
-std::expected<std::shared_ptr<ScreenCast>, DeviceError> pick_screen(std::chrono::milliseconds limit) {
+std::expected<std::shared_ptr<ScreenCast>, DeviceError> pick_screen(std::chrono::milliseconds limit,
+                                                                    std::shared_ptr<PickStop> stop) {
   Conversation talk;
   talk.deadline = std::chrono::steady_clock::now() + limit;
+  talk.stop = std::move(stop);
   auto fail = [&](DeviceError error, const std::string& session = {}) {
     runtime::log(runtime::LogLevel::Info, kLog, "no screen from the portal", {{"reason", error.detail}});
     end_session(std::exchange(talk.bus, nullptr), session);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "media/errors.hpp"
@@ -39,10 +40,27 @@ class ScreenCast {
 // asks the portal: a Wayland session with no X display named.
 bool portal_screen(const std::string& display);
 
+// Calls off a pick from any thread: its dialog closes, its portal session ends and pick_screen
+// answers at once. One stopped before the pick begins stops it as it begins.
+class PickStop {
+ public:
+  void stop();
+  bool stopped() const;
+
+  // The picking thread's wait, woken by stop(); `context` is its main context.
+  void attach(void* context);
+  void detach();
+
+ private:
+  mutable std::mutex mutex_;
+  bool stopped_ = false;
+  void* context_ = nullptr;
+};
+
 // Asks the portal on the session bus for a screen or window, waiting until the user picked one
-// or refused, or `limit` passed. A refusal (or no answer in time) is the screen share's Denied;
-// a desktop without the portal is Missing.
+// or refused, `limit` passed or `stop` was stopped. A refusal (or no answer in time) is the screen
+// share's Denied; a stopped pick is Other; a desktop without the portal is Missing.
 std::expected<std::shared_ptr<ScreenCast>, DeviceError> pick_screen(
-    std::chrono::milliseconds limit = std::chrono::minutes(5));
+    std::chrono::milliseconds limit = std::chrono::minutes(5), std::shared_ptr<PickStop> stop = nullptr);
 
 }  // namespace qm::media

@@ -206,6 +206,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   runtime::WakeSignal ended;
   std::atomic<bool> running{false};
   bool leaving = false;
+  // a portal's pick still open when the session is left or ends is called off with it
+  std::shared_ptr<PickStop> picks = std::make_shared<PickStop>();
   std::chrono::steady_clock::time_point last_heard = std::chrono::steady_clock::now();
 
   livekit::JoinResponse join;
@@ -502,6 +504,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       break;
     }
     self->running = false;
+    self->picks->stop();
     if (!why.empty()) runtime::log(runtime::LogLevel::Warn, kLog, "media room connection ended", {{"reason", why}});
     if (self->socket) self->socket->cut();
     for (auto* peer : {&self->publisher, &self->subscriber})
@@ -947,6 +950,7 @@ RoomSession::RoomSession(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 RoomSession::~RoomSession() {
   // a session dropped without leave() still says goodbye to the room and ends on its own
+  impl_->picks->stop();
   impl_->inputs->send(Leave{});
 }
 
@@ -958,6 +962,7 @@ runtime::Task<> RoomSession::set_muted(bool muted) {
 }
 
 runtime::Task<> RoomSession::leave() {
+  impl_->picks->stop();
   if (!impl_->running && impl_->task.finished()) co_return;
   impl_->inputs->send(Leave{});
   co_await impl_->ended.wait();
@@ -968,11 +973,13 @@ runtime::Task<std::expected<void, DeviceError>> RoomSession::set_video(bool scre
   DeviceWord word = screen ? DeviceWord::Screen : DeviceWord::Camera;
   if (impl_->task.finished()) co_return std::unexpected(DeviceError{word, Failure::Other, "the room has ended"});
   // Under Wayland the desktop's portal asks the user which screen, off the session's strand: the
-  // pick takes as long as the user does.
+  // pick takes as long as the user does, unless the session is left or ends meanwhile: a cast
+  // picked too late is dropped, which ends its portal session.
   if (screen && source && source->kind == VideoKind::Screen && !source->cast && portal_screen(source->device)) {
-    auto picking = impl_->rt.lasting([] { return pick_screen(); });
+    auto picking = impl_->rt.lasting([stop = impl_->picks] { return pick_screen(std::chrono::minutes(5), stop); });
     auto picked = co_await std::move(picking);
     if (!picked) co_return std::unexpected(picked.error());
+    if (impl_->picks->stopped()) co_return std::unexpected(DeviceError{word, Failure::Other, "the room has ended"});
     source->cast = std::move(*picked);
   }
   auto reply = std::make_shared<Reply>();

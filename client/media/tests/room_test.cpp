@@ -126,10 +126,10 @@ class MediaRoom : public WithMediaServer {
     return secure_servers.emplace_back(std::move(*started)).get();
   }
 
-  // A participant with an engine that plays to no device, not yet in a room.
-  Member& member() {
+  // A participant with an engine that plays to no device (unless `settings` say), not yet in a room.
+  Member& member(EngineSettings settings = Room::quiet()) {
     auto& m = *members.emplace_back(std::make_unique<Member>());
-    if (auto e = MediaEngine::create(Room::quiet(), m.heard.events())) m.engine = *e;
+    if (auto e = MediaEngine::create(std::move(settings), m.heard.events())) m.engine = *e;
     return m;
   }
 
@@ -471,6 +471,39 @@ TEST_F(MediaRoomWithScreenSound, TheScreensSoundIsHeardAtTheSharersVolumeAndEnds
       << "the screen's sound did not come back with the share";
 }
 
+// The sharer plays the room on the system's output, whose monitor the screen's sound is taken
+// from: what the sharer plays of the others is kept out of it, so the viewer hears the system's
+// sound through the sharer's share but not its own voice coming back.
+TEST_F(MediaRoomWithScreenSound, TheOthersVoicesTheSharerPlaysAreKeptOutOfTheScreensSound) {
+  auto playing = Room::quiet();
+  playing.play_to_device = true;
+  Member& sharer = member(playing);
+  Member& viewer = member();
+  ASSERT_TRUE(join(sharer, "sharer", low_hz));
+  ASSERT_TRUE(join(viewer, "viewer", high_hz));
+  ASSERT_TRUE(eventually([&] { return hears(viewer.heard, low_hz, absent_hz); })) << "the call is not up";
+  // only the screen's sound comes from the sharer from now on
+  ASSERT_TRUE(qm::testing::run_on(rt, mute_task(sharer.session, true)));
+  ASSERT_TRUE(eventually([&] { return silent_at(viewer.heard, low_hz); }));
+  EXPECT_TRUE(silent_at(viewer.heard, high_hz)) << "the viewer hears itself before any share";
+
+  auto on = qm::testing::run_on(
+      rt, share_task(sharer.session, true, VideoSource{VideoKind::Screen, display(), 320, 240, 15}));
+  ASSERT_TRUE(on) << error_text(on.error());
+  auto system_only = [&] { return hears(viewer.heard, screen_hz, absent_hz) && silent_at(viewer.heard, high_hz); };
+  // once the echo canceller has settled, a whole second of it holds
+  std::optional<std::size_t> since;
+  auto held = [&] {
+    if (!system_only()) {
+      since.reset();
+      return false;
+    }
+    if (!since) since = viewer.heard.played_so_far();
+    return viewer.heard.played_so_far() >= *since + sample_rate;
+  };
+  EXPECT_TRUE(eventually(held)) << "the viewer does not hear the system's sound without its own voice";
+}
+
 // Rooms on a Wayland desktop: a session bus of the test's own with a stand-in portal on it, and a
 // sharer and a viewer in a call.
 class MediaRoomUnderWayland : public MediaRoom {
@@ -553,6 +586,37 @@ TEST_F(MediaRoomUnderWayland, ThePortalsScreenReachesTheOtherSide) {
 
   ASSERT_TRUE(qm::testing::run_on(rt, share_task(sharer->session, true, std::nullopt)));
   EXPECT_EQ(portal->closed_sessions(), portal->created_sessions()) << "the session outlived the share";
+}
+
+// A screen stream whose PipeWire connection never answers (here one nobody serves) never opens:
+// the share ends with the screen's error, and meanwhile the session goes on (a mute still
+// reaches the room, the call stays up).
+TEST_F(MediaRoomUnderWayland, AScreenStreamThatNeverOpensIsTheScreensErrorAndTheCallGoesOn) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  std::unique_ptr<int[], void (*)(int*)> held(pair, [](int* fds) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  });
+  ASSERT_NO_FATAL_FAILURE(start_desktop(pair[1], 57));
+  auto failed = share_screen();
+  leave_wayland();
+  ASSERT_FALSE(failed) << "a screen that never opened was shared";
+  EXPECT_EQ(failed.error().device, DeviceWord::Screen);
+  EXPECT_EQ(failed.error().detail, "the device did not open in time");
+  EXPECT_TRUE(sharer->session->connected());
+
+  qm::testing::run_on(rt, mute_task(sharer->session, true));
+  auto told_muted = [&] {
+    auto all = viewer->events.all<room_event::MicrophoneState>();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (it->identity == "sharer") return !it->on;
+    return false;
+  };
+  EXPECT_TRUE(eventually(told_muted)) << "the mute did not reach the room";
+  EXPECT_NE(last_told_video(viewer->events, "sharer", true), true) << "a screen share was told";
+  EXPECT_TRUE(sharer->session->connected()) << "the room ended";
+  EXPECT_TRUE(sharer->events.all<room_event::Disconnected>().empty());
 }
 
 // The room stops sending a camera the subscriber gave up, and sends it again when asked; the

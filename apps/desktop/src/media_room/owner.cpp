@@ -293,14 +293,21 @@ std::expected<void, std::string> MediaOwner::watch_video(const std::string& iden
 
 runtime::Task<std::expected<void, std::string>> MediaOwner::share_video(std::string source, bool on) {
   if (source != "camera" && source != "screen") co_return std::unexpected("source must be camera or screen");
-  auto lock = co_await ops_.lock();
-  auto room = current();
-  if (!room || !room->session) co_return std::unexpected(std::string(kNotInRoom));
+  // Shares go one at a time, outside the operation lock: a screen share may wait minutes for the
+  // user's pick, and a leave, mute or sign-out meanwhile goes ahead (the leave calls the pick off).
+  auto share_lock = co_await shares_.lock();
   const bool screen = source == "screen";
+  std::shared_ptr<Room> room;
   std::optional<media::VideoSource> video;
-  if (on) video = shared_source(screen, room->capture.camera);
+  {
+    auto lock = co_await ops_.lock();
+    room = current();
+    if (!room || !room->session) co_return std::unexpected(std::string(kNotInRoom));
+    if (on) video = shared_source(screen, room->capture.camera);
+  }
   auto sharing = room->session->set_video(screen, video);
   auto done = co_await std::move(sharing);
+  if (current() != room) co_return std::unexpected(std::string(kNotInRoom));  // left meanwhile
   if (!done) {
     runtime::log(runtime::LogLevel::Warn, kLog, "a video was not shared", {{"detail", done.error().detail}});
     co_return std::unexpected(media::error_text(done.error()));

@@ -179,8 +179,9 @@ class MediaOwner {
 
   shell::EventSink emit_;
   EngineFactory factory_;
-  runtime::AsyncMutex ops_;   // one join, leave or mute at a time
-  mutable std::mutex mutex_;  // guards room_ and generation_
+  runtime::AsyncMutex ops_;     // one join, leave or mute at a time
+  runtime::AsyncMutex shares_;  // one camera or screen share at a time, apart from the above
+  mutable std::mutex mutex_;    // guards room_ and generation_
   std::shared_ptr<Room> room_;
   std::uint64_t generation_ = 0;
 };

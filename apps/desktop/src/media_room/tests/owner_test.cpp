@@ -2,8 +2,13 @@
 // (checked by frequency), failed joins, and the room ending without us.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
 #include <mutex>
 
+#include "fake_portal.hpp"
 #include "media_room/owner.hpp"
 #include "room.hpp"
 #include "server_fixture.hpp"
@@ -19,6 +24,7 @@ using media::testing::Heard;
 using media::testing::hears;
 using media::testing::silent_at;
 using qm::testing::run_on;
+using namespace std::chrono_literals;
 
 constexpr double kBotHz = 330.0;
 
@@ -93,6 +99,17 @@ runtime::Task<std::expected<void, std::string>> capture_task(MediaOwner& owner, 
 }
 runtime::Task<std::expected<bool, std::string>> deafen_task(MediaOwner& owner, bool deafened) {
   co_return co_await owner.set_deafened(deafened);
+}
+
+// Starts a task on the runtime and hands back its result to come, for a test that acts meanwhile.
+template <class T>
+std::future<T> start_on(runtime::Runtime& rt, runtime::Task<T> task) {
+  std::promise<T> done;
+  auto result = done.get_future();
+  rt.spawn_detached([](runtime::Task<T> t, std::promise<T> p) -> runtime::Task<> {
+    p.set_value(co_await std::move(t));
+  }(std::move(task), std::move(done)));
+  return result;
 }
 
 class Owner : public media::testing::WithMediaServer {
@@ -401,6 +418,58 @@ TEST_F(Owner, AnotherJoinLeavesTheFirstRoom) {
   }
   // the first room saw us go
   EXPECT_TRUE(eventually([&] { return other.last("peers") && !other.peer("me"); }));
+}
+
+// On a Wayland desktop the screen to share is picked in the desktop's dialog, which may stay open
+// for minutes: a mute and a leave meanwhile go ahead at once, the leave closes the dialog and its
+// portal session, and the screen is never shared.
+TEST_F(Owner, AMuteOrLeaveDuringTheScreenPickGoesAheadAndTheLeaveCallsThePickOff) {
+  media::testing::SessionBus bus;
+  ASSERT_TRUE(bus.ready()) << "dbus-daemon did not start";
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  std::unique_ptr<int[], void (*)(int*)> held(pair, [](int* fds) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  });
+  media::testing::FakePortal portal(bus, pair[1], 57);
+  ASSERT_TRUE(portal.ready()) << "the stand-in portal did not take its name";
+  portal.answer("Start", media::testing::kNoAnswer);  // the user never picks
+  ::setenv("WAYLAND_DISPLAY", "qm-test-wayland", 1);
+  std::unique_ptr<const char, void (*)(const char*)> wayland("", [](const char*) { ::unsetenv("WAYLAND_DISPLAY"); });
+
+  Window& me = window();
+  Window& other = window();
+  ASSERT_TRUE(join(me, "me", 440.0));
+  ASSERT_TRUE(join(other, "other", media::testing::high_hz));
+  auto share = start_on(rt, share_task(me.owner, "screen", true));
+  auto picking = [&] {
+    for (const auto& call : portal.calls())
+      if (call.method == "Start") return true;
+    return false;
+  };
+  ASSERT_TRUE(eventually(picking)) << "the portal was not asked for a screen";
+
+  // while the dialog is open (the pick itself waits up to minutes), the others go ahead
+  auto muting = start_on(rt, mic_task(me.owner, false));
+  ASSERT_EQ(muting.wait_for(20s), std::future_status::ready) << "the mute waited for the pick";
+  EXPECT_EQ(muting.get(), false);
+  EXPECT_TRUE(eventually([&] { return other.peer("me") && !other.peer("me")->mic_on; }));
+
+  auto leaving = start_on(rt, leave_task(me.owner));
+  ASSERT_EQ(leaving.wait_for(20s), std::future_status::ready) << "the leave waited for the pick";
+  ASSERT_EQ(share.wait_for(20s), std::future_status::ready) << "the pick went on after the leave";
+  auto shared = share.get();
+  ASSERT_FALSE(shared) << "a screen was shared after the leave";
+  EXPECT_FALSE(me.owner.state().joined);
+  EXPECT_FALSE(me.owner.state().engine);
+  EXPECT_EQ(portal.closed_requests().size(), 1u) << "the dialog stayed open";
+  EXPECT_EQ(portal.closed_sessions(), portal.created_sessions()) << "the portal session stayed open";
+  EXPECT_TRUE(eventually([&] { return other.last("peers") && !other.peer("me"); })) << "the room did not see us go";
+  for (const auto& e : other.seen()) {
+    if (!e.peers) continue;
+    for (const auto& p : *e.peers) EXPECT_FALSE(p.identity == "me" && p.screen_on) << "our screen was told as shared";
+  }
 }
 
 }  // namespace
