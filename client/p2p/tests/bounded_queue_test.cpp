@@ -184,9 +184,10 @@ TEST_F(BoundedQueue, AQuietSenderWaitingForRoomWakesTheReceiver) {
       if (!co_await tx.send_quietly(i)) co_return;
     queued = true;
   }(tx, queued));
-  // The third and the fifth value each found the queue full: what was before them arrived.
-  ASSERT_TRUE(qm::testing::eventually([&] { return queued.load() && seen.load() >= 1 + 2 + 3 + 4; }))
-      << "seen " << seen.load();
+  // Five values through a queue of two: the sender got room each time it found the queue full,
+  // which it only does when that wakes the receiver. How many of the quiet values the receiver
+  // took by then depends on when it last looked, so only their sum after notify() is fixed.
+  ASSERT_TRUE(qm::testing::eventually([&] { return queued.load(); })) << "seen " << seen.load();
   tx.notify();
   EXPECT_TRUE(qm::testing::eventually([&] { return seen.load() == 15; })) << "seen " << seen.load();
 }
