@@ -93,11 +93,13 @@ runtime::Task<Outcome> media_capture(Context& ctx, Invocation& inv) {
   co_return answered(co_await ctx.state.media().set_capture(choice_of(*capture)));
 }
 
-runtime::Task<Outcome> media_video(Context& ctx, Invocation& inv) {
+// Answered as it comes, in the order the page asks: a tile put up again leaves its video and
+// watches it again at once, and the two must reach the room in that order.
+Outcome media_video(Context& ctx, Invocation& inv) {
   auto args = read_args<std::string, std::string, bool>(inv, "identity", "source", "on");
-  if (!args) co_return rejected_text(args.error());
+  if (!args) return rejected_text(args.error());
   auto& [identity, source, on] = *args;
-  co_return answered(ctx.state.media().watch_video(identity, source, on));
+  return answered(ctx.state.media().watch_video(identity, source, on));
 }
 
 runtime::Task<Outcome> media_share(Context& ctx, Invocation& inv) {

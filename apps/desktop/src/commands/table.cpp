@@ -84,7 +84,7 @@ constexpr CommandEntry kCommands[] = {
     {"media_microphone", &media_microphone},
     {"media_deafen", &media_deafen},
     {"media_volume", &media_volume},
-    {"media_video", &media_video},
+    {"media_video", nullptr, &media_video},
     {"media_share", &media_share},
     {"media_capture", &media_capture},
     {"media_devices", &media_devices},

@@ -61,7 +61,7 @@ runtime::Task<Outcome> media_leave(Context&, Invocation&);
 runtime::Task<Outcome> media_microphone(Context&, Invocation&);
 runtime::Task<Outcome> media_deafen(Context&, Invocation&);
 runtime::Task<Outcome> media_volume(Context&, Invocation&);
-runtime::Task<Outcome> media_video(Context&, Invocation&);
+Outcome media_video(Context&, Invocation&);
 runtime::Task<Outcome> media_share(Context&, Invocation&);
 runtime::Task<Outcome> media_capture(Context&, Invocation&);
 runtime::Task<Outcome> media_devices(Context&, Invocation&);

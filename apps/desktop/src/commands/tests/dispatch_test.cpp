@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <future>
+#include <list>
 #include <vector>
 
 #include "commands/args.hpp"
 #include "commands/context.hpp"
 #include "commands/dispatch.hpp"
+#include "commands/table.hpp"
 
 namespace qm::desktop::commands {
 namespace {
@@ -130,6 +132,31 @@ TEST(Dispatch, RawBytesWhereAValueIsDue) {
   EXPECT_EQ(
       answer.get_future().get().json,
       R"("invalid args `count` for command `set_tray_unread`: command set_tray_unread expected a value for key count but the IPC call used a bytes payload")");
+}
+
+// Blocks one of the runtime's workers until the gate opens.
+runtime::Task<> hold(std::shared_future<void> gate) {
+  gate.wait();
+  co_return;
+}
+
+TEST(Dispatch, CommandsWhoseOrderMattersAreAnsweredInTheCallersTurn) {
+  // watching a video off and on again: were the two run on the workers, the later could overtake
+  const std::pair<const char*, const char*> cases[] = {
+      {"media_video", R"({"identity":"them","source":"camera","on":false})"},
+      {"media_video", R"({"identity":"them","source":"camera","on":true})"},
+  };
+  std::list<std::promise<Outcome>> answers;  // outlive the runtime, whenever they are settled
+  Fixture f;
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  for (int i = 0; i < 2; ++i) f.rt.spawn_detached(hold(gate));  // no worker is free meanwhile
+  for (auto [name, args] : cases) {
+    auto got = answers.emplace_back().get_future();
+    EXPECT_TRUE(dispatch(command_table(), f.ctx, f.rt, call(name, args, answers.back()))) << name;
+    EXPECT_EQ(got.wait_for(0s), std::future_status::ready) << name << " " << args;
+  }
+  open.set_value();
 }
 
 TEST(Responder, SettlesOnceAndNeverLeavesACallHanging) {

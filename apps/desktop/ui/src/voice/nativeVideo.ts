@@ -241,9 +241,10 @@ function draw(
 /**
  * Puts a canvas in the element's place (the element stays, hidden) and decodes onto it. Decoded
  * frames are drawn at the next animation frame only, the newest of them: a frame the screen
- * cannot show is closed undrawn, and a tile the page does not paint draws nothing.
+ * cannot show is closed undrawn, and a tile the page does not paint draws nothing. A decoder that
+ * fails is replaced by a new one, which starts again from a key frame: askKey asks for one.
  */
-function startDrawing(element: HTMLVideoElement, identity: string, source: VideoSource): Drawing {
+function startDrawing(element: HTMLVideoElement, identity: string, source: VideoSource, askKey: () => void): Drawing {
   const { canvas, painter } = makeCanvas(element, identity, source, true);
   element.after(canvas);
   element.hidden = true;
@@ -268,22 +269,31 @@ function startDrawing(element: HTMLVideoElement, identity: string, source: Video
     if (drawn instanceof Promise) drawn.catch(failed).finally(done);
     else done();
   };
-  const decoder = new VideoDecoder({
-    output(frame) {
-      if (d.stopped) {
-        frame.close();
-        return;
-      }
-      d.pending?.close();
-      d.pending = frame;
-      if (!d.busy) d.scheduled ??= requestAnimationFrame(show);
-    },
-    error(e) {
-      console.warn(`video not decoded: ${e.message}`);
-    },
-  });
+  const newDecoder = () => {
+    const decoder = new VideoDecoder({
+      output(frame) {
+        if (d.stopped || decoder !== d.decoder) {
+          frame.close();
+          return;
+        }
+        d.pending?.close();
+        d.pending = frame;
+        if (!d.busy) d.scheduled ??= requestAnimationFrame(show);
+      },
+      error(e) {
+        console.warn(`video not decoded: ${e.message}`);
+        if (d.stopped || decoder !== d.decoder) return;
+        d.decoder = newDecoder();
+        d.awaitingKey = true;
+        askKey();
+      },
+    });
+    decoder.configure({ codec: "vp8", optimizeForLatency: true });
+    return decoder;
+  };
+  // the decoder's callbacks come later than this: d is there by then
   const d: Drawing = {
-    decoder,
+    decoder: newDecoder(),
     canvas,
     painter,
     awaitingKey: true,
@@ -292,7 +302,6 @@ function startDrawing(element: HTMLVideoElement, identity: string, source: Video
     busy: false,
     stopped: false,
   };
-  decoder.configure({ codec: "vp8", optimizeForLatency: true });
   return d;
 }
 
@@ -318,6 +327,8 @@ export function nativeVideos(want: (identity: string, source: VideoSource, on: b
   const drawings = new Map<string, Set<Drawing>>();
   /** How many tiles want each video: the engine is told only when the first comes, the last goes. */
   const wanted = new Map<string, number>();
+  /** Videos just asked for whose first tile has not come yet: that ask brings its key frame. */
+  const fresh = new Set<string>();
 
   return {
     setWanted(identity: string, source: VideoSource, on: boolean) {
@@ -326,14 +337,23 @@ export function nativeVideos(want: (identity: string, source: VideoSource, on: b
       const after = Math.max(0, before + (on ? 1 : -1));
       if (after === 0) wanted.delete(key);
       else wanted.set(key, after);
-      if ((before === 0) !== (after === 0)) want(identity, source, on);
+      if ((before === 0) === (after === 0)) return;
+      if (on) fresh.add(key);
+      else fresh.delete(key);
+      want(identity, source, on);
     },
     attach(identity: string, source: VideoSource, element: HTMLVideoElement): () => void {
       if (typeof VideoDecoder === "undefined") return () => {};
       const key = keyOf(identity, source);
-      // a tile that joins others on a video the engine sends asks it again: for a key frame to start from
-      if (drawings.has(key) && wanted.has(key)) want(identity, source, true);
-      const d = startDrawing(element, identity, source);
+      // asking again for a video the engine sends already brings a key frame to start from: a new
+      // tile (another beside it, or the same one put up again) and a failed decoder need one; the
+      // first tile of a video just asked for starts from the key frame that ask brings
+      const askKey = () => {
+        if (wanted.has(key)) want(identity, source, true);
+      };
+      const justAsked = fresh.delete(key) && !drawings.has(key);
+      if (!justAsked) askKey();
+      const d = startDrawing(element, identity, source, askKey);
       const set = drawings.get(key) ?? new Set<Drawing>();
       set.add(d);
       drawings.set(key, set);
@@ -360,6 +380,7 @@ export function nativeVideos(want: (identity: string, source: VideoSource, on: b
       for (const set of drawings.values()) for (const d of set) endDrawing(d);
       drawings.clear();
       wanted.clear();
+      fresh.clear();
     },
   };
 }
