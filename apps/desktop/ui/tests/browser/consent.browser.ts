@@ -102,7 +102,9 @@ test("the page coming back reloads the record: a changed one closes the workspac
       { answer: { ...accepted, ai_version: "ai-2027-02-01-1" } },
     ]),
   );
-  await expect(page.getByTestId("sidebar")).toBeVisible();
+  // the workspace opens on the consent answer; the gateway's "connected" comes with its first event
+  // a moment later, and a page coming back while still connecting would ask to reconnect
+  await expect(page.getByTestId("sidebar").getByTestId("sidebar-item").first()).toBeVisible();
   const comeBack = () => page.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
   await comeBack();
   await expect.poll(async () => (await requests(page, "api_call")).filter((a) => a.path === CONSENT).length).toBe(2);
