@@ -6,6 +6,7 @@ groups it started and then any process still carrying the marker, so nothing out
 even a failed one. Screenshots and logs of each test go to build/e2e/<test>/.
 """
 
+import json
 import os
 import re
 import select
@@ -33,6 +34,7 @@ DESKTOP = BUILD / "apps/desktop/qm-desktop"
 TESTSERVER = BUILD / "tools/testserver/qm-testserver"
 PROBE = BUILD / "tools/probe/qm-probe"
 WITH_KEYRING = SOURCE / "scripts/with-keyring.sh"
+DESKTOP_BUS = Path(__file__).resolve().parent / "desktop_bus.py"
 OUTPUT = BUILD / "e2e"
 
 # Generous: a loaded CI machine may take long to start a web process.
@@ -146,8 +148,13 @@ class Stack:
             self.display = ":" + read_lines(pipe, 1, START)[0]
 
     def start_driver(self):
+        """WebKitWebDriver on a session bus of its own with the keyring and the desktop's services
+        (desktop_bus.py: notifications, the tray and the launcher), which qm-desktop then shares."""
         self.driver_port = free_port()
-        self.spawn("driver", ["sh", str(WITH_KEYRING), "WebKitWebDriver", f"--port={self.driver_port}"],
+        self.desktop_log = self.out / "desktop.jsonl"
+        script = '/usr/bin/python3 "$1" "$2" & exec WebKitWebDriver --port="$3"'
+        self.spawn("driver", ["sh", str(WITH_KEYRING), "sh", "-c", script, "desktop",
+                              str(DESKTOP_BUS), str(self.desktop_log), str(self.driver_port)],
                    env=self.env(DISPLAY=self.display, QM_LOG="info"))
 
         def ready():
@@ -155,6 +162,16 @@ class Stack:
                 return b'"ready":true' in r.read().replace(b" ", b"")
 
         wait_for(lambda: self.alive("driver") and _quiet(ready), START, "WebKitWebDriver to be ready")
+        wait_for(lambda: self.desktop("ready"), START, "the desktop's services on the session bus")
+
+    def desktop(self, kind):
+        """What the desktop's services saw of one kind ("notify", "tray", "launcher", "ready",
+        "error"), in order."""
+        try:
+            lines = self.desktop_log.read_text().splitlines()
+        except FileNotFoundError:
+            return []
+        return [record[kind] for record in map(json.loads, filter(None, lines)) if kind in record]
 
     def start(self):
         self.start_server()
@@ -231,16 +248,27 @@ class Stack:
     def criticals(self):
         return CRITICAL.findall(self.driver_log())
 
-    def hide_and_show(self):
-        """Unmaps and maps qm-desktop's window as a desktop's minimise and restore do."""
+    def hide(self):
+        """Unmaps qm-desktop's window as a desktop's minimise does."""
         pid = self.desktop_pids()[0]
-        env = dict(os.environ, DISPLAY=self.display)
         found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "."],
-                               env=env, capture_output=True, text=True, check=True).stdout.split()
+                               env=self.x_env(), capture_output=True, text=True, check=True).stdout.split()
         assert len(found) == 1, f"one window expected, found {found}"
-        for step in ("windowunmap", "windowmap"):
-            subprocess.run(["xdotool", step, "--sync", found[0]], env=env, check=True)
-            time.sleep(0.5)
+        self.hidden = found[0]
+        subprocess.run(["xdotool", "windowunmap", "--sync", self.hidden], env=self.x_env(), check=True)
+
+    def show(self):
+        """Maps the window hide() unmapped, as a desktop's restore does."""
+        subprocess.run(["xdotool", "windowmap", "--sync", self.hidden], env=self.x_env(), check=True)
+
+    def hide_and_show(self):
+        self.hide()
+        time.sleep(0.5)
+        self.show()
+        time.sleep(0.5)
+
+    def x_env(self):
+        return dict(os.environ, DISPLAY=self.display)
 
     # ---- tear-down ----
 

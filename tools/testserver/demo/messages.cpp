@@ -79,16 +79,31 @@ void tell_message(Demo& demo, std::string_view type, std::string_view channel, c
   demo.emit(type, data, channel_members(demo, channel));
 }
 
-// A new message's activity entries and mention notices, to the members it concerns.
+bool muted_by(const Demo& demo, std::string_view user, std::string_view channel) {
+  auto membership = demo.store.get("memberships", user_key(user, channel));
+  const Value* muted = membership ? member(*membership, "muted") : nullptr;
+  return muted && *muted == Value(true);
+}
+
+// A new message's activity entries and notices to the members it concerns: the mentioned, and
+// in a direct message every other member who has not muted it.
 void tell_concerned(Demo& demo, std::string_view channel, std::string_view author, const Value& m) {
   message_activity(demo, channel, m);
-  for (const auto& id : member(m, "mentions")->as<Value::Array>())
-    if (id.as<std::string>() != author)
-      demo.emit("notify",
-                Value(Value::Object{{"channel_id", Value(std::string(channel))},
-                                    {"message_id", *member(m, "id")},
-                                    {"reason", Value("mention")}}),
-                {id.as<std::string>()});
+  std::vector<std::string> told;
+  auto tell = [&](const std::string& user, std::string_view reason) {
+    if (user == author || std::ranges::find(told, user) != told.end()) return;
+    told.push_back(user);
+    demo.emit("notify",
+              Value(Value::Object{{"channel_id", Value(std::string(channel))},
+                                  {"message_id", *member(m, "id")},
+                                  {"reason", Value(std::string(reason))}}),
+              {user});
+  };
+  for (const auto& id : member(m, "mentions")->as<Value::Array>()) tell(id.as<std::string>(), "mention");
+  auto where = find_channel(demo, channel);
+  if (!where || (text(*where, "kind") != "dm" && text(*where, "kind") != "group_dm")) return;
+  for (const auto& user : channel_members(demo, channel))
+    if (!muted_by(demo, user, channel)) tell(user, "dm");
 }
 
 // The thread summary of a root from its stored replies.

@@ -323,6 +323,36 @@ TEST_F(DemoConversation, AMentionOrAThreadReplyCountsInActivityAtOnce) {
             (std::vector<std::string>{"thread", "mention"}));
 }
 
+TEST_F(DemoConversation, ADirectMessageTellsItsOtherMemberOnceUnlessMuted) {
+  auto events = listen();
+  ASSERT_TRUE(events->next_of("ready"));
+  std::string junho = server->add_user(kJunho);
+  auto dm = call_as(junho, "POST", "/dms", parse_json(R"({"user_id":")" + std::string(workspace::kMe) + R"("})"));
+  ASSERT_TRUE(dm) << dm.error().debug();
+  const std::string channel = text(*dm, "id");
+  auto by_junho = [&](std::string content) {
+    auto r = call_as(junho, "POST", messages_of(channel), Value(Value::Object{{"content", Value(std::move(content))}}));
+    EXPECT_TRUE(r) << r.error().debug();
+    return r ? text(*r, "id") : std::string();
+  };
+  // the plain message and the mention are told once each, with their reasons; nothing is told
+  // to the author, and nothing while the conversation is muted
+  std::string plain = by_junho("회의 자료 보냈어요");
+  std::string named = by_junho("@김민지 확인 부탁드려요");
+  ASSERT_TRUE(call("PATCH", "/channels/" + channel + "/members/@me", parse_json(R"({"muted":true})")));
+  by_junho("조용히 보낸 메시지");
+  ASSERT_TRUE(call("PATCH", "/channels/" + channel + "/members/@me", parse_json(R"({"muted":false})")));
+  std::string after = by_junho("다시 알림");
+  std::vector<std::pair<std::string, std::string>> told;
+  for (int i = 0; i < 3; ++i) {
+    auto notice = events->next_of("notify");
+    ASSERT_TRUE(notice) << "notice " << i;
+    EXPECT_EQ(text(*notice, "channel_id"), channel);
+    told.emplace_back(text(*notice, "message_id"), text(*notice, "reason"));
+  }
+  EXPECT_EQ(told, (std::vector<std::pair<std::string, std::string>>{{plain, "dm"}, {named, "mention"}, {after, "dm"}}));
+}
+
 TEST_F(DemoConversation, AWebhookAddressPostsToItsChannelWithoutASession) {
   auto made = call("POST", "/channels/" + kGeneral + "/webhooks", parse_json(R"({"name":"배포 알림"})"));
   ASSERT_TRUE(made) << made.error().debug();
