@@ -185,7 +185,7 @@ export function Composer({ channel, title, threadId }: { channel: Channel; title
           title={T.attach}
           onClick={() => void files.pickFiles()}
         >
-          ＋
+          <Icon name="attachment" />
         </button>
       )}
       {writable && <ChatToolButton channel={channel} room={room} />}
