@@ -70,6 +70,33 @@ class Messages(harness.WindowTest):
         user.one(".//*[contains(@class, 'vq-file-card')]", "the file's card", row)
         self.assertClean("file")
 
+    def test_a_poll_is_posted_voted_on_and_counted(self):
+        user = self.signed_in()
+        user.click("투표 · 사다리타기")
+        dialog = user.dialog("투표 · 사다리타기")
+        user.textbox("예) 회식 날짜를 골라 주세요", dialog).send_keys("회식 날짜")
+        user.textbox("항목 1", dialog).send_keys("금요일")
+        user.textbox("항목 2", dialog).send_keys("토요일")
+        self.stack.shot("poll-dialog")
+        user.click("투표 올리기", dialog)
+        user.gone("//*[@role='dialog']", "the poll dialog to close")
+
+        card = user.one("//*[@data-testid='message-list']//*[@data-testid='poll'][.//b[normalize-space(.)='회식 날짜']]",
+                        "the poll's card")
+        user.click("투표하기 · 결과 보기", card)
+        ballot = user.dialog("회식 날짜")
+        user.one(".//label[starts-with(normalize-space(.), '토요일')]//input", "the option 토요일", ballot).click()
+        user.click("투표하기", ballot)
+        # the vote is counted for the option and the ballot offers to change it
+        user.one(".//label[starts-with(normalize-space(.), '토요일')]"
+                 "[.//*[contains(@class, 'vq-hint')][normalize-space(.)='1']]", "one vote for 토요일", ballot)
+        user.one(".//label[starts-with(normalize-space(.), '금요일')]"
+                 "[.//*[contains(@class, 'vq-hint')][normalize-space(.)='0']]", "no vote for 금요일", ballot)
+        user.button("투표 변경", ballot)
+        self.stack.shot("voted")
+        user.dismiss()
+        self.assertClean("poll-card")
+
     def test_the_colleague_answers_a_mention_live(self):
         user = self.signed_in()
         before = len(user.all("//*[@data-testid='message']"))

@@ -189,7 +189,7 @@ export function ChatToolDialog({ channel, room, onClose }: { channel: Channel; r
         <button type="button" className="secondary" onClick={onClose}>
           {TOOL.cancel}
         </button>
-        <button type="button" disabled={posting} onClick={post}>
+        <button type="button" className="primary" disabled={posting} onClick={post}>
           {posting ? TOOL.posting : tab === "poll" ? TOOL.postPoll : TOOL.postLadder}
         </button>
       </div>

@@ -158,6 +158,7 @@ function BallotDialog({
                 )}
                 <button
                   type="button"
+                  className="primary"
                   disabled={busy || picked.length === 0}
                   onClick={() =>
                     run(
