@@ -3,6 +3,7 @@ import type { Channel, Member, ReadState, User, Uuid } from "../model/types";
 import { isUnread, type ById } from "../store/workspace";
 import { channelTitle } from "../model/channels";
 
+// the search operators the server reads, its Korean spellings among them: keywords, not texts
 const OPERATOR = /^(from|in|has|is|before|after|이전|이후):/i;
 
 /** The query's words, lower-cased: quoted phrases stay together, search operators are left out. */
