@@ -26,11 +26,10 @@ function FieldInput({
   onChange: (v: string) => void;
   label: string;
 }) {
-  const name = f.required ? label : label;
   if (f.kind === "select")
     return (
       <Select
-        label={f.required ? name + " *" : name}
+        label={f.required ? label + " *" : label}
         value={value}
         onChange={onChange}
         options={[["", A.choose], ...(f.options ?? []).map((o) => [o, o] as const)]}
@@ -38,7 +37,7 @@ function FieldInput({
     );
   return (
     <Input
-      label={name}
+      label={label}
       required={f.required}
       value={value}
       onChange={onChange}
