@@ -10,7 +10,7 @@ import { Input } from "../ui/Field";
 import { KIT } from "../ui/texts";
 import { PdfViewer } from "../preview";
 import type { DraftStart } from "./Drafting";
-import { groupSections, layoutOf } from "./layouts";
+import { PURCHASE_TERMS, groupSections, layoutOf } from "./layouts";
 import {
   EXPENSE_FORM_ID,
   LEAVE_KINDS,
@@ -219,7 +219,7 @@ function Answers({ doc, settings }: { doc: ApprovalDocument; settings: ApprovalS
           <section key={`${row}:${sec.title}`}>
             <h4>
               {sec.title}
-              {rows.length > 1 && sec.title !== "구매 및 지급 조건" ? ` ${row}` : ""}
+              {rows.length > 1 && sec.title !== PURCHASE_TERMS ? ` ${row}` : ""}
             </h4>
             <dl className="vq-facts">
               {sec.fields.map((f) => (

@@ -3,12 +3,12 @@ import { Head, Search } from "../ui/kit";
 import { Dialog } from "../ui/Dialog";
 import { Select } from "../ui/Field";
 import { layoutOf } from "./layouts";
-import { CATEGORIES, LEAVE_KINDS, type ApprovalForm } from "./model";
+import { BENEFIT_CATEGORY, CATEGORIES, LEAVE_KINDS, type ApprovalForm } from "./model";
 import type { DraftStart } from "./Drafting";
 import { PICKER } from "./texts";
+import { PRINT_TITLE } from "./leave/PrintForm";
 
 const compact = (t: string) => t.replace(/\s+/g, "").toLowerCase();
-const MATERNITY_BENEFIT = "출산전후휴가 급여등 신청서";
 const LEAVE_ENTRIES = ["prenatal", "sick", "maternity"] as const;
 
 /** Picks the form of a new document among the active forms (and the leave kinds with their own sheets). */
@@ -37,7 +37,7 @@ export function FormPicker({
           matches(e.title, kinds.get(e.kind)),
         )
       : [];
-  const benefit = !!leave && (!category || category === "총무문서") && matches(MATERNITY_BENEFIT);
+  const benefit = !!leave && (!category || category === BENEFIT_CATEGORY) && matches(PRINT_TITLE);
   const nothing = shown.length === 0 && leaveEntries.length === 0 && !benefit;
   return (
     <Dialog form title={PICKER.title} onClose={onClose} wide>
@@ -54,7 +54,7 @@ export function FormPicker({
         <p>{PICKER.none}</p>
       ) : (
         <table className="qw-sheet">
-          <Head cols={["번호", PICKER.category, "양식명", "등록일"]} />
+          <Head cols={PICKER.columns} />
           <tbody>
             {shown.map((f) => (
               <tr key={f.id}>
@@ -88,10 +88,10 @@ export function FormPicker({
             {benefit && (
               <tr>
                 <td>—</td>
-                <td>총무문서</td>
+                <td>{BENEFIT_CATEGORY}</td>
                 <td>
                   <button type="button" className="link" onClick={onPrint}>
-                    {MATERNITY_BENEFIT}
+                    {PRINT_TITLE}
                   </button>{" "}
                   <span className="qw-hint">{PICKER.printOnly}</span>
                 </td>

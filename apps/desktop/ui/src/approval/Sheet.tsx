@@ -2,17 +2,17 @@ import type { ApprovalForm, FormField } from "./model";
 import { groupSections, type Layout } from "./layouts";
 import { Input, Select } from "../ui/Field";
 import { A, SHEET } from "./texts";
+import { PURCHASE_FIELDS as P } from "./fields";
 
 export const MAX_ROWS = 50;
 
-/** For template 7: 수량 × 단가(원) fills 예상 금액(원). */
+/** For template 7: the quantity times the unit price fills the estimate. */
 export function withEstimates(form: ApprovalForm, row: Record<string, string>): Record<string, string> {
-  if (form.original_number !== 7 || !form.fields.some((f) => f.label === "예상 금액(원)" && f.kind === "number"))
-    return row;
-  const q = Number(row["수량"]),
-    p = Number(row["단가(원)"]);
-  if (!row["수량"] || !row["단가(원)"] || !Number.isFinite(q) || !Number.isFinite(p)) return row;
-  return { ...row, "예상 금액(원)": String(Math.round(q * p)) };
+  if (form.original_number !== 7 || !form.fields.some((f) => f.label === P.estimate && f.kind === "number")) return row;
+  const q = Number(row[P.quantity]),
+    p = Number(row[P.unitPrice]);
+  if (!row[P.quantity] || !row[P.unitPrice] || !Number.isFinite(q) || !Number.isFinite(p)) return row;
+  return { ...row, [P.estimate]: String(Math.round(q * p)) };
 }
 
 function FieldInput({
@@ -26,11 +26,10 @@ function FieldInput({
   onChange: (v: string) => void;
   label: string;
 }) {
-  const name = f.required ? label : label;
   if (f.kind === "select")
     return (
       <Select
-        label={f.required ? name + " *" : name}
+        label={f.required ? label + " *" : label}
         value={value}
         onChange={onChange}
         options={[["", A.choose], ...(f.options ?? []).map((o) => [o, o] as const)]}
@@ -38,7 +37,7 @@ function FieldInput({
     );
   return (
     <Input
-      label={name}
+      label={label}
       required={f.required}
       value={value}
       onChange={onChange}
@@ -71,8 +70,8 @@ export function Sheet({
   const item = layout.item ?? SHEET.item;
   const set = (i: number, label: string, v: string) =>
     onRows(rows.map((r, j) => (j === i ? withEstimates(form, { ...r, [label]: v }) : r)));
-  const estimate = rows.reduce((s, r) => s + (Number(r["예상 금액(원)"]) || 0), 0);
-  const fee = Number(rows[0]?.["수수료(원)"]) || 0;
+  const estimate = rows.reduce((s, r) => s + (Number(r[P.estimate]) || 0), 0);
+  const fee = Number(rows[0]?.[P.fee]) || 0;
   return (
     <div className="qw-form-sheet">
       {layout.sheetTitle && <h3>{layout.sheetTitle}</h3>}

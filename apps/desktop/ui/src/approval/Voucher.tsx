@@ -2,13 +2,12 @@ import { Head } from "../ui/kit";
 import type { ApprovalDocument } from "./model";
 import { amountLine, koreanDate } from "./numerals";
 import { A, DETAIL, VOUCHER } from "./texts";
+import { EXPENSE_FIELDS as F, VOUCHER_ROLES } from "./fields";
 
-const COLUMNS: readonly [readonly string[], string][] = [
-  [["팀장", "그룹장"], "팀장 · 그룹장"],
-  [["본부장"], "본부장"],
-  [["대표이사"], "대표이사"],
-];
-const HIDDEN = new Set(["발의일", "총액(원)", "과목", "항목", "적요", "금액(원)", "비고"]);
+/** The signature columns: the roles each stands for, and its heading when none of them is on the line. */
+const COLUMNS = VOUCHER_ROLES.map((names) => [names, names.join(" · ")] as const);
+/** The fields the voucher lays out itself; the others are listed after them. */
+const HIDDEN = new Set<string>(Object.values(F));
 
 function signState(d: ApprovalDocument, i: number): string {
   const h = d.history.find((x) => x.actor === d.approvers[i] && (x.action === "approve" || x.action === "reject"));
@@ -20,14 +19,14 @@ function signState(d: ApprovalDocument, i: number): string {
 /** The printable expense voucher of a built-in expense document. */
 export function Voucher({ doc }: { doc: ApprovalDocument }) {
   const first = (label: string) => doc.answers.find((a) => a.row === 1 && a.label === label)?.value ?? "";
-  const total = Number(first("총액(원)")) || 0;
+  const total = Number(first(F.total)) || 0;
   const rows = [...new Set(doc.answers.map((a) => a.row))].sort((a, b) => a - b);
   const at = (row: number, label: string) => doc.answers.find((a) => a.row === row && a.label === label)?.value ?? "";
-  const lines = rows.map((r) => [at(r, "적요"), at(r, "금액(원)"), at(r, "비고")]);
+  const lines = rows.map((r) => [at(r, F.description), at(r, F.amount), at(r, F.note)]);
   while (lines.length < 7) lines.push(["", "", ""]);
   const roles = doc.approver_roles ?? [];
   const others = doc.answers.filter((a) => a.row === 1 && a.value && !HIDDEN.has(a.label));
-  const date = koreanDate(first("발의일"));
+  const date = koreanDate(first(F.proposed));
   return (
     <div className="qw-voucher" data-testid="expense-voucher">
       {roles.length > 0 ? (
@@ -60,10 +59,10 @@ export function Voucher({ doc }: { doc: ApprovalDocument }) {
       <h3>{VOUCHER.title}</h3>
       {total > 0 && <p>{amountLine(total)}</p>}
       <dl className="vq-facts">
-        <dt>과목</dt>
-        <dd>{first("과목")}</dd>
-        <dt>항목</dt>
-        <dd>{first("항목")}</dd>
+        <dt>{F.subject}</dt>
+        <dd>{first(F.subject)}</dd>
+        <dt>{F.item}</dt>
+        <dd>{first(F.item)}</dd>
         <dt>{VOUCHER.proposed}</dt>
         <dd>{date}</dd>
         <dt>{VOUCHER.resolved}</dt>

@@ -107,7 +107,7 @@ export function evidenceError(file: { name: string; size: number }): string | nu
   return null;
 }
 
-/** A copied form's name: the original cut to 56 characters, then " 복사본". */
+/** A copied form's name: the original cut to 56 characters, then `REFUSALS.copySuffix`. */
 export function copyName(name: string): string {
   return Array.from(name).slice(0, 56).join("") + REFUSALS.copySuffix;
 }

@@ -12,6 +12,7 @@ import { workspace } from "../store/workspace";
 import { evidenceError, submissionRefusal, type Line, type Person } from "./check";
 import { emptyLine } from "./Designer";
 import { isExpenseForm, layoutOf, totalField } from "./layouts";
+import { EXPENSE_FIELDS } from "./fields";
 import {
   DEDUCTING,
   EXPENSE_FORM_ID,
@@ -49,7 +50,11 @@ export interface LeaveDays {
 export const SHORTER_HOURS_FORM = 17;
 
 /** The built-in voucher's item columns, which its receipts fill. */
-const RECEIPT_COLUMNS = { description: "적요", amount: "금액(원)", note: "비고" } as const;
+const RECEIPT_COLUMNS = {
+  description: EXPENSE_FIELDS.description,
+  amount: EXPENSE_FIELDS.amount,
+  note: EXPENSE_FIELDS.note,
+} as const;
 
 function initialRows(from?: ApprovalDocument): Record<string, string>[] {
   if (!from) return [{}];

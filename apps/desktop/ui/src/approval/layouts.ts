@@ -1,6 +1,7 @@
 // How a form's fields are laid out into titled sections on the sheet.
 import type { ApprovalForm, FormField } from "./model";
 import { EXPENSE_FORM_ID } from "./model";
+import { EXPENSE_FIELDS } from "./fields";
 
 export interface Layout {
   sheetTitle?: string;
@@ -9,6 +10,9 @@ export interface Layout {
   sections: readonly [string, readonly string[]][];
   note?: string;
 }
+
+/** The purchase request's terms: one section for the whole document, however many rows it has. */
+export const PURCHASE_TERMS = "구매 및 지급 조건";
 
 const SEND: [string, string[]] = ["수신 및 발신", ["수신", "경유", "발신 명의"]];
 
@@ -37,7 +41,7 @@ const LAYOUTS: Record<string, Layout> = {
     body: "구매 사유 및 활용 계획",
     item: "물품",
     sections: [
-      ["구매 및 지급 조건", ["사업명", "지급 방법", "검사기관", "수수료(원)", "긴급 발주 사유"]],
+      [PURCHASE_TERMS, ["사업명", "지급 방법", "검사기관", "수수료(원)", "긴급 발주 사유"]],
       [
         "수요물자 명세",
         [
@@ -158,7 +162,7 @@ export function isExpenseForm(form: Pick<ApprovalForm, "id" | "kind" | "name">):
 
 /** The label of the form's total field, or null. */
 export function totalField(form: Pick<ApprovalForm, "id" | "kind" | "name" | "fields">): string | null {
-  if (form.id === EXPENSE_FORM_ID) return "총액(원)";
+  if (form.id === EXPENSE_FORM_ID) return EXPENSE_FIELDS.total;
   if (!isExpenseForm(form)) return null;
   const f = form.fields.find(
     (x) => x.kind === "number" && TOTAL_LABELS.has(x.label.replace(/\s+/g, "").replace(/\(원\)$/, "")),

@@ -1,5 +1,7 @@
 // Amounts written out in Korean numerals, as on an expense voucher.
+import { NUMERALS } from "./texts";
 
+// the numerals and their places are what the conversion writes, not texts of a screen
 const DIGITS = "영일이삼사오육칠팔구";
 const PLACES = ["", "십", "백", "천"];
 const GROUPS = ["", "만", "억", "조"];
@@ -26,14 +28,14 @@ export function koreanNumerals(n: number): string {
   return out;
 }
 
-/** "2026-03-01" → "2026년 3월 1일"; "—" when missing. */
+/** A year-month-day date written out with its year, month and day words; "—" when missing. */
 export function koreanDate(date: string | null | undefined): string {
   const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(date ?? "");
   if (!m) return "—";
-  return `${m[1]}년 ${Number(m[2])}월 ${Number(m[3])}일`;
+  return NUMERALS.date(m[1]!, Number(m[2]), Number(m[3]));
 }
 
 /** The voucher's amount line. */
 export function amountLine(n: number): string {
-  return "일금 " + koreanNumerals(n) + " 원정　(￦ " + n.toLocaleString("ko-KR") + ")";
+  return NUMERALS.amount(koreanNumerals(n), n.toLocaleString("ko-KR"));
 }

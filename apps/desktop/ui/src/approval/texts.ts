@@ -231,6 +231,12 @@ export const SHEET = {
     `예상 합계 ${withFee ? "(수수료 포함)" : ""}\u3000${sum.toLocaleString("ko-KR")}원`,
 } as const;
 
+/** Dates and amounts written out on a voucher. */
+export const NUMERALS = {
+  date: (year: string, month: number, day: number) => `${year}년 ${month}월 ${day}일`,
+  amount: (words: string, figure: string) => `일금 ${words} 원정\u3000(￦ ${figure})`,
+} as const;
+
 /** Texts of the printable expense voucher; its field names are the form's own. */
 export const VOUCHER = {
   none: "—",

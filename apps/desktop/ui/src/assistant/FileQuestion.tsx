@@ -1,4 +1,4 @@
-// Questions about one attachment: the "AI에게 질문" button an attachment shows while the
+// Questions about one attachment: the question button (`FILE_Q.button`) an attachment shows while the
 // assistant is enabled, and its dialog with the question conversation and the file's text.
 import { useState } from "react";
 import { useFileText } from "../data/assistant";

@@ -21,7 +21,7 @@ import { showToast } from "../store/toast";
 import { SUGGESTION_TEXTS as S } from "./texts";
 
 export interface SuggestionHost {
-  /** Shows a toast line, with "보기" opening the task inbox when given. */
+  /** Shows a toast line, with its view button (`S.view`) opening the task inbox when given. */
   toast(text: string, openInbox?: boolean): void;
 }
 

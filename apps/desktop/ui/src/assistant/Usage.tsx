@@ -1,4 +1,4 @@
-// "AI 사용량": requests, tokens and cost by feature and by person over a chosen period.
+// The usage tab (`LINES.usageTab`): requests, tokens and cost by feature and by person over a chosen period.
 import { useState } from "react";
 import { useUsage, type UsageRow } from "../data/assistant";
 import { costText, usageLabel } from "./usage";

@@ -1,4 +1,4 @@
-// "내 업무": the weekly report draft, the morning briefing and catching up, each a job whose
+// The own work tab (`LINES.workTab`): the weekly report draft, the morning briefing and catching up, each a job whose
 // newest request replaces the one before.
 import { useEffect, useRef, useState } from "react";
 import { errorText } from "../contract/errors";

@@ -120,7 +120,7 @@ export function ask(conv: string, target: AskTarget, question: string, fresh = f
 
 const stoppers = new Map<number, () => void>();
 
-/** "멈추기": cancels the pending answer's job and marks the answer stopped. */
+/** The stop button (`AI.stop`): cancels the pending answer's job and marks the answer stopped. */
 export function stop(conv: string): void {
   const p = pairsOf(assistant.get(), conv).find((x) => x.state === "sending" || x.state === "running");
   if (!p) return;
@@ -128,13 +128,13 @@ export function stop(conv: string): void {
   patchPair(conv, p.key, { state: "stopped" });
 }
 
-/** "새 대화": forgets the conversation; a pending answer is cancelled. */
+/** The new conversation button (`AI.newChat`): forgets the conversation; a pending answer is cancelled. */
 export function clearConversation(conv: string): void {
   stop(conv);
   setPairs(conv, []);
 }
 
-/** "새로 답 받기": drops the last pair, served from the server's store, and asks again afresh. */
+/** Asking again (`AI.again`): drops the last pair, served from the server's store, and asks again afresh. */
 export function askAgain(conv: string, target: AskTarget): boolean {
   const pairs = pairsOf(assistant.get(), conv);
   const last = pairs.at(-1);

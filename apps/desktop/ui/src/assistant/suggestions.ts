@@ -59,13 +59,13 @@ export async function loadSuggestions(channelId: string): Promise<void> {
   }
 }
 
-/** "할 일로 추가" and the event form's save: accepts it on the server, then it goes. */
+/** Adding it as a task (`SUGGESTION_TEXTS.task`) and the event form's save: accepts it on the server, then it goes. */
 export async function acceptSuggestion(id: string): Promise<void> {
   await acceptSuggestionRequest(id);
   removeSuggestion(id);
 }
 
-/** "필요 없음": goes at once; the server is told, and a failure there changes nothing. */
+/** Dismissing it (`SUGGESTION_TEXTS.dismiss`): goes at once; the server is told, and a failure there changes nothing. */
 export function dismissSuggestion(id: string): void {
   removeSuggestion(id);
   dismissSuggestionRequest(id).catch(() => undefined);

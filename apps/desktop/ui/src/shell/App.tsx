@@ -12,10 +12,11 @@ import { NotificationBanner } from "./NotificationBanner";
 import { Workspace } from "./Workspace";
 import { ConsentGate } from "./ConsentGate";
 import { wireConsent } from "./consent";
+import { WINDOW } from "./texts";
 
 export function Startup() {
   return (
-    <div className="vq-startup" role="status" aria-label="Vantrel Vedov 시작 중">
+    <div className="vq-startup" role="status" aria-label={WINDOW.starting}>
       <img src="/app-icon.svg" width={94} height={94} alt="" />
       <span className="vq-dots">
         <i />

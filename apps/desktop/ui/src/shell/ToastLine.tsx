@@ -1,5 +1,6 @@
 import { useStore } from "../store/store";
 import { closeToast, toastStore } from "../store/toast";
+import { WINDOW } from "./texts";
 
 /** The workspace's toast: its text, its action and a close button. */
 export function ToastLine() {
@@ -19,7 +20,7 @@ export function ToastLine() {
           {toast.action.label}
         </button>
       )}
-      <button type="button" aria-label="닫기" onClick={closeToast}>
+      <button type="button" aria-label={WINDOW.close} onClick={closeToast}>
         ×
       </button>
     </div>

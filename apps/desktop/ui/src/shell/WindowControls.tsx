@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { insideShell } from "../contract/bridge";
 import { windowControls } from "../contract/shell";
 import { windowDrag } from "../ui/windowDrag";
+import { WINDOW as T } from "./texts";
 
 /** The page's own title-bar buttons; the native frame is off. */
 export function WindowControls({ standalone }: { standalone: boolean }) {
@@ -36,16 +37,16 @@ export function WindowControls({ standalone }: { standalone: boolean }) {
       <div className="vq-window-buttons">
         <button
           type="button"
-          title="최소화"
-          aria-label="최소화"
+          title={T.minimize}
+          aria-label={T.minimize}
           onClick={() => void windowControls.minimize().catch(() => {})}
         >
           <span className="wc-min" />
         </button>
         <button
           type="button"
-          title={maximized ? "이전 크기로 복원" : "최대화"}
-          aria-label={maximized ? "이전 크기로 복원" : "최대화"}
+          title={maximized ? T.restore : T.maximize}
+          aria-label={maximized ? T.restore : T.maximize}
           onClick={() => void windowControls.toggleMaximize().catch(() => {})}
         >
           <span className={maximized ? "wc-restore" : "wc-max"} />
@@ -53,8 +54,8 @@ export function WindowControls({ standalone }: { standalone: boolean }) {
         <button
           type="button"
           className="wc-close-btn"
-          title="닫기 · 트레이가 있으면 트레이로 최소화, 없으면 종료"
-          aria-label="닫기"
+          title={T.closeTitle}
+          aria-label={T.close}
           onClick={() => void windowControls.close().catch(() => {})}
         >
           <span className="wc-close" />

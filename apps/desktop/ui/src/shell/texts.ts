@@ -56,3 +56,33 @@ export const CONNECTION = {
   failed: (n: number) => `${n}번 실패`,
   close: "닫기",
 } as const;
+
+/** The update strip, the install progress and the dialog of a required update. */
+export const UPDATE = {
+  preparing: "내려받을 준비 중…",
+  installingSoon: " · 설치하는 중, 곧 다시 시작합니다",
+  close: "닫기",
+  installing: (version: string) => `새 버전 ${version} 설치 중`,
+  installSteps: "서명을 확인하고 설치한 뒤 앱을 다시 시작합니다.",
+  required: "업데이트가 필요합니다",
+  tooOld: (current: string, required: string) =>
+    `지금 버전(${current})은 이 서버에서 더 이상 쓸 수 없습니다. ${required} 이상으로 업데이트해 주세요.`,
+  updateTo: (version: string) => `${version}(으)로 업데이트`,
+  recheck: "다시 확인",
+  downloadPage: "내려받기 페이지 열기",
+  available: (version: string) => `새 버전 ${version}이 나왔습니다`,
+  current: (version: string) => `지금 쓰는 버전 ${version}`,
+  automatic: "앱을 완전히 종료한 뒤 다시 실행하면 자동으로 설치합니다.",
+  later: "나중에",
+  now: "지금 업데이트",
+} as const;
+
+/** The page's own title-bar buttons, the startup screen and the toast line. */
+export const WINDOW = {
+  minimize: "최소화",
+  maximize: "최대화",
+  restore: "이전 크기로 복원",
+  close: "닫기",
+  closeTitle: "닫기 · 트레이가 있으면 트레이로 최소화, 없으면 종료",
+  starting: "Vantrel Vedov 시작 중",
+} as const;

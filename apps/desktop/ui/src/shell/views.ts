@@ -13,6 +13,7 @@ import { ScheduledView } from "../work/ScheduledView";
 import { ThreadsView } from "../work/ThreadsView";
 import { TasksView } from "../work/TasksView";
 import { NAV } from "../work/texts";
+import { A } from "../approval/texts";
 import { isCompleted } from "../work/saved";
 import { BrowseView } from "../workspace/BrowseView";
 
@@ -35,7 +36,7 @@ export const VIEWS: WorkspaceView[] = [
   { kind: "notices", label: NAV.notices, count: (s) => s.viewCounts.notices ?? 0, View: NoticesView },
   {
     kind: APPROVAL_VIEW,
-    label: "전자결재",
+    label: A.title,
     count: (s) => s.viewCounts[APPROVAL_VIEW] ?? 0,
     shown: (s) => s.approvalsEnabled,
     View: ApprovalView,

@@ -7,7 +7,7 @@ import { removeFromRoom, setBlock, setModerator } from "./moderation";
 import { blocksOf } from "./store";
 import { V } from "./texts";
 
-/** The participant menu's "채널 관리" part, for those who may moderate the person. */
+/** The participant menu's channel management part (`V.manage`), for those who may moderate the person. */
 export function ModerationSection({
   channelId,
   userId,

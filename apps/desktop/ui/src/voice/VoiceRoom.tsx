@@ -2,7 +2,6 @@ import { useEffect, useState, type ReactNode } from "react";
 import type { Channel } from "../model/types";
 import { useStore } from "../store/store";
 import { canConnect, select, workspace, type WorkspaceState } from "../store/workspace";
-import { C } from "./calls/calls";
 import { Slot } from "../store/slots";
 import { Boundary } from "../ui/Boundary";
 import { openMediaSettings } from "./MediaSettings";
@@ -25,7 +24,7 @@ import {
   toggleScreen,
   voice,
 } from "./store";
-import { V } from "./texts";
+import { CALLS as C, V } from "./texts";
 import "./voice.css";
 
 const CHAT_KEY = "qm.voice.chat";

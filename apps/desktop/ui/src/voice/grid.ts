@@ -2,6 +2,8 @@
 // share, which share is shown, the pages and where a change of size lands. Free of React and
 // the DOM so the room view only draws what these decide.
 
+import { V } from "./texts";
+
 /** Tiles per page; "share" shows the shared screen alone. */
 export type PageSize = 1 | 4 | 9 | "share";
 
@@ -40,9 +42,9 @@ export function validSize(size: PageSize, hasShare: boolean, oneToOne: boolean):
 }
 
 export function sizeLabel(size: PageSize, hasShare: boolean): string {
-  if (size === "share") return "공유 화면만";
-  if (size === 1 && !hasShare) return "발표";
-  return `${size}명`;
+  if (size === "share") return V.sizeShare;
+  if (size === 1 && !hasShare) return V.sizeOne;
+  return V.sizeMany(size);
 }
 
 /** The share on show: the one picked while it lasts, else the first remote share, else the user's own. */

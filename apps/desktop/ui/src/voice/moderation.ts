@@ -17,6 +17,7 @@ async function change(channelId: Uuid, send: () => Promise<void>): Promise<void>
     await send();
   } catch (e) {
     if (refused(e)) throw new Error(V.modRefused);
+    // the server's own failure message names the voice server; matched, not shown
     if (!/음성 서버|voice server/i.test(rawMessage(e))) throw new Error(errorText(e));
     await readModeration(channelId).catch(() => {});
     throw new Error(V.modVoiceServer);

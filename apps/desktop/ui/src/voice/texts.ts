@@ -65,6 +65,9 @@ export const V = {
   fullScreen: "전체 화면",
   exitFullScreen: "전체 화면 종료",
   dragHint: "끌어서 순서 바꾸기 · 다른 음성 채널로 옮기기",
+  sizeShare: "공유 화면만",
+  sizeOne: "발표",
+  sizeMany: (n: number) => `${n}명`,
   // moderation queue
   queueMic: "마이크 켜기",
   queueEntry: "입장",
@@ -140,4 +143,23 @@ export const V = {
   appointHint: "메시지 삭제·마이크 끄기 가능",
   modVoiceServer: "저장했지만 음성 서버에 바로 적용하지 못했습니다. 다시 입장하면 적용됩니다.",
   modRefused: "이 사람을 관리할 권한이 없습니다.",
+} as const;
+
+/** One-to-one calls: the prompt, its buttons and the notes of a call that did not happen. */
+export const CALLS = {
+  busy: "현재 통화를 종료한 뒤 다시 시도해 주세요.",
+  noAnswer: "상대방이 응답하지 않았습니다.",
+  cannotConnect: "통화를 연결할 수 없습니다. 다시 시도해 주세요.",
+  declined: "상대방이 통화를 거절했습니다.",
+  ended: "통화 요청이 종료되었습니다.",
+  noShow: "상대방과 연결되지 않아 통화를 종료했습니다.",
+  someone: "상대방",
+  waitingAnswer: "응답을 기다리는 중…",
+  connecting: "연결 중…",
+  incoming: "음성 통화 요청이 왔습니다",
+  cancel: "통화 취소",
+  decline: "거절",
+  accept: "수락",
+  call: "음성 통화",
+  callTitle: "음성 통화 요청",
 } as const;

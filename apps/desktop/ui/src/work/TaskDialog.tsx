@@ -101,7 +101,7 @@ function TagsField({
   );
 }
 
-/** The task dialog "할 일"; `id` names a task of the loaded state. */
+/** The task dialog (`TASKS.dialog`); `id` names a task of the loaded state. */
 export function TaskDialog({ id, onClose }: { id: string; onClose: () => void }) {
   const state = useStore(gtd, (s) => s.state);
   const task = state?.tasks.find((t) => t.id === id);

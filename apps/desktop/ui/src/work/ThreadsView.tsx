@@ -11,7 +11,7 @@ import { THREADS } from "./texts";
 import { SIMPLE } from "./texts";
 
 // The followed threads; the list is read again whenever a thread is followed or left and
-// after a reconnection, while the "새 글" marks follow the store's unread threads as they change.
+// after a reconnection, while the new-reply marks (`THREADS.fresh`) follow the store's unread threads as they change.
 
 function ThreadRow({ root, unread }: { root: Message; unread: boolean }) {
   const room = useSourceName(root.channel_id);

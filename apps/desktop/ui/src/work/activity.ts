@@ -3,7 +3,7 @@ import { inBatches, type UnreadItem } from "../data/reads";
 import { ACTIVITY as T } from "./texts";
 import { errorText } from "../store/nav";
 
-/** What "모두 읽음" marks read: every channel of the user's with mentions, and every unread followed thread. */
+/** What the mark-all-read button (`ACTIVITY.readAll`) marks read: every channel of the user's with mentions, and every unread followed thread. */
 export function activityTargets(s: WorkspaceState): UnreadItem[] {
   const out: UnreadItem[] = [];
   for (const ch of Object.values(s.channels)) {

@@ -323,7 +323,7 @@ export function repeatChoices(startDate: string): [RepeatFreq, string][] {
 
 export const UNIT: Record<Freq, string> = T.repeatUnits;
 
-/** The rule in a line: "2주마다 월, 수 · 10회". */
+/** The rule in a line: its interval and unit, its weekdays, and its end (a count or a date). */
 export function ruleText(r: NonNullable<EventRecord["recurrence"]>): string {
   const n = r.interval && r.interval > 1 ? r.interval : 1;
   const base =

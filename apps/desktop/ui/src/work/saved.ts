@@ -6,7 +6,7 @@ import { completeSavedItem } from "../data/work";
 import { applyEvent } from "../store/workspace";
 import { SAVED as T } from "./texts";
 
-// Saved items as the "보관함" view sorts and changes them.
+// Saved items as the saved view (`NAV.later`) sorts and changes them.
 
 const stamp = (v: unknown) => (typeof v === "string" && v !== "" ? v : null);
 

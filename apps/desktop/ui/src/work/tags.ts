@@ -1,4 +1,4 @@
-// Context tags of tasks ("@전화", "@회의_준비").
+// Context tags of tasks: "@" and a word, spaces made underscores.
 import { TAG_EDIT } from "./texts";
 
 export const TAG_LENGTH = 30;

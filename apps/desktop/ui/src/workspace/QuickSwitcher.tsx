@@ -1,9 +1,9 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { errorText } from "../contract/errors";
-import { useStore } from "../store/store";
-import { hiddenStore, invokeAndApply, select, workspace } from "../store/workspace";
+import { invokeAndApply, select, workspace } from "../store/workspace";
 import { switcherItems, type SwitcherItem } from "./switcher";
+import { useSwitcherInput } from "./searchHooks";
 import { dmWith } from "../model/channels";
 import { SEARCH, SWITCHER, T } from "./texts";
 import { searchFor } from "../store/search";
@@ -47,19 +47,12 @@ async function openItem(item: SwitcherItem): Promise<void> {
 
 /** Ctrl+K: jump to a conversation or a person by typing part of a name. */
 export function QuickSwitcher() {
-  const channels = useStore(workspace, (s) => s.channels);
-  const members = useStore(workspace, (s) => s.members);
-  const reads = useStore(workspace, (s) => s.reads);
-  const me = useStore(workspace, (s) => s.me);
-  const hidden = useStore(hiddenStore, (s) => s.upTo);
+  const input = useSwitcherInput();
   const [query, setQuery] = useState("");
   const [at, setAt] = useState(0);
   const [error, setError] = useState<string | null>(null);
   const field = useRef<HTMLInputElement>(null);
-  const items = useMemo(
-    () => switcherItems({ channels, members, reads, hidden, meId: me?.user.id ?? null, me: me?.user ?? null }, query),
-    [channels, members, reads, hidden, me, query],
-  );
+  const items = useMemo(() => switcherItems(input, query), [input, query]);
   const searchEntry = query.trim() === "" ? SEARCH.detailed : SEARCH.everywhere(query.trim());
   const count = items.length + 1;
   // the search entry leads with a query and follows the recent conversations without one

@@ -5,7 +5,7 @@ import { useStore } from "../store/store";
 import { hiddenStore, openThread, select, workspace } from "../store/workspace";
 import { channelTitle } from "../model/channels";
 import { UNREAD as T } from "./texts";
-import { KIND_LABEL, unreadItems } from "./unread";
+import { unreadItems } from "./unread";
 import { inBatches, readOne, refreshUnread, type UnreadItem } from "../data/reads";
 
 /** What the tray count stands for, each item opening its conversation or thread. */
@@ -42,7 +42,7 @@ export function UnreadDialog({ onClose }: { onClose: () => void }) {
           {items.map((i) => (
             <li key={i.rootId ?? i.channel.id}>
               <button type="button" className="link" onClick={() => go(i)}>
-                <span className="vq-hint">{KIND_LABEL[i.kind]}</span>{" "}
+                <span className="vq-hint">{T.kinds[i.kind]}</span>{" "}
                 {channelTitle(i.channel, me?.user.id ?? null, me?.user ?? null)} <b>{i.count}</b>
               </button>
             </li>

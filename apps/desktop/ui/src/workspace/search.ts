@@ -1,22 +1,18 @@
 // The search view's query building, tabs and remembered searches.
 import type { Message } from "../model/types";
 import type { SearchTab } from "../store/search";
+import { SEARCH as T } from "./texts";
 
-export const TABS: [SearchTab, string][] = [
-  ["all", "전체"],
-  ["messages", "메시지"],
-  ["files", "파일"],
-  ["channels", "채널"],
-  ["people", "사람"],
-];
+const TAB_ORDER: readonly SearchTab[] = ["all", "messages", "files", "channels", "people"];
+export const TABS: [SearchTab, string][] = TAB_ORDER.map((tab) => [tab, T.tabs[tab]]);
 
 /** Period filters: days back, appended to the query as "after:" + that date. */
 export const PERIODS: [number | null, string][] = [
-  [null, "전체 기간"],
-  [0, "오늘"],
-  [7, "최근 7일"],
-  [30, "최근 30일"],
-  [365, "최근 1년"],
+  [null, T.periods.all],
+  [0, T.periods.today],
+  [7, T.periods.week],
+  [30, T.periods.month],
+  [365, T.periods.year],
 ];
 
 export const PAGE = 20;
@@ -44,15 +40,17 @@ export function queryWithPeriod(q: string, period: number | null, now: number): 
 
 /** The operator tips of the start screen: the text each inserts, and its label. */
 export function operatorTips(now: number): [string, string][] {
+  const L = T.operators;
+  // the operators and their values are the server's search keywords, not texts of this window
   return [
-    ["from:@", "보낸 사람"],
-    ["in:#", "채널"],
-    ["has:파일", "파일 있음"],
-    ["has:링크", "링크 있음"],
-    ["is:주제", "주제 대화"],
-    [`after:${isoDay(daysAgo(now, 7))}`, "이후"],
-    [`before:${isoDay(now)}`, "이전"],
-    ['""', "문구 그대로"],
+    ["from:@", L.from],
+    ["in:#", L.in],
+    ["has:파일", L.file],
+    ["has:링크", L.link],
+    ["is:주제", L.thread],
+    [`after:${isoDay(daysAgo(now, 7))}`, L.after],
+    [`before:${isoDay(now)}`, L.before],
+    ['""', L.phrase],
   ];
 }
 

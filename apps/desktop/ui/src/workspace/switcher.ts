@@ -3,6 +3,7 @@ import type { Channel, Member, ReadState, User, Uuid } from "../model/types";
 import { isUnread, type ById } from "../store/workspace";
 import { channelTitle } from "../model/channels";
 
+// search operators, Korean spellings among them, are keywords of the query and not words to mark
 const OPERATOR = /^(from|in|has|is|before|after|이전|이후):/i;
 
 /** The query's words, lower-cased: quoted phrases stay together, search operators are left out. */

@@ -1,4 +1,6 @@
 // The workspace frame's texts.
+import type { UnreadKind } from "../data/reads";
+
 export const T = {
   brand: "VANTREL ",
   brandBold: "Vedov",
@@ -67,6 +69,18 @@ export const SEARCH = {
   everywhere: (q: string) => `“${q}” 전체 검색`,
   detailed: "상세 검색 및 최근 검색어",
   recentHeading: "최근",
+  tabs: { all: "전체", messages: "메시지", files: "파일", channels: "채널", people: "사람" },
+  periods: { all: "전체 기간", today: "오늘", week: "최근 7일", month: "최근 30일", year: "최근 1년" },
+  operators: {
+    from: "보낸 사람",
+    in: "채널",
+    file: "파일 있음",
+    link: "링크 있음",
+    thread: "주제 대화",
+    after: "이후",
+    before: "이전",
+    phrase: "문구 그대로",
+  },
 } as const;
 
 /** The menus of the sidebar's sections and the dialogs they open. */
@@ -87,4 +101,5 @@ export const UNREAD = {
   readAll: "목록의 대화 모두 읽음",
   running: "처리 중…",
   failed: (n: number) => `${n}곳을 읽음 처리하지 못했습니다. 다시 시도해 주세요.`,
+  kinds: { dm: "다이렉트 메시지", mention: "멘션", thread: "주제 답글" } satisfies Record<UnreadKind, string>,
 } as const;

@@ -1,9 +1,7 @@
 // The unread dialog's items: what the tray badge counts, one line per conversation or thread.
 import type { Channel, Uuid } from "../model/types";
 import { dmCount, dmListed, mentionCount, type ById, type WorkspaceState } from "../store/workspace";
-import type { UnreadItem, UnreadKind } from "../data/reads";
-
-export const KIND_LABEL: Record<UnreadKind, string> = { dm: "다이렉트 메시지", mention: "멘션", thread: "주제 답글" };
+import type { UnreadItem } from "../data/reads";
 
 /** The items behind the tray count: direct messages, channel mentions and unread followed threads. */
 export function unreadItems(s: WorkspaceState, hidden: ById<Uuid>): UnreadItem[] {

@@ -1,6 +1,8 @@
 // Leave balances and the checks of a grant. Amounts travel in half days and are shown in days.
 import * as v from "valibot";
 import { finite, listBy, num, orNull } from "../lenient";
+import { A } from "../texts";
+import { GRANT_REFUSALS, LEAVE } from "./texts";
 
 // an empty date is none
 const dateOrNull = v.fallback(
@@ -26,17 +28,10 @@ export interface Balance {
   suggested: number | null;
 }
 
-/** Half days shown as days: 3 → "1.5일". */
-export const days = (halfDays: number) => `${halfDays / 2}일`;
+/** Half days shown as days: 3 reads as 1.5 days. */
+export const days = (halfDays: number) => LEAVE.days(halfDays / 2);
 
 export const remaining = (b: Pick<Balance, "allowance" | "used" | "reserved">) => b.allowance - b.used - b.reserved;
-
-export const GRANT_ERRORS = {
-  amount: "0일부터 366일까지 0.5일 단위로 입력하세요.",
-  belowUsed: "사용 및 결재 중인 일수보다 적게 부여할 수 없습니다.",
-  unchanged: "현재 부여 일수와 같습니다.",
-  reason: "부여·조정 사유를 입력하세요.",
-} as const;
 
 /** An entered amount in days as half days, or null when it is not a valid amount. */
 export function halfDaysOf(text: string): number | null {
@@ -50,10 +45,10 @@ export function halfDaysOf(text: string): number | null {
 /** The refusal of one grant, or null. */
 export function grantRefusal(b: Balance, amount: string, reason: string): string | null {
   const half = halfDaysOf(amount);
-  if (half === null) return GRANT_ERRORS.amount;
-  if (half < b.used + b.reserved) return GRANT_ERRORS.belowUsed;
-  if (half === b.allowance) return GRANT_ERRORS.unchanged;
-  if (!reason.trim()) return GRANT_ERRORS.reason;
+  if (half === null) return GRANT_REFUSALS.amount;
+  if (half < b.used + b.reserved) return GRANT_REFUSALS.belowUsed;
+  if (half === b.allowance) return GRANT_REFUSALS.unchanged;
+  if (!reason.trim()) return GRANT_REFUSALS.reason;
   return null;
 }
 
@@ -91,7 +86,7 @@ export function reviewBulk(rows: readonly Balance[], entered: Record<string, str
 
 const Balance = v.object({
   employee: v.string(),
-  name: v.fallback(v.pipe(v.string(), v.nonEmpty()), "삭제된 사용자"),
+  name: v.fallback(v.pipe(v.string(), v.nonEmpty()), A.deletedUser),
   hire_date: dateOrNull,
   start: dateOrNull,
   end: dateOrNull,
@@ -109,5 +104,5 @@ export const readBalances = (x: unknown): Balance[] => v.parse(listBy("employee"
 
 /** The print form cannot be printed while its end date lies before its start date. */
 export function printRefusal(start: string, end: string): string | null {
-  return start && end && end < start ? "신청 종료일은 시작일보다 빠를 수 없습니다." : null;
+  return start && end && end < start ? GRANT_REFUSALS.printDates : null;
 }

@@ -1,5 +1,6 @@
 // Texts of the leave area: one's own leave, the staff's balances and their grants.
 export const LEAVE = {
+  days: (n: number) => `${n}일`,
   prevYear: "이전 연도",
   nextYear: "다음 연도",
   thisYear: "현재",
@@ -75,4 +76,13 @@ export const LEAVE = {
   summary: (chosen: number, changed: number) =>
     `선택 ${chosen}명 · 변경 ${changed}명 · 동일 일수 제외 ${chosen - changed}명`,
   review: "변경 내역 확인",
+} as const;
+
+/** The refusals of a grant, and of a print form whose dates run backwards. */
+export const GRANT_REFUSALS = {
+  amount: "0일부터 366일까지 0.5일 단위로 입력하세요.",
+  belowUsed: "사용 및 결재 중인 일수보다 적게 부여할 수 없습니다.",
+  unchanged: "현재 부여 일수와 같습니다.",
+  reason: "부여·조정 사유를 입력하세요.",
+  printDates: "신청 종료일은 시작일보다 빠를 수 없습니다.",
 } as const;

@@ -1,4 +1,4 @@
-// The record dialog "AI 회의록": the summary, and who said what with speaking statistics.
+// The meeting record dialog (`RECORD_TEXTS.title`): the summary, and who said what with speaking statistics.
 import { useState } from "react";
 import { useStore } from "../../store/store";
 import { errorText } from "../../contract/errors";

@@ -25,7 +25,7 @@ const rec = (v: unknown) => (v && typeof v === "object" ? (v as Record<string, u
 
 /**
  * A line of the record; without an id it is skipped. The event stream's lines carry only the
- * speaker's id, so the name comes from the members; unknown, it reads "알 수 없음".
+ * speaker's id, so the name comes from the members; unknown, it reads `RECORD_LINES.someone`.
  */
 export function readLine(value: unknown): (NoteLine & { note_id: string }) | null {
   const v = rec(value);

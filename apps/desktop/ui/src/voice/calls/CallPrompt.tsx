@@ -4,8 +4,8 @@ import { Boundary } from "../../ui/Boundary";
 import { nameOf, otherOf, roomPeople } from "../people";
 import { join, voice } from "../store";
 import { canConnect } from "../../store/workspace";
-import { V } from "../texts";
-import { acceptCall, C, calls, cancelCall, declineCall, startCall } from "./calls";
+import { CALLS as C, V } from "../texts";
+import { acceptCall, calls, cancelCall, declineCall, startCall } from "./calls";
 
 /** The modal of a ringing call, on the caller's side and on the callee's. */
 export function CallPrompt() {

@@ -16,6 +16,7 @@ import type { Uuid } from "../../model/types";
 import { createStore } from "../../store/store";
 import { blockedStore, select, workspace } from "../../store/workspace";
 import { join, leave, setNotice, voice, voiceEnv } from "../store";
+import { CALLS as C } from "../texts";
 
 export type { Invite } from "../../data/voice";
 
@@ -34,24 +35,6 @@ export const RING_LIMIT_MS = 60_000;
 export const NO_SHOW_MS = 35_000;
 export const GONE_MS = 1000;
 export const RING_MS = 3000;
-
-export const C = {
-  busy: "현재 통화를 종료한 뒤 다시 시도해 주세요.",
-  noAnswer: "상대방이 응답하지 않았습니다.",
-  cannotConnect: "통화를 연결할 수 없습니다. 다시 시도해 주세요.",
-  declined: "상대방이 통화를 거절했습니다.",
-  ended: "통화 요청이 종료되었습니다.",
-  noShow: "상대방과 연결되지 않아 통화를 종료했습니다.",
-  someone: "상대방",
-  waitingAnswer: "응답을 기다리는 중…",
-  connecting: "연결 중…",
-  incoming: "음성 통화 요청이 왔습니다",
-  cancel: "통화 취소",
-  decline: "거절",
-  accept: "수락",
-  call: "음성 통화",
-  callTitle: "음성 통화 요청",
-} as const;
 
 /** A call record as an event or a read brings it (wrapped in "d" or not); null for anything else. */
 export function toInvite(raw: unknown): Invite | null {
