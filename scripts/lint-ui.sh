@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Lints the web interface: ESLint (typescript-eslint strict type-checked, the rules of hooks, and
-# the layer rule of eslint.layers.js) and Prettier's formatting check. Runs from any directory,
-# without a terminal.
+# Lints the web interface: ESLint (typescript-eslint strict type-checked, the rules of hooks, the
+# layer rule of eslint.layers.js and the texts rule of eslint.texts.js) and Prettier's formatting
+# check. Runs from any directory, without a terminal.
 set -euo pipefail
 
 SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -4,6 +4,7 @@ import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import { dataBoundary, layers } from "./eslint.layers.js";
+import { texts } from "./eslint.texts.js";
 
 export default tseslint.config(
   { ignores: ["dist/", "node_modules/", "test-results/", "playwright-report/"] },
@@ -36,6 +37,7 @@ export default tseslint.config(
   },
   ...layers,
   ...dataBoundary,
+  ...texts,
   {
     // the rules of hooks, and the compiler's checks of what a component may do while it renders
     files: ["src/**/*.{ts,tsx}"],

@@ -1,4 +1,5 @@
 import { call, type HttpMethod } from "./commands";
+import { CONTRACT } from "./texts";
 
 // Server paths for the passthrough command. Identifiers are checked as UUIDs before they
 // go into a path and every segment is percent-encoded, so no text from the server or the
@@ -26,7 +27,7 @@ export function path(strings: TemplateStringsArray, ...values: (string | Segment
       if (v.text === "") throw new PathError("empty path segment");
       out += encodeURIComponent(v.text);
     } else {
-      if (!isUuid(v)) throw new PathError(`잘못된 식별자입니다: ${String(v).slice(0, 40)}`);
+      if (!isUuid(v)) throw new PathError(CONTRACT.badId(String(v).slice(0, 40)));
       out += encodeURIComponent(v.toLowerCase());
     }
     out += strings[i + 1]!;
@@ -72,5 +73,5 @@ export function checkAvatarPath(p: string): string {
   ) {
     return p;
   }
-  throw new PathError("잘못된 프로필 사진 주소입니다.");
+  throw new PathError(CONTRACT.badAvatar);
 }

@@ -1,4 +1,5 @@
 import { permissionInfo } from "../model/permissions";
+import { CONTRACT } from "./texts";
 
 /** A rejected command: the native side answers a text or {"message", "code"}. */
 export interface CommandError {
@@ -14,7 +15,7 @@ export const ErrorCode = {
 } as const;
 
 /** The start of the text of an answer that does not read as the record a request expects. */
-export const BAD_ANSWER = "잘못된 응답: ";
+export const BAD_ANSWER = CONTRACT.badAnswer;
 
 /** The failure for an answer of the wrong shape, as the native side reports one it cannot read. */
 export function badAnswer(detail: string): CommandError {
@@ -53,5 +54,5 @@ export function errorText(e: unknown): string {
   const m = MISSING_PERMISSION.exec(message);
   if (!m) return message;
   const p = permissionInfo(m[1]!);
-  return p ? `'${p.label}' 권한이 없습니다. 워크스페이스 관리자에게 요청하세요.` : "이 작업을 할 권한이 없습니다.";
+  return p ? CONTRACT.missingPermission(p.label) : CONTRACT.noPermission;
 }

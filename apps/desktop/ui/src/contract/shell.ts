@@ -1,4 +1,5 @@
 import { insideShell, invoke } from "./bridge";
+import { LINKS } from "./texts";
 
 // The shell's own window and opener operations. They exist only inside the shell; in a
 // plain browser they do nothing.
@@ -54,7 +55,7 @@ export async function openServiceLink(
   try {
     await openUrl(url);
   } catch {
-    alert(`브라우저에서 다음 주소를 열어 주세요.\n${url}`);
+    alert(LINKS.openInBrowser(url));
   }
 }
 
@@ -70,15 +71,15 @@ export async function openContactLink(
   try {
     await openUrl(url);
   } catch {
-    alert(`${kind === "mail" ? "메일" : "전화"} 앱을 열 수 없습니다.`);
+    alert(LINKS.noApp[kind]);
   }
 }
 
 export function serviceLinks(server: string): { label: string; url: string }[] {
   const base = server.replace(/\/+$/, "");
   return [
-    { label: "이용약관", url: `${base}/terms` },
-    { label: "개인정보처리방침", url: `${base}/privacy` },
-    { label: "고객지원", url: `${base}/support` },
+    { label: LINKS.terms, url: `${base}/terms` },
+    { label: LINKS.privacy, url: `${base}/privacy` },
+    { label: LINKS.support, url: `${base}/support` },
   ];
 }

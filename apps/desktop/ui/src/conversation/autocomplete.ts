@@ -5,6 +5,7 @@ import type { Member, UserGroup, Uuid } from "../model/types";
 import type { ById } from "../store/workspace";
 import { LINES, T } from "./texts";
 
+// eslint-disable-next-line texts/in-texts-module -- the consonants a typed name is matched by, not words on screen
 const INITIALS = "ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ";
 const SYLLABLE_FIRST = 0xac00;
 const SYLLABLE_LAST = 0xd7a3;

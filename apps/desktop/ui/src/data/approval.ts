@@ -4,10 +4,12 @@
 // approval read stale, so what is shown reads again.
 import * as v from "valibot";
 import { path } from "../contract/api";
+import { PERSON } from "../model/texts";
 import { saving } from "../store/approvals";
 import { workspace } from "../store/workspace";
 import { changeText, invalidate, NOTHING, request, useRead, type ReadOptions } from "./query";
 import { count, flag, record, text } from "./shapes";
+import { DATA } from "./texts";
 
 const ROOT = ["approval"] as const;
 const KEYS = {
@@ -65,7 +67,7 @@ export const useDocumentRead = <T>(id: string, read: (a: v.InferOutput<typeof Do
 // ---- changes
 
 /** The words shown when a saved name is taken already. */
-export const NAME_TAKEN = "같은 이름이 있습니다. 다른 이름을 입력하세요.";
+export const NAME_TAKEN = DATA.nameTaken;
 
 /** What a change's failure says to the user: a taken name in the screen's words, else the error's text. */
 export const changeError = (e: unknown): string => changeText(e, NAME_TAKEN);
@@ -124,7 +126,7 @@ export const LeaveReport = v.looseObject({
         previous: count,
         allowance: count,
         reason: text,
-        actor: v.nullish(v.string(), "삭제된 사용자"),
+        actor: v.nullish(v.string(), PERSON.deleted),
         created_at: text,
       }),
     ),

@@ -3,6 +3,8 @@ export const DATA = {
   readFailed: "파일을 읽지 못했습니다.",
   uploadTooLarge: "파일은 20MB까지 올릴 수 있습니다.",
   deleteRefused: "채널이 없거나 삭제 권한이 없습니다.",
+  /** A saved name that is taken already. */
+  nameTaken: "같은 이름이 있습니다. 다른 이름을 입력하세요.",
 };
 
 /** Why a message cannot be scheduled. */

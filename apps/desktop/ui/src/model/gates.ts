@@ -1,6 +1,7 @@
 // Which administration screens and editor controls a permission set opens. These gates only
 // shape the interface; the server checks every request on its own.
 import { PERMISSIONS, flag, has, type PermissionInfo } from "./permissions";
+import { ADMIN_TAB_LABELS } from "./texts";
 
 /** For gating, an administrator holds every permission. */
 export function holds(set: bigint, name: string): boolean {
@@ -9,16 +10,21 @@ export function holds(set: bigint, name: string): boolean {
 
 export type AdminTab = "members" | "roles" | "groups" | "org" | "bots" | "scm" | "reports" | "server";
 
-export const ADMIN_TABS: readonly { key: AdminTab; label: string; needs: readonly string[] }[] = [
-  { key: "members", label: "사원관리", needs: ["MANAGE_USERS", "MANAGE_ROLES"] },
-  { key: "roles", label: "역할", needs: ["MANAGE_ROLES"] },
-  { key: "groups", label: "사용자 그룹", needs: ["MANAGE_GROUPS"] },
-  { key: "org", label: "조직도", needs: ["MANAGE_ORG"] },
-  { key: "bots", label: "앱", needs: ["MANAGE_APPS", "CREATE_APPS"] },
-  { key: "scm", label: "저장소 승인", needs: ["ADMINISTRATOR"] },
-  { key: "reports", label: "채팅 신고", needs: ["ADMINISTRATOR"] },
-  { key: "server", label: "서버 설정", needs: ["MANAGE_SERVER"] },
+/** Each tab and the permissions of which any one opens it, in the tabs' order. */
+const TAB_NEEDS: [AdminTab, string[]][] = [
+  ["members", ["MANAGE_USERS", "MANAGE_ROLES"]],
+  ["roles", ["MANAGE_ROLES"]],
+  ["groups", ["MANAGE_GROUPS"]],
+  ["org", ["MANAGE_ORG"]],
+  ["bots", ["MANAGE_APPS", "CREATE_APPS"]],
+  ["scm", ["ADMINISTRATOR"]],
+  ["reports", ["ADMINISTRATOR"]],
+  ["server", ["MANAGE_SERVER"]],
 ];
+
+export const ADMIN_TABS: readonly { key: AdminTab; label: string; needs: readonly string[] }[] = TAB_NEEDS.map(
+  ([key, needs]) => ({ key, label: ADMIN_TAB_LABELS[key], needs }),
+);
 
 export function adminTabs(set: bigint): AdminTab[] {
   return ADMIN_TABS.filter((t) => t.needs.some((n) => holds(set, n))).map((t) => t.key);

@@ -1,3 +1,4 @@
+import { AND, LEADER } from "./texts";
 import type { Member, OrgUnit, Uuid } from "./types";
 
 // The organisation chart as the people views read it: unit paths, the leader's tag and
@@ -44,29 +45,12 @@ export function unitAndBelow(units: readonly OrgUnit[], id: Uuid): Set<Uuid> {
   return out;
 }
 
-const LEADER_SUFFIXES = [
-  "사업부",
-  "연구소",
-  "본부",
-  "부문",
-  "센터",
-  "그룹",
-  "지사",
-  "파트",
-  "팀",
-  "실",
-  "부",
-  "단",
-  "국",
-  "과",
-];
-
 /** The tag shown beside a unit's leader. */
 export function leaderTag(unitName: string, leaderTitle: string | null | undefined): string {
   const title = (leaderTitle ?? "").trim();
-  if (title.endsWith("장") || title.startsWith("대표")) return title;
-  const suffix = LEADER_SUFFIXES.find((s) => unitName.trim().endsWith(s));
-  return suffix ? suffix + "장" : "조직장";
+  if (title.endsWith(LEADER.ending) || title.startsWith(LEADER.head)) return title;
+  const kind = LEADER.unitKinds.find((k) => unitName.trim().endsWith(k));
+  return kind ? kind + LEADER.ending : LEADER.fallback;
 }
 
 /** Members the chart counts and shows: neither disabled nor bots. */
@@ -79,5 +63,5 @@ export function withAnd(name: string): string {
   const last = name.trim().at(-1) ?? "";
   const code = last.charCodeAt(0) - 0xac00;
   const final = code >= 0 && code < 11172 && code % 28 !== 0;
-  return name + (final ? "과" : "와");
+  return name + (final ? AND.afterConsonant : AND.afterVowel);
 }

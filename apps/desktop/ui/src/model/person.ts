@@ -1,5 +1,6 @@
 // The members of the workspace as lists of people show them: administration and the approval
 // line's pickers.
+import { PERSON } from "./texts";
 import type { Member } from "./types";
 
 export interface Person {
@@ -22,7 +23,7 @@ export function person(m: Member): Person {
   const p = m.profile;
   return {
     id: m.user.id,
-    name: m.user.display_name || m.user.username || "삭제된 사용자",
+    name: m.user.display_name || m.user.username || PERSON.deleted,
     username: m.user.username,
     department: p.department ?? "",
     unitId: p.org_unit_id ?? null,

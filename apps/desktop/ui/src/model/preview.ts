@@ -1,4 +1,5 @@
 // What kind of preview a file gets, and how a text file's bytes are read.
+import { FILE_CARD } from "./texts";
 
 export const PREVIEW_LIMIT = 20_971_520;
 export const IMAGE_TYPES = ["image/png", "image/jpeg", "image/gif", "image/webp", "image/bmp"];
@@ -42,8 +43,8 @@ export function decodeText(bytes: Uint8Array): string {
 
 /** A file card's size line: the size, and whether it previews or is over the limit. */
 export function cardNote(f: PreviewSource, sizeText: string): string {
-  if (f.size > PREVIEW_LIMIT) return `${sizeText} · 미리보기 한도 20MB 초과`;
-  return previewKind(f) === "none" ? sizeText : `${sizeText} · 미리보기`;
+  if (f.size > PREVIEW_LIMIT) return FILE_CARD.overLimit(sizeText);
+  return previewKind(f) === "none" ? sizeText : FILE_CARD.previews(sizeText);
 }
 
 /** A file size in lists of files being chosen or kept: B, then KB or MB with one decimal, spaced. */

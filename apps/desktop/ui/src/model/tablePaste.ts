@@ -1,8 +1,9 @@
 // Pasting a spreadsheet range or a web page's table as a Markdown table, with the span
 // marks "[](#span-CxR)" for merged cells.
+import { TABLE_PASTE } from "./texts";
 
-export const TOO_LARGE = "표가 너무 큽니다. 복사 범위를 줄여 주세요.";
-export const BAD_SPAN = "병합된 셀의 범위를 확인해 주세요.";
+export const TOO_LARGE = TABLE_PASTE.tooLarge;
+export const BAD_SPAN = TABLE_PASTE.badSpan;
 const HTML_MAX = 8_000_000;
 const CELL_MAX = 5000;
 
@@ -166,7 +167,6 @@ export function insertTableText(
   const before = value.slice(0, selection.start);
   const block = (before !== "" ? "\n\n" : "") + table + "\n\n";
   const next = before + block + value.slice(selection.end);
-  if (next.trim().length > limit)
-    throw new TableError(`입력 한도 ${limit.toLocaleString("ko-KR")}자를 넘습니다. 표의 범위를 줄여 주세요.`);
+  if (next.trim().length > limit) throw new TableError(TABLE_PASTE.overLimit(limit));
   return { value: next, caret: before.length + block.length };
 }

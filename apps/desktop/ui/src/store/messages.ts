@@ -1,4 +1,5 @@
 import type { Message, ReplyPreview } from "../model/types";
+import { EXCERPT } from "./texts";
 
 // List operations on loaded messages. Message ids are version-7 UUIDs, so comparing the
 // texts orders them by creation time.
@@ -59,12 +60,12 @@ export function replyPreviewOf(target: Message): ReplyPreview {
   const first = target.attachments?.[0];
   let excerpt: string;
   if (target.content) excerpt = chars(target.content, 160);
-  else if (first && (first.content_type ?? "").startsWith("image/")) excerpt = "사진";
+  else if (first && (first.content_type ?? "").startsWith("image/")) excerpt = EXCERPT.photo;
   else if (first) excerpt = first.filename;
   else if (target.p2p_files?.[0]) excerpt = target.p2p_files[0].filename;
   else if (target.embeds?.[0] && (target.embeds[0].title || target.embeds[0].description)) {
     excerpt = (target.embeds[0].title || target.embeds[0].description)!;
-  } else excerpt = "메시지";
+  } else excerpt = EXCERPT.message;
   return {
     author_id: target.author.user_id ?? null,
     author_name: target.author.name,

@@ -2,14 +2,9 @@
 // owner and moderators.
 import { has, hasAny, toPermissions } from "../model/permissions";
 import type { Channel, ChannelModeration, Member, Role, Uuid } from "../model/types";
+import { RANKS } from "./texts";
 import type { ById, WorkspaceState } from "./workspace";
 import { permissionsIn } from "./workspace";
-
-export const RANKS = {
-  admin: "전체 관리자",
-  owner: "방장",
-  moderator: "관리자",
-} as const;
 
 export type Rank = 0 | 1 | 2 | 3;
 /** The badge each rank shows beside a name. */

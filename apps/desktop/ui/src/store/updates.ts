@@ -3,6 +3,7 @@ import { commands, type BuildInfo, type UpdateInfo } from "../contract/commands"
 import { errorText } from "../contract/errors";
 import { api } from "../contract/api";
 import { forSession } from "./workspace";
+import { UPDATE } from "./texts";
 
 const NUMERIC = /^\d+$/;
 
@@ -151,7 +152,7 @@ export async function startupStep(): Promise<void> {
   const key = `${found.current}->${found.version}`;
   const st = storage();
   if (st?.getItem(ATTEMPTED_KEY) === key) {
-    updates.set({ error: "지난 설치가 완료되지 않았습니다. 지금 업데이트를 눌러 다시 시도하세요." });
+    updates.set({ error: UPDATE.unfinished });
     return;
   }
   st?.setItem(ATTEMPTED_KEY, key);

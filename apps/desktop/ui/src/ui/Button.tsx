@@ -36,7 +36,7 @@ export function ConfirmFooter({
   cancel = KIT.cancel,
 }: {
   action: string;
-  /** The cancel button's word where closing no longer undoes anything ("닫기" once a step is done). */
+  /** The cancel button's word where closing no longer undoes anything (KIT.close once a step is done). */
   cancel?: string;
   onConfirm?: () => void;
   onCancel: () => void;

@@ -36,3 +36,11 @@ export const ADMISSION = {
   micApprovalHint:
     "저장하면 방장과 관리자를 제외한 현재 참가자의 마이크도 꺼집니다. 승인받은 사람은 퇴장 전까지 직접 마이크를 켜고 끌 수 있습니다.",
 } as const;
+
+/** How long ago something changed, as the lists show it. */
+export const AGO = {
+  now: "방금",
+  minutes: (n: number) => `${n}분 전`,
+  hours: (n: number) => `${n}시간 전`,
+  days: (n: number) => `${n}일 전`,
+} as const;

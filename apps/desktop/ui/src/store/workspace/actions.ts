@@ -10,6 +10,7 @@ import { env } from "./env";
 import { reduceEvent } from "./events";
 import { resetFeatureStores } from "./features";
 import { initialWorkspace, without, type Conn, type WorkspaceState } from "./state";
+import { JUMP } from "../texts";
 
 export const workspace = createStore<WorkspaceState>(initialWorkspace());
 
@@ -134,7 +135,7 @@ export async function loadHistory(channelId: Uuid, older: boolean): Promise<void
   }
 }
 
-export const NOT_FOUND = "원문을 찾을 수 없습니다.";
+export const NOT_FOUND = JUMP.notFound;
 /** How many messages the page around a message holds before it when older ones exist. */
 const AROUND_BEFORE = 25;
 
