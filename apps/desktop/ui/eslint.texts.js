@@ -12,20 +12,10 @@ const HANGUL = /[\u1100-\u11ff\u3130-\u318f\ua960-\ua97f\uac00-\ud7ff]/u;
 export const TEXTS_MODULES = ["src/**/texts.ts", "src/**/*Texts.ts"];
 
 /** Files whose Korean is the documents' own field data, not the interface's words. */
-export const DOCUMENT_DATA = ["src/approval/layouts.ts", "src/approval/leave/PrintForm.tsx"];
+export const DOCUMENT_DATA = ["src/approval/layouts.ts", "src/approval/leave/PrintForm.tsx", "src/approval/fields.ts"];
 
 /** Files whose words are still on their way into their folder's texts module. */
 export const AWAITING_TEXTS = [
-  "src/approval/Detail.tsx",
-  "src/approval/FormPicker.tsx",
-  "src/approval/Sheet.tsx",
-  "src/approval/Voucher.tsx",
-  "src/approval/draft.ts",
-  "src/approval/leave/rules.ts",
-  "src/approval/model.ts",
-  "src/approval/numerals.ts",
-  "src/approval/receipts/amount.ts",
-  "src/assistant/notes/uploads.ts",
   "src/channels/incoming.ts",
   "src/channels/integrations.ts",
   "src/channels/manager.ts",
@@ -37,15 +27,6 @@ export const AWAITING_TEXTS = [
   "src/people/profile.ts",
   "src/people/status.ts",
   "src/people/userMenu.ts",
-  "src/shell/App.tsx",
-  "src/shell/ToastLine.tsx",
-  "src/shell/UpdatePrompt.tsx",
-  "src/shell/WindowControls.tsx",
-  "src/shell/views.ts",
-  "src/voice/calls/calls.ts",
-  "src/voice/grid.ts",
-  "src/workspace/search.ts",
-  "src/workspace/unread.ts",
 ];
 
 const inTextsModule = {

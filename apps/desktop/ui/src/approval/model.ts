@@ -234,9 +234,10 @@ export const readDocuments = (x: unknown): ApprovalDocument[] => v.parse(listBy(
 
 export { FIELD_KINDS, LEAVE_KINDS, STATUS_LABEL, VIEWS };
 
-// the forms' categories as the server stores them on each form: data, not texts
+// eslint-disable-next-line texts/in-texts-module -- the forms' categories as the server stores them on each form: data, not texts
 export const CATEGORIES = ["기획문서", "총무문서", "업무협조문서", "보고문서", "대외문서", "기타문서"] as const;
 /** The category the printable leave benefit request is listed under. */
+// eslint-disable-next-line texts/in-texts-module -- one of the stored categories above
 export const BENEFIT_CATEGORY: (typeof CATEGORIES)[number] = "총무문서";
 
 export const DEDUCTING = new Set(["annual", "am", "pm"]);

@@ -1,10 +1,11 @@
 // Amounts written out in Korean numerals, as on an expense voucher.
 import { NUMERALS } from "./texts";
 
-// the numerals and their places are what the conversion writes, not texts of a screen
+/* eslint-disable texts/in-texts-module -- the numerals and their places are what the conversion writes, not texts of a screen */
 const DIGITS = "영일이삼사오육칠팔구";
 const PLACES = ["", "십", "백", "천"];
 const GROUPS = ["", "만", "억", "조"];
+/* eslint-enable texts/in-texts-module */
 
 export function koreanNumerals(n: number): string {
   if (!Number.isSafeInteger(n) || n <= 0) return "";

@@ -45,8 +45,11 @@ export function operatorTips(now: number): [string, string][] {
   return [
     ["from:@", L.from],
     ["in:#", L.in],
+    // eslint-disable-next-line texts/in-texts-module -- a server keyword
     ["has:파일", L.file],
+    // eslint-disable-next-line texts/in-texts-module -- a server keyword
     ["has:링크", L.link],
+    // eslint-disable-next-line texts/in-texts-module -- a server keyword
     ["is:주제", L.thread],
     [`after:${isoDay(daysAgo(now, 7))}`, L.after],
     [`before:${isoDay(now)}`, L.before],

@@ -9,7 +9,7 @@ export function validAmount(s: unknown): boolean {
 
 export const amountValue = (s: string): number => (validAmount(s) ? Number(s) : 0);
 
-// the words receipts print beside their totals, looked for or passed over: what is read, not texts
+/* eslint-disable texts/in-texts-module -- the words receipts print beside their totals, looked for or passed over: what is read, not texts */
 const TIERS: readonly RegExp[] = [
   /실제?결제금액|최종결제금액|총결제금액|결제금액|결제합계|승인금액|청구금액|받을금액|결제할금액|AMOUNTDUE|GRANDTOTAL/,
   /총합계|합계금액|총금액|총액|합계|TOTAL/,
@@ -30,6 +30,7 @@ const SKIP = [
   "€",
   "¥",
 ];
+/* eslint-enable texts/in-texts-module */
 const VALUE = /^(?:KRW|₩|￦|W)?(\d{1,3}(?:,\d{3})+|\d{1,12})(?:원|KRW)?\**$/;
 
 export function receiptAmount(text: string): string {

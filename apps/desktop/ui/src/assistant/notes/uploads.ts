@@ -28,7 +28,7 @@ interface Waiting {
   language: string;
 }
 
-// words of the server's refusal of a note that has ended, matched in its message, never shown
+// eslint-disable-next-line texts/in-texts-module -- words of the server's refusal of a note that has ended, matched in its message, never shown
 const ENDED = ["끝났", "ended", "409", "conflict"];
 
 export function endedError(e: unknown): boolean {
