@@ -13,17 +13,11 @@ const APPROVAL_TEXT: Record<Approval, string> = {
   none: T.none,
 };
 
-const ADDRESS_HINT = {
-  gitlab: "https://gitlab.com",
-  github: "https://github.com",
-  svn: "https://svn.example.com/repos/project",
-};
-
 /** The SVN account's fields: what each holds, its label, and whether it is a secret. */
 const SVN_FIELDS: { key: keyof Credentials; label: string; secret?: boolean; placeholder?: string }[] = [
   { key: "username", label: T.username },
   { key: "password", label: T.password, secret: true },
-  { key: "revision_url", label: T.revisionUrl, placeholder: "https://svn.example.com/viewvc?revision={rev}" },
+  { key: "revision_url", label: T.revisionUrl, placeholder: T.revisionUrlHint },
 ];
 
 /** The approval of the typed server and, until it is approved, the asking for it. */
@@ -113,7 +107,7 @@ export function ConnectRepository({ channelId, onConnected }: { channelId: strin
         {T.address}
         <input
           value={c.baseUrl}
-          placeholder={ADDRESS_HINT[c.provider]}
+          placeholder={T.addressHint[c.provider]}
           onChange={(e) => c.setBaseUrl(e.currentTarget.value)}
         />
       </label>
