@@ -70,7 +70,7 @@ export function BulkActions(props: {
   const unnamed = moving && bulk.moveTo === NEW_SECTION && !bulk.newSection;
   return (
     <>
-      <div className="qm-toolbar">
+      <div className="qm-toolbar qm-bulk-bar">
         <label>
           {T.bulk} ({T.selected(props.chosen)})
           <select value={action} onChange={(e) => bulk.setAction(e.currentTarget.value as Action)}>

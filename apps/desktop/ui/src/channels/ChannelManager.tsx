@@ -9,6 +9,7 @@ import { ManagerRows } from "./ManagerRows";
 import { MANAGER as T } from "./texts";
 import { TidySettings } from "./TidySettings";
 import { useBulkRun, useManagerRows } from "./useChannelManager";
+import "./channels.css";
 
 export function ChannelManager({ onClose }: { onClose: () => void }) {
   const { rows, sections, noteState } = useManagerRows();

@@ -1,6 +1,7 @@
 // Connecting a repository account to the channel: the provider, the server's address and its
 // approval, then the token (or the SVN account) typed into fields that are never shown again.
 import type { ChangeEvent } from "react";
+import { Button } from "../ui/Button";
 import { PROVIDERS, providerName, type Approval, type Credentials } from "./integrations";
 import { INTEGRATIONS as T } from "./texts";
 import { useConnect, type Connecting } from "./useConnect";
@@ -33,7 +34,7 @@ function ServerApproval({ c }: { c: Connecting }) {
       </p>
       {a.state !== "approved" && (
         <>
-          <p>{T.approvalNote}</p>
+          <p className="qm-hint">{T.approvalNote}</p>
           {!asked && (
             <button type="button" disabled={c.requesting} onClick={c.ask}>
               {c.requesting ? T.requesting : a.state === "none" ? T.request : T.requestAgain}
@@ -82,9 +83,9 @@ function CredentialsForm({ c }: { c: Connecting }) {
           <small>{T.tokenHint[provider]}</small>
         </label>
       )}
-      <button type="submit" disabled={!svn && !c.credentials.token.trim()}>
+      <Button primary submit disabled={!svn && !c.credentials.token.trim()}>
         {T.connect}
-      </button>
+      </Button>
     </form>
   );
 }
@@ -93,7 +94,7 @@ export function ConnectRepository({ channelId, onConnected }: { channelId: strin
   const c = useConnect(channelId, onConnected);
   const title = T.connectTitle(c.provider, providerName(c.provider));
   return (
-    <section aria-label={title}>
+    <section className="qm-connect" aria-label={title}>
       <h4>{title}</h4>
       <div role="radiogroup" className="qm-toolbar">
         {PROVIDERS.map(([k, label]) => (
@@ -111,7 +112,7 @@ export function ConnectRepository({ channelId, onConnected }: { channelId: strin
           onChange={(e) => c.setBaseUrl(e.currentTarget.value)}
         />
       </label>
-      {c.provider === "svn" && <p>{T.svnAddressHint}</p>}
+      {c.provider === "svn" && <p className="qm-hint">{T.svnAddressHint}</p>}
       {c.checking && !c.approval && <p role="status">{T.checking}</p>}
       <ServerApproval c={c} />
       {c.approval?.state === "approved" && <CredentialsForm c={c} />}

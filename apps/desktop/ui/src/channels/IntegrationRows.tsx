@@ -48,11 +48,13 @@ function SubscriptionRow(props: RowProps & { provider: string; sub: Subscription
       .finally(() => setChecking(false));
   };
   return (
-    <li aria-label={subscriptionLine(provider, sub)}>
-      {subscriptionLine(provider, sub)}
-      <small data-testid="subscription-state"> {subscriptionState(provider, sub)}</small>
+    <li className="qm-subscription" aria-label={subscriptionLine(provider, sub)}>
+      <span className="qm-row-text">
+        {subscriptionLine(provider, sub)}
+        <small data-testid="subscription-state">{subscriptionState(provider, sub)}</small>
+      </span>
       {props.canEdit && (
-        <>
+        <span className="qm-row-buttons">
           {provider === "svn" && (
             <button type="button" disabled={checking} onClick={check}>
               {T.checkNow}
@@ -69,7 +71,7 @@ function SubscriptionRow(props: RowProps & { provider: string; sub: Subscription
           >
             {T.endSubscription}
           </button>
-        </>
+        </span>
       )}
       {editing && (
         <WatchForm
@@ -102,17 +104,21 @@ export function ConnectionRow(props: RowProps & { c: Connection; subs: Subscript
       .catch((e: unknown) => setError(errorText(e)));
   };
   return (
-    <li aria-label={`${providerName(c.provider)} ${c.base_url}`}>
-      <b>{providerName(c.provider)}</b> {c.base_url} · {c.account} · {T.connected(c.created_at.slice(0, 10))}
+    <li className="qm-connection" aria-label={`${providerName(c.provider)} ${c.base_url}`}>
+      <span className="qm-row-text">
+        <b>{providerName(c.provider)}</b> {c.base_url} · {c.account} · {T.connected(c.created_at.slice(0, 10))}
+      </span>
       {props.canEdit && (
-        <button type="button" aria-expanded={adding} onClick={() => setAdding(!adding)}>
-          {T.subscribe(c.provider)}
-        </button>
-      )}
-      {props.canEdit && !asking && (
-        <button type="button" onClick={() => setAsking(true)}>
-          {T.removeConnection}
-        </button>
+        <span className="qm-row-buttons">
+          <button type="button" aria-expanded={adding} onClick={() => setAdding(!adding)}>
+            {T.subscribe(c.provider)}
+          </button>
+          {!asking && (
+            <button type="button" onClick={() => setAsking(true)}>
+              {T.removeConnection}
+            </button>
+          )}
+        </span>
       )}
       {asking && (
         <div role="alertdialog" aria-label={T.removeConnection}>
@@ -136,7 +142,7 @@ export function ConnectionRow(props: RowProps & { c: Connection; subs: Subscript
           onCancel={() => setAdding(false)}
         />
       )}
-      <ul>
+      <ul className="qm-subscriptions">
         {props.subs.map((x) => (
           <SubscriptionRow
             key={x.id}

@@ -8,7 +8,7 @@ import { useIntegrationsTab } from "./useIntegrationsTab";
 export function Integrations({ channelId }: { channelId: string }) {
   const { canEdit, data, error, load, saved, unreachableHook } = useIntegrationsTab(channelId);
   return (
-    <div role="tabpanel" aria-label={T.tab}>
+    <div role="tabpanel" className="qm-integrations" aria-label={T.tab}>
       {data && <p>{T.intro(data.pollMinutes)}</p>}
       {unreachableHook && <p role="alert">{T.localHook(unreachableHook)}</p>}
       {!canEdit && <p>{T.noRights}</p>}

@@ -7,7 +7,7 @@ const IDLE_DAYS = [30, 60, 90];
 /** The search, kind, idle time and order of the listed channels. */
 export function ManagerFilters({ filters, onChange }: { filters: Filters; onChange: (f: Filters) => void }) {
   return (
-    <div className="qm-toolbar">
+    <div className="qm-manager-filters">
       <input
         type="search"
         aria-label={T.search}

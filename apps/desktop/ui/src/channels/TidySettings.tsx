@@ -29,7 +29,7 @@ export function TidySettings() {
     setForm(r.rules);
   };
   return (
-    <div role="tabpanel" aria-label={T.tidy}>
+    <div role="tabpanel" className="qm-tidy" aria-label={T.tidy}>
       <label>
         <input
           type="checkbox"
@@ -39,8 +39,8 @@ export function TidySettings() {
         {T.enabled}
       </label>
       {NUMBERS.map(([k, label, unit]) => (
-        <label key={k}>
-          {label}
+        <label key={k} className="qm-tidy-number">
+          <span>{label}</span>
           <input
             type="number"
             min={1}
@@ -52,7 +52,7 @@ export function TidySettings() {
               setForm((f) => ({ ...f, [k]: v }));
             }}
           />
-          {unit}
+          <span>{unit}</span>
         </label>
       ))}
       {T.tidyNotes.map((n) => (

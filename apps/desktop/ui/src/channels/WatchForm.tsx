@@ -22,6 +22,7 @@ export function WatchForm(props: {
     setW({ ...w, events: on ? [...w.events, ev] : w.events.filter((x) => x !== ev) });
   return (
     <form
+      className="qm-watch"
       aria-label={props.submit}
       onSubmit={(e) => {
         e.preventDefault();
