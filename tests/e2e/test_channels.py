@@ -1,8 +1,9 @@
 """The channel screens in the window against the demo server: the settings' integrations tab
-with a GitHub account connected and a project subscribed, and the bulk channel manager with both
-of its tabs, each at a roomy and at the window's smallest size, without an error, a console
-error or a part running past its dialog."""
+with a GitHub account connected and a project subscribed, the settings' other tabs, and the bulk
+channel manager with both of its tabs, each at a roomy and at the window's smallest size, without
+an error, a console error, a part running past its dialog or a label run into its field."""
 
+import re
 import unittest
 
 import harness
@@ -13,6 +14,17 @@ SERVER = "https://github.com"
 PROJECT = "dev/app"
 # where GitHub's own settings make a token: the tab's own words, not a server's text
 TOKEN_HINT = "Personal access tokens"
+# The settings' other tabs, each with what shows once it has read what it lists.
+OTHER_TABS = [
+    ("일반", ".//input[@value='일반']"),
+    ("권한", ".//button[normalize-space(.)='저장'][not(@disabled)]"),
+    ("웹훅", ".//section[@aria-label='대화 보내기'][.//li or .//*[contains(@class, 'qm-empty')]]"
+            "[preceding-sibling::section[@aria-label='메시지 받기']//li]"),
+]
+# What the channel screens rightly show that the harness takes for a problem: the warning that
+# the demo's hook address is this machine, GitHub's English menu names in the token's hint, and
+# the host name of an address the webhooks tab lists.
+EXPECTED = re.compile(rf"error line: 서버의 웹훅 주소\(|English text: (?:{TOKEN_HINT}|[\w-]+(?:\.[\w-]+)+$)")
 # the approval state the connect part shows for the typed server
 STATE = ".//*[@data-testid='scm-approval']/p[@role='status'][normalize-space(.)='{}']"
 # Parts of a dialog that stand outside it or whose text is cut off, as [what, why] pairs.
@@ -96,6 +108,19 @@ class Channels(harness.WindowTest):
         ask = user.button("관리자 승인 요청", connect)
         user.d.execute_script("arguments[0].scrollIntoView({block: 'end'})", ask)
 
+    def test_the_other_settings_tabs_show_cleanly(self):
+        user = self.signed_in()
+        user.open_channel("#일반")
+        for suffix, size in SIZES:
+            self.resize(size)
+            dialog = self.settings(user)
+            for name, loaded in OTHER_TABS:
+                with self.subTest(tab=name, size=size):
+                    tab = self.tab(user, dialog, name)
+                    user.one(loaded, f"the {name} tab read", tab)
+                    self.assertLooksRight(user, dialog, f"settings-{name}{suffix}")
+            user.dismiss()
+
     def test_the_channel_manager_shows_its_channels_and_its_tidying(self):
         user = self.signed_in()
         for suffix, size in SIZES:
@@ -136,14 +161,10 @@ class Channels(harness.WindowTest):
         return user.one(".//*[@role='tabpanel']", f"the panel of {name!r}", dialog)
 
     def assertLooksRight(self, user, dialog, where):
-        """The dialog shows without a problem (the demo's hook address is this machine, which the
-        tab rightly warns about), no part of it stands past its sides or is cut off, and every
-        field keeps a gap from its label."""
+        """The dialog shows without a problem, no part of it stands past its sides or is cut off,
+        and every field keeps a gap from its label."""
         self.stack.shot(where)
-        warned = "서버의 웹훅 주소("
-        problems = [p for p in user.problems()
-                    if not p.startswith(f"error line: {warned}") and not p.startswith(f"English text: {TOKEN_HINT}")]
-        self.assertEqual([], problems, where)
+        self.assertEqual([], [p for p in user.problems() if not EXPECTED.match(p)], where)
         driver = self.stack.driver
         self.assertEqual([], driver.execute_script(OUT_OF_PLACE, dialog), where)
         self.assertEqual([], driver.execute_script(GLUED, dialog), where)

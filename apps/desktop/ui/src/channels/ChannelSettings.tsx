@@ -23,7 +23,7 @@ const TAB_LABELS: Record<Tab, string> = {
 
 function Webhooks({ channelId }: { channelId: string }) {
   return (
-    <div role="tabpanel" aria-label={T.webhooks}>
+    <div role="tabpanel" className="qm-webhooks" aria-label={T.webhooks}>
       <IncomingWebhooks channelId={channelId} />
       <OutgoingWebhooks channelId={channelId} />
     </div>

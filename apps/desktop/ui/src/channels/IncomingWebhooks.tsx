@@ -39,7 +39,7 @@ export function IncomingWebhooks({ channelId }: { channelId: string }) {
     <section aria-label={T.incoming}>
       <h3>{T.incoming}</h3>
       <p>{T.incomingIntro}</p>
-      <div className="qm-toolbar">
+      <div className="qm-toolbar qm-webhook-create">
         <input
           aria-label={T.webhookName}
           placeholder={T.webhookName}

@@ -111,7 +111,7 @@ export function OutgoingWebhooks({ channelId }: { channelId: string }) {
         <input type="checkbox" checked={consent} onChange={(e) => setConsent(e.currentTarget.checked)} />
         {T.consent}
       </label>
-      <p>{T.announced}</p>
+      <p className="qm-hint">{T.announced}</p>
       <button type="button" disabled={busy || problem !== null} title={problem ?? undefined} onClick={start}>
         {T.start}
       </button>
