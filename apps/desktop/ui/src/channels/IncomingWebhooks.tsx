@@ -8,7 +8,7 @@ import { errorText } from "../store/nav";
 import { listed, sampleCommand, type ListedWebhook } from "./incoming";
 import { SETTINGS as T } from "./texts";
 
-// "메시지 받기": addresses outside systems post messages to. An address lives only in this
+// The incoming tab: addresses outside systems post messages to. An address lives only in this
 // component's state, from the answer that created or issued it, and is shown that once.
 
 export function IncomingWebhooks({ channelId }: { channelId: string }) {
@@ -39,7 +39,7 @@ export function IncomingWebhooks({ channelId }: { channelId: string }) {
     <section aria-label={T.incoming}>
       <h3>{T.incoming}</h3>
       <p>{T.incomingIntro}</p>
-      <div className="qm-toolbar">
+      <div className="qm-toolbar qm-webhook-create">
         <input
           aria-label={T.webhookName}
           placeholder={T.webhookName}

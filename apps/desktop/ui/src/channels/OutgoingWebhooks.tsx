@@ -4,7 +4,7 @@ import { registerOutgoing, removeOutgoing, showOutgoing, testOutgoing, useOutgoi
 import { formProblem, NAME_MAX, readHook, URL_MAX, type OutgoingHook } from "./outgoing";
 import { OUTGOING as T } from "./texts";
 
-// "대화 보내기": the channel's messages pushed to an HTTPS address. The signing secret of a
+// The outgoing tab: the channel's messages pushed to an HTTPS address. The signing secret of a
 // new registration lives only in this component's state and is shown once.
 
 const readHooks = (records: unknown[]) => records.flatMap((r) => readHook(r)?.hook ?? []);
@@ -111,7 +111,7 @@ export function OutgoingWebhooks({ channelId }: { channelId: string }) {
         <input type="checkbox" checked={consent} onChange={(e) => setConsent(e.currentTarget.checked)} />
         {T.consent}
       </label>
-      <p>{T.announced}</p>
+      <p className="qm-hint">{T.announced}</p>
       <button type="button" disabled={busy || problem !== null} title={problem ?? undefined} onClick={start}>
         {T.start}
       </button>

@@ -7,6 +7,7 @@ import { errorText } from "../store/nav";
 import { bitsOf, choiceOf, withChoice, type Bits, type Choice } from "./overwrites";
 import { parseTarget, targetKey } from "./targets";
 import { OVERWRITES, SETTINGS as T } from "./texts";
+import "./channels.css";
 
 const CHOICES: [Choice, string][] = [
   ["deny", T.deny],
@@ -82,7 +83,7 @@ export function OverwriteEditor({
         </select>
       </label>
       {PERMISSIONS.filter((p) => p.channel).map((p) => (
-        <div key={p.name} role="radiogroup" aria-label={p.label} className="qm-toolbar">
+        <div key={p.name} role="radiogroup" aria-label={p.label} className="qm-permission">
           <span>{p.label}</span>
           {CHOICES.map(([c, label]) => (
             <label key={c}>

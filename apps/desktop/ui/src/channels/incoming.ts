@@ -1,6 +1,7 @@
 // Incoming webhooks: the list keeps no address, and the one address shown comes with a
 // command that posts a message to it.
 import type { Webhook } from "../model/types";
+import { SETTINGS as T } from "./texts";
 
 export type ListedWebhook = Omit<Webhook, "url">;
 
@@ -14,5 +15,5 @@ const shellQuoted = (s: string) => `'${s.replaceAll("'", `'\\''`)}'`;
 
 /** A shell command that sends one message through the address. */
 export function sampleCommand(url: string): string {
-  return `curl -X POST -H 'Content-Type: application/json' -d '{"text":"안녕하세요"}' ${shellQuoted(url)}`;
+  return `curl -X POST -H 'Content-Type: application/json' -d '${JSON.stringify({ text: T.sampleText })}' ${shellQuoted(url)}`;
 }

@@ -1,6 +1,7 @@
 // Repository news for a channel: reading the server's integration record, the wording of a
 // server's approval state, and the body of a new connection. Tokens and passwords only pass
 // through the connect form; nothing here keeps them.
+import { INTEGRATIONS as T } from "./texts";
 
 export type Provider = "gitlab" | "github" | "svn";
 export const PROVIDERS: [Provider, string][] = [
@@ -128,19 +129,8 @@ export function connectBody(provider: Provider, baseUrl: string, c: Credentials)
   };
 }
 
-const EVENT_NAMES: Record<string, string> = {
-  push: "푸시",
-  merge_request: "MR",
-  pipeline: "파이프라인 실패·복구",
-  tag: "태그",
-  issue: "이슈",
-  comment: "댓글",
-  commit: "새 리비전",
-};
-const GITHUB_NAMES: Record<string, string> = { merge_request: "PR", pipeline: "Actions 실패·복구" };
-
 export const eventName = (provider: string, e: string) =>
-  (provider === "github" ? GITHUB_NAMES[e] : undefined) ?? EVENT_NAMES[e] ?? e;
+  (provider === "github" ? T.githubEvents[e] : undefined) ?? T.events[e] ?? e;
 
 /** The events a provider's subscription can carry, in the order they are listed and sent. */
 export const eventsOf = (provider: string): string[] =>
@@ -152,9 +142,9 @@ export const defaultEvents = (provider: string) => eventsOf(provider).filter((e)
 /** One subscription's line: its path, its events and its filter. */
 export function subscriptionLine(provider: string, sub: Watch): string {
   const svn = provider === "svn";
-  const where = svn && !sub.path ? "/ (저장소 전체)" : sub.path;
+  const where = svn && !sub.path ? T.svnWhole : sub.path;
   const names = sub.events.map((e) => eventName(provider, e));
-  const filter = sub.filter ? ` · ${svn ? "경로" : "브랜치"} ${sub.filter}` : "";
+  const filter = sub.filter ? ` · ${svn ? T.pathWord : T.branchWord} ${sub.filter}` : "";
   return `${where} · ${names.join(", ")}${filter}`;
 }
 
@@ -165,9 +155,9 @@ export function subscriptionState(provider: string, sub: Subscription): string {
   if (sub.last_error) return sub.last_error;
   if (provider === "svn")
     return sub.last_revision !== null
-      ? `r${sub.last_revision}까지 확인` + (sub.last_checked_at ? ` · ${shortTime(sub.last_checked_at)}` : "")
-      : "아직 확인 전";
-  return sub.last_event_at ? `마지막 소식 ${shortTime(sub.last_event_at)}` : "아직 받은 소식이 없습니다";
+      ? T.checkedUpTo(sub.last_revision) + (sub.last_checked_at ? ` · ${shortTime(sub.last_checked_at)}` : "")
+      : T.notChecked;
+  return sub.last_event_at ? T.lastNews(shortTime(sub.last_event_at)) : T.noNews;
 }
 
 /** The watch as the form sends it: trimmed, events in their listed order, no filter as null. */

@@ -1,4 +1,5 @@
 import type { Channel, NamedItem, ReadState, Uuid } from "../model/types";
+import { MANAGER as T } from "./texts";
 
 // Rows of the bulk channel manager: where each channel sits, when it was last used and
 // written in, and the filters, order and actions over them.
@@ -57,7 +58,7 @@ export function managerRows(
       const sectionOf = sections.find((s) => s.id === c.membership?.section_id);
       const section = sectionOf?.name;
       const place =
-        folder ?? (c.membership?.starred ? "즐겨찾기" : (section ?? (c.org_unit_id ? "부서 채널" : "일반 채널")));
+        folder ?? (c.membership?.starred ? T.starred : (section ?? (c.org_unit_id ? T.unitChannel : T.plainChannel)));
       const from = u.last ?? u.since ?? now;
       return {
         channel: c,

@@ -1,6 +1,7 @@
 // Outgoing webhooks: what the form accepts and how a server record is read for the list.
 // The signing secret that comes with a new registration is split off here so it never
 // reaches the list (which outlives the moment it is shown).
+import { OUTGOING as T } from "./texts";
 
 export const NAME_MAX = 64;
 export const URL_MAX = 4096;
@@ -46,17 +47,17 @@ export function readHook(raw: unknown): { hook: OutgoingHook; secret: string | n
 
 /** Why the form cannot be sent yet, or null when it can. */
 export function formProblem(name: string, url: string, consent: boolean): string | null {
-  if (!name.trim()) return "웹훅 이름을 입력하세요.";
-  if (name.trim().length > NAME_MAX) return `웹훅 이름은 ${NAME_MAX}자까지입니다.`;
+  if (!name.trim()) return T.nameMissing;
+  if (name.trim().length > NAME_MAX) return T.nameTooLong(NAME_MAX);
   const u = url.trim();
-  if (u.length > URL_MAX) return `주소는 ${URL_MAX}자까지입니다.`;
+  if (u.length > URL_MAX) return T.urlTooLong(URL_MAX);
   let parsed: URL;
   try {
     parsed = new URL(u);
   } catch {
-    return "HTTPS 주소를 입력하세요.";
+    return T.httpsNeeded;
   }
-  if (parsed.protocol !== "https:" || !parsed.hostname) return "HTTPS 주소를 입력하세요.";
-  if (!consent) return "전송 동의가 필요합니다.";
+  if (parsed.protocol !== "https:" || !parsed.hostname) return T.httpsNeeded;
+  if (!consent) return T.consentNeeded;
   return null;
 }

@@ -81,6 +81,8 @@ export const SETTINGS = {
   activate: "URL 발급",
   copy: "복사",
   remove: "삭제",
+  /** The message the sample command posts. */
+  sampleText: "안녕하세요",
 } as const;
 
 export const MENU = {
@@ -119,6 +121,10 @@ export const MANAGER = {
   count: (n: number) => `채널 ${n}개`,
   none: "조건에 맞는 채널이 없습니다.",
   place: "기본 분류",
+  /** A channel's default place when no folder holds it and it is in no section. */
+  starred: "즐겨찾기",
+  unitChannel: "부서 채널",
+  plainChannel: "일반 채널",
   lastUse: "내 최근 활동",
   lastMessage: "최근 메시지",
   never: "기록 없음",
@@ -197,6 +203,11 @@ export const OUTGOING = {
   remove: "삭제",
   confirmRemove: "전송 중단 및 삭제",
   none: "자동 전송 중인 웹훅이 없습니다.",
+  nameMissing: "웹훅 이름을 입력하세요.",
+  nameTooLong: (max: number) => `웹훅 이름은 ${max}자까지입니다.`,
+  urlTooLong: (max: number) => `주소는 ${max}자까지입니다.`,
+  httpsNeeded: "HTTPS 주소를 입력하세요.",
+  consentNeeded: "전송 동의가 필요합니다.",
 } as const;
 
 export const INTEGRATIONS = {
@@ -211,6 +222,23 @@ export const INTEGRATIONS = {
   removeAsk: (subs: number) => (subs > 0 ? `구독 ${subs}개도 끝납니다. 삭제?` : "삭제할까요?"),
   confirm: "삭제",
   svnWhole: "/ (저장소 전체)",
+  /** The events a subscription carries, by their names on the wire; GitHub names two its own way. */
+  events: {
+    push: "푸시",
+    merge_request: "MR",
+    pipeline: "파이프라인 실패·복구",
+    tag: "태그",
+    issue: "이슈",
+    comment: "댓글",
+    commit: "새 리비전",
+  } as Record<string, string>,
+  githubEvents: { merge_request: "PR", pipeline: "Actions 실패·복구" } as Record<string, string>,
+  pathWord: "경로",
+  branchWord: "브랜치",
+  checkedUpTo: (revision: number) => `r${revision}까지 확인`,
+  notChecked: "아직 확인 전",
+  lastNews: (time: string) => `마지막 소식 ${time}`,
+  noNews: "아직 받은 소식이 없습니다",
   endSubscription: "구독 끝내기",
   subscribe: (provider: string) => (provider === "svn" ? "감시 추가" : "프로젝트 구독"),
   subscribeSubmit: (provider: string) => (provider === "svn" ? "감시 시작" : "구독"),
@@ -226,6 +254,11 @@ export const INTEGRATIONS = {
   pathFilter: ["경로 필터 (선택)", "/trunk/* — 이 경로가 바뀐 리비전만"],
   connectTitle: (p: string, name: string) => (p === "svn" ? "SVN 저장소 연결" : `${name} 계정 연결`),
   address: "주소",
+  addressHint: {
+    gitlab: "https://gitlab.com",
+    github: "https://github.com",
+    svn: "https://svn.example.com/repos/project",
+  },
   svnAddressHint: "Subversion 1.7 이상 HTTPS 저장소 주소를 입력하세요.",
   checking: "서버 승인 상태 확인 중…",
   approved: "연결할 수 있는 서버입니다.",
@@ -249,6 +282,7 @@ export const INTEGRATIONS = {
   username: "사용자 이름 (익명이면 비움)",
   password: "비밀번호",
   revisionUrl: "리비전 링크 (선택)",
+  revisionUrlHint: "https://svn.example.com/viewvc?revision={rev}",
   connect: "연결",
 } as const;
 
