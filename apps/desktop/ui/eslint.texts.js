@@ -16,10 +16,6 @@ export const DOCUMENT_DATA = ["src/approval/layouts.ts", "src/approval/leave/Pri
 
 /** Files whose words are still on their way into their folder's texts module. */
 export const AWAITING_TEXTS = [
-  "src/channels/incoming.ts",
-  "src/channels/integrations.ts",
-  "src/channels/manager.ts",
-  "src/channels/outgoing.ts",
   "src/people/OnlinePanel.tsx",
   "src/people/contacts.ts",
   "src/people/crop.ts",
