@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { createStore, useStore } from "../store/store";
+import { Dialog } from "../ui/Dialog";
 import type { DeviceKind } from "../model/media";
 import { usesNativeMedia } from "./media";
 import { nativeDevices, type DeviceChoice } from "./native";
@@ -68,13 +69,7 @@ export function MediaSettingsDialog() {
   if (!open) return null;
   const close = () => mediaSettings.set({ open: false });
   return (
-    <div
-      className="qm-modal qv-settings"
-      role="dialog"
-      aria-label={V.settings}
-      onKeyDown={(e) => e.key === "Escape" && close()}
-    >
-      <h2>{V.settings}</h2>
+    <Dialog title={V.settings} onClose={close} form>
       {devices === null && <p className="qv-hint">{V.noDevices}</p>}
       {devices && devices !== "loading" && (
         <>
@@ -96,9 +91,11 @@ export function MediaSettingsDialog() {
         </label>
       ))}
       <p className="qv-hint">{V.storedHere}</p>
-      <button type="button" onClick={close}>
-        {V.done}
-      </button>
-    </div>
+      <div className="vq-dialog-actions">
+        <button type="button" className="primary" onClick={close}>
+          {V.done}
+        </button>
+      </div>
+    </Dialog>
   );
 }
