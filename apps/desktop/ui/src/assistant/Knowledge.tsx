@@ -37,7 +37,7 @@ export function KnowledgeManager() {
   return (
     <div className="qa-knowledge">
       <div className="qa-row">
-        <label className="qa-file">
+        <label className="qm-file-button">
           {K.upload}
           <input type="file" multiple accept={ACCEPT} aria-label={K.upload} onChange={(e) => upload(e.target.files)} />
         </label>

@@ -60,7 +60,7 @@ function Register({ filter, onClose }: { filter: string; onClose: (changed: bool
   return (
     <Dialog form title={T.register} onClose={() => !running && onClose(done > 0)}>
       <p>{T.registerHint}</p>
-      <label>
+      <label className="qm-file-button">
         {T.pick}
         <input
           type="file"
