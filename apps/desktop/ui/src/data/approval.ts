@@ -7,7 +7,7 @@ import { path } from "../contract/api";
 import { PERSON } from "../model/texts";
 import { saving } from "../store/approvals";
 import { workspace } from "../store/workspace";
-import { changeText, invalidate, NOTHING, request, useRead, type ReadOptions } from "./query";
+import { invalidate, NOTHING, request, useRead, type ReadOptions } from "./query";
 import { count, flag, record, text } from "./shapes";
 import { DATA } from "./texts";
 
@@ -68,9 +68,6 @@ export const useDocumentRead = <T>(id: string, read: (a: v.InferOutput<typeof Do
 
 /** The words shown when a saved name is taken already. */
 export const NAME_TAKEN = DATA.nameTaken;
-
-/** What a change's failure says to the user: a taken name in the screen's words, else the error's text. */
-export const changeError = (e: unknown): string => changeText(e, NAME_TAKEN);
 
 export const decide = (id: string, action: string, comment: string) =>
   saving(request(NOTHING, "POST", path`/approvals/documents/${id}/decision`, { body: { action, comment } }));

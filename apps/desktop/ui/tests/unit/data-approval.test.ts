@@ -3,7 +3,8 @@
 import { describe, expect, it } from "vitest";
 import { readDocument, readDocuments, readField, readLine, readSettings } from "../../src/approval/model";
 import { readBalances } from "../../src/approval/leave/rules";
-import { changeError, NAME_TAKEN } from "../../src/data/approval";
+import { NAME_TAKEN } from "../../src/data/approval";
+import { changeText } from "../../src/data/query";
 
 describe("approval records read leniently", () => {
   it.each([
@@ -107,6 +108,6 @@ describe("a change's failure in the screen's words", () => {
     ["a taken name", new Error("form already exists"), NAME_TAKEN],
     ["any other failure as it is said", new Error("not allowed"), "not allowed"],
   ])("%s", (_, error, words) => {
-    expect(changeError(error)).toBe(words);
+    expect(changeText(error, NAME_TAKEN)).toBe(words);
   });
 });
