@@ -38,7 +38,7 @@ export function PhotoEditor({
   onEditing,
 }: {
   handle: React.RefObject<PhotoHandle | null>;
-  /** the address of the photo in use, which "사진 편집" reopens */
+  /** the address of the photo in use, which the edit button reopens */
   current?: string | null;
   /** Told whether a photo is being edited. */
   onEditing?: (editing: boolean) => void;

@@ -28,7 +28,6 @@ import { unitPath } from "../model/org";
 import {
   changedFields,
   DEFAULT_EMOJI,
-  EXPIRY_LABELS,
   PRESETS,
   saveProfile,
   pageTimeZone,
@@ -40,7 +39,7 @@ import {
   statusAction,
   type Expiry,
 } from "./status";
-import { ME as T, MCP, USER_MENU as U } from "./texts";
+import { EXPIRY_LABELS, ME as T, MCP, USER_MENU as U } from "./texts";
 import { Menu, type MenuItem } from "../ui/Menu";
 
 function StatusDialog({ me, onClose }: { me: Member; onClose: () => void }) {
