@@ -11,7 +11,9 @@ import { leaderTag, unitPath } from "../model/org";
 import { ExportDialog } from "./ExportDialog";
 import type { ExportScope } from "../store/slots";
 import { openDm } from "../store/workspace";
-import { failed, PersonRow, UnitAddButton, UnitMenu, useRowMenu } from "./PersonMenu";
+import { PersonRow } from "./PersonMenu";
+import { failed, useRowMenu } from "./rowMenu";
+import { UnitAddButton, UnitMenu } from "./UnitMenu";
 import { ORG as T } from "./texts";
 
 function Person({
