@@ -12,6 +12,7 @@ import {
   type Crop,
 } from "./crop";
 import { PHOTO as T } from "./texts";
+import "./profile.css";
 
 /** Loads the photo in use; without the host's consent to share it, it cannot be cropped and fails. */
 function imageAt(src: string): Promise<HTMLImageElement> {
