@@ -1,6 +1,6 @@
 """The people screens in the window at its smallest size and a common larger one: the user menu, a
-profile, the profile dialog and a person picker, each inside the window and drawn as one line a
-row."""
+profile, the profile dialog, the chart and the colleagues online, and a person picker, each inside
+the window and drawn as one line a row."""
 
 import unittest
 
@@ -26,6 +26,21 @@ return [...arguments[0].querySelectorAll("li")].map((li) => {
           bottom: row.bottom - rule - Math.max(...parts.map((b) => b.bottom))};
 });
 """
+
+
+# Each row of a people panel against the panel: where it ends, and how far apart its pieces start.
+PANEL_ROWS = """
+const panel = arguments[0].getBoundingClientRect();
+return [...arguments[0].querySelectorAll(".qm-person, .qm-unit-head")].map((row) => {
+  const r = row.getBoundingClientRect();
+  const parts = [...row.children].map((e) => e.getBoundingClientRect()).filter((b) => b.height > 0);
+  return {row: row.textContent, right: r.right - panel.right,
+          tops: Math.max(...parts.map((b) => b.top)) - Math.min(...parts.map((b) => b.top))};
+});
+"""
+
+# The header's people panels: what opens each, and the panel.
+PANELS = [("조직도", "org"), ("접속 중", "online")]
 
 
 class People(harness.WindowTest):
@@ -75,6 +90,25 @@ class People(harness.WindowTest):
                 self.assertClean(f"profile-dialog-{width}x{height}")
                 self.assertInside(dialog, "the profile dialog")
                 user.dismiss()
+
+    def test_the_chart_and_the_colleagues_online_show_a_row_a_line(self):
+        user = self.signed_in()
+        for width, height in SIZES:
+            for opener, name in PANELS:
+                with self.subTest(size=f"{width}x{height}", panel=name):
+                    self.sized(width, height)
+                    user.open_channel("#일반")
+                    user.one(f"//button[starts-with(normalize-space(.), {harness._literal(opener)})]", opener).click()
+                    panel = user.one(f"//aside[@data-panel='{name}']", f"the {name} panel")
+                    user.one(".//*[contains(@class, 'qm-person')]", f"a person of the {name} panel", panel)
+                    user.settled()
+                    self.assertClean(f"{name}-{width}x{height}")
+                    self.assertInside(panel, f"the {name} panel")
+                    for r in self.stack.driver.execute_script(PANEL_ROWS, panel):
+                        self.assertLessEqual(r["right"], 1, f"{r['row']!r} ends inside the panel")
+                        # every piece of a row stands on its first line
+                        self.assertLess(r["tops"], 12, f"{r['row']!r} is one line")
+                    harness.ActionChains(self.stack.driver).send_keys(harness.Keys.ESCAPE).perform()
 
     def test_a_person_picker_draws_each_name_inside_its_own_row(self):
         user = self.signed_in()

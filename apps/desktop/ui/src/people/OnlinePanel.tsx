@@ -7,6 +7,7 @@ import { clock, presenceLine } from "./profile";
 import { PersonRow } from "./PersonMenu";
 import { ONLINE as T } from "./texts";
 import { VirtualList } from "../ui/VirtualList";
+import "./panels.css";
 
 const collator = new Intl.Collator("ko");
 
@@ -52,7 +53,7 @@ export function OnlinePanel() {
       )
     : online;
   return (
-    <aside className="qm-panel" data-panel="online" aria-label={T.title}>
+    <aside className="qm-panel qm-people-panel" data-panel="online" aria-label={T.title}>
       <header className="qm-view-head">
         <h2>{T.title}</h2>
         <span className="qm-hint">{needle ? T.found(shown.length, online.length) : T.count(online.length)}</span>

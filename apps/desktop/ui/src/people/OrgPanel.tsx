@@ -15,6 +15,7 @@ import { PersonRow } from "./PersonMenu";
 import { failed, useRowMenu } from "./rowMenu";
 import { UnitAddButton, UnitMenu } from "./UnitMenu";
 import { ORG as T } from "./texts";
+import "./panels.css";
 
 function Person({
   m,
@@ -41,7 +42,7 @@ function Person({
       </span>
       <span className="qm-hint">{m.profile.title || "@" + m.user.username}</span>
       {canDm && !mine && (
-        <button type="button" className="secondary" onClick={() => void openDm(m.user.id).catch(failed)}>
+        <button type="button" onClick={() => void openDm(m.user.id).catch(failed)}>
           {T.message}
         </button>
       )}
@@ -178,7 +179,7 @@ export function OrgPanel() {
   const roots = chart.children.get(null) ?? [];
   const noUnitOpen = "" in open ? open[""] : roots.length === 0;
   return (
-    <aside className="qm-panel" data-panel="org" aria-label={T.title}>
+    <aside className="qm-panel qm-people-panel" data-panel="org" aria-label={T.title}>
       <header className="qm-view-head">
         <h2>{T.title}</h2>
         <span className="qm-hint">{T.members(total)}</span>

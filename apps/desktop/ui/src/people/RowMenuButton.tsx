@@ -1,3 +1,4 @@
+import { IconButton } from "../ui/Button";
 import { Menu, type MenuItem } from "../ui/Menu";
 import type { RowMenu } from "./rowMenu";
 import "./menus.css";
@@ -6,10 +7,9 @@ import "./menus.css";
 export function RowMenuButton({ label, menu, items }: { label: string; menu: RowMenu; items: MenuItem[] }) {
   return (
     <>
-      <button
-        type="button"
-        className="secondary qm-menu-toggle"
-        aria-label={label}
+      <IconButton
+        className="qm-menu-toggle"
+        label={label}
         aria-haspopup="menu"
         aria-expanded={menu.open}
         onClick={(e) => {
@@ -18,7 +18,7 @@ export function RowMenuButton({ label, menu, items }: { label: string; menu: Row
         }}
       >
         ⋯
-      </button>
+      </IconButton>
       {menu.open && <Menu className="qm-menu qm-menu-below" onClose={menu.close} items={items} />}
     </>
   );

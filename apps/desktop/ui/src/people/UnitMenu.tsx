@@ -8,6 +8,7 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { openAdmin, openProfile } from "../store/nav";
 import { Slot, type CreateWhat } from "../store/slots";
+import { IconButton } from "../ui/Button";
 import type { MenuItem } from "../ui/Menu";
 import { unitActions, type UnitAction } from "./menus";
 import { copy } from "./ProfileView";
@@ -83,15 +84,13 @@ export function UnitAddButton({ unit: u }: { unit: OrgUnit }) {
   const label = hasChannel ? T.addToGroup(u.name) : T.newGroup(u.name);
   return (
     <>
-      <button
-        type="button"
+      <IconButton
         className="qm-unit-add"
-        aria-label={label}
-        title={label}
+        label={label}
         onClick={() => setCreate({ kind: "text", variant: hasChannel ? "unit" : "group", unitId: u.id })}
       >
         +
-      </button>
+      </IconButton>
       <CreateSlot what={create} onClose={() => setCreate(null)} />
     </>
   );
