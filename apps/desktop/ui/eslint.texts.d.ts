@@ -2,5 +2,4 @@ import type { Linter } from "eslint";
 
 export const TEXTS_MODULES: string[];
 export const DOCUMENT_DATA: string[];
-export const AWAITING_TEXTS: string[];
 export const texts: Linter.Config[];

@@ -14,17 +14,6 @@ export const TEXTS_MODULES = ["src/**/texts.ts", "src/**/*Texts.ts"];
 /** Files whose Korean is the documents' own field data, not the interface's words. */
 export const DOCUMENT_DATA = ["src/approval/layouts.ts", "src/approval/leave/PrintForm.tsx", "src/approval/fields.ts"];
 
-/** Files whose words are still on their way into their folder's texts module. */
-export const AWAITING_TEXTS = [
-  "src/people/OnlinePanel.tsx",
-  "src/people/contacts.ts",
-  "src/people/crop.ts",
-  "src/people/mcp.ts",
-  "src/people/profile.ts",
-  "src/people/status.ts",
-  "src/people/userMenu.ts",
-];
-
 const inTextsModule = {
   meta: {
     type: "suggestion",
@@ -53,7 +42,7 @@ const inTextsModule = {
 export const texts = [
   {
     files: ["src/**/*.{ts,tsx}"],
-    ignores: [...TEXTS_MODULES, ...DOCUMENT_DATA, ...AWAITING_TEXTS],
+    ignores: [...TEXTS_MODULES, ...DOCUMENT_DATA],
     plugins: { texts: { rules: { "in-texts-module": inTextsModule } } },
     languageOptions: { parser: tseslint.parser },
     rules: { "texts/in-texts-module": "error" },

@@ -1,6 +1,6 @@
-// The frame of the small dialogs that send one change: the fields, the error line, "취소" and
-// the action, which stays disabled while its request runs and leaves the dialog open with the
-// reason when it fails.
+// The frame of the small dialogs that send one change: the fields, the error line, the cancel
+// button and the action, which stays disabled while its request runs and leaves the dialog open
+// with the reason when it fails.
 import { useState, type ReactNode } from "react";
 import { errorText } from "../contract/errors";
 import { Dialog } from "../ui/Dialog";
@@ -12,7 +12,7 @@ type Run = () => Promise<unknown> | Error;
 
 export interface FormDialogProps {
   title: string;
-  /** the action's label; "저장" unless given */
+  /** the action's label; the plain save unless given */
   action?: string;
   /** the action's label while it runs, when it has one */
   running?: string;
@@ -20,7 +20,7 @@ export interface FormDialogProps {
   ready?: boolean;
   run: Run;
   failure?: (e: unknown) => string;
-  /** further actions, before "취소", sharing the busy state and the error line */
+  /** further actions, before the cancel button, sharing the busy state and the error line */
   more?: { label: string; run: Run }[];
   onClose: () => void;
   children: ReactNode;

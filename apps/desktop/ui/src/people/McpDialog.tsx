@@ -5,8 +5,8 @@ import { useStore } from "../store/store";
 import { myPermissions, workspace } from "../store/workspace";
 import { errorText } from "../store/nav";
 import { issueKey, revokeOther, revokeOwn, type KeyScope, type OtherKey, useMcpKeys } from "../data/people";
-import { addCommand, CLIENTS, mcpAddress, scopeName } from "./mcp";
-import { MCP as T } from "./texts";
+import { addCommand, mcpAddress, scopeName } from "./mcp";
+import { MCP as T, MCP_CLIENTS } from "./texts";
 import { Dialog } from "../ui/Dialog";
 
 const day = (iso: string | null | undefined) => (iso ? iso.slice(0, 10) : null);
@@ -29,7 +29,7 @@ function OtherRow({ k, onDiscard }: { k: OtherKey; onDiscard: () => void }) {
   const used = day(k.last_used_at);
   return (
     <li>
-      {(CLIENTS[k.client] ?? k.client) + " · " + scopeName(k)}{" "}
+      {(MCP_CLIENTS[k.client] ?? k.client) + " · " + scopeName(k)}{" "}
       <span className="qm-hint">{when + " · " + (used ? T.lastUsed(used) : T.neverUsed)}</span>{" "}
       <button type="button" onClick={onDiscard}>
         {T.discard}

@@ -7,20 +7,19 @@ import { clock, presenceLine } from "./profile";
 import { PersonRow } from "./PersonMenu";
 import { ONLINE as T } from "./texts";
 import { VirtualList } from "../ui/VirtualList";
+import "./panels.css";
 
 const collator = new Intl.Collator("ko");
-
-const PREFIX = { dnd: "알림 중지", away: "자리 비움", mobileFirst: "모바일 우선" } as const;
 
 /**
  * What a row says before the person's title: notifications paused, then away, then answering
  * on mobile when that is the first of several kinds of device; null when none holds.
  */
 export function onlinePrefix(m: Member, devices: readonly ClientDevice[] | undefined, now: number): string | null {
-  if (m.profile.dnd_until && Date.parse(m.profile.dnd_until) > now) return PREFIX.dnd;
-  if (m.profile.away || m.auto_away) return PREFIX.away;
+  if (m.profile.dnd_until && Date.parse(m.profile.dnd_until) > now) return T.dnd;
+  if (m.profile.away || m.auto_away) return T.away;
   const kinds = [...new Set(devices ?? [])];
-  return kinds.length > 1 && kinds[0] === "mobile" ? PREFIX.mobileFirst : null;
+  return kinds.length > 1 && kinds[0] === "mobile" ? T.mobileFirst : null;
 }
 
 // Colleagues online now, searchable by name, grade, title, unit, work and place.
@@ -54,7 +53,7 @@ export function OnlinePanel() {
       )
     : online;
   return (
-    <aside className="qm-panel" data-panel="online" aria-label={T.title}>
+    <aside className="qm-panel qm-people-panel" data-panel="online" aria-label={T.title}>
       <header className="qm-view-head">
         <h2>{T.title}</h2>
         <span className="qm-hint">{needle ? T.found(shown.length, online.length) : T.count(online.length)}</span>

@@ -12,6 +12,7 @@ import {
   type Crop,
 } from "./crop";
 import { PHOTO as T } from "./texts";
+import "./profile.css";
 
 /** Loads the photo in use; without the host's consent to share it, it cannot be cropped and fails. */
 function imageAt(src: string): Promise<HTMLImageElement> {
@@ -38,7 +39,7 @@ export function PhotoEditor({
   onEditing,
 }: {
   handle: React.RefObject<PhotoHandle | null>;
-  /** the address of the photo in use, which "사진 편집" reopens */
+  /** the address of the photo in use, which the edit button reopens */
   current?: string | null;
   /** Told whether a photo is being edited. */
   onEditing?: (editing: boolean) => void;

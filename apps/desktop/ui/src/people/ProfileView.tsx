@@ -56,7 +56,7 @@ function Contact({ label, kind, value }: { label: string; kind: "mail" | "phone"
       ) : (
         value
       )}{" "}
-      <button type="button" className="secondary" onClick={() => copy(T.copy(label), value)}>
+      <button type="button" onClick={() => copy(T.copy(label), value)}>
         {T.copy(label)}
       </button>
     </Fact>
@@ -105,12 +105,18 @@ export function ProfileBody({ m }: { m: Member }) {
   return (
     <>
       <header>
-        {m.user.avatar_url && <img src={m.user.avatar_url} alt="" width={64} height={64} />}
+        {m.user.avatar_url ? (
+          <img src={m.user.avatar_url} alt="" width={56} height={56} />
+        ) : (
+          <span className="qm-avatar" aria-hidden="true">
+            {m.user.display_name[0]}
+          </span>
+        )}
         <h2>{m.user.display_name}</h2>
         <p className="qm-hint">{[text(p.job_grade), text(p.title)].filter(Boolean).join(" · ")}</p>
         <p>
           @{m.user.username}{" "}
-          <button type="button" className="secondary" onClick={() => copy(T.copyUsername, m.user.username)}>
+          <button type="button" onClick={() => copy(T.copyUsername, m.user.username)}>
             {T.copyUsername}
           </button>
         </p>
@@ -167,7 +173,6 @@ function Profile({ m, unitId }: { m: Member; unitId: string | null }) {
         {unit && (
           <button
             type="button"
-            className="secondary"
             aria-label={T.backToUnit(unit.name)}
             onClick={() => {
               closeProfile();

@@ -1,5 +1,6 @@
 import type { Member, OrgUnit, Uuid } from "../model/types";
 import { chartMember, unitPath } from "../model/org";
+import { CONTACT_FILE } from "./texts";
 
 // Contact files of the organisation chart. Every writer is a pure function of the contacts
 // and the options; the result goes to the native save dialog as text (Base64 for xlsx).
@@ -24,8 +25,8 @@ export interface ExportOptions {
   googleLabel: string;
 }
 
-export const DEFAULT_COMPANY = "퀼미어";
-export const DEFAULT_GOOGLE_LABEL = "사내 연락처";
+export const DEFAULT_COMPANY = CONTACT_FILE.company;
+export const DEFAULT_GOOGLE_LABEL = CONTACT_FILE.googleLabel;
 export const GOOGLE_PART = 3000;
 
 const collator = new Intl.Collator("ko");
@@ -86,8 +87,8 @@ function baseColumns(headers: readonly string[]): Column[] {
   ];
 }
 
-const PLAIN = ["이름", "회사", "부서", "직책", "이메일", "전화번호", "휴대전화 번호"] as const;
-const OUTLOOK_KO = ["이름", "회사", "부서", "직함", "전자 메일 주소", "근무지 전화", "휴대폰"] as const;
+const PLAIN = CONTACT_FILE.plain;
+const OUTLOOK_KO = CONTACT_FILE.outlook;
 const OUTLOOK_EN = [
   "First Name",
   "Company",
@@ -195,7 +196,7 @@ export function wireFormat(format: ExportFormat, encoding: "csv" | "cp949"): str
 export const encodingFor = (format: ExportFormat): "csv" | "cp949" => (format === "legacy" ? "cp949" : "csv");
 
 const EXCEL_WIDTHS = [18, 24, 44, 18, 36, 22, 22];
-export const EXCEL_SHEET = "조직도 연락처";
+export const EXCEL_SHEET = CONTACT_FILE.sheet;
 
 /** The workbook's rows: the plain CSV's headers and values, phone columns as chosen. */
 export function excelRows(contacts: readonly Contact[], o: ExportOptions): string[][] {

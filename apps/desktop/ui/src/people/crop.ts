@@ -1,5 +1,6 @@
 // The profile photo's square crop: the image is scaled so its shorter side spans 320 × zoom,
 // turned by quarter turns and shifted by an offset that keeps the square covered.
+import { PHOTO } from "./texts";
 
 export const CROP = 320;
 export const JPEG_QUALITY = 0.91;
@@ -53,7 +54,7 @@ export function drawCrop(ctx: CanvasRenderingContext2D, img: CanvasImageSource, 
 }
 
 export function photoError(f: File): string | null {
-  if (!PHOTO_TYPES.includes(f.type)) return "JPG, PNG 또는 WebP 사진을 선택해 주세요.";
-  if (f.size > PHOTO_LIMIT) return "15MB 이하의 사진을 선택해 주세요.";
+  if (!PHOTO_TYPES.includes(f.type)) return PHOTO.wrongType;
+  if (f.size > PHOTO_LIMIT) return PHOTO.tooLarge;
   return null;
 }

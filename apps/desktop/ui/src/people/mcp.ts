@@ -1,12 +1,11 @@
 import type { KeyScope } from "../data/people";
+import { MCP as T } from "./texts";
 
 // The personal tool connection as the dialog words it: the clients, a key's scope, the address
 // and the command that registers it.
 
-export const CLIENTS: Record<string, string> = { desktop: "PC 앱", mobile: "모바일 앱", web: "웹" };
-
 export function scopeName(s: KeyScope): string {
-  return s.admin ? "워크스페이스 관리 포함" : s.integrations ? "채팅과 연동 관리" : "채팅 전용";
+  return s.admin ? T.scopeAdmin : s.integrations ? T.scopeIntegrations : T.scopeChat;
 }
 
 /** The server's MCP endpoint: its address without trailing slashes, then "/mcp". */

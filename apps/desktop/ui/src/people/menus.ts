@@ -2,7 +2,8 @@
 // may do. The menus only shape the interface; the server checks every request it causes.
 import { has, toPermissions } from "../model/permissions";
 import type { Channel, Member, OrgUnit } from "../model/types";
-import { unitAndBelow } from "../model/org";
+import { unitAndBelow, unitPath } from "../model/org";
+import { buildChart } from "../model/chart";
 
 export type PersonAction =
   | "profile"
@@ -122,5 +123,22 @@ export function unitActions(
   out.push("export", "copyName");
   if (u.parent_id && knownParent) out.push("copyPath");
   if (manageOrg) out.push("manage", "addChild", "rename", "remove");
+  return out;
+}
+
+/** Every unit by its path, in the chart's order: where a person can be moved to. */
+export function unitChoices(units: readonly OrgUnit[]): { id: string; path: string }[] {
+  const chart = buildChart(units, [], null);
+  const out: { id: string; path: string }[] = [];
+  const seen = new Set<string>();
+  const walk = (parent: string | null) => {
+    for (const u of chart.children.get(parent) ?? []) {
+      if (seen.has(u.id)) continue;
+      seen.add(u.id);
+      out.push({ id: u.id, path: unitPath(chart.units, u.id) });
+      walk(u.id);
+    }
+  };
+  walk(null);
   return out;
 }

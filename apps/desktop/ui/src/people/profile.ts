@@ -1,9 +1,7 @@
 // What a person's profile says about him beyond his own fields: whether he can be reached now,
 // on which kinds of device, what time it is where he works, and the contact links.
 import type { ClientDevice, Member } from "../model/types";
-import { PROFILE as T } from "./texts";
-
-const DEVICE_LABELS: Partial<Record<ClientDevice, string>> = { desktop: "PC 앱", web: "웹", mobile: "모바일" };
+import { DEVICE_LABELS, PROFILE as T } from "./texts";
 
 /**
  * Whether the person can be reached: a disabled account first, then unknown while the

@@ -1,6 +1,7 @@
 import { clearStatus, patchPresence, patchProfile, putStatus, putVisibility } from "../data/people";
 import type { Member, UserStatus } from "../model/types";
 import { applyEvent, workspace } from "../store/workspace";
+import { STATUS_PRESETS as S } from "./texts";
 
 // The user's own status and profile: only what changed is sent, and the server's answer
 // (the user's member record) is applied as a member update.
@@ -10,22 +11,13 @@ export const DEFAULT_EMOJI = "💬";
 export type Expiry = "never" | "30m" | "1h" | "4h" | "today" | "week";
 
 export const PRESETS: [string, string, Expiry][] = [
-  ["📅", "회의 중", "1h"],
-  ["🚌", "이동 중", "30m"],
-  ["🍽️", "점심 식사 중", "1h"],
-  ["🏡", "재택 근무", "today"],
-  ["🤒", "병가", "today"],
-  ["🌴", "휴가 중", "never"],
+  ["📅", S.meeting, "1h"],
+  ["🚌", S.travelling, "30m"],
+  ["🍽️", S.lunch, "1h"],
+  ["🏡", S.home, "today"],
+  ["🤒", S.sick, "today"],
+  ["🌴", S.holiday, "never"],
 ];
-
-export const EXPIRY_LABELS: Record<Expiry, string> = {
-  never: "지우지 않음",
-  "30m": "30분",
-  "1h": "1시간",
-  "4h": "4시간",
-  today: "오늘",
-  week: "이번 주",
-};
 
 /** When a status chosen at `now` clears: 23:59 today, or 23:59 on the coming Sunday. */
 export function expiresAt(e: Expiry, now: Date): string | null {

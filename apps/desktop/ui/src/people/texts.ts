@@ -1,5 +1,8 @@
 // Texts of the people panels and dialogs.
+import type { ClientDevice } from "../model/types";
 import type { PersonAction, UnitAction } from "./menus";
+import type { Expiry } from "./status";
+import type { PausePreset } from "./userMenu";
 
 export const ORG = {
   title: "조직도",
@@ -29,6 +32,9 @@ export const ONLINE = {
   unknown: "서버 연결 후 접속 상태를 확인합니다.",
   none: "지금 접속 중인 동료가 없습니다.",
   noResults: "검색 결과가 없습니다.",
+  dnd: "알림 중지",
+  away: "자리 비움",
+  mobileFirst: "모바일 우선",
 } as const;
 
 export const EXPORT = {
@@ -62,6 +68,16 @@ export const EXPORT = {
   saved: (n: number) => `${n}명의 연락처를 저장했습니다.`,
   excelHint: "부서별로 정렬하고 열 필터를 넣습니다. 전화번호 앞의 0과 국가번호가 유지됩니다.",
   csvHint: "첫 행에 한국어 열 제목을 넣습니다. 연락처를 다른 시스템으로 옮길 때 사용하세요.",
+} as const;
+
+/** The words a contacts file carries: its default company and label, its sheet and column titles. */
+export const CONTACT_FILE = {
+  company: "퀼미어",
+  googleLabel: "사내 연락처",
+  sheet: "조직도 연락처",
+  /** name, company, unit, title, e-mail, phone, mobile */
+  plain: ["이름", "회사", "부서", "직책", "이메일", "전화번호", "휴대전화 번호"],
+  outlook: ["이름", "회사", "부서", "직함", "전자 메일 주소", "근무지 전화", "휴대폰"],
 } as const;
 
 export const FORMATS = [
@@ -114,6 +130,35 @@ export const ME = {
   avatarUrl: "프로필 사진 URL",
 } as const;
 
+/** The ready-made statuses of the status dialog. */
+export const STATUS_PRESETS = {
+  meeting: "회의 중",
+  travelling: "이동 중",
+  lunch: "점심 식사 중",
+  home: "재택 근무",
+  sick: "병가",
+  holiday: "휴가 중",
+} as const;
+
+/** How long a status lasts. */
+export const EXPIRY_LABELS: Record<Expiry, string> = {
+  never: "지우지 않음",
+  "30m": "30분",
+  "1h": "1시간",
+  "4h": "4시간",
+  today: "오늘",
+  week: "이번 주",
+};
+
+/** How long notifications pause, in the user menu's order. */
+export const PAUSE_LABELS: Record<PausePreset, string> = {
+  "30m": "30분",
+  "1h": "1시간",
+  "2h": "2시간",
+  tomorrow: "내일까지",
+  nextWeek: "다음 주까지",
+};
+
 export const PHOTO = {
   choose: "사진 선택",
   change: "사진 변경",
@@ -128,6 +173,8 @@ export const PHOTO = {
   edit: "사진 편집",
   remove: "사진 삭제",
   removed: "저장하면 사진이 삭제됩니다.",
+  wrongType: "JPG, PNG 또는 WebP 사진을 선택해 주세요.",
+  tooLarge: "15MB 이하의 사진을 선택해 주세요.",
 } as const;
 
 export const MCP = {
@@ -174,7 +221,13 @@ export const MCP = {
   confirmDiscard: "폐기할까요?",
   gone: "이미 폐기되었거나 다시 발급된 키입니다. 목록을 새로 불러왔습니다.",
   loadFailed: "MCP 설정을 불러올 수 없습니다. 서버 버전과 연결을 확인하세요.",
+  scopeAdmin: "워크스페이스 관리 포함",
+  scopeIntegrations: "채팅과 연동 관리",
+  scopeChat: "채팅 전용",
 } as const;
+
+/** The kinds of client a personal key was issued on. */
+export const MCP_CLIENTS: Record<string, string> = { desktop: "PC 앱", mobile: "모바일 앱", web: "웹" };
 
 export const USER_MENU = {
   invisible: "오프라인으로 표시 중",
@@ -207,6 +260,7 @@ export const USER_MENU = {
   signOut: "로그아웃",
   until: "멈출 시각",
   pastTime: "지금 이후의 시각을 선택하세요.",
+  sameTimes: "시작과 종료 시각을 다르게 입력하세요.",
 } as const;
 
 export const PROFILE = {
@@ -236,6 +290,9 @@ export const PROFILE = {
   close: "닫기",
   backToUnit: (unit: string) => `조직도의 ${unit}(으)로 돌아가기`,
 } as const;
+
+/** The kinds of device a profile names. */
+export const DEVICE_LABELS: Partial<Record<ClientDevice, string>> = { desktop: "PC 앱", web: "웹", mobile: "모바일" };
 
 /** The person menu's items. */
 export const PERSON_LABELS: Record<PersonAction, string> = {

@@ -2,17 +2,11 @@
 // schedule.
 import type { Member } from "../model/types";
 import { presenceOf } from "../store/workspace";
-import { USER_MENU as T } from "./texts";
+import { PAUSE_LABELS, USER_MENU as T } from "./texts";
 
 export type PausePreset = "30m" | "1h" | "2h" | "tomorrow" | "nextWeek";
 
-export const PAUSE_PRESETS: [PausePreset, string][] = [
-  ["30m", "30분"],
-  ["1h", "1시간"],
-  ["2h", "2시간"],
-  ["tomorrow", "내일까지"],
-  ["nextWeek", "다음 주까지"],
-];
+export const PAUSE_PRESETS = Object.entries(PAUSE_LABELS) as [PausePreset, string][];
 
 /** The local start of a working morning (09:00) that ends "until tomorrow" and "until next week". */
 const MORNING = 9;
@@ -63,6 +57,6 @@ export const DEFAULT_SCHEDULE: DndSchedule = { start: "22:00", end: "08:00" };
 /** What saving the schedule dialog sends: null when switched off; a bad time is refused. */
 export function scheduleBody(on: boolean, start: string, end: string): DndSchedule | null | Error {
   if (!on) return null;
-  if (!HHMM.test(start) || !HHMM.test(end) || start === end) return new Error("시작과 종료 시각을 다르게 입력하세요.");
+  if (!HHMM.test(start) || !HHMM.test(end) || start === end) return new Error(T.sameTimes);
   return { start, end };
 }

@@ -69,3 +69,40 @@ test("the new-message dialog finds a colleague by name or user name among thousa
   expect(await requests(page, "open_dm")).toEqual([{ userId: LAST.id }]);
   await expect(page.getByPlaceholder(`${LAST.display_name}에 메시지 보내기`)).toBeVisible();
 });
+
+// the pickers of a plain dialog and of a form dialog, whose fields have margins of their own
+const PICKERS = [
+  { section: "dms", item: "새 메시지…", dialog: "새 메시지" },
+  { section: "channels", item: "채널 만들기…", dialog: "채널 만들기" },
+];
+for (const p of PICKERS) {
+  test(`each row of the picker of ${p.dialog} keeps its name and check box inside its line, above its rule`, async ({
+    open,
+  }) => {
+    // a handful of colleagues besides the one of the fixture: a short list with no scrolling
+    const few = structuredClone(base.afterSignIn![1]![1]) as Snapshot;
+    few.d.members.push(...Array.from({ length: 5 }, (_, i) => colleague(i)));
+    const page = await open({ ...base, afterSignIn: [base.afterSignIn![0]!, ["gateway://event", few]] });
+    await page.locator(`[data-testid="section-menu"][data-section="${p.section}"]`).click();
+    await page.getByRole("menuitem", { name: p.item, exact: true }).click();
+    const rows = page.getByRole("dialog", { name: p.dialog }).locator(".qm-picker li");
+    await expect(rows).toHaveCount(6);
+    const boxes = await rows.evaluateAll((lis) =>
+      lis.map((li) => {
+        const row = li.getBoundingClientRect();
+        const rule = parseFloat(getComputedStyle(li).borderBottomWidth) || 0;
+        const label = li.querySelector("label")!;
+        const parts = [label, ...label.children].map((e) => e.getBoundingClientRect());
+        return {
+          name: label.textContent,
+          top: Math.min(...parts.map((b) => b.top)) - row.top,
+          bottom: row.bottom - rule - Math.max(...parts.map((b) => b.bottom)),
+        };
+      }),
+    );
+    for (const b of boxes) {
+      expect(b.top, `${b.name} starts inside its row`).toBeGreaterThanOrEqual(0);
+      expect(b.bottom, `${b.name} ends above its row's rule`).toBeGreaterThanOrEqual(0);
+    }
+  });
+}

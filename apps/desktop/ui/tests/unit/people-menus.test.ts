@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { copied, invitable, personActions, unitActions, type PersonMenuInput } from "../../src/people/menus";
+import {
+  copied,
+  invitable,
+  personActions,
+  unitActions,
+  unitChoices,
+  type PersonMenuInput,
+} from "../../src/people/menus";
 import type { Channel, Member, OrgUnit } from "../../src/model/types";
 
 const person = (id: string, profile: Partial<Member["profile"]> = {}): Member =>
@@ -156,5 +163,28 @@ describe("inviting into the open channel", () => {
     ],
   ])("%s", (_, ch, p, change, want) => {
     expect(invitable(ch, p, { ...o, ...change })).toBe(want);
+  });
+});
+
+describe("where a person can be moved", () => {
+  const unit = (id: string, parent: string | null, position: number): OrgUnit => ({
+    id,
+    name: id.toUpperCase(),
+    position,
+    parent_id: parent,
+    leader_id: null,
+  });
+  it("lists every unit by its path, each after the one above it, in the units' order", () => {
+    const units = [unit("a", null, 1), unit("b", "a", 2), unit("c", "a", 1), unit("d", null, 0), unit("e", "c", 0)];
+    expect(unitChoices(units)).toEqual([
+      { id: "d", path: "D" },
+      { id: "a", path: "A" },
+      { id: "c", path: "A › C" },
+      { id: "e", path: "A › C › E" },
+      { id: "b", path: "A › B" },
+    ]);
+  });
+  it("takes a unit whose parent is unknown or itself as a root", () => {
+    expect(unitChoices([unit("a", "gone", 0), unit("b", "b", 1)]).map((c) => c.id)).toEqual(["a", "b"]);
   });
 });

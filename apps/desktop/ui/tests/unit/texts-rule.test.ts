@@ -5,7 +5,7 @@ import path from "node:path";
 import { ESLint } from "eslint";
 import { describe, expect, it } from "vitest";
 import tseslint from "typescript-eslint";
-import { AWAITING_TEXTS, DOCUMENT_DATA, texts } from "../../eslint.texts.js";
+import { DOCUMENT_DATA, texts } from "../../eslint.texts.js";
 
 const UI = path.resolve(import.meta.dirname, "../..");
 // every file is read, so that one the rule leaves alone reports nothing rather than "ignored"
@@ -67,7 +67,7 @@ const unexcepted = new ESLint({
 });
 
 describe("the texts rule's exceptions", () => {
-  it.each([...DOCUMENT_DATA, ...AWAITING_TEXTS])("%s still holds Korean the rule would refuse", async (file) => {
+  it.each(DOCUMENT_DATA)("%s still holds Korean the rule would refuse", async (file) => {
     const full = path.join(UI, file);
     expect(fs.existsSync(full), `${file} is gone: take it off the list`).toBe(true);
     const [result] = await unexcepted.lintText(fs.readFileSync(full, "utf8"), { filePath: full });
