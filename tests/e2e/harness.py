@@ -349,6 +349,13 @@ def _literal(text):
 # Visible error lines of the interface, and English words in a row (the server's own texts).
 ERROR_LINES = "[role=alert], .vq-error, .qw-error, .qa-error"
 ENGLISH = re.compile(r"\b[A-Za-z]{2,}(?:[ ,.:]+[A-Za-z]{2,}){2,}\b")
+PLAIN_WORD = re.compile(r"\b[a-z]{2,}\b")
+
+
+def english_sentences(text):
+    """Runs of three or more English words that read as a sentence (two of them plain lower-case
+    words, as a server's message has): names of formats and products ("JPG, PNG, WebP") pass."""
+    return [m for m in ENGLISH.findall(text) if len(PLAIN_WORD.findall(m)) >= 2]
 
 
 class User:
@@ -492,7 +499,7 @@ class User:
         """What a user should never see: error lines, English (server) texts, console errors."""
         found = [f"error line: {e.text}" for e in self.d.find_elements(By.CSS_SELECTOR, ERROR_LINES)
                  if _shown(e) and e.text.strip()]
-        found += [f"English text: {m}" for m in ENGLISH.findall(self.body())]
+        found += [f"English text: {m}" for m in english_sentences(self.body())]
         found += [f"console: {line}" for line in self.stack.console_errors()]
         found += [f"GLib: {line}" for line in self.stack.criticals()]
         return found

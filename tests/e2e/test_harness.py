@@ -36,5 +36,18 @@ class Shot(unittest.TestCase):
             self.assertTrue((Path(out) / "01-after-a-click.png").exists())
 
 
+
+class EnglishText(unittest.TestCase):
+    def test_a_server_sentence_is_english_text_and_names_of_formats_are_not(self):
+        for text, found in [
+            ("sealed request expected", ["sealed request expected"]),
+            ("권한 없음: permission denied for channel", ["permission denied for channel"]),
+            ("JPG, PNG, WebP · 최대 15MB", []),
+            ("Not Found", []),
+            ("사진 선택", []),
+        ]:
+            with self.subTest(text=text):
+                self.assertEqual(found, harness.english_sentences(text))
+
 if __name__ == "__main__":
     unittest.main()
