@@ -346,6 +346,30 @@ def _literal(text):
     return "concat(" + ", \"'\", ".join(f"'{p}'" for p in text.split("'")) + ")"
 
 
+# What a view shows while it loads.
+LOADING = "//*[contains(normalize-space(text()), '불러오는 중')]"
+
+# Answers whether the page is settled: no loading text and no request in flight (the interface counts
+# them in a driven window), now and after two more frames. A hidden window draws no frame: after a
+# second it is answered as it is.
+SETTLED = """
+const [loading, done] = arguments;
+const inFlight = window.__qmInFlight;
+if (typeof inFlight !== "function") throw new Error("the page does not count its requests in flight");
+const shown = (xpath) => {
+  const found = document.evaluate(xpath, document, null, XPathResult.ORDERED_NODE_SNAPSHOT_TYPE, null);
+  for (let i = 0; i < found.snapshotLength; i++)
+    if (found.snapshotItem(i).checkVisibility({ visibilityProperty: true })) return true;
+  return false;
+};
+const quiet = () => Object.keys(inFlight()).length === 0 && !shown(loading);
+if (!quiet()) return done(false);
+let answered = false;
+const answer = () => { if (!answered) { answered = true; done(quiet()); } };
+requestAnimationFrame(() => requestAnimationFrame(answer));
+setTimeout(answer, 1000);
+"""
+
 # Visible error lines of the interface, and English words in a row (the server's own texts).
 ERROR_LINES = "[role=alert], .vq-error, .qw-error, .qa-error"
 ENGLISH = re.compile(r"\b[A-Za-z]{2,}(?:[ ,.:]+[A-Za-z]{2,}){2,}\b")
@@ -433,8 +457,10 @@ class User:
         self.gone("//*[@role='menuitem'] | //*[@role='dialog' or @role='alertdialog']", "the menu or dialog to close")
 
     def settled(self):
-        """Waits until nothing shows as loading."""
-        self.gone("//*[contains(normalize-space(text()), '불러오는 중')]", "loading to end")
+        """Waits until the view has loaded: nothing shows as loading and none of the page's requests
+        is waiting for its answer, and so it stays once the page has drawn twice more (the reads
+        that what an answer drew starts in turn have started by then)."""
+        wait_for(lambda: self.d.execute_async_script(SETTLED, LOADING), WAIT, "the view's reads to be answered")
 
     def body(self):
         return self.d.execute_script("return document.body.innerText")
@@ -532,6 +558,7 @@ class WindowTest(unittest.TestCase):
         return user
 
     def assertClean(self, where):
+        self.user.settled()
         self.stack.shot(where)
         self.assertEqual([], self.user.problems(), where)
 

@@ -1,5 +1,5 @@
 """The harness's own parts that need no window: a screenshot is saved only once the page has
-painted what the test just did."""
+painted what the test just did, and a view is settled only once the page says so."""
 
 import re
 import tempfile
@@ -35,6 +35,29 @@ class Shot(unittest.TestCase):
             self.assertEqual(["two frames", "saved"], stack.driver.asked)
             self.assertTrue((Path(out) / "01-after-a-click.png").exists())
 
+
+
+class Page:
+    """Answers the settled question as a page would: not yet, a number of times, then settled."""
+
+    def __init__(self, busy):
+        self.busy = busy
+        self.asked = []
+
+    def execute_async_script(self, script, *args):
+        self.asked.append(args)
+        if self.busy:
+            self.busy -= 1
+            return False
+        return True
+
+
+class Settled(unittest.TestCase):
+    def test_settled_asks_the_page_until_it_has_nothing_loading_and_no_request_out(self):
+        for busy in (0, 3):
+            page = Page(busy)
+            harness.User(SimpleNamespace(driver=page)).settled()
+            self.assertEqual([(harness.LOADING,)] * (busy + 1), page.asked)
 
 
 class EnglishText(unittest.TestCase):

@@ -1,4 +1,4 @@
-import { shellTransport, type Transport, type WireReply } from "./transport";
+import { shellTransport, type Transport, type WireReply, type WireRequest } from "./transport";
 import { type CommandError, toCommandError } from "./errors";
 
 let transport: Transport | null = null;
@@ -64,6 +64,34 @@ function encodeArgs(args: Record<string, unknown>): Record<string, unknown> {
   return JSON.parse(JSON.stringify(args)) as Record<string, unknown>;
 }
 
+// The requests on their way to the native side, by command. A window driven by a test reads them
+// (`window.__qmInFlight()`) to know when what it shows has loaded. A request with a callback
+// channel is left out: it waits on the person or runs as long as its work does.
+const inFlight = new Map<string, number>();
+
+/** The requests sent and not answered yet, by command; those with a callback channel are not among them. */
+export function requestsInFlight(): Record<string, number> {
+  return Object.fromEntries(inFlight);
+}
+
+if (typeof navigator !== "undefined" && navigator.webdriver)
+  (globalThis as Record<string, unknown>).__qmInFlight = requestsInFlight;
+
+async function send(cmd: string, request: WireRequest, counted: boolean): Promise<WireReply> {
+  if (counted) inFlight.set(cmd, (inFlight.get(cmd) ?? 0) + 1);
+  try {
+    return await current().send(request);
+  } catch (e) {
+    throw toCommandError(e instanceof Error ? e.message : e);
+  } finally {
+    if (counted) {
+      const left = (inFlight.get(cmd) ?? 1) - 1;
+      if (left > 0) inFlight.set(cmd, left);
+      else inFlight.delete(cmd);
+    }
+  }
+}
+
 function settle(reply: WireReply): unknown {
   if ("err" in reply) throw toCommandError(reply.err);
   if ("bytes" in reply) return base64ToBytes(reply.bytes);
@@ -71,13 +99,8 @@ function settle(reply: WireReply): unknown {
 }
 
 export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-  let reply: WireReply;
-  try {
-    reply = await current().send({ cmd, args: encodeArgs(args) });
-  } catch (e) {
-    throw toCommandError(e instanceof Error ? e.message : e);
-  }
-  return settle(reply) as T;
+  const waits = Object.values(args).some((v) => v instanceof Channel);
+  return settle(await send(cmd, { cmd, args: encodeArgs(args) }, !waits)) as T;
 }
 
 export async function invokeBytes<T = unknown>(
@@ -85,13 +108,7 @@ export async function invokeBytes<T = unknown>(
   bytes: Uint8Array,
   headers: Record<string, string>,
 ): Promise<T> {
-  let reply: WireReply;
-  try {
-    reply = await current().send({ cmd, bytes, headers });
-  } catch (e) {
-    throw toCommandError(e instanceof Error ? e.message : e);
-  }
-  return settle(reply) as T;
+  return settle(await send(cmd, { cmd, bytes, headers }, true)) as T;
 }
 
 /** Listens to a named event; returns the function that stops listening. */

@@ -111,17 +111,22 @@ export function MessageList({ channel }: { channel: Channel }) {
   const scroller = useRef<HTMLDivElement>(null);
   const atBottom = useRef(true);
   const [far, setFar] = useState(false);
-  // the row at the top of the view and how far above the view's top it starts: while the
-  // user is away from the bottom, rows put in or resized above it leave it where it is
-  const anchor = useRef<{ key: string; delta: number } | null>(null);
+  // the row at the top of the view, how far above the view's top it starts, and the scroll
+  // position it was taken at: while the user is away from the bottom, rows put in or resized
+  // above it leave it where it is. Once the view has moved from that position (the user
+  // scrolled, the list scrolled itself to a row) the anchor is out of date until the next
+  // scroll event takes it again: putting the view back then would undo the user's scroll.
+  const anchor = useRef<{ key: string; delta: number; top: number } | null>(null);
   const indexOf = useRef(new Map<string, number>());
   indexOf.current = useMemo(() => new Map(rows.map((r, i) => [r.key, i])), [rows]);
   const keepAnchor = (starts: readonly { start: number }[]) => {
     const el = scroller.current;
     const a = anchor.current;
-    if (!el || !a || (atBottom.current && !detached)) return;
+    if (!el || !a || (atBottom.current && !detached) || Math.abs(el.scrollTop - a.top) > 1) return;
     const at = starts[indexOf.current.get(a.key) ?? -1];
-    if (at && Math.abs(at.start - a.delta - el.scrollTop) > 1) el.scrollTop = at.start - a.delta;
+    if (!at || Math.abs(at.start - a.delta - el.scrollTop) <= 1) return;
+    el.scrollTop = at.start - a.delta;
+    a.top = el.scrollTop;
   };
   // the virtualiser lays out all the rows again whenever it is handed another key function:
   // one per list of rows lets a scroll or a measured row move only the offsets after it
@@ -210,7 +215,7 @@ export function MessageList({ channel }: { channel: Channel }) {
     const fromBottom = el.scrollHeight - el.scrollTop - el.clientHeight;
     atBottom.current = fromBottom <= STICK_PX;
     const top = virtualizer.getVirtualItems().find((v) => v.end > el.scrollTop && v.key !== "head");
-    anchor.current = top ? { key: String(top.key), delta: top.start - el.scrollTop } : null;
+    anchor.current = top ? { key: String(top.key), delta: top.start - el.scrollTop, top: el.scrollTop } : null;
     setFar(fromBottom > JUMP_PX);
     markRead(id, atBottom.current);
     if (el.scrollTop <= LOAD_OLDER_PX && history === "partial") void loadHistory(id, true);

@@ -26,15 +26,24 @@ export interface FakeRequest {
   args?: Record<string, unknown>;
 }
 
+/** What the fake keeps in the page as `window.__fake`. */
+export interface FakeState {
+  log: FakeRequest[];
+  problems: string[];
+  /** The gateway's events after the last sign-in (its status, its first snapshot) have reached the page. */
+  live: boolean;
+}
+
 export function fakeBridge(config: FakeConfig): void {
   const log: FakeRequest[] = [];
   const problems: string[] = [];
   const w = window as unknown as {
-    __fake: { log: FakeRequest[]; problems: string[] };
+    __fake: FakeState;
     __qmDeliver?: (event: string, payload: unknown) => void;
     webkit?: unknown;
   };
-  w.__fake = { log, problems };
+  const fake: FakeState = { log, problems, live: false };
+  w.__fake = fake;
   const queues: Record<string, FakeCase[]> = {};
   for (const [cmd, cases] of Object.entries(config.answers)) queues[cmd] = [...cases];
   const defaults = config.defaults;
@@ -52,8 +61,12 @@ export function fakeBridge(config: FakeConfig): void {
 
   function signedIn(reply: { ok?: unknown }) {
     if (reply.ok && typeof reply.ok === "object" && "server_url" in reply.ok) {
+      fake.live = false;
       setTimeout(() => {
         for (const [event, payload] of config.afterSignIn) deliver(event, payload);
+        // queued after the deliveries: the page has taken each of them (its listeners run as an
+        // event is handed over, and its store's renders are synchronous) by the time this runs
+        setTimeout(() => (fake.live = true), 0);
       }, 30);
     }
     return reply;

@@ -6,7 +6,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { test as base, expect, type Page } from "@playwright/test";
 import { serve } from "./serve";
-import { fakeBridge, type FakeCase, type FakeConfig, type FakeRequest } from "./fake-bridge";
+import { fakeBridge, type FakeCase, type FakeConfig, type FakeRequest, type FakeState } from "./fake-bridge";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const UI = path.resolve(HERE, "../..");
@@ -125,6 +125,12 @@ export function inChannel(messages: Record<string, unknown>[] | null, ...extra: 
   }));
 }
 
+/** Whether the page signs in by itself: its stored session is answered at once, without a question. */
+function signsInAtStart(c: FakeConfig): boolean {
+  const first = c.answers.restore_session?.[0];
+  return !!first && first.error === undefined && first.channel === undefined && !!first.answer;
+}
+
 function config(native: Native): FakeConfig {
   return {
     answers: {
@@ -139,6 +145,18 @@ function config(native: Native): FakeConfig {
       ["gateway://event", ready],
     ],
   };
+}
+
+/**
+ * Waits until the gateway's events after the last sign-in (its "connected", its first snapshot)
+ * have reached the page and been drawn: the workspace shows before they arrive.
+ */
+async function live(page: Page): Promise<void> {
+  await expect
+    .poll(() => page.evaluate(() => (window as unknown as { __fake: FakeState }).__fake.live), {
+      message: "the gateway's first events to reach the page",
+    })
+    .toBe(true);
 }
 
 /** The arguments of every request of one command, in order. */
@@ -175,8 +193,11 @@ export const test = base.extend<{ open: (native: Native, clock?: boolean) => Pro
     await use(async (native, clock = false) => {
       // with the page clock, the test moves time on itself: no scenario waits on real timers
       if (clock) await page.clock.install();
-      await page.addInitScript(fakeBridge, config(native));
+      const fake = config(native);
+      await page.addInitScript(fakeBridge, fake);
       await page.goto(site + "/", { timeout: 10_000 });
+      // a test starts from a settled workspace, not from one whose gateway is still connecting
+      if (signsInAtStart(fake)) await live(page);
       return page;
     });
     const problems = await page.evaluate(() => (window as any).__fake.problems as string[]);

@@ -658,7 +658,16 @@ test("while the assistant is on, a readable attachment asks it and @ai is offere
 
 test("embeds show their card with a link through the opener and a web image, and a meeting-notes embed its card", async ({
   open,
+  page: tab,
 }) => {
+  // the web images are answered from the first drawing of the list on
+  const loaded: string[] = [];
+  await tab.route("http://127.0.0.1:9/**", (r) => {
+    loaded.push(new URL(r.request().url()).pathname);
+    return r.request().url().endsWith("/42.png")
+      ? r.fulfill({ contentType: "image/png", body: Buffer.from(PIXEL, "base64") })
+      : r.fulfill({ contentType: "image/png", body: "no picture" });
+  });
   const page = await open(
     native([
       message(101, {
@@ -686,13 +695,6 @@ test("embeds show their card with a link through the opener and a web image, and
       }),
     ]),
   );
-  const loaded: string[] = [];
-  await page.route("http://127.0.0.1:9/**", (r) => {
-    loaded.push(new URL(r.request().url()).pathname);
-    return r.request().url().endsWith("/42.png")
-      ? r.fulfill({ contentType: "image/png", body: Buffer.from(PIXEL, "base64") })
-      : r.fulfill({ contentType: "image/png", body: "no picture" });
-  });
   const r = row(page, 101);
   const cards = r.getByTestId("embed");
   await expect(cards).toHaveCount(5);

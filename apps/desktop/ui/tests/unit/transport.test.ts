@@ -1,6 +1,13 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { base64ToBytes } from "../../src/contract/bridge";
-import { shellTransport, toBase64 } from "../../src/contract/transport";
+import {
+  base64ToBytes,
+  Channel,
+  installTransport,
+  invoke,
+  invokeBytes,
+  requestsInFlight,
+} from "../../src/contract/bridge";
+import { shellTransport, toBase64, type WireReply, type WireRequest } from "../../src/contract/transport";
 
 type Posted = Record<string, unknown>;
 
@@ -40,5 +47,40 @@ describe("the shell transport", () => {
     expect(posted[0]).toEqual({ cmd: "build_info", args: { a: [1] }, key: "run-key" });
     expect(reply).toEqual({ err: "internal: malformed reply from the native bridge" });
     expect(toBase64(new TextEncoder().encode("ab"))).toBe("YWI=");
+  });
+});
+
+describe("the requests in flight", () => {
+  it("count each command from its sending to its answer, failures too, and leave out those with a channel", async () => {
+    const waiting: { request: WireRequest; answer: (r: WireReply) => void; fail: (e: Error) => void }[] = [];
+    installTransport({
+      native: true,
+      connect: () => {},
+      send: (request) => new Promise((answer, fail) => waiting.push({ request, answer, fail })),
+    });
+    const settled = (p: Promise<unknown>) =>
+      p.then(
+        () => "answered",
+        () => "failed",
+      );
+    const first = settled(invoke("api_call", { method: "GET", path: "/a" }));
+    const second = settled(invoke("api_call", { method: "GET", path: "/b" }));
+    const bytes = settled(invokeBytes("append_paste", new Uint8Array([1]), {}));
+    const prompt = new Channel<unknown>();
+    const login = settled(invoke("login", { visibility: prompt }));
+    expect(waiting.map((w) => w.request.cmd)).toEqual(["api_call", "api_call", "append_paste", "login"]);
+    expect(requestsInFlight()).toEqual({ api_call: 2, append_paste: 1 });
+
+    waiting[0]!.answer({ ok: null });
+    expect(await first).toBe("answered");
+    expect(requestsInFlight()).toEqual({ api_call: 1, append_paste: 1 });
+    waiting[1]!.answer({ err: "서버 오류" });
+    waiting[2]!.fail(new Error("the page went"));
+    expect([await second, await bytes]).toEqual(["failed", "failed"]);
+    expect(requestsInFlight()).toEqual({});
+    waiting[3]!.answer({ ok: null });
+    expect(await login).toBe("answered");
+    expect(requestsInFlight()).toEqual({});
+    prompt.close();
   });
 });
