@@ -164,6 +164,13 @@ struct ShareVideo {
 };
 using Input = std::variant<LocalCandidate, Mute, Leave, WantVideo, ShareVideo>;
 
+// Why one of the running session's loops ended; `lost`: the connection broke or the server
+// stopped answering, rather than ended by the server, bad signalling or our leave.
+struct Ended {
+  std::string why;
+  bool lost = false;
+};
+
 // One of our own videos (the camera or the screen share) as the user last set it.
 struct OwnVideo {
   VideoSource source;
@@ -220,7 +227,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   std::map<std::string, livekit::ParticipantInfo> others;      // sid → participant
   std::map<std::string, room_event::MicrophoneState> sources;  // sid → what was last told of them
   bool removed = false;                                        // the server's leave put us out
-  bool lost = false;                                           // the connection failed: join again
+  bool lost = false;                                           // the last read found the connection gone
   std::set<std::string> speaking;                              // identities last told as speaking
   std::set<std::string> subscribed;                            // track sids asked for
   std::set<std::pair<std::string, bool>> wanted;               // (identity, screen) whose video to receive
@@ -267,6 +274,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     std::string target = "/rtc?access_token=" + query_escaped(options.token) +
                          "&auto_subscribe=" + (options.video_on_demand ? "0" : "1") + "&sdk=cpp&protocol=16";
     if (resuming) target += "&reconnect=1&sid=" + query_escaped(join.participant().sid());
+    lost = false;  // until this connection's first read says otherwise
     auto opening = SignalSocket::open(options.url, std::move(target), options.base_folder, kConnectLimit,
                                       media_protocol::kMaxSignalBytes);
     auto opened = co_await std::move(opening);
@@ -492,15 +500,18 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     self->welcome();
     std::string why;
     for (;;) {
-      self->lost = false;
+      // The loop that ended first says why, and whether the connection was lost: what the others
+      // find while they are stopped (a write cut short, a read aborted) is not heard. A removal
+      // read before the server's close thus ends the session, as the server meant.
       auto ended = co_await (self->read_loop() || self->input_loop() || self->write_loop() || self->ping_loop() ||
                              self->media_loop());
-      why = std::visit([](std::string& s) { return std::move(s); }, ended);
-      if (!self->lost || self->leaving || self->options.reconnect_waits.empty()) break;
+      auto [reason, lost] = std::visit([](Ended& e) { return std::move(e); }, ended);
+      why = std::move(reason);
+      if (!lost || self->leaving || self->options.reconnect_waits.empty()) break;
       runtime::log(runtime::LogLevel::Warn, kLog, "media room connection lost; joining again", {{"reason", why}});
       auto again = co_await (self->rejoin() || self->input_loop());
       if (again.index() == 0 && std::get<0>(again)) continue;
-      if (again.index() == 1) why = std::get<1>(again);  // our own leave came first
+      if (again.index() == 1) why = std::get<1>(again).why;  // our own leave came first
       break;
     }
     self->running = false;
@@ -674,12 +685,12 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     return it != owner->second.tracks().end() && is_screen(*it);
   }
 
-  runtime::Task<std::string> read_loop() {
+  runtime::Task<Ended> read_loop() {
     for (;;) {
       auto message = co_await read_one();
       last_heard = std::chrono::steady_clock::now();
-      if (!message) co_return leaving ? std::string() : message.error();
-      if (auto handled = co_await handle(*message); !handled) co_return handled.error();
+      if (!message) co_return Ended{leaving ? std::string() : message.error(), lost};
+      if (auto handled = co_await handle(*message); !handled) co_return Ended{handled.error()};
     }
   }
 
@@ -840,7 +851,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     send(request);
   }
 
-  runtime::Task<std::string> input_loop() {
+  runtime::Task<Ended> input_loop() {
     for (;;) {
       co_await input_receiver->wait_ready();
       bool closed = false;
@@ -872,24 +883,24 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
           if (wake) wake->cancel();
         }
       }
-      if (closed) co_return std::string();
+      if (closed) co_return Ended{};
     }
   }
 
-  runtime::Task<std::string> write_loop() {
+  runtime::Task<Ended> write_loop() {
     for (;;) {
       while (!frames.empty()) {
         std::string frame = std::move(frames.front());
         frames.pop_front();
         if (auto written = co_await socket->write(frame); !written) {
           frames.push_front(std::move(frame));  // for a resumed connection
-          lost = true;
-          co_return leaving ? std::string() : "the connection to the media server failed: " + written.error();
+          if (leaving) co_return Ended{};
+          co_return Ended{"the connection to the media server failed: " + written.error(), true};
         }
       }
       if (closing) {
         co_await socket->close();
-        co_return std::string();
+        co_return Ended{};
       }
       wake->expires_at(asio::steady_timer::time_point::max());
       co_await wake->async_wait(kTuple);
@@ -899,27 +910,22 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   // The media lost while the signalling stays: a connection failed, or stayed disconnected
   // beyond the grace. This stack's connections cannot restart their ICE, so the session joins
   // again with new ones (see rejoin), as after a loss of both.
-  runtime::Task<std::string> media_loop() {
+  runtime::Task<Ended> media_loop() {
     for (;;) {
       co_await runtime::sleep_for(std::chrono::milliseconds(250));
-      if (!peers_up() || !media_flowing()) {
-        lost = true;
-        co_return "the media connection failed";
-      }
+      if (!peers_up() || !media_flowing()) co_return Ended{"the media connection failed", true};
     }
   }
 
   // Pings as often as the join answer asks; a server heard from not at all for its ping
   // time-out has stopped answering.
-  runtime::Task<std::string> ping_loop() {
+  runtime::Task<Ended> ping_loop() {
     auto interval = std::chrono::seconds(std::max(1, join.ping_interval()));
     auto limit = std::chrono::seconds(std::max(join.ping_interval() + 1, join.ping_timeout()));
     for (;;) {
       co_await runtime::sleep_for(interval);
-      if (std::chrono::steady_clock::now() - last_heard > limit) {
-        lost = true;
-        co_return "the media server stopped answering";
-      }
+      if (std::chrono::steady_clock::now() - last_heard > limit)
+        co_return Ended{"the media server stopped answering", true};
       livekit::SignalRequest ping;
       ping.mutable_ping_req()->set_timestamp(now_ms());
       send(ping);

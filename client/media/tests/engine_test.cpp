@@ -47,16 +47,27 @@ TEST_F(ToneRoom, ToneIsHeardAtItsFrequencyWithALevel) {
 
 TEST_F(ToneRoom, PeerVolumeAndDeafenSilenceAndRestorePlayback) {
   room.receiver->bind_track(mid, "user-a");
-  auto level = [&] { return amplitude_at(room.heard.last(sample_rate / 5), tone); };
-  double normal = level();
+  // Levels are compared once they hold steady: the tone may still be coming in, and a change of
+  // volume takes a moment to reach what is played.
+  double steady = 0;
+  auto settles = [&](const std::function<bool(double)>& holds) {
+    return eventually([&] {
+      auto at = steady_amplitude(room.heard, tone);
+      if (at) steady = *at;
+      return at && holds(*at);
+    });
+  };
+  ASSERT_TRUE(settles([](double at) { return at > 0.25; })) << "the tone never plays steadily: " << steady;
+  const double normal = steady;
 
   room.receiver->set_peer("user-a", {.volume = 0.0});
   EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "volume 0 still plays";
   // Another participant's volume does not touch this one.
   room.receiver->set_peer("user-b", {.volume = 0.0});
   room.receiver->set_peer("user-a", {.volume = 2.0});
-  EXPECT_TRUE(eventually([&] { return level() > 1.6 * normal; })) << "volume 2 is not louder";
-  EXPECT_LT(level(), 2.4 * normal);
+  EXPECT_TRUE(settles([&](double at) { return at > 1.6 * normal; }))
+      << "volume 2 is not louder: " << steady << " against " << normal;
+  EXPECT_LT(steady, 2.4 * normal);
 
   room.receiver->set_peer("user-a", {.volume = 1.0, .muted = true});
   EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "personal mute still plays";
@@ -67,8 +78,8 @@ TEST_F(ToneRoom, PeerVolumeAndDeafenSilenceAndRestorePlayback) {
   EXPECT_TRUE(eventually([&] { return silent_at(room.heard, tone); })) << "deafened still plays";
   room.receiver->set_deafened(false);
   EXPECT_TRUE(eventually([&] { return hears(room.heard, tone, other); })) << "undeafened stays silent";
-  EXPECT_TRUE(eventually([&] { return std::abs(level() - normal) < 0.25 * normal; }))
-      << level() << " against " << normal;
+  EXPECT_TRUE(settles([&](double at) { return std::abs(at - normal) < 0.25 * normal; }))
+      << steady << " against " << normal;
 }
 
 TEST_F(ToneRoom, MicrophoneMuteSilencesTheOtherSideAndDeafenTurnsItOff) {

@@ -100,6 +100,16 @@ bool silent_at(Heard& heard, double hz) {
   return !block.empty() && amplitude_at(block, hz) < 0.005;
 }
 
+std::optional<double> steady_amplitude(Heard& heard, double hz) {
+  auto block = heard.last(2 * window);
+  if (block.empty()) return std::nullopt;
+  auto middle = block.begin() + static_cast<std::ptrdiff_t>(window);
+  double before = amplitude_at({block.begin(), middle}, hz);
+  double now = amplitude_at({middle, block.end()}, hz);
+  if (std::abs(now - before) > 0.05 * std::max(now, before)) return std::nullopt;
+  return now;
+}
+
 namespace {
 
 webrtc::PeerSettings loopback() {

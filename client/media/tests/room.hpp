@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,10 @@ inline bool eventually(const std::function<bool()>& condition, std::chrono::mill
 bool hears(Heard& heard, double hz, double other_hz, double min_amplitude = 0.05);
 // Nothing at `hz` in the last 200 ms.
 bool silent_at(Heard& heard, double hz);
+// The amplitude at `hz` once it holds steady: the last 200 ms and the 200 ms before them agree
+// within 5 %. None while it still changes (a tone coming in, a change of volume on its way, a
+// gap in playback).
+std::optional<double> steady_amplitude(Heard& heard, double hz);
 
 class Room {
  public:

@@ -360,7 +360,11 @@ struct MediaServer::Impl {
       auto data = frame.cdata();
       auto message = media_protocol::read_request(std::string_view(static_cast<const char*>(data.data()), data.size()));
       if (!message) co_return message.error().reason;
-      if (auto line = connected.find(sid); line != connected.end() && line->second->losing) continue;
+      // Once the room has ended the participant's connection (a removal), what the client still
+      // sends is no fault of theirs: it is dropped, so that the room's last word and the close
+      // go out as written rather than cut short.
+      if (auto line = connected.find(sid); line != connected.end() && (line->second->losing || line->second->closed))
+        continue;
       if (auto ok = sfu->request(sid, *message); !ok) co_return ok.error();
     }
   }

@@ -204,6 +204,32 @@ TEST_F(MediaSignalling, AParticipantWhoseMicrophoneCarriesSoundIsASpeaker) {
   ADD_FAILURE() << "no speaker update";
 }
 
+// A participant the room removes while their client is still sending (pings, candidates) is
+// told so and then closed as the room ends a connection: what arrives after the removal is no
+// bad input, and neither cuts the removal short nor counts as refused.
+TEST_F(MediaSignalling, ARemovedParticipantStillSendingIsToldOfTheRemovalBeforeTheClose) {
+  MediaClient member;
+  ASSERT_FALSE(member.open(server->port(), server->grant("u-1", "김서연", "회의실")));
+  ASSERT_TRUE(member.read().has_join());
+  livekit::SignalRequest ping;
+  ping.mutable_ping_req()->set_timestamp(7);
+  // requests in flight when the removal comes, and more after it
+  for (int i = 0; i < 200; ++i) member.send(ping);
+  server->remove("u-1", "회의실");
+  const std::string late = qm::media_protocol::write(ping);
+  for (int i = 0; i < 20; ++i) {
+    beast::error_code ignored;  // the server may have closed by now
+    member.ws.write(asio::buffer(late), ignored);
+  }
+  livekit::SignalResponse message;
+  do message = member.read();
+  while (message.has_pong_resp());
+  ASSERT_TRUE(message.has_leave());
+  EXPECT_EQ(message.leave().reason(), livekit::PARTICIPANT_REMOVED);
+  EXPECT_EQ(member.closed(), websocket::close_code::normal);
+  EXPECT_EQ(server->refused_messages(), 0u);
+}
+
 TEST_F(MediaSignalling, AnUpgradeWithoutAValidTokenIsRefused) {
   const std::string tokens[] = {
       server->grant("u-1", "a", "r", -std::chrono::seconds(5)),  // expired

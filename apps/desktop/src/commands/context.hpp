@@ -6,6 +6,7 @@
 #include "api/api_client.hpp"
 #include "api/login_choice.hpp"
 #include "commands/command_error.hpp"
+#include "commands/lane.hpp"
 #include "files/file_shell.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/app_state.hpp"
@@ -23,6 +24,8 @@ struct Context {
   shell::Desktop* desktop = nullptr;
   // The file dialogs and the system's file opener; none where no desktop runs.
   files::FileShell* file_shell = nullptr;
+  // The window's lanes: the commands of one family in the order the page sent them.
+  Lanes lanes;
 };
 
 // A copy of the signed-in client (sharing its HTTP clients), or the login-required error.

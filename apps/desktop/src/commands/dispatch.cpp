@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "commands/context.hpp"
 #include "wire/writer.hpp"
 
 namespace qm::desktop::commands {
@@ -12,7 +13,11 @@ namespace {
 runtime::Task<> run_task(const CommandEntry* entry, Context* ctx, Invocation inv) {
   Outcome out;
   try {
-    out = co_await entry->task(*ctx, inv);
+    // (not a co_await inside ?:, which g++ 12 compiles into a call of the empty arm)
+    if (entry->task)
+      out = co_await entry->task(*ctx, inv);
+    else
+      out = entry->now(*ctx, inv);
   } catch (const std::exception& e) {
     out = rejected_text(std::string("internal: ") + e.what());
   }
@@ -36,10 +41,20 @@ std::string not_found_text(std::string_view name) {
 bool dispatch(std::span<const CommandEntry> table, Context& ctx, runtime::Runtime& rt, Invocation inv) {
   auto entry = std::ranges::find(table, inv.command, &CommandEntry::name);
   if (entry == table.end()) return false;
-  if (entry->now)
-    inv.responder.settle(entry->now(ctx, inv));
-  else
-    rt.spawn_detached(run_task(&*entry, &ctx, std::move(inv)));
+  auto run = [entry = &*entry, &ctx, &rt](Invocation inv, bool waited) {
+    if (entry->now && !waited)
+      inv.responder.settle(entry->now(ctx, inv));
+    else
+      rt.spawn_detached(run_task(entry, &ctx, std::move(inv)));
+  };
+  if (entry->family == Family::None) {
+    run(std::move(inv), false);
+    return true;
+  }
+  ctx.lanes.enter(entry->family, [run, inv = std::move(inv)](Turn turn, bool waited) mutable {
+    inv.turn = std::move(turn);
+    run(std::move(inv), waited);
+  });
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Finds a command by its exact name and runs it: as a detached task on the runtime, or at
-// once on the calling thread for the few that must be short. Every call is settled once.
+// once on the calling thread for the few that must be short; a command of a family in its
+// family's turn (lane.hpp). Every call is settled once.
 
 #include <span>
 #include <string>
@@ -31,6 +32,9 @@ struct CommandEntry {
   // Exactly one of the two is set: a task body, or a body run on the calling thread.
   runtime::Task<Outcome> (*task)(Context&, Invocation&) = nullptr;
   Outcome (*now)(Context&, Invocation&) = nullptr;
+  // A body run on the calling thread that finds its family's lane taken runs on the runtime
+  // once its turn comes.
+  Family family = Family::None;
 };
 
 // Runs the command named by inv.command from `table`. False when no command has that name;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/lane.hpp"
 #include "wire/value.hpp"
 
 namespace qm::desktop::commands {
@@ -56,6 +57,8 @@ struct Invocation {
   std::optional<std::vector<std::uint8_t>> body;
   std::vector<std::pair<std::string, std::string>> headers;
   Responder responder;
+  // The command's place in its family's lane, while it holds it (see lane.hpp).
+  Turn turn;
 };
 
 }  // namespace qm::desktop::commands

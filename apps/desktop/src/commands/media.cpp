@@ -93,8 +93,8 @@ runtime::Task<Outcome> media_capture(Context& ctx, Invocation& inv) {
   co_return answered(co_await ctx.state.media().set_capture(choice_of(*capture)));
 }
 
-// Answered as it comes, in the order the page asks: a tile put up again leaves its video and
-// watches it again at once, and the two must reach the room in that order.
+// Answered at once when nothing of the room is under way: a tile put up again leaves its video
+// and watches it again at once.
 Outcome media_video(Context& ctx, Invocation& inv) {
   auto args = read_args<std::string, std::string, bool>(inv, "identity", "source", "on");
   if (!args) return rejected_text(args.error());
@@ -106,7 +106,10 @@ runtime::Task<Outcome> media_share(Context& ctx, Invocation& inv) {
   auto args = read_args<std::string, bool>(inv, "source", "on");
   if (!args) co_return rejected_text(args.error());
   auto& [source, on] = *args;
-  co_return answered(co_await ctx.state.media().share_video(source, on));
+  // once the share has its place, what the page asks next goes ahead of the user's pick of a
+  // screen, which may take minutes (a leave calls the pick off)
+  auto sharing = ctx.state.media().share_video(source, on, [turn = inv.turn] { turn.release(); });
+  co_return answered(co_await std::move(sharing));
 }
 
 runtime::Task<Outcome> media_devices(Context& ctx, Invocation&) {

@@ -79,15 +79,16 @@ constexpr CommandEntry kCommands[] = {
     {"p2p_cloud_receive", &p2p_cloud_receive},
     {"p2p_cloud_cancel", nullptr, &p2p_cloud_cancel},
     {"p2p_upload", &p2p_upload},
-    {"media_join", &media_join},
-    {"media_leave", &media_leave},
-    {"media_microphone", &media_microphone},
-    {"media_deafen", &media_deafen},
-    {"media_volume", &media_volume},
-    {"media_video", nullptr, &media_video},
-    {"media_share", &media_share},
-    {"media_capture", &media_capture},
-    {"media_devices", &media_devices},
+    // what the page asks of its voice room takes effect in the order it asked
+    {"media_join", &media_join, nullptr, Family::Media},
+    {"media_leave", &media_leave, nullptr, Family::Media},
+    {"media_microphone", &media_microphone, nullptr, Family::Media},
+    {"media_deafen", &media_deafen, nullptr, Family::Media},
+    {"media_volume", &media_volume, nullptr, Family::Media},
+    {"media_video", nullptr, &media_video, Family::Media},
+    {"media_share", &media_share, nullptr, Family::Media},
+    {"media_capture", &media_capture, nullptr, Family::Media},
+    {"media_devices", &media_devices},  // a look at the system's devices, in no room's order
 };
 
 }  // namespace

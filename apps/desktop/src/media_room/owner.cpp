@@ -291,7 +291,8 @@ std::expected<void, std::string> MediaOwner::watch_video(const std::string& iden
   return {};
 }
 
-runtime::Task<std::expected<void, std::string>> MediaOwner::share_video(std::string source, bool on) {
+runtime::Task<std::expected<void, std::string>> MediaOwner::share_video(std::string source, bool on,
+                                                                        std::function<void()> placed) {
   if (source != "camera" && source != "screen") co_return std::unexpected("source must be camera or screen");
   // Shares go one at a time, outside the operation lock: a screen share may wait minutes for the
   // user's pick, and a leave, mute or sign-out meanwhile goes ahead (the leave calls the pick off).
@@ -305,6 +306,7 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::share_video(std::str
     if (!room || !room->session) co_return std::unexpected(std::string(kNotInRoom));
     if (on) video = shared_source(screen, room->capture.camera);
   }
+  if (placed) placed();
   auto sharing = room->session->set_video(screen, video);
   auto done = co_await std::move(sharing);
   if (current() != room) co_return std::unexpected(std::string(kNotInRoom));  // left meanwhile

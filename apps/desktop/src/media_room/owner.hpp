@@ -159,8 +159,10 @@ class MediaOwner {
   // the user's own for an empty identity.
   std::expected<void, std::string> watch_video(const std::string& identity, const std::string& source, bool on);
   // Shares the user's camera or screen ("camera", "screen") with the room, or stops; the error is
-  // the device's text.
-  runtime::Task<std::expected<void, std::string>> share_video(std::string source, bool on);
+  // the device's text. `placed` is called once the share has its place among the room's
+  // operations, before it waits for the device or the user's pick of a screen.
+  runtime::Task<std::expected<void, std::string>> share_video(std::string source, bool on,
+                                                              std::function<void()> placed = {});
 
   OwnerState state() const;
 

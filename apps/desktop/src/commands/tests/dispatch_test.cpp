@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <list>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "commands/args.hpp"
 #include "commands/context.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/table.hpp"
+#include "runtime/wake.hpp"
 
 namespace qm::desktop::commands {
 namespace {
@@ -157,6 +161,116 @@ TEST(Dispatch, CommandsWhoseOrderMattersAreAnsweredInTheCallersTurn) {
     EXPECT_EQ(got.wait_for(0s), std::future_status::ready) << name << " " << args;
   }
   open.set_value();
+}
+
+// ---- lanes ---------------------------------------------------------------------------------
+
+// What the lane's commands did, in the order they did it.
+struct LaneLog {
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  void note(std::string what) {
+    std::lock_guard lock(mutex);
+    seen.push_back(std::move(what));
+  }
+  std::vector<std::string> all() {
+    std::lock_guard lock(mutex);
+    return seen;
+  }
+};
+LaneLog lane_log;
+runtime::WakeSignal held_gate, handed_gate;
+
+std::string name_of(Invocation& inv) { return *Args(inv).required<std::string>("name"); }
+
+// Keeps its turn until the test opens the gate.
+runtime::Task<Outcome> keep_turn(Context&, Invocation& inv) {
+  lane_log.note(name_of(inv));
+  co_await held_gate.wait();
+  lane_log.note(name_of(inv) + " done");
+  co_return resolved_null();
+}
+
+// Lets the next command go, then waits for one of them to open the gate.
+runtime::Task<Outcome> hand_on(Context&, Invocation& inv) {
+  lane_log.note(name_of(inv));
+  inv.turn.release();
+  co_await handed_gate.wait();
+  lane_log.note(name_of(inv) + " done");
+  co_return resolved_null();
+}
+
+runtime::Task<Outcome> open_gate(Context&, Invocation& inv) {
+  lane_log.note(name_of(inv));
+  handed_gate.wake();
+  co_return resolved_null();
+}
+
+runtime::Task<Outcome> note_task(Context&, Invocation& inv) {
+  lane_log.note(name_of(inv));
+  co_return resolved_null();
+}
+
+Outcome note_now(Context&, Invocation& inv) {
+  lane_log.note(name_of(inv));
+  return resolved_null();
+}
+
+constexpr CommandEntry kLaneTable[] = {
+    {"keep_turn", &keep_turn, nullptr, Family::Media}, {"hand_on", &hand_on, nullptr, Family::Media},
+    {"open_gate", &open_gate, nullptr, Family::Media}, {"note", &note_task, nullptr, Family::Media},
+    {"note_now", nullptr, &note_now, Family::Media},   {"elsewhere", &note_task, nullptr},
+};
+
+struct LaneCalls {
+  std::list<std::promise<Outcome>> answers;
+  std::vector<std::future<Outcome>> answered;
+  Fixture f;  // last, so that its runtime stops before the answers go
+  void send(const char* command, const char* name) {
+    answered.push_back(answers.emplace_back().get_future());
+    EXPECT_TRUE(
+        dispatch(kLaneTable, f.ctx, f.rt, call(command, std::string(R"({"name":")") + name + R"("})", answers.back())));
+  }
+  bool all_answered() {
+    for (auto& a : answered)
+      if (a.wait_for(20s) != std::future_status::ready) return false;
+    return true;
+  }
+};
+
+TEST(Lanes, AFamilyRunsOneAtATimeInTheOrderSentWhileOthersGoAhead) {
+  lane_log.seen.clear();
+  LaneCalls calls;
+  calls.send("keep_turn", "first");
+  calls.send("note", "second");
+  calls.send("note_now", "third");  // a body for the calling thread waits its turn too
+  calls.send("elsewhere", "free");
+  // another family's command is answered while the lane is held
+  ASSERT_EQ(calls.answered[3].wait_for(20s), std::future_status::ready);
+  EXPECT_NE(calls.answered[1].wait_for(0s), std::future_status::ready) << "the second overtook the first";
+  EXPECT_NE(calls.answered[2].wait_for(0s), std::future_status::ready) << "the third overtook the first";
+  held_gate.wake();
+  ASSERT_TRUE(calls.all_answered());
+  std::vector<std::string> lane;
+  for (auto& what : lane_log.all())
+    if (what != "free") lane.push_back(what);
+  EXPECT_EQ(lane, (std::vector<std::string>{"first", "first done", "second", "third"}));
+}
+
+TEST(Lanes, ACommandThatHandsItsTurnOnLetsTheNextGoWhileItWaits) {
+  lane_log.seen.clear();
+  LaneCalls calls;
+  calls.send("hand_on", "waiting");
+  calls.send("open_gate", "next");  // would never run while the first held its turn
+  calls.send("note", "last");
+  ASSERT_TRUE(calls.all_answered()) << "the lane did not go on";
+  auto seen = lane_log.all();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], "waiting");
+  EXPECT_EQ(seen[1], "next");
+  // the last one follows the gate's opener; the first ends whenever the gate lets it
+  EXPECT_LT(std::ranges::find(seen, "next"), std::ranges::find(seen, "last"));
+  EXPECT_NE(std::ranges::find(seen, "waiting done"), seen.end());
 }
 
 TEST(Responder, SettlesOnceAndNeverLeavesACallHanging) {

@@ -112,21 +112,19 @@ class Harness {
   void sign_out() { set_session(std::nullopt); }
 
   // Runs the command and waits for its answer; the outcome "<not handled>" for an unknown name.
-  Outcome invoke(std::string name, std::string_view args_json) {
-    Invocation inv;
-    inv.command = std::move(name);
-    auto args = wire::parse_value(args_json);
-    EXPECT_TRUE(args) << args_json;
-    if (args) inv.args = std::move(*args);
-    return invoke(std::move(inv));
-  }
+  Outcome invoke(std::string name, std::string_view args_json) { return invoke(call_of(std::move(name), args_json)); }
   Outcome invoke(Invocation inv) {
-    auto answer = std::make_shared<std::promise<Outcome>>();
-    auto fut = answer->get_future();
-    inv.responder = Responder([answer](Outcome o) { answer->set_value(std::move(o)); });
+    auto fut = answer_of(inv);
     if (!dispatch(ctx, std::move(inv))) return Outcome{false, "<not handled>"};
     if (fut.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return Outcome{false, "<no answer>"};
     return fut.get();
+  }
+  // Sends the command as the page does, without waiting for the answer, which the future brings.
+  std::future<Outcome> send(std::string name, std::string_view args_json) {
+    auto inv = call_of(name, args_json);
+    auto fut = answer_of(inv);
+    EXPECT_TRUE(dispatch(ctx, std::move(inv))) << name;
+    return fut;
   }
 
   TempDir home{"qm-commands"};
@@ -139,6 +137,20 @@ class Harness {
   Context ctx{rt, state, choice, pending};
 
  private:
+  static Invocation call_of(std::string name, std::string_view args_json) {
+    Invocation inv;
+    inv.command = std::move(name);
+    auto args = wire::parse_value(args_json);
+    EXPECT_TRUE(args) << args_json;
+    if (args) inv.args = std::move(*args);
+    return inv;
+  }
+  // The call's answer, through the future.
+  static std::future<Outcome> answer_of(Invocation& inv) {
+    auto answer = std::make_shared<std::promise<Outcome>>();
+    inv.responder = Responder([answer](Outcome o) { answer->set_value(std::move(o)); });
+    return answer->get_future();
+  }
   shell::SessionSettings settings(const std::function<void(shell::SessionSettings&)>& adjust) const {
     auto s = test_settings(home);
     if (adjust) adjust(s);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/tests/harness.hpp"
+#include "media/controls.hpp"
 #include "sound_server.hpp"
 #include "testserver/media/media_server.hpp"
 
@@ -88,6 +89,48 @@ TEST_F(MediaCommands, JoinedTheControlsAnswerAndRefuseWhatTheyCannotDo) {
   EXPECT_FALSE(h.state.media().state().engine);
   EXPECT_EQ(h.invoke("media_microphone", R"({"on":true})"),
             (Outcome{false, R"({"code":"media","message":"음성 채널에 연결되어 있지 않습니다."})"}));
+}
+
+// A long run of microphone and deafen changes sent in a row, none waiting for the one before,
+// takes effect as the same run taken one step at a time: every answer is the microphone as that
+// step leaves it, and the last step holds. Were each command run as it came, a mute could
+// overtake the unmute sent before it.
+TEST_F(MediaCommands, ControlsSentInARowTakeEffectInTheOrderSent) {
+  ASSERT_EQ(h.invoke("media_join", join_args()), (Outcome{true, "null"}));
+  struct Step {
+    const char* command;
+    const char* args;
+    void (*apply)(media::Controls&);
+  };
+  const Step steps[] = {
+      {"media_microphone", R"({"on":true})", [](media::Controls& c) { c.set_microphone(true); }},
+      {"media_deafen", R"({"deafened":true})", [](media::Controls& c) { c.set_deafened(true); }},
+      {"media_deafen", R"({"deafened":false})", [](media::Controls& c) { c.set_deafened(false); }},
+      {"media_microphone", R"({"on":false})", [](media::Controls& c) { c.set_microphone(false); }},
+      {"media_deafen", R"({"deafened":true})", [](media::Controls& c) { c.set_deafened(true); }},
+      {"media_microphone", R"({"on":true})", [](media::Controls& c) { c.set_microphone(true); }},
+      {"media_deafen", R"({"deafened":false})", [](media::Controls& c) { c.set_deafened(false); }},
+      {"media_microphone", R"({"on":false})", [](media::Controls& c) { c.set_microphone(false); }},
+      {"media_volume", R"({"identity":"them","volume":0.5})", nullptr},
+      {"media_video", R"({"identity":"them","source":"camera","on":true})", nullptr},
+  };
+  media::Controls in_turn;  // the same run, one step at a time
+  std::vector<std::future<Outcome>> answers;
+  std::vector<Outcome> expected;
+  std::vector<std::string> sent;
+  for (int round = 0; round < 100; ++round)  // enough for a run taken as it came to go wrong
+    for (const auto& step : steps) {
+      if (step.apply) step.apply(in_turn);
+      expected.push_back({true, step.apply ? (in_turn.microphone() ? "true" : "false") : "null"});
+      answers.push_back(h.send(step.command, step.args));
+      sent.push_back(std::string(step.command) + " " + step.args);
+    }
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    ASSERT_EQ(answers[i].wait_for(std::chrono::seconds(20)), std::future_status::ready) << "step " << i;
+    EXPECT_EQ(answers[i].get(), expected[i]) << "step " << i << ": " << sent[i];
+  }
+  // what holds now is what the last step left: the microphone off, not deafened
+  EXPECT_EQ(h.invoke("media_deafen", R"({"deafened":false})"), (Outcome{true, "false"}));
 }
 
 // The page's media settings as media_capture sends them.
