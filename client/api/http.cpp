@@ -1,30 +1,20 @@
 #include "api/http.hpp"
 
 #include <curl/curl.h>
-#include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <mutex>
 
-#include "protocol/openssl_ptr.hpp"
+#include "api/trust.hpp"
 #include "wire/text.hpp"
 
 namespace qm::api {
 
 namespace {
-
-using protocol::X509Ptr;
-
-X509Ptr parse_der(const std::vector<std::uint8_t>& der) {
-  const unsigned char* p = der.data();
-  X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
-  if (cert && p != der.data() + der.size()) cert.reset();
-  return cert;
-}
 
 struct CurlFree {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
@@ -219,18 +209,18 @@ ConnectionPool::~ConnectionPool() {
 
 struct HttpClient::Shared {
   HttpSettings settings;
-  std::vector<X509Ptr> roots;
+  TrustStore trust;
 };
 
 namespace {
 
-CURLcode add_roots(CURL*, void* ssl_ctx, void* user) {
-  const auto& roots = *static_cast<const std::vector<X509Ptr>*>(user);
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  for (const auto& cert : roots) {
-    // Already present (a second transfer on a cached context) is not an error.
-    if (X509_STORE_add_cert(store, cert.get()) != 1) ERR_clear_error();
-  }
+// Each new connection checks its peer against the shared store instead of one read for it.
+CURLcode use_trust(CURL*, void* ssl_ctx, void* store) {
+  auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+  SSL_CTX_set1_cert_store(ctx, static_cast<X509_STORE*>(store));
+  // What curl sets on a store it reads itself: a trusted certificate ends the chain even when it
+  // is not self-signed.
+  X509_VERIFY_PARAM_set_flags(SSL_CTX_get0_param(ctx), X509_V_FLAG_PARTIAL_CHAIN);
   return CURLE_OK;
 }
 
@@ -239,11 +229,8 @@ CURLcode add_roots(CURL*, void* ssl_ctx, void* user) {
 std::expected<HttpClient, ClientError> HttpClient::create(HttpSettings settings) {
   global_init();
   auto shared = std::make_shared<Shared>();
-  for (const auto& der : settings.extra_roots) {
-    auto cert = parse_der(der);
-    if (!cert) return std::unexpected(ClientError::network("builder error: invalid certificate"));
-    shared->roots.push_back(std::move(cert));
-  }
+  shared->trust = trust_store(settings.extra_roots);
+  if (!shared->trust) return std::unexpected(ClientError::network("builder error: invalid certificate"));
   shared->settings = std::move(settings);
   return HttpClient(std::move(shared));
 }
@@ -299,10 +286,11 @@ std::expected<HttpResponse, ClientError> HttpClient::perform(const HttpRequest& 
   }
   if (s.no_proxy) curl_easy_setopt(c, CURLOPT_PROXY, "");
   if (s.connections && s.connections->impl().share) curl_easy_setopt(c, CURLOPT_SHARE, s.connections->impl().share);
-  if (!shared_->roots.empty()) {
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, add_roots);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, const_cast<std::vector<X509Ptr>*>(&shared_->roots));
-  }
+  // The roots come from the shared store alone: curl reads no file of its own.
+  curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, use_trust);
+  curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, shared_->trust.get());
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);

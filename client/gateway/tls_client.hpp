@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "api/trust.hpp"
+
 namespace qm::gateway {
 
-using TrustedRoots = std::vector<std::vector<std::uint8_t>>;  // DER
+using api::TrustedRoots;
 
 // Settings with the system's roots, `extra` and peer verification, shared by every connection
 // that trusts the same extra roots; none when one of them does not load.
