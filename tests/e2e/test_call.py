@@ -1,7 +1,7 @@
 """A one-to-one call in the real window with a guest of the demo (qm-probe voice, which takes its
 part in a call through the same requests and gateway events as the window). The guest rings the
-user, who accepts in the call's prompt; then the user rings the guest from their direct message,
-and the guest accepts. In each call the call screen shows the guest, the window plays the
+user, who declines in the call's prompt, and the guest is told so; it rings again and the user
+accepts; then the user rings the guest from their direct message, and the guest accepts. In each call the call screen shows the guest, the window plays the
 guest's tone and the guest hears the user's microphone (each checked by frequency, in the
 window's speakers and in what the guest recorded); the first call the user hangs up, the second
 the guest, and either way it ends on both sides: the guest leaves its room, and the window's call
@@ -11,7 +11,8 @@ import time
 import unittest
 
 import harness
-from test_voice import GUEST_HZ, GUEST_NAME, ME, MIC_HZ, OTHER_HZ, RATE, Guest, SoundStack, steady_level
+from test_voice import (GUEST_HZ, GUEST_NAME, ME, MIC_HZ, OTHER_HZ, RATE, Guest, SoundStack,
+                        microphone_on_by_the_join, steady_level)
 
 CLEAR_SECONDS = 4  # how long the window must have played the guest clearly in each call
 CALL_SCREEN = f"//section[contains(@class, 'qv-room')][@aria-label='{GUEST_NAME}']"
@@ -42,9 +43,7 @@ class Call(harness.WindowTest):
         screen = user.one(CALL_SCREEN, f"the call screen with {GUEST_NAME}")
         user.text("음성 통화 중", screen)
         user.one(GUEST_TILE, f"{GUEST_NAME}'s tile", within=screen)
-        # the call turns the microphone on by itself (pressing it meanwhile would race that)
-        harness.wait_for(lambda: user.button("마이크").get_attribute("aria-pressed") == "true", harness.WAIT,
-                         "the microphone shown on in the call")
+        microphone_on_by_the_join(user)
         guest.printed("the user's microphone on in the guest's room",
                       lambda e: e.get("event") == "microphone" and e.get("identity") == ME and e.get("on"))
         clear = []  # the seconds in a row in which the window played the guest clearly
@@ -68,12 +67,14 @@ class Call(harness.WindowTest):
     def check_heard(self, guest, began, ended):
         """The guest heard the user's microphone clearly and never itself, in the seconds the
         window heard the guest clearly (in the best second of them: a loaded machine may break
-        up the sound now and then)."""
+        up the sound now and then). The window's voice processing may take a steady tone for
+        noise and turn it down a good deal, so how loud it arrives counts less than that it
+        stands well clear of everything else."""
         samples = guest.heard(began, ended)
         seconds = [samples[i:i + RATE] for i in range(0, len(samples) - RATE + 1, RATE // 2)]
         found = [self.levels(second, f"a second of the {guest.name}'s recording") for second in seconds]
         best = max(found, key=lambda f: f[MIC_HZ] - 10 * f["elsewhere"])
-        self.assertGreater(best[MIC_HZ], 0.1, f"the {guest.name} does not hear the user: {found}")
+        self.assertGreater(best[MIC_HZ], 0.01, f"the {guest.name} does not hear the user: {found}")
         self.assertGreater(best[MIC_HZ], 10 * best["elsewhere"], f"the user is not clear to the {guest.name}: {found}")
         self.assertLess(max(f[GUEST_HZ] for f in found), 0.003, f"the {guest.name} hears its own tone: {found}")
 
@@ -90,7 +91,24 @@ class Call(harness.WindowTest):
         user = self.signed_in()
         guest_id, token = self.stack.guests[0]
 
-        # the guest rings the user; the user accepts in the prompt
+        # the guest rings the user, who declines: the guest is told, and no call is left
+        declined = Guest(self.stack, token, GUEST_HZ, "--call-user", ME, name="declined")
+        self.addCleanup(self.stack.end, "declined")
+        prompt = user.dialog(GUEST_NAME)
+        user.text("음성 통화 요청이 왔습니다", prompt)
+        user.click("거절", prompt)
+        user.gone(f"//*[@role='dialog'][@aria-label='{GUEST_NAME}']", "the call's prompt after declining")
+        harness.wait_for(lambda: not declined.running(), harness.WAIT, "the declined guest to give up")
+        self.assertEqual(1, declined.proc.returncode, declined.log.read_text(errors="replace"))
+        told = declined.lines()
+        self.assertIn("declined", [e["call"]["status"] for e in told if e.get("event") == "call"], told)
+        self.assertEqual({"error": "the call was declined"}, told[-1], told)
+        self.assertNotIn("joined", [e.get("event") for e in told], told)
+        self.stack.end("declined")
+        user.gone(VOICE_BAR, "the sidebar's voice bar after declining")
+        self.stack.shot("declined")
+
+        # the guest rings again; the user accepts in the prompt
         caller = Guest(self.stack, token, GUEST_HZ, "--call-user", ME, name="caller")
         self.addCleanup(self.stack.end, "caller")
         prompt = user.dialog(GUEST_NAME)

@@ -245,6 +245,13 @@ class Guest:
         return self.samples[first:last]
 
 
+def microphone_on_by_the_join(user):
+    """Waits until the room's microphone shows on: joining turns it on by itself (a press
+    meanwhile could land after that and turn it off)."""
+    harness.wait_for(lambda: user.button("마이크").get_attribute("aria-pressed") == "true", harness.WAIT,
+                     "the microphone shown on by the join")
+
+
 def microphone(user, on):
     """Turns the user's microphone on or off with the room's button and waits until it shows so."""
     button = user.button("마이크")
@@ -345,7 +352,7 @@ class Voice(harness.WindowTest):
         user.open_channel("회의실")
         user.click("참여하기")
         user.one("//*[@data-testid='voice-tile'][contains(normalize-space(.), '박준호')]", "박준호 in the room")
-        microphone(user, True)
+        microphone_on_by_the_join(user)
         guest_id, token = self.stack.guests[0]
         guest = Guest(self.stack, token, GUEST_HZ)
         guest.join()
