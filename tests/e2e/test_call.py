@@ -55,6 +55,8 @@ class Call(harness.WindowTest):
                 clear.append((start, time.monotonic()))
             else:
                 clear.clear()
+                # what the sound server was playing, for a failure's notes
+                self.stack.note("playing: " + self.stack.pactl("list", "short", "sink-inputs").replace("\n", " | "))
             return len(clear) >= CLEAR_SECONDS
 
         harness.wait_for(plays_guest, 2 * harness.WAIT,
