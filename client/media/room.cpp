@@ -703,7 +703,12 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
           const auto& cid = message.track_published().cid();
           published[cid] = message.track_published();
           const auto& sid = message.track_published().track().sid();
-          if (cid == mic_cid) mic_sid = sid;
+          if (cid == mic_cid) {
+            mic_sid = sid;
+            // turned on or off before the room answered: the room learns it now
+            bool muted = !engine->controls().microphone();
+            if (message.track_published().track().muted() != muted) mute_track(sid, muted);
+          }
           for (auto& [screen, own] : own_video) {
             auto* own_sid = own.published && own.cid == cid               ? &own.sid
                             : own.sound_published && own.sound_cid == cid ? &own.sound_sid

@@ -10,6 +10,7 @@ beside the member's, and it hears the user's microphone (a tone played into the 
 the user mutes it and again once unmuted, each checked by frequency in what the guest recorded;
 once it leaves it is gone from the sidebar's list too, and the assistant's buttons stay."""
 
+import json
 import math
 import select
 import struct
@@ -169,33 +170,58 @@ class SoundStack(harness.Stack):
 
 
 class Guest:
-    """A guest in "회의실" through qm-probe voice, joined with its own session the way the window
-    joins: publishes a tone of hz and records what it hears until stop()."""
+    """A guest of the demo through qm-probe voice, with its own session: publishes a tone of hz and
+    records what it hears until it ends. It joins "회의실" the way the window joins, or takes part
+    as `how` says (a call: "--answer", or "--call-user" and whom it rings); `name` names its log."""
 
-    def __init__(self, stack, user_id, token, hz):
+    def __init__(self, stack, token, hz, *how, name="guest"):
         self.stack = stack
-        self.wav = stack.tmp / f"guest-{user_id}.wav"
-        self.log = stack.out / "guest.log"
+        self.name = name
+        self.wav = stack.tmp / f"{name}.wav"
+        self.log = stack.out / f"{name}.log"
         self.began = time.monotonic()
-        self.proc = stack.spawn("guest", [str(harness.PROBE), "voice", "--server", stack.address, "--session", token,
-                                          "--channel", MEETING_ROOM, "--tone", str(int(hz)), "--record",
-                                          str(self.wav), "--seconds", "600"])
-        harness.wait_for(lambda: '"event":"joined"' in self.log.read_text(errors="replace") or not self.running(),
-                         harness.START, "the guest to join")
-        assert self.running(), f"the guest did not join: {self.log.read_text(errors='replace')}"
-        # the recording began after the launch and before the join was printed
-        self.joined = time.monotonic()
+        self.proc = stack.spawn(name, [str(harness.PROBE), "voice", "--server", stack.address, "--session", token,
+                                       *(how or ("--channel", MEETING_ROOM)), "--tone", str(int(hz)), "--record",
+                                       str(self.wav), "--seconds", "600"])
+        self.joined = None
         self.samples = None
 
     def running(self):
         return self.proc.poll() is None
 
-    def stop(self):
-        """Leaves the room (SIGTERM) and reads what it heard."""
-        told = time.monotonic()
-        self.stack.end("guest")
+    def lines(self):
+        """What it printed so far, one event a line (a line still being written is left for later)."""
+        found = []
+        for line in self.log.read_text(errors="replace").splitlines():
+            try:
+                found.append(json.loads(line) if line.startswith("{") else None)
+            except json.JSONDecodeError:
+                continue
+        return [e for e in found if isinstance(e, dict)]
+
+    def printed(self, what, test, timeout=harness.WAIT):
+        """Waits until it printed a line that passes test and answers it."""
+        found = harness.wait_for(lambda: next((e for e in self.lines() if test(e)), None) or not self.running(),
+                                 timeout, what)
+        assert found is not True, f"the {self.name} ended before {what}: {self.log.read_text(errors='replace')}"
+        return found
+
+    def join(self):
+        """Waits until it has joined its room."""
+        self.printed(f"the {self.name} to join", lambda e: e.get("event") == "joined", harness.START)
+        # the recording began after the launch and before the join was printed
+        self.joined = time.monotonic()
+
+    def stop(self, told=None):
+        """Leaves the room (SIGTERM) and reads what it heard; with told (when the other side hung
+        up), waits for it to leave by itself."""
+        if told is None:
+            told = time.monotonic()
+        else:
+            harness.wait_for(lambda: not self.running(), harness.WAIT, f"the {self.name} to end by itself")
+        self.stack.end(self.name)
         ended = time.monotonic()
-        assert self.proc.returncode == 0, f"the guest ended with {self.proc.returncode}"
+        assert self.proc.wait() == 0, f"the {self.name} ended with {self.proc.returncode}"
         with wave.open(str(self.wav), "rb") as w:
             assert (w.getframerate(), w.getnchannels(), w.getsampwidth()) == (RATE, 1, 2)
             data = w.readframes(w.getnframes())
@@ -207,7 +233,7 @@ class Guest:
         self.first_until = min(self.joined, ended - length)
         if self.first_from > self.first_until:  # the clocks disagree a little: the launch and the join alone
             self.first_from, self.first_until = self.began, self.joined
-        self.stack.note(f"the guest's recording: {length:.1f} s, its start known to within "
+        self.stack.note(f"the {self.name}'s recording: {length:.1f} s, its start known to within "
                         f"{self.first_until - self.first_from:.2f} s")
 
     def heard(self, start, end):
@@ -215,8 +241,25 @@ class Guest:
         fell in the moments it may have."""
         first = max(0, int((start - self.first_from) * RATE))
         last = min(len(self.samples), int((end - self.first_until) * RATE))
-        assert last - first >= RATE, f"less than a second of the guest's recording in {start:.1f}..{end:.1f}"
+        assert last - first >= RATE, f"less than a second of the {self.name}'s recording in {start:.1f}..{end:.1f}"
         return self.samples[first:last]
+
+
+def microphone_on_by_the_join(user):
+    """Waits until the room's microphone shows on: joining turns it on by itself (a press
+    meanwhile could land after that and turn it off)."""
+    harness.wait_for(lambda: user.button("마이크").get_attribute("aria-pressed") == "true", harness.WAIT,
+                     "the microphone shown on by the join")
+
+
+def microphone(user, on):
+    """Turns the user's microphone on or off with the room's button and waits until it shows so."""
+    button = user.button("마이크")
+    if (button.get_attribute("aria-pressed") == "true") != on:
+        user.press(button)
+    harness.wait_for(lambda: user.button("마이크").get_attribute("aria-pressed") == ("true" if on else "false"),
+                     harness.WAIT, f"the microphone shown {'on' if on else 'off'}")
+    return time.monotonic()
 
 
 def bars_close(seen, expected):
@@ -258,15 +301,6 @@ class Voice(harness.WindowTest):
         found["elsewhere"] = max(measure(samples, hz) for hz in OTHER_HZ)
         self.stack.note(f"{what}: " + ", ".join(f"{k}: {v:.4f}" for k, v in found.items()))
         return found
-
-    def microphone(self, user, on):
-        """Turns the user's microphone on or off with the room's button and waits until it shows so."""
-        button = user.button("마이크")
-        if (button.get_attribute("aria-pressed") == "true") != on:
-            user.press(button)
-        harness.wait_for(lambda: user.button("마이크").get_attribute("aria-pressed") == ("true" if on else "false"),
-                         harness.WAIT, f"the microphone shown {'on' if on else 'off'}")
-        return time.monotonic()
 
     def test_joining_the_meeting_room_plays_the_members_tone_and_leaving_stops_the_engine(self):
         user = self.signed_in()
@@ -318,9 +352,10 @@ class Voice(harness.WindowTest):
         user.open_channel("회의실")
         user.click("참여하기")
         user.one("//*[@data-testid='voice-tile'][contains(normalize-space(.), '박준호')]", "박준호 in the room")
-        self.microphone(user, True)
+        microphone_on_by_the_join(user)
         guest_id, token = self.stack.guests[0]
-        guest = Guest(self.stack, guest_id, token, GUEST_HZ)
+        guest = Guest(self.stack, token, GUEST_HZ)
+        guest.join()
         self.addCleanup(self.stack.end, "guest")
         tile = user.one(f"//*[@data-testid='voice-tile'][contains(normalize-space(.), '{GUEST_NAME}')]",
                         f"the guest {GUEST_NAME} in the room")
@@ -341,10 +376,10 @@ class Voice(harness.WindowTest):
         # heard, muted, unmuted: each stretch long enough to check after the change has settled
         heard_from = time.monotonic()
         time.sleep(2 * SETTLE)
-        muted_at = self.microphone(user, False)
+        muted_at = microphone(user, False)
         time.sleep(2 * SETTLE)
         self.stack.shot("muted")
-        unmuted_at = self.microphone(user, True)
+        unmuted_at = microphone(user, True)
         time.sleep(2 * SETTLE)
         ended_at = time.monotonic()
         self.stack.shot("unmuted")

@@ -68,16 +68,21 @@ constexpr Command kCommands[] = {
      " 3 after N seconds (120)",
      p2p_command},
     {"voice",
-     "--url URL --token TOKEN | --server URL --session TOKEN --channel ID, then [--tone HZ] [--record FILE.wav]"
+     "--url URL --token TOKEN | --server URL --session TOKEN (--channel ID | --answer | --call-user ID), then"
+     " [--tone HZ] [--record FILE.wav]"
      " [--camera-pattern] [--switch-every MS] [--seconds N]: joins the media room (given, or the channel's voice"
      " join asked with the session; a loopback server's development certificate trusted as for the gateway)"
      " through the media engine publishing a sine tone of HZ (440) and with --camera-pattern a test"
      " pattern as camera (640x480, 15 fps), prints one JSON line per room event (\"event\":"
      " joined, participant, track, speaking, disconnected), writes what it heard, mixed, to a 48 kHz mono"
      " WAV file; with --switch-every the tone goes off and on every MS milliseconds, each switch printed"
-     " as {\"event\":\"tone\",\"on\",\"at_ms\"} (monotonic clock); exits 0 after N seconds (10) or at SIGINT or"
-     " SIGTERM, 1 with"
-     " {\"error\"} when the join fails",
+     " as {\"event\":\"tone\",\"on\",\"at_ms\"} (monotonic clock); a one-to-one call as the window takes part"
+     " in one: --answer waits (N seconds at most) for a call ringing to the session's user and accepts it,"
+     " --call-user opens the direct message with ID and rings it (a minute at most), each record of the call"
+     " printed as {\"event\":\"call\",\"call\"}, then joins the call's room until the call is over (its"
+     " record ended, the other person gone for a second or never come within 35 s, the room ended) and"
+     " ends the call, printing {\"event\":\"call_over\",\"reason\"}; exits 0 after N seconds (10), at"
+     " SIGINT or SIGTERM or when the call is over, 1 with {\"error\"} when the join or the call fails",
      voice_command},
 };
 

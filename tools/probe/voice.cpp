@@ -3,11 +3,13 @@
 // given by its address and token, or as the window finds it: a channel's voice join on the
 // server, asked with a session. With --switch-every the tone goes off and on again at that
 // interval, each switch printed with the moment it was made on the monotonic clock, so that a
-// listener can time its arrival. SIGINT or SIGTERM ends the run early, as its end does.
+// listener can time its arrival. With --answer or --call-user it takes part in a one-to-one call
+// as the window does (voice_call.hpp) and leaves once the call is over. SIGINT or SIGTERM ends
+// the run early, as its end does.
 
+#include <pthread.h>
 #include <signal.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "media/engine.hpp"
 #include "media/room.hpp"
 #include "runtime/runtime.hpp"
+#include "voice_call.hpp"
 #include "wire/json.hpp"
 #include "wire/uuid.hpp"
 
@@ -34,6 +37,8 @@ namespace {
 struct Options {
   std::string url, token, record;
   std::string server, session, channel;  // the room of a channel's voice join instead
+  bool answer = false;                   // or of a call that rings to the session's user
+  std::string call_user;                 // or of a call to this user
   double tone = 440.0;
   long seconds = 10;
   long switch_every_ms = 0;  // 0: the tone stays on
@@ -44,8 +49,8 @@ std::optional<Options> parse(std::span<char*> args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view a = args[i];
-    if (a == "--camera-pattern") {
-      o.camera_pattern = true;
+    if (a == "--camera-pattern" || a == "--answer") {
+      (a == "--answer" ? o.answer : o.camera_pattern) = true;
       continue;
     }
     if (++i >= args.size()) return std::nullopt;
@@ -61,6 +66,8 @@ std::optional<Options> parse(std::span<char*> args) {
         o.session = value;
       else if (a == "--channel")
         o.channel = value;
+      else if (a == "--call-user")
+        o.call_user = value;
       else if (a == "--record")
         o.record = value;
       else if (a == "--tone")
@@ -76,49 +83,45 @@ std::optional<Options> parse(std::span<char*> args) {
     }
   }
   bool given = !o.url.empty() && !o.token.empty() && o.server.empty() && o.session.empty() && o.channel.empty();
-  bool asked = o.url.empty() && o.token.empty() && !o.server.empty() && !o.session.empty() &&
-               wire::Uuid::parse(o.channel).has_value();
-  if (!(given || asked) || o.seconds < 0 || o.switch_every_ms < 0 || !(o.tone > 0 && o.tone < 24'000))
+  bool signed_in = o.url.empty() && o.token.empty() && !o.server.empty() && !o.session.empty();
+  bool from_channel = wire::Uuid::parse(o.channel).has_value() && !o.answer && o.call_user.empty();
+  bool in_call = o.channel.empty() && (o.answer ? o.call_user.empty() : wire::Uuid::parse(o.call_user).has_value());
+  bool asked = signed_in && (from_channel || in_call);
+  if (!(given || asked) || (given && (o.answer || !o.call_user.empty())) || o.seconds < 0 || o.switch_every_ms < 0 ||
+      !(o.tone > 0 && o.tone < 24'000))
     return std::nullopt;
   return o;
 }
 
 std::string quoted(const std::string& text) { return wire::to_json(text); }
 
-struct Room {
-  std::string url, token;
-  bool muted = false;
+bool in_call(const Options& o) { return o.answer || !o.call_user.empty(); }
+
+// SIGINT and SIGTERM, blocked in every thread (before any starts), taken by a thread of their
+// own that tells the inbox; the end of the run wakes it with a SIGUSR1 of its own.
+class StopSignals {
+ public:
+  explicit StopSignals(Inbox& inbox) {
+    sigset_t taken;
+    sigemptyset(&taken);
+    for (int s : {SIGINT, SIGTERM, SIGUSR1}) sigaddset(&taken, s);
+    pthread_sigmask(SIG_BLOCK, &taken, nullptr);
+    thread_ = std::thread([&inbox, taken] {
+      int signal = 0;
+      sigwait(&taken, &signal);
+      if (signal != SIGUSR1) inbox.tell([](Inbox& in) { in.stopped = true; });
+    });
+  }
+  ~StopSignals() {
+    pthread_kill(thread_.native_handle(), SIGUSR1);
+    thread_.join();
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  std::thread thread_;
 };
-
-// The room of the channel's voice join, asked of the server with the session as the window
-// asks it (the loopback server's development certificate trusted as for any request).
-std::expected<Room, std::string> voice_join(const Options& o) {
-  auto client = api::ApiClient::create(o.server, o.session);
-  if (!client) return std::unexpected(client.error().display());
-  auto answer = client->get_json("POST", "/channels/" + o.channel + "/voice/join", std::nullopt,
-                                 wire::Value(wire::Value::Object{}));
-  if (!answer) return std::unexpected(answer.error().display());
-  Room room;
-  const auto* fields = answer->get_if<wire::Value::Object>();
-  for (const auto& [key, value] : fields ? *fields : wire::Value::Object{}) {
-    if (key == "url" && value.is<std::string>()) room.url = value.as<std::string>();
-    if (key == "token" && value.is<std::string>()) room.token = value.as<std::string>();
-    if (key == "mute_on_join" && value.is<bool>()) room.muted = value.as<bool>();
-  }
-  if (room.url.empty() || room.token.empty()) return std::unexpected("the voice join answered no room");
-  return room;
-}
-
-// Waits until `deadline`; false when a stop signal (blocked in `stop`) came first.
-bool wait_until(std::chrono::steady_clock::time_point deadline, const sigset_t& stop) {
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return true;
-    timespec wait{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
-    if (sigtimedwait(&stop, nullptr, &wait) >= 0) return false;
-    if (errno != EINTR && errno != EAGAIN) return true;
-  }
-}
 
 // One JSON line for an event of the room.
 std::string line_of(const media::RoomEvent& event) {
@@ -181,23 +184,43 @@ bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples
 int voice_command(std::span<char*> args) {
   auto options = parse(args);
   if (!options) return usage_error("voice");
-  // The stop signals are taken by sigtimedwait, blocked before any thread starts.
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGINT);
-  sigaddset(&stop, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-  Room target{options->url, options->token, false};
-  if (!options->server.empty()) {
-    auto asked = voice_join(*options);
-    if (!asked) {
-      std::cout << R"({"error":)" << quoted(asked.error()) << "}" << std::endl;
-      return 1;
+  Inbox inbox;
+  StopSignals signals(inbox);
+  std::mutex mutex;  // standard output and what was heard
+  auto print_line = [&mutex](const std::string& line) {
+    std::lock_guard lock(mutex);
+    std::cout << line << std::endl;
+  };
+  auto failed = [&](const std::string& why) {
+    print_line(R"({"error":)" + quoted(why) + "}");
+    return 1;
+  };
+  runtime::Runtime rt;
+
+  // The room: given, a channel's, or the call's once it is accepted.
+  RoomGrant target{options->url, options->token, false};
+  std::unique_ptr<CallSide> call;
+  if (in_call(*options)) {
+    auto side = CallSide::start(rt, options->server, options->session, inbox, print_line);
+    if (!side) return failed(side.error());
+    call = std::move(*side);
+    auto placed = options->answer ? call->answer(Clock::now() + std::chrono::seconds(options->seconds))
+                                  : call->ring(*wire::Uuid::parse(options->call_user));
+    if (!placed) return failed(placed.error());
+    auto room = call->room();
+    if (!room) {
+      call->hang_up();
+      return failed(room.error());
     }
+    target = std::move(*room);
+  } else if (!options->server.empty()) {
+    auto client = api::ApiClient::create(options->server, options->session);
+    if (!client) return failed(client.error().display());
+    auto asked = ask_voice_join(*client, options->channel, std::nullopt);
+    if (!asked) return failed(asked.error());
     target = std::move(*asked);
   }
 
-  std::mutex mutex;
   std::vector<std::int16_t> heard;
   media::EngineEvents engine_events;
   engine_events.playback = [&, keep = !options->record.empty()](std::span<const std::int16_t> block) {
@@ -208,14 +231,22 @@ int voice_command(std::span<char*> args) {
   auto engine = media::MediaEngine::create({.play_to_device = false, .processing = {false, false, false}},
                                            std::move(engine_events));
   if (!engine) {
-    std::cout << R"({"error":)" << quoted(engine.error()) << "}" << std::endl;
-    return 1;
+    if (call) call->hang_up();
+    return failed(engine.error());
   }
 
-  runtime::Runtime rt;
-  auto print = [&mutex](media::RoomEvent event) {
-    std::lock_guard lock(mutex);
-    std::cout << line_of(event) << std::endl;
+  // Each event printed, then told to the inbox: who else is in the room, and whether it ended.
+  auto print = [&print_line, &inbox](media::RoomEvent event) {
+    print_line(line_of(event));
+    if (const auto* p = std::get_if<media::room_event::Participant>(&event))
+      inbox.tell([p = *p](Inbox& in) {
+        if (p.present)
+          in.present.insert(p.identity);
+        else
+          in.present.erase(p.identity);
+      });
+    else if (std::holds_alternative<media::room_event::Disconnected>(event))
+      inbox.tell([](Inbox& in) { in.room_ended = true; });
   };
   using Joined = std::expected<std::shared_ptr<media::RoomSession>, std::string>;
   std::promise<Joined> joined;
@@ -233,31 +264,33 @@ int voice_command(std::span<char*> args) {
   }(rt, *engine, std::move(room), print, joined));
   auto session = joined.get_future().get();
   if (!session) {
-    std::cout << R"({"error":)" << quoted(session.error()) << "}" << std::endl;
     (*engine)->stop();
-    return 1;
+    if (call) call->hang_up();
+    return failed(session.error());
   }
-  // Until the end of the run: the tone off and on by turns, each switch on the monotonic clock
-  // in milliseconds (CLOCK_MONOTONIC, the clock other processes on this machine can read too).
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options->seconds);
+  // Until the end of the run (or of the call): the tone off and on by turns, each switch on the
+  // monotonic clock in milliseconds (CLOCK_MONOTONIC, the clock other processes on this machine
+  // can read too).
+  auto end = Clock::now() + std::chrono::seconds(options->seconds);
   if (options->switch_every_ms > 0) {
     const std::chrono::milliseconds step(options->switch_every_ms);
     bool on = true;
-    for (auto next = std::chrono::steady_clock::now() + step; next < end; next += step) {
-      if (!wait_until(next, stop)) {
-        end = std::chrono::steady_clock::now();
+    for (auto next = Clock::now() + step; next < end; next += step) {
+      if (!inbox.sleep_until(next)) {
+        end = Clock::now();
         break;
       }
       on = !on;
-      auto at = std::chrono::steady_clock::now();
+      auto at = Clock::now();
       (*engine)->set_microphone(on);
-      std::lock_guard lock(mutex);
-      std::cout << R"({"event":"tone","on":)" << (on ? "true" : "false") << R"(,"at_ms":)"
-                << std::to_string(std::chrono::duration<double, std::milli>(at.time_since_epoch()).count()) << "}"
-                << std::endl;
+      print_line(R"({"event":"tone","on":)" + std::string(on ? "true" : "false") + R"(,"at_ms":)" +
+                 std::to_string(std::chrono::duration<double, std::milli>(at.time_since_epoch()).count()) + "}");
     }
   }
-  wait_until(end, stop);
+  if (call)
+    print_line(R"({"event":"call_over","reason":)" + quoted(call->until_over(end)) + "}");
+  else
+    inbox.sleep_until(end);
 
   std::promise<void> left;
   rt.spawn_detached([](std::shared_ptr<media::RoomSession> s, std::promise<void>& left) -> runtime::Task<> {
@@ -267,6 +300,7 @@ int voice_command(std::span<char*> args) {
   left.get_future().wait();
   (*engine)->stop();
   session->reset();
+  if (call) call->hang_up();
   if (!options->record.empty()) {
     std::lock_guard lock(mutex);
     if (!write_wav(options->record, heard)) {

@@ -179,12 +179,24 @@ bool has_track_of(Events& events, const std::string& identity) {
   return false;
 }
 
-// Whether the room last said `identity` speaks; none before it said anything of them.
-std::optional<bool> last_told_speaking(Events& events, const std::string& identity) {
-  auto all = events.all<room_event::Speaking>();
+// What the room last told of `identity` in its events of kind E, as `read` takes it from the
+// event; none before it told anything of them.
+template <class E>
+std::optional<bool> last_told(Events& events, const std::string& identity, const std::function<bool(const E&)>& read) {
+  auto all = events.all<E>();
   for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (it->identity == identity) return it->speaking;
+    if (it->identity == identity) return read(*it);
   return std::nullopt;
+}
+
+// Whether the room last said `identity` speaks.
+std::optional<bool> last_told_speaking(Events& events, const std::string& identity) {
+  return last_told<room_event::Speaking>(events, identity, &room_event::Speaking::speaking);
+}
+
+// Whether the room last told `identity`'s microphone as on.
+std::optional<bool> last_told_microphone(Events& events, const std::string& identity) {
+  return last_told<room_event::MicrophoneState>(events, identity, &room_event::MicrophoneState::on);
 }
 
 TEST_F(MediaRoom, NativeParticipantsHearTheServersToneAndEachOther) {
@@ -261,6 +273,33 @@ TEST_F(MediaRoom, MutingSilencesTheOtherSideAndUnmutingRestoresIt) {
   EXPECT_FALSE(speaker.engine->controls().microphone());
 }
 
+// A participant who joins muted and unmutes at once, before the room has answered for the
+// microphone (as the window turns it on right after a call's join), is shown to the others with
+// the microphone on; one muted again at once is shown muted.
+TEST_F(MediaRoom, AMicrophoneSwitchedBeforeTheRoomTookItIsToldToTheOthers) {
+  Member& listener = member();
+  ASSERT_TRUE(join(listener, "listener", low_hz));
+  for (bool unmuted : {true, false}) {
+    SCOPED_TRACE(unmuted ? "unmuted at once" : "muted again at once");
+    Member& speaker = member();
+    const std::string identity = unmuted ? "unmuted" : "muted";
+    auto joined = join_with(speaker, {.url = server->url(),
+                                      .token = server->grant(identity, identity, "room"),
+                                      .microphone = {.device = "", .tone_hz = high_hz},
+                                      .muted = unmuted});
+    ASSERT_TRUE(joined) << joined.error();
+    qm::testing::run_on(rt, mute_task(*joined, !unmuted));
+    // once the others have the track, they are told the microphone as it is now
+    ASSERT_TRUE(eventually([&] { return has_track_of(listener.events, identity); }));
+    EXPECT_TRUE(eventually([&] { return last_told_microphone(listener.events, identity) == unmuted; }))
+        << "the others were told the microphone as it was at the join";
+    if (unmuted) {
+      EXPECT_TRUE(eventually([&] { return last_told_speaking(listener.events, identity) == true; }));
+    }
+    qm::testing::run_on(rt, leave_task(speaker.session));
+  }
+}
+
 // The room tells of speakers as they start and stop: one who joins while another speaks is
 // told at once, not at the next change.
 TEST_F(MediaRoom, AJoinerIsToldWhoSpeaksAlready) {
@@ -302,10 +341,8 @@ qm::runtime::Task<std::expected<void, DeviceError>> share_task(std::shared_ptr<R
 
 // Whether the room last told `identity`'s camera (or screen share) as on; none before it told.
 std::optional<bool> last_told_video(Events& events, const std::string& identity, bool screen) {
-  auto all = events.all<room_event::MicrophoneState>();
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (it->identity == identity) return screen ? it->screen : it->camera;
-  return std::nullopt;
+  return last_told<room_event::MicrophoneState>(
+      events, identity, screen ? &room_event::MicrophoneState::screen : &room_event::MicrophoneState::camera);
 }
 
 // A camera turned on in the middle of a call reaches the other participant (a new track, a new
