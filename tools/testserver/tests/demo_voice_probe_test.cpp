@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "demo_fixture.hpp"
 #include "probe/run_probe.hpp"
@@ -36,15 +39,21 @@ class RunningProbe {
     EXPECT_GE(fd, 0) << "cannot create " << out_;
     // everything the child needs, made before the fork
     std::string command = "exec " + std::string(QM_PROBE) + " " + args + " 2>/dev/null";
-    std::string home_env = "HOME=" + home.string();
+    // a home of its own and the search path; a sanitizer build's options (its leak checker's
+    // suppressions among them) go along, as they do to every probe the tests run
+    std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin"};
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    std::vector<const char*> envp;
+    for (const auto& e : env) envp.push_back(e.c_str());
+    envp.push_back(nullptr);
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-    const char* envp[] = {home_env.c_str(), "PATH=/usr/bin:/bin", nullptr};
     pid_ = ::fork();
     if (pid_ == 0) {
       int nothing = ::open("/dev/null", O_RDONLY);
       ::dup2(nothing, 0);
       ::dup2(fd, 1);
-      ::execve("/bin/sh", const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+      ::execve("/bin/sh", const_cast<char* const*>(argv), const_cast<char* const*>(envp.data()));
       ::_exit(127);
     }
     ::close(fd);
