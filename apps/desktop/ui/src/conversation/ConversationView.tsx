@@ -61,6 +61,8 @@ function MemberStack({ channel }: { channel: Channel }) {
         </span>
       ))}
       {known && <span>{ids.length}</span>}
+      {/* no faces to show yet: the people sign keeps the button from reading as an empty box */}
+      {ids.length === 0 && !known && <Icon name="people" />}
     </button>
   );
 }

@@ -4,6 +4,7 @@ import { useStore } from "../store/store";
 import { canConnect, select, workspace, type WorkspaceState } from "../store/workspace";
 import { Slot } from "../store/slots";
 import { Boundary } from "../ui/Boundary";
+import { Icon, type IconName } from "../ui/icons";
 import { openMediaSettings } from "./MediaSettings";
 import { AdmissionDialog, ModerationQueue } from "./Admission";
 import { moderates } from "../store/ranks";
@@ -50,8 +51,11 @@ export function RoomControls({ compact = false }: { compact?: boolean }) {
   const block = blocksOf(mod, meId);
   const refusal = v.room && !v.media.mic ? micRefusal() : null;
   const micTitle = block.mic ? V.micBlocked : refusal === V.micApprovalNeeded ? V.micNeedsApproval : V.mic;
+  // in the sidebar's bar each control is its icon, named by the words the room view shows
+  const named = (words: string) => (compact ? { "aria-label": words } : {});
+  const shown = (icon: IconName, words: string) => (compact ? <Icon name={icon} /> : words);
   return (
-    <div className="qv-controls">
+    <div className={compact ? "qv-controls compact" : "qv-controls"}>
       {!waiting && (
         <>
           <button
@@ -60,11 +64,18 @@ export function RoomControls({ compact = false }: { compact?: boolean }) {
             title={micTitle}
             disabled={!v.room}
             onClick={() => void toggleMic()}
+            {...named(V.mic)}
           >
-            {V.mic}
+            {shown(v.media.mic ? "micOn" : "micOff", V.mic)}
           </button>
-          <button type="button" aria-pressed={v.deafened} onClick={() => void toggleDeafen()}>
-            {v.deafened ? V.undeafen : V.deafen}
+          <button
+            type="button"
+            aria-pressed={v.deafened}
+            title={compact ? (v.deafened ? V.undeafen : V.deafen) : undefined}
+            onClick={() => void toggleDeafen()}
+            {...named(v.deafened ? V.undeafen : V.deafen)}
+          >
+            {shown(v.deafened ? "deafened" : "hearing", v.deafened ? V.undeafen : V.deafen)}
           </button>
           <button
             type="button"
@@ -72,8 +83,9 @@ export function RoomControls({ compact = false }: { compact?: boolean }) {
             title={block.camera ? V.cameraBlocked : V.camera}
             disabled={!v.room}
             onClick={() => void toggleCamera()}
+            {...named(V.camera)}
           >
-            {V.camera}
+            {shown(v.media.camera ? "cameraOn" : "cameraOff", V.camera)}
           </button>
           {refusal === V.micApprovalNeeded && (
             <button type="button" disabled={v.micRequest === "sending"} onClick={() => void requestMic()}>
@@ -85,13 +97,24 @@ export function RoomControls({ compact = false }: { compact?: boolean }) {
               {V.screen}
             </button>
           )}
-          <button type="button" onClick={openMediaSettings}>
-            {compact ? V.settings : V.settingsDevices}
+          <button
+            type="button"
+            title={compact ? V.settings : undefined}
+            onClick={openMediaSettings}
+            {...named(compact ? V.settings : V.settingsDevices)}
+          >
+            {shown("settings", compact ? V.settings : V.settingsDevices)}
           </button>
         </>
       )}
-      <button type="button" className="danger" onClick={() => void leave()}>
-        {waiting ? V.cancelRequest : v.callId ? V.endCall : V.leave}
+      <button
+        type="button"
+        className="danger"
+        title={compact ? (waiting ? V.cancelRequest : v.callId ? V.endCall : V.leave) : undefined}
+        onClick={() => void leave()}
+        {...named(waiting ? V.cancelRequest : v.callId ? V.endCall : V.leave)}
+      >
+        {shown("hangUp", waiting ? V.cancelRequest : v.callId ? V.endCall : V.leave)}
       </button>
     </div>
   );

@@ -65,10 +65,10 @@ function ScheduledRow({ item, onEdit, onRemove }: { item: Scheduled; onEdit: () 
         {!Number.isNaN(at.getTime()) && ` · ${T.sendsAt(sendTime.format(at))}`}
       </span>
       <span style={{ flexBasis: "100%", whiteSpace: "pre-wrap" }}>{item.content}</span>
-      <button type="button" className="secondary" onClick={onEdit}>
+      <button type="button" onClick={onEdit}>
         {T.edit}
       </button>
-      <button type="button" className="secondary" onClick={onRemove}>
+      <button type="button" onClick={onRemove}>
         {T.remove}
       </button>
     </li>

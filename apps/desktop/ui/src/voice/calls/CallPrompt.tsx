@@ -25,15 +25,20 @@ export function CallPrompt() {
         <h2>{name}</h2>
         <p>{state}</p>
         {phase === "outgoing" ? (
-          <button type="button" onClick={() => cancelCall()}>
+          <button type="button" className="secondary" onClick={() => cancelCall()}>
             {C.cancel}
           </button>
         ) : (
-          <div className="qm-toolbar">
+          <div className="qv-call-actions">
             <button type="button" className="danger" disabled={phase === "answering"} onClick={declineCall}>
               {C.decline}
             </button>
-            <button type="button" disabled={phase === "answering"} onClick={() => void acceptCall()}>
+            <button
+              type="button"
+              className="primary"
+              disabled={phase === "answering"}
+              onClick={() => void acceptCall()}
+            >
               {C.accept}
             </button>
           </div>
