@@ -45,6 +45,7 @@ class RunningProbe {
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     std::vector<const char*> envp;
+    envp.reserve(env.size() + 1);
     for (const auto& e : env) envp.push_back(e.c_str());
     envp.push_back(nullptr);
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
