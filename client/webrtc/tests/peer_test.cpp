@@ -2,10 +2,12 @@
 // g++ 12 misreads the coroutine frame's sized delete in member coroutines as a mismatch.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <gtest/gtest.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <mutex>
 #include <random>
+#include <thread>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/udp.hpp>
@@ -391,6 +393,35 @@ TEST_F(PeerPair, ConnectionStatesReachTheEventQueue) {
     }
   }(this));
   EXPECT_EQ(result, "");
+}
+
+// A process that links the peer ends while threads are still drawing on OpenSSL, as GStreamer's
+// DTLS threads are at the end of a call: the exit neither crashes nor hangs. (Freed at exit,
+// OpenSSL's state went from under such threads in most runs.)
+TEST(PeerProcess, ExitsCleanlyWhileThreadsStillUseOpenSsl) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int round = 0; round < 5; ++round) {
+    EXPECT_EXIT(
+        {
+          for (int i = 0; i < 4; ++i)
+            std::thread([i] {
+              unsigned char bytes[32];
+              for (;;) {
+                RAND_bytes(bytes, sizeof bytes);
+                // threads that end, as a pool's idle threads do, while the process exits
+                if (i % 2)
+                  std::thread([] {
+                    unsigned char b[8];
+                    RAND_bytes(b, sizeof b);
+                  }).join();
+              }
+            }).detach();
+          std::this_thread::sleep_for(20ms);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "round " << round;
+  }
 }
 
 }  // namespace
