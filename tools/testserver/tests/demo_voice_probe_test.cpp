@@ -37,24 +37,15 @@ class RunningProbe {
       : out_(::testing::TempDir() + "qm_probe_out_XXXXXX") {
     int fd = ::mkstemp(out_.data());
     EXPECT_GE(fd, 0) << "cannot create " << out_;
-    // everything the child needs, made before the fork
-    std::string command = "exec " + std::string(QM_PROBE) + " " + args + " 2>/dev/null";
-    // a home of its own and the search path; a sanitizer build's options (its leak checker's
-    // suppressions among them) go along, as they do to every probe the tests run
-    std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin"};
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
-      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-    std::vector<const char*> envp;
-    envp.reserve(env.size() + 1);
-    for (const auto& e : env) envp.push_back(e.c_str());
-    envp.push_back(nullptr);
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    // a home of its own; the rest of the environment (a sanitizer build's options among it) is
+    // the test's, as for every probe the tests run
+    std::string command = "HOME=" + home.string() + " exec " + std::string(QM_PROBE) + " " + args + " 2>/dev/null";
     pid_ = ::fork();
     if (pid_ == 0) {
       int nothing = ::open("/dev/null", O_RDONLY);
       ::dup2(nothing, 0);
       ::dup2(fd, 1);
-      ::execve("/bin/sh", const_cast<char* const*>(argv), const_cast<char* const*>(envp.data()));
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
       ::_exit(127);
     }
     ::close(fd);
