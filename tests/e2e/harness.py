@@ -57,8 +57,10 @@ def free_port():
         return s.getsockname()[1]
 
 
-def wait_for(condition, timeout=WAIT, what="a condition"):
-    """Polls condition until it answers something true and returns that; fails after timeout."""
+def wait_for(condition, timeout=WAIT, what="a condition", on_timeout=None):
+    """Polls condition until it answers something true and returns that; after timeout fails, or
+    hands on_timeout the message and returns None when that is given (a wait that helps but
+    checks nothing)."""
     end = time.monotonic() + timeout
     last = None
     while time.monotonic() < end:
@@ -69,7 +71,11 @@ def wait_for(condition, timeout=WAIT, what="a condition"):
         except WebDriverException as e:
             last = e
         time.sleep(0.1)
-    raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}" + (f" ({last.msg})" if last else ""))
+    message = f"timed out after {timeout:.0f} s waiting for {what}" + (f" ({last.msg})" if last else "")
+    if on_timeout is None:
+        raise AssertionError(message)
+    on_timeout(message)
+    return None
 
 
 def read_lines(stream, count, timeout):
@@ -462,11 +468,12 @@ class User:
         that what an answer drew starts in turn have started by then). A page that does not settle
         within the wait (reads that keep coming on a starved machine) is noted with what it still
         had out, and the test goes on: what it checks next says whether the view is right."""
-        try:
-            wait_for(lambda: self.d.execute_async_script(SETTLED, LOADING), WAIT, "the view's reads to be answered")
-        except AssertionError as e:
+        def unsettled(message):
             out = self.d.execute_script("return window.__qmInFlight ? window.__qmInFlight() : null")
-            self.stack.note(f"{e}; still out: {out}")
+            self.stack.note(f"{message}; still out: {out}")
+
+        wait_for(lambda: self.d.execute_async_script(SETTLED, LOADING), WAIT, "the view's reads to be answered",
+                 on_timeout=unsettled)
 
     def body(self):
         return self.d.execute_script("return document.body.innerText")

@@ -59,6 +59,15 @@ class Settled(unittest.TestCase):
             harness.User(SimpleNamespace(driver=page)).settled()
             self.assertEqual([(harness.LOADING,)] * (busy + 1), page.asked)
 
+    def test_a_wait_that_runs_out_fails_unless_it_is_told_what_to_do_instead(self):
+        with self.assertRaisesRegex(AssertionError, "waiting for the thing"):
+            harness.wait_for(lambda: False, 0.2, "the thing")
+        told = []
+        self.assertIsNone(harness.wait_for(lambda: False, 0.2, "the thing", on_timeout=told.append))
+        self.assertEqual(1, len(told))
+        self.assertIn("waiting for the thing", told[0])
+        self.assertEqual(7, harness.wait_for(lambda: 7, 0.2, "the thing", on_timeout=told.append))
+
 
 class EnglishText(unittest.TestCase):
     def test_a_server_sentence_is_english_text_and_names_of_formats_are_not(self):
