@@ -14,33 +14,17 @@ It runs on the bus of DBUS_SESSION_BUS_ADDRESS and ends with that bus."""
 
 import json
 import sys
+from pathlib import Path
 
 import gi
 
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-NOTIFY_XML = """<node><interface name="org.freedesktop.Notifications">
-  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
-  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
-    <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
-  <method name="CloseNotification"><arg type="u" direction="in"/></method>
-  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
-  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
-</interface></node>"""
-
-WATCHER_XML = """<node><interface name="org.kde.StatusNotifierWatcher">
-  <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
-  <method name="RegisterStatusNotifierHost"><arg type="s" direction="in"/></method>
-  <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
-  <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-  <property name="ProtocolVersion" type="i" access="read"/>
-  <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
-  <signal name="StatusNotifierHostRegistered"/>
-</interface></node>"""
+# The interfaces as the application's unit tests' fake bus declares them too.
+FIXTURES = Path(__file__).resolve().parents[1] / "fixtures" / "desktop-bus"
+NOTIFY_XML = (FIXTURES / "notifications.xml").read_text()
+WATCHER_XML = (FIXTURES / "status-notifier-watcher.xml").read_text()
 
 ITEM = "org.kde.StatusNotifierItem"
 NAMES = ("org.freedesktop.Notifications", "org.kde.StatusNotifierWatcher")

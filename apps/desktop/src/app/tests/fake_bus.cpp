@@ -1,30 +1,18 @@
 #include "app/tests/fake_bus.hpp"
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace qm::desktop::app::testing {
 
 namespace {
 
-constexpr const char* kWatcherXml = R"(<node><interface name="org.kde.StatusNotifierWatcher">
-  <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
-  <method name="RegisterStatusNotifierHost"><arg type="s" direction="in"/></method>
-  <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
-  <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-  <property name="ProtocolVersion" type="i" access="read"/>
-  <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
-  <signal name="StatusNotifierHostRegistered"/>
-</interface></node>)";
-
-constexpr const char* kNotifyXml = R"(<node><interface name="org.freedesktop.Notifications">
-  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
-    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
-    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
-  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
-    <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
-  <method name="CloseNotification"><arg type="u" direction="in"/></method>
-  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
-  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
-</interface></node>)";
+// The interfaces as the window suite's desktop bus declares them too.
+std::string interface_xml(const char* name) {
+  std::ifstream in(std::string(QM_DESKTOP_BUS_FIXTURES) + "/" + name);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 void watcher_call(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
                   GVariant* params, GDBusMethodInvocation* inv, gpointer self) {
@@ -71,9 +59,10 @@ void notify_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
   }
 }
 
-guint export_object(GDBusConnection* bus, const char* xml, const char* path, const GDBusInterfaceVTable* vtable,
+guint export_object(GDBusConnection* bus, const std::string& xml, const char* path, const GDBusInterfaceVTable* vtable,
                     gpointer self) {
-  GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
+  GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml.c_str(), nullptr);
+  if (!info) return 0;  // the test's checks of what the bus received then fail
   guint id = g_dbus_connection_register_object(bus, path, info->interfaces[0], vtable, self, nullptr, nullptr);
   g_dbus_node_info_unref(info);
   return id;
@@ -87,8 +76,10 @@ const GDBusInterfaceVTable kNotifyVtable = {notify_call, nullptr, nullptr, {}};
 FakeBus::FakeBus() {
   bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return;
-  watcher_reg_ = export_object(bus, kWatcherXml, "/StatusNotifierWatcher", &kWatcherVtable, this);
-  notify_reg_ = export_object(bus, kNotifyXml, "/org/freedesktop/Notifications", &kNotifyVtable, this);
+  watcher_reg_ =
+      export_object(bus, interface_xml("status-notifier-watcher.xml"), "/StatusNotifierWatcher", &kWatcherVtable, this);
+  notify_reg_ =
+      export_object(bus, interface_xml("notifications.xml"), "/org/freedesktop/Notifications", &kNotifyVtable, this);
   auto acquired = +[](GDBusConnection*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; };
   start_watcher();
   notify_id_ = g_bus_own_name_on_connection(bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE, acquired,
