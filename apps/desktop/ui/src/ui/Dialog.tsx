@@ -5,6 +5,9 @@ import { focusables, focusedNow, restoreFocus, trapTab } from "./focus";
 import { KIT } from "./texts";
 import "./ui.css";
 
+/** The dialogs open now, innermost last. */
+const stack: HTMLElement[] = [];
+
 /**
  * A modal dialog named by its title. Tab stays inside it, Escape closes it (only the innermost
  * one, when dialogs stack), and the focus goes back where it was when it closes.
@@ -36,13 +39,34 @@ export function Dialog({
   const box = useRef<HTMLDivElement>(null);
   const headingId = useId();
   const [opener] = useState(focusedNow);
+  const close = useRef(onClose);
+  close.current = onClose;
   useEffect(() => {
     const el = box.current;
     // a menu item that opened the dialog is gone by now, and the menu gave the focus back to its button
     const from = opener?.isConnected ? opener : focusedNow();
     if (form) el?.focus();
     else if (el) focusables(el)[0]?.focus();
-    return () => restoreFocus(from, el);
+    if (el) stack.push(el);
+    // A control that had the focus and went away (a button the dialog replaced after a press)
+    // leaves the focus on the page's body: the innermost dialog still takes Escape and Tab.
+    const stray = (e: KeyboardEvent) => {
+      if (!el || stack[stack.length - 1] !== el) return;
+      if (e.target !== document.body && e.target !== document.documentElement) return;
+      if (e.key === "Escape") {
+        e.preventDefault();
+        close.current();
+      } else if (e.key === "Tab") {
+        e.preventDefault();
+        (focusables(el)[0] ?? el).focus();
+      }
+    };
+    document.addEventListener("keydown", stray);
+    return () => {
+      document.removeEventListener("keydown", stray);
+      if (el) stack.splice(stack.indexOf(el), 1);
+      restoreFocus(from, el);
+    };
   }, [form, opener]);
   const body = (
     <div

@@ -63,6 +63,33 @@ test("a dialog over a dialog keeps Tab inside, closes alone on Escape and gives 
   await expect(hire).toBeFocused();
 });
 
+test("a dialog whose focused control went away still takes Tab and Escape", async ({ open, page }) => {
+  await withRoutes(page, [EMPLOYMENT]);
+  await open(manager);
+  await page.getByTestId("user-panel").click();
+  await page.getByRole("menuitem", { name: "워크스페이스 관리" }).click();
+  const admin = page.getByRole("dialog", { name: "워크스페이스 관리" });
+  await admin.getByRole("button", { name: "+ 입사 등록" }).click();
+  const form = page.getByRole("dialog", { name: "입사 등록" });
+  await expect(form).toBeVisible();
+  // the focused control is removed, as a button the dialog replaces after a press is
+  const dropped = () =>
+    page.evaluate(() => {
+      const gone = document.activeElement;
+      gone?.remove();
+      return document.activeElement === document.body;
+    });
+  await form.locator(".qw-dialog-head").getByRole("button", { name: "닫기" }).focus();
+  expect(await dropped()).toBe(true);
+  await page.keyboard.press("Tab");
+  expect(await focusInside(page, "입사 등록")).toBe(true);
+  expect(await dropped()).toBe(true);
+  // only the innermost dialog closes
+  await page.keyboard.press("Escape");
+  await expect(form).toHaveCount(0);
+  await expect(admin).toBeVisible();
+});
+
 test("a menu moves with the arrow keys, closes on Escape, and its button gets the focus back", async ({ open }) => {
   const page = await open(inChannel(null));
   const button = page.getByTestId("channel-header").getByTestId("channel-menu");
