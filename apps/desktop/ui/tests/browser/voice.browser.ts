@@ -68,6 +68,12 @@ test("a voice channel is joined with the token, muted, refused, highlighted, rec
 
   const bar = page.getByTestId("voice-bar");
   await expect(bar).toContainText("음성 연결됨");
+  // the bar's icons are named and titled by the words the room view shows on its buttons
+  for (const words of ["헤드셋 끄기 (모든 소리 끄기)", "카메라", "음성 · 영상 설정", "나가기"]) {
+    const control = bar.getByRole("button", { name: words, exact: true });
+    await expect(control).toHaveAttribute("title", words);
+    await expect(control).not.toHaveText(words);
+  }
   await room(page, "emit", { kind: "reconnecting" });
   await expect(bar).toContainText("연결 중…");
   await room(page, "emit", { kind: "reconnected" });
