@@ -110,6 +110,7 @@ export function VoiceBar() {
   const ch = useStore(workspace, (s) => (v.channelId ? s.channels[v.channelId] : undefined));
   const title = useStore(workspace, (s) => (ch ? roomTitle(s, ch) : ""));
   const active = v.channelId && (v.room || v.connecting);
+  const live = !!v.room && !v.reconnecting;
   return (
     <Boundary className="qv-failed">
       <ModerationQueue />
@@ -125,14 +126,8 @@ export function VoiceBar() {
       )}
       {active && ch && (
         <div className="qv-bar" data-testid="voice-bar">
-          <span className="qv-state">
-            {v.waiting && !v.room
-              ? V.waiting
-              : !v.room || v.reconnecting
-                ? V.connecting
-                : ch.kind === "text"
-                  ? V.voiceChat
-                  : V.connected}
+          <span className="qv-state" data-live={live}>
+            {v.waiting && !v.room ? V.waiting : !live ? V.connecting : ch.kind === "text" ? V.voiceChat : V.connected}
           </span>
           <button type="button" className="qv-link" onClick={() => select(ch.id)}>
             {title}
