@@ -30,6 +30,8 @@ export function IncomingWebhooks({ channelId }: { channelId: string }) {
 
   const show = (w: Webhook) => {
     const entry = listed(w);
+    // a list that did not load is read again, so the webhook shows with the others
+    if (!list) void webhooksChanged(channelId);
     setList((l) => (l.some((x) => x.id === w.id) ? l.map((x) => (x.id === w.id ? entry : x)) : [...l, entry]));
     setFresh(w.url ? { name: w.name, url: w.url } : null);
   };
