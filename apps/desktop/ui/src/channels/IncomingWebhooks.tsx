@@ -1,6 +1,12 @@
-import { useCallback, useEffect, useState } from "react";
-import { commands } from "../contract/commands";
-import { activateWebhook } from "../data/integrations";
+import { useState } from "react";
+import {
+  activateWebhook,
+  createWebhook,
+  deleteWebhook,
+  showWebhooks,
+  useWebhooks,
+  webhooksChanged,
+} from "../data/integrations";
 import type { Webhook } from "../model/types";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
@@ -8,32 +14,29 @@ import { errorText } from "../store/nav";
 import { listed, sampleCommand, type ListedWebhook } from "./incoming";
 import { SETTINGS as T } from "./texts";
 
-// The incoming tab: addresses outside systems post messages to. An address lives only in this
-// component's state, from the answer that created or issued it, and is shown that once.
+// The incoming tab: addresses outside systems post messages to. The list keeps no address: an
+// address lives only in this component's state, from the answer that created or issued it, and
+// is shown that once.
+
+const listAll = (list: Webhook[]) => list.map(listed);
 
 export function IncomingWebhooks({ channelId }: { channelId: string }) {
   const meId = useStore(workspace, (s) => s.me?.user.id ?? null);
-  const [list, setList] = useState<ListedWebhook[] | null>(null);
+  const { data: list, error: loadError } = useWebhooks(channelId, listAll);
+  const setList = (change: (l: ListedWebhook[]) => ListedWebhook[]) => showWebhooks(channelId, change);
   const [name, setName] = useState("");
   const [fresh, setFresh] = useState<{ name: string; url: string } | null>(null);
   const [note, setNote] = useState<string | null>(null);
-  const load = useCallback(() => {
-    commands
-      .list_webhooks({ channelId })
-      .then((l) => setList(l.map(listed)))
-      .catch((e: unknown) => setNote(errorText(e)));
-  }, [channelId]);
-  useEffect(load, [load]);
 
   const show = (w: Webhook) => {
     const entry = listed(w);
-    setList((l) => {
-      const known = (l ?? []).some((x) => x.id === w.id);
-      return known ? (l ?? []).map((x) => (x.id === w.id ? entry : x)) : [...(l ?? []), entry];
-    });
+    // a list that did not load is read again, so the webhook shows with the others
+    if (!list) void webhooksChanged(channelId);
+    setList((l) => (l.some((x) => x.id === w.id) ? l.map((x) => (x.id === w.id ? entry : x)) : [...l, entry]));
     setFresh(w.url ? { name: w.name, url: w.url } : null);
   };
   const fail = (e: unknown) => setNote(errorText(e));
+  const shownNote = note ?? loadError;
 
   return (
     <section aria-label={T.incoming}>
@@ -50,8 +53,7 @@ export function IncomingWebhooks({ channelId }: { channelId: string }) {
           type="button"
           onClick={() => {
             setNote(null);
-            commands
-              .create_webhook({ channelId, name: name.trim() || T.webhookDefault })
+            createWebhook(channelId, name.trim() || T.webhookDefault)
               .then((w) => {
                 show(w);
                 setName("");
@@ -87,7 +89,7 @@ export function IncomingWebhooks({ channelId }: { channelId: string }) {
                     .then((a) => {
                       // without an address in the answer the list says what the server now holds
                       if (a?.url) show({ ...w, pending_url: false, url: a.url });
-                      else load();
+                      else void webhooksChanged(channelId);
                     })
                     .catch(fail);
                 }}
@@ -98,9 +100,8 @@ export function IncomingWebhooks({ channelId }: { channelId: string }) {
             <button
               type="button"
               onClick={() => {
-                commands
-                  .delete_webhook({ webhookId: w.id })
-                  .then(() => setList((l) => (l ?? []).filter((x) => x.id !== w.id)))
+                deleteWebhook(w.id)
+                  .then(() => setList((l) => l.filter((x) => x.id !== w.id)))
                   .catch(fail);
               }}
             >
@@ -109,7 +110,7 @@ export function IncomingWebhooks({ channelId }: { channelId: string }) {
           </li>
         ))}
       </ul>
-      {note && <p role="status">{note}</p>}
+      {shownNote && <p role="status">{shownNote}</p>}
     </section>
   );
 }

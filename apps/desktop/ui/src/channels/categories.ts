@@ -8,7 +8,7 @@ import {
 import type { NamedItem, PermissionOverwrite, Uuid } from "../model/types";
 import { applyEvent, workspace } from "../store/workspace";
 import { categoryMove } from "../model/channels";
-import { wireBits, type Bits } from "./overwrites";
+import { saveOverwrite, type Bits } from "./overwrites";
 
 // Categories group channels for everyone; their permission overwrites apply to the channels
 // kept in step with them. Every change is applied as the server's list event would announce
@@ -48,21 +48,11 @@ export async function deleteCategory(id: Uuid): Promise<void> {
   applyEvent({ t: "categories_update", d: workspace.get().categories.filter((x) => x.id !== id) });
 }
 
-/**
- * Stores one target's overwrite of a category; an overwrite that neither allows nor denies
- * anything is removed instead. Answers the overwrite as it now stands, or null when removed.
- */
-export async function saveCategoryOverwrite(
-  id: Uuid,
-  kind: PermissionOverwrite["kind"],
-  target: Uuid,
-  bits: Bits,
-): Promise<PermissionOverwrite | null> {
-  const wire = wireBits(bits);
-  if (wire.allow === 0 && wire.deny === 0) {
-    await removeCategoryOverwrite(id, kind, target);
-    return null;
-  }
-  await putCategoryOverwrite(id, kind, target, wire);
-  return { kind, target_id: target, ...wire };
-}
+/** Stores one target's overwrite of a category, as `saveOverwrite` does. */
+export const saveCategoryOverwrite = (id: Uuid, kind: PermissionOverwrite["kind"], target: Uuid, bits: Bits) =>
+  saveOverwrite(
+    { put: (k, t, wire) => putCategoryOverwrite(id, k, t, wire), remove: (k, t) => removeCategoryOverwrite(id, k, t) },
+    kind,
+    target,
+    bits,
+  );

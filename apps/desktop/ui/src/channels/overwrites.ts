@@ -1,4 +1,5 @@
-import type { PermissionOverwrite } from "../model/types";
+import type { WireBits } from "../data/channels";
+import type { PermissionOverwrite, Uuid } from "../model/types";
 import { flag, permissionsToWire, toPermissions } from "../model/permissions";
 
 // A permission overwrite as the three-way choice of the permission tab: each channel
@@ -30,7 +31,32 @@ export function withChoice(b: Bits, name: string, c: Choice): Bits {
   return { allow: c === "allow" ? allow | f : allow, deny: c === "deny" ? deny | f : deny };
 }
 
-export const wireBits = (b: Bits) => ({ allow: permissionsToWire(b.allow), deny: permissionsToWire(b.deny) });
+export const wireBits = (b: Bits): WireBits => ({ allow: permissionsToWire(b.allow), deny: permissionsToWire(b.deny) });
+
+/** Where a target's overwrite is stored: a channel's own list or a category's. */
+export interface OverwritePlace {
+  put: (kind: PermissionOverwrite["kind"], target: Uuid, wire: WireBits) => Promise<unknown>;
+  remove: (kind: PermissionOverwrite["kind"], target: Uuid) => Promise<unknown>;
+}
+
+/**
+ * Stores one target's overwrite; an overwrite that neither allows nor denies anything is
+ * removed instead. Answers the overwrite as it now stands, or null when removed.
+ */
+export async function saveOverwrite(
+  place: OverwritePlace,
+  kind: PermissionOverwrite["kind"],
+  target: Uuid,
+  bits: Bits,
+): Promise<PermissionOverwrite | null> {
+  const wire = wireBits(bits);
+  if (wire.allow === 0 && wire.deny === 0) {
+    await place.remove(kind, target);
+    return null;
+  }
+  await place.put(kind, target, wire);
+  return { kind, target_id: target, ...wire };
+}
 
 const key = (o: PermissionOverwrite) => {
   const b = bitsOf(o);

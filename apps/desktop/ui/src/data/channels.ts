@@ -2,7 +2,7 @@
 // mute, section, reading, leaving), deleting it, and adding people in requests of at most 100, one
 // after the other, so that a failure leaves the requests before it done and can be repeated alone.
 // Beside them the sidebar's own requests: the user's sections, the categories every member sees,
-// and the permission overwrites a category hands its channels.
+// and the permission overwrites a category hands its channels and a channel holds of its own.
 import { useState } from "react";
 import * as v from "valibot";
 import { path, text } from "../contract/api";
@@ -10,7 +10,7 @@ import { commands } from "../contract/commands";
 import { errorCode, errorText } from "../contract/errors";
 import type { Channel, Membership, NamedItem, PermissionOverwrite, Uuid } from "../model/types";
 import { applyEvent, env, forSession, hideUpTo, workspace } from "../store/workspace";
-import { NOTHING, patchRead, request, useRead } from "./query";
+import { answered, NOTHING, patchRead, request, useRead } from "./query";
 import { count, id, record } from "./shapes";
 import { DATA } from "./texts";
 
@@ -164,6 +164,12 @@ export const OverwriteAnswer = v.looseObject({
 });
 export const OverwritesAnswer = v.nullish(v.array(OverwriteAnswer), []);
 
+/** An overwrite's sets as they are stored. */
+export interface WireBits {
+  allow: number;
+  deny: number;
+}
+
 const overwritesKey = (categoryId: Uuid) => ["category-overwrites", categoryId];
 
 export const fetchCategoryOverwrites = (categoryId: Uuid): Promise<PermissionOverwrite[]> =>
@@ -187,11 +193,34 @@ export const putCategoryOverwrite = (
   categoryId: Uuid,
   kind: PermissionOverwrite["kind"],
   target: Uuid,
-  wire: { allow: number | string; deny: number | string },
+  wire: WireBits,
 ) => request(NOTHING, "PUT", overwriteAt(categoryId, kind, target), { body: wire });
 
 export const removeCategoryOverwrite = (categoryId: Uuid, kind: PermissionOverwrite["kind"], target: Uuid) =>
   request(NOTHING, "DELETE", overwriteAt(categoryId, kind, target));
+
+const channelOverwritesKey = (channelId: Uuid) => ["channel-overwrites", channelId];
+
+export const fetchChannelOverwrites = (channelId: Uuid): Promise<PermissionOverwrite[]> =>
+  answered(OverwritesAnswer, commands.list_overwrites({ channelId }));
+
+/** A channel's own overwrites. */
+export const useChannelOverwrites = (channelId: Uuid) =>
+  useRead(channelOverwritesKey(channelId), () => fetchChannelOverwrites(channelId), { keepPrevious: false });
+
+/** Shows the channel's overwrites as edited or synced, until they are read again. */
+export const showChannelOverwrites = (channelId: Uuid, list: PermissionOverwrite[]) =>
+  patchRead<PermissionOverwrite[]>(channelOverwritesKey(channelId), () => list);
+
+export const putChannelOverwrite = (
+  channelId: Uuid,
+  kind: PermissionOverwrite["kind"],
+  targetId: Uuid,
+  wire: WireBits,
+) => answered(NOTHING, commands.set_overwrite({ channelId, kind, targetId, ...wire }));
+
+export const removeChannelOverwrite = (channelId: Uuid, kind: PermissionOverwrite["kind"], targetId: Uuid) =>
+  answered(NOTHING, commands.delete_overwrite({ channelId, kind, targetId }));
 
 // ---- the directory and a channel's place
 

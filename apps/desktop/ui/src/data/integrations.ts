@@ -4,9 +4,10 @@
 // is refused when it is not of the records' shape.
 import * as v from "valibot";
 import { path } from "../contract/api";
-import type { Uuid } from "../model/types";
-import { invalidate, NOTHING, patchRead, request, useRead } from "./query";
-import { record } from "./shapes";
+import { commands } from "../contract/commands";
+import type { Uuid, Webhook } from "../model/types";
+import { answered, invalidate, NOTHING, patchRead, request, useRead } from "./query";
+import { flag, id, record } from "./shapes";
 
 const records = v.nullish(v.array(record), []);
 const maybeText = v.nullish(v.string());
@@ -15,6 +16,7 @@ const KEYS = {
   integrations: (channelId: Uuid) => ["integrations", channelId],
   server: (channelId: Uuid, provider: string, baseUrl: string) => ["integrations", channelId, provider, baseUrl],
   outgoing: (channelId: Uuid) => ["outgoing-webhooks", channelId],
+  incoming: (channelId: Uuid) => ["incoming-webhooks", channelId],
 };
 
 // ---- repository news
@@ -106,6 +108,40 @@ export const showServerApproval = (channelId: Uuid, provider: string, baseUrl: s
   patchRead<unknown>(KEYS.server(channelId, provider, baseUrl.trim()), () => shown);
 
 // ---- addresses outside systems post to
+
+export const WebhookAnswer = v.looseObject({
+  id,
+  channel_id: id,
+  name: v.string(),
+  avatar_url: maybeText,
+  created_by: maybeText,
+  created_at: v.string(),
+  url: maybeText,
+  pending_url: flag,
+});
+export const WebhooksAnswer = v.nullish(v.array(WebhookAnswer), []);
+
+export const fetchWebhooks = (channelId: Uuid): Promise<Webhook[]> =>
+  answered(WebhooksAnswer, commands.list_webhooks({ channelId }));
+
+/**
+ * The channel's incoming webhooks, as `read` makes them of the records. What is kept should
+ * leave the addresses out: an address is shown once, from the answer that issued it.
+ */
+export const useWebhooks = <T>(channelId: Uuid, read: (list: Webhook[]) => T) =>
+  useRead(KEYS.incoming(channelId), () => fetchWebhooks(channelId).then(read));
+
+export const showWebhooks = <T>(channelId: Uuid, change: (shown: T) => T) =>
+  patchRead(KEYS.incoming(channelId), change);
+
+/** Reads the list again after a change whose answer does not say what it now holds. */
+export const webhooksChanged = (channelId: Uuid) => invalidate(KEYS.incoming(channelId));
+
+/** Creates a webhook; the answer carries its address when the server issues one at once. */
+export const createWebhook = (channelId: Uuid, name: string): Promise<Webhook> =>
+  answered(WebhookAnswer, commands.create_webhook({ channelId, name }));
+
+export const deleteWebhook = (webhookId: Uuid) => answered(NOTHING, commands.delete_webhook({ webhookId }));
 
 const IssuedAddress = v.nullish(v.looseObject({ url: maybeText }));
 

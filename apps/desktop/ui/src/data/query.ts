@@ -93,15 +93,21 @@ export interface RequestOptions {
   body?: unknown;
 }
 
+/** The answer of a native command of this session, checked against the schema. */
+export async function answered<S extends v.GenericSchema>(
+  schema: S,
+  sent: Promise<unknown>,
+): Promise<v.InferOutput<S>> {
+  return checked(schema, await forSession(sent));
+}
+
 /** One server request of this session, its answer checked against the schema. */
-export async function request<S extends v.GenericSchema>(
+export const request = <S extends v.GenericSchema>(
   schema: S,
   method: HttpMethod,
   p: string,
   opts: RequestOptions = {},
-): Promise<v.InferOutput<S>> {
-  return checked(schema, await forSession(api(method, p, opts)));
-}
+) => answered(schema, api(method, p, opts));
 
 /** A change whose answer is not read: the server's null, or a record the caller reads again. */
 export const NOTHING = v.unknown();

@@ -220,7 +220,7 @@ export function Sidebar() {
           {T.brand}
           <b>{T.brandBold}</b>
         </span>
-        <span className="vq-conn" data-conn={conn}>
+        <span className="vq-side-conn" data-conn={conn}>
           {conn === "connected" ? T.connected : T.connecting}
         </span>
       </header>

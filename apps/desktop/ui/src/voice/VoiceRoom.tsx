@@ -51,9 +51,13 @@ export function RoomControls({ compact = false }: { compact?: boolean }) {
   const block = blocksOf(mod, meId);
   const refusal = v.room && !v.media.mic ? micRefusal() : null;
   const micTitle = block.mic ? V.micBlocked : refusal === V.micApprovalNeeded ? V.micNeedsApproval : V.mic;
-  // in the sidebar's bar each control is its icon, named by the words the room view shows
-  const named = (words: string) => (compact ? { "aria-label": words } : {});
-  const shown = (icon: IconName, words: string) => (compact ? <Icon name={icon} /> : words);
+  const leaveWords = waiting ? V.cancelRequest : v.callId ? V.endCall : V.leave;
+  // in the sidebar's bar each control is its icon, its title and accessible name the words the
+  // room view shows on it; `hint` is a title both forms show
+  const face = (icon: IconName, words: string, hint?: string) =>
+    compact
+      ? { title: hint ?? words, "aria-label": words, children: <Icon name={icon} /> }
+      : { title: hint, children: words };
   return (
     <div className={compact ? "qv-controls compact" : "qv-controls"}>
       {!waiting && (
@@ -61,32 +65,23 @@ export function RoomControls({ compact = false }: { compact?: boolean }) {
           <button
             type="button"
             aria-pressed={v.media.mic}
-            title={micTitle}
             disabled={!v.room}
             onClick={() => void toggleMic()}
-            {...named(V.mic)}
-          >
-            {shown(v.media.mic ? "micOn" : "micOff", V.mic)}
-          </button>
+            {...face(v.media.mic ? "micOn" : "micOff", V.mic, micTitle)}
+          />
           <button
             type="button"
             aria-pressed={v.deafened}
-            title={compact ? (v.deafened ? V.undeafen : V.deafen) : undefined}
             onClick={() => void toggleDeafen()}
-            {...named(v.deafened ? V.undeafen : V.deafen)}
-          >
-            {shown(v.deafened ? "deafened" : "hearing", v.deafened ? V.undeafen : V.deafen)}
-          </button>
+            {...face(v.deafened ? "deafened" : "hearing", v.deafened ? V.undeafen : V.deafen)}
+          />
           <button
             type="button"
             aria-pressed={v.media.camera}
-            title={block.camera ? V.cameraBlocked : V.camera}
             disabled={!v.room}
             onClick={() => void toggleCamera()}
-            {...named(V.camera)}
-          >
-            {shown(v.media.camera ? "cameraOn" : "cameraOff", V.camera)}
-          </button>
+            {...face(v.media.camera ? "cameraOn" : "cameraOff", V.camera, block.camera ? V.cameraBlocked : V.camera)}
+          />
           {refusal === V.micApprovalNeeded && (
             <button type="button" disabled={v.micRequest === "sending"} onClick={() => void requestMic()}>
               {v.micRequest === "sending" ? V.micSending : v.micRequest ? V.micWaiting : V.micAsk}
@@ -99,23 +94,12 @@ export function RoomControls({ compact = false }: { compact?: boolean }) {
           )}
           <button
             type="button"
-            title={compact ? V.settings : undefined}
             onClick={openMediaSettings}
-            {...named(compact ? V.settings : V.settingsDevices)}
-          >
-            {shown("settings", compact ? V.settings : V.settingsDevices)}
-          </button>
+            {...face("settings", compact ? V.settings : V.settingsDevices)}
+          />
         </>
       )}
-      <button
-        type="button"
-        className="danger"
-        title={compact ? (waiting ? V.cancelRequest : v.callId ? V.endCall : V.leave) : undefined}
-        onClick={() => void leave()}
-        {...named(waiting ? V.cancelRequest : v.callId ? V.endCall : V.leave)}
-      >
-        {shown("hangUp", waiting ? V.cancelRequest : v.callId ? V.endCall : V.leave)}
-      </button>
+      <button type="button" className="danger" onClick={() => void leave()} {...face("hangUp", leaveWords)} />
     </div>
   );
 }
@@ -126,6 +110,7 @@ export function VoiceBar() {
   const ch = useStore(workspace, (s) => (v.channelId ? s.channels[v.channelId] : undefined));
   const title = useStore(workspace, (s) => (ch ? roomTitle(s, ch) : ""));
   const active = v.channelId && (v.room || v.connecting);
+  const live = !!v.room && !v.reconnecting;
   return (
     <Boundary className="qv-failed">
       <ModerationQueue />
@@ -141,14 +126,8 @@ export function VoiceBar() {
       )}
       {active && ch && (
         <div className="qv-bar" data-testid="voice-bar">
-          <span className="qv-state">
-            {v.waiting && !v.room
-              ? V.waiting
-              : !v.room || v.reconnecting
-                ? V.connecting
-                : ch.kind === "text"
-                  ? V.voiceChat
-                  : V.connected}
+          <span className="qv-state" data-live={live}>
+            {v.waiting && !v.room ? V.waiting : !live ? V.connecting : ch.kind === "text" ? V.voiceChat : V.connected}
           </span>
           <button type="button" className="qv-link" onClick={() => select(ch.id)}>
             {title}

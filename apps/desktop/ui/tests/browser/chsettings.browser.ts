@@ -358,6 +358,33 @@ test("an incoming webhook's address is issued by its creator, shown once and fou
   expect(await leaked(page, logged, issued.url)).toBe(false);
 });
 
+test("a webhook created after the list failed to load is listed once the list is read again", async ({ open }) => {
+  const created = cases("create_webhook", "create")[0]!.answer as { url: string; name: string };
+  const page = await open({
+    ...base,
+    answers: {
+      ...base.answers,
+      list_webhooks: [
+        { error: { code: "network", message: "서버에 연결할 수 없습니다" } },
+        { answer: [{ ...created, url: null }] },
+      ],
+      create_webhook: cases("create_webhook", "create"),
+    },
+  });
+  await openSettings(page);
+  await page.getByRole("dialog").getByRole("tab", { name: "웹훅" }).click();
+  const incoming = page.getByRole("region", { name: "메시지 받기" });
+  await expect(incoming.getByRole("status")).toContainText("서버에 연결할 수 없습니다");
+  await expect(incoming.getByRole("listitem")).toHaveCount(0);
+
+  await incoming.getByRole("textbox", { name: "웹훅 이름" }).fill(created.name);
+  await incoming.getByRole("button", { name: "웹훅 만들기" }).click();
+  await expect(incoming.getByTestId("webhook-secret").getByRole("textbox")).toHaveValue(created.url);
+  await expect(incoming.getByRole("listitem", { name: created.name })).toContainText("2026-06-01 생성");
+  await expect(incoming.getByRole("status")).toHaveCount(0);
+  expect(await requests(page, "list_webhooks")).toHaveLength(2);
+});
+
 test("the 웹훅 tab needs webhook management, in the workspace or in the channel itself", async ({ open }) => {
   // a moderator of the channel without the right in the workspace, whose channel grants it later
   // and then takes it back

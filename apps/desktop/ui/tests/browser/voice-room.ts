@@ -1,6 +1,6 @@
 // The voice tests' common ground: the fixture's people and channels, a start with voice rights,
 // and a media room that the test puts in the page's seam before it loads.
-import type { Page } from "@playwright/test";
+import type { Locator, Page } from "@playwright/test";
 import { cases, expect, ready, requests, type Native } from "./fixtures";
 
 /** Chromium's fake microphone and camera, granted without asking. */
@@ -129,6 +129,20 @@ export const deliver = (page: Page, payload: unknown) =>
 export const entry = (page: Page, id: string) => page.locator(`[data-testid="sidebar-item"][data-channel-id="${id}"]`);
 export const apiCalls = async (page: Page, method: string) =>
   (await requests(page, "api_call")).filter((a) => a.method === method && String(a.path).includes("/voice/"));
+
+/**
+ * Drags a sidebar row onto another once both are wholly in the sidebar's view. Scrolling to the
+ * target between the press and the drag's start would start the drag from whatever row the
+ * scroll moved under the press, so the rows are brought into view first, wherever the
+ * sidebar's layout puts them.
+ */
+export async function dragOnto(source: Locator, target: Locator) {
+  await target.scrollIntoViewIfNeeded();
+  await source.scrollIntoViewIfNeeded();
+  await expect(target).toBeInViewport({ ratio: 1 });
+  await expect(source).toBeInViewport({ ratio: 1 });
+  await source.dragTo(target);
+}
 
 export async function joinVoice(page: Page) {
   await entry(page, VOICE).click();

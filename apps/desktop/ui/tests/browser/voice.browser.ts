@@ -18,6 +18,7 @@ import {
   VOICE2,
   apiCalls,
   deliver,
+  dragOnto,
   enterRoom,
   entry,
   fakeMediaRoom,
@@ -68,10 +69,21 @@ test("a voice channel is joined with the token, muted, refused, highlighted, rec
 
   const bar = page.getByTestId("voice-bar");
   await expect(bar).toContainText("음성 연결됨");
+  // the bar's icons are named and titled by the words the room view shows on its buttons
+  for (const words of ["헤드셋 끄기 (모든 소리 끄기)", "카메라", "음성 · 영상 설정", "나가기"]) {
+    const control = bar.getByRole("button", { name: words, exact: true });
+    await expect(control).toHaveAttribute("title", words);
+    await expect(control).not.toHaveText(words);
+  }
+  // the state is a live line while the room is connected, and not while it reconnects
+  const state = bar.locator(".qv-state");
+  await expect(state).toHaveAttribute("data-live", "true");
   await room(page, "emit", { kind: "reconnecting" });
   await expect(bar).toContainText("연결 중…");
+  await expect(state).toHaveAttribute("data-live", "false");
   await room(page, "emit", { kind: "reconnected" });
   await expect(bar).toContainText("음성 연결됨");
+  await expect(state).toHaveAttribute("data-live", "true");
 
   await roomView.getByRole("button", { name: "나가기" }).click();
   await expect(page.getByRole("button", { name: "참여하기" })).toBeVisible();
@@ -381,7 +393,7 @@ test("the room's owner drags a participant onto another voice channel's list to 
     d: { channel_id: VOICE2, user_id: other, joined_at: "2026-06-02T01:10:00Z" },
   });
   const target = page.locator(`[data-testid="voice-participant"][data-user-id="${other}"]`);
-  await junho.dragTo(target);
+  await dragOnto(junho, target);
   await expect(page.getByRole("status")).toHaveText("박준호님을 '작은 회의실'(으)로 옮겼습니다");
   const posts = (await apiCalls(page, "POST")).map((a) => [a.path, a.body]);
   expect(posts).toEqual([[`${base}/move`, { user_id: JUNHO, channel_id: VOICE2 }]]);
@@ -392,14 +404,14 @@ test("an empty voice channel's row takes a dragged participant, and oneself join
   await open(native({ mod: { owner_id: ME }, routes: { [`POST ${base}/move`]: { answer: null } } }));
   const person = (id: string) => page.locator(`[data-testid="voice-participant"][data-user-id="${id}"]`);
   await expect(person(JUNHO)).toBeVisible();
-  await person(JUNHO).dragTo(entry(page, VOICE2));
+  await dragOnto(person(JUNHO), entry(page, VOICE2));
   await expect(page.getByRole("status")).toHaveText("박준호님을 '작은 회의실'(으)로 옮겼습니다");
   const posts = (await apiCalls(page, "POST")).map((a) => [a.path, a.body]);
   expect(posts).toEqual([[`${base}/move`, { user_id: JUNHO, channel_id: VOICE2 }]]);
 
   await joinVoice(page);
   await deliver(page, event("voice_join"));
-  await person(ME).dragTo(entry(page, VOICE2));
+  await dragOnto(person(ME), entry(page, VOICE2));
   await expect.poll(() => requests(page, "voice_join")).toEqual([{ channelId: VOICE }, { channelId: VOICE2 }]);
   await expect(page.getByTestId("voice-bar")).toContainText("작은 회의실");
   expect((await apiCalls(page, "POST")).length).toBe(1);

@@ -8,8 +8,10 @@ import { queryClient } from "../../src/data/query";
 import { initialWorkspace, workspace } from "../../src/store/workspace";
 
 export interface ReadCase {
-  /** The api_call fixture case whose answer the request reads. */
+  /** The fixture case whose answer the request reads (of api_call unless `command` names another). */
   fixture: string;
+  /** The native command the request is sent as, when it is not a server path's api_call. */
+  command?: string;
   run: () => Promise<unknown>;
   /** What the screen gets of the fixture's answer (a part of it). */
   reads: object;
@@ -38,16 +40,18 @@ export function contractTable(family: string, reads: ReadCase[], changes: Change
     });
 
     it.each(reads.map((c) => [c.fixture, c] as const))("send the request of %s and read its answer", async (_n, c) => {
-      const example = commandCase("api_call", c.fixture);
-      fake.fixture("api_call", example);
+      const command = c.command ?? "api_call";
+      const example = commandCase(command, c.fixture);
+      fake.fixture(command, example);
       const got = await c.run();
-      if (c.sameRequest !== false) expect(fake.args("api_call")).toEqual(example.args);
+      if (c.sameRequest !== false) expect(fake.args(command)).toEqual(example.args);
       expect(got).toMatchObject(c.reads);
     });
 
     it.each(reads.map((c) => [c.fixture, c] as const))("refuse a damaged answer of %s", async (_n, c) => {
-      const answer = c.damage(structuredClone(commandCase("api_call", c.fixture).answer));
-      fake.on("api_call", () => ({ ok: answer }));
+      const command = c.command ?? "api_call";
+      const answer = c.damage(structuredClone(commandCase(command, c.fixture).answer));
+      fake.on(command, () => ({ ok: answer }));
       await expect(c.run()).rejects.toMatchObject({
         code: "network",
         message: expect.stringMatching(/^잘못된 응답: /),

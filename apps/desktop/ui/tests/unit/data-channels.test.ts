@@ -1,5 +1,5 @@
-// The channel requests: the sidebar's sections and categories, a category's overwrites, and the
-// settings tabs' repository news and webhooks.
+// The channel requests: the sidebar's sections and categories, a category's and a channel's
+// overwrites, and the settings tabs' repository news and webhooks.
 import { contractFamilies } from "./contractTable";
 import * as channels from "../../src/data/channels";
 import * as links from "../../src/data/integrations";
@@ -29,6 +29,13 @@ contractFamilies({
       run: () => channels.fetchCategoryOverwrites(CATEGORY),
       reads: [{ kind: "role", allow: 0, deny: 2048 }],
       damage: (a) => [{ ...a[0], kind: "group" }],
+    },
+    {
+      fixture: "list",
+      command: "list_overwrites",
+      run: () => channels.fetchChannelOverwrites(CHANNEL),
+      reads: [{ kind: "role", allow: 2048, deny: 16384 }],
+      damage: (a) => [{ ...a[0], target_id: null }],
     },
   ],
   "channel settings": [
@@ -73,6 +80,23 @@ contractFamilies({
       run: () => links.activateWebhook(CHANNEL, WEBHOOK),
       reads: { url: "https://chat.quillmere.test/api/v1/webhooks/0190a1b2-3000-4000-8000-000000000002/Zq8v1c" },
       damage: (a) => ({ ...a, url: 5 }),
+    },
+    {
+      fixture: "an address waiting to be issued",
+      command: "list_webhooks",
+      run: () => links.fetchWebhooks(CHANNEL),
+      reads: [{ name: "관리 서버", pending_url: false }, { name: "배치서버", pending_url: true }, { name: "모니터링" }],
+      damage: (a) => [a[0], { ...a[1], pending_url: "yes" }],
+    },
+    {
+      fixture: "create",
+      command: "create_webhook",
+      run: () => links.createWebhook(CHANNEL, "관리 서버"),
+      reads: {
+        name: "관리 서버",
+        url: "https://chat.quillmere.test/api/v1/webhooks/0190a1b2-3000-4000-8000-000000000001/secret",
+      },
+      damage: (a) => [a],
     },
     {
       fixture: "outgoing webhooks",
