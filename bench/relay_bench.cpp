@@ -4,6 +4,7 @@
 // take turns for several rounds, so that a change in the machine's load falls on both; the
 // ratio is the median of the rounds' ratios.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,6 +154,23 @@ struct Bench {
   }
 };
 
+// CPU seconds the whole process (relay, clients, hubs) has used so far.
+double cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs `step` and adds the CPU seconds it took to `cpu`.
+template <class Step>
+auto counting_cpu(double& cpu, Step step) {
+  const double before = cpu_seconds();
+  auto result = step();
+  cpu += cpu_seconds() - before;
+  return result;
+}
+
 double median(std::vector<double> values) {
   std::ranges::sort(values);
   std::size_t mid = values.size() / 2;
@@ -195,14 +213,16 @@ int main() {
   bench.start_hubs();
 
   const double mib = static_cast<double>(kTotal) / (1 << 20);
-  std::vector<double> bare_rates, transfer_rates, ratios;
+  std::vector<double> bare_rates, transfer_rates, ratios, bare_cpus, transfer_cpus;
   const char* failure = nullptr;
   for (int round = 0; round < kRounds && !failure; ++round) {
     // The order alternates too: neither side always runs first in a round.
     std::optional<double> bare, transfer;
-    if (round % 2) transfer = bench.transfer(source, round);
-    bare = bench.bare();
-    if (!(round % 2)) transfer = bench.transfer(source, round);
+    double bare_cpu = 0, transfer_cpu = 0;
+    auto transfer_step = [&] { return bench.transfer(source, round); };
+    if (round % 2) transfer = counting_cpu(transfer_cpu, transfer_step);
+    bare = counting_cpu(bare_cpu, [&] { return bench.bare(); });
+    if (!(round % 2)) transfer = counting_cpu(transfer_cpu, transfer_step);
     if (!bare)
       failure = "the bare relay clients failed";
     else if (!transfer)
@@ -211,8 +231,10 @@ int main() {
     bare_rates.push_back(mib / *bare);
     transfer_rates.push_back(mib / *transfer);
     ratios.push_back(*bare / *transfer);
-    std::printf("round %d: bare %7.1f MiB/s, transfer %7.1f MiB/s, ratio %.2fx\n", round + 1, bare_rates.back(),
-                transfer_rates.back(), ratios.back());
+    bare_cpus.push_back(bare_cpu);
+    transfer_cpus.push_back(transfer_cpu);
+    std::printf("round %d: bare %7.1f MiB/s, transfer %7.1f MiB/s, ratio %.2fx; CPU %.2f s and %.2f s\n", round + 1,
+                bare_rates.back(), transfer_rates.back(), ratios.back(), bare_cpu, transfer_cpu);
   }
   bench.sender_hub->stop_all();
   bench.receiver_hub->stop_all();
@@ -227,6 +249,10 @@ int main() {
   std::printf("relay, bare 64 KiB messages: %8.1f MiB/s (median)\n", median(bare_rates));
   std::printf("relay, peer transfer:        %8.1f MiB/s (median; sealed, hashed, written, checked)\n",
               median(transfer_rates));
+  // On a machine that is busy elsewhere the two get about the same share of it, and the one
+  // that needs more CPU for the same bytes falls behind: the ratio follows the CPU figures.
+  std::printf("CPU of the process per %.0f MiB: bare %.2f s, transfer %.2f s (medians)\n", mib, median(bare_cpus),
+              median(transfer_cpus));
   double ratio = median(ratios);
   std::printf("ratio transfer/bare: %.2fx, median of %d alternating rounds (goal at least %.2fx: %s)\n", ratio, kRounds,
               kGoal, ratio >= kGoal ? "met" : "not met");
