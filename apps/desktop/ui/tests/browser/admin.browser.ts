@@ -120,7 +120,7 @@ test("an administrator ticks any permission; approval permissions show only whil
   open,
   page,
 }) => {
-  await withRoutes(page, [EMPLOYMENT]);
+  await withRoutes(page, [EMPLOYMENT, { at: "GET /approvals/status", answers: [ok({ enabled: false })] }]);
   await open(signedIn(perms(BIT.ADMINISTRATOR)));
   const dialog = await openAdmin(page);
   await dialog.getByRole("tab", { name: "역할" }).click();

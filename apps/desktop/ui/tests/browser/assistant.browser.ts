@@ -1,5 +1,5 @@
 // The assistant panel in the browser against scripted jobs on the fake native side.
-import { cases, expect, ready, requests, test, type Native } from "./fixtures";
+import { answeredAs, cases, expect, ready, requests, test, type Native } from "./fixtures";
 import type { FakeCase } from "./fake-bridge";
 
 test.use({ timezoneId: "Asia/Seoul" });
@@ -21,7 +21,7 @@ function native(routes: Record<string, FakeCase | FakeCase[]>, me?: (m: { permis
   me?.(r.d.me);
   return {
     answers: { restore_session: cases("restore_session", "stored session") },
-    defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
+    defaults: { list_messages: { ok: [] } },
     routes: { "GET /ai/status": status, "POST /ai/jobs": question, "GET /ai/knowledge": { answer: [] }, ...routes },
     afterSignIn: [
       ["gateway://status", "connected"],
@@ -187,6 +187,7 @@ test("managers see documents being read until they are ready, and can remove one
     native({
       "GET /ai/status": { answer: { ...(status.answer as object), can_manage_knowledge: true } },
       "GET /ai/knowledge": [reading, reading, readyDoc],
+      ...answeredAs("library document delete", `/ai/knowledge/${doc.id}`),
     }),
   );
   await page.getByRole("button", { name: "AI", exact: true }).click();

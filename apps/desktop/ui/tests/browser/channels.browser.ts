@@ -1,6 +1,6 @@
 // Channel creation and settings, and the user's own status and profile, in the browser.
 import type { Page } from "@playwright/test";
-import { asManager, cases, emit, expect, ready, requests, test } from "./fixtures";
+import { asManager, cases, membersOf, emit, expect, ready, requests, test } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const ROLE = "0190a1b2-2000-4000-8000-000000000001";
@@ -269,6 +269,8 @@ test("privacy changes explain themselves first and a deleted channel leaves the 
   const page = await open({
     ...base,
     answers: { ...base.answers, update_channel: [{ answer }], delete_channel: cases("delete_channel", "delete") },
+    // the deleted channel's place goes to the other one
+    routes: membersOf("0190a1b2-1000-4000-8000-0000000000c2"),
   });
   await menu(page).click();
   await page.getByRole("menuitem", { name: "채널 설정…" }).click();

@@ -1,6 +1,6 @@
 // The channel settings' integration and outgoing-webhook tabs, in the browser.
 import type { Page } from "@playwright/test";
-import { asManager, cases, emit, expect, ready, requests, test } from "./fixtures";
+import { answeredAs, asManager, cases, emit, expect, ready, requests, test } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const HOOK = "0190a1b2-5000-4000-8000-0000000000e1";
@@ -131,6 +131,7 @@ test("a repository connection is approved first, its token typed hidden and sent
       ],
       [`POST ${root}/server-requests`]: { answer: { status: "pending", reason: "" } },
       [`POST ${root}/connections`]: { answer: { id: HOOK } },
+      ...answeredAs("repository subscription ended", `${root}/subscriptions/${HOOK}`),
     },
   });
   const logged: string[] = [];
@@ -392,7 +393,7 @@ test("the 웹훅 tab needs webhook management, in the workspace or in the channe
   moderated.d.channel_moderation.push({ channel_id: GEN, owner_id: null, moderators: [ME], blocks: [] });
   const page = await open({
     answers: { restore_session: cases("restore_session", "stored session"), list_webhooks: [{ answer: [] }] },
-    defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
+    defaults: { list_messages: { ok: [] } },
     afterSignIn: [
       ["gateway://status", "connected"],
       ["gateway://event", moderated],

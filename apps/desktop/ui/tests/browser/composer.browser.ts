@@ -1,6 +1,6 @@
 // The composer's command completion with its options guide, and files dropped on the window,
 // against the fake native side.
-import { cases, emit, eventPayloads, expect, ready, requests, test, type Native } from "./fixtures";
+import { cases, emit, eventPayloads, expect, membersOf, ready, requests, test, type Native } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const DEV = "0190a1b2-1000-4000-8000-0000000000c2";
@@ -64,6 +64,7 @@ const native = (extra: Native = {}): Native => ({
     preview_picked: { err: "미리보기를 만들 수 없습니다" },
     ...extra.defaults,
   },
+  routes: { ...membersOf(DEV), ...extra.routes },
   afterSignIn: [
     ["gateway://status", "connected"],
     ["gateway://event", start()],

@@ -19,7 +19,7 @@ const message = (n: number, fields: Record<string, unknown>, mine = false): Reco
 });
 
 const native = (messages: Record<string, unknown>[] | null, extra: Native = {}): Native =>
-  inChannel(messages, { defaults: { api_call: { ok: null }, send_message: { ok: null } } }, extra);
+  inChannel(messages, { defaults: { send_message: { ok: null } } }, extra);
 
 const row = (page: Page, n: number) => page.locator(`[data-testid="message"][data-message-id="${id(n)}"]`);
 const apiCalls = async (page: Page, method: string, path: string) =>

@@ -31,8 +31,7 @@ function ownerReady(): unknown {
   return r;
 }
 
-const native = (messages: Record<string, unknown>[], extra: Native = {}): Native =>
-  inChannel(messages, { defaults: { api_call: { ok: null } } }, extra);
+const native = (messages: Record<string, unknown>[], extra: Native = {}): Native => inChannel(messages, extra);
 
 const row = (page: Page, n: number) => page.locator(`[data-testid="message"][data-message-id="${id(n)}"]`);
 const apiCalls = async (page: Page, method: string, path: string) =>

@@ -1,7 +1,19 @@
 // The message menu, editing, deleting, the thread panel and the members panel, in the browser
 // against the fake native side.
 import type { Page } from "@playwright/test";
-import { cases, emit, inChannel, event, eventPayloads, expect, ready, requests, test, type Native } from "./fixtures";
+import {
+  ASSISTANT_OFF,
+  cases,
+  emit,
+  inChannel,
+  event,
+  eventPayloads,
+  expect,
+  ready,
+  requests,
+  test,
+  type Native,
+} from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const DM = "0190a1b2-1000-4000-8000-0000000000d1";
@@ -37,7 +49,8 @@ async function openDm(open: (n: Native) => Promise<Page>): Promise<Page> {
 }
 
 test("the menu of one's own message edits it in place; of another's offers no editing", async ({ open }) => {
-  const page = await open(native({ answers: { edit_message: cases("edit_message", "edit") } }));
+  // the assistant is off here, so the menu offers no translation
+  const page = await open(native({ answers: { edit_message: cases("edit_message", "edit") }, routes: ASSISTANT_OFF }));
   await openMenu(page, M2);
   await expect(menu(page).getByRole("menuitem")).toHaveText([
     "메시지 전달",

@@ -2,7 +2,7 @@
 // and permissions, and the channel manager's move to a section, in the browser against the
 // fake native side.
 import type { Page } from "@playwright/test";
-import { cases, emit, expect, ready, requests, test, type Native } from "./fixtures";
+import { answeredAs, cases, emit, expect, membersOf, ready, requests, test, type Native } from "./fixtures";
 
 type Ready = {
   d: {
@@ -47,7 +47,8 @@ function start(
       restore_session: cases("restore_session", "stored session"),
       ...(created ? { create_channel: [{ answer: { ...answer, id: NEW_CHANNEL, ...created } }] } : {}),
     },
-    defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
+    defaults: { list_messages: { ok: [] } },
+    routes: membersOf(NEW_CHANNEL),
     afterSignIn: [
       ["gateway://status", "connected"],
       ["gateway://event", r],
@@ -172,7 +173,12 @@ test("a manager creates a private channel in a category with its people as membe
 test("a category's settings rename it and store its overwrites; without overwrites it says so", async ({ open }) => {
   const page = await open({
     ...start({ manager: true, leads: false }),
-    routes: { [`GET /categories/${CAT}/overwrites`]: [{ answer: [] }] },
+    routes: {
+      [`GET /categories/${CAT}/overwrites`]: [{ answer: [] }],
+      ...answeredAs("category renamed", `/categories/${CAT}`),
+      ...answeredAs("category overwrite set", `/categories/${CAT}/overwrites/role/${ROLE}`),
+      [`DELETE /categories/${CAT}/overwrites/role/${ROLE}`]: cases("api_call", "category overwrite removed")[0]!,
+    },
   });
   await menuOf(page, `cat:${CAT}`, "카테고리 설정…");
   const dialog = page.getByRole("dialog", { name: "프로젝트 카테고리 설정" });
@@ -220,6 +226,8 @@ test("the channel manager moves channels into a section it makes first, clearing
     ...native,
     routes: {
       "POST /users/@me/sections": [{ answer: { id: NEW_SECTION, name: "진행 중", position: 1 } }],
+      ...answeredAs("own membership section", `/channels/${GEN}/members/@me`),
+      ...answeredAs("own membership section", `/channels/${DEV}/members/@me`),
     },
   });
   await menuOf(page, "channels", "채널 일괄 관리");

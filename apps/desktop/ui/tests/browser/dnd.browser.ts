@@ -1,7 +1,7 @@
 // Dragging channels between the sidebar's sections and categories, the preview of a channel
 // the user has not joined, and reply quotes of blocked people, against the fake native side.
 import type { Page } from "@playwright/test";
-import { cases, expect, inChannel, ready, requests, test, type Native } from "./fixtures";
+import { answeredAs, cases, expect, inChannel, membersOf, ready, requests, test, type Native } from "./fixtures";
 
 type Ready = {
   d: {
@@ -31,14 +31,25 @@ function start(manager: boolean, routes: Native["routes"] = {}): Native {
   r.d.channels.push({ ...r.d.channels[0], id: PLAN, name: "기획", category_id: CAT_B, position: 4 });
   return {
     answers: { restore_session: cases("restore_session", "stored session") },
-    defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
-    routes,
+    defaults: { list_messages: { ok: [] } },
+    routes: {
+      ...answeredAs("own membership section", `/channels/${GEN}/members/@me`),
+      ...answeredAs("channel placement", `/channels/${GEN}/placement`),
+      ...routes,
+    },
     afterSignIn: [
       ["gateway://status", "connected"],
       ["gateway://event", r],
     ],
   };
 }
+
+/** The server's answer to a placement: the channel's record in its new place. */
+const placed = (id: string, category_id: string, position: number) => ({
+  [`PUT /channels/${id}/placement`]: {
+    answer: { ...(ready as unknown as Ready).d.channels.find((c) => c.id === id), category_id, position },
+  },
+});
 
 const sidebar = (page: Page) => page.getByTestId("sidebar");
 const place = (page: Page, name: string) => sidebar(page).getByRole("region", { name, exact: true });
@@ -88,7 +99,7 @@ test("a member drags channels into his section and back; categories and refused 
 test("a manager drags channels into categories next to a channel or at the end, leaving his section", async ({
   open,
 }) => {
-  const page = await open(start(true));
+  const page = await open(start(true, { ...placed(DEV, CAT_A, 0), ...placed(GEN, CAT_B, 5) }));
   const project = place(page, "프로젝트");
   await expect(project).toBeVisible();
   // the empty category takes the channel dropped on its heading
@@ -130,6 +141,7 @@ test("a channel not joined is previewed: back to the directory, or joined and th
   const page = await open({
     ...start(false),
     routes: {
+      ...membersOf(DESIGN),
       "GET /channels/browse": { answer: [design] },
       [`PUT /channels/${DESIGN}/members/@me`]: [
         { error: { message: "잠시 후 다시 시도해 주세요" } },
@@ -184,7 +196,7 @@ test("a reply quote jumps to the quoted message, but not to a blocked person's, 
         message(3, true, { content: "그건 안 돼요", ...quote(2, JUNHO, "박준호", "비밀 계획") }),
         message(4, true, { content: "정정합니다", ...quote(1, ME, "김민지", "회의는 3시입니다") }),
       ],
-      { defaults: { api_call: { ok: null } }, routes: { "GET /users/@me/blocks": { answer: [JUNHO] } } },
+      { routes: { "GET /users/@me/blocks": { answer: [JUNHO] } } },
     ),
   );
   const row = (n: number) => page.locator(`[data-testid="message"][data-message-id="${id(n)}"]`);
@@ -224,7 +236,6 @@ test("a reply quote loads the page around a quoted message that is not loaded, a
   const page = await open(
     inChannel(null, {
       answers: { list_messages: [{ answer: newest }, { answer: [message(1), message(2)] }] },
-      defaults: { api_call: { ok: null } },
       routes: {
         [`GET /channels/${GEN}/messages/${id(800)}/thread`]: {
           answer: { messages: [root, message(900, { thread_id: id(800) })] },

@@ -17,6 +17,10 @@ export interface FakeConfig {
   /** Server requests answered by method and path ("GET /channels/…/members"), before the api_call
    * queue: one case answers every time, a list is taken in order (its last case stays). */
   routes: Record<string, FakeCase | FakeCase[]>;
+  /** The contract's answer to each server request it has a case for ("GET /version"), for a
+   * request that neither a route nor the api_call queue answers; any other request is a problem. */
+  contract: Record<string, FakeCase>;
+  /** Answers of the other commands, every time; never of a server request. */
   defaults: Record<string, unknown>;
   afterSignIn: [string, unknown][];
 }
@@ -86,13 +90,19 @@ export function fakeBridge(config: FakeConfig): void {
             if (resume) setTimeout(resume, 10);
             return Promise.resolve({ ok: null });
           }
-          const route =
-            msg.cmd === "api_call" && msg.args
-              ? config.routes[`${String(msg.args.method)} ${String(msg.args.path)}`]
-              : undefined;
+          const request =
+            msg.cmd === "api_call" && msg.args ? `${String(msg.args.method)} ${String(msg.args.path)}` : undefined;
+          const route = request === undefined ? undefined : config.routes[request];
           const q = route === undefined ? queues[msg.cmd] : Array.isArray(route) ? route : [route];
-          const c = q && (q.length > 1 ? q.shift() : q[0]);
+          const c =
+            (q && (q.length > 1 ? q.shift() : q[0])) ?? (request === undefined ? undefined : config.contract[request]);
           if (!c) {
+            if (request !== undefined) {
+              problems.push(
+                `unexpected request ${request}: neither a route of the test nor a contract case answers it`,
+              );
+              return Promise.resolve({ err: { code: "network", message: `no fake answer for ${request}` } });
+            }
             if (msg.cmd in defaults) return Promise.resolve(defaults[msg.cmd]);
             problems.push(`unexpected command ${msg.cmd}`);
             return Promise.resolve({ err: `no fake answer for ${msg.cmd}` });

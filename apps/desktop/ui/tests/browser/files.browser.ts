@@ -3,7 +3,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Page } from "@playwright/test";
-import { cases, expect, requests, test, type Native } from "./fixtures";
+import { ASSISTANT_OFF, cases, expect, requests, test, type Native } from "./fixtures";
 
 const GEN = "0190a1b2-1000-4000-8000-0000000000c1";
 const DM = "0190a1b2-1000-4000-8000-0000000000d1";
@@ -46,7 +46,8 @@ const emit = (page: Page, event: string, payload: unknown) =>
   ] as const);
 
 test("in a direct message a document goes directly by default, with the dialog's message", async ({ open }) => {
-  const page = await open(native());
+  // without the assistant, the server's card says only that the file waits there
+  const page = await open(native({ routes: ASSISTANT_OFF }));
   await page.locator(`[data-testid="sidebar-item"][data-channel-id="${DM}"]`).click();
   await page.getByRole("button", { name: "파일 첨부" }).click();
   const dialog = page.getByRole("dialog", { name: "@박준호에 파일 보내기" });

@@ -1,6 +1,7 @@
 // What every browser test stands on: the real build served the way the executable serves it,
 // a page with the fake native side fed from the contract fixtures, and a check at the end
-// that the page saw no policy violation, script error or unexpected command.
+// that the page saw no policy violation, script error, unexpected command or server request
+// that neither the test nor the contract answers.
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -64,7 +65,7 @@ export function asManager(opts: { inChannels?: boolean } = {}): Native {
   if (opts.inChannels) for (const ch of r.d.channels) if (ch.kind !== "dm") ch.my_permissions = 2 ** 35 - 1;
   return {
     answers: { restore_session: cases("restore_session", "stored session") },
-    defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
+    defaults: { list_messages: { ok: [] } },
     afterSignIn: [
       ["gateway://status", "connected"],
       ["gateway://event", r],
@@ -77,16 +78,60 @@ const DEFAULTS: Record<string, unknown> = {
   "window|minimize": { ok: null },
   notification_status: { ok: { platform: "linux", permission: "enabled" } },
   check_update: { ok: null },
-  api_call: { ok: { min_app_version: "1.0.0", latest_app_version: "1.7.0" } },
   logout: { ok: null },
   list_messages: { ok: [] },
   set_tray_unread: { ok: null },
   client_config: { ok: cases("client_config", "config")[0]!.answer },
 };
 
+const requestOf = (c: FakeCase) => `${String(c.args!.method)} ${String(c.args!.path)}`;
+
+/** Where the contract has several answers to a request, the ones a test's user starts from: nobody
+ * blocked, no conversation hidden, no call ringing. */
+const START = ["nobody blocked", "no hidden direct messages", "no incoming calls"];
+
+/** The contract's answer to every server request it has a case for: the start's case, or else the
+ * first case that answers. */
+const CONTRACT: Record<string, FakeCase> = Object.fromEntries(
+  START.map((n) => cases("api_call", n)[0]!).map((c) => [requestOf(c), c]),
+);
+for (const c of (readJson(path.join(FIXTURES, "commands", "api_call.json")) as { cases: FakeCase[] }).cases)
+  if (c.error === undefined) CONTRACT[requestOf(c)] ??= c;
+
+const ID = /[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}/g;
+
+/** A request's pattern: each id (or encoded emoji) of its path written as "*". */
+const patternOf = (request: string) => request.replace(ID, "*").replace(/\/(?:%[0-9A-F]{2})+(?=\/|$)/g, "/*");
+
+/**
+ * A route answering `path` as the contract answers the named case, whose request is the same but
+ * for the ids in its path (another channel's members, another section's deletion): the answer
+ * names the path's ids where the case's answer names the case's.
+ */
+export function answeredAs(name: string, path: string): Record<string, FakeCase> {
+  const c = cases("api_call", name)[0]!;
+  const request = `${String(c.args!.method)} ${path}`;
+  if (patternOf(request) !== patternOf(requestOf(c)))
+    throw new Error(`${request} is not the request of the contract case ${name} (${requestOf(c)})`);
+  const theirs = String(c.args!.path).match(ID) ?? [];
+  const ours = path.match(ID) ?? [];
+  let answer = JSON.stringify(c.answer ?? null);
+  theirs.forEach((id, k) => (answer = answer.replaceAll(id, ours[k]!)));
+  return { [request]: { ...c, answer: JSON.parse(answer) } };
+}
+
+/** The members of other channels than the general one, as the contract answers the general channel's. */
+export const membersOf = (...channels: string[]): Record<string, FakeCase> =>
+  Object.assign({}, ...channels.map((id) => answeredAs("channel members as objects", `/channels/${id}/members`)));
+
+/** The server's assistant switched off: its status as the contract answers it, but not enabled. */
+export const ASSISTANT_OFF: Record<string, FakeCase> = {
+  "GET /ai/status": { answer: { ...(cases("api_call", "assistant status")[0]!.answer as object), enabled: false } },
+};
+
 /** The general channel's read mark, which the page sends once its newest message is in view. */
 const READ_MARKS: Record<string, FakeCase> = Object.fromEntries(
-  cases("api_call", "read mark").map((c) => [`POST ${String(c.args!.path)}`, c]),
+  cases("api_call", "read mark").map((c) => [requestOf(c), c]),
 );
 
 /** The signed-in user has accepted the terms and decided both transfers, so the workspace opens. */
@@ -114,6 +159,8 @@ export function inChannel(messages: Record<string, unknown>[] | null, ...extra: 
     defaults: { send_typing: { ok: null } },
     routes: {
       "GET /channels/0190a1b2-1000-4000-8000-0000000000c1/members": cases("api_call", "channel members as objects")[0]!,
+      // the other channel of the snapshot, where a test may switch to
+      ...membersOf("0190a1b2-1000-4000-8000-0000000000c2"),
     },
   };
   return [first, ...extra].reduce((a, b) => ({
@@ -132,6 +179,8 @@ function signsInAtStart(c: FakeConfig): boolean {
 }
 
 function config(native: Native): FakeConfig {
+  if (native.defaults && "api_call" in native.defaults)
+    throw new Error("a server request is answered by a route or its contract case, never by a default");
   return {
     answers: {
       build_info: cases("build_info", "without update source"),
@@ -139,6 +188,7 @@ function config(native: Native): FakeConfig {
       ...native.answers,
     },
     routes: { ...READ_MARKS, ...CONSENT_ACCEPTED, ...native.routes },
+    contract: CONTRACT,
     defaults: { ...DEFAULTS, ...native.defaults },
     afterSignIn: native.afterSignIn ?? [
       ["gateway://status", "connected"],
@@ -190,16 +240,20 @@ export const test = base.extend<{ open: (native: Native, clock?: boolean) => Pro
     page.on("console", (m) => {
       if (m.type() === "error") consoleErrors.push(m.text());
     });
+    const opened = { page: false };
     await use(async (native, clock = false) => {
       // with the page clock, the test moves time on itself: no scenario waits on real timers
       if (clock) await page.clock.install();
       const fake = config(native);
       await page.addInitScript(fakeBridge, fake);
       await page.goto(site + "/", { timeout: 10_000 });
+      opened.page = true;
       // a test starts from a settled workspace, not from one whose gateway is still connecting
       if (signsInAtStart(fake)) await live(page);
       return page;
     });
+    // a test whose page never opened (its setup refused) has no page to check
+    if (!opened.page) return;
     const problems = await page.evaluate(() => (window as any).__fake.problems as string[]);
     expect([...problems, ...consoleErrors], "page problems").toEqual([]);
   },

@@ -49,7 +49,6 @@ test("a quote of an old message loads around it; scrolling down loads newer page
           { answer: newest },
         ],
       },
-      defaults: { api_call: { ok: null } },
       afterSignIn: signedIn(snapshotAt1000()),
     }),
   );
@@ -114,7 +113,6 @@ test("a task's source opens the old message around it; a source that is gone is 
           { answer: run(575, 624).filter((m) => m.id !== id(600)) },
         ],
       },
-      defaults: { api_call: { ok: null } },
       routes: {
         "GET /gtd": [
           { answer: { tasks: [task(1, "견적서 보내기"), task(2, "회의록 정리")], projects: [], last_review_at: null } },

@@ -1,7 +1,7 @@
 // Reactions from the hover bar and the picker, the thread panel's read mark and the banners
 // above a row, in the browser against the fake native side.
 import type { Page } from "@playwright/test";
-import { cases, emit, event, expect, inChannel, requests, test, type Native } from "./fixtures";
+import { answeredAs, cases, emit, event, expect, inChannel, requests, test, type Native } from "./fixtures";
 
 test.use({ timezoneId: "Asia/Seoul" });
 
@@ -33,7 +33,11 @@ test("a reaction picked from 반응 추가 is sent, joins the quick reactions, a
   open,
   site,
 }) => {
-  const page = await open(native());
+  const page = await open(
+    native({
+      routes: answeredAs("reaction on", `/channels/${GEN}/messages/${M2}/reactions/${encodeURIComponent("🚀")}`),
+    }),
+  );
   await expect(row(page, M2)).toBeVisible();
   expect(await quick(page, M2)).toEqual(["✅", "👍", "❤️", "🔥"]);
 

@@ -1,7 +1,7 @@
 // The sidebar's unit groups, categories and own sections with their menus, the new direct
 // message and the channel directory, in the browser against the fake native side.
 import type { Page } from "@playwright/test";
-import { asManager, cases, expect, ready, requests, test, type Native } from "./fixtures";
+import { answeredAs, asManager, cases, expect, membersOf, ready, requests, test, type Native } from "./fixtures";
 
 type Ready = {
   d: {
@@ -39,7 +39,7 @@ function start(manager: boolean): Native {
   });
   return {
     answers: { restore_session: cases("restore_session", "stored session") },
-    defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
+    defaults: { list_messages: { ok: [] } },
     afterSignIn: [
       ["gateway://status", "connected"],
       ["gateway://event", r],
@@ -62,7 +62,15 @@ test("unit groups and categories show their channels; a manager moves, creates a
   open,
 }) => {
   const created = { id: CAT_C, name: "외부 협력", position: 2 };
-  const page = await open({ ...start(true), routes: { "POST /categories": [{ answer: created }] } });
+  const page = await open({
+    ...start(true),
+    routes: {
+      "POST /categories": [{ answer: created }],
+      ...answeredAs("category moved", `/categories/${CAT_A}`),
+      ...answeredAs("category moved", `/categories/${CAT_B}`),
+      ...answeredAs("category deleted", `/categories/${CAT_B}`),
+    },
+  });
   await expect(sidebar(page).getByRole("heading", { name: "플랫폼팀" })).toBeVisible();
   const unit = sidebar(page).getByRole("region", { name: "플랫폼팀" });
   await expect(unit.getByTestId("sidebar-item")).toHaveAttribute("data-channel-id", UNIT_VOICE);
@@ -101,7 +109,14 @@ test("a member's own sections are created, renamed and deleted; categories keep 
   open,
 }) => {
   const made = { id: "0190a1b2-8000-4000-8000-000000000002", name: "읽을거리", position: 1 };
-  const page = await open({ ...start(false), routes: { "POST /users/@me/sections": [{ answer: made }] } });
+  const page = await open({
+    ...start(false),
+    routes: {
+      "POST /users/@me/sections": [{ answer: made }],
+      ...answeredAs("section renamed", `/users/@me/sections/${SECTION}`),
+      ...answeredAs("section deleted", `/users/@me/sections/${SECTION}`),
+    },
+  });
   await expect(sidebar(page).getByRole("heading", { name: "프로젝트" })).toBeVisible();
   // not a manager: the empty category is hidden and the filled one has no menu
   await expect(sidebar(page).getByRole("heading", { name: "운영" })).toHaveCount(0);
@@ -164,7 +179,16 @@ test("the channel directory filters, previews and joins a channel", async ({ ope
   const dev = (ready as unknown as Ready).d.channels.find((c) => c.id === DEV);
   const page = await open({
     ...start(false),
-    routes: { "GET /channels/browse": [{ answer: [design, dev] }] },
+    routes: {
+      "GET /channels/browse": [{ answer: [design, dev] }],
+      // no unread notice and no approvals in this workspace, so its entries carry no count
+      "GET /notices/unread": { answer: { count: 0 } },
+      "GET /approvals/status": { answer: { enabled: false } },
+      // joining answers the channel with its new membership
+      [`PUT /channels/${DESIGN}/members/@me`]: {
+        answer: { ...design, membership: { starred: false, muted: false, notify_all: false, section_id: null } },
+      },
+    },
   });
   // The snapshot's unread thread, saved item and scheduled message give their entries a count.
   await expect(sidebar(page).getByTestId("nav-entry")).toHaveText([
@@ -217,7 +241,7 @@ test("the quick switcher keeps the chosen result in view when the arrows wrap to
         display_name: `공유 담당 ${n}`,
       },
     });
-  const page = await open(native);
+  const page = await open({ ...native, routes: membersOf("0190a1b2-1000-4000-8000-000000000108") });
   await expect(sidebar(page).getByRole("heading", { name: "프로젝트" })).toBeVisible();
   await page.keyboard.press("Control+k");
   const switcher = page.getByRole("dialog", { name: "사람, 채널, 메시지, 파일 검색" });
@@ -260,7 +284,7 @@ for (const [extra, active] of [
 test("exactly one sidebar entry is current: the open view's, or the open channel's", async ({ open }) => {
   const page = await open({
     ...start(false),
-    routes: { "GET /notices": { answer: { items: [], has_more: false } } },
+    routes: { "GET /notices": { answer: { items: [], has_more: false } }, ...membersOf(DEV) },
   });
   const current = sidebar(page).locator('[aria-current="page"]');
   await sidebar(page).getByRole("button", { name: "개발", exact: true }).click();

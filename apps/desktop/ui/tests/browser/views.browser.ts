@@ -1,7 +1,7 @@
 // Notices' attachments, the library's question box, saved items' tabs, the online list, the
 // activity view's mark-read failure and the calendar's leave layer, against the fake native side.
 import type { Page } from "@playwright/test";
-import { asManager, cases, expect, ready, requests, test, type Native } from "./fixtures";
+import { answeredAs, asManager, cases, expect, ready, requests, test, type Native } from "./fixtures";
 
 const base = asManager();
 const ok = (answer: unknown) => [{ answer }];
@@ -183,6 +183,7 @@ test("saved items sit in the in-progress tab until completed, then under 완료�
     defaults: { ...native.defaults, list_messages: { ok: cases("list_messages", "newest page")[0]!.answer } },
     routes: {
       [`PATCH /users/@me/saved/${SAVED_OPEN}`]: [{ error: "잠시 후 다시 시도하세요" }, { answer: null }],
+      ...answeredAs("saved item remove", `/users/@me/saved/${SAVED_DONE}`),
     },
   });
   const entry = page.getByTestId("nav-entry").filter({ hasText: "보관함" });

@@ -43,7 +43,7 @@ export function native(opts: { mod?: Record<string, unknown>; connect?: boolean 
   return {
     answers: { restore_session: cases("restore_session", "stored session"), ...opts.answers },
     routes: opts.routes,
-    defaults: { list_messages: { ok: [] }, api_call: { ok: null }, voice_join: { ok: GRANT }, ...opts.defaults },
+    defaults: { list_messages: { ok: [] }, voice_join: { ok: GRANT }, ...opts.defaults },
     afterSignIn: [
       ["gateway://status", "connected"],
       ["gateway://event", readyWith(opts.mod, opts.connect ?? true)],

@@ -307,7 +307,7 @@ test.describe("the assistant", () => {
   function withAssistant(routes: Record<string, unknown>): Native {
     return {
       answers: { restore_session: cases("restore_session", "stored session") },
-      defaults: { list_messages: { ok: [] }, api_call: { ok: null } },
+      defaults: { list_messages: { ok: [] } },
       routes: {
         "GET /ai/status": status,
         "POST /ai/jobs": question,

@@ -5,7 +5,7 @@ import crypto from "node:crypto";
 import http from "node:http";
 import type { AddressInfo } from "node:net";
 import type { Page } from "@playwright/test";
-import { cases, event, expect, requests, test, type Native } from "./fixtures";
+import { answeredAs, cases, event, expect, requests, test, type Native } from "./fixtures";
 import {
   CALL,
   DM,
@@ -508,6 +508,7 @@ test.describe("meeting notes", () => {
           ],
           "POST /ai/voice-notes": { answer: note("live") },
           [`POST /ai/voice-notes/${NOTE}/stop`]: { answer: note("summarizing") },
+          ...answeredAs("meeting note speech", `/ai/voice-notes/${NOTE}/segments`),
         },
       }),
     );

@@ -4,7 +4,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Locator, Page } from "@playwright/test";
 import * as XLSX from "@e965/xlsx";
-import { asManager, emit, expect, requests, test, type Native } from "./fixtures";
+import { answeredAs, asManager, emit, expect, requests, test, type Native } from "./fixtures";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const LEGACY = path.resolve(HERE, "../fixtures/officetext");
@@ -104,6 +104,7 @@ test("a library document's detail waits for its text, edits only what changed an
     defaults: { ...base.defaults, download_attachment: { ok: "dl-1" } },
     answers: { ...base.answers, preview_document: [{ error: "잠시 후 다시 시도하세요" }] },
     routes: {
+      ...answeredAs("library document delete", `/ai/knowledge/${DOC}`),
       "GET /ai/knowledge": ok([doc("ready")]),
       [`GET /ai/knowledge/${DOC}`]: [
         { answer: doc("processing") },
@@ -251,6 +252,7 @@ test("a notice is read once, and a new one saves with its attachment in Base64",
     defaults: { ...base.defaults, download_attachment: { ok: null } },
     routes: {
       "GET /notices/unread": ok({ count: 1 }),
+      ...answeredAs("notice read", `/notices/${NOTICE}/read`),
       "GET /notices": [
         { answer: { items: [notice], has_more: false } },
         { answer: { items: [{ ...notice, is_read: true }], has_more: false } },
@@ -839,6 +841,8 @@ test("the calendar's week, day and list modes show each occurrence of a recurrin
     ...base,
     routes: {
       "GET /calendars": ok([{ id: CAL, name: "팀 일정", color: "#2563eb" }]),
+      // nobody is away in these weeks: only the events' occurrences are listed
+      "GET /approvals/leave/calendar": ok([]),
       "GET /events": ok([
         {
           id: "standup",

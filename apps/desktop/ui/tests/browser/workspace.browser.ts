@@ -13,6 +13,8 @@ const signedIn = {
     list_messages: cases("list_messages", "newest page"),
   },
   defaults: { send_message: { ok: null }, send_typing: { ok: null } },
+  // the assistant has nothing to suggest under the channel's messages
+  routes: { "GET /ai/suggestions": { answer: [] } },
 };
 
 const deliver = (page: Page, payload: unknown) =>
