@@ -48,14 +48,14 @@ export function ApprovalView() {
   ];
   if (!enabled)
     return (
-      <section className="qw-view" aria-label={A.title}>
+      <section className="qm-view" aria-label={A.title}>
         <h1>{A.title}</h1>
         <p>{A.disabled}</p>
       </section>
     );
   return (
-    <section className="qw-view" aria-label={A.title}>
-      <header className="qw-row">
+    <section className="qm-view" aria-label={A.title}>
+      <header className="qm-view-head">
         <h1>{A.title}</h1>
         <button type="button" onClick={raiseSync}>
           {A.refresh}
