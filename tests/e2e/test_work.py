@@ -20,6 +20,26 @@ class Work(harness.WindowTest):
         user.one("//*[@data-testid='task'][contains(normalize-space(.), '회의록 정리')]", "the new task")
         self.assertClean("task")
 
+    def test_a_task_made_from_a_message_is_counted_and_listed_at_once(self):
+        user = self.signed_in()
+        badge = "//*[@data-testid='nav-entry'][@data-view='tasks']//*[contains(@class, 'vq-badge')]"
+
+        def count():
+            shown = user.all(badge)
+            return int(shown[0].text) if shown else 0
+
+        user.settled()
+        before = count()
+        user.send("견적서 회신 확인")
+        user.message_menu("견적서 회신 확인", "할 일로 추가")
+        user.text("할 일 수집함에 추가했습니다")
+        # the sidebar counts the new inbox task without the tasks view being opened
+        harness.wait_for(lambda: count() == before + 1, what=f"the tasks count to become {before + 1}")
+        self.stack.shot("task-counted")
+        user.click("보기")
+        user.one("//*[@data-testid='task'][contains(normalize-space(.), '견적서 회신 확인')]", "the message's task")
+        self.assertClean("task-from-message")
+
     def test_create_a_notice(self):
         user = self.signed_in()
         self.open_view(user, "notices")
