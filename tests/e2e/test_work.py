@@ -40,6 +40,19 @@ class Work(harness.WindowTest):
         user.one("//*[@data-testid='task'][contains(normalize-space(.), '견적서 회신 확인')]", "the message's task")
         self.assertClean("task-from-message")
 
+    def test_a_document_to_approve_reads_as_a_person_reads_it(self):
+        user = self.signed_in()
+        self.open_view(user, "approval")
+        user.press(user.one("//button[contains(normalize-space(.), '배포 일정 협조 요청')]", "the document to approve"))
+        detail = user.dialog("결재 문서")
+        user.text("플랫폼팀 · 박준호 상신", detail)
+        # the times are dates and times, not the record's own format
+        self.assertNotRegex(detail.text, r"\d{4}-\d{2}-\d{2}T\d{2}:")
+        # the approval history numbers each step once: by its text, without a list's own number
+        step = user.one(".//li[starts-with(normalize-space(.), '1. 김민지 · 결재 대기')]", "the first step", detail)
+        self.assertEqual("none", self.stack.driver.execute_script("return getComputedStyle(arguments[0]).listStyleType", step))
+        self.assertClean("approval-detail")
+
     def test_create_a_notice(self):
         user = self.signed_in()
         self.open_view(user, "notices")
