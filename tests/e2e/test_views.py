@@ -86,6 +86,34 @@ class Views(harness.WindowTest):
         user.settled()
         self.assertClean("calendar-smallest")
 
+    def test_the_smallest_window_keeps_the_top_bar_whole_beside_an_open_panel(self):
+        user = self.signed_in()
+        self.stack.driver.set_window_rect(width=940, height=600)
+        user.open_channel("#일반")
+        user.settled()
+        sidebar = user.testid("sidebar")
+        search = user.one("//button[starts-with(normalize-space(.), '사람, 채널, 메시지, 파일 검색')]", "the search button")
+        bar = search.find_element(harness.By.XPATH, "./ancestor::header[1]")
+        for opener, panel, closer in (("AI", "//aside[contains(@class, 'qa-panel')]", "AI 비서 닫기"),
+                                      ("채널 세부정보", "//*[@data-testid='panel'][@data-panel='details']", "닫기")):
+            with self.subTest(panel=opener):
+                user.press(user.one(f"//button[normalize-space(.)={harness._literal(opener)}]", opener))
+                user.one(panel, f"the panel of {opener!r}")
+                user.settled()
+                self.stack.shot(f"panel-{opener}-smallest")
+                edge = sidebar.rect["x"] + sidebar.rect["width"]
+                box = bar.rect
+                self.assertGreaterEqual(box["x"] + 1, edge, "the top bar runs under the sidebar")
+                # each of the bar's buttons stands whole inside the bar, on one line
+                for b in user.all(".//button", bar):
+                    r = b.rect
+                    self.assertGreaterEqual(r["x"] + 1, box["x"], b.text)
+                    self.assertLessEqual(r["x"] + r["width"], box["x"] + box["width"] + 1, b.text)
+                    self.assertLessEqual(r["y"] + r["height"], box["y"] + box["height"] + 1, b.text)
+                self.assertEqual([], user.problems())
+                user.click(closer, user.one(panel))
+                user.gone(panel, f"the panel of {opener!r} to close")
+
     def test_the_direct_message_shows_its_own_history(self):
         user = self.signed_in()
         user.open_channel("@박준호")
