@@ -110,6 +110,12 @@ class Views(harness.WindowTest):
                     self.assertGreaterEqual(r["x"] + 1, box["x"], b.text)
                     self.assertLessEqual(r["x"] + r["width"], box["x"] + box["width"] + 1, b.text)
                     self.assertLessEqual(r["y"] + r["height"], box["y"] + box["height"] + 1, b.text)
+                # the panel's headings and paragraphs keep a margin from its edges
+                frame = user.one(panel).rect
+                for e in user.all(".//h3 | .//p", user.one(panel)):
+                    r = e.rect
+                    self.assertGreaterEqual(r["x"], frame["x"] + 8, e.text)
+                    self.assertLessEqual(r["x"] + r["width"], frame["x"] + frame["width"] - 8, e.text)
                 self.assertEqual([], user.problems())
                 user.click(closer, user.one(panel))
                 user.gone(panel, f"the panel of {opener!r} to close")
