@@ -53,6 +53,16 @@ class Work(harness.WindowTest):
         self.assertEqual("none", self.stack.driver.execute_script("return getComputedStyle(arguments[0]).listStyleType", step))
         self.assertClean("approval-detail")
 
+    def test_a_library_document_shows_its_korean_text(self):
+        user = self.signed_in()
+        self.open_view(user, "library")
+        user.press(user.one("//button[normalize-space(.)='출장비 규정']", "the document 출장비 규정"))
+        detail = user.dialog("출장비 규정")
+        text = user.one(".//pre[contains(., '출장비 정산 규정')]", "the document's text", detail)
+        # the monospace face has no Korean letters: the interface's face must stand behind it
+        self.assertIn("Pretendard", self.stack.driver.execute_script("return getComputedStyle(arguments[0]).fontFamily", text))
+        self.assertClean("library-document")
+
     def test_create_a_notice(self):
         user = self.signed_in()
         self.open_view(user, "notices")
