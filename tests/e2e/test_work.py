@@ -63,6 +63,14 @@ class Work(harness.WindowTest):
         self.assertIn("Pretendard", self.stack.driver.execute_script("return getComputedStyle(arguments[0]).fontFamily", text))
         self.assertClean("library-document")
 
+    def test_the_library_answers_a_question_about_its_documents(self):
+        user = self.signed_in()
+        self.open_view(user, "library")
+        user.click("AI에게 질문")
+        user.click("휴가 신청 절차를 알려 줘")
+        user.text("데모 서버의 예시 답변입니다. 실제 서비스에서는 이 자리에 답변이 옵니다.")
+        self.assertClean("library-answer")
+
     def test_create_a_notice(self):
         user = self.signed_in()
         self.open_view(user, "notices")
