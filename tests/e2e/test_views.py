@@ -119,6 +119,17 @@ class Views(harness.WindowTest):
                 self.assertEqual([], user.problems())
                 user.click(closer, user.one(panel))
                 user.gone(panel, f"the panel of {opener!r} to close")
+        with self.subTest(panel="both"):
+            # the details panel and the assistant open together: the conversation keeps a readable width
+            user.click("채널 세부정보")
+            user.press(user.one("//button[normalize-space(.)='AI']", "AI"))
+            user.one("//aside[contains(@class, 'qa-panel')]", "the assistant's panel")
+            user.settled()
+            self.stack.shot("both-panels-smallest")
+            self.assertEqual(0, self.stack.driver.execute_script("return document.scrollingElement.scrollTop"))
+            self.assertGreaterEqual(bar.rect["x"] + 1, sidebar.rect["x"] + sidebar.rect["width"])
+            self.assertGreaterEqual(user.testid("message-list").rect["width"], 300)
+            self.assertGreaterEqual(user.composer().rect["width"], 280)
 
     def test_the_direct_message_shows_its_own_history(self):
         user = self.signed_in()
