@@ -71,6 +71,23 @@ class Work(harness.WindowTest):
         user.text("데모 서버의 예시 답변입니다. 실제 서비스에서는 이 자리에 답변이 옵니다.")
         self.assertClean("library-answer")
 
+    def test_a_task_opened_shows_each_field_under_its_words(self):
+        user = self.signed_in()
+        self.stack.driver.set_window_rect(width=940, height=600)
+        self.open_view(user, "tasks")
+        user.press(user.one("//*[@data-testid='task']//*[normalize-space(.)='회의록 정리']", "the task 회의록 정리"))
+        dialog = user.dialog("할 일")
+        title = user.textbox("제목", dialog).rect
+        tags = user.textbox("어디서·무엇으로 할 수 있는 일인가요?", dialog)
+        # the tags' field is as wide as the title's, under its words, so its hint reads whole
+        self.assertAlmostEqual(title["x"], tags.rect["x"], delta=2)
+        self.assertAlmostEqual(title["width"], tags.rect["width"], delta=2)
+        self.assertLessEqual(self.stack.driver.execute_script(
+            "const e = arguments[0], c = document.createElement('canvas').getContext('2d');"
+            "const s = getComputedStyle(e); c.font = s.font; return c.measureText(e.placeholder).width;", tags),
+            tags.rect["width"])
+        self.assertClean("task-dialog")
+
     def test_create_a_notice(self):
         user = self.signed_in()
         self.open_view(user, "notices")
