@@ -45,6 +45,25 @@ class Admin(harness.WindowTest):
                     self.assertTabClean(user, dialog, f"admin-{tab}{'-small' if size else ''}")
             user.dismiss()
 
+    def test_a_member_just_hired_is_listed_with_his_employment(self):
+        user = self.signed_in()
+        user.testid("user-panel").click()
+        user.menuitem("워크스페이스 관리")
+        dialog = user.dialog("워크스페이스 관리")
+        user.settled()
+        user.click("+ 입사 등록", dialog)
+        hire = user.dialog("입사 등록")
+        for label, value in (("이름 *", "한지민"), ("아이디 (영문) *", "jimin.han"), ("이메일 *", "jimin.han@example.com"),
+                             ("임시 비밀번호 (영문·숫자 6자 또는 8자 이상, 첫 로그인 시 변경) *", "abcd1234")):
+            user.textbox(label, hire).send_keys(value)
+        user.click("입사 등록", hire)
+        user.text("한지민 계정을 만들었습니다. 초기 비밀번호를 전달해 주세요.", hire)
+        user.click("닫기", hire)
+        # the new row shows his employment without the list being read again by hand
+        user.one(".//*[@data-testid='member-row'][contains(., '@jimin.han')][.//span[normalize-space(.)='재직']]",
+                 "the new member's row with his employment", dialog)
+        self.assertTabClean(user, dialog, "admin-hired")
+
     def assertTabClean(self, user, dialog, where):
         """As assertClean, but a repository server's address that a list shows is its data, not a server's text."""
         self.stack.shot(where)

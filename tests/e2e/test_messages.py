@@ -46,6 +46,23 @@ class Messages(harness.WindowTest):
         user.text("글 1개", user.message("점심 같이 하실 분"))
         self.assertClean("thread")
 
+    def test_a_thread_is_summed_up_by_the_assistant(self):
+        user = self.signed_in()
+        user.settled()
+        thread = "//*[@data-testid='panel'][@data-panel='thread']"
+
+        def opened():
+            # the row's thread line opens the thread; a click a live message's arrival swallowed is made again
+            if not user.all(thread):
+                user.press(user.one(".//button[contains(@class, 'vq-thread-summary')]", "the thread's line",
+                                    user.message("안녕하세요")))
+            return (user.all(thread) or [None])[0]
+
+        panel = harness.wait_for(opened, what="the thread panel")
+        user.click("주제 요약", panel)
+        user.text("데모 서버의 예시 답변입니다. 실제 서비스에서는 이 자리에 답변이 옵니다.", panel)
+        self.assertClean("thread-summary")
+
     def test_search_finds_what_was_just_sent(self):
         user = self.signed_in()
         user.send("분기 보고서 초안 올렸습니다")

@@ -86,6 +86,51 @@ class Views(harness.WindowTest):
         user.settled()
         self.assertClean("calendar-smallest")
 
+    def test_the_smallest_window_keeps_the_top_bar_whole_beside_an_open_panel(self):
+        user = self.signed_in()
+        self.stack.driver.set_window_rect(width=940, height=600)
+        user.open_channel("#일반")
+        user.settled()
+        sidebar = user.testid("sidebar")
+        search = user.one("//button[starts-with(normalize-space(.), '사람, 채널, 메시지, 파일 검색')]", "the search button")
+        bar = search.find_element(harness.By.XPATH, "./ancestor::header[1]")
+        for opener, panel, closer in (("AI", "//aside[contains(@class, 'qa-panel')]", "AI 비서 닫기"),
+                                      ("채널 세부정보", "//*[@data-testid='panel'][@data-panel='details']", "닫기")):
+            with self.subTest(panel=opener):
+                user.press(user.one(f"//button[normalize-space(.)={harness._literal(opener)}]", opener))
+                user.one(panel, f"the panel of {opener!r}")
+                user.settled()
+                self.stack.shot(f"panel-{opener}-smallest")
+                edge = sidebar.rect["x"] + sidebar.rect["width"]
+                box = bar.rect
+                self.assertGreaterEqual(box["x"] + 1, edge, "the top bar runs under the sidebar")
+                # each of the bar's buttons stands whole inside the bar, on one line
+                for b in user.all(".//button", bar):
+                    r = b.rect
+                    self.assertGreaterEqual(r["x"] + 1, box["x"], b.text)
+                    self.assertLessEqual(r["x"] + r["width"], box["x"] + box["width"] + 1, b.text)
+                    self.assertLessEqual(r["y"] + r["height"], box["y"] + box["height"] + 1, b.text)
+                # the panel's headings and paragraphs keep a margin from its edges
+                frame = user.one(panel).rect
+                for e in user.all(".//h3 | .//p", user.one(panel)):
+                    r = e.rect
+                    self.assertGreaterEqual(r["x"], frame["x"] + 8, e.text)
+                    self.assertLessEqual(r["x"] + r["width"], frame["x"] + frame["width"] - 8, e.text)
+                self.assertEqual([], user.problems())
+                user.click(closer, user.one(panel))
+                user.gone(panel, f"the panel of {opener!r} to close")
+        with self.subTest(panel="both"):
+            # the details panel and the assistant open together: the conversation keeps a readable width
+            user.click("채널 세부정보")
+            user.press(user.one("//button[normalize-space(.)='AI']", "AI"))
+            user.one("//aside[contains(@class, 'qa-panel')]", "the assistant's panel")
+            user.settled()
+            self.stack.shot("both-panels-smallest")
+            self.assertEqual(0, self.stack.driver.execute_script("return document.scrollingElement.scrollTop"))
+            self.assertGreaterEqual(bar.rect["x"] + 1, sidebar.rect["x"] + sidebar.rect["width"])
+            self.assertGreaterEqual(user.testid("message-list").rect["width"], 300)
+            self.assertGreaterEqual(user.composer().rect["width"], 280)
+
     def test_the_direct_message_shows_its_own_history(self):
         user = self.signed_in()
         user.open_channel("@박준호")

@@ -20,6 +20,74 @@ class Work(harness.WindowTest):
         user.one("//*[@data-testid='task'][contains(normalize-space(.), '회의록 정리')]", "the new task")
         self.assertClean("task")
 
+    def test_a_task_made_from_a_message_is_counted_and_listed_at_once(self):
+        user = self.signed_in()
+        badge = "//*[@data-testid='nav-entry'][@data-view='tasks']//*[contains(@class, 'vq-badge')]"
+
+        def count():
+            shown = user.all(badge)
+            return int(shown[0].text) if shown else 0
+
+        user.settled()
+        before = count()
+        user.send("견적서 회신 확인")
+        user.message_menu("견적서 회신 확인", "할 일로 추가")
+        user.text("할 일 수집함에 추가했습니다")
+        # the sidebar counts the new inbox task without the tasks view being opened
+        harness.wait_for(lambda: count() == before + 1, what=f"the tasks count to become {before + 1}")
+        self.stack.shot("task-counted")
+        user.click("보기")
+        user.one("//*[@data-testid='task'][contains(normalize-space(.), '견적서 회신 확인')]", "the message's task")
+        self.assertClean("task-from-message")
+
+    def test_a_document_to_approve_reads_as_a_person_reads_it(self):
+        user = self.signed_in()
+        self.open_view(user, "approval")
+        user.press(user.one("//button[contains(normalize-space(.), '배포 일정 협조 요청')]", "the document to approve"))
+        detail = user.dialog("결재 문서")
+        user.text("플랫폼팀 · 박준호 상신", detail)
+        # the times are dates and times, not the record's own format
+        self.assertNotRegex(detail.text, r"\d{4}-\d{2}-\d{2}T\d{2}:")
+        # the approval history numbers each step once: by its text, without a list's own number
+        step = user.one(".//li[starts-with(normalize-space(.), '1. 김민지 · 결재 대기')]", "the first step", detail)
+        self.assertEqual("none", self.stack.driver.execute_script("return getComputedStyle(arguments[0]).listStyleType", step))
+        self.assertClean("approval-detail")
+
+    def test_a_library_document_shows_its_korean_text(self):
+        user = self.signed_in()
+        self.open_view(user, "library")
+        user.press(user.one("//button[normalize-space(.)='출장비 규정']", "the document 출장비 규정"))
+        detail = user.dialog("출장비 규정")
+        text = user.one(".//pre[contains(., '출장비 정산 규정')]", "the document's text", detail)
+        # the monospace face has no Korean letters: the interface's face must stand behind it
+        self.assertIn("Pretendard", self.stack.driver.execute_script("return getComputedStyle(arguments[0]).fontFamily", text))
+        self.assertClean("library-document")
+
+    def test_the_library_answers_a_question_about_its_documents(self):
+        user = self.signed_in()
+        self.open_view(user, "library")
+        user.click("AI에게 질문")
+        user.click("휴가 신청 절차를 알려 줘")
+        user.text("데모 서버의 예시 답변입니다. 실제 서비스에서는 이 자리에 답변이 옵니다.")
+        self.assertClean("library-answer")
+
+    def test_a_task_opened_shows_each_field_under_its_words(self):
+        user = self.signed_in()
+        self.stack.driver.set_window_rect(width=940, height=600)
+        self.open_view(user, "tasks")
+        user.press(user.one("//*[@data-testid='task']//*[normalize-space(.)='회의록 정리']", "the task 회의록 정리"))
+        dialog = user.dialog("할 일")
+        title = user.textbox("제목", dialog).rect
+        tags = user.textbox("어디서·무엇으로 할 수 있는 일인가요?", dialog)
+        # the tags' field is as wide as the title's, under its words, so its hint reads whole
+        self.assertAlmostEqual(title["x"], tags.rect["x"], delta=2)
+        self.assertAlmostEqual(title["width"], tags.rect["width"], delta=2)
+        self.assertLessEqual(self.stack.driver.execute_script(
+            "const e = arguments[0], c = document.createElement('canvas').getContext('2d');"
+            "const s = getComputedStyle(e); c.font = s.font; return c.measureText(e.placeholder).width;", tags),
+            tags.rect["width"])
+        self.assertClean("task-dialog")
+
     def test_create_a_notice(self):
         user = self.signed_in()
         self.open_view(user, "notices")

@@ -234,10 +234,33 @@ void add_library(Demo& demo) {
 
 const Field kJobFields[] = {
     {.name = "kind", .required = true, .nullable = false, .min = 1, .max = 40, .label = "질문 종류"},
-    {.name = "question", .required = true, .nullable = false, .min = 1, .max = 4000, .label = "질문"},
+    {.name = "question", .nullable = false, .min = 1, .max = 4000, .label = "질문"},
     {.name = "history", .type = Type::Array, .max = 40, .label = "대화"},
     {.name = "channel_id", .type = Type::Id, .label = "채널"},
 };
+
+// The jobs the interface starts: whether each carries a question, and the usage line it counts on.
+struct JobKind {
+  std::string_view kind;
+  bool asks;
+  std::string_view feature;
+};
+constexpr JobKind kJobKinds[] = {
+    {"channel_ask", true, "channel_ask"},
+    {"workspace_ask", true, "workspace_ask"},
+    {"knowledge_ask", true, "knowledge_ask"},
+    {"file", false, "file_ask"},
+    {"thread_summary", false, "thread_summary"},
+    {"weekly_report", false, "weekly_report"},
+    {"briefing", false, "briefing"},
+    {"catch_up", false, "catch_up"},
+};
+
+const JobKind* job_kind(std::string_view kind) {
+  for (const auto& k : kJobKinds)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
 
 Value job(std::string_view id, std::string_view status, std::string_view t) {
   Value j = object();
@@ -282,12 +305,12 @@ void add_questions(Demo& demo) {
     auto body = object_body(call.request);
     if (!body) return body.error();
     if (auto refused = check(*body, kJobFields, true)) return *refused;
-    std::string kind = text(*body, "kind");
-    if (!one_of(kind, {"channel_ask", "workspace_ask", "library_ask", "file_ask", "summary"}))
-      return bad_request("질문 종류가 올바르지 않습니다.");
+    const JobKind* kind = job_kind(text(*body, "kind"));
+    if (!kind) return bad_request("질문 종류가 올바르지 않습니다.");
+    if (kind->asks && !member(*body, "question")) return bad_request("'질문' 항목이 필요합니다.");
     // the answer is there at the first look: the question's record is the running job
     Value stored = job(new_id(), "done", kAnswer);
-    set(stored, "feature", kind);
+    set(stored, "feature", std::string(kind->feature));
     set(stored, "user_id", call.user);
     set(stored, "created_at", now());
     demo.store.put(kJobs, stored, call.user);

@@ -1,6 +1,7 @@
 // Hiring: a new member's account with a temporary password, contacts, grade and hire date.
 import { useState } from "react";
 import { call } from "../contract/commands";
+import { reloadEmployment } from "../data/admin";
 import { useChange } from "../data/query";
 import { ConfirmFooter } from "../ui/Button";
 import { Dialog } from "../ui/Dialog";
@@ -55,6 +56,7 @@ export function HireDialog({ onClose }: { onClose: () => void }) {
         },
       });
       const created = (answer as { user?: { display_name?: string } } | null)?.user?.display_name ?? f.name.trim();
+      await reloadEmployment();
       setF((x) => ({ ...x, password: "" }));
       return T.created(created);
     });

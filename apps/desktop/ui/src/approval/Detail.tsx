@@ -23,6 +23,13 @@ import { decide, exclusionsLine, readExclusions, useDocument } from "./requests"
 import { A, DETAIL } from "./texts";
 import { Voucher } from "./Voucher";
 
+const TIME = new Intl.DateTimeFormat("ko-KR", { dateStyle: "medium", timeStyle: "short" });
+/** A record's time as the reader reads it; one that cannot be read is shown as it came. */
+const shownTime = (iso: string) => {
+  const at = Date.parse(iso);
+  return Number.isNaN(at) ? iso : TIME.format(at);
+};
+
 export function DocumentDetail({
   id,
   settings,
@@ -77,7 +84,7 @@ function DocumentBody({
         {doc.document_no} · {doc.form_name} <span className="vq-badge">{STATUS_LABEL[doc.status]}</span>
       </p>
       <h3>{doc.title}</h3>
-      <p className="qw-hint">{DETAIL.submitted(doc.department, doc.requester_name, doc.created_at)}</p>
+      <p className="qw-hint">{DETAIL.submitted(doc.department, doc.requester_name, shownTime(doc.created_at))}</p>
       {doc.leave_kind && (
         <p>
           {kinds.get(doc.leave_kind) ?? doc.leave_kind} · {doc.start_date}
@@ -92,13 +99,14 @@ function DocumentBody({
       {doc.has_evidence && <Evidence id={doc.id} />}
       <section>
         <h4>{A.history}</h4>
-        <ol>
+        {/* each step names its own position */}
+        <ol style={{ listStyle: "none", paddingLeft: 0 }}>
           {doc.approvers.map((a, i) => {
             const st = approverState(i);
             return (
               <li key={`${a}:${i}`}>
                 {i + 1}. {doc.approver_names[i] ?? A.deletedUser} · {st.state}
-                {st.at ? " · " + st.at : ""}
+                {st.at ? " · " + shownTime(st.at) : ""}
                 {st.comment ? " · " + st.comment : ""}
               </li>
             );
@@ -111,7 +119,7 @@ function DocumentBody({
               {doc.executors.map((e, i) => {
                 const h = doc.history.find((x) => x.actor === e && x.action === "execute");
                 const state = h
-                  ? DETAIL.executed(h.at)
+                  ? DETAIL.executed(shownTime(h.at))
                   : doc.status === "approved"
                     ? DETAIL.toExecute
                     : doc.status === "pending"
@@ -136,7 +144,7 @@ function DocumentBody({
           .filter((h) => h.action === "withdraw")
           .map((h) => (
             <p key={h.at}>
-              {DETAIL.withdrawn(h.at)}
+              {DETAIL.withdrawn(shownTime(h.at))}
               {h.comment ? " · " + h.comment : ""}
             </p>
           ))}

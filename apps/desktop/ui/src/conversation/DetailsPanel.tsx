@@ -16,6 +16,7 @@ import { PanelFrame } from "./PanelFrame";
 import { rankOf } from "../store/ranks";
 import { CH, T } from "./texts";
 import { Slot } from "../store/slots";
+import "./details.css";
 
 // the toggles at the top stand for these menu items; the others follow as buttons
 const TOGGLES = new Set(["details", "star", "mute"]);

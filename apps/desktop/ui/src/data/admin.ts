@@ -42,6 +42,9 @@ export type Employment = v.InferOutput<typeof EmploymentRecord>;
 export const fetchEmployment = () => request(knownOf(EmploymentRecord), "GET", "/admin/employment");
 export const useEmployment = () => useRead(KEYS.employment, fetchEmployment);
 
+/** Reads the records again: a member just hired has one the list has not read yet. */
+export const reloadEmployment = () => invalidate(KEYS.employment);
+
 /** One member's employment change, from the record it was made on. */
 export const changeEmployment = async (userId: string, body: object) => {
   await request(NOTHING, "PUT", path`/admin/employment/${userId}`, { body });

@@ -109,7 +109,10 @@ function MainView() {
   return entry ? <entry.View view={view} /> : <ConversationView />;
 }
 
-/** The signed-in frame: the sidebar, the top bar, the current view and the panel. */
+/**
+ * The signed-in frame: the sidebar, the top bar, and under the bar the current view with the
+ * panel beside it (so an open panel never narrows the bar).
+ */
 export function Workspace() {
   useShortcuts();
   const switcher = useStore(workspace, (s) => isSwitcherOpen(s.modal));
@@ -119,14 +122,16 @@ export function Workspace() {
         <Sidebar />
         <div className="vq-main">
           <TopBar />
-          <WorkArea>
-            <VoiceMain>
-              <MainView />
-            </VoiceMain>
-          </WorkArea>
+          <div className="vq-below-bar">
+            <WorkArea>
+              <VoiceMain>
+                <MainView />
+              </VoiceMain>
+            </WorkArea>
+            <Panel />
+            <AssistantPanel />
+          </div>
         </div>
-        <Panel />
-        <AssistantPanel />
         <TransferList />
         <ToastLine />
         {switcher && <QuickSwitcher />}

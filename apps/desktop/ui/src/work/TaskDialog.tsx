@@ -63,7 +63,25 @@ function TagsField({
   const matches = suggested.filter((s) => !tags.includes(s) && s.slice(1).includes(q)).slice(0, SUGGESTIONS);
   return (
     <div role="group" aria-label={T.tags.trim()}>
-      <span>{T.tags}</span>
+      {/* the words above the field, as every field of the dialog has them; the tags follow */}
+      <label>
+        {T.tags}
+        <input
+          aria-label={T.tagsHint}
+          placeholder={T.tagsHint}
+          value={typed}
+          onChange={(e) => setTyped(e.currentTarget.value)}
+          onKeyDown={(e) => {
+            if (e.nativeEvent.isComposing) return;
+            if (e.key === "Enter" || e.key === "," || e.key === " ") {
+              e.preventDefault();
+              if (typed.trim()) add(typed);
+            } else if (e.key === "Backspace" && typed === "" && tags.length > 0) {
+              onChange(tags.slice(0, -1));
+            }
+          }}
+        />
+      </label>
       {tags.map((tag) => (
         <span key={tag} className="qm-tag">
           {tag}
@@ -76,21 +94,6 @@ function TagsField({
           </button>
         </span>
       ))}
-      <input
-        aria-label={T.tagsHint}
-        placeholder={T.tagsHint}
-        value={typed}
-        onChange={(e) => setTyped(e.currentTarget.value)}
-        onKeyDown={(e) => {
-          if (e.nativeEvent.isComposing) return;
-          if (e.key === "Enter" || e.key === "," || e.key === " ") {
-            e.preventDefault();
-            if (typed.trim()) add(typed);
-          } else if (e.key === "Backspace" && typed === "" && tags.length > 0) {
-            onChange(tags.slice(0, -1));
-          }
-        }}
-      />
       {typed.trim() !== "" &&
         matches.map((s) => (
           <button key={s} type="button" className="qm-tag" onClick={() => add(s)}>

@@ -6,13 +6,18 @@ import {
   fetchGtd,
   patchProject,
   patchTask,
+  ProjectRecord,
   recordReview,
+  TaskRecord,
 } from "../data/work";
+import * as v from "valibot";
 import { createStore } from "../store/store";
+import { featureSinks } from "../store/workspace";
 import { TASKS } from "./texts";
 
 // The task state of the GTD views: loaded whole, changed optimistically, and put back when
-// the server refuses a change.
+// the server refuses a change. The server's events about the user's tasks (a task made from a
+// message, a change on another device) are applied as they come.
 
 export type TaskStatus = "inbox" | "next" | "waiting" | "someday" | "done";
 
@@ -185,6 +190,10 @@ export async function changeProject(id: string, patch: Partial<Project>): Promis
 /** Deletes a project; its tasks stay, without a project. */
 export async function deleteProject(id: string): Promise<void> {
   await deleteProjectRecord(id);
+  dropProject(id);
+}
+
+function dropProject(id: string): void {
   setProjects((ps) => ps.filter((x) => x.id !== id));
   setTasks((ts) => ts.map((t) => (t.project_id === id ? { ...t, project_id: null } : t)));
 }
@@ -206,3 +215,26 @@ export async function taskToProject(t: Task, failed: (e: unknown) => string): Pr
   await deleteTask(t.id, failed);
   return p;
 }
+
+const upsert = <T extends { id: string }>(list: T[], item: T): T[] =>
+  list.some((x) => x.id === item.id) ? list.map((x) => (x.id === item.id ? item : x)) : [...list, item];
+
+const Removed = v.looseObject({ id: v.string() });
+const Reviewed = v.looseObject({ at: v.string() });
+
+/** Applies an event's record once it has the shape it should; another shape changes nothing. */
+function sink<S extends v.GenericSchema>(kind: string, schema: S, apply: (d: v.InferOutput<S>) => void): void {
+  featureSinks.set(kind, (d) => {
+    const read = v.safeParse(schema, d);
+    if (read.success) apply(read.output);
+  });
+}
+
+sink("task_upsert", TaskRecord, (t) => setTasks((ts) => upsert(ts, t)));
+sink("task_remove", Removed, ({ id }) => setTasks((ts) => ts.filter((t) => t.id !== id)));
+sink("project_upsert", ProjectRecord, (p) => setProjects((ps) => upsert(ps, p)));
+sink("project_remove", Removed, ({ id }) => dropProject(id));
+sink("gtd_reviewed", Reviewed, ({ at }) => {
+  const s = gtd.get().state;
+  if (s) gtd.set({ state: { ...s, last_review_at: at } });
+});

@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { daysWaiting, dueGroups, listOrder, tagGroups } from "../../src/work/taskLists";
-import { taskChanges, taskForm, type Task } from "../../src/work/tasks";
+import { gtd, taskChanges, taskForm, type Task } from "../../src/work/tasks";
+import { applyEvent } from "../../src/store/workspace";
+import { gatewayEvent } from "./fixtures";
 
 const NOW = new Date(2026, 5, 10, 9, 0).getTime(); // 10 June 2026, 09:00 local
 
@@ -120,5 +122,45 @@ describe("the task dialog's changes", () => {
       contexts: ["@전화", "@회의"],
       completed_at: null,
     });
+  });
+});
+
+describe("the server's task events", () => {
+  const state = () => gtd.get().state!;
+  const fresh = () =>
+    gtd.set({
+      state: {
+        tasks: [task("kept", { project_id: "0190a1b2-f000-4000-8000-000000000001" })],
+        projects: [],
+        last_review_at: null,
+      },
+    });
+
+  it("adds, replaces and removes tasks and projects as the events say", () => {
+    fresh();
+    const added = gatewayEvent("task_upsert");
+    applyEvent(added);
+    expect(ids(state().tasks)).toEqual(["kept", added.d.id]);
+    applyEvent({ ...added, d: { ...added.d, title: "배포 준비 끝" } });
+    expect(state().tasks.map((t) => t.title)).toEqual(["kept", "배포 준비 끝"]);
+    applyEvent(gatewayEvent("project_upsert"));
+    expect(state().projects.map((p) => p.name)).toEqual(["2분기 출시"]);
+    applyEvent(gatewayEvent("task_remove"));
+    expect(ids(state().tasks)).toEqual(["kept"]);
+    // a removed project takes itself out of its tasks, which stay
+    applyEvent(gatewayEvent("project_remove"));
+    expect(state().projects).toEqual([]);
+    expect(state().tasks.map((t) => [t.id, t.project_id])).toEqual([["kept", null]]);
+    applyEvent(gatewayEvent("gtd_reviewed"));
+    expect(state().last_review_at).toBe("2026-06-02T09:00:00Z");
+  });
+
+  it("changes nothing for a record of the wrong shape", () => {
+    fresh();
+    const before = state();
+    applyEvent({ t: "task_upsert", d: { id: "x", title: 3, status: "next" } } as never);
+    applyEvent({ t: "task_upsert", d: { ...gatewayEvent("task_upsert").d, status: "archived" } } as never);
+    applyEvent({ t: "task_remove", d: {} } as never);
+    expect(state()).toBe(before);
   });
 });
