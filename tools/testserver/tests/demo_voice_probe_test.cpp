@@ -18,6 +18,7 @@
 
 #include "demo_fixture.hpp"
 #include "probe/run_probe.hpp"
+#include "tests/support/child.hpp"
 #include "tests/support/eventually.hpp"
 #include "testserver/media/media_server.hpp"
 #include "testserver/workspace.hpp"
@@ -44,19 +45,10 @@ class RunningProbe {
     std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin"};
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-    std::vector<const char*> envp;
-    envp.reserve(env.size() + 1);
-    for (const auto& e : env) envp.push_back(e.c_str());
-    envp.push_back(nullptr);
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      int nothing = ::open("/dev/null", O_RDONLY);
-      ::dup2(nothing, 0);
-      ::dup2(fd, 1);
-      ::execve("/bin/sh", const_cast<char* const*>(argv), const_cast<char* const*>(envp.data()));
-      ::_exit(127);
-    }
+    int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    pid_ =
+        qm::testing::start_child({"/bin/sh", "-c", command}, {{.from = nothing, .to = 0}, {.from = fd, .to = 1}}, env);
+    if (nothing >= 0) ::close(nothing);
     ::close(fd);
   }
   ~RunningProbe() {
