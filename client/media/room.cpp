@@ -199,6 +199,43 @@ struct Peer {
   std::shared_ptr<std::atomic<std::int64_t>> disconnected_at = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
+// The portal's picks still open. Each is called off when the session is left or ends, or when
+// the caller calls the screen's pick off; one asked for after the end is called off at once.
+class Picks {
+ public:
+  std::shared_ptr<PickStop> open() {
+    auto stop = std::make_shared<PickStop>();
+    std::lock_guard lock(mutex_);
+    if (ended_)
+      stop->stop();
+    else
+      open_.insert(stop);
+    return stop;
+  }
+  void close(const std::shared_ptr<PickStop>& stop) {
+    std::lock_guard lock(mutex_);
+    open_.erase(stop);
+  }
+  void call_off() {
+    std::lock_guard lock(mutex_);
+    for (const auto& stop : open_) stop->stop();
+  }
+  void end() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    for (const auto& stop : open_) stop->stop();
+  }
+  bool ended() const {
+    std::lock_guard lock(mutex_);
+    return ended_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  bool ended_ = false;
+  std::set<std::shared_ptr<PickStop>> open_;
+};
+
 }  // namespace
 
 struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
@@ -214,7 +251,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   std::atomic<bool> running{false};
   bool leaving = false;
   // a portal's pick still open when the session is left or ends is called off with it
-  std::shared_ptr<PickStop> picks = std::make_shared<PickStop>();
+  std::shared_ptr<Picks> picks = std::make_shared<Picks>();
   std::chrono::steady_clock::time_point last_heard = std::chrono::steady_clock::now();
 
   livekit::JoinResponse join;
@@ -549,7 +586,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       break;
     }
     self->running = false;
-    self->picks->stop();
+    self->picks->end();
     if (!why.empty()) runtime::log(runtime::LogLevel::Warn, kLog, "media room connection ended", {{"reason", why}});
     if (self->socket) self->socket->cut();
     for (auto* peer : {&self->publisher, &self->subscriber})
@@ -998,7 +1035,7 @@ RoomSession::RoomSession(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 RoomSession::~RoomSession() {
   // a session dropped without leave() still says goodbye to the room and ends on its own
-  impl_->picks->stop();
+  impl_->picks->end();
   impl_->inputs->send(Leave{});
 }
 
@@ -1010,7 +1047,7 @@ runtime::Task<> RoomSession::set_muted(bool muted) {
 }
 
 runtime::Task<> RoomSession::leave() {
-  impl_->picks->stop();
+  impl_->picks->end();
   if (!impl_->running && impl_->task.finished()) co_return;
   impl_->inputs->send(Leave{});
   co_await impl_->ended.wait();
@@ -1024,10 +1061,13 @@ runtime::Task<std::expected<void, DeviceError>> RoomSession::set_video(bool scre
   // pick takes as long as the user does, unless the session is left or ends meanwhile: a cast
   // picked too late is dropped, which ends its portal session.
   if (screen && source && source->kind == VideoKind::Screen && !source->cast && portal_screen(source->device)) {
-    auto picking = impl_->rt.lasting([stop = impl_->picks] { return pick_screen(std::chrono::minutes(5), stop); });
+    auto stop = impl_->picks->open();
+    auto picking = impl_->rt.lasting([stop] { return pick_screen(std::chrono::minutes(5), stop); });
     auto picked = co_await std::move(picking);
+    impl_->picks->close(stop);
     if (!picked) co_return std::unexpected(picked.error());
-    if (impl_->picks->stopped()) co_return std::unexpected(DeviceError{word, Failure::Other, "the room has ended"});
+    if (stop->stopped())
+      co_return std::unexpected(DeviceError{word, Failure::Other, "the screen share was called off"});
     source->cast = std::move(*picked);
   }
   auto reply = std::make_shared<Reply>();
@@ -1042,6 +1082,8 @@ runtime::Task<std::expected<void, DeviceError>> RoomSession::set_video(bool scre
   }
   co_return std::unexpected(DeviceError{word, Failure::Other, "the room did not answer"});
 }
+
+void RoomSession::call_off_pick() { impl_->picks->call_off(); }
 
 void RoomSession::set_video_wanted(const std::string& identity, bool screen, bool on) {
   impl_->inputs->send(WantVideo{identity, screen, on});

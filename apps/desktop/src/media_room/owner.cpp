@@ -340,6 +340,7 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::share_video(std::str
     std::lock_guard guard(mutex_);
     screen_starting_ = false;
   }};
+  if (screen && !on) call_off_screen_pick();
   auto share_lock = co_await shares_[screen ? 1 : 0].lock();
   std::shared_ptr<Room> room;
   std::optional<media::VideoSource> video;
@@ -363,6 +364,22 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::share_video(std::str
   else
     room->sharing.erase(screen);
   co_return std::expected<void, std::string>{};
+}
+
+void MediaOwner::call_off_screen_pick() {
+  std::shared_ptr<Room> room;
+  {
+    std::lock_guard guard(mutex_);
+    if (!screen_starting_) return;
+    room = room_;
+  }
+  if (!room) return;
+  std::shared_ptr<media::RoomSession> session;
+  {
+    std::lock_guard guard(room->mutex);
+    session = room->session;
+  }
+  if (session) session->call_off_pick();
 }
 
 void MediaOwner::on_encoded_frame(std::uint64_t generation, media::EncodedFrame frame) {

@@ -172,7 +172,8 @@ class MediaOwner {
   // the device's text. `placed` is called once the share has its place among the room's
   // operations, before it waits for the device or the user's pick of a screen. The camera's
   // shares never wait for the screen's; the screen shared while its share is still starting
-  // (the user has not picked yet) is refused at once (kScreenStarting).
+  // (the user has not picked yet) is refused at once (kScreenStarting), and the screen's "off"
+  // then closes the dialog: the share that waited for it ends, and nothing is shared.
   runtime::Task<std::expected<void, std::string>> share_video(std::string source, bool on,
                                                               std::function<void()> placed = {});
 
@@ -188,6 +189,8 @@ class MediaOwner {
   void deliver(Room& room, const std::pair<std::string, bool>& whose, const media::EncodedFrame& frame,
                const std::function<void()>& ask);
   void emit(const MediaEvent& event) const;
+  // Closes the desktop's dialog of a screen share still starting; nothing when none is.
+  void call_off_screen_pick();
   runtime::Task<> end_room();
   std::shared_ptr<Room> current() const;
 

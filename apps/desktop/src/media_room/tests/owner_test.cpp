@@ -493,7 +493,7 @@ TEST_F(Owner, AMuteOrLeaveDuringTheScreenPickGoesAheadAndTheLeaveCallsThePickOff
 
 // While the desktop's dialog for the screen is open, the page asking for the screen again is
 // answered at once (the share is still starting) and the camera is shared meanwhile: neither
-// waits for the user's pick.
+// waits for the user's pick. Taking the screen back closes the dialog.
 TEST_F(Owner, TheScreenAskedAgainDuringItsPickIsAnsweredAtOnceAndTheCameraGoesAhead) {
   UnansweredPick desktop;
   ASSERT_TRUE(desktop.bus.ready()) << "dbus-daemon did not start";
@@ -526,10 +526,29 @@ TEST_F(Owner, TheScreenAskedAgainDuringItsPickIsAnsweredAtOnceAndTheCameraGoesAh
   })) << "the other side was not told of the camera";
   EXPECT_EQ(first.wait_for(0s), std::future_status::timeout) << "the first share ended before the pick";
 
-  run_on(rt, leave_task(me.owner));
-  ASSERT_EQ(first.wait_for(20s), std::future_status::ready) << "the pick went on after the leave";
-  EXPECT_FALSE(first.get()) << "a screen was shared after the leave";
   EXPECT_EQ(portal.created_sessions().size(), 1u) << "the second ask opened another dialog";
+
+  // the page takes the screen back: the dialog closes, the share that waited for it ends, and
+  // the room goes on without a screen
+  auto back = start_on(rt, share_task(me.owner, "screen", false));
+  ASSERT_EQ(back.wait_for(20s), std::future_status::ready) << "the screen's off waited for the pick";
+  EXPECT_TRUE(back.get());
+  ASSERT_EQ(first.wait_for(20s), std::future_status::ready) << "the pick went on after the screen's off";
+  auto picked = first.get();
+  ASSERT_FALSE(picked) << "a screen was shared after the screen's off";
+  EXPECT_TRUE(picked.error().starts_with("화면 공유")) << picked.error();
+  EXPECT_EQ(portal.closed_requests().size(), 1u) << "the dialog stayed open";
+  EXPECT_EQ(portal.closed_sessions(), portal.created_sessions()) << "the portal session stayed open";
+  EXPECT_TRUE(me.owner.state().joined);
+  auto seen = other.peer("me");
+  EXPECT_TRUE(seen && !seen->screen_on) << "the others were told of a screen";
+
+  // and asked for once more, the screen is picked anew
+  auto anew = start_on(rt, share_task(me.owner, "screen", true));
+  EXPECT_TRUE(eventually([&] { return portal.created_sessions().size() == 2u; })) << "no dialog for the next ask";
+  run_on(rt, leave_task(me.owner));
+  ASSERT_EQ(anew.wait_for(20s), std::future_status::ready) << "the pick went on after the leave";
+  EXPECT_FALSE(anew.get());
 }
 
 }  // namespace
