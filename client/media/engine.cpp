@@ -168,8 +168,10 @@ struct OwnPipeline {
   Pipeline pipeline;
   std::unique_ptr<BusState> bus;
 
-  OwnPipeline(DeviceWord word, std::function<void(DeviceError)> report)
-      : pipeline(gst_pipeline_new(nullptr)), bus(std::make_unique<BusState>()) {
+  std::chrono::milliseconds open_limit = kOpenLimit;
+
+  OwnPipeline(DeviceWord word, std::function<void(DeviceError)> report, std::chrono::milliseconds limit = kOpenLimit)
+      : pipeline(gst_pipeline_new(nullptr)), bus(std::make_unique<BusState>()), open_limit(limit) {
     bus->word = word;
     bus->report = std::move(report);
     GstBus* b = gst_pipeline_get_bus(GST_PIPELINE(pipeline.get()));
@@ -180,7 +182,7 @@ struct OwnPipeline {
   // Starts the pipeline and waits until its first buffer reaches the end (mark_flowing) or it
   // fails: a device that cannot open fails here with its error. A device slower than the
   // allowance counts as started; its later error is reported. A device whose opening does not
-  // return within kOpenLimit (pipewiresrc on a dead PipeWire connection never does) fails too:
+  // return within its open limit (pipewiresrc on a dead PipeWire connection never does) fails too:
   // the opening goes on on a thread of its own, which then stops and lets go of the pipeline.
   std::expected<void, DeviceError> start(std::chrono::milliseconds allowance = std::chrono::milliseconds(2000)) {
     auto change = std::make_shared<StateChange>();
@@ -198,7 +200,7 @@ struct OwnPipeline {
     }).detach();
     {
       std::unique_lock lock(change->mutex);
-      if (!change->changed.wait_for(lock, kOpenLimit, [&] { return change->done; })) {
+      if (!change->changed.wait_for(lock, open_limit, [&] { return change->done; })) {
         runtime::log(runtime::LogLevel::Warn, log_target, "media: a device did not open in time");
         DeviceWord word = bus->word;
         change->left = {std::move(bus), std::move(pipeline)};
@@ -623,7 +625,7 @@ struct Core : std::enable_shared_from_this<Core> {
   std::expected<std::unique_ptr<Capture>, DeviceError> start_sound(DeviceWord word, GstElement* src,
                                                                    std::vector<GstElement*> steps,
                                                                    std::shared_ptr<Feed> target, Samples tap = {}) {
-    auto capture = std::make_unique<Capture>(Capture{OwnPipeline(word, reporter())});
+    auto capture = std::make_unique<Capture>(Capture{OwnPipeline(word, reporter(), settings.open_limit)});
     if (!src) {
       for (GstElement* e : steps)
         if (e) gst_object_unref(gst_object_ref_sink(e));
@@ -643,7 +645,7 @@ struct Core : std::enable_shared_from_this<Core> {
   std::expected<std::unique_ptr<Capture>, DeviceError> start_video(std::shared_ptr<Feed> target,
                                                                    const VideoSource& source) {
     DeviceWord word = word_of(source.kind);
-    auto capture = std::make_unique<Capture>(Capture{OwnPipeline(word, reporter())});
+    auto capture = std::make_unique<Capture>(Capture{OwnPipeline(word, reporter(), settings.open_limit)});
     GstElement* src = video_source(source);
     if (!src) return std::unexpected(DeviceError{word, Failure::Missing, "no video source"});
     GstElement* sink = quiet_appsink(video_caps(source));

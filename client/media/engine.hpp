@@ -19,6 +19,7 @@
 // mixed in one playback pipeline with the echo canceller's far-end probe. Events arrive on the
 // stack's threads and must return at once, without calling the engine.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -103,6 +104,9 @@ struct EngineSettings {
   bool play_to_device = true;  // false: the mix is paced by the clock and only handed to `playback`
   bool decode_video = true;    // false: remote video is handed out encoded (`encoded_frame`)
   Processing processing;
+  // How long a capture device may take to open before it counts as failed (its opening goes on
+  // and is let go of once it returns).
+  std::chrono::milliseconds open_limit = std::chrono::seconds(3);
 };
 
 struct EngineEvents {

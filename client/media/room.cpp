@@ -199,6 +199,43 @@ struct Peer {
   std::shared_ptr<std::atomic<std::int64_t>> disconnected_at = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
+// The portal's picks still open. Each is called off when the session is left or ends, or when
+// the caller calls the screen's pick off; one asked for after the end is called off at once.
+class Picks {
+ public:
+  std::shared_ptr<PickStop> open() {
+    auto stop = std::make_shared<PickStop>();
+    std::lock_guard lock(mutex_);
+    if (ended_)
+      stop->stop();
+    else
+      open_.insert(stop);
+    return stop;
+  }
+  void close(const std::shared_ptr<PickStop>& stop) {
+    std::lock_guard lock(mutex_);
+    open_.erase(stop);
+  }
+  void call_off() {
+    std::lock_guard lock(mutex_);
+    for (const auto& stop : open_) stop->stop();
+  }
+  void end() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    for (const auto& stop : open_) stop->stop();
+  }
+  bool ended() const {
+    std::lock_guard lock(mutex_);
+    return ended_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  bool ended_ = false;
+  std::set<std::shared_ptr<PickStop>> open_;
+};
+
 }  // namespace
 
 struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
@@ -214,7 +251,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
   std::atomic<bool> running{false};
   bool leaving = false;
   // a portal's pick still open when the session is left or ends is called off with it
-  std::shared_ptr<PickStop> picks = std::make_shared<PickStop>();
+  std::shared_ptr<Picks> picks = std::make_shared<Picks>();
   std::chrono::steady_clock::time_point last_heard = std::chrono::steady_clock::now();
 
   livekit::JoinResponse join;
@@ -353,7 +390,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
 
   // The two connections with the engine's tracks. Joining again keeps the microphone as the
   // engine has it (muted, deafened or refused meanwhile).
-  std::expected<void, std::string> make_peers(bool again = false) {
+  runtime::Task<std::expected<void, std::string>> make_peers(bool again = false) {
     webrtc::PeerSettings settings;
     for (auto* peer : {&publisher, &subscriber}) {
       peer->target = peer == &publisher ? SignalTarget::PUBLISHER : SignalTarget::SUBSCRIBER;
@@ -372,12 +409,14 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
           *since = steady_ms();
       };
       auto pc = webrtc::PeerConnection::create(rt, settings, std::move(events));
-      if (!pc) return std::unexpected(pc.error());
+      if (!pc) co_return std::unexpected(pc.error());
       peer->pc = *pc;
     }
-    if (auto received = engine->receive(*subscriber.pc); !received) return std::unexpected(received.error());
-    auto mic = engine->publish_audio(*publisher.pc, options.microphone);
-    if (!mic) return std::unexpected(error_text(mic.error()));
+    if (auto received = engine->receive(*subscriber.pc); !received) co_return std::unexpected(received.error());
+    auto opening = rt.blocking(
+        [engine = engine, pc = publisher.pc, mic = options.microphone] { return engine->publish_audio(*pc, mic); });
+    auto mic = co_await std::move(opening);
+    if (!mic) co_return std::unexpected(error_text(mic.error()));
     mic_cid = mic->track_id;
     bool on = again ? engine->controls().microphone() : engine->set_microphone(!options.muted);
     announce(mic_cid, livekit::TrackSource::MICROPHONE, !on);
@@ -388,30 +427,55 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       own.sid.clear();
       own.sound_sid.clear();
       if (!own.on) continue;
-      if (auto published = publish_own(screen, own); !published) return std::unexpected(error_text(published.error()));
+      auto publishing = publish_own(screen, own);
+      if (auto published = co_await std::move(publishing); !published)
+        co_return std::unexpected(error_text(published.error()));
     }
-    return {};
+    co_return std::expected<void, std::string>{};
+  }
+
+  // Runs an engine call that opens or closes a device on the blocking pool and resumes on the
+  // session's strand with its result: GStreamer may take seconds to open a device, and the
+  // signalling, its pings and the others' tracks go on meanwhile. What the session asks of the
+  // room meanwhile still waits its turn: the loop over inputs awaits the call.
+  template <class F>
+  runtime::Task<std::invoke_result_t<F>> off_strand(F call) {
+    auto running = rt.blocking(std::move(call));
+    co_return co_await std::move(running);
   }
 
   // Adds one of our videos to the publisher connection and asks the room to take it.
-  std::expected<void, DeviceError> publish_own(bool screen, OwnVideo& own) {
-    auto track = engine->publish_video(*publisher.pc, own.source);
-    if (!track) return std::unexpected(track.error());
+  runtime::Task<std::expected<void, DeviceError>> publish_own(bool screen, OwnVideo& own) {
+    auto opening = off_strand(
+        [engine = engine, pc = publisher.pc, source = own.source] { return engine->publish_video(*pc, source); });
+    auto track = co_await std::move(opening);
+    if (!track) co_return std::unexpected(track.error());
     own.published = true;
     own.cid = track->track_id;
-    announce(own.cid, screen ? livekit::TrackSource::SCREEN_SHARE : livekit::TrackSource::CAMERA, false, &own.source);
-    if (screen && own.source.sound) publish_screen_sound(own);
-    return {};
+    // turned off while its device opened (joining again): published muted, its device closed
+    const bool off = !own.on;
+    announce(own.cid, screen ? livekit::TrackSource::SCREEN_SHARE : livekit::TrackSource::CAMERA, off, &own.source);
+    if (off) {
+      auto closing = off_strand([engine = engine, kind = own.source.kind] { engine->close_video(kind); });
+      co_await std::move(closing);
+      co_return std::expected<void, DeviceError>{};
+    }
+    if (screen && own.source.sound) {
+      auto sounding = publish_screen_sound(own);
+      co_await std::move(sounding);
+    }
+    co_return std::expected<void, DeviceError>{};
   }
 
   // The screen share's sound beside its video. A system whose sound cannot be taken shares the
   // screen without it.
-  void publish_screen_sound(OwnVideo& own) {
-    auto sound = engine->publish_screen_sound(*publisher.pc);
+  runtime::Task<> publish_screen_sound(OwnVideo& own) {
+    auto opening = off_strand([engine = engine, pc = publisher.pc] { return engine->publish_screen_sound(*pc); });
+    auto sound = co_await std::move(opening);
     if (!sound) {
       runtime::log(runtime::LogLevel::Info, kLog, "the screen is shared without its sound",
                    {{"reason", sound.error().detail}});
-      return;
+      co_return;
     }
     own.sound_published = true;
     own.sound_cid = sound->track_id;
@@ -450,47 +514,54 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
     send(request);
   }
 
-  // The caller's camera or screen share on or off (see RoomSession::set_video).
-  std::expected<void, DeviceError> share(bool screen, std::optional<VideoSource> source) {
+  // The caller's camera or screen share on or off (see RoomSession::set_video). The devices
+  // open and close off the strand.
+  runtime::Task<std::expected<void, DeviceError>> share(bool screen, std::optional<VideoSource> source) {
     if (source && screen != (source->kind == VideoKind::Screen))
-      return std::unexpected(DeviceError{screen ? DeviceWord::Screen : DeviceWord::Camera, Failure::Other,
-                                         screen ? "a screen share shows a screen" : "a camera shows no screen"});
+      co_return std::unexpected(DeviceError{screen ? DeviceWord::Screen : DeviceWord::Camera, Failure::Other,
+                                            screen ? "a screen share shows a screen" : "a camera shows no screen"});
     auto& own = own_video[screen];
     if (!source) {
-      if (!own.on) return {};
+      if (!own.on) co_return std::expected<void, DeviceError>{};
       own.on = false;
-      if (own.published) {
-        engine->close_video(own.source.kind);
-        mute_track(own.sid, true);
-      }
+      const bool video = own.published, sound = own.sound_published;
+      const VideoKind kind = own.source.kind;
       own.source.cast.reset();
-      if (own.sound_published) {
-        engine->close_screen_sound();
-        mute_track(own.sound_sid, true);
-      }
-      return {};
+      if (video) mute_track(own.sid, true);
+      if (sound) mute_track(own.sound_sid, true);
+      auto closing = off_strand([engine = engine, video, sound, kind] {
+        if (video) engine->close_video(kind);
+        if (sound) engine->close_screen_sound();
+      });
+      co_await std::move(closing);
+      co_return std::expected<void, DeviceError>{};
     }
     if (own.published) {
-      if (auto opened = engine->switch_video(*source); !opened) return std::unexpected(opened.error());
+      const bool reopen_sound = own.sound_published && !own.on;
+      auto opening = off_strand([engine = engine, next = *source] { return engine->switch_video(next); });
+      if (auto opened = co_await std::move(opening); !opened) co_return std::unexpected(opened.error());
       own.source.kind = source->kind;
       own.source.device = source->device;
       if (!own.on) mute_track(own.sid, false);
-      if (own.sound_published && !own.on) {
-        if (auto sound = engine->reopen_screen_sound(); sound)
+      own.on = true;
+      if (reopen_sound) {
+        auto reopening = off_strand([engine = engine] { return engine->reopen_screen_sound(); });
+        if (auto sound = co_await std::move(reopening); sound)
           mute_track(own.sound_sid, false);
         else
           runtime::log(runtime::LogLevel::Info, kLog, "the screen is shared without its sound",
                        {{"reason", sound.error().detail}});
       }
-      own.on = true;
-      return {};
+      co_return std::expected<void, DeviceError>{};
     }
     OwnVideo next{.source = *source, .on = true};
     // without a connection now (joining again), it is published with the next one
-    if (running && publisher.pc)
-      if (auto published = publish_own(screen, next); !published) return std::unexpected(published.error());
+    if (running && publisher.pc) {
+      auto publishing = publish_own(screen, next);
+      if (auto published = co_await std::move(publishing); !published) co_return std::unexpected(published.error());
+    }
     own = std::move(next);
-    return {};
+    co_return std::expected<void, DeviceError>{};
   }
 
   // ---- the running session ---------------------------------------------------------------
@@ -515,7 +586,7 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
       break;
     }
     self->running = false;
-    self->picks->stop();
+    self->picks->end();
     if (!why.empty()) runtime::log(runtime::LogLevel::Warn, kLog, "media room connection ended", {{"reason", why}});
     if (self->socket) self->socket->cut();
     for (auto* peer : {&self->publisher, &self->subscriber})
@@ -577,7 +648,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
         runtime::log(runtime::LogLevel::Info, kLog, "media room join failed again", {{"reason", opened.error()}});
         continue;
       }
-      if (auto made = make_peers(true); !made) {
+      auto making = make_peers(true);
+      if (auto made = co_await std::move(making); !made) {
         runtime::log(runtime::LogLevel::Info, kLog, "media room connections failed again", {{"reason", made.error()}});
         co_await drop_connection();
         continue;
@@ -870,7 +942,8 @@ struct RoomSession::Impl : std::enable_shared_from_this<Impl> {
         } else if (auto* m = std::get_if<Mute>(&*input)) {
           mute_track(mic_sid, m->muted);
         } else if (auto* v = std::get_if<ShareVideo>(&*input)) {
-          v->reply->answer(share(v->screen, std::move(v->source)));
+          auto sharing = share(v->screen, std::move(v->source));
+          v->reply->answer(co_await std::move(sharing));
         } else if (auto* w = std::get_if<WantVideo>(&*input)) {
           if (w->on)
             wanted.insert({w->identity, w->screen});
@@ -947,7 +1020,8 @@ runtime::Task<std::expected<std::shared_ptr<RoomSession>, std::string>> RoomSess
     runtime::log(runtime::LogLevel::Warn, kLog, "media room join failed", {{"reason", opened.error()}});
     co_return std::unexpected(opened.error());
   }
-  if (auto made = impl->make_peers(); !made) {
+  auto making = impl->make_peers();
+  if (auto made = co_await std::move(making); !made) {
     for (auto* peer : {&impl->publisher, &impl->subscriber})
       if (peer->pc) co_await peer->pc->close();
     co_return std::unexpected(made.error());
@@ -961,7 +1035,7 @@ RoomSession::RoomSession(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 RoomSession::~RoomSession() {
   // a session dropped without leave() still says goodbye to the room and ends on its own
-  impl_->picks->stop();
+  impl_->picks->end();
   impl_->inputs->send(Leave{});
 }
 
@@ -973,7 +1047,7 @@ runtime::Task<> RoomSession::set_muted(bool muted) {
 }
 
 runtime::Task<> RoomSession::leave() {
-  impl_->picks->stop();
+  impl_->picks->end();
   if (!impl_->running && impl_->task.finished()) co_return;
   impl_->inputs->send(Leave{});
   co_await impl_->ended.wait();
@@ -987,16 +1061,20 @@ runtime::Task<std::expected<void, DeviceError>> RoomSession::set_video(bool scre
   // pick takes as long as the user does, unless the session is left or ends meanwhile: a cast
   // picked too late is dropped, which ends its portal session.
   if (screen && source && source->kind == VideoKind::Screen && !source->cast && portal_screen(source->device)) {
-    auto picking = impl_->rt.lasting([stop = impl_->picks] { return pick_screen(std::chrono::minutes(5), stop); });
+    auto stop = impl_->picks->open();
+    auto picking = impl_->rt.lasting([stop] { return pick_screen(std::chrono::minutes(5), stop); });
     auto picked = co_await std::move(picking);
+    impl_->picks->close(stop);
     if (!picked) co_return std::unexpected(picked.error());
-    if (impl_->picks->stopped()) co_return std::unexpected(DeviceError{word, Failure::Other, "the room has ended"});
+    if (stop->stopped())
+      co_return std::unexpected(DeviceError{word, Failure::Other, "the screen share was called off"});
     source->cast = std::move(*picked);
   }
   auto reply = std::make_shared<Reply>();
   impl_->inputs->send(ShareVideo{screen, std::move(source), reply});
-  // a session that ends meanwhile never answers: wait no longer than a device may take to open
-  for (int i = 0; i < 20; ++i) {
+  // answered once the device opened or failed (the engine gives up on one that hangs), unless
+  // the session ends first
+  for (;;) {
     co_await reply->done.wait_for(std::chrono::milliseconds(500));
     std::lock_guard lock(reply->mutex);
     if (reply->result) co_return std::move(*reply->result);
@@ -1004,6 +1082,8 @@ runtime::Task<std::expected<void, DeviceError>> RoomSession::set_video(bool scre
   }
   co_return std::unexpected(DeviceError{word, Failure::Other, "the room did not answer"});
 }
+
+void RoomSession::call_off_pick() { impl_->picks->call_off(); }
 
 void RoomSession::set_video_wanted(const std::string& identity, bool screen, bool on) {
   impl_->inputs->send(WantVideo{identity, screen, on});

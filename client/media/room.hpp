@@ -115,6 +115,9 @@ class RoomSession {
   // with `sound` sends what the system plays as a second track (off and on with the share); a
   // system whose sound cannot be taken shares the screen without it.
   runtime::Task<std::expected<void, DeviceError>> set_video(bool screen, std::optional<VideoSource> source);
+  // Closes the desktop's dialog of a screen share still waiting for the user's pick: that share
+  // ends with the screen's error and shares nothing. Nothing when no pick is open.
+  void call_off_pick();
   // Receives one participant's camera (or screen share) from now on, or no longer. Sound is
   // always received; video only while asked for, as the participant publishes it.
   void set_video_wanted(const std::string& identity, bool screen, bool on);

@@ -1,6 +1,6 @@
 #include "display.hpp"
 
-#include "child.hpp"
+#include "tests/support/child.hpp"
 
 #include <poll.h>
 #include <unistd.h>
@@ -15,12 +15,8 @@ Display::Display() {
   // The server picks a free display and writes its number to the pipe (its descriptor 3) once
   // it accepts clients. It keeps no other descriptor of the test: a listening socket it held
   // would keep a restarted server off its port.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-  pid_ = start_child({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-br", "-nolisten", "tcp"}, &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  pid_ = qm::testing::start_child({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-br", "-nolisten", "tcp"},
+                                  {{.from = fds[1], .to = 3}});
   ::close(fds[1]);
   std::string number;
   pollfd wait{fds[0], POLLIN, 0};
@@ -33,6 +29,6 @@ Display::Display() {
   if (!number.empty()) name_ = ":" + number;
 }
 
-Display::~Display() { stop_child(pid_); }
+Display::~Display() { qm::testing::stop_child(pid_); }
 
 }  // namespace qm::media::testing

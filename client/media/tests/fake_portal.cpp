@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "child.hpp"
+#include "tests/support/child.hpp"
 
 namespace qm::media::testing {
 
@@ -25,11 +25,7 @@ SessionBus::SessionBus() {
                            "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                            "<allow own=\"*\"/></policy></busconfig>\n";
   // It keeps no descriptor of the test's (a listening socket of a test server among them).
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_ = start_child({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile"}, &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  pid_ = qm::testing::start_child({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile"});
   if (pid_ <= 0) return;
   address_ = "unix:path=" + socket.string();
   for (int i = 0; i < 100 && !ready_; ++i) {
@@ -40,7 +36,7 @@ SessionBus::SessionBus() {
   if (ready_) ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
 }
 
-SessionBus::~SessionBus() { stop_child(pid_); }
+SessionBus::~SessionBus() { qm::testing::stop_child(pid_); }
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "child.hpp"
+#include "tests/support/child.hpp"
 
 namespace qm::media::testing {
 
@@ -24,13 +24,9 @@ constexpr const char* kPatternName = "qm-test-screen";
 // test's.
 pid_t start_in(const std::filesystem::path& dir, std::vector<std::string> args) {
   args.insert(args.begin(), {"env", "XDG_RUNTIME_DIR=" + dir.string(), "PIPEWIRE_DEBUG=0"});
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t pid = start_child(std::move(args), &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t pid = qm::testing::start_child(args, {{.from = nothing, .to = 1}, {.from = nothing, .to = 2}});
+  if (nothing >= 0) ::close(nothing);
   return pid;
 }
 
@@ -64,8 +60,8 @@ PipeWire::PipeWire(int width, int height) {
 }
 
 PipeWire::~PipeWire() {
-  stop_child(pattern_);
-  stop_child(daemon_);
+  qm::testing::stop_child(pattern_);
+  qm::testing::stop_child(daemon_);
 }
 
 std::string PipeWire::tool(const std::string& command) const {

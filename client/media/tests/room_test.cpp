@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -429,6 +434,89 @@ TEST_F(MediaRoomWithScreen, ACameraThatFailsIsTheCameraErrorAndLeavesTheCallAsIt
   EXPECT_TRUE(eventually([&] { return last_told_video(viewer.events, "sender", true) == true; }));
   EXPECT_NE(last_told_video(viewer.events, "sender", false), true) << "the failed camera was told as on";
   EXPECT_TRUE(eventually([&] { return hears(viewer.heard, high_hz, low_hz); }));
+}
+
+// An X display that takes connections and never answers them: a screen opened on it hangs in
+// its opening until the test lets go, whatever the engine's limit.
+class SilentDisplay {
+ public:
+  SilentDisplay() {
+    for (int n = 4100; n < 4200 && listener_ < 0; ++n) {
+      int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      // the abstract name a client of display :n tries first
+      const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::memcpy(address.sun_path + 1, path.data(), path.size());
+      const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+      if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 8) == 0) {
+        listener_ = fd;
+        name_ = ":" + std::to_string(n);
+      } else if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+  }
+  ~SilentDisplay() { release(); }
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+  const std::string& name() const { return name_; }
+  // Whether a client has connected by now.
+  bool connected() {
+    for (int c; listener_ >= 0 && (c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+      clients_.push_back(c);
+    return !clients_.empty();
+  }
+  // Ends every connection: an opening that waits for the display fails.
+  void release() {
+    connected();
+    for (int c : clients_) ::close(c);
+    clients_.clear();
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+  }
+
+ private:
+  int listener_ = -1;
+  std::string name_;
+  std::vector<int> clients_;
+};
+
+// A device that takes long to open opens off the session's strand: while the sharer's screen
+// waits for a display that does not answer, the room's news still reaches the sharer, and the
+// share answers once the opening ends.
+TEST_F(MediaRoom, WhileADeviceOpensTheRoomsNewsStillReachesTheSession) {
+  SilentDisplay silent;
+  ASSERT_FALSE(silent.name().empty()) << "no display name was free";
+  EngineSettings patient = Room::quiet();
+  patient.open_limit = std::chrono::minutes(10);
+  Member& sharer = member(patient);
+  Member& other = member();
+  ASSERT_TRUE(join(sharer, "sharer", high_hz));
+  ASSERT_TRUE(join(other, "other", low_hz));
+  ASSERT_TRUE(eventually([&] { return last_told_microphone(sharer.events, "other") == true; }))
+      << "the sharer was not told of the other";
+
+  std::promise<std::expected<void, DeviceError>> answered;
+  auto sharing = answered.get_future();
+  rt.spawn_detached([](std::shared_ptr<RoomSession> session, std::string display,
+                       std::promise<std::expected<void, DeviceError>> done) -> qm::runtime::Task<> {
+    auto share = share_task(std::move(session), true, VideoSource{VideoKind::Screen, display, 320, 240, 15, false});
+    done.set_value(co_await std::move(share));
+  }(sharer.session, silent.name(), std::move(answered)));
+  ASSERT_TRUE(eventually([&] { return silent.connected(); })) << "the screen did not start to open";
+
+  ASSERT_TRUE(qm::testing::run_on(rt, mute_task(other.session, true)));
+  EXPECT_TRUE(eventually([&] { return last_told_microphone(sharer.events, "other") == false; }))
+      << "the room's news waited for the device";
+  EXPECT_EQ(sharing.wait_for(0s), std::future_status::timeout) << "the share ended before its device opened";
+
+  silent.release();
+  ASSERT_EQ(sharing.wait_for(60s), std::future_status::ready) << "the share did not end with its device";
+  auto shared = sharing.get();
+  ASSERT_FALSE(shared) << "a display that never answered was shared";
+  EXPECT_EQ(shared.error().device, DeviceWord::Screen);
 }
 
 // A screen share's sound: what the sharer's system plays into its output, heard as a track of

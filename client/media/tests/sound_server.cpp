@@ -1,6 +1,6 @@
 #include "sound_server.hpp"
 
-#include "child.hpp"
+#include "tests/support/child.hpp"
 
 #include <stdlib.h>
 
@@ -30,7 +30,7 @@ SoundServer::SoundServer(const std::vector<std::string>& modules) {
     args.push_back("-L");
     args.push_back(module);
   }
-  pid_ = start_child(std::move(args));
+  pid_ = qm::testing::start_child(args);
   if (pid_ <= 0) return;
   ::setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
   for (int i = 0; i < 100 && !ready_; ++i) {
@@ -40,6 +40,6 @@ SoundServer::SoundServer(const std::vector<std::string>& modules) {
   }
 }
 
-SoundServer::~SoundServer() { stop_child(pid_); }
+SoundServer::~SoundServer() { qm::testing::stop_child(pid_); }
 
 }  // namespace qm::media::testing

@@ -1,6 +1,7 @@
 // The demo server as the program `make run` starts: its two first lines, and that a stop and
 // continue (Ctrl+Z, then fg) leaves it serving.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "api/api_client.hpp"
+#include "tests/support/child.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "testserver/demo/demo.hpp"
@@ -30,20 +32,10 @@ class Program {
     std::vector<std::string> args{QM_TESTSERVER_PATH, "--demo", "--home", home.string(), "--seconds", "120"};
     args.insert(args.end(), extra.begin(), extra.end());
     int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::close(out[1]);
-      if (std::FILE* err = std::fopen(errors_.c_str(), "w")) ::dup2(::fileno(err), 2);
-      std::vector<char*> argv;
-      argv.reserve(args.size() + 1);
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(QM_TESTSERVER_PATH, argv.data());
-      ::_exit(127);
-    }
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    int err = ::open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_ = qm::testing::start_child(args, {{.from = out[1], .to = 1}, {.from = err, .to = 2}});
+    if (err >= 0) ::close(err);
     ::close(out[1]);
     output_ = ::fdopen(out[0], "r");
   }

@@ -18,6 +18,7 @@
 
 #include "demo_fixture.hpp"
 #include "probe/run_probe.hpp"
+#include "tests/support/child.hpp"
 #include "tests/support/eventually.hpp"
 #include "testserver/media/media_server.hpp"
 #include "testserver/workspace.hpp"
@@ -40,14 +41,9 @@ class RunningProbe {
     // a home of its own; the rest of the environment (a sanitizer build's options among it) is
     // the test's, as for every probe the tests run
     std::string command = "HOME=" + home.string() + " exec " + std::string(QM_PROBE) + " " + args + " 2>/dev/null";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      int nothing = ::open("/dev/null", O_RDONLY);
-      ::dup2(nothing, 0);
-      ::dup2(fd, 1);
-      ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
-      ::_exit(127);
-    }
+    int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    pid_ = qm::testing::start_child({"/bin/sh", "-c", command}, {{.from = nothing, .to = 0}, {.from = fd, .to = 1}});
+    if (nothing >= 0) ::close(nothing);
     ::close(fd);
   }
   ~RunningProbe() {

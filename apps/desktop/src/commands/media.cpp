@@ -48,7 +48,11 @@ Outcome answered(const std::expected<T, std::string>& r) {
 runtime::Task<Outcome> media_join(Context& ctx, Invocation& inv) {
   auto args = read_args<std::string, std::string, Capture, bool>(inv, "url", "token", "capture", "muted");
   if (!args) co_return rejected_text(args.error());
-  // A room belongs to a signed-in user: signing out leaves it.
+  // A room belongs to a signed-in user: signing out leaves it. A sign-in still under way may
+  // take long: the join takes its place first and lets what the page asks next go ahead
+  // meanwhile; a leave (or another join) sent during the wait calls this one off.
+  auto place = ctx.state.media().place_join();
+  inv.turn.release();
   if (auto client = co_await current_client(ctx.state); !client) co_return rejected(client.error());
   auto& [url, token, capture, muted] = *args;
   media_room::JoinRequest request{.url = url,
@@ -59,7 +63,7 @@ runtime::Task<Outcome> media_join(Context& ctx, Invocation& inv) {
                                   .processing = choice_of(capture).processing,
                                   .muted = muted,
                                   .base_folder = ctx.state.session_settings().base_folder};
-  auto joining = ctx.state.media().join(ctx.rt, std::move(request));
+  auto joining = ctx.state.media().join(ctx.rt, std::move(request), place);
   co_return answered(co_await std::move(joining));
 }
 

@@ -19,6 +19,19 @@ namespace {
 
 constexpr std::string_view kLog = "qm_desktop::media";
 
+// Runs `f` when the scope ends, however it ends.
+template <class F>
+class OnExit {
+ public:
+  explicit OnExit(F f) : f_(std::move(f)) {}
+  OnExit(const OnExit&) = delete;
+  OnExit& operator=(const OnExit&) = delete;
+  ~OnExit() { f_(); }
+
+ private:
+  F f_;
+};
+
 constexpr std::string_view kind_name(media::DeviceKind kind) {
   switch (kind) {
     case media::DeviceKind::AudioInput:
@@ -101,8 +114,19 @@ OwnerState MediaOwner::state() const {
   return {.joined = room->session && room->session->connected(), .engine = room->engine != nullptr};
 }
 
-runtime::Task<std::expected<void, std::string>> MediaOwner::join(runtime::Runtime& rt, JoinRequest request) {
+JoinPlace MediaOwner::place_join() {
+  std::lock_guard guard(mutex_);
+  return {++places_};
+}
+
+runtime::Task<std::expected<void, std::string>> MediaOwner::join(runtime::Runtime& rt, JoinRequest request,
+                                                                 std::optional<JoinPlace> place) {
+  if (!place) place = place_join();
   auto lock = co_await ops_.lock();
+  {
+    std::lock_guard guard(mutex_);
+    if (places_ != place->order) co_return std::unexpected(std::string(kJoinCalledOff));
+  }
   co_await end_room();
   auto room = std::make_shared<Room>();
   room->rt = &rt;
@@ -173,6 +197,10 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::join(runtime::Runtim
 }
 
 runtime::Task<> MediaOwner::leave() {
+  {
+    std::lock_guard guard(mutex_);
+    ++places_;  // a join placed before and still waiting is called off
+  }
   auto lock = co_await ops_.lock();
   co_await end_room();
 }
@@ -294,10 +322,26 @@ std::expected<void, std::string> MediaOwner::watch_video(const std::string& iden
 runtime::Task<std::expected<void, std::string>> MediaOwner::share_video(std::string source, bool on,
                                                                         std::function<void()> placed) {
   if (source != "camera" && source != "screen") co_return std::unexpected("source must be camera or screen");
-  // Shares go one at a time, outside the operation lock: a screen share may wait minutes for the
-  // user's pick, and a leave, mute or sign-out meanwhile goes ahead (the leave calls the pick off).
-  auto share_lock = co_await shares_.lock();
+  // Shares of a source go one at a time, outside the operation lock: a screen share may wait
+  // minutes for the user's pick, and a camera share, a leave, mute or sign-out meanwhile goes
+  // ahead (the leave calls the pick off).
   const bool screen = source == "screen";
+  // The screen's "on" is under way from here until it has its answer: a second "on" meanwhile
+  // (the page asking again while the user's pick is open) is answered at once, rather than
+  // waiting behind a pick that may take minutes.
+  const bool starting = screen && on;
+  if (starting) {
+    std::lock_guard guard(mutex_);
+    if (screen_starting_) co_return std::unexpected(std::string(kScreenStarting));
+    screen_starting_ = true;
+  }
+  OnExit started{[this, starting] {
+    if (!starting) return;
+    std::lock_guard guard(mutex_);
+    screen_starting_ = false;
+  }};
+  if (screen && !on) call_off_screen_pick();
+  auto share_lock = co_await shares_[screen ? 1 : 0].lock();
   std::shared_ptr<Room> room;
   std::optional<media::VideoSource> video;
   {
@@ -320,6 +364,22 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::share_video(std::str
   else
     room->sharing.erase(screen);
   co_return std::expected<void, std::string>{};
+}
+
+void MediaOwner::call_off_screen_pick() {
+  std::shared_ptr<Room> room;
+  {
+    std::lock_guard guard(mutex_);
+    if (!screen_starting_) return;
+    room = room_;
+  }
+  if (!room) return;
+  std::shared_ptr<media::RoomSession> session;
+  {
+    std::lock_guard guard(room->mutex);
+    session = room->session;
+  }
+  if (session) session->call_off_pick();
 }
 
 void MediaOwner::on_encoded_frame(std::uint64_t generation, media::EncodedFrame frame) {

@@ -19,6 +19,7 @@
 // QM_CAMERA_SOURCE=pattern in the environment makes the shared camera the engine's test pattern
 // instead of a device (the window's tests, on machines without a camera).
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -130,6 +131,12 @@ struct OwnerState {
   bool engine = false;  // an engine is running
 };
 
+// A join's place among the room's operations, taken before it may wait (for a sign-in still
+// under way): a leave or another join placed after it calls it off.
+struct JoinPlace {
+  std::uint64_t order = 0;
+};
+
 class MediaOwner {
  public:
   using EngineFactory = std::function<std::expected<std::shared_ptr<media::MediaEngine>, std::string>(
@@ -140,8 +147,11 @@ class MediaOwner {
   MediaOwner& operator=(const MediaOwner&) = delete;
 
   // Leaves the room held so far, then joins this one; the error is the reason to show. The
-  // room's name and this user's identity come as the "joined" event.
-  runtime::Task<std::expected<void, std::string>> join(runtime::Runtime& rt, JoinRequest request);
+  // room's name and this user's identity come as the "joined" event. With a place taken before,
+  // it is called off (kJoinCalledOff) when a leave or another join was placed since.
+  JoinPlace place_join();
+  runtime::Task<std::expected<void, std::string>> join(runtime::Runtime& rt, JoinRequest request,
+                                                       std::optional<JoinPlace> place = std::nullopt);
   // Leaves the room and stops the engine; nothing when no room is joined.
   runtime::Task<> leave();
   // The microphone on or off; answers whether it is on now (on is refused while the room does
@@ -160,7 +170,10 @@ class MediaOwner {
   std::expected<void, std::string> watch_video(const std::string& identity, const std::string& source, bool on);
   // Shares the user's camera or screen ("camera", "screen") with the room, or stops; the error is
   // the device's text. `placed` is called once the share has its place among the room's
-  // operations, before it waits for the device or the user's pick of a screen.
+  // operations, before it waits for the device or the user's pick of a screen. The camera's
+  // shares never wait for the screen's; the screen shared while its share is still starting
+  // (the user has not picked yet) is refused at once (kScreenStarting), and the screen's "off"
+  // then closes the dialog: the share that waited for it ends, and nothing is shared.
   runtime::Task<std::expected<void, std::string>> share_video(std::string source, bool on,
                                                               std::function<void()> placed = {});
 
@@ -176,19 +189,28 @@ class MediaOwner {
   void deliver(Room& room, const std::pair<std::string, bool>& whose, const media::EncodedFrame& frame,
                const std::function<void()>& ask);
   void emit(const MediaEvent& event) const;
+  // Closes the desktop's dialog of a screen share still starting; nothing when none is.
+  void call_off_screen_pick();
   runtime::Task<> end_room();
   std::shared_ptr<Room> current() const;
 
   shell::EventSink emit_;
   EngineFactory factory_;
-  runtime::AsyncMutex ops_;     // one join, leave or mute at a time
-  runtime::AsyncMutex shares_;  // one camera or screen share at a time, apart from the above
-  mutable std::mutex mutex_;    // guards room_ and generation_
+  runtime::AsyncMutex ops_;  // one join, leave or mute at a time
+  // one share of each source at a time, apart from the above: by screen?
+  std::array<runtime::AsyncMutex, 2> shares_;
+  mutable std::mutex mutex_;  // guards the four below
   std::shared_ptr<Room> room_;
   std::uint64_t generation_ = 0;
+  std::uint64_t places_ = 0;      // the last join or leave placed
+  bool screen_starting_ = false;  // a screen share's "on" is under way
 };
 
 // The texts the commands answer with when no room is joined, or a volume is out of range.
 inline constexpr std::string_view kNotInRoom = "음성 채널에 연결되어 있지 않습니다.";
+// A join a leave or another join came after while it waited.
+inline constexpr std::string_view kJoinCalledOff = "음성 채널 연결이 취소되었습니다.";
+// The screen asked for again while its share is still starting (the user's pick is open).
+inline constexpr std::string_view kScreenStarting = "화면 공유를 시작하는 중입니다.";
 
 }  // namespace qm::desktop::media_room

@@ -5,6 +5,7 @@
 
 #include "commands/tests/harness.hpp"
 #include "media/controls.hpp"
+#include "runtime/wake.hpp"
 #include "sound_server.hpp"
 #include "testserver/media/media_server.hpp"
 
@@ -175,6 +176,47 @@ TEST_F(MediaCommands, AJoinThatFailsAnswersTheEnginesReason) {
   EXPECT_EQ(h.invoke("media_join", args),
             (Outcome{false, R"({"code":"media","message":"마이크 장치를 찾을 수 없습니다."})"}));
   EXPECT_FALSE(h.state.media().state().engine);
+}
+
+// The session held as a sign-in under way holds it, until let go.
+struct SignInUnderWay {
+  std::promise<void> holding;
+  runtime::WakeSignal finish;
+};
+runtime::Task<> hold_session(shell::AppState& state, SignInUnderWay& sign_in) {
+  auto slot = co_await state.lock_session();
+  sign_in.holding.set_value();
+  co_await sign_in.finish.wait();
+}
+
+// A join that waits for a sign-in still under way lets the room's other commands go ahead: a
+// leave meanwhile is answered at once and calls the join off, which then never enters the room.
+// Without a leave, the join waits and goes in once the sign-in ends.
+TEST_F(MediaCommands, ALeaveDuringAJoinsWaitForTheSignInGoesAheadAndCallsTheJoinOff) {
+  for (bool leave : {true, false}) {
+    SCOPED_TRACE(leave ? "left meanwhile" : "waited");
+    SignInUnderWay sign_in;
+    h.rt.spawn_detached(hold_session(h.state, sign_in));
+    sign_in.holding.get_future().get();
+    auto join = h.send("media_join", join_args());
+    if (leave) {
+      auto left = h.send("media_leave", "{}");
+      ASSERT_EQ(left.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+          << "the leave waited for the sign-in";
+      EXPECT_EQ(left.get(), (Outcome{true, "null"}));
+      EXPECT_EQ(join.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the join did not wait";
+    }
+    sign_in.finish.wake();
+    ASSERT_EQ(join.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    if (leave) {
+      EXPECT_EQ(join.get(), (Outcome{false, R"({"code":"media","message":"음성 채널 연결이 취소되었습니다."})"}));
+      EXPECT_FALSE(h.state.media().state().engine) << "the join went on after the leave";
+    } else {
+      EXPECT_EQ(join.get(), (Outcome{true, "null"}));
+      EXPECT_TRUE(h.state.media().state().joined);
+      EXPECT_EQ(h.invoke("media_leave", "{}"), (Outcome{true, "null"}));
+    }
+  }
 }
 
 // Signing out, the window's quit (which takes the session) and another sign-in each leave the room.

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <future>
 #include <mutex>
 
@@ -420,23 +422,40 @@ TEST_F(Owner, AnotherJoinLeavesTheFirstRoom) {
   EXPECT_TRUE(eventually([&] { return other.last("peers") && !other.peer("me"); }));
 }
 
+// A Wayland desktop whose portal asks the user for a screen, on a session bus of the test's own,
+// and never hears back: the dialog stays open.
+struct UnansweredPick {
+  // the connection the portal hands out as the screen's stream; closed after the portal
+  struct SocketPair {
+    std::array<int, 2> fds{-1, -1};
+    SocketPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds.data()), 0); }
+    ~SocketPair() {
+      for (int fd : fds)
+        if (fd >= 0) ::close(fd);
+    }
+    SocketPair(const SocketPair&) = delete;
+    SocketPair& operator=(const SocketPair&) = delete;
+  };
+  media::testing::SessionBus bus;
+  SocketPair pair;
+  media::testing::FakePortal portal{bus, pair.fds[1], 57};
+  UnansweredPick() {
+    portal.answer("Start", media::testing::kNoAnswer);
+    ::setenv("WAYLAND_DISPLAY", "qm-test-wayland", 1);
+  }
+  ~UnansweredPick() { ::unsetenv("WAYLAND_DISPLAY"); }
+  UnansweredPick(const UnansweredPick&) = delete;
+  UnansweredPick& operator=(const UnansweredPick&) = delete;
+};
+
 // On a Wayland desktop the screen to share is picked in the desktop's dialog, which may stay open
 // for minutes: a mute and a leave meanwhile go ahead at once, the leave closes the dialog and its
 // portal session, and the screen is never shared.
 TEST_F(Owner, AMuteOrLeaveDuringTheScreenPickGoesAheadAndTheLeaveCallsThePickOff) {
-  media::testing::SessionBus bus;
-  ASSERT_TRUE(bus.ready()) << "dbus-daemon did not start";
-  int pair[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  std::unique_ptr<int[], void (*)(int*)> held(pair, [](int* fds) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-  });
-  media::testing::FakePortal portal(bus, pair[1], 57);
-  ASSERT_TRUE(portal.ready()) << "the stand-in portal did not take its name";
-  portal.answer("Start", media::testing::kNoAnswer);  // the user never picks
-  ::setenv("WAYLAND_DISPLAY", "qm-test-wayland", 1);
-  std::unique_ptr<const char, void (*)(const char*)> wayland("", [](const char*) { ::unsetenv("WAYLAND_DISPLAY"); });
+  UnansweredPick desktop;
+  ASSERT_TRUE(desktop.bus.ready()) << "dbus-daemon did not start";
+  ASSERT_TRUE(desktop.portal.ready()) << "the stand-in portal did not take its name";
+  auto& portal = desktop.portal;
 
   Window& me = window();
   Window& other = window();
@@ -470,6 +489,66 @@ TEST_F(Owner, AMuteOrLeaveDuringTheScreenPickGoesAheadAndTheLeaveCallsThePickOff
     if (!e.peers) continue;
     for (const auto& p : *e.peers) EXPECT_FALSE(p.identity == "me" && p.screen_on) << "our screen was told as shared";
   }
+}
+
+// While the desktop's dialog for the screen is open, the page asking for the screen again is
+// answered at once (the share is still starting) and the camera is shared meanwhile: neither
+// waits for the user's pick. Taking the screen back closes the dialog.
+TEST_F(Owner, TheScreenAskedAgainDuringItsPickIsAnsweredAtOnceAndTheCameraGoesAhead) {
+  UnansweredPick desktop;
+  ASSERT_TRUE(desktop.bus.ready()) << "dbus-daemon did not start";
+  ASSERT_TRUE(desktop.portal.ready()) << "the stand-in portal did not take its name";
+  auto& portal = desktop.portal;
+  PatternCamera pattern;
+
+  Window& me = window();
+  Window& other = window();
+  ASSERT_TRUE(join(me, "me", 440.0));
+  ASSERT_TRUE(join(other, "other", media::testing::high_hz));
+  auto first = start_on(rt, share_task(me.owner, "screen", true));
+  ASSERT_TRUE(eventually([&] {
+    return std::ranges::any_of(portal.calls(), [](const auto& call) { return call.method == "Start"; });
+  })) << "the portal was not asked for a screen";
+
+  auto again = start_on(rt, share_task(me.owner, "screen", true));
+  ASSERT_EQ(again.wait_for(20s), std::future_status::ready) << "the second ask waited for the pick";
+  auto refused = again.get();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), kScreenStarting);
+
+  auto camera = start_on(rt, share_task(me.owner, "camera", true));
+  ASSERT_EQ(camera.wait_for(20s), std::future_status::ready) << "the camera waited for the pick";
+  auto shared = camera.get();
+  EXPECT_TRUE(shared) << shared.error();
+  EXPECT_TRUE(eventually([&] {
+    auto p = other.peer("me");
+    return p && p->camera_on && !p->screen_on;
+  })) << "the other side was not told of the camera";
+  EXPECT_EQ(first.wait_for(0s), std::future_status::timeout) << "the first share ended before the pick";
+
+  EXPECT_EQ(portal.created_sessions().size(), 1u) << "the second ask opened another dialog";
+
+  // the page takes the screen back: the dialog closes, the share that waited for it ends, and
+  // the room goes on without a screen
+  auto back = start_on(rt, share_task(me.owner, "screen", false));
+  ASSERT_EQ(back.wait_for(20s), std::future_status::ready) << "the screen's off waited for the pick";
+  EXPECT_TRUE(back.get());
+  ASSERT_EQ(first.wait_for(20s), std::future_status::ready) << "the pick went on after the screen's off";
+  auto picked = first.get();
+  ASSERT_FALSE(picked) << "a screen was shared after the screen's off";
+  EXPECT_TRUE(picked.error().starts_with("화면 공유")) << picked.error();
+  EXPECT_EQ(portal.closed_requests().size(), 1u) << "the dialog stayed open";
+  EXPECT_EQ(portal.closed_sessions(), portal.created_sessions()) << "the portal session stayed open";
+  EXPECT_TRUE(me.owner.state().joined);
+  auto seen = other.peer("me");
+  EXPECT_TRUE(seen && !seen->screen_on) << "the others were told of a screen";
+
+  // and asked for once more, the screen is picked anew
+  auto anew = start_on(rt, share_task(me.owner, "screen", true));
+  EXPECT_TRUE(eventually([&] { return portal.created_sessions().size() == 2u; })) << "no dialog for the next ask";
+  run_on(rt, leave_task(me.owner));
+  ASSERT_EQ(anew.wait_for(20s), std::future_status::ready) << "the pick went on after the leave";
+  EXPECT_FALSE(anew.get());
 }
 
 }  // namespace
