@@ -130,6 +130,12 @@ class Views(harness.WindowTest):
             self.assertGreaterEqual(bar.rect["x"] + 1, sidebar.rect["x"] + sidebar.rect["width"])
             self.assertGreaterEqual(user.testid("message-list").rect["width"], 300)
             self.assertGreaterEqual(user.composer().rect["width"], 280)
+            # the composer's tools stay on one row inside the narrow conversation
+            tools = user.one("//*[@role='toolbar'][@aria-label='서식']", "the composer's tools")
+            edge = user.composer().rect
+            buttons = [b.rect for b in user.all(".//button", tools)]
+            self.assertEqual({buttons[0]["y"]}, {b["y"] for b in buttons})
+            self.assertLessEqual(buttons[-1]["x"] + buttons[-1]["width"], edge["x"] + edge["width"] + 1)
 
     def test_the_direct_message_shows_its_own_history(self):
         user = self.signed_in()

@@ -43,6 +43,19 @@ class Work(harness.WindowTest):
     def test_a_document_to_approve_reads_as_a_person_reads_it(self):
         user = self.signed_in()
         self.open_view(user, "approval")
+        # in the narrowest list (the smallest window beside the assistant) each state stays one word on one line
+        self.stack.driver.set_window_rect(width=940, height=600)
+        user.press(user.one("//button[normalize-space(.)='AI']", "AI"))
+        panel = user.one("//aside[contains(@class, 'qa-panel')]", "the assistant's panel")
+        user.settled()
+        badges = user.all("//*[@data-testid='approval-doc']//*[contains(@class, 'vq-badge')]")
+        self.assertNotEqual([], badges)
+        for badge in badges:
+            lines = self.stack.driver.execute_script("return arguments[0].getClientRects().length", badge)
+            self.assertEqual(1, lines, badge.text)
+        self.stack.shot("approval-list-narrow")
+        user.click("AI 비서 닫기", panel)
+        user.gone("//aside[contains(@class, 'qa-panel')]", "the assistant's panel to close")
         user.press(user.one("//button[contains(normalize-space(.), '배포 일정 협조 요청')]", "the document to approve"))
         detail = user.dialog("결재 문서")
         user.text("플랫폼팀 · 박준호 상신", detail)
