@@ -43,6 +43,11 @@ class Work(harness.WindowTest):
     def test_a_document_to_approve_reads_as_a_person_reads_it(self):
         user = self.signed_in()
         self.open_view(user, "approval")
+        # the view's filter stands beside the search field: its words above it, its box level with the field
+        choice = user.one("//select[@id=//label[normalize-space(.)='문서 보기']/@for]", "the filter 문서 보기").rect
+        search = user.textbox("제목, 양식, 상신자, 문서 번호 검색").rect
+        self.assertAlmostEqual(choice["y"], search["y"], delta=1)
+        self.assertAlmostEqual(choice["height"], search["height"], delta=1)
         # in the narrowest list (the smallest window beside the assistant) each state stays one word on one line
         self.stack.driver.set_window_rect(width=940, height=600)
         user.press(user.one("//button[normalize-space(.)='AI']", "AI"))
