@@ -104,6 +104,11 @@ class Work(harness.WindowTest):
             "const e = arguments[0], c = document.createElement('canvas').getContext('2d');"
             "const s = getComputedStyle(e); c.font = s.font; return c.measureText(e.placeholder).width;", tags),
             tags.rect["width"])
+        # the dialog ends in the shared row of buttons: each as tall as the others, the last at the fields' right edge
+        buttons = [b.rect for b in user.all(".//footer//button", dialog)]
+        self.assertEqual(3, len(buttons))
+        self.assertEqual({buttons[0]["height"]}, {b["height"] for b in buttons})
+        self.assertAlmostEqual(title["x"] + title["width"], buttons[-1]["x"] + buttons[-1]["width"], delta=2)
         self.assertClean("task-dialog")
 
     def test_create_a_notice(self):

@@ -116,8 +116,8 @@ export function TaskDialog({ id, onClose }: { id: string; onClose: () => void })
     return (
       <Dialog title={T.dialog} onClose={onClose}>
         <p role="alert">{T.missing}</p>
-        <footer>
-          <button type="button" onClick={onClose}>
+        <footer className="qm-confirm">
+          <button type="button" className="secondary" onClick={onClose}>
             {T.cancel}
           </button>
         </footer>
@@ -234,15 +234,16 @@ export function TaskDialog({ id, onClose }: { id: string; onClose: () => void })
           {task.completed_at && " · " + T.completedOn(day(task.completed_at))}
         </p>
         {error && <p role="alert">{error}</p>}
-        <footer>
+        <footer className="qm-confirm">
           <button
             type="button"
+            className="danger"
             disabled={busy}
             onClick={() => window.confirm(T.confirmDelete) && run(removeTask(task.id), T.deleteFailed)}
           >
             {T.remove}
           </button>
-          <button type="button" disabled={busy} onClick={onClose}>
+          <button type="button" className="secondary" disabled={busy} onClick={onClose}>
             {T.cancel}
           </button>
           <button type="submit" className="primary" disabled={busy}>
