@@ -2,6 +2,7 @@
 // newest request replaces the one before.
 import { useEffect, useRef, useState } from "react";
 import { errorText } from "../contract/errors";
+import { localDate } from "../model/dates";
 import { CANCELLED, runJob, type Job } from "./jobs";
 import { jobApi } from "../data/assistant";
 import { tzOffset } from "./conversation";
@@ -11,16 +12,10 @@ import { LINES, WORK_TEXTS as W } from "./texts";
 
 export const WORK_TAB = { key: "work", label: LINES.workTab } as const;
 
-/** A local calendar date as YYYY-MM-DD. */
-export function localDay(d: Date): string {
-  const p = (n: number) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}`;
-}
-
 export function weeklyBody(lastWeek: boolean, now: Date = new Date()): Record<string, unknown> {
   const day = new Date(now);
   if (lastWeek) day.setDate(day.getDate() - 7);
-  return { kind: "weekly_report", day: localDay(day), tz_offset: tzOffset(now) };
+  return { kind: "weekly_report", day: localDate(day), tz_offset: tzOffset(now) };
 }
 
 type Run = { job: Job | null; running: boolean; failure: string };

@@ -1,6 +1,7 @@
 // Knowledge documents as the management list shows them.
 import { checkedOr } from "../data/query";
 import { KnowledgeDocs, type KnowledgeDoc } from "../data/assistant";
+import { koreanDate } from "../model/dates";
 import { KNOWLEDGE_STATE } from "./texts";
 
 export type { KnowledgeDoc };
@@ -17,6 +18,5 @@ export function docStateText(d: KnowledgeDoc): string {
   if (d.status === "processing") return KNOWLEDGE_STATE.reading;
   if (d.status === "failed" || d.status === "error")
     return KNOWLEDGE_STATE.failed(d.error || KNOWLEDGE_STATE.unreadable);
-  const day = d.updated_at ? new Date(d.updated_at).toLocaleDateString("ko-KR") : "";
-  return KNOWLEDGE_STATE.ready(d.chars.toLocaleString("ko-KR"), d.chunks, day);
+  return KNOWLEDGE_STATE.ready(d.chars.toLocaleString("ko-KR"), d.chunks, koreanDate(d.updated_at));
 }

@@ -9,6 +9,7 @@ import {
   type Suggestion,
 } from "../data/assistant";
 import type { EventDraft } from "../model/calendar";
+import { localTime } from "../model/dates";
 import { createStore } from "../store/store";
 import { featureSinks, workspace } from "../store/workspace";
 import { onUserChange } from "../store/userChange";
@@ -82,8 +83,7 @@ export function whenText(s: Suggestion): string {
   if (Number.isNaN(at.getTime())) return "";
   if (s.kind === "task") return LINES.dueBy(day(at));
   if (s.all_day) return LINES.allDay(day(at));
-  const hm = `${String(at.getHours()).padStart(2, "0")}:${String(at.getMinutes()).padStart(2, "0")}`;
-  return `${day(at)} ${hm}`;
+  return `${day(at)} ${localTime(at)}`;
 }
 
 /** The event form's prefill: one hour long when the suggestion gives no end. */

@@ -3,6 +3,7 @@ import { answerEvent, deleteEvent, shareEvent } from "../data/work";
 import { useStore } from "../store/store";
 import { canWrite, workspace } from "../store/workspace";
 import { channelTitle } from "../model/channels";
+import { localDate, localTime } from "../model/dates";
 import { errorText } from "../store/nav";
 import { deleteQuery, reminderLabel, ruleText, type EventRecord, type Scope } from "./calendarForm";
 import type { Calendar } from "./calendars";
@@ -15,7 +16,6 @@ type Response = "pending" | (typeof RESPONSES)[number];
 const responseOf = (v: string | null | undefined): Response =>
   v === "yes" || v === "maybe" || v === "no" ? v : "pending";
 const collator = new Intl.Collator("ko");
-const pad = (n: number) => String(n).padStart(2, "0");
 
 function timeText(e: EventRecord, start: Date, end: Date): string {
   if (e.all_day) {
@@ -23,11 +23,9 @@ function timeText(e: EventRecord, start: Date, end: Date): string {
     const last = new Date(Math.max(start.getTime(), end.getTime() - 86_400_000)).toISOString().slice(0, 10);
     return first === last ? first : `${first} – ${last}`;
   }
-  const day = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-  const hm = (d: Date) => `${pad(d.getHours())}:${pad(d.getMinutes())}`;
-  return day(start) === day(end)
-    ? `${day(start)} ${hm(start)} – ${hm(end)}`
-    : `${day(start)} ${hm(start)} – ${day(end)} ${hm(end)}`;
+  const [from, to] = [localDate(start), localDate(end)];
+  const [fromTime, toTime] = [localTime(start), localTime(end)];
+  return from === to ? `${from} ${fromTime} – ${toTime}` : `${from} ${fromTime} – ${to} ${toTime}`;
 }
 
 /** Where an event may be shared: at most 50 writable text conversations, channels first, by title. */

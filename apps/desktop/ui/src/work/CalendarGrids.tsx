@@ -1,7 +1,8 @@
 // The calendar's four drawings of its days: the month grid, the week and day time grids, and the
 // list. Each draws the occurrences and extra chips (leave, due tasks) it is handed for a day.
 import type { CSSProperties, ReactNode } from "react";
-import { localDate, type EventRecord } from "./calendarForm";
+import { localDate } from "../model/dates";
+import type { EventRecord } from "./calendarForm";
 import type { Occurrence } from "./recurrence";
 import { CAL as T } from "./calendarTexts";
 

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
-import { localDate } from "./calendarForm";
+import { localDate } from "../model/dates";
 import { owned, sharedWithMe, type Calendar } from "./calendars";
 import { modeDays } from "./recurrence";
 import { CalendarInfo, CalendarSettings } from "./CalendarSettings";

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useState, type CSSProperties } from "react";
-import { formOf, localDate, newEventStart, newForm, type EventRecord, type Scope } from "./calendarForm";
+import { localDate, localTime } from "../model/dates";
+import { formOf, newEventStart, newForm, type EventRecord, type Scope } from "./calendarForm";
 import { LAST_KEY, defaultCalendar, writable } from "./calendars";
 import { EventForm, type Editing } from "./CalendarEventForm";
 import { EventDetails } from "./CalendarEventDetails";
@@ -11,7 +12,6 @@ import { useStore } from "../store/store";
 import { select, workspace } from "../store/workspace";
 import { CAL_MODES, expandAll, modeDays, stepAnchor, type Occurrence } from "./recurrence";
 import {
-  hhmm,
   moveOccurrence,
   useCalendarData,
   useCalendarKeys,
@@ -154,7 +154,7 @@ export function CalendarView() {
         if (ev.key === "Enter") setOpened({ id: o.event.id, start: o.start.getTime() });
       }}
     >
-      {!o.event.all_day && <span className="qm-hint">{hhmm(o.start)} </span>}
+      {!o.event.all_day && <span className="qm-hint">{localTime(o.start)} </span>}
       {o.event.title || T.untitled}
     </div>
   );

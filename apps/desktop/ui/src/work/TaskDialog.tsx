@@ -4,6 +4,7 @@ import { useStore } from "../store/store";
 import { workspace } from "../store/workspace";
 import { jumpTo, select } from "../store/workspace/actions";
 import { channelTitle } from "../model/channels";
+import { koreanDate } from "../model/dates";
 import { errorText } from "../store/nav";
 import { addTag, suggestedTags } from "./tags";
 import { gtd, removeTask, saveTask, taskChanges, taskForm, type Task, type TaskForm, type TaskStatus } from "./tasks";
@@ -21,11 +22,6 @@ const STATUS_LABEL: Record<TaskStatus, string> = {
   waiting: T.waiting,
   someday: T.someday,
   done: T.done,
-};
-
-const day = (iso: string | null | undefined) => {
-  const d = iso ? new Date(iso) : null;
-  return d && !Number.isNaN(d.getTime()) ? d.toLocaleDateString("ko-KR") : "";
 };
 
 /** The name of the conversation a task came from ("#" + channel or the direct message's title),
@@ -230,8 +226,8 @@ export function TaskDialog({ id, onClose }: { id: string; onClose: () => void })
             <p className="qm-hint">{T.sourceGone}</p>
           ))}
         <p className="qm-hint">
-          {T.createdOn(day(task.created_at))}
-          {task.completed_at && " · " + T.completedOn(day(task.completed_at))}
+          {T.createdOn(koreanDate(task.created_at))}
+          {task.completed_at && " · " + T.completedOn(koreanDate(task.completed_at))}
         </p>
         {error && <p role="alert">{error}</p>}
         <footer className="qm-confirm">

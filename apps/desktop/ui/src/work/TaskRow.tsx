@@ -4,7 +4,7 @@ import { useState } from "react";
 import { MenuDropButton } from "../ui/Menu";
 import { addTag } from "./tags";
 import { errorText } from "../store/nav";
-import { localDate } from "./review";
+import { koreanDate, localDate } from "../model/dates";
 import { openSource, useSourceName } from "./TaskDialog";
 import { daysWaiting } from "./taskLists";
 import { changeTask, deleteTask, gtd, taskToProject, type Project, type Task } from "./tasks";
@@ -106,10 +106,7 @@ export interface RowContext {
   openTask: (id: string) => void;
 }
 
-const dayText = (iso: string) => {
-  const d = new Date(iso);
-  return Number.isNaN(d.getTime()) ? iso : d.toLocaleDateString("ko-KR");
-};
+const dayText = (iso: string) => koreanDate(iso, iso);
 
 function Source({ t }: { t: Task }) {
   const name = useSourceName(t.channel_id);

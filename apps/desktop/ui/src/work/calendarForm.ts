@@ -2,6 +2,7 @@
 // the order the form reports them, and the event it sends. Dates are "YYYY-MM-DD" and times
 // "HH:MM" in the viewer's zone; day arithmetic is done on the dates alone.
 
+import { localDate, localTime } from "../model/dates";
 import { eventPayload, type EventForm, type EventPayload, type Freq } from "./events";
 import { CAL as T } from "./calendarTexts";
 import type { RecurringEvent } from "./recurrence";
@@ -38,12 +39,8 @@ export const ALL_DAY_REMINDERS = [0, 1440, 2880, 10080] as const;
 export const MAX_REMINDERS = 5;
 
 const DAY = 86_400_000;
-const pad = (n: number) => String(n).padStart(2, "0");
 const DATE = /^\d{4}-\d{2}-\d{2}$/;
 const TIME = /^\d{2}:\d{2}$/;
-
-export const localDate = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-export const localTime = (d: Date) => `${pad(d.getHours())}:${pad(d.getMinutes())}`;
 
 /** Milliseconds of a date at midnight UTC, NaN when it is not a real date. */
 function dayMs(date: string): number {

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { fetchEvent, patchEvent, patchEvents, reloadCalendar, useCalendars, useEvents } from "../data/work";
 import { errorText } from "../store/nav";
+import { localTime } from "../model/dates";
 import { featureSinks } from "../store/workspace";
 import { movedPayload, scopedChange, type EventRecord } from "./calendarForm";
 import { readFlag, writeFlag } from "./CalendarPanel";
@@ -12,14 +13,12 @@ import { CAL as T } from "./calendarTexts";
 const DAY = 86_400_000;
 const TOAST_MS = 6000;
 const NO_EVENTS: EventRecord[] = [];
-const pad = (n: number) => String(n).padStart(2, "0");
-export const hhmm = (d: Date) => `${pad(d.getHours())}:${pad(d.getMinutes())}`;
 
 /** A moved event's new start: the local date and time, or the date alone for all-day events. */
 export function whenText(at: Date, allDay: boolean): string {
   return allDay
     ? T.movedTo(at.getUTCMonth() + 1, at.getUTCDate(), null)
-    : T.movedTo(at.getMonth() + 1, at.getDate(), hhmm(at));
+    : T.movedTo(at.getMonth() + 1, at.getDate(), localTime(at));
 }
 
 /** Whether the server's copy of an event is still the one that was shown. */

@@ -1,7 +1,7 @@
 import { useMemo } from "react";
 import { useRead } from "../data/query";
 import { fetchLeave } from "../data/work";
-import { localDate } from "./calendarForm";
+import { localDate } from "../model/dates";
 import { LEAVE as T } from "./calendarTexts";
 
 // Colleagues' approved leave as a layer of the calendar: who is away on which days, and

@@ -3,7 +3,8 @@
 import { fetchCalendars } from "../data/work";
 import type { EventDraft as Draft } from "../model/calendar";
 import { workspace } from "../store/workspace";
-import { defaultRepeat, localDate, localTime, newEventStart, newForm, type FormFields } from "./calendarForm";
+import { localDate, localTime } from "../model/dates";
+import { defaultRepeat, newEventStart, newForm, type FormFields } from "./calendarForm";
 import { LAST_KEY, defaultCalendar, writable, type Calendar } from "./calendars";
 
 const valid = (d: Date) => !Number.isNaN(d.getTime());

@@ -1,18 +1,12 @@
 import type { GtdState, Project, Task } from "./tasks";
 import { reviewDue } from "./tasks";
+import { localDate } from "../model/dates";
 
 // What the project list and the weekly review show of the task state.
 
 const DAY_MS = 86_400_000;
 const collator = new Intl.Collator("ko");
 const open = (t: Task) => t.status !== "done";
-
-/** The local calendar date of a moment, as "YYYY-MM-DD". */
-export function localDate(ms: number): string {
-  const d = new Date(ms);
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 
 export interface ProjectRow {
   project: Project;

@@ -2,6 +2,7 @@
 // before the server posts it.
 import type { Item } from "../model/events";
 import type { Uuid } from "../model/types";
+import { localMinute } from "../model/dates";
 import { scheduleRefusal, sendTimeRefusal } from "../data/schedule";
 import { deleteScheduledItem, patchScheduled } from "../data/work";
 import { applyEvent } from "../store/workspace";
@@ -41,8 +42,7 @@ export function scheduledList(items: Record<string, Item>): Scheduled[] {
 export function localInput(iso: string): string {
   const d = new Date(iso);
   if (Number.isNaN(d.getTime())) return "";
-  const two = (n: number) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}:${two(d.getMinutes())}`;
+  return localMinute(d);
 }
 
 /** Why the edited message cannot be kept: the composer's rules for its text and time. */

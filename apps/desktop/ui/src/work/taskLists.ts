@@ -1,4 +1,4 @@
-import { localDate } from "./review";
+import { localDate } from "../model/dates";
 import type { Task } from "./tasks";
 
 // How the task lists order and group their tasks.

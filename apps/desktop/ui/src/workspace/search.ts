@@ -1,5 +1,6 @@
 // The search view's query building, tabs and remembered searches.
 import type { Message } from "../model/types";
+import { localDate } from "../model/dates";
 import type { SearchTab } from "../store/search";
 import { SEARCH as T } from "./texts";
 
@@ -19,13 +20,6 @@ export const PAGE = 20;
 /** How many of each kind the "all" tab shows. */
 export const ALL_LIMITS = { people: 6, channels: 4, messages: 5, files: 5 } as const;
 
-const pad = (n: number) => String(n).padStart(2, "0");
-/** A local date as year-month-day with two-digit month and day. */
-export function isoDay(t: number): string {
-  const d = new Date(t);
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
-
 export function daysAgo(now: number, days: number): number {
   const d = new Date(now);
   d.setDate(d.getDate() - days);
@@ -35,7 +29,7 @@ export function daysAgo(now: number, days: number): number {
 /** The query as sent: the typed text and, with a period, "after:" its first day. */
 export function queryWithPeriod(q: string, period: number | null, now: number): string {
   const text = q.trim();
-  return period === null ? text : `${text} after:${isoDay(daysAgo(now, period))}`.trim();
+  return period === null ? text : `${text} after:${localDate(daysAgo(now, period))}`.trim();
 }
 
 /** The operator tips of the start screen: the text each inserts, and its label. */
@@ -51,8 +45,8 @@ export function operatorTips(now: number): [string, string][] {
     ["has:링크", L.link],
     // eslint-disable-next-line texts/in-texts-module -- a server keyword
     ["is:주제", L.thread],
-    [`after:${isoDay(daysAgo(now, 7))}`, L.after],
-    [`before:${isoDay(now)}`, L.before],
+    [`after:${localDate(daysAgo(now, 7))}`, L.after],
+    [`before:${localDate(now)}`, L.before],
     ['""', L.phrase],
   ];
 }

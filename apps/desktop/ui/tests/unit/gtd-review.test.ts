@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { localDate, projectRows, review } from "../../src/work/review";
+import { localDate } from "../../src/model/dates";
+import { projectRows, review } from "../../src/work/review";
 import type { GtdState, Project, Task } from "../../src/work/tasks";
 
 const NOW = new Date(2026, 5, 10, 9, 0).getTime(); // 10 June 2026, 09:00 local

@@ -1,5 +1,6 @@
 // The written record of a call: speaker statistics, offsets and the copied transcript.
 import { VOICE_NOTE_PREFIX } from "../../model/types";
+import { localTime } from "../../model/dates";
 import type { NoteLine } from "./captions";
 import { LINES, RECORD_LINES } from "../texts";
 
@@ -60,7 +61,7 @@ export function summaryBody(summary: string): string {
 
 export function startText(ms: number): string {
   const d = new Date(ms);
-  const time = `${two(d.getHours())}:${two(d.getMinutes())}`;
+  const time = localTime(d);
   return RECORD_LINES.started(d.getMonth() + 1, d.getDate(), LINES.weekdays[d.getDay()]!, time);
 }
 
