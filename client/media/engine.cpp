@@ -565,25 +565,47 @@ struct Core : std::enable_shared_from_this<Core> {
   // engine's; false when no microphone is published. The echo canceller's probe serves one
   // capture at a time, so the old capture ends first (outside the lock: its streaming threads
   // may be waiting for it); when the new one fails, the old source and processing open again.
+  // The new one opens outside the lock too, as a device may take seconds to: the microphone's
+  // controls and the others' sound go on meanwhile, and the capture takes the controls as they
+  // are once it is in place. One restart at a time (the caller's); an engine stopped or
+  // published anew meanwhile keeps neither.
   std::expected<bool, DeviceError> restart_microphone(Microphone source, Processing processing) {
     std::unique_ptr<Capture> old;
+    std::shared_ptr<Feed> target;
+    Microphone before;
+    Processing processed_before;
+    bool on = false;
     {
       std::lock_guard lock(mutex);
       if (!mic) return false;
       old = std::move(mic->capture);
+      target = mic->target;
+      before = microphone;
+      processed_before = settings.processing;
+      on = controls.microphone();
     }
     old.reset();
-    std::lock_guard lock(mutex);
-    if (!mic) return false;
-    auto capture = start_microphone(mic->target, source, processing, controls.microphone());
+    auto capture = start_microphone(target, source, processing, on);
+    auto published = [&] { return mic && mic->target == target; };  // with the lock
+    std::expected<std::unique_ptr<Capture>, DeviceError> back = nullptr;
+    bool reopen = false;
     if (!capture) {
-      if (auto back = start_microphone(mic->target, microphone, settings.processing, controls.microphone()))
-        mic->capture = std::move(*back);
+      std::lock_guard lock(mutex);
+      reopen = published();
+    }
+    if (reopen) back = start_microphone(target, before, processed_before, on);
+    // declared after the captures, so that one not kept stops once the lock is let go
+    std::lock_guard lock(mutex);
+    if (!published()) return false;
+    if (!capture) {
+      if (back) mic->capture = std::move(*back);
+      apply_microphone();
       return std::unexpected(capture.error());
     }
     mic->capture = std::move(*capture);
     microphone = std::move(source);
     settings.processing = processing;
+    apply_microphone();
     return true;
   }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
@@ -13,11 +12,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cstddef>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "display.hpp"
@@ -29,6 +28,7 @@
 #include "room.hpp"
 #include "runtime/log.hpp"
 #include "server_fixture.hpp"
+#include "silent_socket.hpp"
 #include "sound_server.hpp"
 #include "tests/support/run_on.hpp"
 #include "testserver/media/media_server.hpp"
@@ -441,46 +441,27 @@ TEST_F(MediaRoomWithScreen, ACameraThatFailsIsTheCameraErrorAndLeavesTheCallAsIt
 class SilentDisplay {
  public:
   SilentDisplay() {
-    for (int n = 4100; n < 4200 && listener_ < 0; ++n) {
-      int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    for (int n = 4100; n < 4200 && !socket_; ++n) {
       // the abstract name a client of display :n tries first
-      const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::memcpy(address.sun_path + 1, path.data(), path.size());
-      const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-      if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 8) == 0) {
-        listener_ = fd;
+      socket_.emplace(std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(n));
+      if (socket_->listening())
         name_ = ":" + std::to_string(n);
-      } else if (fd >= 0) {
-        ::close(fd);
-      }
+      else
+        socket_.reset();
     }
   }
-  ~SilentDisplay() { release(); }
-  SilentDisplay(const SilentDisplay&) = delete;
-  SilentDisplay& operator=(const SilentDisplay&) = delete;
 
   const std::string& name() const { return name_; }
   // Whether a client has connected by now.
-  bool connected() {
-    for (int c; listener_ >= 0 && (c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
-      clients_.push_back(c);
-    return !clients_.empty();
-  }
+  bool connected() { return socket_ && socket_->connected(); }
   // Ends every connection: an opening that waits for the display fails.
   void release() {
-    connected();
-    for (int c : clients_) ::close(c);
-    clients_.clear();
-    if (listener_ >= 0) ::close(listener_);
-    listener_ = -1;
+    if (socket_) socket_->release();
   }
 
  private:
-  int listener_ = -1;
+  std::optional<SilentSocket> socket_;
   std::string name_;
-  std::vector<int> clients_;
 };
 
 // A device that takes long to open opens off the session's strand: while the sharer's screen

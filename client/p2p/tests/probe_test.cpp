@@ -17,6 +17,7 @@
 
 #include "p2p/crypto.hpp"
 #include "p2p/hub.hpp"
+#include "tests/support/child.hpp"
 #include "tests/support/eventually.hpp"
 #include "testserver/auth.hpp"
 #include "testserver/relay.hpp"
@@ -39,22 +40,15 @@ class Probe {
  public:
   Probe(std::vector<std::string> args, std::function<void(const std::string&)> on_line) {
     int in[2], out[2];
-    EXPECT_EQ(::pipe(in), 0);
-    EXPECT_EQ(::pipe(out), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 2);
-      ::close(in[1]);
-      ::close(out[0]);
-      std::vector<char*> argv{const_cast<char*>(QM_PROBE), const_cast<char*>("p2p")};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(QM_PROBE, argv.data());
-      ::_exit(127);
-    }
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::vector<std::string> argv{QM_PROBE, "p2p"};
+    argv.insert(argv.end(), std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
+    pid_ =
+        qm::testing::start_child(argv, {{.from = in[0], .to = 0}, {.from = out[1], .to = 1}, {.from = null, .to = 2}});
+    EXPECT_GT(pid_, 0) << "qm-probe did not start";
+    ::close(null);
     ::close(in[0]);
     ::close(out[1]);
     stdin_ = in[1];
@@ -70,7 +64,7 @@ class Probe {
   }
   ~Probe() {
     if (stdin_ >= 0) ::close(stdin_);
-    if (!waited_) {
+    if (!waited_ && pid_ > 0) {
       ::kill(pid_, SIGKILL);
       wait();
     }
@@ -84,6 +78,7 @@ class Probe {
   pid_t pid() const { return pid_; }
   // The exit status, waiting at most `limit` before killing it.
   int wait(std::chrono::seconds limit = 60s) {
+    if (pid_ <= 0) return -1;  // it never started
     int st = 0;
     if (!qm::testing::eventually([&] { return ::waitpid(pid_, &st, WNOHANG) != 0; }, limit, 20ms)) {
       ::kill(pid_, SIGKILL);

@@ -94,7 +94,9 @@ runtime::Task<Outcome> media_volume(Context& ctx, Invocation& inv) {
 runtime::Task<Outcome> media_capture(Context& ctx, Invocation& inv) {
   auto capture = Args(inv).required<Capture>("capture");
   if (!capture) co_return rejected_text(capture.error());
-  co_return answered(co_await ctx.state.media().set_capture(choice_of(*capture)));
+  // once the change has its place, what the page asks next does not wait for a device to open
+  auto setting = ctx.state.media().set_capture(choice_of(*capture), [turn = inv.turn] { turn.release(); });
+  co_return answered(co_await std::move(setting));
 }
 
 // Answered at once when nothing of the room is under way: a tile put up again leaves its video

@@ -78,7 +78,7 @@ struct MediaOwner::Room {
   std::mutex mutex;              // the two below: room events and engine events meet here
   std::vector<PeerState> peers;  // in arrival order
   std::set<std::string> speaking;
-  CaptureChoice capture;          // as the engine has it now
+  CaptureChoice capture;          // as the engine has it now; under the mutex
   std::optional<double> tone_hz;  // the probe's and tests' tone instead of a microphone
   // The remote video tracks (mid → whose, and whether a screen) and what the page watches.
   std::map<std::string, std::pair<std::string, bool>> videos;
@@ -238,26 +238,53 @@ runtime::Task<std::expected<bool, std::string>> MediaOwner::set_deafened(bool de
   co_return now;
 }
 
-runtime::Task<std::expected<void, std::string>> MediaOwner::set_capture(CaptureChoice choice) {
-  auto lock = co_await ops_.lock();
-  auto room = current();
-  if (!room || !room->session) co_return std::unexpected(std::string(kNotInRoom));
-  auto& now = room->capture;  // only operations change it, one at a time
-  std::optional<media::DeviceError> failed;
-  auto apply = [&](auto&& field, auto& wanted, auto change) {
-    if (field == wanted || failed) return;
-    if (auto done = change(); !done)
-      failed = done.error();
-    else
-      field = wanted;
-  };
-  auto& engine = *room->engine;
-  apply(now.microphone, choice.microphone,
-        [&] { return engine.switch_microphone({.device = choice.microphone, .tone_hz = room->tone_hz}); });
-  apply(now.processing, choice.processing, [&] { return engine.set_processing(choice.processing); });
-  apply(now.output, choice.output, [&] { return engine.switch_output(choice.output); });
-  if (!failed && now.camera != choice.camera) {
+runtime::Task<std::expected<void, std::string>> MediaOwner::set_capture(CaptureChoice choice,
+                                                                        std::function<void()> placed) {
+  // Changes of the settings go one at a time in the order asked, apart from the operation lock:
+  // a device may take seconds to open, and a mute, leave or share meanwhile goes ahead.
+  auto capture_lock = co_await capture_.lock();
+  std::shared_ptr<Room> room;
+  {
+    auto lock = co_await ops_.lock();
+    room = current();
+    if (!room || !room->session) co_return std::unexpected(std::string(kNotInRoom));
+  }
+  if (placed) placed();
+  CaptureChoice now;
+  std::optional<double> tone_hz;
+  {
+    std::lock_guard guard(room->mutex);
+    now = room->capture;
+    tone_hz = room->tone_hz;
+  }
+  // The sound devices open on the blocking pool, each only when it changed; the first that
+  // fails ends the change, and what was applied before it stays.
+  auto switching = room->rt->blocking([engine = room->engine, now, choice, tone_hz]() mutable {
+    std::optional<media::DeviceError> failed;
+    auto apply = [&](auto& field, const auto& wanted, auto change) {
+      if (field == wanted || failed) return;
+      if (auto done = change(); !done)
+        failed = done.error();
+      else
+        field = wanted;
+    };
+    apply(now.microphone, choice.microphone,
+          [&] { return engine->switch_microphone({.device = choice.microphone, .tone_hz = tone_hz}); });
+    apply(now.processing, choice.processing, [&] { return engine->set_processing(choice.processing); });
+    apply(now.output, choice.output, [&] { return engine->switch_output(choice.output); });
+    return std::pair{now, failed};
+  });
+  auto [applied, failed] = co_await std::move(switching);
+  {
+    std::lock_guard guard(room->mutex);
+    room->capture.microphone = applied.microphone;
+    room->capture.processing = applied.processing;
+    room->capture.output = applied.output;
+  }
+  if (current() != room) co_return std::unexpected(std::string(kNotInRoom));  // left meanwhile
+  if (!failed && applied.camera != choice.camera) {
     // a shared camera moves to the new device at once; one not shared opens it when next shared
+    auto share_lock = co_await shares_[0].lock();
     bool shared = false;
     {
       std::lock_guard guard(room->mutex);
@@ -269,11 +296,14 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::set_capture(CaptureC
       auto moving = room->session->set_video(false, shared_source(false, choice.camera));
       moved = co_await std::move(moving);
     }
-    if (moved)
-      now.camera = choice.camera;
-    else
+    if (moved) {
+      std::lock_guard guard(room->mutex);
+      room->capture.camera = choice.camera;
+    } else {
       failed = moved.error();
+    }
   }
+  if (current() != room) co_return std::unexpected(std::string(kNotInRoom));  // left meanwhile
   if (failed) {
     runtime::log(runtime::LogLevel::Warn, kLog, "a media setting was not applied", {{"detail", failed->detail}});
     co_return std::unexpected(media::error_text(*failed));
@@ -348,7 +378,10 @@ runtime::Task<std::expected<void, std::string>> MediaOwner::share_video(std::str
     auto lock = co_await ops_.lock();
     room = current();
     if (!room || !room->session) co_return std::unexpected(std::string(kNotInRoom));
-    if (on) video = shared_source(screen, room->capture.camera);
+    if (on) {
+      std::lock_guard guard(room->mutex);
+      video = shared_source(screen, room->capture.camera);
+    }
   }
   if (placed) placed();
   auto sharing = room->session->set_video(screen, video);

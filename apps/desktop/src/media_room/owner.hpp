@@ -163,8 +163,10 @@ class MediaOwner {
   std::expected<void, std::string> set_volume(const std::string& identity, double volume);
   // Applies changed media settings to the joined room at once: the engine rebuilds only what
   // changed (the microphone's capture for its device or processing, the output's device). The
-  // error is the device's text; what failed stays as it was.
-  runtime::Task<std::expected<void, std::string>> set_capture(CaptureChoice choice);
+  // error is the device's text; what failed stays as it was. Changes take effect in the order
+  // asked; `placed` is called once this one has its place among the room's operations, before
+  // a device opens: a mute, leave or share meanwhile does not wait for it.
+  runtime::Task<std::expected<void, std::string>> set_capture(CaptureChoice choice, std::function<void()> placed = {});
   // Starts or stops handing the page one participant's camera or screen ("camera", "screen");
   // the user's own for an empty identity.
   std::expected<void, std::string> watch_video(const std::string& identity, const std::string& source, bool on);
@@ -199,7 +201,8 @@ class MediaOwner {
   runtime::AsyncMutex ops_;  // one join, leave or mute at a time
   // one share of each source at a time, apart from the above: by screen?
   std::array<runtime::AsyncMutex, 2> shares_;
-  mutable std::mutex mutex_;  // guards the four below
+  runtime::AsyncMutex capture_;  // one change of the media settings at a time, in order
+  mutable std::mutex mutex_;     // guards the four below
   std::shared_ptr<Room> room_;
   std::uint64_t generation_ = 0;
   std::uint64_t places_ = 0;      // the last join or leave placed

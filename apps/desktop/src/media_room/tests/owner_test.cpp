@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 
@@ -14,7 +15,10 @@
 #include "media_room/owner.hpp"
 #include "room.hpp"
 #include "server_fixture.hpp"
+#include "silent_socket.hpp"
+#include "sound_server.hpp"
 #include "tests/support/run_on.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "wire/base64.hpp"
 #include "wire/json.hpp"
 
@@ -36,6 +40,8 @@ struct Window {
   std::vector<MediaEvent> events;
   std::vector<std::string> unreadable;
   Heard heard;
+  // how long its capture devices may take to open
+  std::chrono::milliseconds open_limit = media::EngineSettings{}.open_limit;
   MediaOwner owner{[this](std::string_view name, std::string json) {
                      std::lock_guard lock(mutex);
                      auto e = wire::from_text<MediaEvent>(json);
@@ -49,6 +55,7 @@ struct Window {
                      events.playback = recorded.playback;
                      settings.play_to_device = false;
                      settings.processing = {false, false, false};
+                     settings.open_limit = open_limit;
                      return media::MediaEngine::create(std::move(settings), std::move(events));
                    }};
 
@@ -549,6 +556,64 @@ TEST_F(Owner, TheScreenAskedAgainDuringItsPickIsAnsweredAtOnceAndTheCameraGoesAh
   run_on(rt, leave_task(me.owner));
   ASSERT_EQ(anew.wait_for(20s), std::future_status::ready) << "the pick went on after the leave";
   EXPECT_FALSE(anew.get());
+}
+
+// A sound server that takes every connection and never answers: a sound device opened through
+// it waits until its client gives up, or until the test lets go.
+struct SilentSoundServer {
+  qm::testing::TempDir dir{"qm-silent-pulse"};
+  media::testing::SilentSocket socket{(dir.path / "native").string()};
+  // its PULSE_SERVER value
+  std::string address() const { return "unix:" + (dir.path / "native").string(); }
+};
+
+// Another microphone chosen in the media settings opens off the room's operations: while the
+// new device does not answer, a mute and a leave sent after the change go ahead at once, and
+// the change then answers that the room was left.
+TEST_F(Owner, AMicrophoneSlowToOpenHoldsUpNeitherAMuteNorALeaveSentMeanwhile) {
+  media::testing::SoundServer sound({"module-sine-source source_name=qm_owner_mic frequency=440"});
+  ASSERT_TRUE(sound.ready()) << "pulseaudio did not start";
+  Window& me = window();
+  me.open_limit = std::chrono::minutes(10);
+  Window& other = window();
+  JoinRequest request{.url = server->url(),
+                      .token = server->grant("me", "me name", "room"),
+                      .microphone = "qm_owner_mic",
+                      .processing = {false, false, false}};
+  auto joined = run_on(rt, join_task(rt, me.owner, request));
+  ASSERT_TRUE(joined) << joined.error();
+  ASSERT_TRUE(join(other, "other", media::testing::high_hz));
+  ASSERT_TRUE(eventually([&] { return other.peer("me") && other.peer("me")->mic_on; }))
+      << "the other side was not told of our microphone";
+
+  SilentSoundServer silent;
+  ASSERT_TRUE(silent.socket.listening()) << "the silent sound server cannot listen";
+  const std::string before = std::getenv("PULSE_SERVER");
+  ::setenv("PULSE_SERVER", silent.address().c_str(), 1);  // where the next device opens
+  auto changing =
+      start_on(rt, capture_task(me.owner, {.microphone = "qm_owner_elsewhere", .processing = {false, false, false}}));
+  ASSERT_TRUE(eventually([&] { return silent.socket.connected(); })) << "the new microphone did not start to open";
+  ::setenv("PULSE_SERVER", before.c_str(), 1);
+
+  auto muting = start_on(rt, mic_task(me.owner, false));
+  ASSERT_EQ(muting.wait_for(20s), std::future_status::ready) << "the mute waited for the device";
+  EXPECT_EQ(muting.get(), false);
+  EXPECT_TRUE(eventually([&] { return other.peer("me") && !other.peer("me")->mic_on; }))
+      << "the other side was not told of the mute";
+  EXPECT_TRUE(silent.socket.waited_on()) << "the mute was answered only once the device had given up";
+
+  auto leaving = start_on(rt, leave_task(me.owner));
+  ASSERT_EQ(leaving.wait_for(20s), std::future_status::ready) << "the leave waited for the device";
+  EXPECT_TRUE(silent.socket.waited_on()) << "the leave was answered only once the device had given up";
+  EXPECT_FALSE(me.owner.state().joined);
+  EXPECT_FALSE(me.owner.state().engine);
+  EXPECT_TRUE(eventually([&] { return other.last("peers") && !other.peer("me"); })) << "the room did not see us go";
+
+  silent.socket.release();
+  ASSERT_EQ(changing.wait_for(60s), std::future_status::ready) << "the change did not end with its device";
+  auto changed = changing.get();
+  ASSERT_FALSE(changed) << "a change was applied to a room left";
+  EXPECT_EQ(changed.error(), kNotInRoom);
 }
 
 }  // namespace

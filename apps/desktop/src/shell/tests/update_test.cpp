@@ -7,9 +7,9 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,13 +25,12 @@
 #include "shell/tests/signer.hpp"
 #include "shell/update.hpp"
 #include "shell/update_install.hpp"
+#include "tests/support/child.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/unprivileged.hpp"
 #include "testserver/test_server.hpp"
 #include "testserver/updates.hpp"
 #include "wire/json.hpp"
-
-extern char** environ;
 
 namespace qm::desktop::shell {
 namespace {
@@ -567,21 +566,12 @@ TEST_F(UpdateProbeTest, AKillMidDownloadLeavesTheOldVersionRunnable) {
   serve(file, Framing::Stalled, 50'000);
 
   int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
   std::istringstream split(install_args());
   std::vector<std::string> words{std::string(QM_PROBE)};
   for (std::string w; split >> w;) words.push_back(w);
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, QM_PROBE, &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t child = qm::testing::start_child(words, {{.from = out[1], .to = 1}});
+  ASSERT_GT(child, 0) << "qm-probe did not start";
   ::close(out[1]);
   // Killed once the first piece is written.
   std::string seen;
