@@ -148,6 +148,25 @@ describe("ready snapshot", () => {
     expect(env.reloadHiddenAndBlocked).toHaveBeenCalledOnce();
     expect(workspace.get().history[GEN]).toBe("complete");
   });
+
+  it("loads the open channel again when its page was asked for just before the session began", async () => {
+    // the gateway's first snapshot can reach the page before the sign-in's own answer does
+    const page = [msg(M1, GEN, ME)];
+    let answerFirst: (p: Message[]) => void = () => {};
+    env.listMessages = vi
+      .fn()
+      .mockImplementationOnce(() => new Promise<Message[]>((r) => (answerFirst = r)))
+      .mockResolvedValue(page);
+    env.reloadHiddenAndBlocked = vi.fn().mockResolvedValue(undefined);
+    workspace.replace({ ...initialWorkspace(), phase: "login" });
+    applyEvent(ready);
+    expect(workspace.get().history[GEN]).toBe("loading");
+    startSession("https://chat.example", snapshot.me);
+    answerFirst([msg(M2, GEN, U2)]);
+    await vi.waitFor(() => expect(workspace.get().messages[GEN]).toEqual(page));
+    expect(env.listMessages).toHaveBeenCalledTimes(2);
+    expect(workspace.get().history[GEN]).toBe("complete");
+  });
 });
 
 /** The event kinds the workspace hands to the feature stores that own them. */

@@ -45,11 +45,18 @@ function newSession(): void {
   resetFeatureStores();
 }
 
+// The gateway's first snapshot can reach the page before the answer of the sign-in that started
+// it: what it loaded then was asked for in the session that is ending, and is loaded again once
+// the new one begins.
+let readyBeforeSession = false;
+
 export function applyEvent(e: ServerEvent): void {
   const before = workspace.get();
   const after = reduceEvent(before, e);
   if (after !== before) workspace.replace(after);
-  if (e.t === "ready") afterReady();
+  if (e.t !== "ready") return;
+  readyBeforeSession = before.phase !== "app";
+  afterReady();
 }
 
 function afterReady(): void {
@@ -62,11 +69,21 @@ function afterReady(): void {
 export function startSession(serverUrl: string, me: Me): void {
   newSession();
   const s = workspace.get();
-  if (s.me?.user.id === me.user.id) env.reloadHiddenAndBlocked().catch(() => {});
-  workspace.set({ phase: "app", serverUrl, me, loginNotice: null });
+  const early = readyBeforeSession;
+  readyBeforeSession = false;
+  if (!early) {
+    if (s.me?.user.id === me.user.id) env.reloadHiddenAndBlocked().catch(() => {});
+    workspace.set({ phase: "app", serverUrl, me, loginNotice: null });
+    return;
+  }
+  // the snapshot's loads were dropped with the session before: their marks go, and they run again
+  const history = Object.fromEntries(Object.entries(s.history).filter(([, h]) => h !== "loading"));
+  workspace.set({ phase: "app", serverUrl, me, loginNotice: null, history });
+  afterReady();
 }
 
 export function toLogin(notice: string | null = null): void {
+  readyBeforeSession = false;
   newSession();
   workspace.replace({ ...initialWorkspace(), phase: "login", loginNotice: notice });
 }
