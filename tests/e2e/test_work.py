@@ -58,6 +58,10 @@ class Work(harness.WindowTest):
         for badge in badges:
             lines = self.stack.driver.execute_script("return arguments[0].getClientRects().length", badge)
             self.assertEqual(1, lines, badge.text)
+        # the view's tabs stay on one row
+        tabs = user.all("//*[@role='tablist'][contains(@class, 'qw-tabs')]/*[@role='tab']")
+        self.assertEqual(4, len(tabs))
+        self.assertEqual({tabs[0].rect["y"]}, {tab.rect["y"] for tab in tabs}, [tab.text for tab in tabs])
         self.stack.shot("approval-list-narrow")
         user.click("AI 비서 닫기", panel)
         user.gone("//aside[contains(@class, 'qa-panel')]", "the assistant's panel to close")
