@@ -349,6 +349,7 @@ def new_run_folder(name):
     # locked under a name that no run looks at, then named by its start so that names sort as
     # the runs began
     starting = Path(tempfile.mkdtemp(prefix=".starting-", dir=runs))
+    starting.chmod(0o755)  # readable as the folders people look at always were
     lock = open(starting / ".running", "w")
     fcntl.flock(lock, fcntl.LOCK_EX)
     folder = runs / f"{time.time_ns():020d}-{starting.name.removeprefix('.starting-')}"
