@@ -19,7 +19,6 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,12 +32,6 @@
 namespace qm::webrtc {
 
 namespace {
-
-// GStreamer's DTLS threads use OpenSSL and can still be running, or ending, while the process
-// exits; OpenSSL's clean-up at exit would free its state under them (seen as a crash at the exit
-// of a call). Its state is left to the process's end instead. This has to come before OpenSSL's
-// first use anywhere in the process, hence at load.
-[[gnu::constructor]] void keep_openssl_until_the_end() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
 
 constexpr std::string_view log_target = "qm_client::p2p";
 

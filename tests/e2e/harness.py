@@ -3,9 +3,12 @@ throw-away keyring, WebKitWebDriver, and qm-desktop started through it with --au
 
 Everything a test starts carries a marker in its environment; tear-down ends the process
 groups it started and then any process still carrying the marker, so nothing outlives a test,
-even a failed one. Screenshots and logs of each test go to build/e2e/<test>/.
+even a failed one. Screenshots and logs of each test go to build/e2e/<test>/, which shows the
+test's newest run: each run writes into a folder of its own, so that two runs at once do not
+spoil each other's.
 """
 
+import fcntl
 import json
 import os
 import re
@@ -101,9 +104,7 @@ class Stack:
         self.tmp = Path(tempfile.mkdtemp(prefix="qm-e2e-"))
         self.home = self.tmp / "home"
         self.home.mkdir()
-        self.out = OUTPUT / name
-        shutil.rmtree(self.out, ignore_errors=True)
-        self.out.mkdir(parents=True)
+        self.out, self._run_lock = new_run_folder(name)
         self.groups = {}
         self.logs = {}
         self.driver = None
@@ -328,6 +329,52 @@ class Stack:
                 pass
         wait_for(lambda: not self.marked(), 10, "the test's processes to end")
         shutil.rmtree(self.tmp, ignore_errors=True)
+        if self._run_lock:
+            self._run_lock.close()  # the run is over: a later run of the test may remove its folder
+            self._run_lock = None
+
+
+# Runs of a test kept, the newest ones, so that a run can be compared with the ones before it;
+# one still running is kept beyond these.
+KEEP_RUNS = 3
+
+
+def new_run_folder(name):
+    """A folder of its own for one run of the test `name` under OUTPUT/.runs/<name>/, and the lock
+    it holds while it runs. OUTPUT/<name> is then a link to it, so that the newest run is where
+    people look, while a run started meanwhile keeps its own shots and logs. Runs of the test
+    that have ended, beyond the newest KEEP_RUNS, are removed; a running one never is."""
+    runs = OUTPUT / ".runs" / name
+    runs.mkdir(parents=True, exist_ok=True)
+    # locked under a name that no run looks at, then named by its start so that names sort as
+    # the runs began
+    starting = Path(tempfile.mkdtemp(prefix=".starting-", dir=runs))
+    starting.chmod(0o755)  # readable as the folders people look at always were
+    lock = open(starting / ".running", "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    folder = runs / f"{time.time_ns():020d}-{starting.name.removeprefix('.starting-')}"
+    starting.rename(folder)
+    link = OUTPUT / name
+    staged = OUTPUT / f".{name}.{folder.name}"
+    staged.symlink_to(folder.relative_to(OUTPUT))
+    if link.is_dir() and not link.is_symlink():
+        shutil.rmtree(link, ignore_errors=True)  # a folder of a harness before runs had their own
+    os.replace(staged, link)
+    for old in sorted(p for p in runs.iterdir() if not p.name.startswith("."))[:-KEEP_RUNS]:
+        if old != folder and _ended(old):
+            shutil.rmtree(old, ignore_errors=True)
+    return folder, lock
+
+
+def _ended(run):
+    """Whether the run in this folder has ended: its lock is free (a run that crashed freed it
+    too)."""
+    try:
+        with open(run / ".running") as f:
+            fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return True
+    except (BlockingIOError, FileNotFoundError, NotADirectoryError):
+        return False
 
 
 def _exists(pid):

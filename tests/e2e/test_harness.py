@@ -1,11 +1,16 @@
 """The harness's own parts that need no window: a screenshot is saved only once the page has
-painted what the test just did, and a view is settled only once the page says so."""
+painted what the test just did, a view is settled only once the page says so, and runs of one
+test at once keep their own shots and logs."""
 
 import re
+import shutil
+import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
 from types import SimpleNamespace
+from unittest import mock
 
 import harness
 
@@ -67,6 +72,62 @@ class Settled(unittest.TestCase):
         self.assertEqual(1, len(told))
         self.assertIn("waiting for the thing", told[0])
         self.assertEqual(7, harness.wait_for(lambda: 7, 0.2, "the thing", on_timeout=told.append))
+
+
+class RunFolders(unittest.TestCase):
+    NAME = "Case.test_something"
+
+    def setUp(self):
+        self.output = Path(tempfile.mkdtemp(prefix="qm-e2e-output-"))
+        self.addCleanup(shutil.rmtree, self.output, ignore_errors=True)
+        patch = mock.patch.object(harness, "OUTPUT", self.output)
+        patch.start()
+        self.addCleanup(patch.stop)
+
+    def stack(self):
+        stack = harness.Stack(self.NAME)
+        self.addCleanup(stack.close)
+        return stack
+
+    def usual(self):
+        return self.output / self.NAME
+
+    def test_a_run_started_meanwhile_spoils_nothing_of_one_running_and_the_usual_path_shows_the_newest(self):
+        # what a harness before runs had folders of their own left at the usual path
+        self.usual().mkdir()
+        (self.usual() / "01-old.png").write_bytes(b"old")
+        first = self.stack()
+        self.assertFalse((self.usual() / "01-old.png").exists())
+        first.note("the first run's note")
+        (first.out / "01-first.png").write_bytes(b"first")
+        second = self.stack()
+        second.note("the second run's note")
+        self.assertNotEqual(first.out, second.out)
+        self.assertEqual(b"first", (first.out / "01-first.png").read_bytes())
+        self.assertEqual("the first run's note\n", (first.out / "notes.log").read_text())
+        self.assertEqual("the second run's note\n", (self.usual() / "notes.log").read_text())
+        self.assertFalse((self.usual() / "01-first.png").exists())
+        first.close()
+        self.assertEqual("the second run's note\n", (self.usual() / "notes.log").read_text())
+        self.assertEqual(b"first", (first.out / "01-first.png").read_bytes(), "an ended run is kept for a while")
+
+    def test_ended_runs_beyond_the_newest_few_go_and_a_running_one_stays(self):
+        running = self.stack()
+        # a run whose process ended without closing its stack, as a crashed one does
+        crashed = subprocess.run(
+            [sys.executable, "-c", "import os, sys, harness; from pathlib import Path;"
+             " harness.OUTPUT = Path(sys.argv[1]); print(harness.Stack(sys.argv[2]).out, flush=True); os._exit(0)",
+             str(self.output), self.NAME],
+            cwd=Path(harness.__file__).parent, capture_output=True, text=True, check=True).stdout.strip()
+        ended = []
+        for _ in range(harness.KEEP_RUNS + 2):
+            stack = self.stack()
+            ended.append(stack.out)
+            stack.close()
+        runs = set((self.output / ".runs" / self.NAME).iterdir())
+        self.assertEqual({running.out, *ended[-harness.KEEP_RUNS:]}, runs)
+        self.assertNotIn(Path(crashed), runs)
+        self.assertEqual(ended[-1], self.usual().resolve())
 
 
 class EnglishText(unittest.TestCase):

@@ -15,7 +15,6 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,10 +32,6 @@ namespace qm::testserver::media {
 namespace {
 
 using livekit::SignalTarget;
-
-// The rooms' DTLS threads use OpenSSL and can still be running while the process exits:
-// OpenSSL's state is left to the process's end rather than freed under them at exit.
-[[gnu::constructor]] void keep_openssl_until_the_end() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
 
 // What a trickled candidate is on the wire: the page's RTCIceCandidateInit as JSON.
 struct CandidateInit {
