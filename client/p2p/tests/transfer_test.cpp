@@ -232,6 +232,25 @@ TEST_F(RelayTransfer, MovesAFileEndToEndInRelayModes) {
   }
 }
 
+// The receiver writes what arrives in blocks of 1 MiB, and whatever is left at the end: every
+// byte lands at its own place whether the file ends on a block's end, inside a block, or a few
+// bytes past one (the other transfers here stay within one block).
+TEST_F(RelayTransfer, FilesOfSeveralBlocksArriveWhole) {
+  set_mode(RelayMode::Always);
+  constexpr std::size_t kBlock = 1u << 20;
+  for (std::size_t size : {2 * kBlock, 3 * kBlock + 4097, 2 * kBlock + 5}) {
+    SCOPED_TRACE(size);
+    owner_events_.seen.clear();
+    receiver_events_.seen.clear();
+    auto offer = share(size, "blocks-" + std::to_string(size) + ".bin");
+    receive(offer);
+    ASSERT_EQ(end_text(receiver_events_.wait_end()), "completed");
+    ASSERT_EQ(end_text(owner_events_.wait_end()), "completed");
+    EXPECT_EQ(std::filesystem::file_size(target(offer)), size);
+    EXPECT_EQ(digest_of(target(offer)), digest_of(base_ / offer.filename));
+  }
+}
+
 TEST_F(RelayTransfer, EmptyFileCompletes) {
   set_mode(RelayMode::Always);
   auto offer = share(0, "empty.txt");
