@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { measureElement, useVirtualizer } from "@tanstack/react-virtual";
 import type { Channel, Message } from "../model/types";
 import { useStore } from "../store/store";
 import { loadHistory, loadNewer, markRead, select, workspace } from "../store/workspace";
-import { assemble, buildRows, type Row } from "./rows";
+import { assemble, buildRows, RowHeights, type Row } from "./rows";
 import { MessageRow } from "./MessageRow";
 import { useMentionContext, type MentionContext } from "../ui/MessageText";
 import { VirtualRows } from "../ui/VirtualList";
@@ -57,6 +57,9 @@ function ChannelStart({ channel }: { channel: Channel }) {
 
 /** A list row, or the card or loading line at the top of the history. */
 type ListRow = Row | { kind: "head"; key: "head" };
+
+// the heights rows were drawn at, shared by the lists: one opened later lays its rows out at them
+const drawnHeights = new RowHeights();
 
 interface RowContext {
   channel: Channel;
@@ -131,19 +134,23 @@ export function MessageList({ channel }: { channel: Channel }) {
   // the virtualiser lays out all the rows again whenever it is handed another key function:
   // one per list of rows lets a scroll or a measured row move only the offsets after it
   const getItemKey = useCallback((i: number) => rows[i]!.key, [rows]);
-  const estimateSize = useCallback(
-    (i: number) => {
-      const r = rows[i];
-      return r?.kind === "message" ? (r.compact ? 28 : 56) : 36;
-    },
-    [rows],
-  );
+  // the heights known when the rows were made: the layout of one list of rows never changes
+  // its estimates
+  const estimateSize = useMemo(() => {
+    const heights = drawnHeights.copy();
+    return (i: number) => heights.estimate(rows[i]);
+  }, [rows]);
   const virtualizer = useVirtualizer({
     onChange: (v) => keepAnchor(v.measurementsCache),
     count: rows.length,
     getScrollElement: () => scroller.current,
     estimateSize,
     getItemKey,
+    measureElement: (el, entry, v) => {
+      const height = measureElement(el, entry, v);
+      drawnHeights.note(rows[v.indexFromElement(el)], height);
+      return height;
+    },
     overscan: 8,
   });
 

@@ -251,12 +251,14 @@ export const MessageRow = memo(function MessageRow({
           onChange={() => toggleSelected(message.id)}
         />
       )}
-      <RowBanners message={message} inThread={inThread} />
+      {(saved || (!inThread && message.also_in_channel === true)) && (
+        <RowBanners message={message} inThread={inThread} />
+      )}
       {!compact && <AuthorLine message={message} />}
-      <ForwardOrigin message={message} />
+      {!!message.forwarded_from && <ForwardOrigin message={message} />}
       <EphemeralLabel message={message} />
-      <CommandLine message={message} />
-      <ReplyQuote message={message} />
+      {!!message.command && <CommandLine message={message} />}
+      {!!message.reply_preview && <ReplyQuote message={message} />}
       {editing ? (
         <Editor message={message} onDone={() => setEditing(false)} />
       ) : (
@@ -271,12 +273,12 @@ export const MessageRow = memo(function MessageRow({
       {message.p2p_files?.map((f) => (
         <SharedFileCard key={f.offer_id} file={f} message={message} />
       ))}
-      <MessageEmbeds message={message} mentions={mentions} />
-      <MessageButtons message={message} />
+      {!!message.embeds?.length && <MessageEmbeds message={message} mentions={mentions} />}
+      {!!message.buttons?.length && <MessageButtons message={message} />}
       <Slot name="messageSuggestions" props={{ messageId: message.id }} />
-      <Reactions message={message} />
+      {!!message.reactions?.length && <Reactions message={message} />}
       {inThread && message.also_in_channel && <p className="vq-hint">{T.alsoInChannel}</p>}
-      {!inThread && <ThreadSummary message={message} />}
+      {!inThread && !!message.thread?.reply_count && <ThreadSummary message={message} />}
       <ErrorLine text={error} />
       {active && channel?.membership && (
         <div className="vq-hover-bar">

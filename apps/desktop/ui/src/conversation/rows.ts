@@ -1,6 +1,7 @@
 // How a channel's loaded messages become the rows of the message list: day dividers, the
 // new-messages divider, and which messages are drawn compact under the one before.
 import type { Message, Uuid } from "../model/types";
+import { isPlainText } from "../ui/MessageText";
 import { T } from "./texts";
 
 export type Row =
@@ -90,6 +91,61 @@ export function buildRows(list: readonly Shown[], meId: Uuid | null, readMarker:
     prevT = t;
   }
   return rows;
+}
+
+// A message of this many characters at most fits on one line in any list.
+const ONE_LINE = 60;
+/** Heights as rows are drawn with the interface's own font, until rows of the shape are drawn. */
+const ROUGH: Record<string, number> = { compact: 22, full: 46, other: 30 };
+
+type Shaped = { kind: string; compact?: boolean; message?: Shown };
+
+/** A message drawn as one short line of text with nothing around it. */
+const oneLine = (m: Shown) =>
+  m.content.length <= ONE_LINE &&
+  isPlainText(m.content) &&
+  !m.attachments?.length &&
+  !m.p2p_files?.length &&
+  !m.embeds?.length &&
+  !m.buttons?.length &&
+  !m.reactions?.length &&
+  !m.thread?.reply_count &&
+  !m.reply_preview &&
+  !m.forwarded_from &&
+  !m.command &&
+  !m.chat_tool &&
+  !m.edited_at &&
+  !m.deleted &&
+  !m.ephemeral &&
+  !m.also_in_channel;
+
+/**
+ * How tall rows were drawn, by their shape: a divider by its kind, a message by whether it is
+ * compact. A row not drawn yet is laid out at the height its shape was last drawn at, so that
+ * scrolling to it rarely moves the rows beside it (each such move lays the list out and draws it
+ * again within the frame). Only messages of one short line of text are noted: the others are
+ * laid out at that height and take theirs once drawn.
+ */
+export class RowHeights {
+  private readonly heights: Map<string, number>;
+
+  constructor(heights?: ReadonlyMap<string, number>) {
+    this.heights = new Map(heights);
+  }
+
+  copy(): RowHeights {
+    return new RowHeights(this.heights);
+  }
+
+  estimate(r: Shaped | undefined): number {
+    const shape = r?.kind === "message" ? (r.compact ? "compact" : "full") : (r?.kind ?? "other");
+    return this.heights.get(shape) ?? ROUGH[shape] ?? ROUGH.other!;
+  }
+
+  note(r: Shaped | undefined, height: number): void {
+    if (!r || height <= 0 || (r.message && !oneLine(r.message))) return;
+    this.heights.set(r.kind === "message" ? (r.compact ? "compact" : "full") : r.kind, height);
+  }
 }
 
 /** The typing line: up to three names, else "several people". */

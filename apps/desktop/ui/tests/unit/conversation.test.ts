@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { mergeMessages } from "../../src/store/messages";
-import { assemble, buildRows, typingLine, type Row } from "../../src/conversation/rows";
+import { assemble, buildRows, RowHeights, typingLine, type Row } from "../../src/conversation/rows";
 import type { Message } from "../../src/model/types";
 
 const ME = "u-me";
@@ -140,5 +140,54 @@ describe("message rows", () => {
     [["가", "나", "다", "라"], "여러 명이 입력 중…"],
   ])("typing line for %j", (names, want) => {
     expect(typingLine(names)).toBe(want);
+  });
+});
+
+describe("row heights before a row is drawn", () => {
+  const row = (compact: boolean, content: string, extra: Partial<Message> = {}) => ({
+    kind: "message",
+    compact,
+    message: msg(1, { content, ...extra }),
+  });
+  const reacted = { reactions: [{ emoji: "👍", count: 1, user_ids: [] }] };
+  const drawn = () => {
+    const h = new RowHeights();
+    h.note(row(true, "한 줄"), 24);
+    h.note(row(false, "머리 있는 줄"), 50);
+    h.note({ kind: "day" }, 33);
+    return h;
+  };
+
+  it.each([
+    ["a compact message as the last one-line one drawn", row(true, "다른 글"), 24],
+    ["a message under its author", row(false, "글"), 50],
+    ["a message with reactions, at its one-line height", row(true, "글", reacted), 24],
+    ["a day divider as drawn", { kind: "day" }, 33],
+    ["a divider of a kind not drawn, roughly", { kind: "new" }, 30],
+  ] as const)("%s", (_n, r, want) => {
+    expect(drawn().estimate(r)).toBe(want);
+  });
+
+  it.each([
+    ["reactions", row(true, "글", reacted)],
+    ["a line that may wrap", row(true, "가".repeat(61))],
+    ["Markdown", row(true, "**굵게**")],
+    ["lines of a list", row(true, "- 가\n- 나")],
+    ["an edit mark", row(true, "글", { edited_at: "2026-06-02T03:00:00Z" })],
+    ["a thread under it", row(true, "글", { thread: { reply_count: 2, participant_ids: [] } })],
+  ] as const)("a message with %s leaves the one-line height as it was", (_n, r) => {
+    const h = drawn();
+    h.note(r, 90);
+    expect(h.estimate(row(true, "글"))).toBe(24);
+  });
+
+  it("takes rough heights before anything is drawn, and a copy keeps the heights it was taken with", () => {
+    const h = new RowHeights();
+    expect([h.estimate(row(true, "글")), h.estimate(row(false, "글")), h.estimate({ kind: "day" })]).toEqual([
+      22, 46, 30,
+    ]);
+    const before = h.copy();
+    h.note(row(true, "한 줄"), 30);
+    expect([before.estimate(row(true, "글")), h.estimate(row(true, "글"))]).toEqual([22, 30]);
   });
 });
