@@ -49,13 +49,15 @@ if (w.__longTaskReported)
   new PerformanceObserver((l) => { for (const e of l.getEntries()) w.__big.longTasks.push(e.duration); })
     .observe({ type: "longtask", buffered: false });
 const newest = `메시지 ${count - 1}`;
-handler.postMessage = async (msg) => {
-  if (msg.cmd !== "list_messages") return post(msg);
+handler.postMessage = async (text) => {
+  // requests and the native side's answers are JSON texts; the page also takes an answer parsed
+  const msg = JSON.parse(text);
+  if (msg.cmd !== "list_messages") return post(text);
   const channel = Object.values(msg.args || {})[0];
   const paged = Object.entries(msg.args || {}).some(([k, v]) => k !== Object.keys(msg.args)[0] && v);
   if (w.__big.channel === null || w.__big.channel === channel) {
     if (w.__big.channel !== null && paged) return { ok: [] };
-    const real = await post(msg);
+    const real = JSON.parse(await post(text));
     if (!real || !Array.isArray(real.ok) || !real.ok.length) return real;
     const base = real.ok[real.ok.length - 1];
     const messages = Array.from({ length: count }, (_, i) => ({
@@ -77,7 +79,7 @@ handler.postMessage = async (msg) => {
     }
     return { ok: messages };
   }
-  return post(msg);
+  return post(text);
 };
 """
 

@@ -103,6 +103,12 @@ def windows(pid):
     return run.stdout.split()
 
 
+def window_name(window):
+    """The window's id and title, for a message."""
+    run = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True)
+    return f"{window} {run.stdout.strip()!r}"
+
+
 def window_size(pid):
     """Width and height of the process's shown window."""
     shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", windows(pid)[0]],
@@ -168,7 +174,7 @@ class Bench:
             user.settled()
             self.back_through_history(user)
             shown = windows(desktop) + windows(self.mini.pid)
-            assert len(shown) == 2, f"one window of each program expected, found {shown}"
+            assert len(shown) == 2, f"one window of each program expected, found {[window_name(w) for w in shown]}"
             for w in shown:
                 subprocess.run(["xdotool", "windowunmap", "--sync", w], check=True)
             time.sleep(min(10, max(0, end - time.monotonic())))

@@ -20,19 +20,34 @@ constexpr std::size_t kMaxRawBytes = 4 * 1024 * 1024;
 template <class T>
 using GPtr = platform::GObjectPtr<T>;
 
-void reply_with(WebKitScriptMessageReply* reply, JSCContext* js, const commands::Outcome& out) {
-  if (out.bytes) {
-    // A raw answer reaches the page as {"bytes": Base64}: the reply's trip to the web process
-    // keeps texts, numbers and plain objects only (an ArrayBuffer arrives as an empty object,
-    // a Uint8Array as an object of numbered keys).
-    GPtr<JSCValue> base64(jsc_value_new_string(js, wire::encode_base64(*out.bytes).c_str()));
-    GPtr<JSCValue> object(jsc_value_new_object(js, nullptr, nullptr));
-    jsc_value_object_set_property(object.get(), "bytes", base64.get());
-    webkit_script_message_reply_return_value(reply, object.get());
-    return;
+// One call from the page, as its bridge module sends it: a single JSON text, so that no object
+// graph of the call is built in this process's JavaScript heap.
+struct PageCall {
+  std::optional<std::string> key;
+  std::string cmd;
+  std::optional<wire::Value> args;
+  std::optional<std::string> bytes;
+  std::optional<wire::Value> headers;
+
+  static constexpr std::string_view wire_name = "PageCall";
+  static auto wire_fields() {
+    return std::tuple{wire::field("key", &PageCall::key), wire::field("cmd", &PageCall::cmd),
+                      wire::field("args", &PageCall::args), wire::field("bytes", &PageCall::bytes),
+                      wire::field("headers", &PageCall::headers)};
   }
-  std::string wire = std::string(out.ok ? "{\"ok\":" : "{\"err\":") + (out.json.empty() ? "null" : out.json) + "}";
-  GPtr<JSCValue> value(jsc_value_new_from_json(js, wire.c_str()));
+};
+
+// The answer goes back as one JSON text too, which the page's bridge module parses: building it
+// here as a JavaScript value (jsc_value_new_from_json) would grow this process's JavaScript heap
+// by every history page and snapshot the page asks for.
+void reply_with(WebKitScriptMessageReply* reply, JSCContext* js, const commands::Outcome& out) {
+  std::string wire;
+  if (out.bytes) {
+    wire = "{\"bytes\":\"" + wire::encode_base64(*out.bytes) + "\"}";
+  } else {
+    wire = std::string(out.ok ? "{\"ok\":" : "{\"err\":") + (out.json.empty() ? "null" : out.json) + "}";
+  }
+  GPtr<JSCValue> value(jsc_value_new_string(js, wire.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
@@ -64,54 +79,38 @@ void PageBridge::attach(WebKitUserContentManager* content) {
 }
 
 gboolean PageBridge::on_message(JSCValue* msg, WebKitScriptMessageReply* reply) {
-  commands::Invocation inv;
   auto refuse = [&](std::string_view text) {
     reply_with(reply, jsc_value_get_context(msg), {false, json_string(text)});
     return TRUE;
   };
-  if (!jsc_value_is_object(msg)) return refuse("internal: malformed message");
-  auto text_of = [&](const char* name) -> std::optional<std::string> {
-    GPtr<JSCValue> v(jsc_value_object_get_property(msg, name));
-    if (!v || !jsc_value_is_string(v.get())) return std::nullopt;
-    gchar* s = jsc_value_to_string(v.get());
-    std::string out = s;
-    g_free(s);
-    return out;
-  };
-  if (!run_key_ || text_of("key") != *run_key_)
+  if (!jsc_value_is_string(msg)) return refuse("internal: malformed message");
+  gchar* text = jsc_value_to_string(msg);
+  auto call = wire::from_text<PageCall>(text);
+  g_free(text);
+  if (!call) return refuse("internal: malformed message: " + call.error().text());
+  if (!run_key_ || call->key != *run_key_)
     return refuse("internal: invocations are served for the application's own page only");
-  auto cmd = text_of("cmd");
-  if (!cmd || cmd->empty()) return refuse("internal: malformed message: no command name");
-  inv.command = *cmd;
+  if (call->cmd.empty()) return refuse("internal: malformed message: no command name");
+  commands::Invocation inv;
+  inv.command = std::move(call->cmd);
 
-  GPtr<JSCValue> bytes(jsc_value_object_get_property(msg, "bytes"));
-  if (bytes && !jsc_value_is_undefined(bytes.get())) {
-    // Raw arguments arrive as Base64: a typed array does not survive the message's trip.
-    auto base64 = text_of("bytes");
-    if (!base64) return refuse("internal: malformed message: raw arguments are not Base64 text");
-    if (base64->size() > (kMaxRawBytes + 2) / 3 * 4) return refuse("internal: raw arguments larger than 4 MiB");
-    auto decoded = wire::decode_base64(*base64);
+  if (call->bytes) {
+    // Raw arguments arrive as Base64 text, as the answer's raw bytes leave.
+    if (call->bytes->size() > (kMaxRawBytes + 2) / 3 * 4) return refuse("internal: raw arguments larger than 4 MiB");
+    auto decoded = wire::decode_base64(*call->bytes);
     if (!decoded) return refuse("internal: malformed message: raw arguments are not Base64 text");
     inv.body.emplace(decoded->begin(), decoded->end());
-    GPtr<JSCValue> headers(jsc_value_object_get_property(msg, "headers"));
-    if (headers && jsc_value_is_object(headers.get())) {
-      gchar** names = jsc_value_object_enumerate_properties(headers.get());
-      for (gchar** n = names; n && *n; ++n) {
-        GPtr<JSCValue> v(jsc_value_object_get_property(headers.get(), *n));
-        gchar* s = jsc_value_to_string(v.get());
-        inv.headers.emplace_back(*n, s);
-        g_free(s);
+    if (auto* headers = call->headers ? call->headers->get_if<wire::Value::Object>() : nullptr) {
+      for (auto& [name, value] : *headers) {
+        auto* s = value.get_if<std::string>();
+        if (!s) return refuse("internal: malformed message: header " + name + " is not text");
+        inv.headers.emplace_back(name, std::move(*s));
       }
-      g_strfreev(names);
     }
   } else {
-    GPtr<JSCValue> args(jsc_value_object_get_property(msg, "args"));
-    gchar* json = args && jsc_value_is_object(args.get()) ? jsc_value_to_json(args.get(), 0) : nullptr;
-    if (!json) return refuse("internal: malformed message: arguments are not an object");
-    auto parsed = wire::parse_value(json);
-    g_free(json);
-    if (!parsed) return refuse("internal: malformed message: " + parsed.error().text());
-    inv.args = std::move(*parsed);
+    if (!call->args || !call->args->is<wire::Value::Object>())
+      return refuse("internal: malformed message: arguments are not an object");
+    inv.args = std::move(*call->args);
   }
 
   runtime::log(runtime::LogLevel::Debug, kLogTarget, "command", {{"name", inv.command}});

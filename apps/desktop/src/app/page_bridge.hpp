@@ -2,11 +2,12 @@
 // The page bridge: the page's calls into the core and the core's events to the page.
 //
 // The run's key is given only to the top frame of the application's own page, and a call is
-// served only when it carries the key, so frames showing previews cannot invoke. A call names
-// a command and brings its arguments as a JSON object, or raw bytes as Base64 with the headers
-// the command needs; it is answered once, with {"ok": ...} or {"err": ...}, or a raw answer as
-// {"bytes": Base64}. Names with "|" are the shell's own operations, handed to `builtin`.
-// Main thread only.
+// served only when it carries the key, so frames showing previews cannot invoke. A call is one
+// JSON text that names a command and brings its arguments as a JSON object, or raw bytes as
+// Base64 with the headers the command needs; it is answered once, with the JSON text of
+// {"ok": ...} or {"err": ...}, or of a raw answer as {"bytes": Base64}. Both cross as strings,
+// so this process's JavaScript heap holds no object of the page's data. Names with "|" are the
+// shell's own operations, handed to `builtin`. Main thread only.
 
 #include <webkit2/webkit2.h>
 

@@ -40,7 +40,7 @@ const messages = Array.from({ length: MESSAGES }, (_, i) => ({
 /** Records in the page when the list_messages answer arrives and when the first message row is drawn. */
 function watch(): void {
   interface Handler {
-    postMessage(msg: { cmd: string }): Promise<unknown>;
+    postMessage(msg: string): Promise<unknown>;
   }
   const w = window as unknown as {
     webkit: { messageHandlers: { qm: Handler } };
@@ -52,7 +52,8 @@ function watch(): void {
   const post = handler.postMessage.bind(handler);
   handler.postMessage = (msg) => {
     const p = post(msg);
-    return msg.cmd === "list_messages" ? p.then((r) => ((w.__answeredAt = performance.now()), r)) : p;
+    const { cmd } = JSON.parse(msg) as { cmd: string };
+    return cmd === "list_messages" ? p.then((r) => ((w.__answeredAt = performance.now()), r)) : p;
   };
   w.__longTasks = [];
   new PerformanceObserver((list) => {

@@ -61,17 +61,21 @@ std::string js(WebKitWebView* view, const std::string& body) {
   return r.text;
 }
 
-// The page's own invocation, as transport.ts sends it.
+// The page's own invocation as transport.ts sends it, one JSON text; answers the reply's text.
 std::string invoke(WebKitWebView* view, const std::string& cmd, const std::string& args = "{}") {
-  return js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage({cmd: " +
+  return js(view, "return await window.webkit.messageHandlers.qm.postMessage(JSON.stringify({cmd: " +
                       std::string("\"") + cmd + "\", args: " + args + ", key: window.__qmRunKey}));");
 }
 
+// A script's function that sends a message as the page's transport does and parses the reply.
+constexpr std::string_view kPost =
+    "const post = async (m) => JSON.parse(await window.webkit.messageHandlers.qm.postMessage(JSON.stringify(m))); ";
+
 // The reply crosses WebKit's process boundary, which does not keep the order of its keys.
 std::string notification_status(WebKitWebView* view) {
-  return js(view,
-            "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'notification_status', "
-            "args: {request: false}, key: window.__qmRunKey}); return r.ok.platform + ' ' + r.ok.permission;");
+  return js(view, std::string(kPost) +
+                      "const r = await post({cmd: 'notification_status', args: {request: false}, key: "
+                      "window.__qmRunKey}); return r.ok.platform + ' ' + r.ok.permission;");
 }
 
 std::string item_property(FakeBus& bus, const char* name) {
@@ -362,13 +366,20 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
                 R"({"err":"opener: address not allowed"})");
       EXPECT_EQ(invoke(view, "window|is_maximized"), R"({"ok":false})");
       // Without the run's key (what any other frame would send) nothing is served.
-      auto keyless = js(
-          view,
-          "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage({cmd: 'build_info', args: {}}))");
+      auto keyless = js(view,
+                        "return await window.webkit.messageHandlers.qm.postMessage(JSON.stringify({cmd: "
+                        "'build_info', args: {}}))");
       EXPECT_NE(keyless.find("\"err\""), std::string::npos) << keyless;
-      EXPECT_NE(
-          js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage(42))").find("\"err\""),
-          std::string::npos);
+      // Only one JSON text is a call: a number, an object (even with the key) or a text that is
+      // not JSON is refused.
+      for (std::string message :
+           {"42", "{cmd: 'build_info', args: {}, key: window.__qmRunKey}",
+            "'{\"cmd\": \"build_info\", \"args\": {}, \"key\": ' + JSON.stringify(window.__qmRunKey)",
+            "JSON.stringify({cmd: 'build_info', args: [], key: window.__qmRunKey})"}) {
+        auto refused =
+            js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage(" + message + "))");
+        EXPECT_NE(refused.find("internal: malformed message"), std::string::npos) << message << ": " << refused;
+      }
       EXPECT_NE(invoke(view, "set_tray_unread", R"({"count":"many"})").find("\"err\""), std::string::npos);
     }
     {
@@ -557,18 +568,19 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(js(view, "return location.href"), "app://localhost/index.html")
           << "the drop opened the file in the page";
       // The raw answer in the reply's wire form: every byte, in Base64.
-      EXPECT_EQ(js(view,
-                   "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'preview_picked', "
-                   "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
-                   "return Object.keys(r).join() + ' ' + Array.from(atob(r.bytes), (c) => c.charCodeAt(0)).join(',')"),
-                "bytes 137,80,78,71,13,10,26,10,0,255,128,32,101,110,100");
+      EXPECT_EQ(
+          js(view,
+             std::string(kPost) +
+                 "const r = await post({cmd: 'preview_picked', "
+                 "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
+                 "return Object.keys(r).join() + ' ' + Array.from(atob(r.bytes), (c) => c.charCodeAt(0)).join(',')"),
+          "bytes 137,80,78,71,13,10,26,10,0,255,128,32,101,110,100");
       // A raw-byte request in the request's wire form: Base64 reaches the command (which
       // refuses a paste it never began), anything else is refused by the bridge itself.
       auto append = [&](const std::string& bytes) {
-        return js(view,
-                  "const r = await window.webkit.messageHandlers.qm.postMessage({cmd: 'append_paste', bytes: " + bytes +
-                      ", headers: {'x-token': '8f2d6b1e-3c4a-4e5f-9a0b-1c2d3e4f5a6b', 'x-offset': '0'}, "
-                      "key: window.__qmRunKey}); return JSON.stringify(r.err)");
+        return js(view, std::string(kPost) + "const r = await post({cmd: 'append_paste', bytes: " + bytes +
+                            ", headers: {'x-token': '8f2d6b1e-3c4a-4e5f-9a0b-1c2d3e4f5a6b', 'x-offset': '0'}, "
+                            "key: window.__qmRunKey}); return JSON.stringify(r.err)");
       };
       auto by_command = append("btoa('\\x89PNG')");
       EXPECT_EQ(by_command.find("internal:"), std::string::npos) << by_command;

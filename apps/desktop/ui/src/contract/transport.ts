@@ -1,7 +1,8 @@
 // The one module that knows how the page reaches the native side. Everything else goes
 // through `invoke` and `listen` in bridge.ts; tests swap the transport for a fake.
 //
-// Wire form (shared with the native command handler and the contract fixtures):
+// Wire form (shared with the native command handler and the contract fixtures), each crossing
+// to and from the native side as one JSON text, which this module writes and reads:
 //   request  {"cmd": name, "args": {...}}                      JSON arguments
 //            {"cmd": name, "bytes": "<base64>", "headers": {...}} raw-byte arguments: the
 //            message's trip to the native side keeps no typed array, so the shell transport
@@ -32,7 +33,7 @@ export const DELIVER_FUNCTION = "__qmDeliver";
 export const RUN_KEY = "__qmRunKey";
 
 interface ReplyHandler {
-  postMessage(message: unknown): Promise<unknown>;
+  postMessage(message: string): Promise<unknown>;
 }
 
 function nativeHandler(): ReplyHandler | undefined {
@@ -48,6 +49,25 @@ export function toBase64(bytes: Uint8Array): string {
   return btoa(text);
 }
 
+/**
+ * The reply as the page sees it. The native side answers JSON text; a stand-in for it in tests
+ * may answer the parsed object itself.
+ */
+function readReply(reply: unknown): WireReply {
+  let value = reply;
+  if (typeof reply === "string") {
+    try {
+      value = JSON.parse(reply);
+    } catch {
+      value = undefined;
+    }
+  }
+  if (value && typeof value === "object" && ("ok" in value || "err" in value || "bytes" in value)) {
+    return value as WireReply;
+  }
+  return { err: "internal: malformed reply from the native bridge" };
+}
+
 /** The shell's script-message bridge: one reply handler, one page function for pushes. */
 export function shellTransport(): Transport {
   const handler = nativeHandler();
@@ -57,11 +77,7 @@ export function shellTransport(): Transport {
       if (!handler) return { err: "internal: the native bridge is not available" };
       const key = (globalThis as Record<string, unknown>)[RUN_KEY];
       const wire = "bytes" in request ? { ...request, bytes: toBase64(request.bytes) } : request;
-      const reply = await handler.postMessage({ ...wire, key });
-      if (reply && typeof reply === "object" && ("ok" in reply || "err" in reply || "bytes" in reply)) {
-        return reply as WireReply;
-      }
-      return { err: "internal: malformed reply from the native bridge" };
+      return readReply(await handler.postMessage(JSON.stringify({ ...wire, key })));
     },
     connect(deliver) {
       (globalThis as Record<string, unknown>)[DELIVER_FUNCTION] = (event: unknown, payload: unknown) => {

@@ -79,9 +79,11 @@ export function fakeBridge(config: FakeConfig): void {
   w.webkit = {
     messageHandlers: {
       qm: {
-        postMessage(msg: FakeRequest) {
+        postMessage(text: string) {
+          // the page's transport sends each request as one JSON text, as to the native side
+          const msg = JSON.parse(text) as FakeRequest;
           // raw chunks are logged by their size: copying a megabyte key by key would take seconds
-          const raw = (msg as { bytes?: Uint8Array }).bytes;
+          const raw = (msg as { bytes?: string }).bytes;
           const logged = raw ? { ...msg, bytes: { length: raw.length } } : msg;
           log.push(JSON.parse(JSON.stringify(logged)));
           if (msg.cmd === "choose_login_visibility") {

@@ -8,8 +8,10 @@ const ask = (page: Page, method: string, path: string) =>
   page.evaluate(
     ([method, path]) =>
       (
-        window as unknown as { webkit: { messageHandlers: { qm: { postMessage(m: unknown): Promise<unknown> } } } }
-      ).webkit.messageHandlers.qm.postMessage({ cmd: "api_call", args: { method, path, query: null, body: null } }),
+        window as unknown as { webkit: { messageHandlers: { qm: { postMessage(m: string): Promise<unknown> } } } }
+      ).webkit.messageHandlers.qm.postMessage(
+        JSON.stringify({ cmd: "api_call", args: { method, path, query: null, body: null } }),
+      ),
     [method, path] as const,
   );
 

@@ -32,9 +32,9 @@ function installRoutes(routes: Route[]): void {
     set(v: Webkit) {
       const post = v.messageHandlers.qm.postMessage.bind(v.messageHandlers.qm);
       v.messageHandlers.qm.postMessage = (raw: unknown) => {
-        const msg = raw as { cmd: string; args?: { method: string; path: string } };
+        const msg = JSON.parse(raw as string) as { cmd: string; args?: { method: string; path: string } };
         const route = msg.cmd === "api_call" && msg.args ? match(msg.args.method, msg.args.path) : undefined;
-        if (!route) return post(msg);
+        if (!route) return post(raw);
         w.__fake?.log.push(JSON.parse(JSON.stringify(msg)));
         const answer = route.answers.length > 1 ? route.answers.shift() : route.answers[0];
         const wait = answer?.delayMs ?? route.delayMs ?? 5;

@@ -11,10 +11,19 @@ import { shellTransport, toBase64, type WireReply, type WireRequest } from "../.
 
 type Posted = Record<string, unknown>;
 
+/** A native side answering `answer`; what it was sent, each message parsed from its JSON text. */
 function installHandler(answer: unknown): Posted[] {
   const posted: Posted[] = [];
   (globalThis as Record<string, unknown>).webkit = {
-    messageHandlers: { qm: { postMessage: async (m: Posted) => (posted.push(m), answer) } },
+    messageHandlers: {
+      qm: {
+        postMessage: async (m: unknown) => {
+          expect(typeof m).toBe("string");
+          posted.push(JSON.parse(m as string) as Posted);
+          return answer;
+        },
+      },
+    },
   };
   (globalThis as Record<string, unknown>).__qmRunKey = "run-key";
   return posted;
@@ -39,6 +48,31 @@ describe("the shell transport", () => {
       expect(base64ToBytes(m.bytes as string)).toEqual(bytes);
       expect(m).toMatchObject({ cmd: "append_paste", headers: { "x-offset": "0" }, key: "run-key" });
     }
+  });
+
+  it("takes the native side's reply as one JSON text, and a test's stand-in's reply as the object itself", async () => {
+    const answers: [unknown, WireReply][] = [
+      [
+        '{"ok":{"messages":[{"id":1,"content":"안녕 \\u2028"}]}}',
+        { ok: { messages: [{ id: 1, content: "안녕 \u2028" }] } },
+      ],
+      ['{"ok":null}', { ok: null }],
+      ['{"err":{"code":"network","message":"끊김"}}', { err: { code: "network", message: "끊김" } }],
+      ['{"bytes":"AP+A"}', { bytes: "AP+A" }],
+      [{ ok: [1, 2] }, { ok: [1, 2] }],
+      ['{"ok":', { err: "internal: malformed reply from the native bridge" }],
+      ["42", { err: "internal: malformed reply from the native bridge" }],
+      ['"{\\"ok\\":1}"', { err: "internal: malformed reply from the native bridge" }],
+      ['{"other":1}', { err: "internal: malformed reply from the native bridge" }],
+      [undefined, { err: "internal: malformed reply from the native bridge" }],
+    ];
+    for (const [answer, expected] of answers) {
+      installHandler(answer);
+      expect(await shellTransport().send({ cmd: "list_messages", args: {} })).toEqual(expected);
+    }
+    installHandler('{"bytes":"AP+A"}');
+    installTransport(shellTransport());
+    expect(await invoke("preview_picked", {})).toEqual(new Uint8Array([0, 255, 128]));
   });
 
   it("passes JSON arguments as they are and refuses a malformed reply", async () => {
