@@ -97,10 +97,16 @@ def ui_process(root):
 
 
 def windows(pid):
-    """The titled X windows of a process that are shown now."""
+    """The titled X windows of a process that are shown now, leaving out popups that no window
+    manager places (the tooltip of whatever the pointer rests on, a menu)."""
     run = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "."],
                          capture_output=True, text=True)
-    return run.stdout.split()
+    return [w for w in run.stdout.split() if not popup(w)]
+
+
+def popup(window):
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+    return "Override Redirect State: yes" in info
 
 
 def window_name(window):
