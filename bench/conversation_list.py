@@ -49,6 +49,22 @@ if (w.__longTaskReported)
   new PerformanceObserver((l) => { for (const e of l.getEntries()) w.__big.longTasks.push(e.duration); })
     .observe({ type: "longtask", buffered: false });
 const newest = `메시지 ${count - 1}`;
+// A taken call is acknowledged with true and answered later through __qmAnswer by its id; the
+// answers this wrapper waits for itself go no further.
+const own = new Map();
+const answerPage = w.__qmAnswer;
+w.__qmAnswer = (id, text) => {
+  const settle = own.get(id);
+  if (!settle) return answerPage(id, text);
+  own.delete(id);
+  settle(text);
+};
+const answerOf = async (text, id) => {
+  const answered = new Promise((settle) => own.set(id, settle));
+  const taken = await post(text);
+  if (taken !== true) own.delete(id);
+  return taken === true ? answered : taken;
+};
 handler.postMessage = async (text) => {
   // requests and the native side's answers are JSON texts; the page also takes an answer parsed
   const msg = JSON.parse(text);
@@ -57,7 +73,7 @@ handler.postMessage = async (text) => {
   const paged = Object.entries(msg.args || {}).some(([k, v]) => k !== Object.keys(msg.args)[0] && v);
   if (w.__big.channel === null || w.__big.channel === channel) {
     if (w.__big.channel !== null && paged) return { ok: [] };
-    const real = JSON.parse(await post(text));
+    const real = JSON.parse(await answerOf(text, msg.id));
     if (!real || !Array.isArray(real.ok) || !real.ok.length) return real;
     const base = real.ok[real.ok.length - 1];
     const messages = Array.from({ length: count }, (_, i) => ({

@@ -1,11 +1,14 @@
 #include "app/page_bridge.hpp"
 
 #include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/logging.hpp"
 #include "app/main_thread.hpp"
+#include "app/page_schemes.hpp"
 #include "commands/table.hpp"
-#include "platform/pixbuf.hpp"
 #include "runtime/log.hpp"
 #include "wire/base64.hpp"
 #include "wire/json.hpp"
@@ -16,14 +19,22 @@ namespace qm::desktop::app {
 namespace {
 
 constexpr std::size_t kMaxRawBytes = 4 * 1024 * 1024;
+// A batch holds at most a few calls' worth of raw arguments.
+constexpr std::size_t kMaxBatchBytes = 32 * 1024 * 1024;
 
-template <class T>
-using GPtr = platform::GObjectPtr<T>;
-
-// One call from the page, as its bridge module sends it: a single JSON text, so that no object
-// graph of the call is built in this process's JavaScript heap.
-struct PageCall {
+// One post of the page's calls, and one call of it, as its bridge module sends them.
+struct PageBatch {
   std::optional<std::string> key;
+  std::vector<wire::Value> calls;
+
+  static constexpr std::string_view wire_name = "PageBatch";
+  static auto wire_fields() {
+    return std::tuple{wire::field("key", &PageBatch::key), wire::field("calls", &PageBatch::calls)};
+  }
+};
+
+struct PageCall {
+  std::optional<std::string> id;
   std::string cmd;
   std::optional<wire::Value> args;
   std::optional<std::string> bytes;
@@ -31,25 +42,49 @@ struct PageCall {
 
   static constexpr std::string_view wire_name = "PageCall";
   static auto wire_fields() {
-    return std::tuple{wire::field("key", &PageCall::key), wire::field("cmd", &PageCall::cmd),
+    return std::tuple{wire::field("id", &PageCall::id), wire::field("cmd", &PageCall::cmd),
                       wire::field("args", &PageCall::args), wire::field("bytes", &PageCall::bytes),
                       wire::field("headers", &PageCall::headers)};
   }
 };
 
-// The answer goes back as one JSON text too, which the page's bridge module parses: building it
-// here as a JavaScript value (jsc_value_new_from_json) would grow this process's JavaScript heap
-// by every history page and snapshot the page asks for.
-void reply_with(WebKitScriptMessageReply* reply, JSCContext* js, const commands::Outcome& out) {
-  std::string wire;
-  if (out.bytes) {
-    wire = "{\"bytes\":\"" + wire::encode_base64(*out.bytes) + "\"}";
-  } else {
-    wire = std::string(out.ok ? "{\"ok\":" : "{\"err\":") + (out.json.empty() ? "null" : out.json) + "}";
-  }
-  GPtr<JSCValue> value(jsc_value_new_string(js, wire.c_str()));
-  webkit_script_message_reply_return_value(reply, value.get());
+std::string answer_text(const commands::Outcome& out) {
+  if (out.bytes) return "{\"bytes\":\"" + wire::encode_base64(*out.bytes) + "\"}";
+  return std::string(out.ok ? "{\"ok\":" : "{\"err\":") + (out.json.empty() ? "null" : out.json) + "}";
 }
+
+// Runs window.<function>(<arguments>) in the page when the page has that function. The
+// arguments are script text built here from JSON strings only, so nothing the core hands over
+// can be read as code; the script's own value is dropped without being sent back.
+void call_page(WebKitWebView* view, std::string_view function, std::string_view arguments) {
+  std::string script;
+  script.reserve(arguments.size() + 2 * function.size() + 64);
+  script.append("if (typeof window.").append(function).append(" === 'function') window.");
+  script.append(function).append("(").append(arguments).append("); void 0;");
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+// The request's body, or nothing when it cannot be read or is larger than kMaxBatchBytes.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
+  GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+  if (!in) return std::string();
+  std::optional<std::string> body(std::in_place);
+  char chunk[64 * 1024];
+  for (;;) {
+    const gssize n = g_input_stream_read(in, chunk, sizeof chunk, nullptr, nullptr);
+    if (n == 0) break;
+    if (n < 0 || body->size() + static_cast<std::size_t>(n) > kMaxBatchBytes) {
+      body.reset();
+      break;
+    }
+    body->append(chunk, static_cast<std::size_t>(n));
+  }
+  g_object_unref(in);
+  return body;
+}
+
+std::string refusal(std::string_view text) { return answer_text({false, json_string(text)}); }
 
 }  // namespace
 
@@ -71,56 +106,62 @@ void PageBridge::attach(WebKitUserContentManager* content) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "qm", nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::qm",
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* msg, WebKitScriptMessageReply* reply,
-                                  PageBridge* self) -> gboolean { return self->on_message(msg, reply); }),
-                   this);
 }
 
-gboolean PageBridge::on_message(JSCValue* msg, WebKitScriptMessageReply* reply) {
-  auto refuse = [&](std::string_view text) {
-    reply_with(reply, jsc_value_get_context(msg), {false, json_string(text)});
-    return TRUE;
+void PageBridge::serve(WebKitURISchemeRequest* request) {
+  auto answer = [request](std::string body) {
+    respond(request, {200, {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}}, std::move(body)});
   };
-  if (!jsc_value_is_string(msg)) return refuse("internal: malformed message");
-  gchar* text = jsc_value_to_string(msg);
-  auto call = wire::from_text<PageCall>(text);
-  g_free(text);
-  if (!call) return refuse("internal: malformed message: " + call.error().text());
-  if (!run_key_ || call->key != *run_key_)
-    return refuse("internal: invocations are served for the application's own page only");
-  if (call->cmd.empty()) return refuse("internal: malformed message: no command name");
+  if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0)
+    return answer(refusal("internal: malformed message: calls are posted"));
+  auto body = read_body(request);
+  if (!body) return answer(refusal("internal: malformed message: unreadable or larger than 32 MiB"));
+  auto batch = wire::from_text<PageBatch>(*body);
+  if (!batch) return answer(refusal("internal: malformed message: " + batch.error().text()));
+  if (!run_key_ || batch->key != *run_key_)
+    return answer(refusal("internal: invocations are served for the application's own page only"));
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  if (!view) return answer(refusal("internal: the page that called is gone"));
+  std::string taken = "[";
+  for (auto& call : batch->calls) {
+    if (taken.size() > 1) taken += ',';
+    taken += take(view, std::move(call));
+  }
+  answer(taken + "]");
+}
+
+std::string PageBridge::take(WebKitWebView* view, wire::Value message) {
+  auto call = wire::from_held<PageCall>(std::move(message));
+  if (!call) return refusal("internal: malformed message: " + call.error().text());
+  if (call->cmd.empty()) return refusal("internal: malformed message: no command name");
+  if (!call->id || call->id->empty()) return refusal("internal: malformed message: no call id");
   commands::Invocation inv;
   inv.command = std::move(call->cmd);
 
   if (call->bytes) {
     // Raw arguments arrive as Base64 text, as the answer's raw bytes leave.
-    if (call->bytes->size() > (kMaxRawBytes + 2) / 3 * 4) return refuse("internal: raw arguments larger than 4 MiB");
+    if (call->bytes->size() > (kMaxRawBytes + 2) / 3 * 4) return refusal("internal: raw arguments larger than 4 MiB");
     auto decoded = wire::decode_base64(*call->bytes);
-    if (!decoded) return refuse("internal: malformed message: raw arguments are not Base64 text");
+    if (!decoded) return refusal("internal: malformed message: raw arguments are not Base64 text");
     inv.body.emplace(decoded->begin(), decoded->end());
     if (auto* headers = call->headers ? call->headers->get_if<wire::Value::Object>() : nullptr) {
       for (auto& [name, value] : *headers) {
         auto* s = value.get_if<std::string>();
-        if (!s) return refuse("internal: malformed message: header " + name + " is not text");
+        if (!s) return refusal("internal: malformed message: header " + name + " is not text");
         inv.headers.emplace_back(name, std::move(*s));
       }
     }
   } else {
     if (!call->args || !call->args->is<wire::Value::Object>())
-      return refuse("internal: malformed message: arguments are not an object");
+      return refusal("internal: malformed message: arguments are not an object");
     inv.args = std::move(*call->args);
   }
 
   runtime::log(runtime::LogLevel::Debug, kLogTarget, "command", {{"name", inv.command}});
-  webkit_script_message_reply_ref(reply);
-  JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(msg)));
-  inv.responder = commands::Responder([reply, js](commands::Outcome out) {
-    post_main([reply, js, out = std::move(out)] {
-      reply_with(reply, js, out);
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(js);
+  std::shared_ptr<WebKitWebView> answering(WEBKIT_WEB_VIEW(g_object_ref(view)), g_object_unref);
+  inv.responder = commands::Responder([answering, id = json_string(*call->id)](commands::Outcome out) {
+    post_main([answering, id, out = std::move(out)] {
+      call_page(answering.get(), "__qmAnswer", id + "," + json_string(answer_text(out)));
     });
   });
   if (inv.command.find('|') != std::string::npos) {
@@ -131,17 +172,11 @@ gboolean PageBridge::on_message(JSCValue* msg, WebKitScriptMessageReply* reply) 
     if (!commands::dispatch(commands_, std::move(inv)))
       responder.settle({false, json_string(commands::not_found_text(name))});
   }
-  return TRUE;
+  return "true";
 }
 
 void deliver_event(WebKitWebView* view, const std::string& name, const std::string& json) {
-  GVariantDict args;
-  g_variant_dict_init(&args, nullptr);
-  g_variant_dict_insert(&args, "name", "s", name.c_str());
-  g_variant_dict_insert(&args, "payload", "s", json.c_str());
-  webkit_web_view_call_async_javascript_function(
-      view, "if (typeof window.__qmDeliver === 'function') window.__qmDeliver(name, JSON.parse(payload));", -1,
-      g_variant_dict_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+  call_page(view, "__qmDeliver", json_string(name) + ", JSON.parse(" + json_string(json) + ")");
 }
 
 }  // namespace qm::desktop::app

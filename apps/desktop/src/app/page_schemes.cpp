@@ -12,19 +12,6 @@ namespace qm::desktop::app {
 
 namespace {
 
-void respond(WebKitURISchemeRequest* request, const context::AssetResponse& r) {
-  GInputStream* body = g_memory_input_stream_new_from_data(g_memdup2(r.body.data(), r.body.size()),
-                                                           static_cast<gssize>(r.body.size()), g_free);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, static_cast<gint64>(r.body.size()));
-  webkit_uri_scheme_response_set_status(response, r.status, nullptr);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [k, v] : r.headers) soup_message_headers_append(headers, k.c_str(), v.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(body);
-}
-
 // The image task runs on the runtime; its one reply is handed back on the main thread.
 runtime::Task<> image_task(runtime::Runtime& rt, shell::AppState& state, std::string path,
                            WebKitURISchemeRequest* request) {
@@ -43,6 +30,19 @@ runtime::Task<> image_task(runtime::Runtime& rt, shell::AppState& state, std::st
 }
 
 }  // namespace
+
+void respond(WebKitURISchemeRequest* request, const context::AssetResponse& r) {
+  GInputStream* body = g_memory_input_stream_new_from_data(g_memdup2(r.body.data(), r.body.size()),
+                                                           static_cast<gssize>(r.body.size()), g_free);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, static_cast<gint64>(r.body.size()));
+  webkit_uri_scheme_response_set_status(response, r.status, nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [k, v] : r.headers) soup_message_headers_append(headers, k.c_str(), v.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(body);
+}
 
 void PageSchemes::register_with(WebKitWebContext* web) {
   webkit_web_context_register_uri_scheme(
@@ -70,6 +70,7 @@ void PageSchemes::serve_app(WebKitURISchemeRequest* request) {
   std::string path = uri ? g_uri_get_path(uri) : "";
   if (uri) g_uri_unref(uri);
   if (!ours) return respond(request, {404, {{"Content-Type", "text/plain; charset=utf-8"}}, "asset not found"});
+  if (path == kCallsPath) return calls_(request);
   respond(request, assets_.respond(path));
   // The answer holds the decoded bytes; the compressed ones are read again if asked again.
   if (const auto* served = assets_.resolve(path)) release_pages(served->stream);

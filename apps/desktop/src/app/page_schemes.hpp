@@ -1,9 +1,12 @@
 #pragma once
 // The page's own address schemes. "app" serves the embedded interface, for app://localhost
-// only; "qmfile" serves attachment images through the file service, on the runtime, each
-// request answered once on the main thread. Both count as secure and allow CORS.
+// only, and hands the page's calls (app://localhost/__calls) to the bridge; "qmfile" serves
+// attachment images through the file service, on the runtime, each request answered once on
+// the main thread. Both count as secure and allow CORS.
 
 #include <webkit2/webkit2.h>
+
+#include <functional>
 
 #include "context/assets.hpp"
 #include "runtime/runtime.hpp"
@@ -11,10 +14,18 @@
 
 namespace qm::desktop::app {
 
+// Where the page posts its calls.
+inline constexpr const char* kCallsPath = "/__calls";
+
+// Finishes a scheme request with an answer built in memory.
+void respond(WebKitURISchemeRequest* request, const context::AssetResponse& r);
+
 class PageSchemes {
  public:
-  PageSchemes(const context::AssetProvider& assets, runtime::Runtime& rt, shell::AppState& state)
-      : assets_(assets), rt_(rt), state_(state) {}
+  using Calls = std::function<void(WebKitURISchemeRequest*)>;
+
+  PageSchemes(const context::AssetProvider& assets, runtime::Runtime& rt, shell::AppState& state, Calls calls)
+      : assets_(assets), rt_(rt), state_(state), calls_(std::move(calls)) {}
   PageSchemes(const PageSchemes&) = delete;
   PageSchemes& operator=(const PageSchemes&) = delete;
 
@@ -28,6 +39,7 @@ class PageSchemes {
   const context::AssetProvider& assets_;
   runtime::Runtime& rt_;
   shell::AppState& state_;
+  Calls calls_;
 };
 
 }  // namespace qm::desktop::app

@@ -67,7 +67,7 @@ class Shell final : public shell::Desktop {
                options.server ? context::trim_server_url(*options.server) : api::default_server_url()),
         file_shell_([this] { return window_ ? GTK_WINDOW(window_) : nullptr; }),
         commands_{rt_, state_, choice_, pending_, this, &file_shell_},
-        schemes_(ctx_.assets, rt_, state_),
+        schemes_(ctx_.assets, rt_, state_, [this](WebKitURISchemeRequest* r) { bridge_.serve(r); }),
         bridge_(commands_, draw_run_key(), [this](const commands::Invocation& inv) { return builtin(inv); }),
         drops_(state_.files().picked, state_.sinks().emit) {
     if (!icon_)

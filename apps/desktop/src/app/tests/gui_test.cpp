@@ -61,21 +61,35 @@ std::string js(WebKitWebView* view, const std::string& body) {
   return r.text;
 }
 
-// The page's own invocation as transport.ts sends it, one JSON text; answers the reply's text.
-std::string invoke(WebKitWebView* view, const std::string& cmd, const std::string& args = "{}") {
-  return js(view, "return await window.webkit.messageHandlers.qm.postMessage(JSON.stringify({cmd: " +
-                      std::string("\"") + cmd + "\", args: " + args + ", key: window.__qmRunKey}));");
-}
-
-// A script's function that sends a message as the page's transport does and parses the reply.
+// A script's functions that call as the page's transport does. `posted` posts a body for the
+// page's calls and answers the post's answer as text. `send` posts a call with an id of its own
+// in a batch of one and answers the reply's text: the call's entry in the post's answer when the
+// call was refused on arrival, or what reaches window.__qmAnswer once the taken call is answered
+// (an answer that is not the script's goes on to the page's own transport); `post` parses it.
 constexpr std::string_view kPost =
-    "const post = async (m) => JSON.parse(await window.webkit.messageHandlers.qm.postMessage(JSON.stringify(m))); ";
+    "const posted = async (body, method = 'POST') => "
+    "  (await fetch('app://localhost/__calls', method === 'POST' ? {method, body} : {method})).text(); "
+    "const calls = window.__testCalls || (window.__testCalls = new Map()); "
+    "if (!window.__testAnswers) { const page = window.__qmAnswer; window.__testAnswers = true; "
+    "  window.__qmAnswer = (id, text) => { const settle = calls.get(id); "
+    "    if (settle) { calls.delete(id); settle(text); } else if (page) page(id, text); }; } "
+    "const send = async (m) => { const id = 'test.' + Math.random(); "
+    "  const answered = new Promise((settle) => calls.set(id, settle)); "
+    "  const entries = JSON.parse(await posted(JSON.stringify({key: window.__qmRunKey, calls: [{...m, id}]}))); "
+    "  const taken = Array.isArray(entries) ? entries[0] : entries; "
+    "  if (taken !== true) calls.delete(id); return taken === true ? await answered : JSON.stringify(taken); }; "
+    "const post = async (m) => JSON.parse(await send(m)); ";
+
+// The page's own invocation as transport.ts sends it; answers the reply's text.
+std::string invoke(WebKitWebView* view, const std::string& cmd, const std::string& args = "{}") {
+  return js(view, std::string(kPost) + "return await send({cmd: \"" + cmd + "\", args: " + args + "});");
+}
 
 // The reply crosses WebKit's process boundary, which does not keep the order of its keys.
 std::string notification_status(WebKitWebView* view) {
   return js(view, std::string(kPost) +
-                      "const r = await post({cmd: 'notification_status', args: {request: false}, key: "
-                      "window.__qmRunKey}); return r.ok.platform + ' ' + r.ok.permission;");
+                      "const r = await post({cmd: 'notification_status', args: {request: false}}); return "
+                      "r.ok.platform + ' ' + r.ok.permission;");
 }
 
 std::string item_property(FakeBus& bus, const char* name) {
@@ -365,21 +379,39 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       EXPECT_EQ(invoke(view, "opener|open_url", R"({"url":"file:///etc/passwd"})"),
                 R"({"err":"opener: address not allowed"})");
       EXPECT_EQ(invoke(view, "window|is_maximized"), R"({"ok":false})");
-      // Without the run's key (what any other frame would send) nothing is served.
-      auto keyless = js(view,
-                        "return await window.webkit.messageHandlers.qm.postMessage(JSON.stringify({cmd: "
-                        "'build_info', args: {}}))");
-      EXPECT_NE(keyless.find("\"err\""), std::string::npos) << keyless;
-      // Only one JSON text is a call: a number, an object (even with the key) or a text that is
-      // not JSON is refused.
-      for (std::string message :
-           {"42", "{cmd: 'build_info', args: {}, key: window.__qmRunKey}",
-            "'{\"cmd\": \"build_info\", \"args\": {}, \"key\": ' + JSON.stringify(window.__qmRunKey)",
-            "JSON.stringify({cmd: 'build_info', args: [], key: window.__qmRunKey})"}) {
-        auto refused =
-            js(view, "return JSON.stringify(await window.webkit.messageHandlers.qm.postMessage(" + message + "))");
-        EXPECT_NE(refused.find("internal: malformed message"), std::string::npos) << message << ": " << refused;
+      // Without the run's key (what any other frame would send) nothing is served, and only
+      // a posted JSON batch of calls, each with an id and its arguments as an object, is taken.
+      // Each case: the body posted (a script expression), and what the answer must hold.
+      const std::pair<std::string, std::string> refusals[] = {
+          {"JSON.stringify({calls: [{cmd: 'build_info', args: {}, id: 'a'}]})", "application's own page only"},
+          {"JSON.stringify({key: 'guessed', calls: [{cmd: 'build_info', args: {}, id: 'a'}]})",
+           "application's own page only"},
+          {"'42'", "internal: malformed message"},
+          {"'{\"key\": ' + JSON.stringify(window.__qmRunKey) + ', \"calls\": ['", "internal: malformed message"},
+          {"JSON.stringify({key: window.__qmRunKey, calls: {cmd: 'build_info', args: {}, id: 'a'}})",
+           "internal: malformed message"},
+          {"JSON.stringify({key: window.__qmRunKey, calls: [{cmd: 'build_info', args: [], id: 'a'}]})",
+           "[{\"err\":\"internal: malformed message: arguments are not an object\"}]"},
+          {"JSON.stringify({key: window.__qmRunKey, calls: [{cmd: 'build_info', args: {}}]})",
+           "[{\"err\":\"internal: malformed message: no call id\"}]"},
+          {"JSON.stringify({key: window.__qmRunKey, calls: [42, {cmd: '', args: {}, id: 'b'}]})",
+           "[{\"err\":\"internal: malformed message"},
+      };
+      for (const auto& [body, expected] : refusals) {
+        auto answer = js(view, std::string(kPost) + "return await posted(" + body + ");");
+        EXPECT_NE(answer.find(expected), std::string::npos) << body << ": " << answer;
+        EXPECT_EQ(answer.find("true"), std::string::npos) << body << ": " << answer;
       }
+      EXPECT_NE(js(view, std::string(kPost) + "return await posted(null, 'GET');").find("calls are posted"),
+                std::string::npos);
+      // Calls of one batch are taken in order, each answered by its id.
+      EXPECT_EQ(js(view, std::string(kPost) +
+                             "const ids = ['x.1', 'x.2']; const got = ids.map((id) => new Promise((settle) => "
+                             "calls.set(id, settle))); const entries = await posted(JSON.stringify({key: "
+                             "window.__qmRunKey, calls: [{cmd: 'window|is_maximized', args: {}, id: 'x.1'}, {cmd: "
+                             "'no_such_command', args: {}, id: 'x.2'}]})); return entries + ' ' + (await "
+                             "Promise.all(got)).join(' ');"),
+                R"([true,true] {"ok":false} {"err":"Command no_such_command not found"})");
       EXPECT_NE(invoke(view, "set_tray_unread", R"({"count":"many"})").find("\"err\""), std::string::npos);
     }
     {
@@ -572,7 +604,7 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
           js(view,
              std::string(kPost) +
                  "const r = await post({cmd: 'preview_picked', "
-                 "args: {token: window.__got[2][1][0].token}, key: window.__qmRunKey}); "
+                 "args: {token: window.__got[2][1][0].token}}); "
                  "return Object.keys(r).join() + ' ' + Array.from(atob(r.bytes), (c) => c.charCodeAt(0)).join(',')"),
           "bytes 137,80,78,71,13,10,26,10,0,255,128,32,101,110,100");
       // A raw-byte request in the request's wire form: Base64 reaches the command (which
@@ -580,7 +612,7 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
       auto append = [&](const std::string& bytes) {
         return js(view, std::string(kPost) + "const r = await post({cmd: 'append_paste', bytes: " + bytes +
                             ", headers: {'x-token': '8f2d6b1e-3c4a-4e5f-9a0b-1c2d3e4f5a6b', 'x-offset': '0'}, "
-                            "key: window.__qmRunKey}); return JSON.stringify(r.err)");
+                            "}); return JSON.stringify(r.err)");
       };
       auto by_command = append("btoa('\\x89PNG')");
       EXPECT_EQ(by_command.find("internal:"), std::string::npos) << by_command;

@@ -2,16 +2,23 @@
 // through `invoke` and `listen` in bridge.ts; tests swap the transport for a fake.
 //
 // Wire form (shared with the native command handler and the contract fixtures), each crossing
-// to and from the native side as one JSON text, which this module writes and reads:
+// to and from the native side as JSON text, which this module writes and reads:
 //   request  {"cmd": name, "args": {...}}                      JSON arguments
 //            {"cmd": name, "bytes": "<base64>", "headers": {...}} raw-byte arguments: the
-//            message's trip to the native side keeps no typed array, so the shell transport
-//            sends the page's Uint8Array as Base64, as the native side answers raw bytes
-//            each also carries "key": the run's key, which the shell gives the top frame of
-//            its own page only; calls without it are refused.
+//            page's Uint8Array crosses as Base64, as the native side answers raw bytes
+//            each also carries "id", unique to the call across reloads of the page.
+//            The shell takes them posted to app://localhost/__calls in batches, one batch in
+//            flight at a time so that they reach it in the page's order, each batch as
+//            {"key": the run's key, "calls": [...]}: the shell gives the key to the top frame
+//            of its own page only, and refuses batches without it.
+//   taken    the post's answer: one entry per call, `true` (taken) or the call's reply (refused
+//            as it arrived); one reply for the whole batch when the batch was refused.
 //   reply    {"ok": value} | {"bytes": "<base64>"} | {"err": text or {"message", "code"}}
+//            a taken call's reply comes as window.__qmAnswer(id, text).
 //   events   the native side calls window.__qmDeliver(name, payload); messages on a
 //            callback channel arrive as the event "ipc://channel" with {"id", "message"}.
+// A stand-in for the native side in tests may instead provide webkit.messageHandlers.qm, whose
+// postMessage(call text) resolves with what a call's entry in the post's answer would be.
 
 export type WireRequest =
   { cmd: string; args: Record<string, unknown> } | { cmd: string; bytes: Uint8Array; headers: Record<string, string> };
@@ -30,15 +37,65 @@ export interface Transport {
 
 export const HANDLER_NAME = "qm";
 export const DELIVER_FUNCTION = "__qmDeliver";
+export const ANSWER_FUNCTION = "__qmAnswer";
 export const RUN_KEY = "__qmRunKey";
 
-interface ReplyHandler {
-  postMessage(message: string): Promise<unknown>;
+export const CALLS_URL = "app://localhost/__calls";
+/** A batch closes once it holds this much call text; a larger call goes alone. */
+const BATCH_TEXT = 1 << 20;
+
+/** Takes one call's text; resolves with its entry in the answer of the post that carried it. */
+interface Poster {
+  postMessage(call: string): Promise<unknown>;
 }
 
-function nativeHandler(): ReplyHandler | undefined {
-  const w = globalThis as { webkit?: { messageHandlers?: Record<string, ReplyHandler> } };
+function standIn(): Poster | undefined {
+  const w = globalThis as { webkit?: { messageHandlers?: Record<string, Poster> } };
   return w.webkit?.messageHandlers?.[HANDLER_NAME];
+}
+
+/** Posts calls to the shell in batches, one post in flight, so they are taken in order. */
+export function batchPoster(key: string, post: (body: string) => Promise<string> = postCalls): Poster {
+  let queue: { call: string; taken: (entry: unknown) => void; failed: (e: unknown) => void }[] = [];
+  let sending = false;
+  async function drain() {
+    sending = true;
+    while (queue.length) {
+      let size = 0;
+      let count = 0;
+      while (count < queue.length && (count === 0 || size + queue[count]!.call.length <= BATCH_TEXT))
+        size += queue[count++]!.call.length;
+      const batch = queue.slice(0, count);
+      queue = queue.slice(count);
+      try {
+        const answer = JSON.parse(
+          await post(`{"key":${JSON.stringify(key)},"calls":[${batch.map((b) => b.call).join(",")}]}`),
+        ) as unknown;
+        batch.forEach((b, i) => b.taken(Array.isArray(answer) ? answer[i] : answer));
+      } catch (e) {
+        for (const b of batch) b.failed(e);
+      }
+    }
+    sending = false;
+  }
+  return {
+    postMessage(call) {
+      return new Promise((taken, failed) => {
+        queue.push({ call, taken, failed });
+        if (!sending) void drain();
+      });
+    },
+  };
+}
+
+async function postCalls(body: string): Promise<string> {
+  const response = await fetch(CALLS_URL, { method: "POST", body, headers: { "Content-Type": "application/json" } });
+  return response.text();
+}
+
+function nativePoster(): Poster | undefined {
+  const key = (globalThis as Record<string, unknown>)[RUN_KEY];
+  return standIn() ?? (typeof key === "string" ? batchPoster(key) : undefined);
 }
 
 /** Base64 of the bytes, built in slices so a large paste does not overflow the argument list. */
@@ -68,16 +125,45 @@ function readReply(reply: unknown): WireReply {
   return { err: "internal: malformed reply from the native bridge" };
 }
 
-/** The shell's script-message bridge: one reply handler, one page function for pushes. */
+/** A prefix no earlier page of this run used, so a late reply to a page that reloaded resolves nothing. */
+function pagePrefix(): string {
+  const words = crypto.getRandomValues(new Uint32Array(2));
+  return Array.from(words, (w) => w.toString(36)).join("");
+}
+
+/** The shell's bridge: calls posted in order, one page function for replies, one for pushes. */
 export function shellTransport(): Transport {
-  const handler = nativeHandler();
+  const handler = nativePoster();
+  const waiting = new Map<string, (reply: unknown) => void>();
+  const prefix = pagePrefix();
+  let next = 0;
+  if (handler) {
+    (globalThis as Record<string, unknown>)[ANSWER_FUNCTION] = (id: unknown, reply: unknown) => {
+      const settle = typeof id === "string" ? waiting.get(id) : undefined;
+      if (!settle) return;
+      waiting.delete(id as string);
+      settle(reply);
+    };
+  }
   return {
     native: handler !== undefined,
     async send(request) {
       if (!handler) return { err: "internal: the native bridge is not available" };
-      const key = (globalThis as Record<string, unknown>)[RUN_KEY];
+      const id = `${prefix}.${++next}`;
       const wire = "bytes" in request ? { ...request, bytes: toBase64(request.bytes) } : request;
-      return readReply(await handler.postMessage(JSON.stringify({ ...wire, key })));
+      const answered = new Promise<unknown>((resolve) => waiting.set(id, resolve));
+      let taken: unknown;
+      try {
+        taken = await handler.postMessage(JSON.stringify({ ...wire, id }));
+      } catch (e) {
+        waiting.delete(id);
+        throw e;
+      }
+      if (taken !== true) {
+        waiting.delete(id);
+        return readReply(taken);
+      }
+      return readReply(await answered);
     },
     connect(deliver) {
       (globalThis as Record<string, unknown>)[DELIVER_FUNCTION] = (event: unknown, payload: unknown) => {

@@ -138,14 +138,20 @@ export class RowHeights {
   }
 
   estimate(r: Shaped | undefined): number {
-    const shape = r?.kind === "message" ? (r.compact ? "compact" : "full") : (r?.kind ?? "other");
-    return this.heights.get(shape) ?? ROUGH[shape] ?? ROUGH.other!;
+    const key = shape(r);
+    return this.heights.get(key) ?? ROUGH[key] ?? ROUGH.other!;
   }
 
   note(r: Shaped | undefined, height: number): void {
     if (!r || height <= 0 || (r.message && !oneLine(r.message))) return;
-    this.heights.set(r.kind === "message" ? (r.compact ? "compact" : "full") : r.kind, height);
+    this.heights.set(shape(r), height);
   }
+}
+
+/** The shape rows share a height by: a message by whether it is compact, anything else by its kind. */
+function shape(r: Shaped | undefined): string {
+  if (r?.kind === "message") return r.compact ? "compact" : "full";
+  return r?.kind ?? "other";
 }
 
 /** The typing line: up to three names, else "several people". */

@@ -7,7 +7,7 @@ import {
   invokeBytes,
   requestsInFlight,
 } from "../../src/contract/bridge";
-import { shellTransport, toBase64, type WireReply, type WireRequest } from "../../src/contract/transport";
+import { batchPoster, shellTransport, toBase64, type WireReply, type WireRequest } from "../../src/contract/transport";
 
 type Posted = Record<string, unknown>;
 
@@ -32,7 +32,11 @@ function installHandler(answer: unknown): Posted[] {
 afterEach(() => {
   delete (globalThis as Record<string, unknown>).webkit;
   delete (globalThis as Record<string, unknown>).__qmRunKey;
+  delete (globalThis as Record<string, unknown>).__qmAnswer;
 });
+
+const answer = (id: unknown, text: unknown) =>
+  ((globalThis as Record<string, unknown>).__qmAnswer as (id: unknown, text: unknown) => void)(id, text);
 
 describe("the shell transport", () => {
   it("sends raw bytes as Base64 text, every byte value and a paste larger than one slice", async () => {
@@ -46,7 +50,7 @@ describe("the shell transport", () => {
       expect(typeof m.bytes).toBe("string");
       expect(m.bytes).toBe(Buffer.from(bytes).toString("base64"));
       expect(base64ToBytes(m.bytes as string)).toEqual(bytes);
-      expect(m).toMatchObject({ cmd: "append_paste", headers: { "x-offset": "0" }, key: "run-key" });
+      expect(m).toMatchObject({ cmd: "append_paste", headers: { "x-offset": "0" } });
     }
   });
 
@@ -75,12 +79,109 @@ describe("the shell transport", () => {
     expect(await invoke("preview_picked", {})).toEqual(new Uint8Array([0, 255, 128]));
   });
 
+  it("waits for a taken call's answer by its id, answers arriving in any order", async () => {
+    const posted = installHandler(true);
+    const transport = shellTransport();
+    const first = transport.send({ cmd: "list_messages", args: { channel: "1" } });
+    const second = transport.send({ cmd: "list_messages", args: { channel: "2" } });
+    const [a, b] = posted.map((m) => m.id);
+    expect(typeof a).toBe("string");
+    expect(a).not.toBe(b);
+    answer("someone else's call", '{"ok":"stray"}');
+    answer(42, '{"ok":"stray"}');
+    answer(b, '{"ok":{"channel":"2"}}');
+    expect(await second).toEqual({ ok: { channel: "2" } });
+    answer(a, '{"err":"끊김"}');
+    answer(a, '{"ok":"twice"}');
+    expect(await first).toEqual({ err: "끊김" });
+
+    // A reloaded page's calls never take the ids of the page before it, whose late answers would
+    // otherwise settle them.
+    const later = installHandler(true);
+    const again = shellTransport();
+    void again.send({ cmd: "build_info", args: {} });
+    expect([a, b]).not.toContain(later[0]!.id);
+  });
+
   it("passes JSON arguments as they are and refuses a malformed reply", async () => {
     const posted = installHandler({ something: 1 });
     const reply = await shellTransport().send({ cmd: "build_info", args: { a: [1] } });
-    expect(posted[0]).toEqual({ cmd: "build_info", args: { a: [1] }, key: "run-key" });
+    expect(posted[0]).toEqual({ cmd: "build_info", args: { a: [1] }, id: expect.any(String) });
     expect(reply).toEqual({ err: "internal: malformed reply from the native bridge" });
     expect(toBase64(new TextEncoder().encode("ab"))).toBe("YWI=");
+  });
+});
+
+describe("the shell's calls, posted in batches", () => {
+  /** A shell that holds each post until the test answers it. */
+  function heldShell() {
+    const posts: {
+      body: { key: string; calls: { cmd: string }[] };
+      answer: (text: string) => void;
+      fail: () => void;
+    }[] = [];
+    const post = (text: string) =>
+      new Promise<string>((answer, fail) =>
+        posts.push({ body: JSON.parse(text), answer, fail: () => fail(new Error("the post failed")) }),
+      );
+    return { posts, poster: batchPoster("run-key", post) };
+  }
+  const call = (cmd: string, extra: Record<string, unknown> = {}) =>
+    JSON.stringify({ cmd, args: {}, id: cmd, ...extra });
+  const settle = () => new Promise((r) => setTimeout(r, 0));
+
+  it("keeps one post in flight and sends what came meanwhile as the next, in the page's order", async () => {
+    const { posts, poster } = heldShell();
+    const first = poster.postMessage(call("a"));
+    const later = ["b", "c", "d"].map((c) => poster.postMessage(call(c)));
+    await settle();
+    expect(posts.map((p) => p.body.calls.map((c) => c.cmd))).toEqual([["a"]]);
+    expect(posts[0]!.body.key).toBe("run-key");
+    posts[0]!.answer("[true]");
+    expect(await first).toBe(true);
+    await settle();
+    expect(posts.map((p) => p.body.calls.map((c) => c.cmd))).toEqual([["a"], ["b", "c", "d"]]);
+    // each call gets its own entry: taken, or refused as it arrived
+    posts[1]!.answer('[true,{"err":"internal: malformed message: no call id"},true]');
+    expect(await Promise.all(later)).toEqual([true, { err: "internal: malformed message: no call id" }, true]);
+  });
+
+  it("gives a batch's refusal to each of its calls, fails the calls of a failed post and goes on", async () => {
+    const { posts, poster } = heldShell();
+    const held = poster.postMessage(call("a"));
+    const refused = [poster.postMessage(call("b")), poster.postMessage(call("c"))];
+    await settle();
+    posts[0]!.answer("[true]");
+    await held;
+    await settle();
+    const refusal = { err: "internal: invocations are served for the application's own page only" };
+    posts[1]!.answer(JSON.stringify(refusal));
+    expect(await Promise.all(refused)).toEqual([refusal, refusal]);
+    const lost = poster.postMessage(call("d"));
+    await settle();
+    posts[2]!.fail();
+    await expect(lost).rejects.toThrow("the post failed");
+    const next = poster.postMessage(call("e"));
+    await settle();
+    posts[3]!.answer("[true]");
+    expect(await next).toBe(true);
+    expect(posts.map((p) => p.body.calls.map((c) => c.cmd))).toEqual([["a"], ["b", "c"], ["d"], ["e"]]);
+  });
+
+  it("closes a batch at about a megabyte of calls; a larger call goes on its own", async () => {
+    const { posts, poster } = heldShell();
+    const pasted = "A".repeat(700_000);
+    const held = poster.postMessage(call("first"));
+    const queued = ["p1", "p2", "p3"].map((c) => poster.postMessage(call(c, { bytes: pasted })));
+    const huge = poster.postMessage(call("huge", { bytes: "B".repeat(3_000_000) }));
+    await settle();
+    posts[0]!.answer("[true]");
+    for (let i = 1; i < 5; i++) {
+      await settle();
+      posts[i]!.answer(`[${posts[i]!.body.calls.map(() => "true").join(",")}]`);
+    }
+    await Promise.all([held, ...queued, huge]);
+    expect(posts.map((p) => p.body.calls.map((c) => c.cmd))).toEqual([["first"], ["p1"], ["p2"], ["p3"], ["huge"]]);
   });
 });
 
