@@ -143,14 +143,11 @@ class UpdateTest : public ::testing::Test {
     EXPECT_FALSE(fs::exists(staging_folder(target)));
     EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
   }
+  // What the installed program prints; one that hangs fails its test after a minute.
   std::string run_target() const {
-    std::string out;
-    FILE* p = popen(target.c_str(), "r");
-    if (!p) return "<cannot run>";
-    char buf[256];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-    return out;
+    auto run = qm::testing::run_child({target.string()}, "", std::chrono::minutes(1));
+    if (run.overran) return "<still running after a minute>: " + run.out;
+    return run.out;
   }
 
   struct Events {
