@@ -36,10 +36,11 @@ UI = SOURCE / "apps" / "desktop" / "ui"
 
 # Wraps the bridge: the next list_messages answer becomes MESSAGES messages shaped like the
 # demo's newest one; notes when that answer reaches the page and when its newest row is drawn.
+# The page posts its calls to the shell in batches and its stream hands a taken call's answer to
+# window.__qmAnswer(id, reply): the posts show which ids are list_messages calls, and their
+# answers are replaced on their way to the page.
 ARM = """
 const count = arguments[0];
-const handler = window.webkit.messageHandlers.qm;
-const post = handler.postMessage.bind(handler);
 const hex = (n) => n.toString(16).padStart(12, "0");
 const t0 = Date.parse("2026-01-01T00:00:00Z");
 const w = window;
@@ -49,53 +50,46 @@ if (w.__longTaskReported)
   new PerformanceObserver((l) => { for (const e of l.getEntries()) w.__big.longTasks.push(e.duration); })
     .observe({ type: "longtask", buffered: false });
 const newest = `메시지 ${count - 1}`;
-// A taken call is acknowledged with true and answered later through __qmAnswer by its id; the
-// answers this wrapper waits for itself go no further.
-const own = new Map();
-const answerPage = w.__qmAnswer;
-w.__qmAnswer = (id, text) => {
-  const settle = own.get(id);
-  if (!settle) return answerPage(id, text);
-  own.delete(id);
-  settle(text);
-};
-const answerOf = async (text, id) => {
-  const answered = new Promise((settle) => own.set(id, settle));
-  const taken = await post(text);
-  if (taken !== true) own.delete(id);
-  return taken === true ? answered : taken;
-};
-handler.postMessage = async (text) => {
-  // requests and the native side's answers are JSON texts; the page also takes an answer parsed
-  const msg = JSON.parse(text);
-  if (msg.cmd !== "list_messages") return post(text);
-  const channel = Object.values(msg.args || {})[0];
-  const paged = Object.entries(msg.args || {}).some(([k, v]) => k !== Object.keys(msg.args)[0] && v);
-  if (w.__big.channel === null || w.__big.channel === channel) {
-    if (w.__big.channel !== null && paged) return { ok: [] };
-    const real = JSON.parse(await answerOf(text, msg.id));
-    if (!real || !Array.isArray(real.ok) || !real.ok.length) return real;
-    const base = real.ok[real.ok.length - 1];
-    const messages = Array.from({ length: count }, (_, i) => ({
-      ...base,
-      id: `01973c5e-9000-7000-8000-${hex(i + 16)}`,
-      content: i % 7 === 0 ? `메시지 ${i}\\n두 번째 줄이 있는 글입니다` : `메시지 ${i}`,
-      created_at: new Date(t0 + i * 97_000).toISOString(),
-    }));
-    if (w.__big.channel === null) {
-      w.__big.channel = channel;
-      new MutationObserver((_m, obs) => {
-        const list = document.querySelector('[data-testid="message-list"]');
-        if (list && [...list.querySelectorAll('[data-testid="message"]')].some((r) => r.textContent.includes(newest))) {
-          w.__big.drawnAt = performance.now();
-          obs.disconnect();
-        }
-      }).observe(document, { childList: true, subtree: true, characterData: true });
-      w.__big.answeredAt = performance.now();
+const listing = new Map();
+const fetchPage = w.fetch.bind(w);
+w.fetch = (url, init) => {
+  if (String(url).endsWith("/__calls") && init && typeof init.body === "string") {
+    for (const call of JSON.parse(init.body).calls || []) {
+      if (call.cmd !== "list_messages") continue;
+      const args = call.args || {};
+      const first = Object.keys(args)[0];
+      listing.set(call.id, { channel: args[first], paged: Object.entries(args).some(([k, v]) => k !== first && v) });
     }
-    return { ok: messages };
   }
-  return post(text);
+  return fetchPage(url, init);
+};
+const answerPage = w.__qmAnswer;
+w.__qmAnswer = (id, real) => {
+  const call = listing.get(id);
+  listing.delete(id);
+  if (!call || (w.__big.channel !== null && w.__big.channel !== call.channel)) return answerPage(id, real);
+  if (w.__big.channel !== null && call.paged) return answerPage(id, { ok: [] });
+  if (!real || !Array.isArray(real.ok) || !real.ok.length) return answerPage(id, real);
+  const base = real.ok[real.ok.length - 1];
+  const messages = Array.from({ length: count }, (_, i) => ({
+    ...base,
+    id: `01973c5e-9000-7000-8000-${hex(i + 16)}`,
+    content: i % 7 === 0 ? `메시지 ${i}\\n두 번째 줄이 있는 글입니다` : `메시지 ${i}`,
+    created_at: new Date(t0 + i * 97_000).toISOString(),
+  }));
+  const answer = { ok: messages };
+  if (w.__big.channel === null) {
+    w.__big.channel = call.channel;
+    new MutationObserver((_m, obs) => {
+      const list = document.querySelector('[data-testid="message-list"]');
+      if (list && [...list.querySelectorAll('[data-testid="message"]')].some((r) => r.textContent.includes(newest))) {
+        w.__big.drawnAt = performance.now();
+        obs.disconnect();
+      }
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+    w.__big.answeredAt = performance.now();
+  }
+  answerPage(id, answer);
 };
 """
 

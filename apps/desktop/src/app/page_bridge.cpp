@@ -1,7 +1,6 @@
 #include "app/page_bridge.hpp"
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,18 +50,6 @@ struct PageCall {
 std::string answer_text(const commands::Outcome& out) {
   if (out.bytes) return "{\"bytes\":\"" + wire::encode_base64(*out.bytes) + "\"}";
   return std::string(out.ok ? "{\"ok\":" : "{\"err\":") + (out.json.empty() ? "null" : out.json) + "}";
-}
-
-// Runs window.<function>(<arguments>) in the page when the page has that function. The
-// arguments are script text built here from JSON strings only, so nothing the core hands over
-// can be read as code; the script's own value is dropped without being sent back.
-void call_page(WebKitWebView* view, std::string_view function, std::string_view arguments) {
-  std::string script;
-  script.reserve(arguments.size() + 2 * function.size() + 64);
-  script.append("if (typeof window.").append(function).append(" === 'function') window.");
-  script.append(function).append("(").append(arguments).append("); void 0;");
-  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
 }
 
 // The request's body, or nothing when it cannot be read or is larger than kMaxBatchBytes.
@@ -120,17 +107,25 @@ void PageBridge::serve(WebKitURISchemeRequest* request) {
   if (!batch) return answer(refusal("internal: malformed message: " + batch.error().text()));
   if (!run_key_ || batch->key != *run_key_)
     return answer(refusal("internal: invocations are served for the application's own page only"));
-  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  if (!view) return answer(refusal("internal: the page that called is gone"));
+  if (g_strcmp0(webkit_uri_scheme_request_get_path(request), kStreamPath) == 0) {
+    if (!batch->calls.empty()) return answer(refusal("internal: malformed message: the stream takes no calls"));
+    return stream_.open(request);
+  }
   std::string taken = "[";
   for (auto& call : batch->calls) {
     if (taken.size() > 1) taken += ',';
-    taken += take(view, std::move(call));
+    taken += take(std::move(call));
   }
   answer(taken + "]");
 }
 
-std::string PageBridge::take(WebKitWebView* view, wire::Value message) {
+void PageBridge::event(std::string_view name, std::string_view json) {
+  std::string line = "{\"event\":" + json_string(name) + ",\"payload\":";
+  line.append(json.empty() ? "null" : json).append("}");
+  stream_.send(std::move(line));
+}
+
+std::string PageBridge::take(wire::Value message) {
   auto call = wire::from_held<PageCall>(std::move(message));
   if (!call) return refusal("internal: malformed message: " + call.error().text());
   if (call->cmd.empty()) return refusal("internal: malformed message: no command name");
@@ -158,10 +153,9 @@ std::string PageBridge::take(WebKitWebView* view, wire::Value message) {
   }
 
   runtime::log(runtime::LogLevel::Debug, kLogTarget, "command", {{"name", inv.command}});
-  std::shared_ptr<WebKitWebView> answering(WEBKIT_WEB_VIEW(g_object_ref(view)), g_object_unref);
-  inv.responder = commands::Responder([answering, id = json_string(*call->id)](commands::Outcome out) {
-    post_main([answering, id, out = std::move(out)] {
-      call_page(answering.get(), "__qmAnswer", id + "," + json_string(answer_text(out)));
+  inv.responder = commands::Responder([this, id = json_string(*call->id)](commands::Outcome out) {
+    post_main([this, id, out = std::move(out)] {
+      stream_.send("{\"answer\":" + id + ",\"reply\":" + answer_text(out) + "}");
     });
   });
   if (inv.command.find('|') != std::string::npos) {
@@ -173,10 +167,6 @@ std::string PageBridge::take(WebKitWebView* view, wire::Value message) {
       responder.settle({false, json_string(commands::not_found_text(name))});
   }
   return "true";
-}
-
-void deliver_event(WebKitWebView* view, const std::string& name, const std::string& json) {
-  call_page(view, "__qmDeliver", json_string(name) + ", JSON.parse(" + json_string(json) + ")");
 }
 
 }  // namespace qm::desktop::app

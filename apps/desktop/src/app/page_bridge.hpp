@@ -1,21 +1,25 @@
 #pragma once
-// The page bridge: the page's calls into the core and the core's events to the page.
+// The page bridge: the page's calls into the core, and the core's events and answers to the
+// page. Everything crosses as JSON text over the page's own scheme, on which the run's key is
+// required: the key is given only to the top frame of the application's own page, so frames
+// showing previews cannot invoke or listen. No value crosses as a JavaScript value of this
+// process: WebKit builds every value that crosses into or out of a page (a script message, its
+// reply, the arguments or result of a script run from here) in a JavaScript engine of the UI
+// process, which stays resident once started.
 //
-// The page posts its calls to app://localhost/__calls, in batches, one batch at a time, so
-// they are dispatched in the order the page made them: {"key": the run's key, "calls": [...]},
-// each call naming a command and bringing its arguments as a JSON object, or raw bytes as
-// Base64 with the headers the command needs, and an id of the page's choosing. The run's key is
-// given only to the top frame of the application's own page, and a batch is served only when it
-// carries the key, so frames showing previews cannot invoke. The post is answered at once with
-// one entry per call: `true` for a call taken, or the refusal of a call refused as it arrived;
-// a batch refused as a whole gets one refusal for all its calls. A taken call's answer follows
-// as a script running window.__qmAnswer(id, text), in order with the events. An answer's text
-// is the JSON of {"ok": ...} or {"err": ...}, or of a raw answer as {"bytes": Base64}.
+// Calls: posted to app://localhost/__calls in batches, one batch at a time, so they are
+// dispatched in the order the page made them: {"key": the run's key, "calls": [...]}, each
+// call naming a command and bringing its arguments as a JSON object, or raw bytes as Base64
+// with the headers the command needs, and an id of the page's choosing. The post is answered
+// at once with one entry per call: `true` for a call taken, or the refusal of a call refused as
+// it arrived; a batch refused as a whole gets one refusal for all its calls.
 //
-// Nothing crosses as a JavaScript value of this process: WebKit builds every value that crosses
-// into or out of the page (a script message, its reply, a function's arguments) in a JavaScript
-// engine of the UI process, which stays resident once started. Names with "|" are the shell's
-// own operations, handed to `builtin`. Main thread only.
+// Events and answers: the page opens app://localhost/__stream with a post of {"key": ...,
+// "calls": []} and keeps reading it: one JSON text per line, {"event": name, "payload": ...}
+// or {"answer": id, "reply": ...}, in the order they were sent (see PageStream). A reply is
+// {"ok": ...} or {"err": ...}, or a raw answer as {"bytes": Base64}.
+//
+// Names with "|" are the shell's own operations, handed to `builtin`. Main thread only.
 
 #include <webkit2/webkit2.h>
 
@@ -24,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/page_stream.hpp"
 #include "commands/context.hpp"
 #include "commands/invocation.hpp"
 #include "wire/value.hpp"
@@ -46,19 +51,20 @@ class PageBridge {
   // Gives the page its key through the view's content manager.
   void attach(WebKitUserContentManager* content);
 
-  // Serves one post of the page's calls (a request for app://localhost/__calls).
+  // Serves a request for app://localhost/__calls or __stream.
   void serve(WebKitURISchemeRequest* request);
+
+  // Sends one event to the page; `json` is its payload.
+  void event(std::string_view name, std::string_view json);
 
  private:
   // Takes one call of a batch: "true", or the refusal's text.
-  std::string take(WebKitWebView* view, wire::Value call);
+  std::string take(wire::Value call);
 
   commands::Context& commands_;
   std::optional<std::string> run_key_;
   Builtin builtin_;
+  PageStream stream_;
 };
-
-// Delivers one event to the page: window.__qmDeliver gets the name and the parsed payload.
-void deliver_event(WebKitWebView* view, const std::string& name, const std::string& json);
 
 }  // namespace qm::desktop::app

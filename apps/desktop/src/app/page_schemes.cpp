@@ -70,7 +70,7 @@ void PageSchemes::serve_app(WebKitURISchemeRequest* request) {
   std::string path = uri ? g_uri_get_path(uri) : "";
   if (uri) g_uri_unref(uri);
   if (!ours) return respond(request, {404, {{"Content-Type", "text/plain; charset=utf-8"}}, "asset not found"});
-  if (path == kCallsPath) return calls_(request);
+  if (path == kCallsPath || path == kStreamPath) return calls_(request);
   respond(request, assets_.respond(path));
   // The answer holds the decoded bytes; the compressed ones are read again if asked again.
   if (const auto* served = assets_.resolve(path)) release_pages(served->stream);

@@ -1,6 +1,6 @@
 #pragma once
 // The page's own address schemes. "app" serves the embedded interface, for app://localhost
-// only, and hands the page's calls (app://localhost/__calls) to the bridge; "qmfile" serves
+// only, and hands the page's bridge (app://localhost/__calls and __stream) to the bridge; "qmfile" serves
 // attachment images through the file service, on the runtime, each request answered once on
 // the main thread. Both count as secure and allow CORS.
 
@@ -14,8 +14,9 @@
 
 namespace qm::desktop::app {
 
-// Where the page posts its calls.
+// Where the page posts its calls, and where it reads its events and answers.
 inline constexpr const char* kCallsPath = "/__calls";
+inline constexpr const char* kStreamPath = "/__stream";
 
 // Finishes a scheme request with an answer built in memory.
 void respond(WebKitURISchemeRequest* request, const context::AssetResponse& r);

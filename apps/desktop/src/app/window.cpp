@@ -370,9 +370,7 @@ class Shell final : public shell::Desktop {
 
   // Any thread: one event for the page, delivered in the order emitted.
   void emit(std::string_view name, std::string json) {
-    post_main([this, name = std::string(name), json = std::move(json)] {
-      if (view_) deliver_event(view_, name, json);
-    });
+    post_main([this, name = std::string(name), json = std::move(json)] { bridge_.event(name, json); });
   }
 
   // Any thread. With the window in front only a beep (for notifications); otherwise a desktop

@@ -63,9 +63,10 @@ std::string js(WebKitWebView* view, const std::string& body) {
 
 // A script's functions that call as the page's transport does. `posted` posts a body for the
 // page's calls and answers the post's answer as text. `send` posts a call with an id of its own
-// in a batch of one and answers the reply's text: the call's entry in the post's answer when the
-// call was refused on arrival, or what reaches window.__qmAnswer once the taken call is answered
-// (an answer that is not the script's goes on to the page's own transport); `post` parses it.
+// in a batch of one and answers the reply as JSON text: the call's entry in the post's answer
+// when the call was refused on arrival, or what the page's stream hands window.__qmAnswer once
+// the taken call is answered (an answer that is not the script's goes on to the page's own
+// transport); `post` parses it.
 constexpr std::string_view kPost =
     "const posted = async (body, method = 'POST') => "
     "  (await fetch('app://localhost/__calls', method === 'POST' ? {method, body} : {method})).text(); "
@@ -77,7 +78,7 @@ constexpr std::string_view kPost =
     "  const answered = new Promise((settle) => calls.set(id, settle)); "
     "  const entries = JSON.parse(await posted(JSON.stringify({key: window.__qmRunKey, calls: [{...m, id}]}))); "
     "  const taken = Array.isArray(entries) ? entries[0] : entries; "
-    "  if (taken !== true) calls.delete(id); return taken === true ? await answered : JSON.stringify(taken); }; "
+    "  if (taken !== true) calls.delete(id); return JSON.stringify(taken === true ? await answered : taken); }; "
     "const post = async (m) => JSON.parse(await send(m)); ";
 
 // The page's own invocation as transport.ts sends it; answers the reply's text.
@@ -410,7 +411,7 @@ TEST(DesktopGui, PageBridgeTrayAndAlerts) {
                              "calls.set(id, settle))); const entries = await posted(JSON.stringify({key: "
                              "window.__qmRunKey, calls: [{cmd: 'window|is_maximized', args: {}, id: 'x.1'}, {cmd: "
                              "'no_such_command', args: {}, id: 'x.2'}]})); return entries + ' ' + (await "
-                             "Promise.all(got)).join(' ');"),
+                             "Promise.all(got)).map((r) => JSON.stringify(r)).join(' ');"),
                 R"([true,true] {"ok":false} {"err":"Command no_such_command not found"})");
       EXPECT_NE(invoke(view, "set_tray_unread", R"({"count":"many"})").find("\"err\""), std::string::npos);
     }

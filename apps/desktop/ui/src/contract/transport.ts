@@ -14,11 +14,15 @@
 //   taken    the post's answer: one entry per call, `true` (taken) or the call's reply (refused
 //            as it arrived); one reply for the whole batch when the batch was refused.
 //   reply    {"ok": value} | {"bytes": "<base64>"} | {"err": text or {"message", "code"}}
-//            a taken call's reply comes as window.__qmAnswer(id, text).
-//   events   the native side calls window.__qmDeliver(name, payload); messages on a
-//            callback channel arrive as the event "ipc://channel" with {"id", "message"}.
+//   stream   what the shell sends: the page posts {"key", "calls": []} to
+//            app://localhost/__stream and reads its answer for as long as it lives, a JSON
+//            text a line: {"answer": id, "reply": reply} for a taken call, handed to
+//            window.__qmAnswer(id, reply), and {"event": name, "payload": ...}, handed to
+//            window.__qmDeliver(name, payload); messages on a callback channel arrive as the
+//            event "ipc://channel" with {"id", "message"}.
 // A stand-in for the native side in tests may instead provide webkit.messageHandlers.qm, whose
-// postMessage(call text) resolves with what a call's entry in the post's answer would be.
+// postMessage(call text) resolves with what a call's entry in the post's answer would be, and
+// call window.__qmDeliver and window.__qmAnswer itself.
 
 export type WireRequest =
   { cmd: string; args: Record<string, unknown> } | { cmd: string; bytes: Uint8Array; headers: Record<string, string> };
@@ -41,6 +45,7 @@ export const ANSWER_FUNCTION = "__qmAnswer";
 export const RUN_KEY = "__qmRunKey";
 
 export const CALLS_URL = "app://localhost/__calls";
+export const STREAM_URL = "app://localhost/__stream";
 /** A batch closes once it holds this much call text; a larger call goes alone. */
 const BATCH_TEXT = 1 << 20;
 
@@ -93,9 +98,60 @@ async function postCalls(body: string): Promise<string> {
   return response.text();
 }
 
+/** Hands each line of `body` to `line` as it arrives, without its line break. */
+export async function readLines(body: ReadableStream<Uint8Array>, line: (text: string) => void): Promise<void> {
+  const reader = body.getReader();
+  const decoder = new TextDecoder();
+  let parts: string[] = [];
+  for (;;) {
+    const { value: bytes, done } = await reader.read();
+    if (done) return;
+    const value = decoder.decode(bytes, { stream: true });
+    let start = 0;
+    for (let end = value.indexOf("\n"); end >= 0; end = value.indexOf("\n", start)) {
+      parts.push(value.slice(start, end));
+      line(parts.join(""));
+      parts = [];
+      start = end + 1;
+    }
+    if (start < value.length) parts.push(value.slice(start));
+  }
+}
+
+/** One line of the shell's stream, handed to the page function it is for. */
+export function takeLine(text: string): void {
+  let line: { event?: unknown; payload?: unknown; answer?: unknown; reply?: unknown } | null;
+  try {
+    line = JSON.parse(text) as typeof line;
+  } catch {
+    line = null;
+  }
+  const page = globalThis as Record<string, unknown>;
+  const call = (name: string, ...args: unknown[]) => {
+    const f = page[name];
+    if (typeof f === "function") (f as (...a: unknown[]) => void)(...args);
+  };
+  if (line && typeof line.event === "string") call(DELIVER_FUNCTION, line.event, line.payload);
+  else if (line && typeof line.answer === "string") call(ANSWER_FUNCTION, line.answer, line.reply);
+  else console.error("the native side sent a line the page does not take", text.slice(0, 200));
+}
+
+function openStream(key: string): void {
+  fetch(STREAM_URL, { method: "POST", body: JSON.stringify({ key, calls: [] }) })
+    .then((response) => (response.body ? readLines(response.body, takeLine) : undefined))
+    .then(
+      () => console.error("the native side's stream ended"),
+      (e: unknown) => console.error("the native side's stream failed", e),
+    );
+}
+
 function nativePoster(): Poster | undefined {
+  const stand = standIn();
+  if (stand) return stand;
   const key = (globalThis as Record<string, unknown>)[RUN_KEY];
-  return standIn() ?? (typeof key === "string" ? batchPoster(key) : undefined);
+  if (typeof key !== "string") return undefined;
+  openStream(key);
+  return batchPoster(key);
 }
 
 /** Base64 of the bytes, built in slices so a large paste does not overflow the argument list. */

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   base64ToBytes,
   Channel,
@@ -7,7 +7,15 @@ import {
   invokeBytes,
   requestsInFlight,
 } from "../../src/contract/bridge";
-import { batchPoster, shellTransport, toBase64, type WireReply, type WireRequest } from "../../src/contract/transport";
+import {
+  batchPoster,
+  readLines,
+  shellTransport,
+  takeLine,
+  toBase64,
+  type WireReply,
+  type WireRequest,
+} from "../../src/contract/transport";
 
 type Posted = Record<string, unknown>;
 
@@ -182,6 +190,67 @@ describe("the shell's calls, posted in batches", () => {
     }
     await Promise.all([held, ...queued, huge]);
     expect(posts.map((p) => p.body.calls.map((c) => c.cmd))).toEqual([["first"], ["p1"], ["p2"], ["p3"], ["huge"]]);
+  });
+});
+
+describe("the shell's stream of events and answers", () => {
+  const streamOf = (chunks: Uint8Array[]) =>
+    new ReadableStream<Uint8Array>({
+      start(c) {
+        for (const chunk of chunks) c.enqueue(chunk);
+        c.close();
+      },
+    });
+
+  it("hands over each line whole, however the bytes were cut", async () => {
+    const lines = [
+      '{"event":"a","payload":"안녕 \u2028"}',
+      "",
+      '{"answer":"p.1","reply":{"ok":1}}',
+      "x".repeat(50_000),
+    ];
+    const bytes = new TextEncoder().encode(lines.join("\n") + "\n");
+    // cut into pieces of every size from one byte, so that some fall inside a Korean letter
+    for (const size of [1, 2, 3, 7, 4096, bytes.length]) {
+      const chunks: Uint8Array[] = [];
+      for (let i = 0; i < bytes.length; i += size) chunks.push(bytes.subarray(i, i + size));
+      const got: string[] = [];
+      await readLines(streamOf(chunks), (l) => got.push(l));
+      expect(got).toEqual(lines);
+    }
+    // a last line without its line break is not handed over
+    const got: string[] = [];
+    await readLines(streamOf([new TextEncoder().encode('{"event":"a"}\n{"ev')]), (l) => got.push(l));
+    expect(got).toEqual(['{"event":"a"}']);
+  });
+
+  it("hands events to __qmDeliver and answers to __qmAnswer, and nothing else to either", () => {
+    const page = globalThis as Record<string, unknown>;
+    const seen: unknown[][] = [];
+    page.__qmDeliver = (...a: unknown[]) => seen.push(["event", ...a]);
+    page.__qmAnswer = (...a: unknown[]) => seen.push(["answer", ...a]);
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    try {
+      takeLine('{"event":"gateway://event","payload":{"t":"ready"}}');
+      takeLine('{"answer":"p.1","reply":{"err":"끊김"}}');
+      takeLine('{"event":"no-payload"}');
+      for (const bad of [
+        '{"err":"internal: invocations are served for the application\'s own page only"}',
+        "{",
+        "42",
+        "null",
+      ])
+        takeLine(bad);
+      expect(seen).toEqual([
+        ["event", "gateway://event", { t: "ready" }],
+        ["answer", "p.1", { err: "끊김" }],
+        ["event", "no-payload", undefined],
+      ]);
+      expect(errors).toHaveBeenCalledTimes(4);
+    } finally {
+      errors.mockRestore();
+      delete page.__qmDeliver;
+    }
   });
 });
 
