@@ -6,6 +6,7 @@ import { errorText } from "../contract/errors";
 import type { Uuid } from "../model/types";
 import { insertTableText, tableFromClipboard } from "../model/tablePaste";
 import { env } from "../store/workspace";
+import { useSelectionAfterRender } from "../ui/selection";
 import { applyFormat, type FormatKind } from "./formatting";
 
 const TYPING_EVERY_MS = 5000;
@@ -22,16 +23,16 @@ export function useDraft(
   // the caret while it stands alone in the box; null once the box lost it or a list was closed
   const [caret, setCaret] = useState<number | null>(null);
   const typedAt = useRef(0);
+  const select = useSelectionAfterRender(box);
 
   const caretMoved = (el: HTMLTextAreaElement) =>
     setCaret(el.selectionStart === el.selectionEnd ? el.selectionStart : null);
 
   /** Puts the changed text in the box with the caret after the inserted part. */
   const settle = (next: { text: string; caret: number }) => {
-    const el = box.current;
+    select(next.caret, next.caret, { now: next.text === draft });
     setDraft(next.text);
     setCaret(next.caret);
-    if (el) requestAnimationFrame(() => el.setSelectionRange(next.caret, next.caret));
   };
 
   /** Changes the draft around the selection and keeps the changed part selected. */
@@ -39,11 +40,8 @@ export function useDraft(
     const el = box.current;
     if (!el) return;
     const r = applyFormat(draft, el.selectionStart, el.selectionEnd, kind);
+    select(r.start, r.end, { focus: true, now: r.text === draft });
     setDraft(r.text);
-    requestAnimationFrame(() => {
-      el.focus();
-      el.setSelectionRange(r.start, r.end);
-    });
   };
 
   /** A typed change; the channel hears that the user types at most every few seconds. */
@@ -65,9 +63,9 @@ export function useDraft(
       if (table === null) return false;
       e.preventDefault();
       const next = insertTableText(draft, { start: el.selectionStart, end: el.selectionEnd }, table, COMPOSER_LIMIT);
+      select(next.caret, next.caret, { now: next.value === draft });
       setDraft(next.value);
       setError(null);
-      requestAnimationFrame(() => el.setSelectionRange(next.caret, next.caret));
     } catch (err) {
       e.preventDefault();
       setError(errorText(err));

@@ -18,6 +18,7 @@ import {
   type NoticeFile,
 } from "./model";
 import { insertTableText } from "../model/tablePaste";
+import { useSelectionAfterRender } from "../ui/selection";
 import { readNoticeImage } from "./NoticeBody";
 import { RICH } from "./texts";
 import type { RichHandle } from "./RichEditor";
@@ -35,6 +36,7 @@ export function useNoticeDraft(notice: Notice | null, onClose: (created: boolean
   const [mode, setMode] = useState<Mode>("rich");
   const [richKey, setRichKey] = useState(0);
   const source = useRef<HTMLTextAreaElement>(null);
+  const select = useSelectionAfterRender(source);
   const rich = useRef<RichHandle | null>(null);
   // the rich editor reads images long after it was made: it reads the list as it is then
   const shownFiles = useRef(files);
@@ -64,8 +66,8 @@ export function useNoticeDraft(notice: Notice | null, onClose: (created: boolean
     } else if (mode === "source" && ta) {
       const next = body.slice(0, ta.selectionStart) + marks + body.slice(ta.selectionEnd);
       const at = ta.selectionStart + marks.length;
+      select(at, at, { now: next === body });
       setBody(next);
-      requestAnimationFrame(() => ta.setSelectionRange(at, at));
     } else {
       setBody((b) => (b.trim() ? b.replace(/\s*$/, "\n\n") : "") + marks);
       setRichKey((k) => k + 1);
@@ -84,9 +86,9 @@ export function useNoticeDraft(notice: Notice | null, onClose: (created: boolean
         return;
       }
       const next = insertTableText(body, { start: ta.selectionStart, end: ta.selectionEnd }, got.table, BODY_LIMIT);
+      select(next.caret, next.caret, { now: next.value === body });
       setBody(next.value);
       setError(null);
-      requestAnimationFrame(() => ta.setSelectionRange(next.caret, next.caret));
     } catch (err) {
       e.preventDefault();
       setError(errorText(err));

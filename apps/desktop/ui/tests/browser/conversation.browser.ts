@@ -212,6 +212,28 @@ test("typing @ offers the members; Enter inserts the user name and the text goes
   ]);
 });
 
+test("what is typed right after a mention is chosen, before the next frame is drawn, follows the mention", async ({
+  open,
+}) => {
+  const page = await open(native());
+  const box = page.getByPlaceholder("#일반에 메시지 보내기");
+  await box.pressSequentially("확인 @ㅂ");
+  await expect(page.getByRole("listbox", { name: "멘션" }).getByRole("option")).toHaveCount(1);
+  // frames are held back until the test lets them go: the keys below come before the next one
+  await page.evaluate(() => {
+    const w = window as unknown as { __frames: FrameRequestCallback[] };
+    w.__frames = [];
+    window.requestAnimationFrame = (f) => w.__frames.push(f);
+  });
+  await box.press("Enter");
+  await box.pressSequentially("부");
+  await page.evaluate(() => {
+    for (const f of (window as unknown as { __frames: FrameRequestCallback[] }).__frames) f(performance.now());
+  });
+  await box.pressSequentially("탁해요");
+  await expect(box).toHaveValue("확인 @junho.park 부탁해요");
+});
+
 test("a table pasted from a web page goes into the composer as Markdown with its merged cell", async ({ open }) => {
   const page = await open(native());
   const box = page.getByPlaceholder("#일반에 메시지 보내기");
